@@ -1,0 +1,62 @@
+#include "app/frm_splash.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QString VersionCaption() {
+    return QString("Version %1.%2.%3")
+        .arg(STATION_VERSION_MAJOR)
+        .arg(STATION_VERSION_MINOR)
+        .arg(STATION_VERSION_PATCH);
+}
+
+frmSplash::frmSplash(std::function<void()> onDone) : onDone_(std::move(onDone)) {
+    setObjectName("frmSplash");
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel("Diamond bruting station", this);
+    QFont f = title->font();
+    f.setPointSize(18);
+    f.setBold(true);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    lblVersion = new QLabel(VersionCaption(), this);
+    lblVersion->setObjectName("lblVersion");
+    lblVersion->setAlignment(Qt::AlignCenter);
+    PBar = new QProgressBar(this);
+    PBar->setObjectName("PBar");
+    PBar->setRange(0, 100);
+    PBar->setValue(0);
+    PBar->setTextVisible(false);
+    layout->addStretch();
+    layout->addWidget(title);
+    layout->addWidget(lblVersion);
+    layout->addStretch();
+    layout->addWidget(PBar);
+    resize(420, 240);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        PBar->setValue(PBar->value() + 1);
+        if (PBar->value() >= 100) {
+            Timer1->stop();
+            if (onDone_) onDone_();
+            close();
+        }
+    });
+    Timer1->start();
+}
+
+void frmSplash::keyPressEvent(QKeyEvent*) {
+    Timer1->stop();
+    Cancelled = true;
+    close();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The splash window: its bar rises by one every 10 ms; at 100 it hands over to the main window.
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSplash(std::function<void()> onDone);
+    QLabel* lblVersion = nullptr;
+    QProgressBar* PBar = nullptr;
+    QTimer* Timer1 = nullptr;
+    // True when a key press closed the splash before the main window was made.
+    bool Cancelled = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::function<void()> onDone_;
+};
+
+QString VersionCaption();

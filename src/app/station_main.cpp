@@ -1,0 +1,60 @@
+// The station program: splash, then the main window over the live video.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "app/frm_splash.h"
+#include "app/program_folder.h"
+#include "core/core_services.h"
+#include "core/main1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("station");
+    QApplication::setApplicationVersion(QString("%1.%2.%3")
+                                            .arg(STATION_VERSION_MAJOR)
+                                            .arg(STATION_VERSION_MINOR)
+                                            .arg(STATION_VERSION_PATCH));
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Operator station of the bruting machine");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption folderOpt("folder", "Program folder (seeded with the default files).", "DIR");
+    parser.addOption(folderOpt);
+    parser.addPositionalArgument("mesh", "A mesh file to read at start-up.", "[mesh]");
+    parser.process(app);
+
+    const QString folder = QDir(parser.isSet(folderOpt) ? parser.value(folderOpt)
+                                                        : DefaultProgramFolder()).absolutePath();
+    QString error;
+    if (!SeedProgramFolder(folder, ShareFolder(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    // One station per program folder: a second start ends once its splash is full.
+    QLockFile instance(folder + "/.station.lock");
+    instance.setStaleLockTime(0);
+    const bool firstInstance = instance.tryLock(100);
+
+    Station st(folder, Platform::Create(PlatformConfig::Load(folder)));
+    bool started = false;
+    frmSplash splash([&] {
+        if (!firstInstance) {
+            QApplication::quit();
+            return;
+        }
+        started = LoadMainWindow(st);
+        if (!started) QApplication::quit();
+    });
+    splash.show();
+    // A key press on the splash closes it before the main window exists: nothing stays open.
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&] {
+        if (!started) QApplication::quit();
+    });
+    return app.exec();
+}

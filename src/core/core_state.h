@@ -1,0 +1,88 @@
+#pragma once
+// Operator, command, controller-link and port state of the application core.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+// Which quantity the mouse and the value keys edit.
+namespace EditStates {
+constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, CrownHeight = 4,
+                  Diameter = 5, Girdle = 6, TopCameraRotation = 9, XLine = 10, BrutingLine = 12,
+                  AdjustLine = 13, ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100,
+                  TwoClickDone = 101;
+}
+
+// Half-step patterns of the stepper axes: low nibble (axes 1, 2) and high nibble (axis 3).
+struct StepperPhaseTable {
+    static constexpr std::array<uint8_t, 8> Low{3, 2, 6, 4, 12, 8, 9, 1};
+    static constexpr std::array<uint8_t, 8> High{48, 32, 96, 64, 192, 128, 144, 16};
+};
+
+struct CoreState {
+    // Operator and command state.
+    bool StartupDoneFlag = false;
+    int16_t EditState = EditStates::Nothing;
+    bool CommandLock = false;
+    int16_t CancelFlag = 0;
+    int16_t AbortFlag = 0;
+    bool FitCancelFlag = false;
+    int16_t MachineModel = 0;
+    int16_t ViewFlag = 1;
+    int16_t PreviewFlag = 0;
+    int16_t MarkingOption = 0;
+    int16_t ClientMarkerFlag = 0;
+    int16_t PendingShapeApply = 0;
+    // Set only by a correct settings-password entry in this run of the program.
+    bool SettingsAccess = false;
+    float XLinePosition = 0;
+    double BrutLineRow = 0;
+    int16_t AdjustLineColumn = 0;
+    double RadiansPerDegree = 3.14159265358979 / 180;
+    std::array<int16_t, 3> CriticalFlags{};
+    float MoveStepSize = 1;
+    float FineStep = 0.1f;
+    int PictureCounter = 1;
+    bool MouseWheelPresent = true;
+
+    // Controller link.
+    int16_t ControllerPort = 0;
+    int16_t CountsPerRevolution = 0;
+    double EncoderAngle = 0;
+    double AngleOffset = 0;
+    double StoneAngle = 0;
+    float LastShownAngle = 0;
+    double ViewAngle = 0;
+    QString ControllerStatus;
+    int16_t SpeedLevel = 0;
+    QString ReceiveBuffer;          // text received and not yet cut by the parser
+    bool LinkErrorReported = false; // a lost line is reported once
+
+    // Port byte and stepper axes.
+    uint8_t OutputPortByte = 240;
+    uint16_t PortBase = 0;
+    int16_t PortBaseFileFlag = 0;
+    std::array<int, 3> PhaseIndex{};
+    std::array<int32_t, 3> StepCounter{};
+    int16_t AxisOneStepped = 0;
+    double StepsPerDegree = 0;
+    std::array<int16_t, 3> AxisInversion{};
+    std::array<int32_t, 3> StepDelay{0, 10, 10};
+    // Nanoseconds one count of Delay lasts once start-up is done.
+    double DelayNanosPerCount = 50;
+
+    // Settings register values by line position (212 lines).
+    QStringList RegisterValues;
+
+    // Grading text tables.
+    std::array<QString, 20> ClassNames;
+    std::array<QString, 13> SizeNames;
+    std::array<QString, 8> GirdleNames;
+    std::array<QString, 9> SizeWords;
+    std::array<double, 10> IdealWindow{};
+
+    // Marker-file menu ticks.
+    bool ShowDebugTicked = false;
+    bool ShowLabelsTicked = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// Random-access files of fixed-length records. Each record write happens under an
+// open-file-description record lock (F_OFD_SETLKW), so another handle of this process or another
+// program sees whole records only.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    enum class Mode { ReadOnly, ReadWrite };
+    // Opens (ReadWrite creates the file when missing).
+    bool Open(const QString& path, int recordLength, Mode mode, QString* error = nullptr);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int RecordLength() const { return recordLength_; }
+
+    // Number of whole records in the file.
+    int64_t Count() const;
+    // Records are numbered from 1. A record past the end reads as false.
+    bool Read(int64_t number, QByteArray& record, QString* error = nullptr) const;
+    // Writes a record (padded with blanks or cut to the record length) under a record lock.
+    bool Write(int64_t number, const QByteArray& record, QString* error = nullptr);
+
+    // Locks the whole file for a count-check-append sequence; the lock ends with the guard.
+    class FileLock {
+    public:
+        explicit FileLock(RecordFile& f);
+        ~FileLock();
+        bool Locked() const { return locked_; }
+    private:
+        RecordFile& f_;
+        bool locked_ = false;
+    };
+
+private:
+    int fd_ = -1;
+    int recordLength_ = 0;
+    bool wholeLocked_ = false;
+    friend class FileLock;
+};

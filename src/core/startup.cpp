@@ -1,0 +1,47 @@
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/main1.h"
+#include "display/display_services.h"
+#include "mapping3d/mapping3d_services.h"
+#include "marking/marking_services.h"
+#include "measurement/measurement_services.h"
+#include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+bool LoadMainWindow(Station& st) {
+    auto& c = st.core;
+    c.StartupDoneFlag = false;
+    InitDefaults(st);
+    c.StartupDoneFlag = false;
+    main1& w = GetMain1(st);
+    InitSecondPassDefaults(st);
+    ClearFitterDrawTable(st);
+    OpenResultDataFile(st);
+    ApplyPlanShape(st);
+    ResumeLiveVideo(st);
+    c.AxisOneStepped = 0;
+    w.show();
+    GetAuto_Form3(st).show();
+    if (c.MachineModel > 0) GetAuto_Form5(st).show();
+    st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 5 * st.definitions.PixelsPerMm;
+    ReleaseCommandLock(st);
+    c.StartupDoneFlag = true;
+    RefreshProportions(st);
+    if (c.MachineModel > 0) BtnReset_Click(st);
+    ImportRecutExport(st);
+    OpenControllerLink(st);
+    RestoreLastResult(st);
+    return true;
+}
+
+void UnloadMainWindow(Station& st) {
+    BtnReset_Click(st);
+    if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
+    HandOffResultRecord(st);
+    st.core.OutputPortByte = static_cast<uint8_t>((st.core.OutputPortByte & 223) | 32);
+    for (int i = 0; i < 3; ++i) WritePort(st, 888, st.core.OutputPortByte);
+    WriteLastPositionFile(st);
+    CloseControllerLink(st);
+}

@@ -1,0 +1,32 @@
+#include "core/station.h"
+
+#include <QDir>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "core/main1.h"
+
+StationWindows::StationWindows() = default;
+
+StationWindows::~StationWindows() {
+    // Windows that point at each other go in the reverse order of their making.
+    BrutingPanel.reset();
+    SidePanel.reset();
+    Main.reset();
+}
+
+Station::Station(QString programFolder, Platform p)
+    : platform(std::move(p)), programFolder_(std::move(programFolder)) {}
+
+Station::~Station() {
+    windows.BrutingPanel.reset();
+    windows.SidePanel.reset();
+    windows.Main.reset();
+}
+
+QString Station::FilePath(const QString& name) const {
+    QString n = name;
+    n.replace('\\', '/');
+    while (n.startsWith('/')) n.remove(0, 1);
+    return QDir(programFolder_).filePath(n);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The program-wide state of the station: one object made by main() (and afresh by each test),
+// grouped by subsystem. Code reaches it through a Station&.
+#include <QString>
+#include <memory>
+
+#include "bruting/bruting_state.h"
+#include "core/core_state.h"
+#include "definitions/definitions_state.h"
+#include "display/display_state.h"
+#include "mapping3d/mapping3d_state.h"
+#include "marking/marking_state.h"
+#include "measurement/measurement_state.h"
+#include "platform/platform_services.h"
+#include "records/records_state.h"
+#include "reports/reports_state.h"
+#include "stonemodel/stonemodel_state.h"
+
+class main1;
+class Auto_Form3;
+class Auto_Form5;
+
+// The single-instance windows, created when code first touches them.
+struct StationWindows {
+    std::unique_ptr<main1> Main;
+    std::unique_ptr<Auto_Form3> SidePanel;
+    std::unique_ptr<Auto_Form5> BrutingPanel;
+    StationWindows();
+    ~StationWindows();
+};
+
+class Station {
+public:
+    Station(QString programFolder, Platform platform);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // The program folder, where every file of the station lives.
+    const QString& ProgramFolder() const { return programFolder_; }
+    // "\name" or "name" of the program folder as a path; backslashes become folder separators.
+    QString FilePath(const QString& name) const;
+
+    CoreState core;
+    MeasurementState measurement;
+    StoneModelState stonemodel;
+    BrutingState bruting;
+    DisplayState display;
+    DefinitionsState definitions;
+    RecordsState records;
+    ReportsState reports;
+    Mapping3dState mapping3d;
+    MarkingState marking;
+
+    Platform platform;
+    StationWindows windows;
+
+    Prompts& Ask() { return *platform.Ask; }
+
+private:
+    QString programFolder_;
+};

@@ -1,0 +1,141 @@
+#include "core/text_files.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace textfile {
+
+namespace {
+// Windows-1252 codes 0x80..0x9F; 0 marks the five undefined codes.
+constexpr char16_t High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
+
+QString DecodeCp1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0)
+            out += QChar(High[b - 0x80] ? High[b - 0x80] : char16_t(b));
+        else
+            out += QChar(char16_t(b));
+    }
+    return out;
+}
+
+QByteArray EncodeCp1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        char code = '?';
+        for (int i = 0; i < 32; ++i)
+            if (High[i] == u && u != 0) code = static_cast<char>(0x80 + i);
+        out += code;
+    }
+    return out;
+}
+
+bool ReadText(const QString& path, QString& text, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    text = DecodeCp1252(f.readAll());
+    return true;
+}
+
+bool ReadLines(const QString& path, QStringList& lines, QString* error) {
+    QString text;
+    if (!ReadText(path, text, error)) return false;
+    lines.clear();
+    QString cur;
+    bool pending = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines << cur;
+            cur.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+            pending = true;
+        }
+    }
+    if (pending) lines << cur;
+    return true;
+}
+
+bool WriteBytesAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines, QString* error) {
+    QByteArray bytes;
+    for (const QString& l : lines) {
+        bytes += EncodeCp1252(l);
+        bytes += "\r\n";
+    }
+    return WriteBytesAtomic(path, bytes, error);
+}
+
+QStringList SplitItems(const QString& line) {
+    QStringList items;
+    int i = 0;
+    const int n = line.size();
+    while (i <= n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        QString item;
+        if (i < n && line[i] == '"') {
+            ++i;
+            while (i < n && line[i] != '"') item += line[i++];
+            if (i < n) ++i;  // closing quote
+            while (i < n && line[i] != ',') ++i;
+        } else {
+            while (i < n && line[i] != ',') item += line[i++];
+            item = item.trimmed();
+        }
+        items << item;
+        if (i >= n) break;
+        ++i;  // the comma
+        if (i == n) {
+            items << QString();
+            break;
+        }
+    }
+    if (items.size() == 1 && items[0].isEmpty() && line.trimmed().isEmpty()) items.clear();
+    return items;
+}
+
+bool ReadItems(const QString& path, QStringList& items, QString* error) {
+    QStringList lines;
+    if (!ReadLines(path, lines, error)) return false;
+    items.clear();
+    for (const QString& l : lines) items += SplitItems(l);
+    return true;
+}
+
+}  // namespace textfile

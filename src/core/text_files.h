@@ -1,0 +1,29 @@
+#pragma once
+// Text files as the station stores them: Windows-1252 with CR LF line ends, written whole through
+// a temporary file that is renamed over the old one.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace textfile {
+
+QString DecodeCp1252(const QByteArray& bytes);
+// Characters without a Windows-1252 code become "?".
+QByteArray EncodeCp1252(const QString& text);
+
+// Reads the lines of a text file (CR LF, LF or CR ends; the last line may lack one). Empty lines
+// are kept. False when the file cannot be read.
+bool ReadLines(const QString& path, QStringList& lines, QString* error = nullptr);
+// Writes the lines, each ended by CR LF, through a temporary file renamed over the old one.
+bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// Whole-file forms of the same.
+bool ReadText(const QString& path, QString& text, QString* error = nullptr);
+bool WriteBytesAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The comma-separated items of a line as the original's item reader takes them: quoted items
+// lose their quotes, blanks around unquoted items are dropped.
+QStringList SplitItems(const QString& line);
+// Every item of a file, across its lines (the original read files item by item).
+bool ReadItems(const QString& path, QStringList& items, QString* error = nullptr);
+
+}  // namespace textfile

@@ -1,0 +1,6 @@
+#pragma once
+// Services of the overlay and the 3D viewer.
+#include "core/station.h"
+
+// Clears the measuring view and draws every shown plan, the guide lines and the dial.
+void RedrawPlanOutlines(Station& st);

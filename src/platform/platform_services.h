@@ -1,0 +1,82 @@
+#pragma once
+// Our layer for everything outside the language. The program folder's "station.ini" chooses a
+// real or simulated implementation of each service; a new program folder uses the simulated ones.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/controller_port.h"
+#include "platform/port_io.h"
+#include "platform/prompts.h"
+
+class SimulatedController;
+class SimulatedCamera;
+class SimulatedPortLatch;
+
+// What "station.ini" of the program folder says.
+struct PlatformConfig {
+    QString Controller = "sim";  // sim | serial
+    QString SerialDeviceTemplate = "/dev/ttyS%1";  // %1 = port number - 1 (COM1 = ttyS0)
+    QString SerialDevice;        // a device path that overrides the template (e.g. a pty)
+    QString Camera = "sim";      // sim | files | usb
+    QString CameraFolder;        // for "files": the folder of images served in name order
+    QString PortIo = "sim";      // sim | ppdev
+    QString PortDevice = "/dev/parport0";
+    QString Prompts = "dialogs"; // dialogs | scripted (tests)
+
+    static PlatformConfig Load(const QString& programFolder);
+};
+
+struct Platform {
+    std::unique_ptr<ControllerPort> Controller;
+    std::unique_ptr<Camera> Cam;
+    std::unique_ptr<PortIo> Port;
+    std::unique_ptr<Prompts> Ask;
+
+    // Set when the simulated implementations are in use, so the program and the tests can reach
+    // the simulated machine (turn the stone, read what was sent, inject faults).
+    SimulatedController* SimController = nullptr;
+    SimulatedCamera* SimCamera = nullptr;
+    SimulatedPortLatch* SimPort = nullptr;
+
+    static Platform Create(const PlatformConfig& config);
+    static Platform CreateSimulated();
+};
+
+// Prompts answered from a script; every question asked is recorded.
+class ScriptedPrompts : public Prompts {
+public:
+    struct Asked {
+        QString Text;
+        QString Title;
+        PromptIcon Icon;
+        PromptButtons Buttons;
+    };
+    std::vector<Asked> History;
+    std::deque<PromptAnswer> Answers;   // used in order; when empty, Default is answered
+    std::deque<QString> TextAnswers;    // for AskText; when empty, AskText is cancelled
+    PromptAnswer Default = PromptAnswer::Ok;
+    int Beeps = 0;
+
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon,
+                     PromptButtons buttons) override;
+    bool AskText(const QString& text, const QString& title, QString& value) override;
+    void Beep() override { ++Beeps; }
+};
+
+// Prompts as modal message boxes.
+class DialogPrompts : public Prompts {
+public:
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon,
+                     PromptButtons buttons) override;
+    bool AskText(const QString& text, const QString& title, QString& value) override;
+    void Beep() override;
+};
+
+// Starts an outside program with an argument list (never through a shell). Returns false when it
+// could not be started.
+bool StartProgram(const QString& program, const QStringList& arguments,
+                  const QString& workingFolder);

@@ -1,0 +1,68 @@
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "platform/platform_services.h"
+
+PromptAnswer ScriptedPrompts::Ask(const QString& text, const QString& title, PromptIcon icon,
+                                  PromptButtons buttons) {
+    History.push_back({text, title, icon, buttons});
+    if (Answers.empty()) return Default;
+    PromptAnswer a = Answers.front();
+    Answers.pop_front();
+    return a;
+}
+
+bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString& value) {
+    History.push_back({text, title, PromptIcon::Question, PromptButtons::OkCancel});
+    if (TextAnswers.empty()) return false;
+    value = TextAnswers.front();
+    TextAnswers.pop_front();
+    return true;
+}
+
+PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, PromptIcon icon,
+                                PromptButtons buttons) {
+    QMessageBox box;
+    box.setText(text);
+    box.setWindowTitle(title);
+    switch (icon) {
+        case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case PromptIcon::None: break;
+    }
+    switch (buttons) {
+        case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case PromptButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case PromptButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case PromptButtons::RetryCancel:
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            break;
+        case PromptButtons::AbortRetryIgnore:
+            box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok: return PromptAnswer::Ok;
+        case QMessageBox::Yes: return PromptAnswer::Yes;
+        case QMessageBox::No: return PromptAnswer::No;
+        case QMessageBox::Retry: return PromptAnswer::Retry;
+        case QMessageBox::Abort: return PromptAnswer::Abort;
+        case QMessageBox::Ignore: return PromptAnswer::Ignore;
+        default: return PromptAnswer::Cancel;
+    }
+}
+
+bool DialogPrompts::AskText(const QString& text, const QString& title, QString& value) {
+    bool ok = false;
+    QString v = QInputDialog::getText(nullptr, title, text, QLineEdit::Normal, value, &ok);
+    if (ok) value = v;
+    return ok;
+}
+
+void DialogPrompts::Beep() { QApplication::beep(); }

@@ -1,0 +1,23 @@
+#pragma once
+// Message boxes and questions. The program asks through this interface only, so tests can
+// script the answers and read what was asked.
+#include <QString>
+
+enum class PromptIcon { None, Information, Warning, Critical, Question };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class PromptAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon,
+                             PromptButtons buttons) = 0;
+    // Asks for a line of text; false when cancelled.
+    virtual bool AskText(const QString& text, const QString& title, QString& value) = 0;
+    virtual void Beep() {}
+
+    void Message(const QString& text, const QString& title = QString(),
+                 PromptIcon icon = PromptIcon::None) {
+        Ask(text, title, icon, PromptButtons::Ok);
+    }
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Services of reports and printing.
+#include "core/station.h"
+
+// Clears the command lock, saves the stone and runs report n (0..23).
+void PrintReport(Station& st, int n);

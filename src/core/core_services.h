@@ -55,3 +55,14 @@ void SetRegisterValue(Station& st, int line, const QString& value);
 bool LoadMainWindow(Station& st);
 // The main window's unload: stops the machine, writes the files of the shutdown, closes the link.
 void UnloadMainWindow(Station& st);
+
+// ---- Main window layout ----
+// Lays out the main window and the tool windows from "\winpos.txt" (twips, 15 per pixel).
+// A missing or short file leaves the windows not yet read where they are.
+void setwindowsize(Station& st);
+// Minimises the tool windows with the main window.
+void MinimizeToolWindows(Station& st);
+// Help batch files, calculator and editor of the main window's menus.
+void RunHelpBatch(Station& st, const QString& name);
+void RunCalculator(Station& st);
+void RunTextEditor(Station& st);

@@ -1,6 +1,10 @@
 #pragma once
-// The main window: the measuring view over the live video.
+// The main window: the measuring view over the live video, its layout and timers.
+#include <QAction>
+#include <QImage>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
 
 class Station;
 class MeasuringView;
@@ -12,20 +16,46 @@ public:
     ~main1() override;
 
     MeasuringView* piicture1 = nullptr;
+    QTimer* Timer1 = nullptr;  // 60 s: hand the current record to the outside programs
+    QTimer* Timer2 = nullptr;  // 500 ms, unused
+    QTimer* Timer3 = nullptr;  // 500 ms: preview tick and alarm blink
+    QTimer* Timer4 = nullptr;  // 500 ms: clock and zoom box
+    QTimer* Timer5 = nullptr;  // 1 s: live preview grab
+
+    // Video menu items of the measuring view.
+    QMenu* mnuVideo = nullptr;
+    QAction* freez = nullptr;    // "&Freeze" / "Un&Freeze"
+    QAction* grba = nullptr;     // "&Grab"
+    QAction* prviu = nullptr;    // "&Live" / "&Preview"
+    QAction* autopr1 = nullptr;  // "&Real Image"
+    QAction* ae0 = nullptr;      // "&Brt-1" / "&Brt-2"
+    QAction* setwin = nullptr;   // "&Set-Window"
+    QAction* videt = nullptr;    // "&Video_Settings"
+    QAction* imgset = nullptr;   // "&Img-Set(Don't Disturb)"
+    QAction* colorsel = nullptr; // "&Color_Selection"
+
+    // The still shown instead of the live video (frozen view, preview); null while live.
+    QImage BackgroundPicture;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     Station& st_;
+    bool layingOut_ = false;
+    friend void setwindowsize(Station& st);
 };
 
-// One widget paints the video frame and then the overlay over it.
+// One widget paints the video frame (or the still) and then the overlay over it.
 class MeasuringView : public QWidget {
     Q_OBJECT
 public:
     explicit MeasuringView(Station& st, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {768, 576}; }
+    QTimer* LiveTimer = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

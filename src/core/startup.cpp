@@ -22,12 +22,17 @@ bool LoadMainWindow(Station& st) {
     ApplyPlanShape(st);
     ResumeLiveVideo(st);
     c.AxisOneStepped = 0;
+    setwindowsize(st);
     w.show();
+    StartCamera(st);
     GetAuto_Form3(st).show();
     if (c.MachineModel > 0) GetAuto_Form5(st).show();
+    // The measuring view is see-through wherever it is magenta.
+    SetWindowTransparency(st, &w, 0xFF00FF, 150, 1);
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 5 * st.definitions.PixelsPerMm;
     ReleaseCommandLock(st);
     c.StartupDoneFlag = true;
+    setwindowsize(st);
     RefreshProportions(st);
     if (c.MachineModel > 0) BtnReset_Click(st);
     ImportRecutExport(st);

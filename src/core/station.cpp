@@ -5,11 +5,14 @@
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "core/main1.h"
+#include "measurement/video_windows.h"
 
 StationWindows::StationWindows() = default;
 
 StationWindows::~StationWindows() {
     // Windows that point at each other go in the reverse order of their making.
+    ColorSelection.reset();
+    VideoBrightness.reset();
     BrutingPanel.reset();
     SidePanel.reset();
     Main.reset();
@@ -19,6 +22,8 @@ Station::Station(QString programFolder, Platform p)
     : platform(std::move(p)), programFolder_(std::move(programFolder)) {}
 
 Station::~Station() {
+    windows.ColorSelection.reset();
+    windows.VideoBrightness.reset();
     windows.BrutingPanel.reset();
     windows.SidePanel.reset();
     windows.Main.reset();

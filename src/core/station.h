@@ -19,12 +19,16 @@
 class main1;
 class Auto_Form3;
 class Auto_Form5;
+class form5;
+class Color_Sel;
 
 // The single-instance windows, created when code first touches them.
 struct StationWindows {
     std::unique_ptr<main1> Main;
     std::unique_ptr<Auto_Form3> SidePanel;
     std::unique_ptr<Auto_Form5> BrutingPanel;
+    std::unique_ptr<form5> VideoBrightness;
+    std::unique_ptr<Color_Sel> ColorSelection;
     StationWindows();
     ~StationWindows();
 };

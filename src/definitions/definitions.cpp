@@ -8,3 +8,5 @@ void ApplyStartupSettings(Station& st) {
     // Calibration: the axis-1 step delay.
     st.core.StepDelay[0] = st.definitions.CalibrationStepDelay;
 }
+
+void LoadUnloadCalibration1(Station&) {}

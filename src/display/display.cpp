@@ -5,3 +5,5 @@ void RedrawPlanOutlines(Station& st) {
     ++st.display.RedrawCount;
     if (st.windows.Main) st.windows.Main->update();
 }
+
+void PaintOverlay(Station&, QPainter&, const QSize&) {}

@@ -1,0 +1,303 @@
+// Live video, frame grab and freeze.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSaveFile>
+#include <QPainter>
+#include <QTime>
+
+#include "core/core_services.h"
+#include "core/main1.h"
+#include "definitions/definitions_services.h"
+#include "display/display_services.h"
+#include "measurement/measurement_services.h"
+#include "reports/reports_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+constexpr uint32_t Magenta = 0xFF00FF;
+
+// Camera properties of "\video_.txt", in file order.
+constexpr int VideoFileProperties[6] = {7, 8, 5, 6, 101, 108};
+
+QLabel* FrozenMarker(main1& w) {
+    auto* marker = w.piicture1->findChild<QLabel*>("Image1");
+    if (!marker) {
+        marker = new QLabel("FROZEN", w.piicture1);
+        marker->setObjectName("Image1");
+        marker->setStyleSheet("QLabel { color: white; background: rgba(0,0,160,160); padding: 2px; }");
+        marker->move(6, 6);
+        marker->adjustSize();
+        marker->hide();
+    }
+    return marker;
+}
+
+void ShowStill(Station& st, bool frozen) {
+    main1& w = GetMain1(st);
+    if (frozen) {
+        w.BackgroundPicture = st.measurement.MeasuringPicture;
+    } else {
+        w.BackgroundPicture = QImage();
+    }
+    FrozenMarker(w)->setVisible(frozen);
+    w.update();
+    w.piicture1->update();
+}
+
+void SendVideoValue(Station& st, int which, int value) {
+    if (st.core.ClientMarkerFlag) return;
+    if (st.platform.Cam) {
+        VideoValues v = st.platform.Cam->GetVideoValues();
+        const int clamped = std::clamp(value, 0, 255);
+        if (which == 0) v.Brightness = clamped;
+        if (which == 1) v.Contrast = clamped;
+        if (which == 3) v.Saturation = clamped;
+        st.platform.Cam->SetVideoValues(v);
+    }
+    Delay(st, 300);
+}
+
+}  // namespace
+
+void SetWindowTransparency(Station& st, QWidget* window, uint32_t color, int alpha, int flags) {
+    const int a = std::clamp(alpha, 0, 255);
+    if (window && window == st.windows.Main.get()) {
+        st.measurement.MainTransparency = {color, a, flags};
+        window->update();
+        if (st.windows.Main->piicture1) st.windows.Main->piicture1->update();
+        return;
+    }
+    if (window) window->setWindowOpacity(flags == 2 ? a / 255.0 : 1.0);
+}
+
+void readVideo(Station& st) {
+    if (!st.platform.Cam) return;
+    QStringList items;
+    if (!textfile::ReadItems(st.FilePath("video_.txt"), items)) return;
+    for (int i = 0; i < 6 && i < items.size(); ++i) {
+        bool ok = false;
+        const double v = num::ReadNumber(items[i], &ok);
+        if (!ok) continue;  // a bad value skips that one property
+        const double value = VideoFileProperties[i] == 101 ? static_cast<float>(v) : num::NearestInt(v);
+        st.platform.Cam->SetProperty(VideoFileProperties[i], value);
+    }
+}
+
+void StartCamera(Station& st) {
+    st.measurement.CameraOk = true;
+    readVideo(st);
+    if (st.platform.Cam) {
+        st.platform.Cam->SetProperty(107, 1);
+        st.platform.Cam->SetProperty(19, 1);
+        st.platform.Cam->SetProperty(112, 1);
+    }
+}
+
+void VideoSettingsItem(Station& st) {
+    if (st.measurement.CameraOk && st.platform.Cam) st.platform.Cam->SetProperty(226, 0);
+}
+
+void PickGuideLine(Station& st, double px, double py) {
+    auto& c = st.core;
+    auto& table = st.measurement.OverlayColorTable;
+    auto toggle = [](OverlayColor& o) { o.Opacity = o.Opacity == 0 ? 100 : 0; };
+    auto after = [&st] { RefreshProportions(st); };
+    if (c.BrutLineRow - 2 <= py && py <= c.BrutLineRow + 10) {
+        toggle(table[4]);
+        c.EditState = EditStates::BrutingLine;
+        after();
+    }
+    if (c.XLinePosition - 10 <= px && px <= c.XLinePosition + 10) {
+        c.EditState = EditStates::XLine;
+        toggle(table[3]);
+        after();
+    }
+    if (c.AdjustLineColumn - 10 <= px && px <= c.AdjustLineColumn + 10) {
+        toggle(table[5]);
+        c.EditState = EditStates::AdjustLine;
+        after();
+    }
+    if (st.windows.Main) st.windows.Main->setFocus();
+}
+
+void CameraPointerEvent(Station& st, int event, double x, double y) {
+    const double px = x + st.measurement.VideoOffsetX;
+    const double py = y + st.measurement.VideoOffsetY;
+    auto& c = st.core;
+    switch (event) {
+        case 14:
+            st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py));
+            break;
+        case 17:
+            if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive) c.BrutLineRow = py;
+            if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(px);
+            if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
+            RefreshProportions(st);
+            if (st.windows.Main) st.windows.Main->setFocus();
+            break;
+        case 30:
+            PickGuideLine(st, px, py);
+            break;
+        default:
+            break;  // the two-click measurement comes with the measuring-view mouse
+    }
+}
+
+void Peek(Station& st) {
+    auto& m = st.measurement;
+    // The 800 x 400 region at the zoom point, enlarged five times.
+    QImage source = m.MeasuringPicture;
+    if (st.windows.Main) source = st.windows.Main->piicture1->grab().toImage();
+    QImage zoom(4000, 2000, QImage::Format_RGB32);
+    zoom.fill(Qt::black);
+    QPainter p(&zoom);
+    if (!source.isNull())
+        p.drawImage(QRect(0, 0, 4000, 2000), source, QRect(m.ZoomPoint, QSize(800, 400)));
+    const double b = st.core.BrutLineRow;
+    const int d = num::NearestInt(10 * (b - num::Floor(b)));
+    p.setPen(QPen(QColor(0, 0, 128), 1));  // colour 1 of the 16-colour palette
+    for (int i = 0; i < 15; ++i) p.drawLine(0, 30 * i + d, zoom.width(), 30 * i + d);
+    m.ZoomPicture = zoom;
+    m.ZoomOffsetDigit = d;
+}
+
+void ClockTick(Station& st) {
+    st.measurement.ClockText = QTime::currentTime().toString("HH:mm:ss");
+    if (st.measurement.ZoomActive) Peek(st);
+}
+
+VideoValueSet MeasuringVideoSettings(const Station& st) {
+    const auto& c = st.definitions.Calibration1;
+    return {c[28], c[29], c[30]};
+}
+
+VideoValueSet LiveVideoSettings(const Station& st) {
+    const auto& c = st.definitions.Calibration2;
+    return {c[28], c[29], c[50]};
+}
+
+void SetVideoBrightness(Station& st, int value) { SendVideoValue(st, 0, value); }
+void SetVideoContrast(Station& st, int value) { SendVideoValue(st, 1, value); }
+void SetVideoSaturation(Station& st, int value) { SendVideoValue(st, 3, value); }
+
+void ApplyMeasuringVideoValues(Station& st) {
+    const VideoValueSet v = MeasuringVideoSettings(st);
+    SetVideoBrightness(st, v.Brightness);
+    SetVideoContrast(st, v.Contrast);
+    SetVideoSaturation(st, v.Saturation);
+}
+
+void ApplyLiveVideoValues(Station& st) {
+    const VideoValueSet v = LiveVideoSettings(st);
+    SetVideoBrightness(st, v.Brightness);
+    SetVideoContrast(st, v.Contrast);
+    SetVideoSaturation(st, v.Saturation);
+}
+
+void ShortPause(Station&) {}
+
+bool GrabFrame(Station& st) {
+    auto& m = st.measurement;
+    StillCapture cap;
+    if (!st.platform.Cam || !st.platform.Cam->CaptureStill(cap) || cap.Image.isNull()) return false;
+    // "\2.bmp": the full frame as the camera delivers it, written unchanged.
+    QByteArray bmp = cap.Bmp;
+    QString error;
+    if (!bmp.isEmpty() && !textfile::WriteBytesAtomic(st.FilePath("2.bmp"), bmp, &error)) {
+        st.Ask().Message("Can't write image file.");
+        return false;
+    }
+    // "\1.bmp" and the measuring picture: the frame at the measuring view's size.
+    const QSize viewSize(num::NearestInt(m.ScaleWidth), num::NearestInt(m.ScaleHeight));
+    QImage picture = cap.Image.convertToFormat(QImage::Format_RGB32);
+    if (viewSize.isValid() && !viewSize.isEmpty() && picture.size() != viewSize)
+        picture = picture.scaled(viewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QSaveFile one(st.FilePath("1.bmp"));
+    if (!one.open(QIODevice::WriteOnly) || !picture.save(&one, "BMP") || !one.commit()) {
+        st.Ask().Message("Can't create image file.");
+        return false;
+    }
+    m.MeasuringPicture = picture;
+    ++m.GrabCount;
+    return true;
+}
+
+void FreezeClick(Station& st) {
+    main1& w = GetMain1(st);
+    if (w.freez->text() == "&Freeze") {
+        if (!GrabFrame(st)) {
+            st.Ask().Message("No frame from the camera: the view stays live.", "Freeze");
+            return;
+        }
+        ShowStill(st, true);
+        w.freez->setText("Un&Freeze");
+        st.measurement.FrozenFlag = 1;
+    } else {
+        ShowStill(st, false);
+        w.freez->setText("&Freeze");
+        st.measurement.FrozenFlag = 0;
+    }
+    w.update();
+}
+
+void GrabClick(Station& st) {
+    main1& w = GetMain1(st);
+    if (w.freez->text() == "&Freeze") {
+        FreezeClick(st);
+        QCoreApplication::processEvents();
+        if (w.freez->text() != "&Freeze") FreezeClick(st);
+        st.measurement.FrozenFlag = 0;
+    } else {
+        QCoreApplication::processEvents();
+    }
+}
+
+void LivePreviewClick(Station& st) {
+    main1& w = GetMain1(st);
+    if (w.prviu->text() == "&Live") {
+        w.prviu->setText("&Preview");
+        st.core.PreviewFlag = 1;
+        w.Timer5->start();
+    } else {
+        w.prviu->setText("&Live");
+        w.Timer5->stop();
+        st.core.PreviewFlag = 0;
+        w.BackgroundPicture = QImage();
+        w.piicture1->update();
+    }
+}
+
+void LivePreviewTick(Station& st) {
+    if (!st.core.PreviewFlag) return;
+    if (GrabFrame(st)) GetMain1(st).BackgroundPicture = st.measurement.MeasuringPicture;
+    RedrawPlanOutlines(st);
+}
+
+void PreviewTick(Station& st) {
+    LivePreviewTick(st);
+}
+
+void RealImageClick(Station& st) {
+    st.measurement.FrozenFlag = 0;
+    if (GrabFrame(st)) ShowStill(st, true);
+    GetMain1(st).freez->setText("Un&Freeze");
+}
+
+void BrightnessToggleClick(Station& st) {
+    main1& w = GetMain1(st);
+    if (w.ae0->text() == "&Brt-1") {
+        const VideoValueSet v = MeasuringVideoSettings(st);
+        SetVideoBrightness(st, v.Brightness);
+        SetVideoContrast(st, v.Contrast);
+        w.ae0->setText("&Brt-2");
+    } else {
+        const VideoValueSet v = LiveVideoSettings(st);
+        SetVideoBrightness(st, v.Brightness);
+        SetVideoContrast(st, v.Contrast);
+        w.ae0->setText("&Brt-1");
+    }
+}

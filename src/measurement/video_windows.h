@@ -1,0 +1,50 @@
+#pragma once
+// The video brightness window and the colour selection window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWidget>
+#include <array>
+
+class Station;
+
+class form5 : public QWidget {
+    Q_OBJECT
+public:
+    explicit form5(Station& st);
+    QScrollBar* HScroll1 = nullptr;  // contrast
+    QScrollBar* HScroll2 = nullptr;  // brightness
+    QScrollBar* HScroll3 = nullptr;  // saturation ("Gamma")
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    // Reads the measuring values into the bars and applies them.
+    void Load();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    Station& st_;
+};
+
+class Color_Sel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Color_Sel(Station& st);
+    std::array<QLabel*, 6> Label7{};      // colour swatches
+    std::array<QScrollBar*, 6> HScroll1{}; // opacities 0..100
+    std::array<QLabel*, 6> Label2{};      // opacity values
+    std::array<QCheckBox*, 6> Check1{};   // fill flags
+    void Load();
+    // The swatch's colour dialog result: the chosen colour, or nothing when cancelled.
+    void ChooseColor(int row, const QColor* chosen);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    Station& st_;
+    bool loading_ = false;
+};

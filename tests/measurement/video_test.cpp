@@ -1,0 +1,226 @@
+#include <QCheckBox>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "core/core_services.h"
+#include "core/main1.h"
+#include "fake_camera.h"
+#include "measurement/measurement_services.h"
+#include "measurement/video_windows.h"
+#include "test_support.h"
+
+namespace {
+
+struct VideoFixture : ::testing::Test {
+    TestStation ts;
+    FakeCamera* cam = nullptr;
+    void SetUp() override {
+        auto c = std::make_unique<FakeCamera>();
+        cam = c.get();
+        ts->platform.Cam = std::move(c);
+        ts->measurement.ScaleWidth = 768;
+        ts->measurement.ScaleHeight = 576;
+    }
+};
+
+}  // namespace
+
+TEST_F(VideoFixture, GrabWritesBothFrameFilesAndTheMeasuringPicture) {
+    cam->Picture.setPixel(10, 20, qRgb(1, 2, 3));
+    ASSERT_TRUE(GrabFrame(*ts));
+    const QByteArray two = ts.ReadFile("2.bmp");
+    ASSERT_GE(two.size(), 54);
+    EXPECT_EQ(two.left(2), "BM");
+    QImage one(ts->FilePath("1.bmp"));
+    ASSERT_FALSE(one.isNull());
+    EXPECT_EQ(one.size(), QSize(768, 576));
+    EXPECT_EQ(ts->measurement.MeasuringPicture.pixel(10, 20), qRgb(1, 2, 3));
+}
+
+TEST_F(VideoFixture, FailedGrabKeepsTheOldFrameAndReportsFailure) {
+    ASSERT_TRUE(GrabFrame(*ts));
+    const QByteArray before = ts.ReadFile("1.bmp");
+    const QImage picture = ts->measurement.MeasuringPicture;
+    cam->Fail = true;
+    EXPECT_FALSE(GrabFrame(*ts));
+    EXPECT_EQ(ts.ReadFile("1.bmp"), before);
+    EXPECT_EQ(ts->measurement.MeasuringPicture, picture);
+    EXPECT_EQ(ts->measurement.GrabCount, 1);
+}
+
+TEST_F(VideoFixture, FreezeTwiceReturnsToLiveAndGrabWhileFrozenChangesNothing) {
+    main1& w = GetMain1(*ts);
+    FreezeClick(*ts);
+    EXPECT_EQ(w.freez->text(), "Un&Freeze");
+    EXPECT_EQ(ts->measurement.FrozenFlag, 1);
+    EXPECT_FALSE(w.BackgroundPicture.isNull());
+    const int captures = cam->Captures;
+    GrabClick(*ts);  // frozen: only lets events run
+    EXPECT_EQ(cam->Captures, captures);
+    EXPECT_EQ(ts->measurement.FrozenFlag, 1);
+    FreezeClick(*ts);
+    EXPECT_EQ(w.freez->text(), "&Freeze");
+    EXPECT_EQ(ts->measurement.FrozenFlag, 0);
+    EXPECT_TRUE(w.BackgroundPicture.isNull());
+}
+
+TEST_F(VideoFixture, GrabWhileLiveTakesOneFrameAndStaysLive) {
+    main1& w = GetMain1(*ts);
+    const int captures = cam->Captures;
+    GrabClick(*ts);
+    EXPECT_EQ(cam->Captures, captures + 1);
+    EXPECT_EQ(w.freez->text(), "&Freeze");
+    EXPECT_EQ(ts->measurement.FrozenFlag, 0);
+    EXPECT_TRUE(w.BackgroundPicture.isNull());
+}
+
+TEST_F(VideoFixture, FreezeWithoutAFrameStaysLiveWithAMessage) {
+    cam->Fail = true;
+    main1& w = GetMain1(*ts);
+    FreezeClick(*ts);
+    EXPECT_EQ(w.freez->text(), "&Freeze");
+    EXPECT_EQ(ts->measurement.FrozenFlag, 0);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+}
+
+TEST_F(VideoFixture, LiveAndPreviewSwitchTheTimer) {
+    main1& w = GetMain1(*ts);
+    LivePreviewClick(*ts);
+    EXPECT_EQ(w.prviu->text(), "&Preview");
+    EXPECT_TRUE(w.Timer5->isActive());
+    EXPECT_EQ(ts->core.PreviewFlag, 1);
+    LivePreviewTick(*ts);
+    EXPECT_FALSE(w.BackgroundPicture.isNull());
+    LivePreviewClick(*ts);
+    EXPECT_EQ(w.prviu->text(), "&Live");
+    EXPECT_FALSE(w.Timer5->isActive());
+    EXPECT_EQ(ts->core.PreviewFlag, 0);
+}
+
+TEST_F(VideoFixture, BrightnessToggleSendsOnlyBrightnessAndContrast) {
+    auto& c1 = ts->definitions.Calibration1;
+    auto& c2 = ts->definitions.Calibration2;
+    c1[28] = 90, c1[29] = 100, c1[30] = 110;
+    c2[28] = 10, c2[29] = 20, c2[50] = 30;
+    cam->Values = {1, 2, 3};
+    BrightnessToggleClick(*ts);
+    EXPECT_EQ(cam->Values, (VideoValues{90, 100, 3}));
+    EXPECT_EQ(GetMain1(*ts).ae0->text(), "&Brt-2");
+    BrightnessToggleClick(*ts);
+    EXPECT_EQ(cam->Values, (VideoValues{10, 20, 3}));
+    EXPECT_EQ(GetMain1(*ts).ae0->text(), "&Brt-1");
+}
+
+TEST_F(VideoFixture, ClientMarkerKeepsVideoValuesFromTheCamera) {
+    ts->core.ClientMarkerFlag = 1;
+    ts->core.StartupDoneFlag = true;
+    ts->core.DelayNanosPerCount = 1e7;  // would be 3 s if the wait were spent
+    ApplyMeasuringVideoValues(*ts);
+    EXPECT_TRUE(cam->SentValues.empty());
+}
+
+TEST_F(VideoFixture, VideoFileSetsCameraPropertiesAndSkipsABadValue) {
+    ts.WriteFile("video_.txt", "1\r\n2\r\nabc\r\n4\r\n0.5\r\n6\r\n");
+    StartCamera(*ts);
+    EXPECT_TRUE(ts->measurement.CameraOk);
+    EXPECT_EQ(cam->Properties[7], 1);
+    EXPECT_EQ(cam->Properties[8], 2);
+    EXPECT_EQ(cam->Properties.count(5), 0u);
+    EXPECT_EQ(cam->Properties[6], 4);
+    EXPECT_FLOAT_EQ(cam->Properties[101], 0.5f);
+    EXPECT_EQ(cam->Properties[108], 6);
+    for (int p : {107, 19, 112}) EXPECT_EQ(cam->Properties[p], 1) << p;
+}
+
+TEST_F(VideoFixture, GuideLinePickTogglesOpacitiesAndEditState) {
+    auto& c = ts->core;
+    auto& table = ts->measurement.OverlayColorTable;
+    c.BrutLineRow = 100;
+    c.XLinePosition = 300;
+    c.AdjustLineColumn = 305;
+    struct Case { double x, y; int state; int16_t brut, xline, adj; } cases[] = {
+        {0, 98, EditStates::BrutingLine, 100, 0, 0},   // 2 rows above the bruting line
+        {0, 111, EditStates::Nothing, 0, 0, 0},        // 11 rows below: not picked
+        {302, 500, EditStates::AdjustLine, 0, 100, 100},  // X-line and adjust line both
+    };
+    for (const auto& k : cases) {
+        c.EditState = EditStates::Nothing;
+        for (auto& o : table) o.Opacity = 0;
+        PickGuideLine(*ts, k.x, k.y);
+        EXPECT_EQ(c.EditState, k.state) << k.x << "," << k.y;
+        EXPECT_EQ(table[4].Opacity, k.brut);
+        EXPECT_EQ(table[3].Opacity, k.xline);
+        EXPECT_EQ(table[5].Opacity, k.adj);
+    }
+    // A second pick toggles back.
+    for (auto& o : table) o.Opacity = 0;
+    PickGuideLine(*ts, 0, 98);
+    PickGuideLine(*ts, 0, 98);
+    EXPECT_EQ(table[4].Opacity, 0);
+}
+
+TEST_F(VideoFixture, CameraEventsAddTheVideoOffsets) {
+    auto& c = ts->core;
+    ts->measurement.VideoOffsetX = 5;
+    ts->measurement.VideoOffsetY = 7;
+    c.EditState = EditStates::XLine;
+    CameraPointerEvent(*ts, 17, 100, 200);
+    EXPECT_FLOAT_EQ(c.XLinePosition, 105);
+    c.EditState = EditStates::BrutingLine;
+    CameraPointerEvent(*ts, 17, 100, 200);
+    EXPECT_DOUBLE_EQ(c.BrutLineRow, 207);
+    ts->bruting.BrutingRunActive = 1;  // never while a run is running
+    CameraPointerEvent(*ts, 17, 100, 300);
+    EXPECT_DOUBLE_EQ(c.BrutLineRow, 207);
+    CameraPointerEvent(*ts, 14, 10, 20);
+    EXPECT_EQ(ts->measurement.ZoomPoint, QPoint(15, 27));
+}
+
+TEST_F(VideoFixture, ZoomBoxLineOffset) {
+    struct Case { double row; int d; } cases[] = {{123.44, 4}, {123.96, 10}, {123.25, 2}, {123.75, 8}};
+    for (const auto& k : cases) {
+        ts->core.BrutLineRow = k.row;
+        Peek(*ts);
+        EXPECT_EQ(ts->measurement.ZoomOffsetDigit, k.d) << k.row;
+    }
+    EXPECT_EQ(ts->measurement.ZoomPicture.size(), QSize(4000, 2000));
+}
+
+TEST_F(VideoFixture, ColourSelectionKeepsTheColourWhenCancelledAndMixesTheWindow) {
+    main1& w = GetMain1(*ts);
+    ShowColorSelection(*ts);
+    Color_Sel& cs = *ts->windows.ColorSelection;
+    ts->measurement.OverlayColorTable[2].Color = 0x00FF00;
+    cs.ChooseColor(2, nullptr);
+    EXPECT_EQ(ts->measurement.OverlayColorTable[2].Color, 0x00FF00u);
+    const QColor red(255, 0, 0);
+    cs.ChooseColor(2, &red);
+    EXPECT_EQ(ts->measurement.OverlayColorTable[2].Color, 0x0000FFu);  // red in the low byte
+
+    cs.HScroll1[0]->setValue(100);  // the bar's maximum: still partly transparent
+    EXPECT_EQ(ts->measurement.MainTransparency.Flags, 2);
+    EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 100);
+    EXPECT_EQ(ts->measurement.OverlayColorTable[0].Opacity, 100);
+    cs.Check1[0]->setChecked(true);  // back to the colour key at once
+    EXPECT_EQ(ts->measurement.MainTransparency.Flags, 1);
+    EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 150);
+    cs.close();
+    EXPECT_EQ(ts->measurement.OverlayColorTable[2].Red, 255);
+    (void)w;
+}
+
+TEST_F(VideoFixture, BrightnessWindowNeedsTheSettingsPasswordAndStoresOnClose) {
+    ShowVideoBrightnessWindow(*ts);
+    EXPECT_FALSE(ts->windows.VideoBrightness);
+    ts->core.SettingsAccess = true;
+    ts->definitions.Calibration1[28] = 77;
+    ShowVideoBrightnessWindow(*ts);
+    form5& f = *ts->windows.VideoBrightness;
+    EXPECT_EQ(f.HScroll2->value(), 77);
+    EXPECT_EQ(f.Label2->text(), "77");
+    f.HScroll3->setValue(33);  // "Gamma" sets saturation
+    EXPECT_EQ(ts->definitions.Calibration1[30], 33);
+    EXPECT_EQ(cam->Values.Saturation, 33);
+    f.close();
+    EXPECT_FALSE(ts->definitions.LiveCalibrationSave);
+}

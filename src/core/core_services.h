@@ -40,7 +40,7 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
 void SendM2OnOff(Station& st, int speed, int direction, int on);
 void SetFrontLight(Station& st, int level);
 void SetBackLight(Station& st, int level);
-// The micron-move dialogs of the side panel and the camera panel. The side panel's move takes
+// The micron-move dialogs of the side panel and the tool window. The side panel's move takes
 // its distance from TwoClickYText; the tool window's from TwoClickYText or TwoClickXText by the
 // general settings' "Tbl/Con" option. The feed resolution comes from register line 115.
 void MicronMoveSidePanel(Station& st);

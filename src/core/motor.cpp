@@ -183,8 +183,9 @@ bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
     }
     const double m = num::Nearest(num::ReadNumber(captionText) * micronsPerUnit);
     const double steps = num::Nearest(std::fabs(m / step));
-    if (!std::isfinite(m) || steps > std::numeric_limits<int32_t>::max()) {
-        st.Ask().Message("The distance \"" + captionText.trimmed() + "\" is too large to move.\nThe motor was not moved.",
+    if (!(std::fabs(m) < 1e15) || steps > std::numeric_limits<int32_t>::max()) {
+        st.Ask().Message("The distance \"" + captionText.trimmed() +
+                             "\" is too large to move.\nThe motor was not moved.",
                          "Micron Move", PromptIcon::Warning);
         return false;
     }

@@ -349,7 +349,8 @@ TEST_F(MotorFixture, MicronMoveRefusesADistanceBeyondTheCount) {
     auto& prompts = ts.Prompts();
     prompts.Answers = {PromptAnswer::Yes};
     EXPECT_FALSE(MicronMove(st(), "1e12", 1000, "0.001", 0));
-    ASSERT_EQ(prompts.History.size(), 1u);
+    EXPECT_FALSE(MicronMove(st(), "1e300", 1000, "1e299", 0));
+    ASSERT_EQ(prompts.History.size(), 2u);
     EXPECT_EQ(prompts.History[0].Buttons, PromptButtons::Ok);
     EXPECT_TRUE(port->Written.isEmpty());
 }

@@ -40,9 +40,16 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
 void SendM2OnOff(Station& st, int speed, int direction, int on);
 void SetFrontLight(Station& st, int level);
 void SetBackLight(Station& st, int level);
-// The micron-move dialogs of the side panel and the camera panel.
+// The micron-move dialogs of the side panel and the tool window. The side panel's move takes
+// its distance from TwoClickYText; the tool window's from TwoClickYText or TwoClickXText by the
+// general settings' "Tbl/Con" option. The feed resolution comes from register line 115.
 void MicronMoveSidePanel(Station& st);
 void MicronMoveToolWindow(Station& st);
+// Asks to move the feed by captionText x micronsPerUnit microns and, on Yes, sends the feed
+// steps (stepText microns a step) with the given delay. A step of 0 or a non-number refuses with
+// a message and sends nothing. True when the move was made.
+bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
+                const QString& stepText, int32_t delay);
 
 // ---- Settings register (by line position) ----
 QString RegisterValue(const Station& st, int line);

@@ -1,6 +1,7 @@
 #pragma once
 // Operator, command, controller-link and port state of the application core.
 #include <QDateTime>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -85,4 +86,15 @@ struct CoreState {
     // Marker-file menu ticks.
     bool ShowDebugTicked = false;
     bool ShowLabelsTicked = false;
+
+    // Motor timing and the port byte.
+    int64_t DelayedCounts = 0;      // sum of the counts Delay has waited since start-up
+    int64_t WritePortByteCalls = 0; // the port-output routine writes nothing; calls are counted
+    // Captions of the side panel's distance labels Label2 (2) (X) and Label2 (3) (Y), read by the
+    // micron moves, and the two-click measurement's press point and drag point that the side
+    // panel's micron move sets back to 0.
+    QString TwoClickXText;
+    QString TwoClickYText;
+    QPointF TwoClickPressPoint{100, 100};
+    QPointF DragPoint;
 };

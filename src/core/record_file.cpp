@@ -38,6 +38,13 @@ bool RecordFile::Open(const QString& path, int recordLength, Mode mode, QString*
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    struct stat sb;
+    if (fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        if (error) *error = "Not a file";
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     recordLength_ = recordLength;
     return true;
 }
@@ -62,6 +69,13 @@ bool RecordFile::Read(int64_t number, QByteArray& record, QString* error) const 
     }
     record.resize(recordLength_);
     const off_t off = static_cast<off_t>(number - 1) * recordLength_;
+    // A shared lock on the record, so a write of another handle is seen whole or not at all.
+    const bool lock = !wholeLocked_;
+    if (lock && !LockRange(fd_, F_RDLCK, off, recordLength_)) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        record.clear();
+        return false;
+    }
     ssize_t got = 0;
     while (got < recordLength_) {
         const ssize_t r = ::pread(fd_, record.data() + got, recordLength_ - got, off + got);
@@ -69,6 +83,7 @@ bool RecordFile::Read(int64_t number, QByteArray& record, QString* error) const 
         if (r <= 0) break;
         got += r;
     }
+    if (lock) LockRange(fd_, F_UNLCK, off, recordLength_);
     if (got != recordLength_) {
         if (error) *error = "Record past the end of the file";
         record.clear();

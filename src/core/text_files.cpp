@@ -29,15 +29,18 @@ QString DecodeCp1252(const QByteArray& bytes) {
 QByteArray EncodeCp1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t u = text[k].unicode();
+        // The five undefined codes decode to themselves, so they are written back unchanged.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && High[u - 0x80] == 0)) {
             out += static_cast<char>(u);
             continue;
         }
         char code = '?';
         for (int i = 0; i < 32; ++i)
-            if (High[i] == u && u != 0) code = static_cast<char>(0x80 + i);
+            if (High[i] == u) code = static_cast<char>(0x80 + i);
+        // A character outside the basic plane is one character: one "?".
+        if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) ++k;
         out += code;
     }
     return out;

@@ -32,6 +32,8 @@ void SetVideoContrast(Station& st, int value);
 void SetVideoSaturation(Station& st, int value);
 VideoValueSet MeasuringVideoSettings(const Station& st);
 VideoValueSet LiveVideoSettings(const Station& st);
+// Sends brightness, contrast and saturation in that order.
+void ApplyVideoValues(Station& st, const VideoValueSet& values);
 void ApplyMeasuringVideoValues(Station& st);
 void ApplyLiveVideoValues(Station& st);
 void ShortPause(Station& st);

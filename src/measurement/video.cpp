@@ -184,19 +184,14 @@ void SetVideoBrightness(Station& st, int value) { SendVideoValue(st, 0, value); 
 void SetVideoContrast(Station& st, int value) { SendVideoValue(st, 1, value); }
 void SetVideoSaturation(Station& st, int value) { SendVideoValue(st, 3, value); }
 
-void ApplyMeasuringVideoValues(Station& st) {
-    const VideoValueSet v = MeasuringVideoSettings(st);
+void ApplyVideoValues(Station& st, const VideoValueSet& v) {
     SetVideoBrightness(st, v.Brightness);
     SetVideoContrast(st, v.Contrast);
     SetVideoSaturation(st, v.Saturation);
 }
 
-void ApplyLiveVideoValues(Station& st) {
-    const VideoValueSet v = LiveVideoSettings(st);
-    SetVideoBrightness(st, v.Brightness);
-    SetVideoContrast(st, v.Contrast);
-    SetVideoSaturation(st, v.Saturation);
-}
+void ApplyMeasuringVideoValues(Station& st) { ApplyVideoValues(st, MeasuringVideoSettings(st)); }
+void ApplyLiveVideoValues(Station& st) { ApplyVideoValues(st, LiveVideoSettings(st)); }
 
 void ShortPause(Station&) {}
 

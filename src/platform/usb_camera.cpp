@@ -45,12 +45,13 @@ bool UsbCamera::IsAvailable() const {
 bool UsbCamera::CaptureStill(StillCapture& out) {
     out = StillCapture{};
     if (!camera_ || camera_->error() != QCamera::NoError) return false;
-    // A still is the next frame the camera delivers, waited for up to the timeout.
+    // A still is the next frame the camera delivers, waited for up to the timeout; the operator's
+    // input waits meanwhile, so no second command starts inside the grab.
     const int seen = frames_;
     QElapsedTimer t;
     t.start();
     while (frames_ == seen && t.elapsed() < timeoutMs_)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     if (frames_ == seen || last_.isNull()) return false;
     out.Image = last_;
     out.Bmp = EncodeBmp24(out.Image);

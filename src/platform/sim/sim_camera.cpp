@@ -207,7 +207,10 @@ void SimulatedCamera::SetAngle(double angleDeg) {
     SetAngleSource([angleDeg] { return angleDeg; });
 }
 
-double SimulatedCamera::CurrentAngle() const { return angle_(); }
+double SimulatedCamera::CurrentAngle() const {
+    const double a = angle_();
+    return std::isfinite(a) ? a : 0.0;
+}
 
 void SimulatedCamera::SetVideoValues(const VideoValues& values) {
     video_ = values;

@@ -115,6 +115,7 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
 
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage& still = st_.windows.Main ? st_.windows.Main->BackgroundPicture : QImage();
     QImage frame = still;
     if (frame.isNull() && st_.platform.Cam) frame = st_.platform.Cam->LiveFrame();

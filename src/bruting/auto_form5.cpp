@@ -1,9 +1,41 @@
 #include "bruting/auto_form5.h"
 
+#include <QGridLayout>
+
+#include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
+#include "core/core_services.h"
 
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");
+    setWindowTitle("Bruting panel");
+    auto* grid = new QGridLayout(this);
+
+    Command31 = new QPushButton("SLOW", this);
+    Command31->setObjectName("Command31");
+    SetBackColour(Command31, SpeedLevelState(7).Colour);
+    ScAlt3 = new QLabel(st.bruting.BrutingRunState, this);
+    ScAlt3->setObjectName("ScAlt3");
+    BtnReset = new QPushButton("RESET", this);
+    BtnReset->setObjectName("BtnReset");
+    grid->addWidget(ScAlt3, 0, 0);
+    grid->addWidget(Command31, 0, 1);
+    grid->addWidget(BtnReset, 1, 0);
+
+    connect(Command31, &QPushButton::clicked, this, &Auto_Form5::Command31_Click);
+    connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Click(st_); });
+
+    // The panel's load.
+    st.core.SpeedLevel = 7;
+}
+
+void Auto_Form5::Command31_Click() {
+    int16_t& level = st_.core.SpeedLevel;
+    level = NextSpeedLevel(level);
+    const CommandButtonState show = SpeedLevelState(level);
+    Command31->setText(show.Caption);
+    SetBackColour(Command31, show.Colour);
+    SendMachineCommand(st_, show.Command);
 }
 
 Auto_Form5& GetAuto_Form5(Station& st) {
@@ -11,4 +43,21 @@ Auto_Form5& GetAuto_Form5(Station& st) {
     return *st.windows.BrutingPanel;
 }
 
-void BtnReset_Click(Station&) {}
+void StepBrutingPanelSpeed(Station& st) { GetAuto_Form5(st).Command31_Click(); }
+
+void BtnReset_Click(Station& st) {
+    // Every motion stops: speed SLOW, slide off, stroke motor off.
+    if (ControllerLinkOpen(st)) {
+        for (char c : {'7', 'J', '2', 'J'}) SendMachineCommand(st, c);
+    }
+    st.bruting.BrutingRunActive = 0;
+    st.bruting.BrutingRunState = "RESET";
+    if (Auto_Form5* panel = st.windows.BrutingPanel.get()) {
+        const CommandButtonState slow = SpeedLevelState(7);
+        panel->Command31->setText(slow.Caption);
+        SetBackColour(panel->Command31, slow.Colour);
+        panel->ScAlt3->setText(st.bruting.BrutingRunState);
+    }
+    // The encoder goes back to 0 through the side panel's RESET.
+    SidePanelReset(st);
+}

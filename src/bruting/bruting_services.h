@@ -1,5 +1,8 @@
 #pragma once
 // Services of the bruting machine control: the side panel and the bruting panel.
+#include <QColor>
+#include <QString>
+
 #include "core/station.h"
 
 class Auto_Form3;
@@ -12,3 +15,31 @@ Auto_Form5& GetAuto_Form5(Station& st);
 void BtnReset_Click(Station& st);
 // Shows the angle texts of the last encoder frame in the side panel.
 void ShowEncoderAngle(Station& st, const QString& angleText, const QString& stoneAngleText);
+// Shows the controller receive buffer in the side panel's hidden box.
+void ShowReceiveBuffer(Station& st);
+
+// ---- Side-panel buttons that send command characters ----
+// RESET (Command8): when the port is open, "C" and the angles back to 0.
+void SidePanelReset(Station& st);
+// Rotation (Command13), slide (Command14), probe (Command6) and speed (Command31) of the side
+// panel, and the speed button (Command31) of the bruting panel: the clicks as the key
+// dispatcher and the other windows press them.
+void ToggleRotation(Station& st);
+void ToggleSlide(Station& st);
+void ToggleProbe(Station& st);
+void StepSidePanelSpeed(Station& st);
+void StepBrutingPanelSpeed(Station& st);
+
+// What a caption button shows and sends.
+struct CommandButtonState {
+    QString Caption;
+    QColor Colour;
+    char Command;
+};
+// The rotation and slide labels: the next state after a click on the given caption.
+CommandButtonState NextRotationState(const QString& caption);
+CommandButtonState NextSlideState(const QString& caption);
+// The speed level after a click (7 SLOW, 8 MED, 9 FAST, then 7 again).
+int16_t NextSpeedLevel(int16_t level);
+// The caption, back colour and command character of a speed level.
+CommandButtonState SpeedLevelState(int16_t level);

@@ -1,0 +1,228 @@
+#include "platform/sim/sim_controller.h"
+
+#include <cmath>
+
+SimulatedController::SimulatedController(QObject* parent) : QObject(parent) {
+    clock_.start();
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, &SimulatedController::OnTick);
+}
+
+void SimulatedController::Receive(const QByteArray& bytes) {
+    if (hungUp_) return;
+    for (char c : bytes) {
+        log_.push_back({clock_.elapsed(), c});
+        Command(c);
+    }
+}
+
+void SimulatedController::Command(char c) {
+    switch (c) {
+    case '0':
+        ++runStarts_;
+        SendStatus("RUNNING");
+        break;
+    case '1': strokeMotor_ = true; break;
+    case '2': strokeMotor_ = false; break;
+    case '3': feedDirection_ = 0; break;
+    case '4': feedDirection_ = 1; break;
+    case '5': stepEdgeSeen_ = true; break;
+    case '6':
+        if (stepEdgeSeen_) feedPosition_ += feedDirection_ == 1 ? 1 : -1;
+        stepEdgeSeen_ = false;
+        break;
+    case '7':
+    case '8':
+    case '9':
+        speedLevel_ = c - '0';
+        UpdateTimer();
+        break;
+    case 'A': probe_ = true; break;
+    case 'B': probe_ = false; break;
+    case 'C':
+        count_ = 0;
+        countFraction_ = 0;
+        SendEncoderFrame();
+        break;
+    case 'F': feedPosition_ -= 10; break;
+    case 'G': feedPosition_ += 10; break;
+    case 'H':
+        rotation_ = false;
+        UpdateTimer();
+        break;
+    case 'I':
+        rotation_ = true;
+        UpdateTimer();
+        break;
+    case 'J': slide_ = false; break;
+    case 'K': slide_ = true; break;
+    default: break;  // the controller ignores what it does not know
+    }
+}
+
+double SimulatedController::DegreesPerSecond(int speedLevel) {
+    switch (speedLevel) {
+    case 9: return 120;
+    case 8: return 60;
+    default: return 30;
+    }
+}
+
+void SimulatedController::UpdateTimer() {
+    const bool run = rotation_ && !hungUp_;
+    if (!run) {
+        frameTimer_.stop();
+        return;
+    }
+    frameTimer_.setInterval(frameIntervalMs_);
+    if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+void SimulatedController::OnTick() {
+    AdvanceEncoder(frameIntervalMs_ / 1000.0);
+    SendEncoderFrame();
+}
+
+void SimulatedController::AdvanceEncoder(double seconds) {
+    if (countsPerRevolution_ <= 0) return;
+    countFraction_ += DegreesPerSecond(speedLevel_) * seconds * countsPerRevolution_ / 360.0;
+    const double whole = std::floor(countFraction_);
+    countFraction_ -= whole;
+    count_ = (count_ + static_cast<int64_t>(whole)) % countsPerRevolution_;
+}
+
+void SimulatedController::SetEncoderCount(int64_t count) {
+    count_ = count;
+    countFraction_ = 0;
+}
+
+void SimulatedController::SetCountsPerRevolution(int counts) { countsPerRevolution_ = counts; }
+
+double SimulatedController::EncoderAngle() const {
+    if (countsPerRevolution_ <= 0) return 0;
+    double a = std::fmod(count_ * 360.0 / countsPerRevolution_, 360.0);
+    if (a < 0) a += 360;
+    return a;
+}
+
+void SimulatedController::SetFrameIntervalMs(int ms) {
+    frameIntervalMs_ = std::max(1, ms);
+    UpdateTimer();
+}
+
+QString SimulatedController::StateText() const {
+    return QString("rotation=%1 speed=%2 count=%3 angle=%4 feed=%5 direction=%6 stroke=%7 slide=%8 "
+                   "probe=%9 runs=%10 cpr=%11")
+        .arg(rotation_ ? 1 : 0)
+        .arg(speedLevel_)
+        .arg(count_)
+        .arg(EncoderAngle())
+        .arg(feedPosition_)
+        .arg(feedDirection_)
+        .arg(strokeMotor_ ? 1 : 0)
+        .arg(slide_ ? 1 : 0)
+        .arg(probe_ ? 1 : 0)
+        .arg(runStarts_)
+        .arg(countsPerRevolution_);
+}
+
+QByteArray SimulatedController::ReceivedBytes() const {
+    QByteArray b;
+    b.reserve(static_cast<qsizetype>(log_.size()));
+    for (const auto& r : log_) b.append(r.Byte);
+    return b;
+}
+
+void SimulatedController::SendBytes(const QByteArray& bytes) {
+    if (hungUp_ || bytes.isEmpty()) return;
+    emit Outgoing(bytes);
+}
+
+void SimulatedController::SendEncoderFrame() { SendEncoderFrame(QByteArray::number(count_)); }
+
+void SimulatedController::SendEncoderFrame(const QByteArray& countText) {
+    SendBytes("<C>" + countText + "</C>");
+}
+
+void SimulatedController::SendStatus(const QByteArray& text) { SendBytes("<U>" + text + "</U>"); }
+
+void SimulatedController::SendInPieces(const QByteArray& bytes, int pieceSize, int gapMs) {
+    pieceSize = std::max(1, pieceSize);
+    if (gapMs <= 0) {
+        for (qsizetype i = 0; i < bytes.size(); i += pieceSize) SendBytes(bytes.mid(i, pieceSize));
+        return;
+    }
+    int n = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += pieceSize, ++n) {
+        const QByteArray piece = bytes.mid(i, pieceSize);
+        if (n == 0)
+            SendBytes(piece);
+        else
+            QTimer::singleShot(n * gapMs, this, [this, piece] { SendBytes(piece); });
+    }
+}
+
+void SimulatedController::SendGarbage(int count, uint32_t seed) {
+    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789 ./:;-+CU>#*";
+    const int alphabetSize = static_cast<int>(sizeof Alphabet) - 1;
+    QByteArray b;
+    b.reserve(count);
+    uint32_t x = seed ? seed : 1;
+    for (int i = 0; i < count; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b.append(Alphabet[x % alphabetSize]);
+    }
+    SendBytes(b);
+}
+
+void SimulatedController::Flood(int count) {
+    static const QByteArray Pattern = "noise without any frame ";
+    QByteArray b;
+    b.reserve(count);
+    while (b.size() < count) b += Pattern;
+    b.truncate(count);
+    for (qsizetype i = 0; i < b.size(); i += 512) SendBytes(b.mid(i, 512));
+}
+
+void SimulatedController::HangUp() {
+    if (hungUp_) return;
+    hungUp_ = true;
+    UpdateTimer();
+    emit HungUp();
+}
+
+// ---- In-process port ----
+
+SimulatedControllerPort::SimulatedControllerPort() : sim_(std::make_unique<SimulatedController>()) {
+    connect(sim_.get(), &SimulatedController::Outgoing, this,
+            [this](const QByteArray& bytes) {
+                if (open_ && OnReceived) OnReceived(bytes);
+            },
+            Qt::QueuedConnection);
+    connect(sim_.get(), &SimulatedController::HungUp, this,
+            [this] {
+                if (!open_) return;
+                open_ = false;
+                if (OnError) OnError("the controller hung up");
+            },
+            Qt::QueuedConnection);
+}
+
+SimulatedControllerPort::~SimulatedControllerPort() { sim_->disconnect(this); }
+
+bool SimulatedControllerPort::Open(int portNumber) {
+    if (portNumber < 1) return false;
+    open_ = true;
+    sim_->Reconnect();
+    return true;
+}
+
+void SimulatedControllerPort::Close() { open_ = false; }
+
+bool SimulatedControllerPort::Write(const QByteArray& bytes) {
+    if (!open_ || sim_->IsHungUp()) return false;
+    sim_->Receive(bytes);
+    return true;
+}

@@ -1,0 +1,168 @@
+// The controller link over the real serial path: the simulated controller program behind a
+// pseudo-terminal, the station on a QSerialPort that opens the slave device.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/core_services.h"
+#include "platform/sim/pty_controller_host.h"
+#include "test_support.h"
+
+namespace {
+
+// The station-simcontroller program, driven through its stdin script.
+class SimControllerProgram {
+public:
+    SimControllerProgram() {
+        proc_.setProgram(STATION_SIMCONTROLLER);
+        proc_.start();
+    }
+    ~SimControllerProgram() {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.write("quit\n");
+            if (!proc_.waitForFinished(2000)) proc_.kill();
+            proc_.waitForFinished(1000);
+        }
+    }
+    bool Started() {
+        if (!proc_.waitForStarted(5000)) return false;
+        if (!WaitFor("\n")) return false;
+        device_ = out_.left(out_.indexOf('\n')).trimmed();
+        out_.remove(0, out_.indexOf('\n') + 1);
+        return device_.startsWith("/dev/");
+    }
+    const QString& Device() const { return device_; }
+    void Command(const QString& line) { proc_.write((line + "\n").toLatin1()); }
+    // Runs a command and waits for its "ok".
+    bool Run(const QString& line) {
+        const int before = static_cast<int>(out_.count("ok "));
+        Command(line);
+        return WaitUntil([&] {
+            Pump();
+            return out_.count("ok ") > before || out_.contains("error");
+        }, 5000) && !out_.contains("error");
+    }
+    bool WaitFor(const QString& text) {
+        return WaitUntil([&] {
+            Pump();
+            return out_.contains(text);
+        }, 5000);
+    }
+    // Everything the program reported as received, joined.
+    QString Received() {
+        QString all;
+        for (const QString& line : Output().split('\n'))
+            if (line.startsWith("recv ")) all += line.mid(5);
+        return all;
+    }
+    QString Output() {
+        Pump();
+        return out_;
+    }
+
+private:
+    void Pump() { out_ += QString::fromLatin1(proc_.readAllStandardOutput()); }
+    QProcess proc_;
+    QString out_;
+    QString device_;
+};
+
+class ControllerOverPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+        PlatformConfig config;
+        config.Controller = "serial";
+        config.SerialDevice = sim.Device();
+        config.Prompts = "scripted";
+        st = std::make_unique<Station>(folder.path(), Platform::Create(config));
+        st->core.ControllerPort = 1;
+        st->core.CountsPerRevolution = 3600;
+        ASSERT_TRUE(OpenControllerLink(*st));
+    }
+    void TearDown() override { st.reset(); }
+    ScriptedPrompts& prompts() { return static_cast<ScriptedPrompts&>(st->Ask()); }
+
+    SimControllerProgram sim;
+    QTemporaryDir folder;
+    std::unique_ptr<Station> st;
+};
+
+TEST_F(ControllerOverPty, FramesArriveThroughTheSerialPort) {
+    ASSERT_TRUE(sim.Run("send <C>900</C>abcd"));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.StoneAngle == 90; }));
+
+    ASSERT_TRUE(sim.Run("split 3 <C>450</C>wxyz"));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.StoneAngle == 45; }));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.ReceiveBuffer.endsWith("wxyz"); }));  // all pieces
+
+    // An open frame after a complete one: nothing until its closing tag.
+    ASSERT_TRUE(sim.Run("send <C>100</C><C>2"));
+    ProcessEventsFor(200);
+    EXPECT_EQ(st->core.StoneAngle, 45);
+    ASSERT_TRUE(sim.Run("send 00</C>"));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.StoneAngle == 20; }));
+
+    ASSERT_TRUE(sim.Run("send <C>abc</C>abcd"));  // not a count: the angle stays
+    ASSERT_TRUE(sim.Run("send <C>9<U>READY</U>"));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.ControllerStatus == "READY"; }));
+    EXPECT_EQ(st->core.StoneAngle, 20);
+    EXPECT_TRUE(st->core.ReceiveBuffer.isEmpty());
+
+    // A long stream without frames keeps the buffer bounded; the next frame still counts.
+    qsizetype largest = 0;
+    ASSERT_TRUE(sim.Run("flood 20000"));
+    ASSERT_TRUE(sim.Run("send <C>300</C>abcd"));
+    ASSERT_TRUE(WaitUntil([&] {
+        largest = std::max(largest, st->core.ReceiveBuffer.size());
+        return st->core.StoneAngle == 30;
+    }));
+    EXPECT_LE(largest, 4096);
+}
+
+TEST_F(ControllerOverPty, CommandsReachTheControllerAndTheStoneTurns) {
+    ASSERT_TRUE(sim.Run("interval 10"));
+    ASSERT_TRUE(SendMachineCommand(*st, '9'));
+    ASSERT_TRUE(SendMachineCommand(*st, 'I'));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received() == "9I"; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.StoneAngle > 5; }));
+    ASSERT_TRUE(SendMachineCommand(*st, 'H'));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received() == "9IH"; }, 5000));
+    ASSERT_TRUE(sim.Run("state"));
+    EXPECT_TRUE(sim.Output().contains("state rotation=0 speed=9"));
+    EXPECT_TRUE(prompts().History.empty());
+}
+
+TEST_F(ControllerOverPty, AHangUpClosesTheLinkAndIsReportedOnce) {
+    ASSERT_TRUE(sim.Run("send <C>900</C>abcd"));
+    ASSERT_TRUE(WaitUntil([&] { return st->core.StoneAngle == 90; }));
+    sim.Command("hangup");
+    ASSERT_TRUE(WaitUntil([&] { return !ControllerLinkOpen(*st); }));
+    ProcessEventsFor(300);
+    ASSERT_EQ(prompts().History.size(), 1u);
+    EXPECT_TRUE(prompts().History[0].Text.contains("controller was lost"));
+    EXPECT_FALSE(SendMachineCommand(*st, 'I'));
+    EXPECT_EQ(st->core.StoneAngle, 90);
+}
+
+TEST(PtyControllerHost, TheSlaveDeviceCarriesBytesBothWays) {
+    PtyControllerHost host;
+    ASSERT_TRUE(host.Start());
+    EXPECT_TRUE(host.SlaveName().startsWith("/dev/"));
+    TestStation ts;
+    PlatformConfig config;
+    config.Controller = "serial";
+    config.SerialDevice = host.SlaveName();
+    config.Prompts = "scripted";
+    Station st(ts.Folder.path(), Platform::Create(config));
+    st.core.CountsPerRevolution = 3600;
+    ASSERT_TRUE(OpenControllerLink(st));
+    ASSERT_TRUE(SendMachineCommand(st, 'C'));  // answered with "<C>0</C>"
+    ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes() == "C"; }));
+    host.Sim().SendInPieces("xxxx<C>1800</C>", 2, 5);
+    ASSERT_TRUE(WaitUntil([&] { return st.core.StoneAngle == 180; }));
+    CloseControllerLink(st);
+}
+
+}  // namespace

@@ -19,7 +19,13 @@ StationWindows::~StationWindows() {
 }
 
 Station::Station(QString programFolder, Platform p)
-    : platform(std::move(p)), programFolder_(std::move(programFolder)) {}
+    : platform(std::move(p)), programFolder_(std::move(programFolder)) {
+    // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
+    ConnectSimulatedStoneAngle(platform, [this] {
+        const double stepsPer45 = definitions.StepsPer45Degrees;
+        return stepsPer45 > 0 ? core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
+    });
+}
 
 Station::~Station() {
     windows.ColorSelection.reset();

@@ -2,6 +2,8 @@
 #include <QSettings>
 
 #include "platform/platform_services.h"
+#include "platform/sim/sim_camera.h"
+#include "platform/sim/sim_controller.h"
 
 // Each family of devices provides its own factory (controller_factory.cpp, camera_factory.cpp,
 // port_io_factory.cpp).
@@ -47,4 +49,14 @@ Platform Platform::CreateSimulated() {
 bool StartProgram(const QString& program, const QStringList& arguments,
                   const QString& workingFolder) {
     return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+void ConnectSimulatedStoneAngle(Platform& platform, std::function<double()> stageAngle) {
+    if (!platform.SimCamera) return;
+    SimulatedController* controller = platform.SimController;
+    platform.SimCamera->SetAngleSource([controller, stageAngle = std::move(stageAngle)] {
+        double a = stageAngle ? stageAngle() : 0.0;
+        if (controller) a += controller->EncoderAngle();
+        return a;
+    });
 }

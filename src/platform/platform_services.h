@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,3 +81,8 @@ public:
 // could not be started.
 bool StartProgram(const QString& program, const QStringList& arguments,
                   const QString& workingFolder);
+
+// Where the simulated camera takes the stone's angle from: the stage's own turn (given) plus the
+// simulated controller's encoder while it rotates the stone. Does nothing without a simulated
+// camera.
+void ConnectSimulatedStoneAngle(Platform& platform, std::function<double()> stageAngle);

@@ -35,9 +35,9 @@ void InitDefaults(Station& st) {
     c.StartupDoneFlag = false;
     c.EncoderAngle = c.AngleOffset = c.ViewAngle = 0;
     // 2. Current plan rotations.
-    p.RotZ[sm.PlanSlot] = 90;
-    p.RotX[sm.PlanSlot] = 0;
-    p.RotY[sm.PlanSlot] = 0;
+    p.Obj_Rot_z[sm.PlanSlot] = 90;
+    p.Obj_Rot_x[sm.PlanSlot] = 0;
+    p.Obj_Rot_y[sm.PlanSlot] = 0;
     // 3. Move step and phases.
     c.MoveStepSize = 1;
     c.FineStep = 0.1f;
@@ -57,10 +57,10 @@ void InitDefaults(Station& st) {
     sm.CurrentWeightAdjust = 130;
     sm.CurrentGirdleAllowance = 130;
     // 10. Plan defaults.
-    p.LWRatio[sm.PlanSlot] = 2;
-    p.LWRatio[0] = 2.0;
-    for (int k = 1; k <= 3; ++k) p.LWRatio[k] = 1.5;
-    for (int k = 0; k <= 3; ++k) p.Auxiliary[k] = 2;
+    p.AspectRatio[sm.PlanSlot] = 2;
+    p.AspectRatio[0] = 2.0;
+    for (int k = 1; k <= 3; ++k) p.AspectRatio[k] = 1.5;
+    for (int k = 0; k <= 3; ++k) p.PlanAuxValue[k] = 2;
     p.ShapeType[0] = Shapes::Brilliant;
     p.ShapeType[1] = Shapes::Triangle;
     p.ShapeType[2] = Shapes::Trilliant;
@@ -121,23 +121,23 @@ void InitSecondPassDefaults(Station& st) {
     auto& p = sm.Plans;
     const auto& d = st.definitions;
     const int k = sm.PlanSlot;
-    p.LWRatio[k] = 2;
-    for (int i = 0; i <= 3; ++i) p.LWRatio[i] = 1.0;
+    p.AspectRatio[k] = 2;
+    for (int i = 0; i <= 3; ++i) p.AspectRatio[i] = 1.0;
     const double halfWidth = st.windows.Main ? st.windows.Main->piicture1->width() / 2.0 : 384;
     for (int i = 0; i <= 3; ++i) {
-        p.PosX[i] = d.SideViewCentre.x();
-        p.PosY[i] = d.SideViewCentre.y();
-        p.TopPosX[i] = d.TopViewCentre.x();
-        p.TopPosY[i] = d.TopViewCentre.y();
+        p.Obj_Pos_x[i] = d.SideViewCentre.x();
+        p.Obj_Pos_y[i] = d.SideViewCentre.y();
+        p.Obj_Pos_x_Top[i] = d.TopViewCentre.x();
+        p.Obj_Pos_z[i] = d.TopViewCentre.y();
         p.Diameter[i] = halfWidth;
         p.Girdle[i] = 3.5;
         p.CrownHeight[i] = 14.4;
-        p.PavilionAngle[i] = 41;
-        p.CrownAngle[i] = 34;
+        p.BottomAngle[i] = 41;
+        p.TopAngle[i] = 34;
     }
     for (int i = 1; i <= 3; ++i) p.XLine[i] = c.XLinePosition;
     p.XLine[0] = c.XLinePosition;
-    for (int i = 0; i <= 4; ++i) p.RotX[i] = p.RotY[i] = p.RotZ[i] = 0;
+    for (int i = 0; i <= 4; ++i) p.Obj_Rot_x[i] = p.Obj_Rot_y[i] = p.Obj_Rot_z[i] = 0;
     c.EncoderAngle = c.AngleOffset = c.StoneAngle = c.ViewAngle = 0;
     InitTextTables(st);
     st.display.Overlay3D = 0;

@@ -14,19 +14,19 @@ void RecordChangeSnapshot(Station& st) {
     ChangeSnapshot& s = sm.Snapshot;
     s.PlanSlot = k;
     s.Diameter = p.Diameter[k];
-    s.PavilionAngle = p.PavilionAngle[k];
-    s.CrownAngle = p.CrownAngle[k];
+    s.PavilionAngle = p.BottomAngle[k];
+    s.CrownAngle = p.TopAngle[k];
     s.Girdle = p.Girdle[k];
     s.CrownHeight = p.CrownHeight[k];
-    s.PosX = p.PosX[k];
-    s.TopPosX = p.TopPosX[k];
-    s.TopPosY = p.TopPosY[k];
-    s.RotX = p.RotX[k];
-    s.RotY = p.RotY[k];
-    s.RotZ = p.RotZ[k];
-    s.Plan0PosY = p.PosY[0];
-    s.Plan1PosX = p.PosX[1];
-    s.Plan0TopPosX = p.TopPosX[0];
+    s.PosX = p.Obj_Pos_x[k];
+    s.TopPosX = p.Obj_Pos_x_Top[k];
+    s.TopPosY = p.Obj_Pos_z[k];
+    s.RotX = p.Obj_Rot_x[k];
+    s.RotY = p.Obj_Rot_y[k];
+    s.RotZ = p.Obj_Rot_z[k];
+    s.Plan0PosY = p.Obj_Pos_y[0];
+    s.Plan1PosX = p.Obj_Pos_x[1];
+    s.Plan0TopPosX = p.Obj_Pos_x_Top[0];
     s.StoneAngle = static_cast<float>(st.core.StoneAngle);
     s.XLinePosition = st.core.XLinePosition;
     s.BrutLineRow = st.core.BrutLineRow;
@@ -38,16 +38,9 @@ void RefreshProportions(Station& st) {
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     const int k = sm.PlanSlot;
-    sm.CombinedTilt = std::sqrt(sm.Plans.RotX[k] * sm.Plans.RotX[k] + sm.Plans.RotZ[k] * sm.Plans.RotZ[k]);
+    sm.CombinedTilt = std::sqrt(sm.Plans.Obj_Rot_x[k] * sm.Plans.Obj_Rot_x[k] + sm.Plans.Obj_Rot_z[k] * sm.Plans.Obj_Rot_z[k]);
     ++sm.RefreshCount;
     RedrawPlanOutlines(st);
-}
-
-void ApplyPlanShape(Station& st) {
-    auto& sm = st.stonemodel;
-    int16_t& shape = sm.Plans.ShapeType[sm.PlanSlot];
-    if (shape < 1 || shape > 12) shape = 1;
-    if (st.core.StartupDoneFlag) st.core.CommandLock = false;
 }
 
 void ImportRecutExport(Station& st) {

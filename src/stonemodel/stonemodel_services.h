@@ -5,10 +5,37 @@
 
 // Recompute and show the current plan; records the change snapshot first.
 void RefreshProportions(Station& st);
-// Force the current plan's shape into 1..12 and put it in force.
+// Force the current plan's shape into 1..12 and put it in force: weight adjustment, girdle
+// allowance, the shape's standards file; after start-up also releases the key lock.
 void ApplyPlanShape(Station& st);
 // Reads "\diam_.txt" (controller port, mesh scale, offsets, counts per revolution) and the outside
 // planning program's export.
 void ImportRecutExport(Station& st);
 // Records what the next change check compares against.
 void RecordChangeSnapshot(Station& st);
+
+// ---- Plan slots ----
+// The plan model's start-up values (four plans, current-plan pose); scaleWidthPx is the main
+// window's scale width.
+void SetPlanStartupDefaults(Station& st, double scaleWidthPx);
+// Begins a new stone: plan 0 current and back at the view centres, the view reset.
+void ResetStoneModel(Station& st);
+// Loads standard proportion set n (0..11) of the current shape into the current plan.
+void ApplyStandardRecord(Station& st, int32_t n);
+// The girdle allowance slot of GeneralSettings for a shape code 1..12.
+int GirdleAllowanceSlot(int shape);
+
+// ---- Weight and classes of the current plan ----
+// Table, weight, spread and deduct.
+void EstimatePlanWeight(Station& st);
+// Size class of the current plan's weight, then its charni value.
+void WeightClass(Station& st);
+void FindCharni(Station& st);
+// Girdle thickness class of a girdle value (per cent) on the current plan.
+void GradeGirdleThickness(Station& st, double girdleValue);
+// The size text shown and stored for the current plan's weight.
+QString CurrentSizeText(const Station& st);
+
+// ---- Grading ----
+// Cut codes and ranks of the current plan, symmetry codes of the measured deviations.
+void GradeCutAndSymmetry(Station& st);

@@ -1,10 +1,16 @@
 #pragma once
 // Plan slots and their parameters. The arrays are indexed by plan slot 0..3; the measuring runs
 // and statistics also use them per direction (0..8) and per half (0..15), so they hold 18 rows.
+#include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
+
+class RecordFile;
 
 constexpr int PlanRows = 18;
+constexpr int PlanSlots = 4;
 
 // Shape codes.
 namespace Shapes {
@@ -18,28 +24,29 @@ using PlanArray = std::array<T, PlanRows>;
 
 struct PlanParameters {
     PlanArray<int16_t> ShapeType{};
-    PlanArray<double> Diameter{};        // image pixels
-    PlanArray<double> LWRatio{};
-    PlanArray<double> PavilionAngle{};   // degrees
-    PlanArray<float> CrownAngle{};       // degrees
+    PlanArray<double> Diameter{};        // side-view image pixels (the plan's width)
+    PlanArray<double> AspectRatio{};     // length / width
+    PlanArray<double> BottomAngle{};     // pavilion angle, degrees; pavilion depth % for shapes 7..12
+    PlanArray<float> TopAngle{};         // crown angle, degrees
     PlanArray<double> CrownHeight{};     // per cent of the diameter
     PlanArray<double> Girdle{};          // per cent
-    PlanArray<float> TotalHeight{};      // per cent
-    PlanArray<float> Table{};            // per cent
+    PlanArray<float> TotalDepth{};       // per cent, computed
+    PlanArray<float> Table{};            // per cent, as the weight estimate left it
     PlanArray<double> GirdleBreakSlope{};
-    PlanArray<double> TaperAngle{};
-    PlanArray<double> Corner{};
-    PlanArray<double> Auxiliary{};
-    PlanArray<double> PosX{};            // side view, picture pixels
-    PlanArray<double> PosY{};
-    PlanArray<double> TopPosX{};         // top view
-    PlanArray<double> TopPosY{};
-    PlanArray<double> RotX{};            // rotations about axes 1, 2, 3 (degrees)
-    PlanArray<double> RotY{};
-    PlanArray<double> RotZ{};
+    PlanArray<double> TaperAngle{};      // shape's taper value, not below 0
+    PlanArray<double> Corner{};          // 0..100
+    PlanArray<double> PlanAuxValue{};    // 0..10
+    PlanArray<double> Obj_Pos_x{};       // side view, picture pixels
+    PlanArray<double> Obj_Pos_y{};
+    PlanArray<double> Obj_Pos_x_Top{};   // top view
+    PlanArray<double> Obj_Pos_z{};
+    PlanArray<double> Obj_Rot_x{};       // rotations about axes 1, 2, 3 (degrees)
+    PlanArray<double> Obj_Rot_y{};
+    PlanArray<double> Obj_Rot_z{};
     PlanArray<float> XLine{};            // entry 0 is the X-line position
     PlanArray<double> GirdleBreak{};
-    PlanArray<double> Weight{};          // estimated carat weight
+    PlanArray<double> Weight{};          // estimated carat weight, 3 decimals
+    PlanArray<QString> PlanCutName{};    // overall cut class name as last shown (5 characters)
 };
 
 // What the last proportion refresh started from; the dispatchers compare against it.
@@ -56,6 +63,37 @@ struct ChangeSnapshot {
     int16_t AdjustLineColumn = 0;
 };
 
+// The eight emerald step values of "\emr.txt"; 0 until read.
+struct EmeraldStepValues {
+    double B1 = 0, P1 = 0, B3 = 0, P3 = 0, T1 = 0, C1 = 0, T3 = 0;
+    float C3 = 0;
+};
+
+// Graded cut quantities, in the order of the band search.
+namespace CutQuantity {
+constexpr int PavilionAngle = 0, CrownAngle = 1, Table = 2, TotalDepth = 3, PavilionDepth = 4,
+              CrownHeight = 5, Girdle = 6, LengthWidth = 7, Count = 8;
+}
+// Graded symmetry deviations.
+namespace SymmetryQuantity {
+constexpr int Diameter = 0, PavilionAngle = 1, CrownAngle = 2, CrownHeight = 3, Table = 4,
+              Girdle = 5, Tkout = 6, Tkopn = 7, TableOffCentre = 8, PavilionDepth = 9, Count = 10;
+}
+// Cut class codes: 1..9 the class rows, 19 IDEAL, 0 a value outside every band of its column.
+namespace CutCodes {
+constexpr int16_t OutOfBand = 0, Ideal = 19, StartUp = 5;
+}
+// Symmetry code of a deviation in no band.
+constexpr int16_t SymmetryNoBand = 8;
+
+// Measured values the grading reads besides the plan (view diameters and the deviation values
+// of the last measuring run).
+struct GradingMeasurements {
+    double DiaMin = 999, DiaMax = 5, DiaMean = 0;  // view diameters, pixels
+    double GirdleMinimaMean = 0;
+    double Tkout = 0, Tkopn = 0, TblOut = 0;
+};
+
 struct StoneModelState {
     int PlanSlot = 0;
     PlanParameters Plans;
@@ -64,8 +102,39 @@ struct StoneModelState {
     int PlanMeshStride = 5000;
     ChangeSnapshot Snapshot;
     double CombinedTilt = 0;
-    int16_t RunGradingFlag = 0;
+    int16_t RunGradingFlag = 0;  // measuring-run flag: 1 or 2 after an 8-view run
     double UsableHeight = 0;
     double SecondHeight = 0;
     int RefreshCount = 0;  // how many proportion refreshes ran (the change check's effect)
+
+    // Weight estimate of the current plan.
+    float TablePercent = 0;
+    double TableWidthMm = 0;
+    double Spread = 0;
+    int16_t Deduct = 0;
+    EmeraldStepValues EmeraldParameters;
+
+    // Size, charni and girdle classes.
+    int SizeClass = 0;
+    float CHARNI = 0;
+    int GirdleClass = 0;
+
+    // Cut and symmetry grades of the last graded plan.
+    std::array<int16_t, CutQuantity::Count> CutClass{5, 5, 5, 5, 5, 5, 5, 5};
+    int16_t OverallCutClass = CutCodes::StartUp;
+    std::array<double, CutQuantity::Count> ClassRank{};
+    double OverallClassRank = 0;
+    std::array<int16_t, SymmetryQuantity::Count> SymmetryClass{8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+    int16_t OverallSymmetryClass = SymmetryNoBand;
+    GradingMeasurements Measured;
+
+    // Crown angle and crown height move together while set.
+    int16_t CrownLinkFlag = 0;
+
+    // The standards file of the current shape ("STD" + shape code + ".dpf"), read-only, and the
+    // last standards record read from it (a buffer of its own).
+    QString StandardsFileName;
+    int64_t StandardsFileLength = 0;
+    std::shared_ptr<RecordFile> StandardsFile;
+    QByteArray StandardsRecord;
 };

@@ -1,0 +1,144 @@
+// Plan slots as a whole: start-up values, the shape in force, a new stone, standard sets.
+#include "core/core_services.h"
+#include "core/main1.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+constexpr int StandardsRecordLength = 2008;
+constexpr int ResultFieldWidth = 8;
+
+// Number held in the 8-character text field i of a result record.
+double RecordField(const QByteArray& record, int i) {
+    return num::ReadNumber(QString::fromLatin1(record.mid(i * ResultFieldWidth, ResultFieldWidth)));
+}
+
+}  // namespace
+
+int GirdleAllowanceSlot(int shape) {
+    static constexpr int Slots[12] = {61, 62, 63, 64, 65, 66, 67, 72, 73, 75, 82, 84};
+    return shape >= 1 && shape <= 12 ? Slots[shape - 1] : Slots[0];
+}
+
+void SetPlanStartupDefaults(Station& st, double scaleWidthPx) {
+    auto& sm = st.stonemodel;
+    auto& p = sm.Plans;
+    const auto& d = st.definitions;
+    const double cenxTop = d.SideViewCentre.x(), cenyTop = d.SideViewCentre.y();
+    const double cenxElev = d.TopViewCentre.x(), cenyElev = d.TopViewCentre.y();
+    static constexpr int16_t StartShapes[PlanSlots] = {Shapes::Brilliant, Shapes::Triangle,
+                                                       Shapes::Trilliant, Shapes::SquareRadiant};
+    sm.PlanSlot = 0;
+    for (int i = 0; i < PlanSlots; ++i) {
+        p.ShapeType[i] = StartShapes[i];
+        p.Diameter[i] = scaleWidthPx / 2;
+        p.AspectRatio[i] = 1;
+        p.TopAngle[i] = 34;
+        p.BottomAngle[i] = 41;
+        p.CrownHeight[i] = 14.4;
+        p.Girdle[i] = 3.5;
+        p.TaperAngle[i] = 0;
+        p.Corner[i] = 0;
+        p.TotalDepth[i] = 0;
+        p.Weight[i] = 0;
+        p.Obj_Pos_x[i] = cenxTop;
+        p.Obj_Pos_y[i] = cenyElev;
+        p.Obj_Pos_z[i] = cenyTop;
+        p.Obj_Pos_x_Top[i] = cenxElev;
+        p.PlanAuxValue[i] = 2;
+        p.PlanCutName[i].clear();
+    }
+    const int k = sm.PlanSlot;
+    p.Obj_Pos_x_Top[k] = cenxElev;
+    p.Obj_Pos_z[k] = cenyElev;
+    p.Obj_Pos_x[k] = cenxTop;
+    p.Obj_Rot_x[k] = 0;
+    p.Obj_Rot_y[k] = 0;
+    p.Obj_Rot_z[k] = 90;
+    sm.CurrentWeightAdjust = 130;
+    sm.CurrentGirdleAllowance = 130;
+}
+
+void ApplyPlanShape(Station& st) {
+    auto& sm = st.stonemodel;
+    int16_t& shape = sm.Plans.ShapeType[sm.PlanSlot];
+    if (shape < 1 || shape > 12) shape = Shapes::Brilliant;
+
+    sm.CurrentWeightAdjust = st.definitions.ShapeWeightAdjust[shape - 1];
+    sm.CurrentGirdleAllowance =
+        static_cast<double>(static_cast<float>(st.definitions.GeneralSettings[GirdleAllowanceSlot(shape)]));
+
+    // The standards file of the shape, read-only; a missing file leaves none open.
+    if (sm.StandardsFile) sm.StandardsFile->Close();
+    sm.StandardsFileName = "STD" + QString::number(shape) + ".dpf";
+    sm.StandardsFileLength = 0;
+    auto file = std::make_shared<RecordFile>();
+    if (file->Open(st.FilePath(sm.StandardsFileName), StandardsRecordLength, RecordFile::Mode::ReadOnly)) {
+        sm.StandardsFileLength = file->Count() * StandardsRecordLength;
+        sm.StandardsFile = std::move(file);
+    } else {
+        sm.StandardsFile.reset();
+    }
+
+    if (!st.core.StartupDoneFlag) return;
+    ReleaseCommandLock(st);
+}
+
+void ResetStoneModel(Station& st) {
+    auto& sm = st.stonemodel;
+    auto& p = sm.Plans;
+    const auto& d = st.definitions;
+    if (st.measurement.PhotoMode == 0) {
+        st.measurement.FrozenFlag = 0;
+        st.measurement.PhotoMode = 0;
+    }
+    sm.PlanSlot = 0;
+    p.Obj_Pos_x_Top[0] = d.TopViewCentre.x();
+    p.Obj_Pos_z[0] = d.TopViewCentre.y();
+    p.Obj_Pos_x[0] = d.SideViewCentre.x();
+    p.Obj_Rot_x[0] = 0;
+    p.Obj_Rot_y[0] = 0;
+    // The view.
+    st.core.ViewAngle = 0;
+    st.core.StoneAngle = 0;
+    if (st.core.ViewFlag == 0) {
+        p.Obj_Rot_x[0] = -90;
+        if (d.GeneralSettings[14] == 0) p.Obj_Pos_z[0] = d.TopViewCentre.y();
+    }
+    ApplyPlanShape(st);
+    if (st.windows.Main) st.windows.Main->update();
+    RefreshProportions(st);
+}
+
+void ApplyStandardRecord(Station& st, int32_t n) {
+    auto& sm = st.stonemodel;
+    sm.CrownLinkFlag = 0;
+    ApplyPlanShape(st);
+
+    // Record n holds standard set n; records count from 1, so set 0 reads nothing and the buffer
+    // keeps what it held.
+    if (sm.StandardsFile) {
+        QByteArray record;
+        if (sm.StandardsFile->Read(n, record)) sm.StandardsRecord = record;
+    }
+    auto& p = sm.Plans;
+    const int k = sm.PlanSlot;
+    if (sm.StandardsRecord.size() == StandardsRecordLength) {
+        const QByteArray& r = sm.StandardsRecord;
+        p.CrownHeight[k] = RecordField(r, 7);
+        p.Obj_Rot_z[k] = RecordField(r, 8);
+        p.BottomAngle[k] = RecordField(r, 9);
+        p.TopAngle[k] = static_cast<float>(RecordField(r, 10));
+        p.Girdle[k] = RecordField(r, 11);
+    }
+    p.Obj_Rot_z[k] = 90;
+    ApplyPlanShape(st);
+
+    if (n >= 0 && n < static_cast<int32_t>(st.definitions.StandardsTable.size())) {
+        const StandardSet& s = st.definitions.StandardsTable[n];
+        p.BottomAngle[k] = s.PavilionAngle;
+        p.TopAngle[k] = static_cast<float>(s.CrownAngle);
+        p.Girdle[k] = s.Girdle;
+        p.CrownHeight[k] = s.CrownHeight;
+    }
+}

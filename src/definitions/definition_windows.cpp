@@ -131,6 +131,7 @@ void RecordEditorWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    setProperty("unloaded", true);
     e->accept();
 }
 
@@ -534,6 +535,7 @@ void txtnm::closeEvent(QCloseEvent* e) {
         done_ = true;
         Outcome = CalibrateGaugeDiameter(st_, Text2->text());
     }
+    setProperty("unloaded", true);
     e->accept();
 }
 
@@ -553,6 +555,8 @@ QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which) {
         case DefinitionWindow::rec2: slot = &w.rec2; break;
         case DefinitionWindow::txtnm: slot = &w.txtnm; break;
     }
+    // A window that has unloaded is gone, even before its deletion has run.
+    if (*slot && (*slot)->property("unloaded").toBool()) delete slot->data();
     if (!*slot) {
         RecordEditorWindow* editor = nullptr;
         switch (which) {

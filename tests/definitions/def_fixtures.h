@@ -1,6 +1,8 @@
 #pragma once
 // Small binary fixtures of the settings records.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QtEndian>
@@ -29,7 +31,14 @@ inline double DoubleAt(const QByteArray& b, int slot) { return qFromLittleEndian
 inline void TypeInto(QLineEdit* box, const QString& text) {
     box->selectAll();
     if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-    else QTest::keyClicks(box, text);
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(box, QString(c));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(box, &press);
+        }
+    }
 }
 
 template <typename W>

@@ -1,12 +1,20 @@
 #include "definitions/definitions_services.h"
 
 void ApplyStartupSettings(Station& st) {
-    // General settings: this station is always the first bruting-machine layout; axis 1 turns
-    // the other way when the "Motor" option is 0.
-    st.core.MachineModel = 1;
-    st.core.AxisInversion[0] = st.definitions.MotorOption == 0 ? 1 : 0;
-    // Calibration: the axis-1 step delay.
+    // Read only, with no window and no operator access. The settings and both calibrations are
+    // applied twice, so that the calibration set of Calibration-2 decides both factors.
+    DefinitionProblems problems;
+    for (int round = 0; round < 2; ++round) {
+        LoadGeneralSettings(st, problems);
+        LoadCalibration1(st, problems);
+        LoadCalibration2(st, problems);
+    }
+    LoadCutClassTable(st, problems);
+    LoadSymmetryTable(st, problems);
+    LoadAutoPlanTable(st, problems);
+    LoadStandardsTable(st, problems);
+    LoadFileDefinition(st, problems);
     st.core.StepDelay[0] = st.definitions.CalibrationStepDelay;
+    problems.Tell(st);
 }
 
-void LoadUnloadCalibration1(Station&) {}

@@ -4,25 +4,7 @@
 #include <array>
 #include <cstdint>
 
-// Class tables of the current shape as the stone model grades against them.
-// Cut classes: rank of class rows 0..8 and a limit column per graded quantity (rows 0..8 from the
-// table file, row 9 the grading's own closing limit). The table column runs downwards.
-struct CutClassColumns {
-    std::array<double, 9> Rank{};
-    std::array<double, 10> PavilionAngle{}, CrownAngle{}, TotalDepth{}, Table{}, Girdle{},
-        PavilionDepth{}, CrownHeight{};
-    std::array<float, 10> LengthWidth{};
-};
-// Symmetry: allowed deviations, rows 0..4 FR, GD, VG, EX, ID; rows 5..7 as the file holds them.
-struct SymmetryColumns {
-    std::array<double, 8> Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{}, TotalDepth{},
-        Table{}, Girdle{}, Tkout{}, Tkopn{}, PavilionDepth{};
-    std::array<float, 8> TableOffCentre{};
-};
-// One standard proportion set (Ctrl/Alt+F1..F12).
-struct StandardSet {
-    double PavilionAngle = 0, CrownAngle = 0, CrownHeight = 0, Girdle = 0;
-};
+#include "definitions/definition_tables.h"
 
 struct DefinitionsState {
     double PixelsPerMm = 100;
@@ -36,8 +18,22 @@ struct DefinitionsState {
     std::array<double, 100> GeneralSettings{}; // "CLRS" slots
     int16_t MotorOption = 0;                   // general settings "Motor"
     bool LiveCalibrationSave = false;
+
+    // ---- Record editors: settings, calibration, per-shape tables, file definition ----
+    std::array<int16_t, 100> SettingsRecord{};  // "CLRS" as stored (GeneralSettings holds the values in effect)
+    QString LanFolderPrefix = "    ";
+    int16_t CalibrationSet = 0;
+    bool UseImageSetCalibration = false;
+    // Factor pair 1 of Calibration-1 as last applied or gauged (whole part, hundredths).
+    double FactorWhole = 100, FactorHundredths = 0;
+    std::array<int16_t, 5> LensTable{};  // Calibration-1 slots 35..38 and 48
+    int VideoLeft = 0, VideoTop = 0, VideoWidth = 768, VideoHeight = 576;
     CutClassColumns CutClassTable;
     SymmetryColumns SymmetryClassTable;
-    std::array<StandardSet, 12> StandardsTable{};
-    std::array<double, 12> ShapeWeightAdjust{};  // by shape type 1..12
+    std::array<double, 12> ShapeWeightAdjust{};
+    QString CurrentShapeName = "Brilliant";
+    std::array<StandardRow, 12> StandardsTable{};
+    AutoPlanTable AutoPlanPresets;
+    FileDefinitionValues FileDefinition;
+    DefinitionWindows Windows;
 };

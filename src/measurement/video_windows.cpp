@@ -90,7 +90,7 @@ void form5::closeEvent(QCloseEvent* e) {
     c[29] = static_cast<int16_t>(HScroll1->value());
     c[30] = static_cast<int16_t>(HScroll3->value());
     st_.definitions.LiveCalibrationSave = true;
-    LoadUnloadCalibration1(st_);
+    SaveLiveCalibration1(st_);
     st_.definitions.LiveCalibrationSave = false;
     e->accept();
 }

@@ -11,14 +11,14 @@ namespace {
 // grading reads.
 plan::GradingTables PrepareGradingTables(DefinitionsState& d) {
     CutClassColumns& c = d.CutClassTable;
-    for (auto* col : {&c.PavilionAngle, &c.CrownAngle, &c.TotalDepth, &c.Girdle, &c.PavilionDepth,
+    for (auto* col : {&c.PavilionAngle, &c.CrownAngle, &c.TotalHeight, &c.Girdle, &c.PavilionHeight,
                       &c.CrownHeight})
         (*col)[9] = 99.99;
-    c.LengthWidth[9] = 99.99f;
+    c.LWRatio[9] = 99.99f;
     c.Table[9] = 0;
     SymmetryColumns& s = d.SymmetryClassTable;
-    for (auto* col : {&s.Diameter, &s.PavilionAngle, &s.CrownAngle, &s.CrownHeight, &s.TotalDepth,
-                      &s.Table, &s.Girdle, &s.Tkout, &s.Tkopn, &s.PavilionDepth})
+    for (auto* col : {&s.Diameter, &s.PavilionAngle, &s.CrownAngle, &s.CrownHeight, &s.TotalHeight,
+                      &s.Table, &s.Girdle, &s.Tkout, &s.Tkopn, &s.PavilionHeight})
         (*col)[5] = -20;
     s.TableOffCentre[5] = -20;
 
@@ -27,11 +27,11 @@ plan::GradingTables PrepareGradingTables(DefinitionsState& d) {
     t.Cut[CutQuantity::PavilionAngle] = c.PavilionAngle;
     t.Cut[CutQuantity::CrownAngle] = c.CrownAngle;
     t.Cut[CutQuantity::Table] = c.Table;
-    t.Cut[CutQuantity::TotalDepth] = c.TotalDepth;
-    t.Cut[CutQuantity::PavilionDepth] = c.PavilionDepth;
+    t.Cut[CutQuantity::TotalDepth] = c.TotalHeight;
+    t.Cut[CutQuantity::PavilionDepth] = c.PavilionHeight;
     t.Cut[CutQuantity::CrownHeight] = c.CrownHeight;
     t.Cut[CutQuantity::Girdle] = c.Girdle;
-    for (int i = 0; i < 10; ++i) t.Cut[CutQuantity::LengthWidth][i] = static_cast<double>(c.LengthWidth[i]);
+    for (int i = 0; i < 10; ++i) t.Cut[CutQuantity::LengthWidth][i] = static_cast<double>(c.LWRatio[i]);
 
     auto rows = [](const std::array<double, 8>& col) {
         std::array<double, 6> r{};
@@ -48,7 +48,7 @@ plan::GradingTables PrepareGradingTables(DefinitionsState& d) {
     t.Symmetry[SymmetryQuantity::Tkopn] = rows(s.Tkopn);
     for (int i = 0; i < 6; ++i)
         t.Symmetry[SymmetryQuantity::TableOffCentre][i] = static_cast<double>(s.TableOffCentre[i]);
-    t.Symmetry[SymmetryQuantity::PavilionDepth] = rows(s.PavilionDepth);
+    t.Symmetry[SymmetryQuantity::PavilionDepth] = rows(s.PavilionHeight);
     return t;
 }
 

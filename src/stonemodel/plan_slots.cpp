@@ -1,6 +1,7 @@
 // Plan slots as a whole: start-up values, the shape in force, a new stone, standard sets.
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -14,11 +15,6 @@ double RecordField(const QByteArray& record, int i) {
 }
 
 }  // namespace
-
-int GirdleAllowanceSlot(int shape) {
-    static constexpr int Slots[12] = {61, 62, 63, 64, 65, 66, 67, 72, 73, 75, 82, 84};
-    return shape >= 1 && shape <= 12 ? Slots[shape - 1] : Slots[0];
-}
 
 void SetPlanStartupDefaults(Station& st, double scaleWidthPx) {
     auto& sm = st.stonemodel;
@@ -61,12 +57,9 @@ void SetPlanStartupDefaults(Station& st, double scaleWidthPx) {
 
 void ApplyPlanShape(Station& st) {
     auto& sm = st.stonemodel;
-    int16_t& shape = sm.Plans.ShapeType[sm.PlanSlot];
-    if (shape < 1 || shape > 12) shape = Shapes::Brilliant;
-
-    sm.CurrentWeightAdjust = st.definitions.ShapeWeightAdjust[shape - 1];
-    sm.CurrentGirdleAllowance =
-        static_cast<double>(static_cast<float>(st.definitions.GeneralSettings[GirdleAllowanceSlot(shape)]));
+    // The shape in 1..12 with its weight adjustment, girdle allowance and name.
+    SetCurrentShapeValues(st);
+    const int shape = sm.Plans.ShapeType[sm.PlanSlot];
 
     // The standards file of the shape, read-only; a missing file leaves none open.
     if (sm.StandardsFile) sm.StandardsFile->Close();
@@ -135,7 +128,7 @@ void ApplyStandardRecord(Station& st, int32_t n) {
     ApplyPlanShape(st);
 
     if (n >= 0 && n < static_cast<int32_t>(st.definitions.StandardsTable.size())) {
-        const StandardSet& s = st.definitions.StandardsTable[n];
+        const StandardRow& s = st.definitions.StandardsTable[n];
         p.BottomAngle[k] = s.PavilionAngle;
         p.TopAngle[k] = static_cast<float>(s.CrownAngle);
         p.Girdle[k] = s.Girdle;

@@ -22,8 +22,6 @@ void SetPlanStartupDefaults(Station& st, double scaleWidthPx);
 void ResetStoneModel(Station& st);
 // Loads standard proportion set n (0..11) of the current shape into the current plan.
 void ApplyStandardRecord(Station& st, int32_t n);
-// The girdle allowance slot of GeneralSettings for a shape code 1..12.
-int GirdleAllowanceSlot(int shape);
 
 // ---- Weight and classes of the current plan ----
 // Table, weight, spread and deduct.

@@ -1,0 +1,48 @@
+#include "core/core_services.h"
+#include "definitions/definitions_services.h"
+
+bool IsPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (QChar c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c.unicode() < 32 || c.unicode() == 127) return false;
+    }
+    return !name.contains(QLatin1String(".."));
+}
+
+bool ApplyFileDefinition(Station& st, const EditorRecord& rec) {
+    const QString name = rec.TextValue(0);
+    const QString trimmed = name.trimmed();
+    // A blank name is the state of a new file; the data file routines decide about it.
+    if (!trimmed.isEmpty() && !IsPlainFileName(trimmed)) {
+        st.Ask().Message(QStringLiteral("The data file name \"") + trimmed +
+                             QStringLiteral("\" must be a plain file name (no folders, no \"..\"). "
+                                            "Nothing was changed."),
+                         QStringLiteral(" File-Defination"), PromptIcon::Warning);
+        return false;
+    }
+    auto& f = st.definitions.FileDefinition;
+    f.DataFileName = name;
+    f.Company = rec.TextValue(1);
+    f.Operator = rec.TextValue(2);
+    f.StandardsPrefix = rec.TextValue(3);
+    f.DataDirectory = rec.TextValue(4);
+    return true;
+}
+
+void LoadFileDefinition(Station& st, DefinitionProblems& problems) {
+    EditorRecord rec(recspec::FileDefinition());
+    QString why;
+    const QString name = QStringLiteral("comp.cfg");
+    const RecordLoad r = rec.Load(st, name, EditorRecord::Mode::ReadOnly, &why);
+    if (r == RecordLoad::Empty) rec.SetStored(QByteArray());
+    else if (r != RecordLoad::Loaded) {
+        problems.Add(name, why);
+        return;
+    }
+    const QString dataName = rec.TextValue(0).trimmed();
+    if (!dataName.isEmpty() && !IsPlainFileName(dataName)) {
+        problems.Add(name, QStringLiteral("the data file name \"%1\" is not a plain file name").arg(dataName));
+        return;
+    }
+    ApplyFileDefinition(st, rec);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "def_fixtures.h"
+
+namespace {
+
+TEST(FileDefinition, FieldsAreCutOrPaddedToEightCharacters) {
+    TestStation ts(false);
+    ts.WriteFile("comp.cfg", QByteArray());
+    ts->core.SettingsAccess = true;
+    auto* w = OpenWindow<filldef>(*ts, DefinitionWindow::filldef);
+    EXPECT_EQ(ts.ReadFile("comp.cfg"), QByteArray(40, ' '));  // a new record of blanks
+    EXPECT_EQ(Box(w, 0)->text(), QString(8, ' '));
+    EXPECT_EQ(Box(w, 0)->maxLength(), 15);
+    TypeInto(Box(w, 0), "STONES0123");
+    TypeInto(Box(w, 1), "AB");
+    TypeInto(Box(w, 2), "Op\u00e9r");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ts.ReadFile("comp.cfg"), QByteArray("STONES01AB      Op\xE9r                    ", 40));
+    const auto& f = ts->definitions.FileDefinition;
+    EXPECT_EQ(f.DataFileName, "STONES01");
+    EXPECT_EQ(f.Company, "AB      ");
+    EXPECT_EQ(f.Operator, QString::fromUtf8("Op\u00e9r    "));
+}
+
+TEST(FileDefinition, DataFileNameMustBeOneComponent) {
+    for (const QString bad : {"../x", "a/b", "c:\\x", "..", "a\\b"}) {
+        TestStation ts(false);
+        const QByteArray before = QByteArray("OLDNAME COMPANY OPERATOR                ", 40);
+        ts.WriteFile("comp.cfg", before);
+        ts->core.SettingsAccess = true;
+        auto* w = OpenWindow<filldef>(*ts, DefinitionWindow::filldef);
+        QPointer<QWidget> alive(w);
+        TypeInto(Box(w, 0), bad);
+        EXPECT_FALSE(w->close()) << bad.toStdString();
+        EXPECT_FALSE(alive.isNull());
+        EXPECT_EQ(ts.ReadFile("comp.cfg"), before);
+        EXPECT_EQ(ts->definitions.FileDefinition.DataFileName, QString(8, ' '));
+        ASSERT_FALSE(ts.Prompts().History.empty());
+        EXPECT_TRUE(ts.Prompts().History.back().Text.contains("plain file name"));
+        TypeInto(Box(w, 0), "GOOD");
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(ts->definitions.FileDefinition.DataFileName, "GOOD    ");
+    }
+    EXPECT_TRUE(IsPlainFileName("STONES#1"));
+    EXPECT_TRUE(IsPlainFileName("a~b.c"));
+    EXPECT_FALSE(IsPlainFileName(""));
+    EXPECT_FALSE(IsPlainFileName(QString("a") + QChar(9)));
+}
+
+TEST(FileDefinition, RecordCountAndStartUpLoad) {
+    TestStation ts(false);
+    // Two records at the 80-byte spacing: 120 bytes count 3; record 1 is used and kept.
+    const QByteArray bytes = QByteArray("DATA1   ACME    JOHN    STD     .       ", 40) + QByteArray(40, 'x') +
+                             QByteArray("DATA2   ACME    MARY    STD     .       ", 40);
+    ts.WriteFile("comp.cfg", bytes);
+    EditorRecord rec(recspec::FileDefinition());
+    ASSERT_EQ(rec.Load(*ts, "comp.cfg", EditorRecord::Mode::ReadOnly), RecordLoad::Loaded);
+    EXPECT_EQ(rec.Count, 3);
+    DefinitionProblems problems;
+    LoadFileDefinition(*ts, problems);
+    EXPECT_TRUE(problems.Lines.isEmpty());
+    const auto& f = ts->definitions.FileDefinition;
+    EXPECT_EQ(f.DataFileName, "DATA1   ");
+    EXPECT_EQ(f.Operator, "JOHN    ");
+    EXPECT_EQ(f.DataDirectory, ".       ");
+    ts->core.SettingsAccess = true;
+    auto* w = ShowDefinitionWindow(*ts, DefinitionWindow::filldef);
+    TypeInto(Box(w, 2), "ANN");
+    w->close();
+    QByteArray expected = bytes;
+    expected.replace(16, 8, "ANN     ");
+    EXPECT_EQ(ts.ReadFile("comp.cfg"), expected);
+
+    // A stored name with a folder in it is not taken.
+    TestStation bad(false);
+    bad.WriteFile("comp.cfg", QByteArray("..\\x    ACME    JOHN    STD     .       ", 40));
+    LoadFileDefinition(*bad, problems);
+    EXPECT_EQ(problems.Lines.size(), 1);
+    EXPECT_EQ(bad->definitions.FileDefinition.DataFileName, QString(8, ' '));
+}
+
+}  // namespace

@@ -51,3 +51,43 @@ void VideoSettingsItem(Station& st);
 // ---- Video settings windows ----
 void ShowVideoBrightnessWindow(Station& st);
 void ShowColorSelection(Station& st);
+// ---- Silhouette measurement ----
+class QImage;
+
+// Traces the silhouette of the backlit stone in the frame row by row from the X-line upwards
+// into SilhouetteEdges and the trace landmarks. The caller applies the measuring video values
+// and supplies the grabbed (or frozen) frame. An EdgeThreshold below 1 cannot be traced: the
+// view is reported as not measurable and false returned; a null frame traces nothing (false).
+bool TraceSilhouette(Station& st, const QImage& frame);
+// The bruting machine's tracer: follows the left edge upwards from plan 0's girdle by a contrast
+// step, finds the culet on plan 0's column and sets UsableHeight and SecondHeight. The caller
+// sets the lights and video values and grabs the frame before, and restores the live video and
+// hands key code 1 to the command keys after.
+void TraceMachineProfile(Station& st, const QImage& frame);
+
+// "Can not Measure ???!!!!": sets MeasureErrorFlag and starts a new stone.
+void ReportCannotMeasure(Station& st);
+// "Stone too small ...": MeasureErrorFlag is 1 only while the message is up.
+void ReportStoneTooSmall(Station& st);
+
+enum class EdgeSide { Left, Right };
+// Mean absolute run per row over every pair of rows of the window, as the edge's angle to the
+// horizontal in degrees. A window without a pair of rows reports the view and returns the
+// previous result.
+float FitEdgeSlope(Station& st, EdgeSide side, float fromRow, float toRow);
+// Landmarks, edge fits and the two half-measurements of the view ViewIndex. True when both
+// halves were measured without a report (HalfMeasurements' Measured flags say the same).
+bool AnalyzeSideProfile(Station& st);
+
+// Per-view diameter of a run: the widest row, into ViewDiameterStats.
+void AccumulateViewDiameter(Station& st);
+// How far each edge reaches beyond plan 0's outline, into ViewDiameterStats' extremes.
+void AccumulateRadiusDeviation(Station& st);
+// The widest row of the girdle zone, straight into the plan.
+void FindGirdleDiameter(Station& st);
+// Tilt of the girdle from the extreme points above the crown: diameter, rotations, position.
+void AnalyzeTiltedProfile(Station& st);
+
+// Single-precision minimum and maximum of the statistics.
+float MinSingle(float a, float b);
+float MaxSingle(float a, float b);

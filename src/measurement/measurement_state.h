@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 struct ProportionStatistics {
     double Bot_Min = 41, Bot_Max = 41;          // pavilion angle
@@ -38,6 +40,74 @@ struct OverlayColor {
     int16_t Opacity = 0;  // 0..100
     int16_t Fill = 0;
 };
+// ---- Silhouette measurement ----
+
+// Left and right edge x of the traced silhouette, by table index (image row + EdgeRowOffset).
+// A trace writes only the entries it reaches; the others keep what they held.
+struct EdgeTables {
+    std::vector<double> Left, Right;
+
+    bool Holds(long long index) const {
+        return index >= 0 && index < static_cast<long long>(Left.size()) &&
+               index < static_cast<long long>(Right.size());
+    }
+    // Grows both tables to at least n entries; entries already there keep their values.
+    void EnsureSize(size_t n) {
+        if (Left.size() < n) Left.resize(n, 0.0);
+        if (Right.size() < n) Right.resize(n, 0.0);
+    }
+    // The edge at row r taken to the nearest whole row (halves to even); 0 (no edge) outside
+    // the tables.
+    double LeftAt(double r) const;
+    double RightAt(double r) const;
+};
+
+constexpr int LandmarkCount = 51;
+// Half-measurement entries: halves 0..15 of a run, 16 and 17 for the analysis that closes the
+// 16-frame run.
+constexpr int HalfEntries = 18;
+
+// One set of half-measurements (entry v: left half of view v, entry v + 1: right half).
+// The second set uses only diameter, pavilion angle, crown angle, crown height and girdle.
+struct HalfMeasurementSet {
+    std::array<float, HalfEntries> Diameter{};          // pixels
+    std::array<double, HalfEntries> PavilionAngle{};    // degrees
+    std::array<double, HalfEntries> CrownAngle{};       // degrees
+    std::array<double, HalfEntries> CrownHeight{};      // per cent of the diameter
+    std::array<double, HalfEntries> Girdle{};           // per cent
+    std::array<double, HalfEntries> TotalHeight{};      // per cent
+    std::array<double, HalfEntries> Table{};            // per cent
+    std::array<double, 19> GirdleBreakSlope{};          // degrees
+    std::array<float, HalfEntries> Spare{};
+    // True when the last analysis of the entry's view finished without a report: the entry holds
+    // a measurement of that view and not what an earlier view left.
+    std::array<bool, HalfEntries> Measured{};
+};
+
+struct HalfMeasurementTables {
+    HalfMeasurementSet First;
+    HalfMeasurementSet Second;
+};
+
+// Extremes and sum of the view diameters (or radius deviations) of a run.
+struct DiameterExtremes {
+    float Minimum = 999;
+    float Maximum = 5;
+    double Sum = 0;
+    int Count = 0;  // diameters added to the sum
+    void Reset() { *this = DiameterExtremes{}; }
+};
+
+// What the two measuring reports do outside the measuring state. The application wires these
+// to the main window, the busy cover, the camera and the stone model; an empty one does nothing.
+struct MeasureReportActions {
+    std::function<void()> CloseBusyCover;          // unload the busy cover window
+    std::function<void()> ClearBackgroundPicture;  // load an empty background picture
+    std::function<void()> RestoreLiveVideo;        // capture values back to the live settings
+    std::function<void()> ResetStoneModel;
+    std::function<void()> RepaintMain;
+    std::function<void()> GrabFrame;
+};
 
 struct MeasurementState {
     int16_t FrozenFlag = 0;
@@ -58,4 +128,35 @@ struct MeasurementState {
     int ZoomOffsetDigit = 0;
     QString ClockText;
     std::array<OverlayColor, 6> OverlayColorTable{};
+    // Silhouette measurement.
+    EdgeTables SilhouetteEdges;
+    std::array<float, LandmarkCount> ProfileLandmarks{};
+    HalfMeasurementTables HalfMeasurements;
+    int16_t MeasureErrorFlag = 0;
+    int16_t ViewIndex = 0;
+    int16_t CrownFromPlanFlag = 0;
+    int16_t NoRotationFlag = 0;
+    int16_t TwoViewFlag = 0;
+    int16_t SecondSetFlag = 0;
+    double PresetCrownAngle = 0;
+    double PresetGirdle = 0;
+    double PresetCrownHeight = 0;
+    DiameterExtremes ViewDiameterStats;
+    float LastFitAngle = 0;  // the edge fit's last result
+    // The measuring view's size in pixels (the size of the last traced frame).
+    int ViewWidth = 768;
+    int ViewHeight = 576;
+    // Profile plot of the overlay painter: start column and step.
+    double ProfilePlotColumn = 0;
+    int ProfilePlotStep = 5;
+    // The current plan's projected outline; entries 0 and 4 are its left and right edge x.
+    std::array<double, 8> OutlinePoints{};
+    double StoneTopRow = 0;
+    // Report-picture zoom factor: 1 from start-up, set by the report pictures.
+    double ReportPictureZoom = 1;
+    // Overlay options that the tilt check reads (the key dispatchers set them).
+    int16_t OverlayStyle = 0;
+    int16_t FancyOutlineMode = 0;
+    MeasureReportActions ReportActions;
+    int MeasureReports = 0;  // reports shown so far (both kinds)
 };

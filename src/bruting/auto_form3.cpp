@@ -4,6 +4,7 @@
 
 Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     setObjectName("Auto_Form3");
+    CreateRegisterHolders(*this);
 }
 
 Auto_Form3& GetAuto_Form3(Station& st) {

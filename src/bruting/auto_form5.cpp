@@ -4,6 +4,7 @@
 
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");
+    CreateRegisterHolders(*this);
 }
 
 Auto_Form5& GetAuto_Form5(Station& st) {

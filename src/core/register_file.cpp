@@ -273,7 +273,7 @@ bool ReadBytes(const QString& path, QByteArray& bytes) {
 bool ReadOnlyFile(const QString& path) {
     const QFileInfo fi(path);
     if (!fi.exists()) return false;
-    const auto w = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
+    const auto w = QFileDevice::WriteOwner | QFileDevice::WriteGroup |
                    QFileDevice::WriteOther;
     return (fi.permissions() & w) == 0;
 }

@@ -41,3 +41,14 @@ T* Holder(Station& st, char window, const QString& name) {
     QWidget* w = RegisterHolderWindow(st, window);
     return w ? w->findChild<T*>(name) : nullptr;
 }
+
+// The lines where two registers differ, for failure messages.
+inline std::string RegisterDiff(const QByteArray& a, const QByteArray& b) {
+    const auto la = RegisterLines(a), lb = RegisterLines(b);
+    std::string out;
+    for (int i = 0; i < std::max(la.size(), lb.size()); ++i) {
+        const QByteArray x = i < la.size() ? la[i] : "<none>", y = i < lb.size() ? lb[i] : "<none>";
+        if (x != y) out += std::to_string(i) + ": " + x.toStdString() + " | " + y.toStdString() + "\n";
+    }
+    return out;
+}

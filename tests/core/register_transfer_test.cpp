@@ -54,7 +54,7 @@ TEST(RegisterTransfer, ValuesAppearInTheirHolders) {
     EXPECT_EQ(st.core.CuttingModeOff, 1);
     // The cycle file's name shows on the bruting panel.
     EXPECT_EQ(Holder<QLabel>(st, 'B', "LBCyCle")->text(), "OrvDefault");
-    // The registers's time limits are the maxima of the side panel's time scroll bars.
+    // The register's time limits are the maxima of the side panel's time scroll bars.
     EXPECT_EQ(Holder<QScrollBar>(st, 'S', "OffTime")->maximum(), 60);
     EXPECT_EQ(Holder<QScrollBar>(st, 'S', "ZoetTime")->maximum(), 250);
 }

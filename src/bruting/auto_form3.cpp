@@ -135,6 +135,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     connect(Command6, &QPushButton::clicked, this, &Auto_Form3::Command6_Click);
     connect(Command31, &PanelButtonLabel::clicked, this, &Auto_Form3::Command31_Click);
     connect(Timer1, &QTimer::timeout, this, &Auto_Form3::Timer1_Timer);
+    CreateRegisterHolders(*this);
 }
 
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }

@@ -7,6 +7,15 @@
 #include <QWidget>
 #include <array>
 
+// ---- Register holders ----
+#include <array>
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+// ---- end of register holders ----
+
 class Station;
 
 // A label that acts as a button: its caption is the state it shows.
@@ -61,4 +70,78 @@ public:
 
 private:
     Station& st_;
+
+    // ---- Register holders: controls that hold settings register lines ----
+public:
+    QScrollBar* ZoetTime = nullptr;
+    QScrollBar* OffTime = nullptr;  // minimum 1
+    QComboBox* MoveStep = nullptr;  // move steps 1 .. 100
+    // Result boxes.
+    QLineEdit* ScDia = nullptr;
+    QLineEdit* ScDiaDevi = nullptr;
+    QLineEdit* ScDiaSym = nullptr;
+    QLineEdit* ScBotA = nullptr;
+    QLineEdit* ScBotADD = nullptr;
+    QLineEdit* ScBotACut = nullptr;
+    QLineEdit* ScBotH = nullptr;
+    QLineEdit* ScBotHMm = nullptr;
+    QLineEdit* ScBotHCut = nullptr;
+    QLineEdit* ScCrnA = nullptr;
+    QLineEdit* ScCrnADD = nullptr;
+    QLineEdit* ScCrnACut = nullptr;
+    QLineEdit* ScCrnH = nullptr;
+    QLineEdit* ScCrnHMm = nullptr;
+    QLineEdit* ScCrnHCut = nullptr;
+    QLineEdit* ScTbl = nullptr;
+    QLineEdit* ScTblMm = nullptr;
+    QLineEdit* ScTblCut = nullptr;
+    QLineEdit* ScGrd = nullptr;
+    QLineEdit* ScGrdMm = nullptr;
+    QLineEdit* ScGrdCut = nullptr;
+    QLineEdit* ScTht = nullptr;
+    QLineEdit* ScThtMm = nullptr;
+    QLineEdit* ScThtCut = nullptr;
+    QLineEdit* ScActH = nullptr;
+    QLineEdit* ScActHMm = nullptr;
+    QLineEdit* ScActHDash = nullptr;
+    QLineEdit* ScActHDashmm = nullptr;
+    QLineEdit* ScStar = nullptr;
+    QLineEdit* ScUpper = nullptr;
+    QLineEdit* ScHalves = nullptr;
+    QLineEdit* ScTL = nullptr;
+    QLineEdit* ScCuletO = nullptr;
+    QLineEdit* ScCL = nullptr;
+    QLineEdit* ScCLDash = nullptr;
+    QLineEdit* ScLG = nullptr;
+    QLineEdit* ScLGSix = nullptr;
+    QLineEdit* ScUG = nullptr;
+    QLineEdit* ScUGSix = nullptr;
+    QLineEdit* ScKnife = nullptr;
+    QLineEdit* ScTilt = nullptr;
+    QLineEdit* ScSpread = nullptr;
+    QLineEdit* ScDeduc = nullptr;
+    QLineEdit* ScCharni = nullptr;
+    QLineEdit* ScSize = nullptr;
+    QLineEdit* ScShape = nullptr;
+    QLineEdit* ScWeight = nullptr;
+    QLineEdit* ScCutOver = nullptr;
+    QLineEdit* ScDiaMin = nullptr;
+    QLineEdit* ScDiaMax = nullptr;
+    QLineEdit* ScDiaDev = nullptr;
+    // Main parameter boxes.
+    std::array<QLineEdit*, 5> ScMainP{};
+    QLineEdit* ScMainTbl = nullptr;
+    QLineEdit* ScMainTht = nullptr;
+    QLineEdit* ScMainActH = nullptr;
+    QLineEdit* ScMainActHDash = nullptr;
+    QLineEdit* ScMainTL = nullptr;
+    QLineEdit* ScMainCL = nullptr;
+    QLineEdit* ScMainClDash = nullptr;
+    QCheckBox* LKTbl = nullptr;  // table lock
+    std::array<QLabel*, 2> RIRPara{};
+    // ---- end of register holders ----
 };
+
+// ---- Register holders ----
+void CreateRegisterHolders(Auto_Form3& w);
+// ---- end of register holders ----

@@ -25,6 +25,8 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     connect(Command31, &QPushButton::clicked, this, &Auto_Form5::Command31_Click);
     connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Click(st_); });
 
+    CreateRegisterHolders(*this);
+
     // The panel's load.
     st.core.SpeedLevel = 7;
 }

@@ -4,6 +4,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+// ---- Register holders ----
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QScrollBar;
+// ---- end of register holders ----
+
 class Station;
 
 class Auto_Form5 : public QWidget {
@@ -21,4 +29,25 @@ public:
 
 private:
     Station& st_;
+
+    // ---- Register holders: controls that hold settings register lines ----
+public:
+    QScrollBar* MOne = nullptr;   // main-motor M1 speed
+    QScrollBar* MTwo = nullptr;   // stroke-motor M2 speed
+    QCheckBox* ModeAuto = nullptr;
+    QCheckBox* ModeCut = nullptr;
+    QCheckBox* ModeZoet = nullptr;
+    QComboBox* OpnAuto = nullptr;  // 0 alternate by duty cycle, 1 forward, 2 reverse
+    QComboBox* OpnCut = nullptr;
+    QComboBox* OpnZoet = nullptr;
+    QProgressBar* ZTime = nullptr;  // its single-precision value is the property "SingleValue"
+    QLabel* ScStartTime = nullptr;
+    QLabel* TxtTTime = nullptr;
+    QLabel* LBCyCle = nullptr;     // the cycle file's name; its tool tip the whole path
+    // The motor position counters are the panel's properties "MotoCnt1".."MotoCnt3".
+    // ---- end of register holders ----
 };
+
+// ---- Register holders ----
+void CreateRegisterHolders(Auto_Form5& w);
+// ---- end of register holders ----

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+
+class QWidget;
 
 // Which quantity the mouse and the value keys edit.
 namespace EditStates {
@@ -97,4 +101,23 @@ struct CoreState {
     QString TwoClickYText;
     QPointF TwoClickPressPoint{100, 100};
     QPointF DragPoint;
+    // Settings register: the key part of each line (up to and including its "~"), the number of
+    // lines the last load read, and how far restores went in this run (1 backup copied back,
+    // 2 built-in lines written); the stage never falls.
+    QStringList RegisterKeys;
+    int RegisterLineCount = 0;
+    int16_t RestoreStage = 0;
+    // The lines of the last bruting program file loaded.
+    QStringList ProgramKeys;
+    QStringList ProgramValues;
+    // Overlay style kept in register line 27.
+    int16_t OverlayStyle = 0;
+    // 1 while the cutting mode is not offered.
+    int16_t CuttingModeOff = 0;
+    // File-name suffixes of the per-shape files, index 0..11 for shape types 1..12.
+    std::array<QString, 12> ShapeSuffixes;
+    // "your.bat" missing has been reported once.
+    bool UserBatchMissingReported = false;
+    // Windows that hold register lines, made hidden on first use, by object name.
+    std::map<QString, std::shared_ptr<QWidget>> RegisterWindows;
 };

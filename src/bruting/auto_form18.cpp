@@ -1,0 +1,23 @@
+#include "bruting/auto_form18.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include "core/core_services.h"
+
+Auto_Form18::Auto_Form18(Station& st) : st_(st) {
+    setObjectName("Auto_Form18");
+    setWindowTitle("Adjusting Para...");
+    auto* form = new QFormLayout(this);
+    for (int i = 0; i < 5; ++i) {
+        ADJPara[i] = new QLineEdit(this);
+        ADJPara[i]->setObjectName(QString("ADJPara(%1)").arg(i));
+        form->addRow(ADJPara[i]->objectName(), ADJPara[i]);
+    }
+}
+
+Auto_Form18& GetAuto_Form18(Station& st) {
+    auto& slot = st.core.RegisterWindows["Auto_Form18"];
+    if (!slot) slot = std::make_shared<Auto_Form18>(st);
+    return static_cast<Auto_Form18&>(*slot);
+}

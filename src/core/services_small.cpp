@@ -1,0 +1,84 @@
+#include "core/services_small.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/core_services.h"
+#include "core/main1.h"
+#include "core/register_file.h"
+
+void ShowInformation(Station& st, const QString& text) {
+    st.Ask().Ask(text, reg::InformationTitle, PromptIcon::Information, PromptButtons::Ok);
+}
+
+abou::abou(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
+    setObjectName("abou");
+    setWindowTitle("ABOUT US");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    VerDetails = new QLabel(QString("Version: %1.%2.%3")
+                                .arg(STATION_VERSION_MAJOR)
+                                .arg(STATION_VERSION_MINOR)
+                                .arg(STATION_VERSION_PATCH),
+                            this);
+    VerDetails->setObjectName("VerDetails");
+    Text5 = new QLineEdit(this);
+    Text5->setObjectName("Text5");
+    Text5->setReadOnly(true);
+    Text5->setFocusPolicy(Qt::NoFocus);
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    Text5->setText("Date: " + exe.lastModified().toString("dd/MM/yyyy HH:mm:ss"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(VerDetails);
+    layout->addWidget(Text5);
+}
+
+void abou::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void abou::mousePressEvent(QMouseEvent*) { close(); }
+
+void ShowAboutBox(Station& st) {
+    auto* box = new abou(st);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void GrabScreen(Station& st) {
+    QClipboard* clip = QGuiApplication::clipboard();
+    clip->clear();
+    GetMain1(st).show();
+    QCoreApplication::processEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPixmap shot = screen->grabWindow(0);
+        if (!shot.isNull()) clip->setPixmap(shot);
+    }
+}
+
+void RunUserBatch(Station& st) {
+    const QString path = st.FilePath("your.bat");
+    if (!QFileInfo(path).isFile()) {
+        if (!st.core.UserBatchMissingReported) {
+            st.core.UserBatchMissingReported = true;
+            st.Ask().Message("The batch file \"your.bat\" is not in the program folder.",
+                             reg::InformationTitle, PromptIcon::Information);
+        }
+        return;
+    }
+    StartProgram("/bin/sh", {path}, st.ProgramFolder());
+}
+
+QString MciCommand(const QString&) { return QString(); }

@@ -1,0 +1,100 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "core/register_transfer.h"
+#include "register_test_support.h"
+
+namespace {
+
+// Every held value, by line.
+QStringList HeldValues(Station& st) {
+    QStringList out;
+    for (int line = 0; line < 212; ++line) {
+        const reg::Holder* h = reg::HolderOfLine(line);
+        out << (h ? reg::HolderText(st, *h) : QString());
+    }
+    return out;
+}
+
+const int BrutingLines[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,
+                            12,  13,  18,  19,  20,  21,  52,  53,  115, 120, 121, 122,
+                            123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134,
+                            135, 139, 140, 141, 142, 145, 146, 147, 148, 151, 152, 199};
+
+struct ProgramFixture {
+    TestStation ts;
+    Station& st = *ts;
+    ProgramFixture() {
+        ts.WriteFile(RegisterName, RegisterFixture("custom.OVK"));
+        ts.WriteFile(BackupName, RegisterFixture("backup_good.OVK"));
+        StartRegister(st);
+    }
+};
+
+TEST(BrutingProgram, ACopyOfARegisterAppliesExactlyTheBrutingLines) {
+    ProgramFixture f;
+    const QStringList before = HeldValues(f.st);
+    const QString path = RegisterFixturePath("program.STS");
+    ASSERT_TRUE(LoadBrutingProgram(f.st, path));
+    EXPECT_TRUE(f.ts.Prompts().History.empty());
+    const QStringList after = HeldValues(f.st);
+    QStringList program;
+    for (const auto& l : RegisterLines(RegisterFixture("program.STS")))
+        program << QString::fromLatin1(l.mid(l.indexOf('~') + 1));
+    const std::set<int> bruting(std::begin(BrutingLines), std::end(BrutingLines));
+    for (int line = 0; line < 212; ++line) {
+        if (!reg::HolderOfLine(line)) continue;
+        if (line == 150) {
+            EXPECT_EQ(after[line], path);
+        } else if (bruting.count(line)) {
+            EXPECT_EQ(after[line], program[line]) << "line " << line;
+        } else {
+            EXPECT_EQ(after[line], before[line]) << "line " << line;
+        }
+    }
+    EXPECT_EQ(Holder<QScrollBar>(f.st, 'B', "MOne")->maximum(), 1200);
+    EXPECT_EQ(Holder<QScrollBar>(f.st, 'B', "MTwo")->minimum(), 5);
+    EXPECT_EQ(Holder<QScrollBar>(f.st, 'S', "OffTime")->maximum(), 90);
+    EXPECT_EQ(Holder<QScrollBar>(f.st, 'E', "ScFeedDown")->maximum(), 8);
+    EXPECT_FLOAT_EQ(f.st.core.MoveStepSize, 10.0f);
+    EXPECT_EQ(RegisterValue(f.st, 136), "1");  // line 136 of a program has no effect
+    EXPECT_EQ(f.st.core.OverlayStyle, 2);
+    EXPECT_EQ(f.st.core.ProgramValues.size(), 212);
+    // The next save writes the applied values and the program's path.
+    ASSERT_TRUE(SaveRegister(f.st));
+    const auto lines = RegisterLines(f.ts.ReadFile(RegisterName));
+    EXPECT_EQ(lines[0], "[ 0  ] M1_SPEED~900");
+    EXPECT_EQ(QString::fromLatin1(lines[150]), "[ 150 ] BRUTING_PROGRAM_FILE~" + path);
+    EXPECT_EQ(lines[16], "[ 16 ] BRIGHTNESS~120");
+}
+
+TEST(BrutingProgram, ABadFileChangesNothing) {
+    struct Case {
+        const char* File;
+        const char* Says;
+    };
+    for (const Case& c : {Case{"program100.STS", "has 100 lines"},
+                          Case{"program_word.STS", "Line 0 \"fast\""},
+                          Case{"program_range.STS", "Line 0 \"1300\": outside 10..1200"},
+                          Case{"missing.STS", "could not be read"}}) {
+        SCOPED_TRACE(c.File);
+        ProgramFixture f;
+        const QStringList before = HeldValues(f.st);
+        const QByteArray registerBytes = f.ts.ReadFile(RegisterName);
+        EXPECT_FALSE(LoadBrutingProgram(f.st, RegisterFixturePath(c.File)));
+        EXPECT_EQ(HeldValues(f.st), before);
+        EXPECT_EQ(Holder<QLineEdit>(f.st, 'E', "TxtProgram")->text(), "/data/programs/a,b.STS");
+        EXPECT_EQ(f.st.core.RestoreStage, 0);
+        EXPECT_EQ(f.ts.ReadFile(RegisterName), registerBytes);
+        ASSERT_EQ(f.ts.Prompts().History.size(), 1u);
+        EXPECT_TRUE(f.ts.Prompts().History[0].Text.contains(c.Says))
+            << f.ts.Prompts().History[0].Text.toStdString();
+        EXPECT_EQ(f.ts.Prompts().History[0].Title, "Load My Settings");
+    }
+}
+
+}  // namespace

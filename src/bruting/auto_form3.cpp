@@ -136,6 +136,8 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     connect(Command31, &PanelButtonLabel::clicked, this, &Auto_Form3::Command31_Click);
     connect(Timer1, &QTimer::timeout, this, &Auto_Form3::Timer1_Timer);
     CreateRegisterHolders(*this);
+    if (auto* holders = findChild<QWidget*>("RegisterHolders", Qt::FindDirectChildrenOnly))
+        grid->addWidget(holders, 4, 0, 1, 3);
 }
 
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }

@@ -26,6 +26,8 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Click(st_); });
 
     CreateRegisterHolders(*this);
+    if (auto* holders = findChild<QWidget*>("RegisterHolders", Qt::FindDirectChildrenOnly))
+        grid->addWidget(holders, 2, 0, 1, 2);
 
     // The panel's load.
     st.core.SpeedLevel = 7;

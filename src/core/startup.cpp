@@ -15,6 +15,9 @@ bool LoadMainWindow(Station& st) {
     c.StartupDoneFlag = false;
     InitDefaults(st);
     c.StartupDoneFlag = false;
+    // The settings register: merged with its template, read and pushed into its holders.
+    UpgradeRegister(st);
+    LoadRegister(st);
     main1& w = GetMain1(st);
     InitSecondPassDefaults(st);
     ClearFitterDrawTable(st);

@@ -45,7 +45,7 @@ inline int CenterOption(const Station& st) {
     return static_cast<int>(st.definitions.GeneralSettings[17]);
 }
 
-inline int OverlayStyle(const Station& st) { return st.measurement.OverlayStyle; }
+inline int OverlayStyle(const Station& st) { return st.core.OverlayStyle; }
 inline int FancyOutlineMode(const Station& st) { return st.measurement.FancyOutlineMode; }
 inline double ReportPictureZoom(const Station& st) { return st.measurement.ReportPictureZoom; }
 

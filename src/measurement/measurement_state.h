@@ -155,7 +155,6 @@ struct MeasurementState {
     // Report-picture zoom factor: 1 from start-up, set by the report pictures.
     double ReportPictureZoom = 1;
     // Overlay options that the tilt check reads (the key dispatchers set them).
-    int16_t OverlayStyle = 0;
     int16_t FancyOutlineMode = 0;
     MeasureReportActions ReportActions;
     int MeasureReports = 0;  // reports shown so far (both kinds)

@@ -254,7 +254,7 @@ TEST_F(Tilt, RecentringOptions) {
         SetUp();
         st.core.ViewAngle = 90;
         if (c.overlayStyle != 3) st.core.ViewAngle = 0;
-        st.measurement.OverlayStyle = static_cast<int16_t>(c.overlayStyle);
+        st.core.OverlayStyle = static_cast<int16_t>(c.overlayStyle);
         st.measurement.FancyOutlineMode = static_cast<int16_t>(c.fancy);
         st.definitions.GeneralSettings[17] = c.centerOption;
         st.stonemodel.PlanSlot = c.slot;

@@ -91,3 +91,18 @@ void AnalyzeTiltedProfile(Station& st);
 // Single-precision minimum and maximum of the statistics.
 float MinSingle(float a, float b);
 float MaxSingle(float a, float b);
+
+// ---- Multi-view measuring runs and statistics ----
+// The 8-view run (Ctrl+A and the others that start it), its variant on frozen stored frames, the
+// 16-frame G-minima run, the 40-view diameter-deviation run and its re-measure on stored frames.
+void MeasureAllFacets(Station& st);
+void MeasureAllFacetsFrozen(Station& st);
+void MeasureGMinima(Station& st);
+void MeasureDiaDeviation(Station& st);
+void RemeasureDiaDeviation(Station& st);
+// The sixteen half-measurements paired into eight directions, with minimum, maximum, mean and
+// symmetry; the raw copy the statistics start from.
+void ComputeProportionStatistics(Station& st);
+void CopyRawMeasurements(Station& st);
+// True while a measuring run is active (a second one does not start).
+bool MeasuringRunActive(const Station& st);

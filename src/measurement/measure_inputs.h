@@ -33,7 +33,8 @@ inline float XLine(const Station& st) { return st.core.XLinePosition; }
 inline double ViewAngleDegrees(const Station& st) { return st.core.ViewAngle; }
 
 // General settings ("CLRS" slots).
-inline double MinimumStoneDiameter(const Station& st) { return st.definitions.GeneralSettings[29] * 10; }
+// The settings apply keeps "DIa-M" x 10 in slot 29: the minimum diameter in pixels.
+inline double MinimumStoneDiameter(const Station& st) { return st.definitions.GeneralSettings[29]; }
 // Polish adjustments in hundredths: 54 "Pav", 55 "Crn", 56 "C-Hgt", 57 "Grd", 58 "T-Hgt".
 enum PolishSlot { Pav = 54, Crn = 55, CHgt = 56, Grd = 57, THgt = 58 };
 inline int Polish(const Station& st, PolishSlot slot) {

@@ -94,7 +94,7 @@ inline void Calibrate(Station& st, double centreColumn = 384, float xLine = 500)
     c[47] = 2;  // a positive window step: every row searches the whole right side
     st.definitions.TopViewCentre.setX(centreColumn);
     st.core.XLinePosition = xLine;
-    st.definitions.GeneralSettings[29] = 2;  // minimum diameter 20 pixels
+    st.definitions.GeneralSettings[29] = 20;  // minimum diameter 20 pixels ("DIa-M" 2, applied x 10)
     st.measurement.ViewWidth = 768;
     st.measurement.ViewHeight = 576;
     st.stonemodel.Plans.ShapeType[0] = 1;

@@ -60,9 +60,9 @@ TEST(MeasureReports, StoneTooSmallTextTitleAndClean_up) {
         QString tail;
         QStringList steps;
     } cases[] = {
-        {2, 100, 0, "0.20 mm", {"live:1", "clear:1", "cover:0", "grab:0"}},
-        {15, 40, 1, "3.75 mm", {"clear:1", "cover:0", "grab:0"}},
-        {3, 0, 0, "0.00 mm", {"live:1", "clear:1", "cover:0", "grab:0"}},  // no calibration yet
+        {20, 100, 0, "0.20 mm", {"live:1", "clear:1", "cover:0", "grab:0"}},
+        {150, 40, 1, "3.75 mm", {"clear:1", "cover:0", "grab:0"}},
+        {30, 0, 0, "0.00 mm", {"live:1", "clear:1", "cover:0", "grab:0"}},  // no calibration yet
     };
     for (const auto& c : cases) {
         TestStation ts;

@@ -309,7 +309,7 @@ TEST_F(Analysis, StoneTooSmall) {
     // view is written; the halves are marked as not measured and the run is told so.
     ASSERT_TRUE(Analyze());
     First().PavilionAngle[0] = 77;
-    st.definitions.GeneralSettings[29] = 50;
+    st.definitions.GeneralSettings[29] = 500;
     EXPECT_FALSE(Analyze());
     EXPECT_EQ(First().Diameter[0], 500);
     EXPECT_EQ(First().PavilionAngle[0], 77);
@@ -320,7 +320,7 @@ TEST_F(Analysis, StoneTooSmall) {
     EXPECT_EQ(Asked()[0].Title, "Stone Too Small");
 
     // Exactly the minimum passes the first test but not the second: the analysis goes on.
-    st.definitions.GeneralSettings[29] = 40;
+    st.definitions.GeneralSettings[29] = 400;
     EXPECT_FALSE(Analyze());
     EXPECT_EQ(Asked().size(), 2u);
     EXPECT_EQ(First().Diameter[0], 400);

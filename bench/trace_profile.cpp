@@ -10,6 +10,10 @@
 
 #include "measurement/measurement_services.h"
 
+#ifdef STATION_BENCH_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
 namespace {
 
 constexpr double Deg = 3.14159265358979 / 180;
@@ -64,6 +68,25 @@ void BM_TraceSilhouette(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(TraceSilhouette(*v.st, v.frame));
 }
 BENCHMARK(BM_TraceSilhouette)->Args({768, 576})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+
+#ifdef STATION_BENCH_OPENCV
+// For comparison: a plain threshold of the green channel and the outer contour, on the same frame.
+void BM_OpenCvThresholdContour(benchmark::State& state) {
+    View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QImage rgb = v.frame.convertToFormat(QImage::Format_RGB32);
+    for (auto _ : state) {
+        cv::Mat bgra(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
+                     static_cast<size_t>(rgb.bytesPerLine()));
+        cv::Mat green, mask;
+        cv::extractChannel(bgra, green, 1);
+        cv::threshold(green, mask, 128, 255, cv::THRESH_BINARY_INV);
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+        benchmark::DoNotOptimize(contours.data());
+    }
+}
+BENCHMARK(BM_OpenCvThresholdContour)->Args({768, 576})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_AnalyzeSideProfile(benchmark::State& state) {
     View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

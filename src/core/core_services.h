@@ -58,6 +58,8 @@ double RegisterNumber(const Station& st, int line);
 void SetRegisterValue(Station& st, int line, const QString& value);
 
 // ---- Start-up and shutdown ----
+// The ticks of "Show-&Debgg" and "Show-&Labels" from the marker file "\deb".
+void ReadDebugMarkerFile(Station& st);
 // The main window's load: defaults, settings, windows, controller link. Returns false when the
 // program must end (another instance runs).
 bool LoadMainWindow(Station& st);

@@ -10,6 +10,14 @@
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
 
+void ReadDebugMarkerFile(Station& st) {
+    // "\deb": 0 as the first item ticks "Show-&Debgg", the second does the same for "Show-&Labels".
+    QStringList items;
+    if (!textfile::ReadItems(st.FilePath("deb"), items)) return;
+    if (items.size() >= 1) st.core.ShowDebugTicked = num::ReadNumber(items[0]) == 0;
+    if (items.size() >= 2) st.core.ShowLabelsTicked = num::ReadNumber(items[1]) == 0;
+}
+
 bool LoadMainWindow(Station& st) {
     auto& c = st.core;
     c.StartupDoneFlag = false;
@@ -23,6 +31,7 @@ bool LoadMainWindow(Station& st) {
     ClearFitterDrawTable(st);
     OpenResultDataFile(st);
     ApplyPlanShape(st);
+    ReadDebugMarkerFile(st);
     ResumeLiveVideo(st);
     c.AxisOneStepped = 0;
     setwindowsize(st);

@@ -113,6 +113,8 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
     LiveTimer->start();
 }
 
+void MeasuringView::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -59,6 +59,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // Presses on the measuring view belong to the view, not to dragging the window.
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     Station& st_;

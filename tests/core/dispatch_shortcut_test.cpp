@@ -2,6 +2,7 @@
 // the ZOET and CUT starts, the tail that works under the command lock, and the change check.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "dispatch_fixture.h"
@@ -302,6 +303,67 @@ TEST_F(ShortcutKeys, ChangeCheckRefreshesOnceAndOnlyOnAChange) {
     HandleShortcutKey(st(), 1, 0);
     EXPECT_EQ(st().stonemodel.Snapshot.Plan1PosX, plans().Obj_Pos_x[1]);
     EXPECT_EQ(Refreshes(), quiet + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyTranslation, QtKeysBecomeWindowsKeyCodesWithModifierBits) {
+    using M = Qt::KeyboardModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int16_t code, flags;
+        bool functionOrKeypad;
+    } cases[] = {
+        {Qt::Key_A, M::ControlModifier | M::ShiftModifier, 65, 3, false},
+        {Qt::Key_F1, M::NoModifier, 112, 0, true},
+        {Qt::Key_F6, M::AltModifier, 117, 4, true},
+        {Qt::Key_F12, M::ControlModifier, 123, 2, true},
+        {Qt::Key_4, M::KeypadModifier | M::ControlModifier, 100, 2, true},
+        {Qt::Key_4, M::NoModifier, 52, 0, false},
+        {Qt::Key_Plus, M::KeypadModifier, 107, 0, true},
+        {Qt::Key_Exclam, M::ShiftModifier, 49, 1, false},
+        {Qt::Key_Semicolon, M::ControlModifier, 186, 2, false},
+        {Qt::Key_BracketLeft, M::ControlModifier, 219, 2, false},
+        {Qt::Key_Insert, M::NoModifier, 45, 0, false},
+        {Qt::Key_Delete, M::ShiftModifier, 46, 1, false},
+        {Qt::Key_Up, M::NoModifier, 38, 0, false},
+        {Qt::Key_Escape, M::NoModifier, 27, 0, false},
+    };
+    for (const Case& c : cases) {
+        const WindowsKey k = TranslateKey(c.key, c.mods);
+        EXPECT_TRUE(k.Known) << c.key;
+        EXPECT_EQ(k.Code, c.code) << c.key;
+        EXPECT_EQ(k.Flags, c.flags) << c.key;
+        EXPECT_EQ(k.FunctionOrKeypadKey, c.functionOrKeypad) << c.key;
+    }
+    EXPECT_FALSE(TranslateKey(Qt::Key_VolumeUp, Qt::NoModifier).Known);
+}
+
+TEST(KeyTranslation, OnlyPlainCharacterKeysAndEscGiveACommandCharacter) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        int code;
+    } cases[] = {
+        {Qt::Key_E, Qt::NoModifier, "e", 'e'},
+        {Qt::Key_E, Qt::ShiftModifier, "E", 'E'},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", '!'},
+        {Qt::Key_8, Qt::KeypadModifier, "8", '8'},
+        {Qt::Key_Escape, Qt::ControlModifier, "\x1b", 27},
+        {Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", -1},  // Ctrl+[ is no Esc
+        {Qt::Key_A, Qt::ControlModifier, "\x01", -1},
+        {Qt::Key_A, Qt::AltModifier, "a", -1},
+        {Qt::Key_F1, Qt::NoModifier, "", -1},
+        {Qt::Key_Up, Qt::NoModifier, "", -1},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.text);
+        EXPECT_EQ(CommandCharacter(e), c.code) << c.key;
+    }
 }
 
 }  // namespace

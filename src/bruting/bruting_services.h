@@ -43,3 +43,28 @@ CommandButtonState NextSlideState(const QString& caption);
 int16_t NextSpeedLevel(int16_t level);
 // The caption, back colour and command character of a speed level.
 CommandButtonState SpeedLevelState(int16_t level);
+
+// ---- Bruting-panel and side-panel operations the key dispatchers press ----
+// START, PAUSE of the bruting panel.
+void BtnStart_Click(Station& st);
+void BtnPause_Click(Station& st);
+// Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet (the dispatchers set the box and
+// then run its click handling).
+void ModeAuto_Click(Station& st);
+void ModeCut_Click(Station& st);
+void ModeZoet_Click(Station& st);
+// Command2 ("Normal": ZOOM / NORMAL) and Command3 ("Opaque") of the bruting panel.
+void ToggleZoomButton(Station& st);
+void ToggleOpaqueButton(Station& st);
+// Side panel: Command10 ("LOAD ZUZ"), Command11 ("P_ON"/"P_OFF"), Command12 ("R_ON"/"R_OFF")
+// and their captions, the image Lreset, the result-line box Text10, the angle-offset label
+// Label33 and the table-edit border of RIRPara(5).
+void LoadZuzClick(Station& st);
+void TogglePlanButton(Station& st);
+void ToggleRearPlanButton(Station& st);
+QString PlanButtonCaption(Station& st);
+QString RearPlanButtonCaption(Station& st);
+void FeedCounterResetClick(Station& st);
+void FocusResultLineBox(Station& st);
+void ShowAngleOffset(Station& st);
+void SetTableEditBorder(Station& st, bool on);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -120,4 +121,25 @@ struct CoreState {
     bool UserBatchMissingReported = false;
     // Windows that hold register lines, made hidden on first use, by object name.
     std::map<QString, std::shared_ptr<QWidget>> RegisterWindows;
+
+    // ---- Key-command dispatchers ----
+    // Folder of the pictures the key "Y" saves; empty: the program folder ("LOAD ZUZ" sets it).
+    QString DataFolder;
+    int16_t TraceDetailFlag = 0;      // "," / "<": trace the outline in detail
+    int16_t DiameterKeepsLength = 0;  // Ctrl+D: a diameter edit keeps diameter x L/W ratio
+    int16_t TableEditFlag = 0;        // Ctrl+T / Alt+T
+    int16_t LightsFlag = 0;           // "!" in state 100: bit 128 of OutputPortByte
+    int16_t AngleLineStep = 0;        // Ctrl+[: tilt, tilt + pavilion angle, tilt - pavilion angle
+    int16_t OverlayPenMode = 0;       // Ctrl+I: 13, 10, 7
+    int16_t ImageSeriesIndex = 0;     // Ctrl+M / Alt+M: the stored rotation series shown
+    double LastImageAngle = 0;        // angle of the rotation image last shown; -1 reloads
+    double ViewTurnAngle = 90;        // the fitting view's turn angle, reset by Ctrl+R
+    // The last three left presses on the measuring view (entry 0 the latest).
+    std::array<QPointF, 3> PressHistory{QPointF(100, 300), QPointF(200, 200), QPointF(300, 100)};
+    // Runs started by the dispatchers that have not ended yet; while one runs, keys that would
+    // start another run (or turn the stage) are ignored.
+    int CommandRunDepth = 0;
+    // Stands in for the measuring, capture and auto-plan services that the dispatchers start
+    // (tests); when set it is called with the service's name instead of the service.
+    std::function<void(const QString& service)> ServiceStandIn;
 };

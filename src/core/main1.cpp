@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QWindow>
@@ -63,6 +64,7 @@ main1::main1(Station& st) : st_(st) {
     connect(colorsel, &QAction::triggered, this, [this] { ShowColorSelection(st_); });
     connect(videt, &QAction::triggered, this, [this] { VideoSettingsItem(st_); });
     connect(setwin, &QAction::triggered, this, [this] { setwindowsize(st_); });
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 main1::~main1() = default;
@@ -101,6 +103,22 @@ void main1::mousePressEvent(QMouseEvent* e) {
         return;
     }
     QMainWindow::mousePressEvent(e);
+}
+
+void main1::keyPressEvent(QKeyEvent* e) {
+    // Esc always asks a running run to stop.
+    if (e->key() == Qt::Key_Escape) st_.core.CancelFlag = -1;
+    const int code = CommandCharacter(*e);
+    if (code >= 0) HandleCommandKey(st_, static_cast<int16_t>(code));
+    e->accept();
+}
+
+void main1::keyReleaseEvent(QKeyEvent* e) {
+    e->accept();
+    // A held key repeats its character but is released once.
+    if (e->isAutoRepeat()) return;
+    const WindowsKey key = TranslateKeyEvent(*e);
+    if (key.Known) HandleShortcutKey(st_, key.Code, key.Flags, key.FunctionOrKeypadKey);
 }
 
 MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st_(st) {

@@ -42,6 +42,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // Character keys go to the command keys, key releases (with their Shift, Ctrl and Alt) to
+    // the shortcut keys.
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     Station& st_;

@@ -3,3 +3,12 @@
 #include "core/station.h"
 
 void ClearFitterDrawTable(Station& st);
+
+// ---- Captures and the fitting window, as the key dispatchers start them ----
+// The 80-image rotation set (Ctrl+K) and the ring images (Ctrl+E).
+void CaptureImageSet(Station& st);
+void CaptureRingImageSet(Station& st);
+// The click handling of the fitting window's cmdCancelFit button.
+void CancelFitClick(Station& st);
+// The optimize results list Auto_Form19, moved to (left, top), shown and filled (findpb01).
+void ShowOptimizeResults(Station& st, int left, int top);

@@ -106,3 +106,13 @@ void ComputeProportionStatistics(Station& st);
 void CopyRawMeasurements(Station& st);
 // True while a measuring run is active (a second one does not start).
 bool MeasuringRunActive(const Station& st);
+
+// ---- Busy cover, girdle minima and camera drawing ----
+// Takes the busy cover and the process-over cover away.
+void HideBusyCover(Station& st);
+// True while the process-over cover window is up.
+bool ProcessOverShown(const Station& st);
+// Clears the girdle-minimum values Gminima_ and the second-set girdle values Ghalf_ 0..15.
+void ClearGirdleMinima(Station& st);
+// Clears the text and lines drawn on the camera picture.
+void ClearCameraDrawing(Station& st);

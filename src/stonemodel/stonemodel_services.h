@@ -37,3 +37,34 @@ QString CurrentSizeText(const Station& st);
 // ---- Grading ----
 // Cut codes and ranks of the current plan, symmetry codes of the measured deviations.
 void GradeCutAndSymmetry(Station& st);
+
+// ---- Auto-plan, plan data file and the shapes' mesh builders ----
+// Sizes and places the current plan inside the traced silhouette.
+void FitPlanToSilhouette(Station& st);
+// Reads the plan data file named in "diamread.txt" into plan 0.
+void ReadPlanDataFile(Station& st);
+// Vertices, then facets, of the current plan for its shape type.
+void RoundVertices(Station& st);
+void RoundFacets(Station& st);
+void MarquiseVertices(Station& st);
+void MarquiseFacets(Station& st);
+void PearVertices(Station& st);
+void PearFacets(Station& st);
+void OvalVertices(Station& st);
+void OvalFacets(Station& st);
+void HeartVertices(Station& st);
+void HeartFacets(Station& st);
+void PrincessVertices(Station& st);
+void PrincessFacets(Station& st);
+void BaguetteVertices(Station& st);
+void BaguetteFacets(Station& st);
+void EmeraldVertices(Station& st);
+void EmeraldFacets(Station& st);
+void RadiantVertices(Station& st);
+void RadiantFacets(Station& st);
+void ModelAVertices(Station& st);
+void ModelAFacets(Station& st);
+void ModelBVertices(Station& st);
+void ModelBFacets(Station& st);
+void ModelCVertices(Station& st);
+void ModelCFacets(Station& st);

@@ -1,0 +1,19 @@
+// Operations of the machine control that the key dispatchers press and that are not built yet.
+#include "bruting/bruting_services.h"
+
+void BtnStart_Click(Station&) {}
+void BtnPause_Click(Station&) {}
+void ModeAuto_Click(Station&) {}
+void ModeCut_Click(Station&) {}
+void ModeZoet_Click(Station&) {}
+void ToggleZoomButton(Station&) {}
+void ToggleOpaqueButton(Station&) {}
+void LoadZuzClick(Station&) {}
+void TogglePlanButton(Station&) {}
+void ToggleRearPlanButton(Station&) {}
+QString PlanButtonCaption(Station&) { return QString(); }
+QString RearPlanButtonCaption(Station&) { return QString(); }
+void FeedCounterResetClick(Station&) {}
+void FocusResultLineBox(Station&) {}
+void ShowAngleOffset(Station&) {}
+void SetTableEditBorder(Station&, bool) {}

@@ -1,0 +1,5 @@
+// Overlay services that the key dispatchers call and that are not built yet.
+#include "display/display_services.h"
+
+void SetSceneMeshVisible(Station&, int, bool) {}
+void CenterFancyPlan(Station&) {}

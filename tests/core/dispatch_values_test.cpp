@@ -1,0 +1,253 @@
+// The value and stage keys: digits, "+", "-" and "!" by EditState, and the cursor keys that the
+// shortcut keys forward to them.
+#include <QComboBox>
+#include <QScrollBar>
+
+#include "dispatch_fixture.h"
+
+namespace {
+
+struct ValueKeys : DispatchFixture {
+    void SetUp() override {
+        DispatchFixture::SetUp();
+        if (HasFatalFailure()) return;
+        SelectMoveStep("1");
+    }
+    // Chooses the move step as the side panel's list does.
+    void SelectMoveStep(const QString& text) {
+        QComboBox* list = GetAuto_Form3(st()).MoveStep;
+        list->setCurrentIndex(list->findText(text));
+        st().core.MoveStepSize = static_cast<float>(text.toDouble());
+        st().core.FineStep = static_cast<float>(0.1 * st().core.MoveStepSize);
+    }
+    void Edit(int16_t state) { st().core.EditState = state; }
+};
+
+TEST_F(ValueKeys, PlusAndMinusStepTheMoveStepRoundTheList) {
+    QComboBox* list = GetAuto_Form3(st()).MoveStep;
+    SelectMoveStep("100");
+    Type("+");
+    EXPECT_EQ(list->currentText(), "1");
+    EXPECT_EQ(st().core.MoveStepSize, 1.0f);
+    Type("-");
+    EXPECT_EQ(list->currentText(), "100");
+    EXPECT_EQ(st().core.MoveStepSize, 100.0f);
+    Type("-");
+    EXPECT_EQ(list->currentText(), "50");
+    Type("-");
+    EXPECT_EQ(st().core.MoveStepSize, 25.0f);
+    EXPECT_EQ(st().core.FineStep, static_cast<float>(0.1 * 25.0f));
+    // On the keypad the signs work the same.
+    QTest::keyClick(&w(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(list->currentText(), "50");
+}
+
+TEST_F(ValueKeys, DigitsMoveTheEditedValueByTheMoveStep) {
+    SelectMoveStep("2.5");
+    const double s = 2.5, f = static_cast<float>(0.1 * 2.5f);
+    struct Case {
+        int16_t state;
+        const char* keys;
+        std::function<double()> value;
+        double change;
+    } cases[] = {
+        {2, "8", [&] { return plans().BottomAngle[0]; }, f},
+        {2, "6", [&] { return plans().BottomAngle[0]; }, f},
+        {2, "2", [&] { return plans().BottomAngle[0]; }, -f},
+        {2, "4", [&] { return plans().BottomAngle[0]; }, -f},
+        {2, "5139", [&] { return plans().BottomAngle[0]; }, 0},
+        {4, "88", [&] { return plans().CrownHeight[0]; }, 2 * f},
+        {6, "4", [&] { return plans().Girdle[0]; }, -f},
+        {10, "2", [&] { return st().core.XLinePosition; }, s},
+        {10, "8", [&] { return st().core.XLinePosition; }, -s},
+        {10, "6", [&] { return st().core.XLinePosition; }, f},
+        {12, "8", [&] { return st().core.BrutLineRow; }, -f},
+        {12, "6", [&] { return st().core.BrutLineRow; }, f},
+        {18, "6", [&] { return plans().PlanAuxValue[0]; }, s},
+        {18, "2", [&] { return plans().PlanAuxValue[0]; }, -s},
+        {9, "9", [&] { return st().core.AngleOffset; }, 0.9 * s},
+        {1, "9", [&] { return plans().Obj_Pos_x[0]; }, s},
+        {1, "3", [&] { return plans().Obj_Pos_y[0]; }, 2 * s},
+        {1, "1", [&] { return plans().Obj_Pos_y[0]; }, -2 * s},
+        {1, "6", [&] { return plans().Obj_Pos_x[1]; }, s},
+        {1, "8", [&] { return plans().Obj_Pos_x[0]; }, -s},
+    };
+    for (const Case& c : cases) {
+        Edit(c.state);
+        const double before = c.value();
+        // Typed on the main keys and on the keypad alike.
+        for (bool keypad : {false, true}) {
+            const double start = c.value();
+            for (const char* key = c.keys; *key; ++key)
+                QTest::keyClick(&w(), Qt::Key(*key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_NEAR(c.value() - start, c.change, 1e-5) << "state " << c.state << " keys " << c.keys;
+        }
+        EXPECT_NEAR(c.value() - before, 2 * c.change, 1e-5);
+    }
+    // The crown angle stays in single precision.
+    Edit(3);
+    plans().TopAngle[0] = 34;
+    Type("8");
+    EXPECT_EQ(plans().TopAngle[0], 34.0f + static_cast<float>(0.1 * 2.5f));
+}
+
+TEST_F(ValueKeys, PositionKeysSetTheViewCentreToo) {
+    Edit(1);
+    SelectMoveStep("5");
+    plans().Obj_Pos_x[0] = 300;
+    plans().Obj_Pos_y[0] = 200;
+    Type("9");
+    EXPECT_EQ(plans().Obj_Pos_x[0], 305);
+    EXPECT_EQ(st().definitions.SideViewCentre.x(), 305);
+    Type("3");
+    EXPECT_EQ(plans().Obj_Pos_y[0], 210);
+    EXPECT_EQ(st().definitions.SideViewCentre.y(), 210);
+}
+
+TEST_F(ValueKeys, TopViewKeysMoveOnlyAPlanOtherThanPlanZero) {
+    Edit(1);
+    st().core.ViewFlag = 0;
+    const double x0 = plans().Obj_Pos_x_Top[0], y0 = plans().Obj_Pos_z[0];
+    Type("6428");
+    EXPECT_EQ(plans().Obj_Pos_x_Top[0], x0);
+    EXPECT_EQ(plans().Obj_Pos_z[0], y0);
+    Type("99");
+    EXPECT_EQ(plans().Obj_Pos_x_Top[0], x0 + 2);
+    Type("7");
+    EXPECT_EQ(plans().Obj_Pos_x_Top[0], x0 + 1);
+    Type("3");
+    EXPECT_EQ(plans().Obj_Pos_z[0], y0 + 1);
+    EXPECT_EQ(st().definitions.TopViewCentre, QPointF(x0 + 1, y0 + 1));
+    Type("1");
+    EXPECT_EQ(plans().Obj_Pos_z[0], y0);
+
+    st().stonemodel.PlanSlot = 1;
+    const double x1 = plans().Obj_Pos_x_Top[1], y1 = plans().Obj_Pos_z[1];
+    Type("66");
+    Type("8");
+    EXPECT_EQ(plans().Obj_Pos_x_Top[1], x1 + 2);
+    EXPECT_EQ(plans().Obj_Pos_z[1], y1 - 1);
+}
+
+TEST_F(ValueKeys, KeypadLineModeMovesTheAngleOffsetAndBrutLineUnlessARunIsActive) {
+    Edit(1);
+    st().definitions.GeneralSettings[20] = 1;
+    const double x0 = plans().Obj_Pos_x[0];
+    Type("93");
+    EXPECT_NEAR(st().core.AngleOffset, 0.1, 1e-6);
+    EXPECT_NEAR(st().core.BrutLineRow, 0.1, 1e-6);
+    EXPECT_EQ(plans().Obj_Pos_x[0], x0);
+
+    st().bruting.BrutingRunActive = 1;
+    const double offset = st().core.AngleOffset, brut = st().core.BrutLineRow;
+    Type("9731");
+    EXPECT_EQ(st().core.AngleOffset, offset);
+    EXPECT_EQ(st().core.BrutLineRow, brut);
+    EXPECT_EQ(plans().Obj_Pos_x[0], x0);
+}
+
+TEST_F(ValueKeys, DiameterMovesByHundredthsOfAMillimetreAndCanKeepTheLength) {
+    Edit(5);
+    st().definitions.PixelsPerMm = 100;
+    plans().Diameter[0] = 500;
+    plans().AspectRatio[0] = 1.5;
+    Type("8");
+    EXPECT_NEAR(plans().Diameter[0], 501, 1e-9);
+    EXPECT_EQ(plans().AspectRatio[0], 1.5);
+
+    plans().Diameter[0] = 500;
+    st().core.DiameterKeepsLength = 1;
+    Type("6");
+    EXPECT_NEAR(plans().Diameter[0], 501, 1e-9);
+    EXPECT_NEAR(plans().AspectRatio[0], 1.5 * 500 / 501, 1e-12);
+    Type("2");
+    EXPECT_NEAR(plans().Diameter[0], 500, 1e-9);
+}
+
+TEST_F(ValueKeys, AdjustLineRoundsHalvesToEven) {
+    Edit(13);
+    SelectMoveStep("2.5");
+    st().core.AdjustLineColumn = 100;
+    Type("2");
+    EXPECT_EQ(st().core.AdjustLineColumn, 102);
+    Type("8");
+    EXPECT_EQ(st().core.AdjustLineColumn, 100);
+}
+
+TEST_F(ValueKeys, ZoetTimeStaysInItsRange) {
+    Edit(16);
+    SelectMoveStep("10");
+    QScrollBar* zoet = GetAuto_Form3(st()).ZoetTime;
+    zoet->setValue(zoet->maximum() - 15);
+    Type("8");
+    EXPECT_EQ(zoet->value(), zoet->maximum() - 5);
+    Type("6");  // past the end: refused
+    EXPECT_EQ(zoet->value(), zoet->maximum() - 5);
+    Type("4");
+    EXPECT_EQ(zoet->value(), zoet->maximum() - 15);
+}
+
+TEST_F(ValueKeys, StageKeysTurnFourStepsPerMoveStep) {
+    Edit(100);
+    SelectMoveStep("2.5");
+    st().core.StepsPerDegree = 4;
+    st().core.AxisInversion = {0, 0, 0};
+    st().core.AxisOneStepped = 0;
+    st().marking.MarkingAngle = 100;
+    Type("4");
+    EXPECT_EQ(st().core.StepCounter[0], 10);
+    EXPECT_DOUBLE_EQ(st().marking.MarkingAngle, 102.5);
+    EXPECT_EQ(st().core.AxisOneStepped, 0);  // the steps leave the flag as it was
+    Type("8");
+    EXPECT_EQ(st().core.StepCounter[0], 0);
+    EXPECT_DOUBLE_EQ(st().marking.MarkingAngle, 100);
+
+    // In photo mode, and in state 9, nothing turns.
+    st().measurement.PhotoMode = 1;
+    Type("4");
+    st().measurement.PhotoMode = 0;
+    Edit(9);
+    Type("2");
+    EXPECT_EQ(st().core.StepCounter[0], 0);
+    EXPECT_DOUBLE_EQ(st().marking.MarkingAngle, 100);
+}
+
+TEST_F(ValueKeys, ExclamationTogglesTheLightsBit) {
+    Edit(100);
+    ASSERT_EQ(st().core.OutputPortByte, 240);
+    Type("!");
+    EXPECT_EQ(st().core.OutputPortByte, 240);  // bit 128 set (it was already set)
+    EXPECT_EQ(st().core.LightsFlag, 1);
+    Type("!");
+    EXPECT_EQ(st().core.OutputPortByte, 240 - 128);
+    EXPECT_EQ(st().core.LightsFlag, 0);
+    Type("!");
+    EXPECT_EQ(st().core.OutputPortByte, 240);
+}
+
+TEST_F(ValueKeys, CursorKeysReachTheValueKeysOnlyWithoutModifiers) {
+    Edit(2);
+    SelectMoveStep("10");
+    plans().BottomAngle[0] = 41;
+    const double f = st().core.FineStep;
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Right);
+    EXPECT_NEAR(plans().BottomAngle[0], 41 + 2 * f, 1e-6);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Left);
+    EXPECT_NEAR(plans().BottomAngle[0], 41, 1e-6);
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_NEAR(plans().BottomAngle[0], 41, 1e-6);
+}
+
+TEST_F(ValueKeys, AChangedValueRefreshesOnce) {
+    Edit(2);
+    const int before = Refreshes();
+    HandleCommandKey(st(), '8');
+    EXPECT_EQ(Refreshes(), before + 1);
+    HandleCommandKey(st(), '5');
+    EXPECT_EQ(Refreshes(), before + 1);
+}
+
+}  // namespace

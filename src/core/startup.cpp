@@ -41,8 +41,17 @@ bool LoadMainWindow(Station& st) {
     if (c.MachineModel > 0) GetAuto_Form5(st).show();
     // The measuring view is see-through wherever it is magenta.
     SetWindowTransparency(st, &w, 0xFF00FF, 150, 1);
+    w.setFocus();
+    for (char key : {'E', 'E', ' '}) HandleCommandKey(st, key);
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 5 * st.definitions.PixelsPerMm;
     ReleaseCommandLock(st);
+    // The saved overlay style: one step before it, then Ctrl+H steps onto it.
+    c.OverlayStyle = static_cast<int16_t>(RegisterNumber(st, 27) - 1);
+    HandleShortcutKey(st, 'H', ShortcutFlags::Ctrl);
+    // The current plan a Brilliant with its default proportions, turned and centred.
+    HandleShortcutKey(st, 112, 0);
+    HandleShortcutKey(st, 'R', ShortcutFlags::Ctrl);
+    HandleShortcutKey(st, 'C', ShortcutFlags::Ctrl);
     c.StartupDoneFlag = true;
     setwindowsize(st);
     RefreshProportions(st);
@@ -50,6 +59,7 @@ bool LoadMainWindow(Station& st) {
     ImportRecutExport(st);
     OpenControllerLink(st);
     RestoreLastResult(st);
+    HandleCommandKey(st, 1);
     return true;
 }
 

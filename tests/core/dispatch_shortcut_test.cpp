@@ -216,6 +216,7 @@ TEST_F(ShortcutKeys, RotationResetTurnsThePlansBackForTheView) {
         }
         st().core.EncoderAngle = 40;
         st().core.AngleOffset = 5;
+        RefreshProportions(st());  // the tilted plans are what the operator sees
         const int before = Refreshes();
         Press(Qt::Key_R, Qt::ControlModifier);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(plans().Obj_Rot_z[i], view == 0 ? 270 : 90);

@@ -214,15 +214,17 @@ TEST_F(ValueKeys, StageKeysTurnFourStepsPerMoveStep) {
 
 TEST_F(ValueKeys, ExclamationTogglesTheLightsBit) {
     Edit(100);
-    ASSERT_EQ(st().core.OutputPortByte, 240);
+    // Start-up's "E", "E" leave the side view with bit 16 cleared: 224.
+    const uint8_t start = st().core.OutputPortByte;
+    ASSERT_TRUE(start & 128);
     Type("!");
-    EXPECT_EQ(st().core.OutputPortByte, 240);  // bit 128 set (it was already set)
+    EXPECT_EQ(st().core.OutputPortByte, start);  // bit 128 set (it was already set)
     EXPECT_EQ(st().core.LightsFlag, 1);
     Type("!");
-    EXPECT_EQ(st().core.OutputPortByte, 240 - 128);
+    EXPECT_EQ(st().core.OutputPortByte, start - 128);
     EXPECT_EQ(st().core.LightsFlag, 0);
     Type("!");
-    EXPECT_EQ(st().core.OutputPortByte, 240);
+    EXPECT_EQ(st().core.OutputPortByte, start);
 }
 
 TEST_F(ValueKeys, CursorKeysReachTheValueKeysOnlyWithoutModifiers) {

@@ -23,11 +23,8 @@ using namespace dispatch;
 constexpr int XLockSlot = 15;
 constexpr int IdentityCheckSlot = 36;
 constexpr int Old3dSlot = 77;
-// Settings register line of the overlay style (GRAPH_TYPE).
-constexpr int GraphTypeLine = 27;
 constexpr uint8_t TopViewBit = 16;
 
-double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
 
 void SetEditState(Station& st, int16_t state, int cursorCode) {
     if (cursorCode >= 0) SetMainCursor(st, cursorCode);
@@ -137,19 +134,11 @@ void ToggleTraceDetail(Station& st) {
 
 // "I": the next 3D display style (0, 2, 3, 4, 0, ...; never 1, the 2D overlay).
 void NextDisplayStyle3d(Station& st) {
-    auto& c = st.core;
     auto& d = st.display;
-    int16_t style = c.OverlayStyle + 1;
+    int16_t style = st.core.OverlayStyle + 1;
     if (style == 1) style = 2;
     if (style > 4) style = 0;
-    c.OverlayStyle = style;
-    d.Overlay3D = 1;
-    d.PlansHidden = 0;
-    ShowFirstPlanMesh(st);
-    SetCameraDrawStyle(st, style);
-    d.AllPlansShown = 1;
-    st.stonemodel.PlanSlot = 0;
-    SetRegisterValue(st, GraphTypeLine, QString::number(style));
+    ApplyOverlayStyle(st, style);
     const QString plans = PlanButtonCaption(st), rear = RearPlanButtonCaption(st);
     if (plans == "P_ON" && rear == "R_OFF") {
         d.AllPlansShown = 0;

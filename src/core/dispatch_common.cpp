@@ -162,4 +162,21 @@ bool ChangeCheckFinds(Station& st, CheckOrder order) {
     return false;
 }
 
+void ApplyOverlayStyle(Station& st, int16_t style) {
+    auto& d = st.display;
+    st.core.OverlayStyle = style;
+    if (style == 1) {
+        d.Overlay3D = 0;
+        d.PlansHidden = 1;
+    } else {
+        d.Overlay3D = 1;
+        d.PlansHidden = 0;
+        ShowFirstPlanMesh(st);
+        SetCameraDrawStyle(st, style);
+        d.AllPlansShown = 1;
+        st.stonemodel.PlanSlot = 0;
+    }
+    SetRegisterValue(st, GraphTypeLine, QString::number(style));
+}
+
 }  // namespace dispatch

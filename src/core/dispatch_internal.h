@@ -9,6 +9,16 @@ class QCheckBox;
 
 namespace dispatch {
 
+// Settings register line of the overlay style (GRAPH_TYPE).
+constexpr int GraphTypeLine = 27;
+
+// A general-settings slot as applied.
+inline double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
+
+// Puts overlay style 0..4 in force and keeps it in the register: 1 the 2D line overlay, the
+// others the plans as meshes drawn in that camera style, all plans shown from plan slot 0.
+void ApplyOverlayStyle(Station& st, int16_t style);
+
 // ---- Small steps of both dispatchers ----
 // The main window's pointer by its standard cursor number (1 arrow, 6 and 8 diagonal sizing,
 // 7 vertical sizing, 9 horizontal sizing, 10 up arrow, 12 no-drop).

@@ -24,9 +24,7 @@ using namespace dispatch;
 constexpr int FancySlot = 33;
 constexpr int Report1Slot = 35;
 constexpr int Report2Slot = 37;
-constexpr int GraphTypeLine = 27;
 
-double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
 
 struct Key {
     int16_t Code;
@@ -107,23 +105,9 @@ void ToggleAllPlansShown(Station& st, const Key&) {
 
 // Ctrl+H: 0 3D wireframe, 1 2D lines, 2 3D shaded, 3 3D shaded merged, 4 3D inverted outline.
 void NextOverlayStyle(Station& st, const Key&) {
-    auto& c = st.core;
-    auto& d = st.display;
-    int16_t style = c.OverlayStyle + 1;
+    int16_t style = st.core.OverlayStyle + 1;
     if (style > 4) style = 0;
-    c.OverlayStyle = style;
-    if (style == 1) {
-        d.Overlay3D = 0;
-        d.PlansHidden = 1;
-    } else {
-        d.Overlay3D = 1;
-        d.PlansHidden = 0;
-        ShowFirstPlanMesh(st);
-        SetCameraDrawStyle(st, style);
-        d.AllPlansShown = 1;
-        st.stonemodel.PlanSlot = 0;
-    }
-    SetRegisterValue(st, GraphTypeLine, QString::number(style));
+    ApplyOverlayStyle(st, style);
     RepaintMain(st);
 }
 

@@ -105,12 +105,13 @@ void DiaDeviationRun(Station& st) {
     RefreshProportions(st);
 }
 
-void EightViewStillCrownFromPlan(Station& st) {
+// The 8-view run without turning the stone, with or without the crown taken from plan 0.
+void EightViewWithoutTurning(Station& st, bool crownFromPlan) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
     auto& m = st.measurement;
-    TakeCrownPresetsFromPlan0(st);
-    m.CrownFromPlanFlag = 1;
+    if (crownFromPlan) TakeCrownPresetsFromPlan0(st);
+    m.CrownFromPlanFlag = crownFromPlan ? 1 : 0;
     m.NoRotationFlag = 1;
     m.TwoViewFlag = 0;
     Run(st, "MeasureAllFacets", MeasureAllFacets);
@@ -118,17 +119,8 @@ void EightViewStillCrownFromPlan(Station& st) {
     m.NoRotationFlag = 0;
 }
 
-void EightViewStill(Station& st) {
-    if (RunStartRefused(st)) return;
-    RunScope run(st);
-    auto& m = st.measurement;
-    m.CrownFromPlanFlag = 0;
-    m.NoRotationFlag = 1;
-    m.TwoViewFlag = 0;
-    Run(st, "MeasureAllFacets", MeasureAllFacets);
-    m.TwoViewFlag = 0;
-    m.NoRotationFlag = 0;
-}
+void EightViewStillCrownFromPlan(Station& st) { EightViewWithoutTurning(st, true); }
+void EightViewStill(Station& st) { EightViewWithoutTurning(st, false); }
 
 void EightViewCrownFromPlan(Station& st) {
     if (RunStartRefused(st)) return;

@@ -580,7 +580,7 @@ bool Auto_Form3::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         const QString text = k->text();
-        if (text.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+        if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
             return QWidget::eventFilter(watched, event);
         const char16_t ch = text.at(0).unicode();
         static const QString ModeKeys = "dbcthg";
@@ -664,6 +664,11 @@ bool Auto_Form3::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (type == QEvent::FocusOut && w == OfftimeVal) OfftimeVal->setReadOnly(true);
+    // A double click on a distance value moves the feed by it (the controller link's move).
+    if (type == QEvent::MouseButtonDblClick && std::find(Label2.begin(), Label2.end(), w) != Label2.end()) {
+        MicronMoveSidePanel(st_);
+        return true;
+    }
     if (type == QEvent::FocusOut && w == MoveStep) MoveStep_Click();
 
     if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

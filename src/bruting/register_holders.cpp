@@ -42,10 +42,6 @@ QScrollBar* Scroll(QGridLayout* grid, const QString& name, int min, int max) {
     return sb;
 }
 
-QLineEdit* Box(QGridLayout* grid, const QString& name) {
-    return Add(grid, new QLineEdit(grid->parentWidget()), name);
-}
-
 }  // namespace
 
 void CreateRegisterHolders(Auto_Form5& w) {

@@ -115,7 +115,9 @@ TEST(Refresh, TheDiameterIsRoundedAndKeptInRange) {
         RefreshProportions(r.st);
         EXPECT_DOUBLE_EQ(r.p.Diameter[0], c.result) << c.diameter;
         ASSERT_EQ(r.ts.Prompts().History.size(), c.reports) << c.diameter;
-        if (c.reports) EXPECT_EQ(r.ts.Prompts().History[0].Title, "Stone Too Small");
+        if (c.reports) {
+            EXPECT_EQ(r.ts.Prompts().History[0].Title, "Stone Too Small");
+        }
     }
 }
 

@@ -32,6 +32,7 @@ struct CoreState {
     bool CommandLock = false;
     int16_t CancelFlag = 0;
     int16_t AbortFlag = 0;
+    int16_t TableEditFlag = 0;  // Ctrl+T table editing; the 8-view run clears it
     bool FitCancelFlag = false;
     int16_t MachineModel = 0;
     int16_t ViewFlag = 1;

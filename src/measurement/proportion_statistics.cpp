@@ -116,6 +116,7 @@ void ComputeSecondSetStatistics(Station& st) {
     const auto& H = m.HalfMeasurements.Second;
     auto& d = m.Directions;
     const double ppm = PixelsPerMm(st);
+    std::array<double, 8> girdle{};
     for (int j = 0; j <= 6; j += 2) {
         const int a = j / 2, b = 4 + j / 2;
         d.SecondDiameter[a] = (static_cast<double>(H.Diameter[j]) + H.Diameter[j + 9]) / 2;
@@ -126,15 +127,15 @@ void ComputeSecondSetStatistics(Station& st) {
         d.SecondCrownAngle[b] = (H.CrownAngle[j + 1] + H.CrownAngle[j + 8]) / 2;
         d.SecondCrownHeight[a] = (H.CrownHeight[j] + H.CrownHeight[j + 9]) / 2;
         d.SecondCrownHeight[b] = (H.CrownHeight[j + 1] + H.CrownHeight[j + 8]) / 2;
-        m.Ghalf_[a] = static_cast<float>((H.Girdle[j] + H.Girdle[j + 9]) / 2);
-        m.Ghalf_[b] = static_cast<float>((H.Girdle[j + 1] + H.Girdle[j + 8]) / 2);
+        girdle[a] = (H.Girdle[j] + H.Girdle[j + 9]) / 2;
+        girdle[b] = (H.Girdle[j + 1] + H.Girdle[j + 8]) / 2;
     }
     for (int k = 0; k < 8; ++k) {
         d.SecondDiameter[k] = DiameterToMicrons(d.SecondDiameter[k], ppm);
         d.SecondPavilionAngle[k] = TwoDecimals(d.SecondPavilionAngle[k]);
         d.SecondCrownAngle[k] = TwoDecimals(d.SecondCrownAngle[k]);
         d.SecondCrownHeight[k] = TwoDecimals(d.SecondCrownHeight[k]);
-        m.Ghalf_[k] = static_cast<float>(TwoDecimals(m.Ghalf_[k]));
+        m.Ghalf_[k] = static_cast<float>(TwoDecimals(girdle[k]));
     }
 }
 

@@ -472,6 +472,7 @@ TEST_F(FrozenRun, BrilliantTakesTheMeanOfItsDirections) {
     UseStone(SimStone{}, Shapes::Brilliant);
     StoreImageSet();
     const auto truth = simfix::TrueProportions(stone);
+    st.core.ClientMarkerFlag = 1;  // stops only the live runs
     MeasureAllFacets(st);  // photo mode: the frozen run
     EXPECT_TRUE(Asked().empty()) << Asked().front().Text.toStdString();
     EXPECT_EQ(simfix::Camera(st).Captures, 0);
@@ -502,6 +503,16 @@ TEST_F(FrozenRun, MissingFramesStopTheRunWithAMessage) {
     EXPECT_EQ(CoverWindow(st), nullptr);
     EXPECT_FALSE(st.measurement.Progress.Visible);
     EXPECT_EQ(st.measurement.MeasureErrorFlag, 0);
+}
+
+TEST_F(FrozenRun, RemeasureWithoutStoredViewsSaysSo) {
+    UseStone(SimStone{}, Shapes::Brilliant);
+    st.mapping3d.StoredFrames.clear();
+    RemeasureDiaDeviation(st);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_TRUE(Asked()[0].Text.startsWith("Frame 0 ")) << Asked()[0].Text.toStdString();
+    EXPECT_EQ(CoverWindow(st), nullptr);
+    EXPECT_FALSE(MeasuringRunActive(st));
 }
 
 }  // namespace

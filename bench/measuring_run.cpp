@@ -51,6 +51,14 @@ void BM_Grab(benchmark::State& state) {
 }
 BENCHMARK(BM_Grab)->Unit(benchmark::kMillisecond);
 
+// The simulated camera's rendering alone, the part of a grab before the frame files are written.
+void BM_GrabRenderOnly(benchmark::State& state) {
+    SimStation s;
+    int view = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(simfix::Camera(*s).Render(45.0 * (view++ % 8)));
+}
+BENCHMARK(BM_GrabRenderOnly)->Unit(benchmark::kMillisecond);
+
 void BM_Trace(benchmark::State& state) {
     SimStation s;
     GrabFrame(*s);

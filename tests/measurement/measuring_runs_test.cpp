@@ -473,6 +473,7 @@ TEST_F(FrozenRun, BrilliantTakesTheMeanOfItsDirections) {
     StoreImageSet();
     const auto truth = simfix::TrueProportions(stone);
     st.core.ClientMarkerFlag = 1;  // stops only the live runs
+    st.measurement.FrozenFlag = 0;  // the stored frames are measured even so, never live ones
     MeasureAllFacets(st);  // photo mode: the frozen run
     EXPECT_TRUE(Asked().empty()) << Asked().front().Text.toStdString();
     EXPECT_EQ(simfix::Camera(st).Captures, 0);

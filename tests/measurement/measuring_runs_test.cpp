@@ -364,7 +364,9 @@ TEST_F(SimRun, FortyViewRunChangesOnlyItsPortBitsAndComesBackOnEveryExit) {
         EXPECT_FALSE(st.measurement.Progress.Visible);
         EXPECT_EQ(st.measurement.MeasureErrorFlag, 0);
         EXPECT_EQ(ts.Prompts().History.size(), c.fault ? 1u : 0u);
-        if (!c.fault) EXPECT_EQ(captureCounters.size(), 41u);  // 40 views and the closing grab
+        if (!c.fault) {
+            EXPECT_EQ(captureCounters.size(), 41u);  // 40 views and the closing grab
+        }
     }
 }
 

@@ -159,10 +159,11 @@ TEST_F(Statistics, MarquiseFoldsLengthsAndWidths) {
         // Widths' heights in per cent of the length.
         EXPECT_EQ(d.CrownHeight[k], k % 2 ? 7.5 : 15);
         EXPECT_EQ(d.Girdle[k], k % 2 ? 1.5 : 3);
-        if (k < 4)
+        if (k < 4) {
             for (auto* q : {&d.Table, &d.Diameter, &d.PavilionAngle, &d.CrownAngle, &d.CrownHeight, &d.Girdle,
                             &d.TotalHeight})
                 EXPECT_EQ((*q)[k], (*q)[k + 4]);
+        }
     }
     // Stride 2: the statistics see the lengths only; the ratio compares them with the widths.
     EXPECT_EQ(s.Dia_Min, 400);

@@ -75,7 +75,8 @@ void KeepPlanInRange(Station& st) {
     // Diameter: 2 decimals, not below the machine's minimum (reported), inside the view.
     double& dia = p.Diameter[k];
     dia = num::ReadNumber(num::Format(dia, u"000.00"));
-    const double minimum = d.GeneralSettings[29] * 10;
+    // "DIa-M" is held x 10 once the settings record is applied: the value is already in pixels.
+    const double minimum = d.GeneralSettings[29];
     if (dia < minimum) {
         ReportStoneTooSmall(st);
         dia = minimum;

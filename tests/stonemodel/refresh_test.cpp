@@ -5,6 +5,7 @@
 
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
@@ -99,18 +100,18 @@ TEST(Refresh, TheTableGradeBelongsToTheTableShownInTheSameRefresh) {
 
 TEST(Refresh, TheDiameterIsRoundedAndKeptInRange) {
     struct Case {
-        double minimumSlot, diameter, result;
+        double minimum, diameter, result;  // minimum: the "DIa-M" value in effect, pixels
         size_t reports;
     } cases[] = {
         {0, 10, 20, 0},          // below 20 without a minimum
-        {5, 10, 50, 1},          // below the machine's minimum: reported, raised
-        {5, 50, 50, 0},          // at the minimum
+        {50, 10, 50, 1},         // below the machine's minimum: reported, raised
+        {50, 50, 50, 0},         // at the minimum
         {0, 123.456, 123.46, 0}, // two decimals
         {0, 900, 700, 0},        // not beyond the view's height
     };
     for (const auto& c : cases) {
         RefreshStation r;
-        r.st.definitions.GeneralSettings[29] = c.minimumSlot;
+        r.st.definitions.GeneralSettings[29] = c.minimum;
         r.p.Diameter[0] = c.diameter;
         RefreshProportions(r.st);
         EXPECT_DOUBLE_EQ(r.p.Diameter[0], c.result) << c.diameter;
@@ -121,9 +122,28 @@ TEST(Refresh, TheDiameterIsRoundedAndKeptInRange) {
     }
 }
 
+TEST(Refresh, TheMinimumIsTheSettingsRecordsDiaMTimesTen) {
+    // "DIa-M" 2 in the settings record: 20 pixels, the same minimum the profile analysis uses.
+    RefreshStation r;
+    QByteArray clrs(200, '\0');
+    clrs[58] = 2;
+    r.ts.WriteFile("CLRS", clrs);
+    DefinitionProblems problems;
+    LoadGeneralSettings(r.st, problems);
+    ASSERT_EQ(r.st.definitions.GeneralSettings[29], 20);
+    r.p.Diameter[0] = 30;
+    RefreshProportions(r.st);
+    EXPECT_DOUBLE_EQ(r.p.Diameter[0], 30);
+    EXPECT_TRUE(r.ts.Prompts().History.empty());
+    r.p.Diameter[0] = 19.5;
+    RefreshProportions(r.st);
+    EXPECT_DOUBLE_EQ(r.p.Diameter[0], 20);
+    EXPECT_EQ(r.ts.Prompts().History.size(), 1u);
+}
+
 TEST(Refresh, StoneTooSmallIsReportedOncePerRefresh) {
     RefreshStation r;
-    r.st.definitions.GeneralSettings[29] = 5;
+    r.st.definitions.GeneralSettings[29] = 50;
     for (int i = 1; i <= 3; ++i) {
         r.p.Diameter[0] = 10;  // a measurement below the minimum each time
         RefreshProportions(r.st);
@@ -385,7 +405,7 @@ TEST(Refresh, AMinimisedMainWindowChangesNothing) {
     ASSERT_TRUE(w.isMinimized());
     r.p.Diameter[0] = 10;
     r.p.TopAngle[0] = 80;
-    r.st.definitions.GeneralSettings[29] = 5;
+    r.st.definitions.GeneralSettings[29] = 50;
     const ChangeSnapshot before = r.sm.Snapshot;
     const int refreshes = r.sm.RefreshCount;
     RefreshProportions(r.st);

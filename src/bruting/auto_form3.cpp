@@ -916,7 +916,7 @@ void Auto_Form3::Text1_Click() {
     if (st_.bruting.ShortcutKey)
         st_.bruting.ShortcutKey(key, shift);
     else
-        RefreshWhenPlanChanged(st_);
+        RefreshWhenPlanChanged(st_, ChangeCheckOrder::ShortcutKeys);
 }
 
 void Auto_Form3::Text10_Paste() {
@@ -1082,7 +1082,7 @@ void ApplyMainParameters(Station& st) {
     if (st.bruting.ShortcutKey)
         st.bruting.ShortcutKey(key, shift);
     else
-        RefreshWhenPlanChanged(st);
+        RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
 }
 
 void FindRIR_1(Station& st) { st.stonemodel.StarValue = 50; }
@@ -1140,6 +1140,6 @@ bool PastePlanRecord(Station& st, const QString& text) {
     if (st.bruting.ShortcutKey)
         st.bruting.ShortcutKey(key, shift);
     else
-        RefreshWhenPlanChanged(st);
+        RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
     return true;
 }

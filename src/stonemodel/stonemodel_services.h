@@ -15,12 +15,15 @@ void ApplyPlanShape(Station& st);
 void ImportRecutExport(Station& st);
 // Records what the next change check compares against.
 void RecordChangeSnapshot(Station& st);
-// The change check that ends the key dispatchers: true when the plan index, a value of the
-// current plan, the stone angle or a guide line differs from the snapshot. The stone angle is
-// brought into 0..360 on the way when the plan itself did not differ.
-bool PlanDiffersFromSnapshot(Station& st);
+// The change check that ends both key dispatchers: compares the plan index, the main values of
+// the current plan, the stone angle and the guide lines with the snapshot, stopping at the first
+// that differs. The stone angle is first recomputed from the encoder and the offset and brought
+// into 0..360. The two orders differ only in where the side-view positions of plans 0 and 1
+// come; the shortcut order also stores the value it found changed as its copy.
+enum class ChangeCheckOrder { CommandKeys, ShortcutKeys };
+bool PlanDiffersFromSnapshot(Station& st, ChangeCheckOrder order);
 // Runs RefreshProportions once when PlanDiffersFromSnapshot; true when it ran.
-bool RefreshWhenPlanChanged(Station& st);
+bool RefreshWhenPlanChanged(Station& st, ChangeCheckOrder order);
 
 // ---- Result panel ----
 // One tick of the alarm blink (the main window's Timer3): each box whose critical flag is set

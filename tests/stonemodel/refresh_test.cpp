@@ -426,15 +426,15 @@ TEST(Refresh, TheChangeCheckRefreshesOnceWhenSomethingDiffers) {
     RefreshProportions(r.st);
     RefreshProportions(r.st);
     const int refreshes = r.sm.RefreshCount;
-    EXPECT_FALSE(RefreshWhenPlanChanged(r.st));
+    EXPECT_FALSE(RefreshWhenPlanChanged(r.st, ChangeCheckOrder::CommandKeys));
     // An offset of the encoder angle alone is a change of the stone angle.
     r.st.core.AngleOffset = 12.5;
-    EXPECT_TRUE(RefreshWhenPlanChanged(r.st));
+    EXPECT_TRUE(RefreshWhenPlanChanged(r.st, ChangeCheckOrder::CommandKeys));
     EXPECT_EQ(r.sm.RefreshCount, refreshes + 1);
-    EXPECT_FALSE(RefreshWhenPlanChanged(r.st));
+    EXPECT_FALSE(RefreshWhenPlanChanged(r.st, ChangeCheckOrder::CommandKeys));
     // Plan 0's diameter is seen while plan 0 is current.
     r.p.Diameter[0] = 640;
-    EXPECT_TRUE(RefreshWhenPlanChanged(r.st));
+    EXPECT_TRUE(RefreshWhenPlanChanged(r.st, ChangeCheckOrder::CommandKeys));
     EXPECT_EQ(r.sm.RefreshCount, refreshes + 2);
 }
 

@@ -22,6 +22,7 @@ struct SimRun : ::testing::Test {
     Station& st = *ts;
     SimStone stone;
     std::vector<int32_t> captureCounters;
+    std::vector<int16_t> gradingFlagAtRefresh;  // RunGradingFlag at each refresh request
 
     void SetUp() override {
         simfix::CalibrateToSimulator(st);
@@ -30,6 +31,20 @@ struct SimRun : ::testing::Test {
         gs[68] = 0;
         gs[17] = 0;
         simfix::WatchCaptures(st, [this](int32_t c) { captureCounters.push_back(c); });
+        // The station's own shortcut dispatcher, noting what each request of the run finds.
+        auto dispatcher = st.measurement.RunHooks.ShortcutKey;
+        st.measurement.RunHooks.ShortcutKey = [this, dispatcher](int code, int shift) {
+            gradingFlagAtRefresh.push_back(st.stonemodel.RunGradingFlag);
+            if (dispatcher) dispatcher(code, shift);
+        };
+    }
+    // The run set the grading flag before its closing refresh request, and that refresh graded
+    // with the run's height and cleared it: the refresh before held plan 0's diameter to two
+    // decimals, so the closing change check finds the diameter changed.
+    void ExpectTheClosingRefreshGradedTheRun() {
+        ASSERT_FALSE(gradingFlagAtRefresh.empty());
+        EXPECT_EQ(gradingFlagAtRefresh.back(), 2);
+        EXPECT_EQ(st.stonemodel.RunGradingFlag, 0);
     }
     void UseStone(const SimStone& s, int shape) {
         stone = s;
@@ -66,8 +81,10 @@ TEST_F(SimRun, RoundBrilliantGivesPlanZeroItsTrueProportions) {
     EXPECT_EQ(captureCounters, (std::vector<int32_t>{0, 100, 200, 300, 400, 500, 600, 700, 800}));
     EXPECT_EQ(st.core.StepCounter[0], 0);
     EXPECT_EQ(st.measurement.ViewDiameterStats.Count, 8);
-    EXPECT_EQ(st.stonemodel.RunGradingFlag, 2);
-    EXPECT_EQ(st.stonemodel.Measured.DiaMean, s.Dia_Mean);
+    ExpectTheClosingRefreshGradedTheRun();
+    // The refresh keeps the graded mean at plan 0's diameter, which it holds to two decimals.
+    EXPECT_EQ(st.stonemodel.Measured.DiaMean, Plans().Diameter[0]);
+    EXPECT_NEAR(st.stonemodel.Measured.DiaMean, s.Dia_Mean, 0.005);
     // Plan placed on the stone: the girdle centre on the axis, the outline's top on the girdle.
     EXPECT_NEAR(Plans().Obj_Pos_x[0], simfix::Camera(st).Placement().AxisColumn, 1.5);
     EXPECT_DOUBLE_EQ(Plans().Obj_Rot_z[0], 90);
@@ -441,7 +458,7 @@ TEST_F(SimRun, GMinimaRunMeasuresSixteenFramesAndTheSecondSet) {
     EXPECT_EQ(st.core.StepCounter[0], 0);
     EXPECT_EQ(st.core.OutputPortByte, 240);
     EXPECT_EQ(st.measurement.SecondSetFlag, 0);
-    EXPECT_EQ(st.stonemodel.RunGradingFlag, 2);
+    ExpectTheClosingRefreshGradedTheRun();
 }
 
 TEST_F(SimRun, GMinimaFreezesEachFrameIntoTheCover) {
@@ -484,7 +501,10 @@ TEST_F(FrozenRun, BrilliantTakesTheMeanOfItsDirections) {
     EXPECT_NEAR(st.measurement.Stats.Dia_Mean, stone.Diameter, 0.005 * stone.Diameter);
     EXPECT_NEAR(Plans().BottomAngle[0], stone.PavilionAngle, 0.3);
     EXPECT_NEAR(Plans().TotalDepth[0], truth.Total, 0.5);
-    EXPECT_EQ(st.stonemodel.RunGradingFlag, 2);
+    // The frozen run ends with a refresh of its own, which grades with the run's height and
+    // clears the flag the run set.
+    EXPECT_TRUE(gradingFlagAtRefresh.empty());
+    EXPECT_EQ(st.stonemodel.RunGradingFlag, 0);
     EXPECT_EQ(CoverWindow(st), nullptr);
     EXPECT_EQ(st.measurement.CoverLoads, 1);
     EXPECT_FALSE(st.measurement.Progress.Visible);

@@ -274,7 +274,8 @@ TEST_F(CommandKeys, StoneAngleIsFoldedIntoOneTurnBeforeTheComparison) {
         const int before = Refreshes();
         HandleCommandKey(st(), 'u');
         EXPECT_EQ(Refreshes(), before + 1) << c.encoder << " + " << c.offset;
-        EXPECT_EQ(st().stonemodel.Snapshot.StoneAngle, static_cast<float>(c.angle)) << c.encoder << " + " << c.offset;
+        EXPECT_EQ(st().stonemodel.Snapshot.StoneAngle, static_cast<float>(c.angle))
+            << c.encoder << " + " << c.offset;
         EXPECT_DOUBLE_EQ(st().core.StoneAngle, c.shown) << c.encoder << " + " << c.offset;
     }
 }

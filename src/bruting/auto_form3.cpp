@@ -1,12 +1,29 @@
 #include "bruting/auto_form3.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
+#include "bruting/auto_form1.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "definitions/definitions_services.h"
 #include "display/display_services.h"
+#include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -84,11 +101,92 @@ CommandButtonState SpeedLevelState(int16_t level) {
 
 // ---- The panel ----
 
+namespace {
+
+// Result texts on the panel: boxes and labels, which paint their text with different roles.
+void SetBoxFore(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+void SetBoxBack(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+const QColor EditGrey(230, 227, 229);
+
+// A caption beside a box (no name of its own).
+QLabel* Caption(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+template <typename T>
+T* Named(T* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QLineEdit* NewBox(QWidget* parent, const QString& name, const QString& text = QString()) {
+    auto* b = Named(new QLineEdit(text, parent), name);
+    b->setMaximumWidth(90);
+    return b;
+}
+
+// Clicks a control of another window: a button is clicked, any other control gets a left press
+// and release at its centre.
+void ClickControl(QWidget* w) {
+    if (!w) return;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->click();
+        return;
+    }
+    const QPointF c(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+QWidget* BrutingPanelControl(Station& st, const char* name) {
+    QWidget* panel = reinterpret_cast<QWidget*>(st.windows.BrutingPanel.get());
+    return panel ? panel->findChild<QWidget*>(name) : nullptr;
+}
+
+// The twelve main boxes and the result boxes they mirror.
+constexpr const char* MainPairs[12][2] = {
+    {"ScMainP(0)", "ScDia"},    {"ScMainP(1)", "ScBotA"},   {"ScMainP(2)", "ScCrnA"},
+    {"ScMainP(3)", "ScCrnH"},   {"ScMainP(4)", "ScGrd"},    {"ScMainTbl", "ScTbl"},
+    {"ScMainTht", "ScTht"},     {"ScMainTL", "ScTL"},       {"ScMainCL", "ScCL"},
+    {"ScMainClDash", "ScCLDash"}, {"ScMainActH", "ScActH"}, {"ScMainActHDash", "ScActHDash"}};
+
+void CopyBoxes(const Auto_Form3& w, bool mainFromResults) {
+    for (const auto& pair : MainPairs) {
+        auto* main = qobject_cast<QLineEdit*>(w.ResultControl(pair[0]));
+        auto* result = qobject_cast<QLineEdit*>(w.ResultControl(pair[1]));
+        if (!main || !result) continue;
+        if (mainFromResults)
+            main->setText(result->text());
+        else
+            result->setText(main->text());
+    }
+}
+
+}  // namespace
+
 Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     setObjectName("Auto_Form3");
-    setWindowTitle("Side panel");
-    auto* grid = new QGridLayout(this);
+    setWindowTitle("Auto_form3");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
+    // The controller link's buttons and labels.
     Command8 = new QPushButton("RESET", this);
     Command8->setObjectName("Command8");
     Command13 = new PanelButtonLabel("STILL", this);
@@ -116,28 +214,714 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(500);
 
-    grid->addWidget(Label5[1], 0, 0);
-    grid->addWidget(label32, 0, 1);
-    grid->addWidget(Label5[0], 0, 2);
-    grid->addWidget(Command8, 1, 0);
-    grid->addWidget(Command13, 1, 1);
-    grid->addWidget(Command14, 1, 2);
-    grid->addWidget(Command31, 2, 0);
-    grid->addWidget(Command6, 2, 1);
-    grid->addWidget(Text11, 2, 2);
-    grid->addWidget(label31, 3, 0, 1, 3);
+    CreateRegisterHolders(*this);
+    BuildLayout();
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->objectName().isEmpty()) resultControls_[w->objectName()] = w;
+    ConnectHandlers();
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    // Load: the main page with the result values, the position icon marked.
+    Image1_Click(0);
+    RIRPara[6]->setFrameShape(QFrame::Box);
+    if (st.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (st.windows.Main) connect(st.windows.Main->Timer3, &QTimer::timeout, this, [this] { BlinkAlarmBoxes(st_); });
+}
+
+void Auto_Form3::BuildLayout() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(2);
+
+    // Page tabs.
+    auto* tabs = new QHBoxLayout;
+    const char* tabCaptions[2] = {"Main", "Results"};
+    for (int i = 0; i < 2; ++i) {
+        Image1[i] = Named(new PanelButtonLabel(tabCaptions[i], this), QString("Image1(%1)").arg(i));
+        TabImage[i] = Named(new QLabel(QString::fromUtf8("\u25bc"), this), QString("TabImage(%1)").arg(i));
+        tabs->addWidget(TabImage[i]);
+        tabs->addWidget(Image1[i]);
+    }
+    outer->addLayout(tabs);
+
+    // Main parameter page.
+    Param1 = Named(new QFrame(this), "Param1");
+    Param1->setFrameShape(QFrame::StyledPanel);
+    auto* g1 = new QGridLayout(Param1);
+    g1->setSpacing(2);
+    const char* mainCaptions[5] = {"Dia mm", "Pav A", "Crn A", "Crn H", "Girdle"};
+    static const char* const iconCaptions[9] = {"B", "T", "D", "G", "H", "L", "P", "X", "["};
+    for (int i = 0; i < 9; ++i) {
+        RIRPara[i]->setParent(Param1);
+        RIRPara[i]->setText(iconCaptions[i]);
+        RIRPara[i]->setAlignment(Qt::AlignCenter);
+        RIRPara[i]->setMinimumWidth(18);
+        RIRPara[i]->setMouseTracking(true);
+    }
+    for (int i = 0; i < 5; ++i) {
+        ScMainP[i]->setParent(Param1);
+        g1->addWidget(RIRPara[i], i, 0);
+        g1->addWidget(Caption(mainCaptions[i], Param1), i, 1);
+        g1->addWidget(ScMainP[i], i, 2);
+    }
+    const std::pair<const char*, QLineEdit*> mirrored[] = {
+        {"Table", ScMainTbl}, {"T.Ht", ScMainTht}, {"TL", ScMainTL}, {"CL", ScMainCL},
+        {"CL'", ScMainClDash}, {"Act H", ScMainActH}, {"Act H'", ScMainActHDash}};
+    int row = 0;
+    for (const auto& [cap, box] : mirrored) {
+        box->setParent(Param1);
+        g1->addWidget(Caption(cap, Param1), row, 3);
+        g1->addWidget(box, row++, 4);
+    }
+    for (int i = 5; i < 9; ++i) g1->addWidget(RIRPara[i], 5, i - 5);
+    TxtPix = NewBox(Param1, "TxtPix");
+    const std::pair<const char*, QLineEdit*> dias[] = {
+        {"Dia Min", ScDiaMin}, {"Dia Max", ScDiaMax}, {"Dia Dev", ScDiaDev}, {"Left", TxtPix}};
+    row = 7;
+    for (const auto& [cap, box] : dias) {
+        box->setParent(Param1);
+        g1->addWidget(Caption(cap, Param1), row, 1);
+        g1->addWidget(box, row++, 2);
+    }
+    const char* distCaptions[4] = {"  D =", "  A =", "  X =", "  Y ="};
+    for (int i = 0; i < 4; ++i) {
+        Label1[i] = Named(new PanelButtonLabel(distCaptions[i], Param1), QString("Label1(%1)").arg(i));
+        Label2[i] = Named(new QLabel("0", Param1), QString("Label2(%1)").arg(i));
+        Label2[i]->setEnabled(false);
+        g1->addWidget(Label1[i], 7 + i, 3);
+        g1->addWidget(Label2[i], 7 + i, 4);
+    }
+    CommandButton1 = Named(new QPushButton("Mouse Locked", Param1), "CommandButton1");
+    g1->addWidget(CommandButton1, 11, 0, 1, 5);
+    outer->addWidget(Param1);
+
+    // Results page: a window on the tall picture Pic2, which the mouse drags up and down.
+    Param2 = Named(new QFrame(this), "Param2");
+    Param2->setFrameShape(QFrame::StyledPanel);
+    Param2->setMinimumHeight(300);
+    Pic2 = Named(new QFrame(Param2), "Pic2");
+    auto* g2 = new QGridLayout(Pic2);
+    g2->setSpacing(1);
+    ScDiaM = NewBox(Pic2, "ScDiaM");
+    ScDia2 = NewBox(Pic2, "ScDia2");
+    ScGRD1 = NewBox(Pic2, "ScGRD1");
+    for (int i = 0; i < 3; ++i) Text9[i] = NewBox(Pic2, QString("Text9(%1)").arg(i));
+    struct ResultRow {
+        const char* caption;
+        std::vector<QWidget*> boxes;
+        int arrow;
+    };
+    const ResultRow rows[] = {
+        {"DIA", {ScDia, ScDiaM, ScDia2}, 2},
+        {"Dev / L", {ScDiaDevi, ScDiaSym}, 0},
+        {"Min Max", {Text9[0], Text9[1], Text9[2]}, 0},
+        {"TBL", {ScTbl, ScTblMm, ScTblCut}, 43},
+        {"BOT", {ScBotA, ScBotADD, ScBotACut}, 3},
+        {"P.HGT", {ScBotH, ScBotHMm, ScBotHCut}, 0},
+        {"TOP", {ScCrnA, ScCrnADD, ScCrnACut}, 4},
+        {"HGT", {ScCrnH, ScCrnHMm, ScCrnHCut}, 5},
+        {"GRD", {ScGrd, ScGrdMm, ScGrdCut}, 6},
+        {"GRD'", {ScGRD1}, 0},
+        {"T.HT", {ScTht, ScThtMm, ScThtCut}, 0},
+        {"ACT H", {ScActH, ScActHMm}, 0},
+        {"ACT H'", {ScActHDash, ScActHDashmm}, 0},
+        {"TL CL CL'", {ScTL, ScCL, ScCLDash}, 0},
+        {"UG LG", {ScUG, ScLG}, 0},
+        {"UG6 LG6", {ScUGSix, ScLGSix}, 0},
+        {"Star Upper", {ScStar, ScUpper}, 0},
+        {"Halves Culet", {ScHalves, ScCuletO, ScKnife}, 0},
+        {"Size Charni", {ScSize, ScCharni}, 0},
+        {"Tilt", {ScTilt}, 0},
+        {"Spread Ded", {ScSpread, ScDeduc}, 0},
+    };
+    row = 0;
+    for (const auto& r : rows) {
+        if (r.arrow != 0) {
+            auto* up = Named(new QToolButton(Pic2), QString("ArrowUp(%1)").arg(r.arrow));
+            up->setArrowType(Qt::UpArrow);
+            auto* down = Named(new QToolButton(Pic2), QString("ArrowDown(%1)").arg(r.arrow));
+            down->setArrowType(Qt::DownArrow);
+            ArrowUp[r.arrow] = up;
+            ArrowDown[r.arrow] = down;
+            g2->addWidget(up, row, 0);
+            g2->addWidget(down, row, 1);
+        }
+        g2->addWidget(Caption(r.caption, Pic2), row, 2);
+        int col = 3;
+        for (QWidget* b : r.boxes) {
+            b->setParent(Pic2);
+            g2->addWidget(b, row, col++);
+        }
+        ++row;
+    }
+    LKTbl->setParent(Pic2);
+    g2->addWidget(LKTbl, row, 2);
+    for (int i : {1, 7}) {
+        cont_[i] = Named(new QSpinBox(Pic2), QString("cont_(%1)").arg(i));
+        g2->addWidget(cont_[i], row, i == 1 ? 3 : 4);
+    }
+    Pic2->adjustSize();
+    Pic2->move(0, 0);
+    outer->addWidget(Param2);
+
+    // Frame 0: the controller link; frame 1: the machine job values and counters.
+    Frame1[0] = Named(new QFrame(this), "Frame1(0)");
+    Frame1[0]->setFrameShape(QFrame::StyledPanel);
+    auto* f0 = new QGridLayout(Frame1[0]);
+    f0->setSpacing(2);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label5[1], label32, Label5[0], Label5[2], Command8,
+                                                       Command13, Command14, Command31, Command6, Text11,
+                                                       label31})
+        w->setParent(Frame1[0]);
+    f0->addWidget(Label5[1], 0, 0);
+    f0->addWidget(label32, 0, 1);
+    f0->addWidget(Label5[0], 0, 2);
+    f0->addWidget(Label5[2], 0, 3);
+    f0->addWidget(Command8, 1, 0);
+    f0->addWidget(Command13, 1, 1);
+    f0->addWidget(Command14, 1, 2);
+    f0->addWidget(Command31, 2, 0);
+    f0->addWidget(Command6, 2, 1);
+    f0->addWidget(Text11, 2, 2);
+    f0->addWidget(label31, 3, 0, 1, 4);
+    for (int i = 3; i < 12; ++i) {
+        Label5[i]->setParent(Frame1[0]);
+        f0->addWidget(Label5[i], 4 + (i - 3) / 4, (i - 3) % 4);
+    }
     label31->setVisible(false);
     Text11->setVisible(false);
+    outer->addWidget(Frame1[0]);
 
+    Frame1[1] = Named(new QFrame(this), "Frame1(1)");
+    Frame1[1]->setFrameShape(QFrame::StyledPanel);
+    auto* f1 = new QGridLayout(Frame1[1]);
+    f1->setSpacing(2);
+    Mic11 = NewBox(Frame1[1], "Mic11", "1");
+    Mic12 = NewBox(Frame1[1], "Mic12", "1");
+    OfftimeVal = NewBox(Frame1[1], "OfftimeVal");
+    ZoetTimeVal_text = NewBox(Frame1[1], "ZoetTimeVal_text");
+    tmic = NewBox(Frame1[1], "tmic", "0.000");
+    TMICL = NewBox(Frame1[1], "TMICL", "000");
+    FeedMotorVal_text = NewBox(Frame1[1], "FeedMotorVal_text", "000");
+    FeedPBar = Named(new QProgressBar(Frame1[1]), "FeedPBar");
+    FeedPBar->setRange(0, 100);
+    FeedPBar->setValue(0);
+    OffTime->setParent(Frame1[1]);
+    ZoetTime->setParent(Frame1[1]);
+    OfftimeVal->setText(QString::number(OffTime->value()));
+    ZoetTimeVal_text->setText(QString::number(ZoetTime->value()));
+    f1->addWidget(Caption("Microns", Frame1[1]), 0, 0);
+    f1->addWidget(Mic11, 0, 1);
+    f1->addWidget(Mic12, 0, 2);
+    f1->addWidget(Caption("Off time", Frame1[1]), 1, 0);
+    f1->addWidget(OfftimeVal, 1, 1);
+    f1->addWidget(OffTime, 1, 2, 1, 2);
+    f1->addWidget(Caption("Zoet", Frame1[1]), 2, 0);
+    f1->addWidget(ZoetTimeVal_text, 2, 1);
+    f1->addWidget(ZoetTime, 2, 2, 1, 2);
+    f1->addWidget(FeedPBar, 3, 0, 1, 4);
+    f1->addWidget(tmic, 4, 0);
+    f1->addWidget(TMICL, 4, 1);
+    f1->addWidget(FeedMotorVal_text, 4, 2);
+    Lreset = Named(new PanelButtonLabel("0", Frame1[1]), "Lreset");
+    f1->addWidget(Lreset, 4, 3);
+    const char* runIcons[3] = {">", "[]", "||"};
+    for (int i = 0; i < 3; ++i) {
+        Label9[i] = Named(new PanelButtonLabel(runIcons[i], Frame1[1]), QString("Label9(%1)").arg(i));
+        f1->addWidget(Label9[i], 5, i);
+    }
+    Label9[2]->setVisible(false);
+    Command7 = Named(new QPushButton(" FLIP", Frame1[1]), "Command7");
+    Command9 = Named(new QPushButton("NORM", Frame1[1]), "Command9");
+    Command10 = Named(new QPushButton("LOAD ZUZ", Frame1[1]), "Command10");
+    Command11 = Named(new QPushButton("P_ON", Frame1[1]), "Command11");
+    Command12 = Named(new QPushButton("R_ON", Frame1[1]), "Command12");
+    f1->addWidget(Command7, 6, 0);
+    f1->addWidget(Command9, 6, 1);
+    f1->addWidget(Command10, 6, 2);
+    f1->addWidget(Command11, 7, 0);
+    f1->addWidget(Command12, 7, 1);
+    outer->addWidget(Frame1[1]);
+
+    // Tools picture.
+    Picture3 = Named(new QFrame(this), "Picture3");
+    auto* tools = new QGridLayout(Picture3);
+    tools->setSpacing(2);
+    MoveStep->setParent(Picture3);
+    ScWeight->setParent(Picture3);
+    ScWeight->setText("0");
+    ScWeight->setToolTip("Estimated Weight in Carats");
+    ScCutOver->setParent(Picture3);
+    ScShape->setParent(Picture3);
+    Label4 = Named(new PanelButtonLabel("X", Picture3), "Label4");
+    lblprice = Named(new PanelButtonLabel("$", Picture3), "lblprice");
+    ImageEntry = Named(new PanelButtonLabel("Entry", Picture3), "ImageEntry");
+    BtnPSave = Named(new PanelButtonLabel("Save", Picture3), "BtnPSave");
+    BtnPLOAD = Named(new PanelButtonLabel("Cam", Picture3), "BtnPLOAD");
+    ImgReports = Named(new PanelButtonLabel("Rep", Picture3), "ImgReports");
+    tools->addWidget(MoveStep, 0, 0);
+    tools->addWidget(ScWeight, 0, 1);
+    tools->addWidget(ScCutOver, 0, 2);
+    tools->addWidget(ScShape, 0, 3);
+    tools->addWidget(Label4, 1, 0);
+    tools->addWidget(lblprice, 1, 1);
+    tools->addWidget(ImageEntry, 1, 2);
+    tools->addWidget(BtnPSave, 1, 3);
+    tools->addWidget(BtnPLOAD, 1, 4);
+    tools->addWidget(ImgReports, 1, 5);
+    outer->addWidget(Picture3);
+
+    // Record row.
+    auto* rec = new QGridLayout;
+    Text10 = NewBox(this, "Text10");
+    Text10->setMaximumWidth(QWIDGETSIZE_MAX);
+    TxtRec = NewBox(this, "TxtRec");
+    Command4 = Named(new QPushButton("&Go", this), "Command4");
+    Command5 = Named(new QPushButton("&Save", this), "Command5");
+    Command3 = Named(new QPushButton("&V- Data", this), "Command3");
+    RecDirectPrv = Named(new QPushButton("<", this), "RecDirectPrv(1)");
+    RecDirectNxt = Named(new QPushButton(">", this), "RecDirectNxt(2)");
+    Command1 = Named(new QPushButton("Prn &1", this), "Command1");
+    Command2 = Named(new QPushButton("Prn &2", this), "Command2");
+    Image55 = Named(new PanelButtonLabel("Paste", this), "Image55");
+    rec->addWidget(Text10, 0, 0, 1, 4);
+    rec->addWidget(Image55, 0, 4);
+    rec->addWidget(TxtRec, 1, 0);
+    rec->addWidget(Command4, 1, 1);
+    rec->addWidget(Command5, 1, 2);
+    rec->addWidget(RecDirectPrv, 1, 3);
+    rec->addWidget(RecDirectNxt, 1, 4);
+    rec->addWidget(Command3, 2, 0);
+    rec->addWidget(Command1, 2, 1);
+    rec->addWidget(Command2, 2, 2);
+    outer->addLayout(rec);
+
+    // Status boxes.
+    auto* status = new QGridLayout;
+    QLineEdit** texts[8] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
+    for (int i = 0; i < 8; ++i) {
+        *texts[i] = NewBox(this, QString("Text%1").arg(i + 1));
+        (*texts[i])->setReadOnly(true);
+        status->addWidget(*texts[i], i / 4, i % 4);
+    }
+    Text4->setText("VAC ON");
+    outer->addLayout(status);
+}
+
+void Auto_Form3::ConnectHandlers() {
     connect(Command8, &QPushButton::clicked, this, &Auto_Form3::Command8_Click);
     connect(Command13, &PanelButtonLabel::clicked, this, &Auto_Form3::Command13_Click);
     connect(Command14, &PanelButtonLabel::clicked, this, &Auto_Form3::Command14_Click);
     connect(Command6, &QPushButton::clicked, this, &Auto_Form3::Command6_Click);
     connect(Command31, &PanelButtonLabel::clicked, this, &Auto_Form3::Command31_Click);
     connect(Timer1, &QTimer::timeout, this, &Auto_Form3::Timer1_Timer);
-    CreateRegisterHolders(*this);
-    if (auto* holders = findChild<QWidget*>("RegisterHolders", Qt::FindDirectChildrenOnly))
-        grid->addWidget(holders, 4, 0, 1, 3);
+
+    for (int i = 0; i < 2; ++i)
+        connect(Image1[i], &PanelButtonLabel::clicked, this, [this, i] { Image1_Click(i); });
+    for (auto& [i, b] : ArrowUp) connect(b, &QToolButton::clicked, this, [this, i = i] { Arrow_Click(i, true); });
+    for (auto& [i, b] : ArrowDown) connect(b, &QToolButton::clicked, this, [this, i = i] { Arrow_Click(i, false); });
+    connect(LKTbl, &QCheckBox::clicked, this, [this] { st_.core.EditState = EditStates::Table; });
+    for (int i = 0; i < 4; ++i)
+        connect(Label1[i], &PanelButtonLabel::clicked, this, [this, i] { Label1_Click(i); });
+    connect(CommandButton1, &QPushButton::clicked, this, &Auto_Form3::CommandButton1_Click);
+
+    connect(OffTime, &QScrollBar::valueChanged, this, &Auto_Form3::OffTime_Change);
+    connect(ZoetTime, &QScrollBar::valueChanged, this, &Auto_Form3::ZoetTime_Change);
+    connect(Lreset, &PanelButtonLabel::clicked, this, &Auto_Form3::Lreset_Click);
+    for (int i = 0; i < 3; ++i)
+        connect(Label9[i], &PanelButtonLabel::clicked, this, [this, i] { Label9_Click(i); });
+    connect(Command7, &QPushButton::clicked, this, &Auto_Form3::Command7_Click);
+    connect(Command9, &QPushButton::clicked, this, &Auto_Form3::Command9_Click);
+    connect(Command11, &QPushButton::clicked, this, &Auto_Form3::Command11_Click);
+    connect(Command12, &QPushButton::clicked, this, &Auto_Form3::Command12_Click);
+    // "LOAD ZUZ", the Entry Window and the record navigation come with the import of the
+    // outside planning program and the Entry Window.
+
+    connect(MoveStep, &QComboBox::activated, this, [this](int) { MoveStep_Click(); });
+    connect(Label4, &PanelButtonLabel::clicked, this, &Auto_Form3::Label4_Click);
+    connect(BtnPLOAD, &PanelButtonLabel::clicked, this, [this] {
+        QWidget& camera = GetAuto_Form1(st_);
+        camera.setVisible(!camera.isVisible());
+    });
+    connect(ImgReports, &PanelButtonLabel::clicked, this, &Auto_Form3::ImgReports_Click);
+    connect(lblprice, &PanelButtonLabel::clicked, this, &Auto_Form3::lblprice_Click);
+    connect(Command1, &QPushButton::clicked, this, &Auto_Form3::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Auto_Form3::Command2_Click);
+    connect(Image55, &PanelButtonLabel::clicked, this, &Auto_Form3::Text10_Paste);
+}
+
+QWidget* Auto_Form3::ResultControl(const QString& name) const {
+    const auto it = resultControls_.find(name);
+    return it == resultControls_.end() ? nullptr : it->second;
+}
+
+void Auto_Form3::HandCommandKey(int16_t key) {
+    FocusMainWindow(st_);
+    if (st_.bruting.CommandKey) st_.bruting.CommandKey(key);
+}
+
+bool Auto_Form3::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+
+    // Keys reach the panel first.
+    if (type == QEvent::KeyPress && w != Text10 && !st_.bruting.ProbeOn) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (w == Mic11) Mic11_Enter();
+            else if (w == OfftimeVal) OfftimeVal_Enter();
+            else if (w == ZoetTimeVal_text) ZoetTimeVal_text_Enter();
+            else if (w == MoveStep) {
+                ScMainP[0]->setFocus();
+                return true;
+            }
+            if (w->hasFocus()) focusNextChild();
+            return true;
+        }
+        const QString text = k->text();
+        if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+            return QWidget::eventFilter(watched, event);
+        const char16_t ch = text.at(0).unicode();
+        static const QString ModeKeys = "dbcthg";
+        static const int ModeBoxes[6] = {0, 1, 2, 2, 3, 4};
+        if (const int i = ModeKeys.indexOf(QChar(ch)); i >= 0) {
+            SetValueBoxMode(ScMainP[ModeBoxes[i]], 1, false);
+            return true;
+        }
+        if (ch >= 46 && ch <= 59) return QWidget::eventFilter(watched, event);
+        HandCommandKey(static_cast<int16_t>(ch));
+        return true;
+    }
+    if (type == QEvent::KeyPress && w == Text10) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            Text10_Paste();
+            return true;
+        }
+    }
+
+    // Main parameter boxes.
+    for (int i = 0; i < 5; ++i) {
+        if (w != ScMainP[i]) continue;
+        if (type == QEvent::FocusIn) st_.bruting.LastMainBox = static_cast<int16_t>(i);
+        if (type == QEvent::FocusOut || type == QEvent::MouseButtonPress) MainBox_LostFocus(i);
+        if (type == QEvent::Wheel) {
+            const auto* e = static_cast<QWheelEvent*>(event);
+            const int notches = e->angleDelta().y() / 120;
+            if (notches != 0) {
+                const double step = i == 0 ? 0.01 : 1;
+                const double v = num::ReadNumber(ScMainP[i]->text()) + step * notches;
+                ScMainP[i]->setText(num::GeneralText(num::RoundTo(v, 2)));
+            }
+            return true;
+        }
+    }
+
+    // Parameter icons.
+    for (int i = 0; i < static_cast<int>(RIRPara.size()); ++i) {
+        if (w != RIRPara[i]) continue;
+        if (type == QEvent::MouseButtonPress) {
+            RIRPara_MouseDown(i, static_cast<QMouseEvent*>(event)->button());
+            return true;
+        }
+        if (type == QEvent::MouseButtonDblClick) {
+            RIRPara_DblClick(i);
+            return true;
+        }
+        if (type == QEvent::MouseMove || type == QEvent::Enter) {
+            for (QLabel* icon : RIRPara) icon->setFrameShape(QFrame::NoFrame);
+            RIRPara[i]->setFrameShape(QFrame::Box);
+        }
+    }
+
+    // Dragging the results picture.
+    if (w == Pic2) {
+        if (type == QEvent::MouseButtonPress) {
+            dragging_ = true;
+            dragStartRow_ = num::NearestInt(static_cast<QMouseEvent*>(event)->position().y());
+            Pic2->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            dragging_ = false;
+            Pic2->setCursor(Qt::OpenHandCursor);
+            return true;
+        }
+        if (type == QEvent::MouseMove && dragging_) {
+            // Limits in twips (15 to a pixel): the top goes down to 50 and up to -5280.
+            const int row = num::NearestInt(static_cast<QMouseEvent*>(event)->position().y());
+            const int top = Pic2->y() + (row - dragStartRow_);
+            Pic2->move(Pic2->x(), std::clamp(top, -5280 / 15, 50 / 15));
+            return true;
+        }
+    }
+
+    // Job boxes: a double click toggles the lock; the off time locks when it loses the focus.
+    if (type == QEvent::MouseButtonDblClick && (w == Mic11 || w == OfftimeVal || w == ZoetTimeVal_text)) {
+        auto* box = static_cast<QLineEdit*>(w);
+        box->setReadOnly(!box->isReadOnly());
+        return true;
+    }
+    if (type == QEvent::FocusOut && w == OfftimeVal) OfftimeVal->setReadOnly(true);
+    // A double click on a distance value moves the feed by it (the controller link's move).
+    if (type == QEvent::MouseButtonDblClick && std::find(Label2.begin(), Label2.end(), w) != Label2.end()) {
+        MicronMoveSidePanel(st_);
+        return true;
+    }
+    if (type == QEvent::FocusOut && w == MoveStep) MoveStep_Click();
+
+    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (w == Text4) Text4_Click();
+        else if (w == Text1) Text1_Click();
+        else if (w == Text10) Text10_Paste();
+        else if (w == Frame1[0] || w == Frame1[1]) FocusMainWindow(st_);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Auto_Form3::keyPressEvent(QKeyEvent* e) {
+    if (!eventFilter(this, e)) QWidget::keyPressEvent(e);
+}
+
+// ---- Pages and main parameters ----
+
+void Auto_Form3::Image1_Click(int index) {
+    const bool main = index == 0;
+    Param1->setVisible(main);
+    TabImage[0]->setVisible(main);
+    Param2->setVisible(!main);
+    TabImage[1]->setVisible(!main);
+    CopyBoxes(*this, main);
+}
+
+void Auto_Form3::MainBox_LostFocus(int) {
+    if (!st_.core.StartupDoneFlag) return;
+    ApplyMainParameters(st_);
+    RefreshProportions(st_);
+}
+
+void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) {
+    if (!st_.core.StartupDoneFlag || !box || box->text().isEmpty()) return;
+    if (mode == 1) {
+        box->setFocus();
+        SetBoxBack(box, Qt::black);
+        SetBoxFore(box, EditGrey);
+        st_.bruting.RememberedBoxText = box->text();
+        box->selectAll();
+    } else if (mode == 2) {
+        SetBoxBack(box, EditGrey);
+        SetBoxFore(box, Qt::black);
+    }
+    box->setReadOnly(locked);
+}
+
+void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
+    static const char Keys[9] = {'B', 'T', 'D', 'G', 'H', 'L', 'P', 'X', '['};
+    HandCommandKey(Keys[index]);
+    if (index == 8 && button == Qt::RightButton) {
+        const bool on = RIRPara[8]->frameShape() != QFrame::Box;
+        RIRPara[8]->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
+        st_.stonemodel.CrownLinkFlag = on ? 1 : 0;
+    }
+    // The "Laborator&y" menu of the main window that a right press on icons 0 and 1 pops up
+    // comes with the main window's menus.
+    MainBox_LostFocus(index);
+}
+
+void Auto_Form3::RIRPara_DblClick(int index) {
+    static const int16_t States[6] = {EditStates::PavilionAngle, EditStates::CrownAngle, EditStates::Diameter,
+                                      EditStates::Girdle,        EditStates::CrownHeight, EditStates::Table};
+    if (index < 6) st_.core.EditState = States[index];
+}
+
+void Auto_Form3::Arrow_Click(int index, bool up) {
+    st_.core.EditState = static_cast<int16_t>(index);
+    HandCommandKey(up ? '8' : '2');
+    FocusMainWindow(st_);
+}
+
+void Auto_Form3::Label1_Click(int index) {
+    const bool enabled = Label2[index]->isEnabled();
+    st_.core.EditState = enabled ? EditStates::Position : EditStates::TwoClickDistance;
+    for (QLabel* l : Label2) l->setEnabled(!enabled);
+}
+
+void Auto_Form3::CommandButton1_Click() {
+    QWidget* magnifier = st_.windows.Main ? st_.windows.Main->findChild<QWidget*>("magnify_") : nullptr;
+    const bool wasVisible = magnifier ? magnifier->isVisible() : CommandButton1->text() == "Mouse Locked";
+    if (magnifier) magnifier->setVisible(!wasVisible);
+    CommandButton1->setText(wasVisible ? "Mouse Enabled" : "Mouse Locked");
+}
+
+// ---- Machine frame ----
+
+void Auto_Form3::Mic11_Enter() {
+    if (num::ReadNumber(Mic11->text()) < 0) Mic11->setText("0");
+    auto& p = st_.stonemodel.Plans;
+    const int k = st_.stonemodel.PlanSlot;
+    st_.core.BrutLineRow = p.Obj_Pos_y[k] - p.Diameter[k] * 0.5 -
+                           num::ReadNumber(Mic11->text()) / 1000 * st_.definitions.PixelsPerMm;
+    RefreshProportions(st_);
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+void Auto_Form3::OffTime_Change() {
+    if (OffTime->value() < OffTime->minimum()) OffTime->setValue(OffTime->minimum());
+    OfftimeVal->setText(QString::number(OffTime->value()));
+}
+
+void Auto_Form3::OfftimeVal_Enter() {
+    double v = num::ReadNumber(OfftimeVal->text());
+    if (v < OffTime->minimum()) {
+        v = OffTime->minimum();
+        OfftimeVal->setText(QString::number(OffTime->minimum()));
+    }
+    OffTime->setValue(num::NearestInt(std::min(v, 2.0e9)));
+    OfftimeVal->setReadOnly(true);
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+void Auto_Form3::ZoetTime_Change() {
+    ZoetTimeVal_text->setText(QString::number(ZoetTime->value()));
+    if (num::ReadNumber(tmic->text()) > 0 || ZoetTime->value() > 0) {
+        const double left = num::ReadNumber(Mic11->text()) - num::ReadNumber(ZoetTimeVal_text->text());
+        FeedPBar->setRange(0, std::max(0, num::NearestInt(left)));
+    }
+    // While the register is being shown at start-up the values are not yet complete; start-up
+    // ends with a refresh of its own.
+    if (st_.core.StartupDoneFlag) RefreshProportions(st_);
+}
+
+void Auto_Form3::ZoetTimeVal_text_Enter() {
+    ZoetTimeVal_text->setReadOnly(true);
+    ZoetTime->setValue(num::NearestInt(std::clamp(num::ReadNumber(ZoetTimeVal_text->text()), -2.0e9, 2.0e9)));
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+void Auto_Form3::Lreset_Click() {
+    Delay(st_, 20);
+    if (auto* z = qobject_cast<QProgressBar*>(BrutingPanelControl(st_, "ZTime"))) z->setValue(0);
+    if (auto* feed = qobject_cast<QAbstractSlider*>(BrutingPanelControl(st_, "FeedCont"))) feed->setValue(0);
+    FeedMotorVal_text->setText("0");
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+void Auto_Form3::Label9_Click(int index) {
+    if (index == 1)
+        BtnReset_Click(st_);
+    else
+        ClickControl(BrutingPanelControl(st_, Label9[0]->isVisible() ? "BtnStart" : "BtnPause"));
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+void Auto_Form3::Command7_Click() {
+    double turn = 90;
+    if (Command7->text() != "FLIP") {
+        Command7->setText("FLIP");
+    } else {
+        Command7->setText("ZER0");
+        turn = 270;
+    }
+    for (int i = 0; i < 3; ++i) st_.stonemodel.Plans.Obj_Rot_z[i] = turn;
+    RefreshProportions(st_);
+    RedrawPlanOutlines(st_);
+    FocusMainWindow(st_);
+}
+
+void Auto_Form3::Command9_Click() {
+    if (Command9->text() == "NORM") {
+        Command9->setText("ZOOM");
+    } else if (Command9->text() == "ZOOM") {
+        Command9->setText("NORM");
+        if (auto* picture = qobject_cast<QLabel*>(BrutingPanelControl(st_, "Picture2"))) picture->clear();
+    }
+}
+
+void Auto_Form3::Command11_Click() {
+    auto& sm = st_.stonemodel;
+    sm.PlanMeshVisible = true;
+    if (Command11->text() == "P_OFF") {
+        Command11->setText("P_ON");
+        st_.display.AllPlansShown = Command12->text() == "R_ON" ? 1 : 0;
+        sm.PlanSlot = 0;
+    } else {
+        Command11->setText("P_OFF");
+        st_.display.AllPlansShown = 0;
+        const bool otherOff = Command12->text() == "R_OFF";
+        sm.PlanSlot = otherOff ? 0 : 1;
+        if (otherOff) sm.PlanMeshVisible = false;
+    }
+    LoadShapeClassTables(st_);
+    ApplyPlanShape(st_);
+    RedrawPlanOutlines(st_);
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+void Auto_Form3::Command12_Click() {
+    auto& sm = st_.stonemodel;
+    sm.PlanMeshVisible = true;
+    if (Command12->text() == "R_OFF") {
+        Command12->setText("R_ON");
+        st_.display.AllPlansShown = Command11->text() == "P_ON" ? 1 : 0;
+        sm.PlanSlot = 1;
+    } else {
+        Command12->setText("R_OFF");
+        st_.display.AllPlansShown = 0;
+        sm.PlanSlot = 0;
+        if (Command11->text() == "P_OFF") sm.PlanMeshVisible = false;
+    }
+    LoadShapeClassTables(st_);
+    ApplyPlanShape(st_);
+    RedrawPlanOutlines(st_);
+    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
+}
+
+// ---- Tools and record row ----
+
+void Auto_Form3::MoveStep_Click() {
+    const double step = num::ReadNumber(MoveStep->currentText());
+    st_.core.MoveStepSize = static_cast<float>(step);
+    st_.core.FineStep = static_cast<float>(0.1 * step);
+    if (auto* feed = qobject_cast<QAbstractSlider*>(BrutingPanelControl(st_, "FeedCont")))
+        feed->setSingleStep(num::ToInt16(step));
+}
+
+void Auto_Form3::Label4_Click() {
+    const bool hide = Label4->text() == "X";
+    Frame1[0]->setVisible(!hide);
+    Frame1[1]->setVisible(!hide);
+    Label4->setText(hide ? "Y" : "X");
+}
+
+namespace {
+bool ReportsAllowed(const Station& st, int n) { return st.core.CancelFlag == 0 && n >= 0 && n <= 23; }
+}  // namespace
+
+void Auto_Form3::ImgReports_Click() {
+    const int n = num::NearestInt(st_.definitions.GeneralSettings[91]);
+    if (ReportsAllowed(st_, n)) PrintReport(st_, n);
+}
+
+// The price image prints the same automatic report.
+void Auto_Form3::lblprice_Click() { ImgReports_Click(); }
+
+void Auto_Form3::Command1_Click() { PrintReport(st_, num::NearestInt(st_.definitions.GeneralSettings[35])); }
+void Auto_Form3::Command2_Click() { PrintReport(st_, num::NearestInt(st_.definitions.GeneralSettings[37])); }
+
+void Auto_Form3::Text4_Click() { HandCommandKey(' '); }
+
+void Auto_Form3::Text1_Click() {
+    int16_t key = 'l', shift = 2;
+    if (st_.bruting.ShortcutKey)
+        st_.bruting.ShortcutKey(key, shift);
+    else
+        RefreshWhenPlanChanged(st_, ChangeCheckOrder::ShortcutKeys);
+}
+
+void Auto_Form3::Text10_Paste() {
+    if (Text10->text().trimmed().isEmpty()) return;
+    PastePlanRecord(st_, Text10->text());
 }
 
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }
@@ -235,3 +1019,127 @@ void ToggleRotation(Station& st) { GetAuto_Form3(st).Command13_Click(); }
 void ToggleSlide(Station& st) { GetAuto_Form3(st).Command14_Click(); }
 void ToggleProbe(Station& st) { GetAuto_Form3(st).Command6_Click(); }
 void StepSidePanelSpeed(Station& st) { GetAuto_Form3(st).Command31_Click(); }
+
+// ---- Result panel and main parameters ----
+
+void CollectSidePanelTexts(Station& st) {
+    Auto_Form3* panel = st.windows.SidePanel.get();
+    if (!panel) return;
+    auto& t = st.stonemodel.Panel.Text;
+    t["Mic11"] = panel->Mic11->text();
+    t["ZoetTimeVal_text"] = panel->ZoetTimeVal_text->text();
+    t["FeedMotorVal_text"] = panel->FeedMotorVal_text->text();
+}
+
+void ShowResultPanel(Station& st) {
+    Auto_Form3* panel = st.windows.SidePanel.get();
+    if (!panel) return;
+    const ResultPanelTexts& r = st.stonemodel.Panel;
+    for (const auto& [name, text] : r.Text) {
+        QWidget* w = panel->ResultControl(name);
+        if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            if (box->text() != text) box->setText(text);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text() != text) label->setText(text);
+        }
+    }
+    for (const auto& [name, colour] : r.Fore)
+        if (QWidget* w = panel->ResultControl(name)) SetBoxFore(w, colour);
+    for (const auto& [name, colour] : r.Back)
+        if (QWidget* w = panel->ResultControl(name)) SetBoxBack(w, colour);
+}
+
+void ApplyMainParameters(Station& st) {
+    Auto_Form3* panel = st.windows.SidePanel.get();
+    if (!panel) return;
+    // A main box without a number gets back the value shown before; the operator is told.
+    static const char* const Names[5] = {"Diameter", "Pavilion angle", "Crown angle", "Crown height", "Girdle"};
+    QStringList refused;
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        num::ReadNumber(panel->ScMainP[i]->text(), &ok);
+        if (ok) continue;
+        auto* result = qobject_cast<QLineEdit*>(panel->ResultControl(MainPairs[i][1]));
+        panel->ScMainP[i]->setText(result ? result->text() : QString());
+        refused << Names[i];
+    }
+    CopyBoxes(*panel, false);
+
+    auto& p = st.stonemodel.Plans;
+    auto number = [](const QLineEdit* box) { return num::ReadNumber(box->text()); };
+    auto single = [&](const QLineEdit* box) { return static_cast<float>(number(box)); };
+    p.Diameter[0] = number(panel->ScDia) * st.definitions.PixelsPerMm;
+    p.BottomAngle[0] = single(panel->ScBotA);
+    p.TopAngle[0] = single(panel->ScCrnA);
+    p.CrownHeight[0] = single(panel->ScCrnH);
+    p.Girdle[0] = single(panel->ScGrd);
+    panel->ScTbl->setText(SingleNumberText(st.stonemodel.TablePercent));
+
+    if (!refused.isEmpty())
+        st.Ask().Message(refused.join(", ") + ": not a number. The value was left as it was.", "Auto_form3",
+                         PromptIcon::Warning);
+    int16_t key = 0, shift = 1;
+    if (st.bruting.ShortcutKey)
+        st.bruting.ShortcutKey(key, shift);
+    else
+        RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
+}
+
+void FindRIR_1(Station& st) { st.stonemodel.StarValue = 50; }
+
+// ---- Record paste ----
+
+bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* problem) {
+    auto fail = [&](const QString& why) {
+        if (problem) *problem = why;
+        return false;
+    };
+    const qsizetype bracket = text.lastIndexOf(']');
+    const QString body = bracket >= 0 ? text.mid(bracket + 1) : text;
+    // Fields end at ";"; the text after the last ";" is no field; an empty field ends the record.
+    QStringList fields;
+    qsizetype from = 0;
+    for (qsizetype end = body.indexOf(';'); end >= 0; end = body.indexOf(';', from)) {
+        const QString field = body.mid(from, end - from);
+        if (field.isEmpty()) break;
+        fields << field;
+        from = end + 1;
+    }
+    if (fields.isEmpty()) return fail("The record holds no field ended by \";\".");
+    record.Entry = fields[0];
+    const std::pair<int, double*> wanted[] = {{8, &record.DiameterMm},  {10, &record.CrownHeight},
+                                              {11, &record.CrownAngle}, {14, &record.PavilionAngle},
+                                              {16, &record.Girdle}};
+    for (const auto& [n, value] : wanted) {
+        if (n > fields.size()) return fail(QString("Field %1 is missing.").arg(n));
+        bool ok = false;
+        *value = num::ReadNumber(fields[n - 1], &ok);
+        if (!ok) return fail(QString("Field %1 (\"%2\") is not a number.").arg(n).arg(fields[n - 1]));
+    }
+    return true;
+}
+
+bool PastePlanRecord(Station& st, const QString& text) {
+    PastedPlanRecord r;
+    QString problem;
+    if (!ParsePlanRecord(text, r, &problem)) {
+        st.Ask().Message("The record was not taken. " + problem, "Auto_form3", PromptIcon::Warning);
+        return false;
+    }
+    auto& sm = st.stonemodel;
+    auto& p = sm.Plans;
+    const int k = sm.PlanSlot;
+    st.bruting.PastedEntryText = r.Entry;
+    p.Diameter[k] = r.DiameterMm * st.definitions.PixelsPerMm;
+    p.CrownHeight[k] = r.CrownHeight;
+    p.TopAngle[k] = static_cast<float>(r.CrownAngle);
+    p.BottomAngle[k] = r.PavilionAngle;
+    p.Girdle[k] = r.Girdle;
+    if (Auto_Form3* panel = st.windows.SidePanel.get()) panel->Text10->clear();
+    int16_t key = 1, shift = 1;
+    if (st.bruting.ShortcutKey)
+        st.bruting.ShortcutKey(key, shift);
+    else
+        RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
+    return true;
+}

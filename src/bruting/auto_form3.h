@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <map>
 
 // ---- Register holders ----
 #include <array>
@@ -15,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QScrollBar;
 // ---- end of register holders ----
+class QFrame;
+class QProgressBar;
+class QSpinBox;
+class QToolButton;
 
 class Station;
 
@@ -56,8 +61,8 @@ public:
     QLineEdit* label31 = nullptr;
     // The angle of the last encoder count.
     QLabel* label32 = nullptr;
-    // Element 1: the stone angle.
-    std::array<QLabel*, 2> Label5{};
+    // Element 1: the stone angle; 0 and 2..11 the view and plan values of the refresh.
+    std::array<QLabel*, 12> Label5{};
     // Blinks the speed label at FAST.
     QTimer* Timer1 = nullptr;
 
@@ -68,8 +73,120 @@ public:
     void Command31_Click();
     void Timer1_Timer();
 
+    // ---- Pages ----
+    std::array<PanelButtonLabel*, 2> Image1{};  // page switch: 0 main parameters, 1 results
+    std::array<QLabel*, 2> TabImage{};          // marker of the page shown
+    QFrame* Param1 = nullptr;                    // main parameter page
+    QFrame* Param2 = nullptr;                    // results page, a window on the tall Pic2
+    QFrame* Pic2 = nullptr;
+    // Results page: further result boxes, the arrows (by EditState index) and the steppers.
+    QLineEdit* ScDiaM = nullptr;
+    QLineEdit* ScDia2 = nullptr;
+    QLineEdit* ScGRD1 = nullptr;
+    std::array<QLineEdit*, 3> Text9{};
+    std::map<int, QToolButton*> ArrowUp, ArrowDown;
+    std::map<int, QSpinBox*> cont_;
+    // Main page: two-click distance captions and values, the magnifier button, remaining amount.
+    std::array<PanelButtonLabel*, 4> Label1{};
+    std::array<QLabel*, 4> Label2{};
+    QPushButton* CommandButton1 = nullptr;
+    QLineEdit* TxtPix = nullptr;
+
+    // ---- Machine frame (Frame1 1) and the link frame (Frame1 0) ----
+    std::array<QFrame*, 2> Frame1{};
+    QLineEdit* Mic11 = nullptr;
+    QLineEdit* Mic12 = nullptr;
+    QLineEdit* OfftimeVal = nullptr;
+    QLineEdit* ZoetTimeVal_text = nullptr;
+    QProgressBar* FeedPBar = nullptr;
+    QLineEdit* tmic = nullptr;
+    QLineEdit* TMICL = nullptr;
+    QLineEdit* FeedMotorVal_text = nullptr;
+    PanelButtonLabel* Lreset = nullptr;
+    std::array<PanelButtonLabel*, 3> Label9{};  // start, reset, pause of the bruting run
+    QPushButton* Command7 = nullptr;   // plan turn " FLIP" / "FLIP" / "ZER0"
+    QPushButton* Command9 = nullptr;   // "NORM" / "ZOOM"
+    QPushButton* Command10 = nullptr;  // "LOAD ZUZ"
+    QPushButton* Command11 = nullptr;  // "P_ON" / "P_OFF"
+    QPushButton* Command12 = nullptr;  // "R_ON" / "R_OFF"
+
+    // ---- Tools picture ----
+    QFrame* Picture3 = nullptr;
+    PanelButtonLabel* Label4 = nullptr;  // "X" hides the frames, "Y" shows them
+    PanelButtonLabel* lblprice = nullptr;
+    PanelButtonLabel* ImageEntry = nullptr;
+    PanelButtonLabel* BtnPSave = nullptr;
+    PanelButtonLabel* BtnPLOAD = nullptr;
+    PanelButtonLabel* ImgReports = nullptr;
+
+    // ---- Record row ----
+    QLineEdit* Text10 = nullptr;  // record paste
+    QLineEdit* TxtRec = nullptr;
+    QPushButton* Command4 = nullptr;  // "&Go"
+    QPushButton* Command5 = nullptr;  // "&Save"
+    QPushButton* Command3 = nullptr;  // "&V- Data"
+    QPushButton* RecDirectPrv = nullptr;  // "<"
+    QPushButton* RecDirectNxt = nullptr;  // ">"
+    QPushButton* Command1 = nullptr;  // "Prn &1"
+    QPushButton* Command2 = nullptr;  // "Prn &2"
+    PanelButtonLabel* Image55 = nullptr;
+
+    // ---- Status boxes ----
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QLineEdit* Text7 = nullptr;
+    QLineEdit* Text8 = nullptr;
+
+    // ---- Handlers ----
+    void Image1_Click(int index);
+    void MainBox_LostFocus(int index);
+    void Mic11_Enter();
+    void OffTime_Change();
+    void OfftimeVal_Enter();
+    void ZoetTime_Change();
+    void ZoetTimeVal_text_Enter();
+    void Lreset_Click();
+    void Label9_Click(int index);
+    void Command7_Click();
+    void Command9_Click();
+    void Command11_Click();
+    void Command12_Click();
+    void MoveStep_Click();
+    void Label4_Click();
+    void ImgReports_Click();
+    void lblprice_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Text4_Click();
+    void Text1_Click();
+    void Label1_Click(int index);
+    void CommandButton1_Click();
+    void Text10_Paste();
+    void RIRPara_MouseDown(int index, Qt::MouseButton button);
+    void RIRPara_DblClick(int index);
+    void Arrow_Click(int index, bool up);
+    // The look of an editable value box: mode 1 editing, mode 2 normal.
+    void SetValueBoxMode(QLineEdit* box, int mode, bool locked);
+
+    // The control of a result text by its name (box or label), null when there is none.
+    QWidget* ResultControl(const QString& name) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     Station& st_;
+    void BuildLayout();
+    void ConnectHandlers();
+    void HandCommandKey(int16_t key);
+    bool dragging_ = false;
+    int dragStartRow_ = 0;
+    std::map<QString, QWidget*> resultControls_;
 
     // ---- Register holders: controls that hold settings register lines ----
 public:
@@ -138,7 +255,7 @@ public:
     QLineEdit* ScMainCL = nullptr;
     QLineEdit* ScMainClDash = nullptr;
     QCheckBox* LKTbl = nullptr;  // table lock
-    std::array<QLabel*, 2> RIRPara{};
+    std::array<QLabel*, 9> RIRPara{};  // parameter icons
     // ---- end of register holders ----
 };
 

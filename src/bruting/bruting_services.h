@@ -68,3 +68,34 @@ void FeedCounterResetClick(Station& st);
 void FocusResultLineBox(Station& st);
 void ShowAngleOffset(Station& st);
 void SetTableEditBorder(Station& st, bool on);
+// ---- Side panel: result boxes, main parameters, record paste ----
+// Copies the texts of the side panel's job boxes (Mic11, ZoetTimeVal_text, FeedMotorVal_text)
+// into the result panel state, where the proportion refresh reads them. Without a side panel the
+// state keeps its texts.
+void CollectSidePanelTexts(Station& st);
+// Shows the result panel state (texts and colours) in the side panel, when there is one.
+void ShowResultPanel(Station& st);
+// Copies the main parameter boxes into the result boxes and plan slot 0, then runs the change
+// check. Each step on its own.
+void ApplyMainParameters(Station& st);
+// Sets the star value back to 50.
+void FindRIR_1(Station& st);
+
+// One pasted plan record: the stone identification and the five values the plan takes.
+struct PastedPlanRecord {
+    QString Entry;          // field 1
+    double DiameterMm = 0;  // field 8
+    double CrownHeight = 0; // field 10
+    double CrownAngle = 0;  // field 11
+    double PavilionAngle = 0; // field 14
+    double Girdle = 0;      // field 16
+};
+// Reads a record as the side panel's paste box takes it: after the last "]", fields ended by
+// ";" (a trailing text without ";" is no field), up to the first empty field. False, with the
+// reason in problem, when field 1 is missing or one of the fields 8, 10, 11, 14, 16 is missing
+// or not a number.
+bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* problem = nullptr);
+// The record paste: parses the text; a good record goes into the current plan (and its field 1
+// into the Entry Window's entry box), then the proportions are refreshed. A bad one is
+// reported and changes nothing. True when the record was taken.
+bool PastePlanRecord(Station& st, const QString& text);

@@ -42,10 +42,6 @@ QScrollBar* Scroll(QGridLayout* grid, const QString& name, int min, int max) {
     return sb;
 }
 
-QLineEdit* Box(QGridLayout* grid, const QString& name) {
-    return Add(grid, new QLineEdit(grid->parentWidget()), name);
-}
-
 }  // namespace
 
 void CreateRegisterHolders(Auto_Form5& w) {
@@ -72,14 +68,19 @@ void CreateRegisterHolders(Auto_Form5& w) {
     for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) w.setProperty(counter, 0);
 }
 
+// The side panel's holders are its own result boxes, job scroll bars and move-step list: made
+// here with their names, placed by the panel's layout.
 void CreateRegisterHolders(Auto_Form3& w) {
-    QGridLayout* g = HolderFrame(w);
-    QWidget* f = g->parentWidget();
-    w.ZoetTime = Scroll(g, "ZoetTime", 0, 250);
-    w.OffTime = Scroll(g, "OffTime", 1, 60);
-    w.MoveStep = new QComboBox(f);
+    auto named = [](auto* control, const QString& name) {
+        control->setObjectName(name);
+        return control;
+    };
+    w.ZoetTime = named(new QScrollBar(Qt::Horizontal, &w), "ZoetTime");
+    w.ZoetTime->setRange(0, 250);
+    w.OffTime = named(new QScrollBar(Qt::Horizontal, &w), "OffTime");
+    w.OffTime->setRange(1, 60);
+    w.MoveStep = named(new QComboBox(&w), "MoveStep");
     w.MoveStep->addItems({"1", "2", "2.5", "5", "10", "12.5", "25", "50", "100"});
-    Add(g, w.MoveStep, "MoveStep");
     QLineEdit** boxes[] = {
         &w.ScDia,    &w.ScDiaDevi,    &w.ScDiaSym,  &w.ScBotA,     &w.ScBotADD,   &w.ScBotACut,
         &w.ScBotH,   &w.ScBotHMm,     &w.ScBotHCut, &w.ScCrnA,     &w.ScCrnADD,   &w.ScCrnACut,
@@ -103,10 +104,11 @@ void CreateRegisterHolders(Auto_Form3& w) {
         "ScDiaMin", "ScDiaMax",     "ScDiaDev",  "ScMainTbl",  "ScMainTht",  "ScMainActH",
         "ScMainActHDash", "ScMainTL", "ScMainCL", "ScMainClDash"};
     static_assert(std::size(boxes) == std::size(names));
-    for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = Box(g, names[i]);
-    for (int i = 0; i < 5; ++i) w.ScMainP[i] = Box(g, QString("ScMainP(%1)").arg(i));
-    w.LKTbl = Add(g, new QCheckBox("Lock", f), "LKTbl");
-    for (int i = 0; i < 2; ++i) w.RIRPara[i] = Add(g, new QLabel(f), QString("RIRPara(%1)").arg(i));
+    for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = named(new QLineEdit(&w), names[i]);
+    for (int i = 0; i < 5; ++i) w.ScMainP[i] = named(new QLineEdit(&w), QString("ScMainP(%1)").arg(i));
+    w.LKTbl = named(new QCheckBox("Table", &w), "LKTbl");
+    for (int i = 0; i < static_cast<int>(w.RIRPara.size()); ++i)
+        w.RIRPara[i] = named(new QLabel(&w), QString("RIRPara(%1)").arg(i));
 }
 
 QWidget* BrutingRegisterHolder(Station& st, char holder) {

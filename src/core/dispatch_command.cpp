@@ -216,5 +216,5 @@ void HandleCommandKey(Station& st, int16_t code) {
         if (code == row.Upper || code == row.Lower) row.Act(st);
     HandleValueKey(st, code);
 
-    if (ChangeCheckFinds(st, CheckOrder::CommandKeys)) RefreshProportions(st);
+    RefreshWhenPlanChanged(st, ChangeCheckOrder::CommandKeys);
 }

@@ -57,12 +57,6 @@ void CallService(Station& st, const QString& name, const std::function<void()>& 
 // ---- The value and stage keys (digits, "+", "-", "!") by EditState ----
 void HandleValueKey(Station& st, int16_t code);
 
-// ---- The change check that ends both dispatchers ----
-enum class CheckOrder { CommandKeys, ShortcutKeys };
-// True when a watched value differs from the change snapshot. The shortcut order also stores
-// the value found changed as its copy in the snapshot.
-bool ChangeCheckFinds(Station& st, CheckOrder order);
-
 // ---- The measuring and planning entries of the shortcut dispatcher ----
 void GMinimaRun(Station& st);
 void RingImageCapture(Station& st);

@@ -359,5 +359,5 @@ void HandleShortcutKey(Station& st, int16_t code, int16_t flags, bool functionOr
     }
     for (const Entry& e : Tail())
         if (e.Matches(key)) e.Act(st, key);
-    if (ChangeCheckFinds(st, CheckOrder::ShortcutKeys)) RefreshProportions(st);
+    RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
 }

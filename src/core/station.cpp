@@ -1,5 +1,7 @@
 #include "core/station.h"
 
+#include "core/core_services.h"
+
 #include <QDir>
 
 #include "bruting/auto_form3.h"
@@ -20,6 +22,13 @@ StationWindows::~StationWindows() {
 
 Station::Station(QString programFolder, Platform p)
     : platform(std::move(p)), programFolder_(std::move(programFolder)) {
+    // The panels and the runs hand their keys to the two dispatchers.
+    measurement.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
+    measurement.RunHooks.ShortcutKey = [this](int code, int shift) {
+        HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
+    };
+    bruting.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
+    bruting.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(platform, [this] {
         const double stepsPer45 = definitions.StepsPer45Degrees;

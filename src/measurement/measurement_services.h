@@ -108,11 +108,33 @@ void CopyRawMeasurements(Station& st);
 bool MeasuringRunActive(const Station& st);
 
 // ---- Busy cover, girdle minima and camera drawing ----
-// Takes the busy cover and the process-over cover away.
-void HideBusyCover(Station& st);
 // True while the process-over cover window is up.
 bool ProcessOverShown(const Station& st);
 // Clears the girdle-minimum values Gminima_ and the second-set girdle values Ghalf_ 0..15.
 void ClearGirdleMinima(Station& st);
 // Clears the text and lines drawn on the camera picture.
 void ClearCameraDrawing(Station& st);
+// The second half-measurement set of the 16-frame run paired into directions (girdle to Ghalf_).
+void ComputeSecondSetStatistics(Station& st);
+
+// ---- Cover window and toolbar window ----
+// The cover laid over the main window during runs and captures, with the grabbed picture.
+void ShowBusyCover(Station& st);
+// Closes the cover (also the process-over picture).
+void HideBusyCover(Station& st);
+// The end of a machine cycle: beep and the cover with "\over.bmp".
+void ShowProcessOver(Station& st);
+// Unloads the cover window when it is loaded.
+void UnloadCover(Station& st);
+// The cover window while it is loaded, else null.
+class mains1;
+class main14;
+mains1* CoverWindow(Station& st);
+// The toolbar window that holds the fitting window's result list; made hidden on first use.
+main14& ToolbarWindow(Station& st);
+// Fills the empty actions of the measuring reports with the station's own (cover, background
+// picture, live video, new stone, repaint, grab).
+void WireMeasureReportActions(Station& st);
+// Traces the view in front of the camera: a new frame while FrozenFlag is 0, else the main
+// window's picture. False (after a message where the trace gave none) when nothing was traced.
+bool TraceCurrentView(Station& st);

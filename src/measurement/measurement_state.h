@@ -6,7 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QWidget;
+
+// Rows of the per-plan arrays (the same as the stone model's plan rows).
+constexpr int PlanRowsForRuns = 18;
 
 struct ProportionStatistics {
     double Bot_Min = 41, Bot_Max = 41;          // pavilion angle
@@ -14,8 +20,21 @@ struct ProportionStatistics {
     double Crn_Hgt_Min = 15, Crn_Hgt_Max = 15;  // crown height
     double Pav_Hgt_Min = 45, Pav_Hgt_Max = 45;  // pavilion height
     double Tbl_Min = 60, Tbl_Max = 50;          // table
-    double Grd_Min = 4, Grd_Max = 4;            // girdle
+    double Grd_Min = 4, Grd_Max = 4;            // girdle (written under Grd_Bzl_Min, Grd_Bzl_Max)
     std::array<double, 3> Further{};
+
+    // Means and the further values of the statistics; the names are the result-file keys.
+    double Dia_Min = 999, Dia_Max = 5, Dia_Mean = 0;  // diameter, px
+    double Bot_Mean = 0, Top_Mean = 0, Pav_Hgt_Mean = 0, Crn_Hgt_Mean = 0, Tbl_Mean = 0;
+    double Grd_Mean = 0;                        // girdle mean (Grd_Bzl_Mean)
+    double Grd_Min_Min = 0, Grd_Min_Max = 0, Grd_Min_Mean = 0;  // over the Gminima_ values
+    double Ghalf_Min = 0, Ghalf_Max = 0, Ghalf_Mean = 0;        // over the Ghalf_ values
+    double Tik_out = 0, Tbl_out = 0;            // culet and table off-centre
+    double Tik1 = 0, Tik2 = 0, Tbl1 = 0, Tbl2 = 0;  // culet and table offsets of fancy shapes
+    double Tik_opn_Max = 0;                     // largest spare value
+    double MaxTotalHeight = 0;                  // per cent
+    // The girdle-break accumulator and its extremes (recomputed by a Princess run only).
+    double GirdleBreakSum = 0, GirdleBreakMax = 0, GirdleBreakMin = 0;
 };
 
 // How the measuring view is mixed over the video (the main window's layering).
@@ -109,6 +128,33 @@ struct MeasureReportActions {
     std::function<void()> GrabFrame;
 };
 
+// The sixteen halves of a run paired into eight directions (the slope has a ninth entry).
+struct DirectionMeasurements {
+    std::array<double, 8> Table{}, Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{},
+        Girdle{}, TotalHeight{};
+    std::array<double, 9> Slope{};
+    std::array<float, 8> Spare{};
+    // The second set of the 16-frame run; its girdle goes to Ghalf_.
+    std::array<double, 8> SecondDiameter{}, SecondPavilionAngle{}, SecondCrownAngle{},
+        SecondCrownHeight{};
+};
+
+// What a run hands to the key dispatchers and the measuring view. The application wires them;
+// while one is empty the run refreshes the proportions itself (keys) or does nothing (press).
+struct MeasuringRunHooks {
+    std::function<void(int code)> CommandKey;              // HandleCommandKey
+    std::function<void(int code, int shift)> ShortcutKey;  // HandleShortcutKey
+    // The measuring view's press handler: button, shift state, position in view pixels.
+    std::function<void(int button, int shift, double x, double y)> MeasuringViewPress;
+};
+
+// The main window's progress bar ProgressBar1 as the runs drive it.
+struct RunProgressState {
+    bool Visible = false;
+    int Maximum = 100;
+    int Value = 0;
+};
+
 struct MeasurementState {
     int16_t FrozenFlag = 0;
     int16_t PhotoMode = 0;
@@ -158,4 +204,20 @@ struct MeasurementState {
     int16_t FancyOutlineMode = 0;
     MeasureReportActions ReportActions;
     int MeasureReports = 0;  // reports shown so far (both kinds)
+
+    // ---- Multi-view runs and statistics ----
+    DirectionMeasurements Directions;
+    std::array<double, 16> Gminima_{};  // girdle-minimum values (filled by a loaded record)
+    std::array<float, 16> Ghalf_{};     // second-set girdle per direction
+    std::array<double, PlanRowsForRuns> Twist_{};    // per-direction twist (not measured here)
+    std::array<float, PlanRowsForRuns> PlanSpare{};  // per-plan spare values (always 0)
+    bool RunActive = false;        // a measuring run holds the station
+    int16_t PortBit32Flag = 0;     // mirrors bit 32 of OutputPortByte
+    int16_t ProcessOverShown = 0;  // the cover shows the process-over picture
+    RunProgressState Progress;
+    MeasuringRunHooks RunHooks;
+    // The cover window mains1 while loaded, and the never-shown toolbar window main14.
+    std::shared_ptr<QWidget> Cover;
+    std::shared_ptr<QWidget> Toolbar;
+    int CoverLoads = 0;  // how often the cover has been shown
 };

@@ -1,5 +1,7 @@
 #pragma once
 // Services of the stone model that other subsystems call.
+#include <QColor>
+
 #include "core/station.h"
 #include "stonemodel/stonemodel_state.h"
 
@@ -13,6 +15,31 @@ void ApplyPlanShape(Station& st);
 void ImportRecutExport(Station& st);
 // Records what the next change check compares against.
 void RecordChangeSnapshot(Station& st);
+// The change check that ends both key dispatchers: compares the plan index, the main values of
+// the current plan, the stone angle and the guide lines with the snapshot, stopping at the first
+// that differs. The stone angle is first recomputed from the encoder and the offset and brought
+// into 0..360. The two orders differ only in where the side-view positions of plans 0 and 1
+// come; the shortcut order also stores the value it found changed as its copy.
+enum class ChangeCheckOrder { CommandKeys, ShortcutKeys };
+bool PlanDiffersFromSnapshot(Station& st, ChangeCheckOrder order);
+// Runs RefreshProportions once when PlanDiffersFromSnapshot; true when it ran.
+bool RefreshWhenPlanChanged(Station& st, ChangeCheckOrder order);
+
+// ---- Result panel ----
+// One tick of the alarm blink (the main window's Timer3): each box whose critical flag is set
+// (weight ScWeight, diameter ScMainP(0), cut ScCutOver) alternates between the colour of
+// general setting 5 and black.
+void BlinkAlarmBoxes(Station& st);
+// Text colour of a grade rank: red 255 - 15 x rank (black from rank 17 on).
+QColor RankColour(double rank);
+// The 16 standard colours by number 0..15.
+QColor QBColour(int n);
+// The 5-character class name of a cut code (blanks for a value in no band).
+QString ClassNameText(const Station& st, int code);
+// The number text of a single-precision value (up to 7 significant digits).
+QString SingleNumberText(float x);
+// The encoder count of a 400-count turn at a stone angle, with one leading blank.
+QString EncoderCountText(double worldRotZ, int* count = nullptr);
 
 // ---- Plan slots ----
 // The plan model's start-up values (four plans, current-plan pose); scaleWidthPx is the main

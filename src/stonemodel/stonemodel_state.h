@@ -2,6 +2,9 @@
 // Plan slots and their parameters. The arrays are indexed by plan slot 0..3; the measuring runs
 // and statistics also use them per direction (0..8) and per half (0..15), so they hold 18 rows.
 #include <QByteArray>
+#include <QColor>
+#include <map>
+#include <vector>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -94,6 +97,19 @@ struct GradingMeasurements {
     double Tkout = 0, Tkopn = 0, TblOut = 0;
 };
 
+// What the proportion refresh shows: texts and colours of the side panel's boxes and labels, by
+// control name, as the last refresh (or the alarm blink) left them. The side panel shows them.
+struct ResultPanelTexts {
+    std::map<QString, QString> Text;
+    std::map<QString, QColor> Fore;
+    std::map<QString, QColor> Back;
+    // The text of a box, empty when none was set.
+    QString At(const QString& name) const {
+        const auto it = Text.find(name);
+        return it == Text.end() ? QString() : it->second;
+    }
+};
+
 struct StoneModelState {
     int PlanSlot = 0;
     PlanParameters Plans;
@@ -137,4 +153,30 @@ struct StoneModelState {
     int64_t StandardsFileLength = 0;
     std::shared_ptr<RecordFile> StandardsFile;
     QByteArray StandardsRecord;
+
+    // ---- Proportion refresh and result panel ----
+    ResultPanelTexts Panel;
+    // A user weight kept in (0, 50]; 0.01 or less keeps the size and charni boxes as they were.
+    double UserWeight = 1;
+    double StarValue = 50, UpperValue = 50;
+    // Table-line and culet-line distances in millimetres, 2 decimals.
+    double TL_value = 0, CL_value = 0, CL1_value = 0;
+    // Tilt direction (degrees, multiples of 4.5), tilt magnitude (degrees), height offset (mm).
+    double Tbl3 = 0, Tbl4 = 0, Tbl5 = 0;
+    // The view rotation about the first axis (degrees).
+    double World_Rot_x = 0;
+    // Angle of the Y guide line (degrees).
+    float YLineAngle = 0;
+    // 1 after the operator's vacuum-off key.
+    int16_t VacuumFlag = 0;
+    // Radius profile of imported model mesh C by encoder count (empty until imported).
+    std::vector<double> ModelCRadiusTable;
+    // The size text of the last refresh.
+    QString SizeText;
+    // Blink phase of the alarm boxes: weight, diameter, cut.
+    std::array<int16_t, 3> AlarmPhase{};
+    // The main window's weight label: " " + weight "0.000" + " Crt".
+    QString MainWeightLabel;
+    // Visible flag of the plan mesh (viewer mesh 1).
+    bool PlanMeshVisible = true;
 };

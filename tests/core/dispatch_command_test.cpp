@@ -262,14 +262,21 @@ TEST_F(CommandKeys, RefreshCodesRefreshOnlyWhenSomethingChanged) {
 }
 
 TEST_F(CommandKeys, StoneAngleIsFoldedIntoOneTurnBeforeTheComparison) {
+    // The check compares encoder + offset folded into one turn; the refresh it starts records
+    // that folded angle as shown last, then turns each part of the angle into (-180, 180] and
+    // shows their plain sum.
     struct Case {
-        double encoder, offset, angle;
-    } cases[] = {{10, -30, 340}, {350, 20, 10}, {350, 10, 360}, {0, -400, -40}};
+        double encoder, offset, angle, shown;
+    } cases[] = {{10, -30, 340, -20}, {350, 20, 10, 10}, {350, 10, 360, 0}, {0, -400, -40, -40}};
     for (const Case& c : cases) {
         st().core.EncoderAngle = c.encoder;
         st().core.AngleOffset = c.offset;
-        Type("u");
-        EXPECT_DOUBLE_EQ(st().core.StoneAngle, c.angle) << c.encoder << " + " << c.offset;
+        const int before = Refreshes();
+        HandleCommandKey(st(), 'u');
+        EXPECT_EQ(Refreshes(), before + 1) << c.encoder << " + " << c.offset;
+        EXPECT_EQ(st().stonemodel.Snapshot.StoneAngle, static_cast<float>(c.angle))
+            << c.encoder << " + " << c.offset;
+        EXPECT_DOUBLE_EQ(st().core.StoneAngle, c.shown) << c.encoder << " + " << c.offset;
     }
 }
 

@@ -309,14 +309,15 @@ TEST_F(RunKeys, CtrlOPlacesPlanZeroOnTheCircleThroughThreePresses) {
         double radius;
     } cases[] = {
         {{0, 100}, {100, 0}, {200, 100}, true, {100, 100}, 100},
-        {{0, 0}, {0, 200}, {100, 100}, true, {0, 100}, 100},      // first two share x
+        {{100, 100}, {100, 300}, {200, 200}, true, {100, 200}, 100},  // first two share x
         {{100, 300}, {200, 200}, {300, 100}, false, {}, 0},        // on one line
         {{50, 60}, {50, 60}, {300, 100}, false, {}, 0},            // two the same
     };
+    // The plan before each press: inside the measuring picture, where the refresh leaves it.
     for (const Case& c : cases) {
-        plans().Obj_Pos_x_Top[0] = 1;
-        plans().Obj_Pos_z[0] = 2;
-        plans().Diameter[0] = 3;
+        plans().Obj_Pos_x_Top[0] = 301;
+        plans().Obj_Pos_z[0] = 202;
+        plans().Diameter[0] = 303;
         st().core.PressHistory = {c.p0, c.p1, c.p2};
         Ctrl(Qt::Key_O);
         if (c.circle) {
@@ -324,9 +325,9 @@ TEST_F(RunKeys, CtrlOPlacesPlanZeroOnTheCircleThroughThreePresses) {
             EXPECT_NEAR(plans().Obj_Pos_z[0], c.centre.y(), 1e-9);
             EXPECT_NEAR(plans().Diameter[0], 2 * c.radius * 100 / 50, 1e-4);
         } else {
-            EXPECT_EQ(plans().Obj_Pos_x_Top[0], 1);
-            EXPECT_EQ(plans().Obj_Pos_z[0], 2);
-            EXPECT_EQ(plans().Diameter[0], 3);
+            EXPECT_EQ(plans().Obj_Pos_x_Top[0], 301);
+            EXPECT_EQ(plans().Obj_Pos_z[0], 202);
+            EXPECT_EQ(plans().Diameter[0], 303);
         }
     }
 }

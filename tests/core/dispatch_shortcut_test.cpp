@@ -4,21 +4,31 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QtEndian>
 
 #include "dispatch_fixture.h"
 
 namespace {
 
 struct ShortcutKeys : DispatchFixture {
-    // Distinct standard sets, so that a test can tell which one was applied.
+    // Distinct standard sets, so that a test can tell which one was applied; every value is one
+    // a stone can have, so the refresh keeps it.
     void FillStandards() {
         for (int n = 0; n < 12; ++n) {
             StandardRow& r = st().definitions.StandardsTable[n];
             r.PavilionAngle = 40 + n;
             r.CrownAngle = 30 + n;
             r.Girdle = 2 + n;
-            r.CrownHeight = 10 + n;
+            r.CrownHeight = 8 + n;
         }
+    }
+    // A shape's standards table file whose set 0 holds the given proportions.
+    void WriteStandardSetZero(const char* file, double pavilion, double crown, double crownHeight,
+                              double girdle) {
+        QByteArray record(800, '\0');
+        const double values[] = {pavilion, crown, crownHeight, girdle};
+        for (int i = 0; i < 4; ++i) qToLittleEndian<double>(values[i], record.data() + 8 * 12 * i);
+        ts.WriteFile(file, record);
     }
     void ExpectStandardSet(int n) {
         const StandardRow& r = st().definitions.StandardsTable[n];
@@ -33,16 +43,22 @@ TEST_F(ShortcutKeys, FunctionKeysSelectTheShapeWithItsDefaultProportions) {
     struct Case {
         Qt::Key key;
         int16_t shape;
-        double ratio, taper, corner;
+        double ratio, taper, corner, pavilion;
     } cases[] = {
-        {Qt::Key_F9, 9, 1.155, 15, -1},  {Qt::Key_F10, 10, 1.3, 55, 15},
-        {Qt::Key_F11, 11, 1, -1, -1},    {Qt::Key_F12, 12, 1, 60, 15},
-        {Qt::Key_F1, 1, 1, -1, -1},
+        {Qt::Key_F9, 9, 1.155, 15, 33, 42},  {Qt::Key_F10, 10, 1.3, 55, 15, 41.5},
+        {Qt::Key_F11, 11, 1, 7, 33, 40.5},   {Qt::Key_F12, 12, 1, 60, 15, 43},
+        {Qt::Key_F1, 1, 1, 7, 33, 40.8},
     };
+    // Each shape's own standard set 0, so that the values show which table was read.
+    WriteStandardSetZero("set0_t", 42, 33, 12.5, 3.1);
+    WriteStandardSetZero("set0_n", 41.5, 32, 11, 2.9);
+    WriteStandardSetZero("set0_l", 40.5, 31, 13.5, 2.7);
+    WriteStandardSetZero("set0_s", 43, 35, 15, 3.3);
+    WriteStandardSetZero("set0", 40.8, 34.5, 15.5, 3.5);
     for (const Case& c : cases) {
         plans().AspectRatio[0] = 7;
-        plans().TaperAngle[0] = -1;
-        plans().Corner[0] = -1;
+        plans().TaperAngle[0] = 7;
+        plans().Corner[0] = 33;
         const int before = Refreshes();
         Press(c.key);
         EXPECT_EQ(plans().ShapeType[0], c.shape);
@@ -52,6 +68,7 @@ TEST_F(ShortcutKeys, FunctionKeysSelectTheShapeWithItsDefaultProportions) {
         // The angles, girdle and crown height then come from standard set 0 of the shape's
         // standards table, read afresh for the new shape.
         ExpectStandardSet(0);
+        EXPECT_EQ(plans().BottomAngle[0], c.pavilion);
         EXPECT_EQ(Refreshes(), before + 1);
     }
 }
@@ -77,12 +94,13 @@ TEST_F(ShortcutKeys, FancyShapesNeedTheFancySetting) {
 
 TEST_F(ShortcutKeys, CtrlOrAltFunctionKeysApplyAStandardSetAndSelectNoShape) {
     FillStandards();
-    plans().ShapeType[0] = 1;
+    // An oval, whose ratio the refresh keeps as it is.
+    plans().ShapeType[0] = Shapes::Oval;
     plans().AspectRatio[0] = 1.25;
     Press(Qt::Key_F3, Qt::ControlModifier);
     ExpectStandardSet(2);
     EXPECT_EQ(plans().Obj_Rot_z[0], 90);
-    EXPECT_EQ(plans().ShapeType[0], 1);
+    EXPECT_EQ(plans().ShapeType[0], Shapes::Oval);
     EXPECT_EQ(plans().AspectRatio[0], 1.25);
     Press(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     ExpectStandardSet(11);
@@ -219,12 +237,18 @@ TEST_F(ShortcutKeys, RotationResetTurnsThePlansBackForTheView) {
         RefreshProportions(st());  // the tilted plans are what the operator sees
         const int before = Refreshes();
         Press(Qt::Key_R, Qt::ControlModifier);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(plans().Obj_Rot_z[i], view == 0 ? 270 : 90);
+        // In the top view the plans turn to 270; the refresh then brings the current plan's
+        // rotation into (-180, 180], to the same -90, and the other plans keep 270.
+        for (int i = 1; i < 3; ++i) EXPECT_EQ(plans().Obj_Rot_z[i], view == 0 ? 270 : 90);
+        EXPECT_EQ(plans().Obj_Rot_z[0], view == 0 ? -90 : 90);
         for (int i = 0; i < 2; ++i) EXPECT_EQ(plans().Obj_Rot_x[i] + plans().Obj_Rot_y[i], 0);
         EXPECT_EQ(plans().Obj_Rot_x[2], 12);  // plan 2 keeps its tilt
         EXPECT_EQ(st().core.StoneAngle, 0);
         EXPECT_EQ(st().core.AngleOffset, 0);
-        EXPECT_EQ(Refreshes(), before + 1);
+        // The inner change check shows the reset. In the top view that refresh records the 270
+        // it started from and leaves -90, so the key's own check finds the turned value and
+        // shows it once more.
+        EXPECT_EQ(Refreshes(), before + (view == 0 ? 2 : 1));
     }
 }
 
@@ -276,7 +300,9 @@ TEST_F(ShortcutKeys, UnderTheCommandLockOnlyTheTailWorks) {
     EXPECT_EQ(st().core.EditState, 43);
     st().core.ViewFlag = 0;
     Press(Qt::Key_R, Qt::AltModifier);
-    EXPECT_EQ(plans().Obj_Rot_z[0], 270);
+    // 270 for the top view; the refresh shows the current plan's as the same -90.
+    EXPECT_EQ(plans().Obj_Rot_z[0], -90);
+    EXPECT_EQ(plans().Obj_Rot_z[1], 270);
     // The change check still runs.
     const int before = Refreshes();
     plans().Girdle[0] += 1;

@@ -12,6 +12,9 @@ struct ValueKeys : DispatchFixture {
         DispatchFixture::SetUp();
         if (HasFatalFailure()) return;
         SelectMoveStep("1");
+        // The bruting line a little above plan 0's top edge (row 288 - 500 / 2 = 38), where the
+        // refresh leaves it; the start-up value 10 is the lowest it may take.
+        st().core.BrutLineRow = 20;
     }
     // Chooses the move step as the side panel's list does.
     void SelectMoveStep(const QString& text) {
@@ -135,7 +138,7 @@ TEST_F(ValueKeys, KeypadLineModeMovesTheAngleOffsetAndBrutLineUnlessARunIsActive
     const double x0 = plans().Obj_Pos_x[0];
     Type("93");
     EXPECT_NEAR(st().core.AngleOffset, 0.1, 1e-6);
-    EXPECT_NEAR(st().core.BrutLineRow, 0.1, 1e-6);
+    EXPECT_NEAR(st().core.BrutLineRow, 20.1, 1e-6);
     EXPECT_EQ(plans().Obj_Pos_x[0], x0);
 
     st().bruting.BrutingRunActive = 1;
@@ -149,6 +152,8 @@ TEST_F(ValueKeys, KeypadLineModeMovesTheAngleOffsetAndBrutLineUnlessARunIsActive
 TEST_F(ValueKeys, DiameterMovesByHundredthsOfAMillimetreAndCanKeepTheLength) {
     Edit(5);
     st().definitions.PixelsPerMm = 100;
+    // An oval: the refresh keeps a Brilliant's ratio at 1, an oval's above 1.
+    plans().ShapeType[0] = Shapes::Oval;
     plans().Diameter[0] = 500;
     plans().AspectRatio[0] = 1.5;
     Type("8");

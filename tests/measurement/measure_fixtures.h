@@ -98,6 +98,7 @@ inline void Calibrate(Station& st, double centreColumn = 384, float xLine = 500)
     st.measurement.ViewWidth = 768;
     st.measurement.ViewHeight = 576;
     st.stonemodel.Plans.ShapeType[0] = 1;
+    st.stonemodel.Plans.Diameter[0] = 200;  // above the minimum: the refresh after a report is quiet
 }
 
 }  // namespace fixtures

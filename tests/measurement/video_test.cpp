@@ -161,6 +161,9 @@ TEST_F(VideoFixture, GuideLinePickTogglesOpacitiesAndEditState) {
 
 TEST_F(VideoFixture, CameraEventsAddTheVideoOffsets) {
     auto& c = ts->core;
+    // A plan the bruting line may lie on: the refresh keeps the line within the plan.
+    ts->stonemodel.Plans.Obj_Pos_y[0] = 400;
+    ts->stonemodel.Plans.Diameter[0] = 100;
     ts->measurement.VideoOffsetX = 5;
     ts->measurement.VideoOffsetY = 7;
     c.EditState = EditStates::XLine;

@@ -1,0 +1,50 @@
+// One proportion refresh with the side panel shown: it runs on every changed encoder frame.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "bruting/auto_form3.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/station.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+void BM_RefreshProportionsPanelShown(benchmark::State& state) {
+    QTemporaryDir folder;
+    Station st(folder.path(), Platform::CreateSimulated());
+    InitTextTables(st);
+    SetPlanStartupDefaults(st, 768);
+    st.definitions.PixelsPerMm = 100;
+    st.core.MachineModel = 1;
+    st.core.XLinePosition = 500;
+    st.core.StartupDoneFlag = true;
+    auto& p = st.stonemodel.Plans;
+    p.Diameter[0] = 500;
+    GetAuto_Form3(st).show();
+    QCoreApplication::processEvents();
+    double angle = 0;
+    for (auto _ : state) {
+        // A new encoder angle each time, as the frames of a turning stone bring.
+        angle += 0.9;
+        if (angle > 180) angle -= 360;
+        st.core.EncoderAngle = angle;
+        RefreshProportions(st);
+        benchmark::DoNotOptimize(st.stonemodel.Panel);
+    }
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_RefreshProportionsPanelShown)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

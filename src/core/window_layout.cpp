@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QLayout>
 #include <QStandardPaths>
 
 #include "bruting/auto_form3.h"
@@ -41,6 +42,8 @@ void setwindowsize(Station& st) {
         if (items.size() >= 32)
             st.measurement.VideoOffsetY = num::ToInt16(static_cast<float>(num::ReadNumber(items[31])));
     }
+    // The measuring view takes its place in the window before its extents are read.
+    if (w->layout()) w->layout()->activate();
     if (w->piicture1) {
         st.measurement.ScaleWidth = static_cast<float>(w->piicture1->width());
         st.measurement.ScaleHeight = static_cast<float>(w->piicture1->height());

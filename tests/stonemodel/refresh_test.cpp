@@ -7,23 +7,10 @@
 #include "core/main1.h"
 #include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
+#include "class_tables_fixture.h"
 #include "test_support.h"
 
 namespace {
-
-// A Brilliant's class tables: every value of the pinned stone lies in row 5 (rank 1).
-void FillTables(DefinitionsState& d) {
-    CutClassColumns& c = d.CutClassTable;
-    c.Rank = {5, 4, 3, 2, 1, 2, 3, 4, 5};
-    c.PavilionAngle = {38, 39, 39.8, 40.4, 40.6, 41.2, 41.6, 42.2, 43};
-    c.CrownAngle = {28, 30, 31.5, 32.5, 33.5, 35.5, 36.5, 37.5, 39};
-    c.Table = {70, 66, 63, 61, 59, 54, 52, 50, 48};
-    c.TotalHeight = {55, 57, 58, 59, 59.5, 63, 64, 65, 67};
-    c.PavilionHeight = {38, 40, 41.5, 42.2, 42.5, 44, 45, 46, 48};
-    c.CrownHeight = {9, 10.5, 12, 13, 13.5, 16, 17, 18, 19};
-    c.Girdle = {0, 0.5, 1, 1.5, 2, 3.5, 4.5, 5.5, 7};
-    c.LWRatio = {0.9f, 0.95f, 0.97f, 0.98f, 0.99f, 1.01f, 1.02f, 1.03f, 1.05f};
-}
 
 // A station after start-up defaults, with the pinned stone of the weight estimate as plan 0:
 // 6.5 mm, crown 34 degrees and 14.4 %, pavilion 41 degrees, girdle 3.5 % (1.030 ct).
@@ -35,7 +22,7 @@ struct RefreshStation {
     RefreshStation() {
         InitTextTables(st);
         SetPlanStartupDefaults(st, 768);
-        FillTables(st.definitions);
+        fixtures::FillBrilliantClassTables(st.definitions);
         st.definitions.PixelsPerMm = 100;
         st.measurement.ScaleHeight = 700;  // room for a 6.5 mm stone
         st.core.MachineModel = 1;

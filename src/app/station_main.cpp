@@ -42,6 +42,14 @@ int main(int argc, char** argv) {
     const bool firstInstance = instance.tryLock(100);
 
     Station st(folder, Platform::Create(PlatformConfig::Load(folder)));
+    // A lock that could not be made is no second station: say so and end with a failure.
+    if (!firstInstance && instance.error() != QLockFile::LockFailedError) {
+        st.Ask().Message(QString("The station cannot start: no lock file can be made in the program folder\n%1\n"
+                                 "Check that the folder exists and can be written.")
+                             .arg(QDir::toNativeSeparators(folder)),
+                         "Station", PromptIcon::Critical);
+        return 2;
+    }
     bool started = false;
     frmSplash splash([&] {
         if (!firstInstance) {

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/core_services.h"
 #include "core/main1.h"
@@ -320,6 +321,16 @@ Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     connect(DutyTime, &QScrollBar::valueChanged, this, &Auto_Form10::DutyTime_Change);
     connect(DutyCycle, &QScrollBar::valueChanged, this, &Auto_Form10::DutyCycle_Change);
     connect(FeedMSteps, &QLineEdit::editingFinished, this, &Auto_Form10::FeedMSteps_Check);
+    // The feed pulse delay holds the window while the feed moves: it has an upper bound.
+    connect(TxtM4Speed, &QLineEdit::editingFinished, this, [this] {
+        double v = 0;
+        if (reg::WholeNumber(TxtM4Speed->text(), v) && v >= 0 && v <= program::MaxFeedDelay &&
+            v == std::floor(v))
+            return;
+        ShowInformation(st_, QString("The feed speed must be a whole number from 0 to %1.").arg(program::MaxFeedDelay));
+        TxtM4Speed->selectAll();
+        TxtM4Speed->setFocus();
+    });
     connect(PhotoTTime, &QLineEdit::textChanged, this, &Auto_Form10::PhotoTTime_Change);
     connect(BtnDCys, &QPushButton::clicked, this, &Auto_Form10::BtnDCys_Click);
     connect(BtnCycle, &QPushButton::clicked, this, [this] { PickSettingsFile(1); });

@@ -1,4 +1,6 @@
 // The controller link: open/close, sending command characters, the receive parser.
+#include <limits>
+
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -18,16 +20,19 @@ QString Mid(const QString& text, int start, int length) {
     return text.mid(start - 1, length);
 }
 
-// An encoder count is a whole number, optionally signed, with blanks allowed around it.
+// An encoder count is a whole number, optionally signed, with blanks allowed around it, within
+// the controller's 32-bit counter: a longer number is no count the machine can send.
 bool IsWholeCount(const QString& text) {
     const QString t = text.trimmed();
     int i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     const int digits = static_cast<int>(t.size()) - i;
-    if (digits < 1 || digits > 15) return false;
+    if (digits < 1 || digits > 10) return false;
     for (; i < t.size(); ++i)
         if (t[i] < '0' || t[i] > '9') return false;
-    return true;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok && v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
 }
 
 void KeepLast(QString& buffer, int count) {

@@ -108,6 +108,17 @@ QWidget* VideoRegisterHolder(Station& st);
 // bruting lines; a bad file is reported and changes nothing. False when nothing was applied.
 bool LoadBrutingProgram(Station& st, const QString& path);
 
+// ---- Files that could not be used as they stand ----
+// Tells the operator about a file (problem names it first): during start-up the line joins the
+// one start-up message; otherwise it is shown at once under the title.
+void ReportFileProblem(Station& st, const QString& problem, const QString& title);
+// The one start-up message of every file problem collected; nothing when there was none.
+void TellStartupProblems(Station& st);
+// A quoted value cut to a short excerpt, so that a damaged file cannot fill a message.
+QString Excerpt(const QString& text, int maxChars = 40);
+// The file name as the operator knows it: the path inside the program folder.
+QString FileLabel(const Station& st, const QString& path);
+
 // ---- Information box, about box and small services ----
 void ShowInformation(Station& st, const QString& text);
 void ShowAboutBox(Station& st);

@@ -108,6 +108,11 @@ struct CoreState {
     QStringList RegisterKeys;
     int RegisterLineCount = 0;
     int16_t RestoreStage = 0;
+    // Files that start-up could not use as they stand, one line each (the file named first).
+    // While CollectingStartupProblems is set (the main window's load), they are kept here and
+    // told once, in one message, when the main window is up.
+    bool CollectingStartupProblems = false;
+    QStringList StartupProblems;
     // The lines of the last bruting program file loaded.
     QStringList ProgramKeys;
     QStringList ProgramValues;

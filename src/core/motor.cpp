@@ -1,10 +1,12 @@
 // Motor timing, stepper steps, the port byte and the feed-motor pulses.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "core/core_services.h"
+#include "core/program_check.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -45,11 +47,10 @@ int EffectiveDirection(const Station& st, int axis, int direction) {
     return direction;
 }
 
-int32_t ClampToInt32(double x) {
+// The feed pulse delay of register line 21, held to its bound (NaN gives 0).
+int32_t FeedDelay(double x) {
     if (!(x == x)) return 0;
-    if (x >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (x <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(x);
+    return static_cast<int32_t>(std::clamp<double>(x, 0, program::MaxFeedDelay));
 }
 
 // The nibble that the sensor lines put on the status register's bits 4 to 7.
@@ -211,5 +212,5 @@ void MicronMoveToolWindow(Station& st) {
     const bool tableControl = st.definitions.GeneralSettings[39] == 1;
     MicronMove(st, tableControl ? c.TwoClickYText : c.TwoClickXText, tableControl ? 1000 : 2000,
                RegisterValue(st, FeedStepMultiLine),
-               ClampToInt32(num::Nearest(RegisterNumber(st, M4SpeedLine))));
+               FeedDelay(num::Nearest(RegisterNumber(st, M4SpeedLine))));
 }

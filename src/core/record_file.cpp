@@ -33,18 +33,22 @@ bool RecordFile::Open(const QString& path, int recordLength, Mode mode, QString*
     }
     const QByteArray p = path.toLocal8Bit();
     const int flags = mode == Mode::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    fd_ = ::open(p.constData(), flags | O_CLOEXEC, 0644);
+    // Non-blocking, so that a named pipe in place of the file cannot hold the program; the type
+    // is checked before anything is read.
+    fd_ = ::open(p.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat sb;
+    struct stat sb {};
     if (fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        if (error) *error = "Not a file";
+        if (error) *error = S_ISDIR(sb.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
         ::close(fd_);
         fd_ = -1;
         return false;
     }
+    const int fl = fcntl(fd_, F_GETFL);
+    if (fl >= 0) fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
     recordLength_ = recordLength;
     return true;
 }
@@ -57,7 +61,7 @@ void RecordFile::Close() {
 
 int64_t RecordFile::Count() const {
     if (fd_ < 0) return 0;
-    struct stat sb;
+    struct stat sb {};
     if (fstat(fd_, &sb) != 0) return 0;
     return static_cast<int64_t>(sb.st_size) / recordLength_;
 }

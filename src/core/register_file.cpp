@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <unistd.h>
 
 #include "core/core_services.h"
 
@@ -18,220 +20,6 @@ const char* const DefaultsText =
 
 namespace {
 
-const char* const Template[LineCount] = {
-    "[ 0  ] M1_SPEED~1080",
-    "[ 1  ] M2_SPEED~113",
-    "[ 2  ] FEED_RAT_UP~5",
-    "[ 3  ] FEED_RAT_DOWN~0",
-    "[ 4  ] DUTY_CYCLE_TIME~60",
-    "[ 5  ] DUTY_CYCLE_RATIO~50",
-    "[ 6  ] ZOET_TIME~50",
-    "[ 7  ] OFF_TIME~1",
-    "[ 8  ] MODE_AUTO~0",
-    "[ 9  ] MODE_CUT~1",
-    "[ 10 ] MODE_ZOET~0",
-    "[ 11 ] OPN_AUTO~1",
-    "[ 12 ] OPN_CUT~1",
-    "[ 13 ] OPN_ZOET~2",
-    "[ 14 ] FRONTLIGHT~10",
-    "[ 15 ] BACKLIGHT~0",
-    "[ 16 ] BRIGHTNESS~100",
-    "[ 17 ] CONTRAST~200",
-    "[ 18 ] POS_STEP~1",
-    "[ 19 ] M4Dir~0",
-    "[ 20 ] M4steps~1000",
-    "[ 21 ] M4Speed~10",
-    "[ 22 ] ROT_STEP~-1",
-    "[ 23 ] ROT_X~0.00",
-    "[ 24 ] ROT_Y~0.00",
-    "[ 25 ] ROT_Z~0.00",
-    "[ 26 ] GRAPH_COLOR~0",
-    "[ 27 ] GRAPH_TYPE~0",
-    "[ 28 ] MEASURE_DIAMETER~1",
-    "[ 29 ] ACTUAL_DIAMETER~1",
-    "[ 30 ] DIAMETER_CALIBER~",
-    "?",
-    "[ 32 ] INNER_CONTRAST~200",
-    "[ 33 ] BACK_LIGHT_VALUE~98",
-    "[ 34 ] M1_DIRECTION~0",
-    "[ 35 ] M1_ON/OFF~False",
-    "[ 36 ] M2_ON/OFF~False",
-    "[ 37 ] M3_DIRECTION~0",
-    "[ 38 ] M3_ON/OFF~False",
-    "[ 39 ] OLD_CARD~0",
-    "[ 40 ] PROCESS_VALUE~0",
-    "[ 41 ] PROCESS_START_TIME~",
-    "[ 42 ] PROCESS_TOTAL_TIME~",
-    "[ 43 ] PROCESS_ON/OFF~False",
-    "[ 44 ] M3_INTERVAL~5000",
-    "[ 45 ] M1_POSITION~0",
-    "[ 46 ] M2_POSITION~0",
-    "[ 47 ] M3_POSITION~0",
-    "[ 48 ] M1_SIGNAL~0",
-    "[ 49 ] M2_SIGNAL~0",
-    "[ 50 ] M3_SIGNAL~0",
-    "[ 51 ] PAUSE_TIME~0",
-    "[ 52 ] STEPER_STEP~1",
-    "[ 53 ] OFFTIME_MULTI~1",
-    "[ 54 ] DIAM_AVG~4.289",
-    "[ 55 ] DIAM_DEV~4.289",
-    "[ 56 ] DIAM_SYM~EXCL",
-    "[ 57 ] DIAM_DD~222",
-    "[ 58 ] BOT_A_AVG~41.0",
-    "[ 59 ] BOT_A_DD~",
-    "[ 60 ] BOT_A_CUT~EXCL",
-    "[ 61 ] BOT_A_DEVI~",
-    "[ 62 ] BOT_H_AVG~43.46",
-    "[ 63 ] BOT_H_MM~1.864",
-    "[ 64 ] BOT_H_CUT~EXCL",
-    "[ 65 ] BOT_H_DEVI~",
-    "[ 66 ] CRN_A_AVG~34.0",
-    "[ 67 ] CRN_A_DD~",
-    "[ 68 ] CRN_A_CUT~EXCL",
-    "[ 69 ] CRN_A_DEVI~",
-    "[ 70 ] CRN_H_AVG~14.40",
-    "[ 70 ] CRN_H_MM~0.618",
-    "[ 72 ] CRN_H_CUT~EXCL",
-    "[ 73 ] CRN_H_DEVI~",
-    "[ 74 ] TBL_AVG~57.30",
-    "[ 75 ] TBL_MM~2.458",
-    "[ 76 ] TBL_CUT~EXCL",
-    "[ 77 ] TBL_DEVI~",
-    "[ 78 ] GRD_AVG~4.20",
-    "[ 79 ] GRD_MM~0.180",
-    "[ 80 ] GRD_CUT~EXCL",
-    "[ 81 ] GRD_DEVI~",
-    "[ 82 ] THT_AVG~62.06",
-    "[ 83 ] THT_MM~2.662",
-    "[ 84 ] THT_CUT~EXCL",
-    "[ 85 ] THT_DEVI~",
-    "[ 85 ] ACT_AVG~0.00",
-    "[ 87 ] ACT_MM~0.000",
-    "[ 88 ] ACT_DASH_AVG~0.00",
-    "[ 89 ] ACT_DASH_MM~0.000",
-    "[ 90 ] STAR~50.00",
-    "[ 91 ] UPPER~50.00",
-    "[ 92 ] HALVES~",
-    "[ 93 ] NOTHING~",
-    "[ 94 ] TL~2.370",
-    "[ 95 ] CULET_OPEN~",
-    "[ 96 ] CL~-5.030",
-    "[ 97 ] CL_DASH~-5.030",
-    "[ 98 ] LG~3.168",
-    "[ 99 ] LG_16~3.138",
-    "[ 100 ] UG~2.988",
-    "[ 101 ] UG_16~3.018",
-    "[ 102 ] KNIFE~",
-    "[ 103 ] TILTING~0.00",
-    "[ 104 ] SPREAD~-4.358",
-    "[ 105 ] DEDUCTION~0",
-    "[ 106 ] CHARNI~19",
-    "[ 107 ] SIZE~3p/c",
-    "[ 108 ] SHAPE~Brilliant",
-    "[ 109 ] WEIGHT~0.3040",
-    "[ 110 ] CUT_OVER~EXCL",
-    "[ 111 ] STEPER_PIC_LEFT~-1545",
-    "[ 112 ] CROWN_ANGLE_LOCK~0",
-    "[ 113 ] CROWN_HEIHT_LOCK~0",
-    "[ 114 ] TABLE_LOCK~False",
-    "[ 115 ] FEED_STEP_MULTI~16",
-    "[ 116 ] DIAMETER_RQR~4.289",
-    "[ 117 ] DIAMETER_MIN~0.000",
-    "[ 118 ] DIAMETER_MAX~0.000",
-    "[ 119 ] DIAMETER_DEV~0.000",
-    "[ 120 ] M1_SPEED_MIN~1",
-    "[ 121 ] M1_SPEED_MAX~1500",
-    "[ 122 ] M2_SPEED_MIN~1",
-    "[ 123 ] M2_SPEED_MAX~300",
-    "[ 124 ] PHOTO_NUMBER~20",
-    "[ 125 ] PHOTO_TAKING_TIME~20",
-    "[ 126 ] SV1~5000",
-    "[ 127 ] SV2~3500",
-    "[ 128 ] FEED_LIFT_AFTER_AUTO_MODE~1000",
-    "[ 129 ] FEED_LIFT_AFTER_AUTO_CUT~0",
-    "[ 130 ] FEED_LIFT_AFTER_AUTO_ZOET~0",
-    "[ 131 ] M1_SPEED_MILTIPLIER~1",
-    "[ 132 ] M2_SPEED_MILTIPLIER~1",
-    "[ 133 ] M1_MOVE_STEPS~8",
-    "[ 134 ] M2_MOVE_STEPS~4",
-    "[ 135 ] M3_MOVE_STEPS~1",
-    "[ 136 ] ALWAYS_RESET_TIME~1",
-    "[ 137 ] REAL_TIME~TRUE",
-    "[ 138 ] TOTAL_PROCESS_TIME~0",
-    "[ 139 ] M1_MOTOR_STOP_DELAY~3500",
-    "[ 140 ] SHOULD_M2_STOP~0",
-    "[ 141 ] CUTTING_PHOTO_SCAN~0",
-    "[ 142 ] ZOETING_PHOTO_SCAN~0",
-    "[ 143 ] WORLD_ROTATION~1",
-    "[ 144 ] MOVE_STYLE~True",
-    "[ 145 ] M2_MOVE_BACK~5",
-    "[ 146 ] SHOW_AUTOMODE~1",
-    "[ 147 ] SHOW_CUTMODE~1",
-    "[ 148 ] SHOW_ZOETMODE~1",
-    "[ 149 ] BRUTING_CYCLE_FILE~",
-    "[ 150 ] BRUTING_PROGRAM_FILE~",
-    "[ 151 ] MAXIMUM_OFFTIME~60",
-    "[ 152 ] MAXIMUM_ZOETTIME~250",
-    "[ 153 ] X_LINE_LOCK~1",
-    "[ 154 ] X_LINE_SHOW~1",
-    "[ 155 ] X_LINE_COLOR~33023",
-    "[ 156 ] X_LINE_STYLE~1",
-    "[ 157 ] Y_LINE_LOCK~1",
-    "[ 158 ] Y_LINE_SHOW~1",
-    "[ 159 ] Y_LINE_COLOR~33023",
-    "[ 160 ] Y_LINE_STYLE~1",
-    "[ 161 ] CL_LINE_SHOW~1",
-    "[ 162 ] CL_LINE_COLOR~33023",
-    "[ 163 ] CL_LINE_STYLE~1",
-    "[ 164 ] GRD_LINE_SHOW~1",
-    "[ 165 ] GRD_LINE_COLOR~33023",
-    "[ 166 ] GRD_LINE_STYLE~1",
-    "[ 167 ] BOTTOM_LINE_SHOW~1",
-    "[ 168 ] BOTTOM_LINE_COLOR~33023",
-    "[ 169 ] RAT_11~10",
-    "[ 170 ] RAT_12~10",
-    "[ 171 ] SET_ZERO_PIXEL~5",
-    "[ 172 ] ASPECT_RATIO~0",
-    "[ 173 ] B_W_RATIO~0",
-    "[ 174 ] RECENT_REPORT~",
-    "[ 175 ] REPORT_ZOOM~80",
-    "[ 176 ] VIDEO_HEIGHT~576",
-    "[ 177 ] VIDEO_WIDTH~768",
-    "[ 178 ] FITTING_HEIGHT~0",
-    "[ 179 ] FITTING_WIDTH~0",
-    "[ 180 ] VIDEO_LEFT~576",
-    "[ 181 ] VIDEO_RIGHT~768",
-    "[ 182 ] VIDEO_BOTTOM~0",
-    "[ 183 ] VIDEO_TOP~0",
-    "[ 184 ] GRAB_1~0",
-    "[ 185 ] GRAB_1~0",
-    "[ 186 ] GRAB_1~5",
-    "[ 187 ] GRAB_1~0",
-    "[ 188 ] ADJUST_BOT_ANG~0",
-    "[ 188 ] ADJUST_CRN_ANG~0",
-    "[ 190 ] ADJUST_CRN_HGT~0",
-    "[ 191 ] ADJUST_GRD_BZL~5",
-    "[ 192 ] ADJUST_TOT_HGT~0",
-    "[ 193 ] LAST_RECORD~0",
-    "[ 194 ] M2_MOVE_FORWARD~0",
-    "[ 195 ] CONNECTOR_1~1",
-    "[ 196 ] CONNECTOR_2~2",
-    "[ 197 ] SAVE_DATA_TO_~",
-    "[ 198 ] Weight_label~0",
-    "[ 199 ] FIND_HEIGHT~0",
-    "[ 200 ] M3_ENABLE_FOR_REV~0",
-    "[ 201 ] M2_ENABLE_FOR_REV~0",
-    "[ 202 ] M1_ENABLE_FOR_REV~0",
-    "[ 203 ] MY_PARAMETERS~",
-    "[ 204 ] KEY_LIBRARY~ORVIK",
-    "[ 205 ] BOTTOM_LINE_STYLE~1",
-    "[ 206 ] CROWN_LINE_SHOW~1",
-    "[ 207 ] CROWN_LINE_COLOR~33023",
-    "[ 208 ] CROWN_LINE_STYLE~1",
-    "[ 209 ] MAX_FRONT_LIGHT_VALUE~80",
-    "[ 210 ] SMALL_DIAMOND~0",
-    "[ 211 ] Chk_oldCard~0"
-};
 
 struct DefaultLine {
     int Line;
@@ -263,10 +51,7 @@ const CycleRow DefaultCycle[8] = {
 };
 
 bool ReadBytes(const QString& path, QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    bytes = f.readAll();
-    return true;
+    return textfile::ReadRegularFile(path, bytes);
 }
 
 // A file whose write bits are all off is read-only for the operator, whoever runs the program.
@@ -289,21 +74,8 @@ bool TryWrite(const QString& path, const QByteArray& bytes) {
 QString RegisterPath(const Station& st) { return st.FilePath("\\System\\Regis.OVK"); }
 QString BackupPath(const Station& st) { return st.FilePath("\\System\\RegBACK.OVK"); }
 
-void SplitLine(const QString& line, QString& key, QString& value) {
-    const int t = line.indexOf('~');
-    if (t < 0) {
-        key.clear();
-        value = line;
-        return;
-    }
-    key = line.left(t + 1);
-    value = line.mid(t + 1);
-}
-
 QStringList TemplateLines(Station& st) {
-    QStringList lines;
-    lines.reserve(LineCount);
-    for (const char* t : Template) lines << QString::fromLatin1(t);
+    QStringList lines = BaseTemplateLines();
     const QString cycle = DefaultCycleFilePath(st);
     if (!QFileInfo::exists(cycle)) WriteDefaultCycleRows(st);
     lines[CycleFileLine] += cycle;
@@ -314,15 +86,6 @@ QStringList DefaultLines(Station& st) {
     QStringList lines = TemplateLines(st);
     for (const auto& d : Defaults) lines[d.Line] = QString::fromLatin1(d.Text);
     return lines;
-}
-
-QByteArray LinesToBytes(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& l : lines) {
-        bytes += textfile::EncodeCp1252(l);
-        bytes += "\r\n";
-    }
-    return bytes;
 }
 
 // Writes a file of the register whole. A failed write asks the operator to make the files
@@ -364,47 +127,180 @@ bool WriteDefaultCycleRows(Station& st) {
     return TryWrite(DefaultCycleFilePath(st), LinesToBytes(lines));
 }
 
+namespace {
+
+QString Quoted(const Station& st, const QString& path) { return '"' + FileLabel(st, path) + '"'; }
+
+// The backup when it is whole: a regular file of exactly the template's number of lines.
+bool WholeBackup(Station& st, QByteArray& bytes) {
+    if (!textfile::ReadRegularFile(BackupPath(st), bytes)) return false;
+    bool endsWithLineEnd = true;
+    const QStringList lines = BytesToLines(bytes, &endsWithLineEnd);
+    return CountedLines(lines) == LineCount && endsWithLineEnd;
+}
+
+// Keeps the operator's register as "Regis.OVK.bad" before anything replaces it: a second name
+// of the same file, so its bytes stay exactly as they were.
+bool KeepBadCopy(Station& st, QString* copyPath) {
+    const QString path = RegisterPath(st);
+    const QString bad = path + ".bad";
+    QFile::remove(bad);
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(bad);
+    const bool kept = ::link(from.constData(), to.constData()) == 0 || QFile::copy(path, bad);
+    if (copyPath) *copyPath = bad;
+    return kept;
+}
+
+// Temporary files of a write that never reached its rename ("Regis.OVK.a1B2c3").
+void SweepStaleTemporaries(Station& st) {
+    const QDir dir(QFileInfo(RegisterPath(st)).absolutePath());
+    static const QRegularExpression temporary("^(Regis|RegBACK)\\.OVK\\.[A-Za-z0-9]{6}$");
+    for (const QFileInfo& fi : dir.entryInfoList({"Regis.OVK.*", "RegBACK.OVK.*"}, QDir::Files | QDir::Hidden))
+        if (temporary.match(fi.fileName()).hasMatch()) QFile::remove(fi.absoluteFilePath());
+}
+
+// A register that was cut short, is empty or is too large: the operator's file is kept as
+// "Regis.OVK.bad", the backup is put back when it is whole, otherwise the lines that were read
+// keep their values and take the template's tail (or, with none, the built-in default lines).
+// Said once.
+void ReplaceDamagedRegister(Station& st, const QString& why, const QStringList& lines, int counted,
+                            const QStringList& tmpl) {
+    auto& c = st.core;
+    const QString path = RegisterPath(st);
+    QString bad;
+    if (!KeepBadCopy(st, &bad)) {
+        ReportFileProblem(st, Quoted(st, path) + ": " + why + "; no copy of it could be kept, so it was left as it is",
+                          InformationTitle);
+        return;
+    }
+    QByteArray backup;
+    QString outcome;
+    QByteArray replacement;
+    if (c.RestoreStage == 0 && WholeBackup(st, backup)) {
+        c.RestoreStage = 1;
+        replacement = backup;
+        outcome = "the backup " + Quoted(st, BackupPath(st)) + " was put back";
+    } else if (counted > 0) {
+        QStringList kept = lines.mid(0, counted);
+        for (int i = 0; i < counted; ++i)
+            if (kept[i].isEmpty()) kept[i] = tmpl[i];
+        for (int i = counted; i < LineCount; ++i) kept << tmpl[i];
+        replacement = LinesToBytes(kept);
+        outcome = QString("no whole backup: its %1 lines were kept and lines %1 to %2 take the template "
+                          "values")
+                      .arg(counted)
+                      .arg(LineCount - 1);
+    } else {
+        c.RestoreStage = 2;
+        replacement = LinesToBytes(DefaultLines(st));
+        outcome = "no whole backup: the built-in default lines were written (calibrate once again)";
+    }
+    if (!WriteWithRetry(st, path, replacement, false)) return;
+    ReportFileProblem(st, Quoted(st, path) + ": " + why + "; " + outcome + "; the file read is kept as " +
+                              Quoted(st, bad),
+                      InformationTitle);
+}
+
+}  // namespace
+
 void UpgradeRegister(Station& st) {
     const QString path = RegisterPath(st);
-    QByteArray old;
-    const bool exists = QFileInfo::exists(path);
-    if (exists && !ReadBytes(path, old)) return;
-    QStringList lines;
-    if (exists && !textfile::ReadLines(path, lines)) return;
+    SweepStaleTemporaries(st);
     const QStringList tmpl = TemplateLines(st);
-    // Empty lines at the end shift nothing and go; an empty line inside the register keeps its
-    // place and takes the template line of that place, so no later setting moves.
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (int i = lines.size() - 1; i >= 0; --i) {
-        if (!lines[i].isEmpty()) continue;
-        if (i < LineCount)
-            lines[i] = tmpl[i];
-        else
-            lines.removeAt(i);
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink()) {
+        WriteWithRetry(st, path, LinesToBytes(tmpl), false);
+        return;
     }
-    for (int i = lines.size(); i < LineCount; ++i) lines << tmpl[i];
-    const QByteArray bytes = LinesToBytes(lines);
-    if (exists && bytes == old) return;
-    WriteWithRetry(st, path, bytes, false);
+    // A folder or a pipe in its place is left alone; the load names it.
+    if (!fi.isFile()) return;
+    QByteArray old;
+    QString why;
+    if (!textfile::ReadRegularFile(path, old, textfile::MaxTextFileBytes, &why)) {
+        if (fi.size() > textfile::MaxTextFileBytes) ReplaceDamagedRegister(st, why, {}, 0, tmpl);
+        return;
+    }
+    bool endsWithLineEnd = true;
+    QStringList lines = BytesToLines(old, &endsWithLineEnd);
+    const int counted = CountedLines(lines);
+    if (counted < LineCount && !OlderRegister(lines, counted, endsWithLineEnd, tmpl)) {
+        // A last line without its end was cut inside: only the whole lines before it count.
+        const int whole = endsWithLineEnd || counted == 0 ? counted : counted - 1;
+        const QString cut = counted == 0 ? QString("the file is empty")
+                                         : QString("the file was cut short after %1 whole lines of %2")
+                                               .arg(whole)
+                                               .arg(LineCount);
+        ReplaceDamagedRegister(st, cut, lines, whole, tmpl);
+        return;
+    }
+    // Empty lines at the end shift nothing and go; an empty line inside the register keeps its
+    // place and takes the template line of that place, so no later setting moves. An older
+    // register gains the template's tail.
+    QStringList upgraded;
+    upgraded.reserve(std::max(counted, LineCount));
+    for (int i = 0; i < counted; ++i) {
+        if (!lines[i].isEmpty())
+            upgraded << lines[i];
+        else if (i < LineCount)
+            upgraded << tmpl[i];
+    }
+    for (int i = static_cast<int>(upgraded.size()); i < LineCount; ++i) upgraded << tmpl[i];
+    // A register that reads as the same lines is left as it is, byte for byte.
+    if (upgraded == lines) return;
+    WriteWithRetry(st, path, LinesToBytes(upgraded), false);
 }
+
+namespace {
+QString LineList(const QList<int>& lines) {
+    QStringList out;
+    for (int i = 0; i < lines.size() && i < 12; ++i) out << QString::number(lines[i]);
+    if (lines.size() > 12) out << QString("and %1 more").arg(lines.size() - 12);
+    return out.join(", ");
+}
+}  // namespace
 
 void LoadRegister(Station& st) {
     auto& c = st.core;
+    const QString path = RegisterPath(st);
     QStringList lines;
-    if (!textfile::ReadLines(RegisterPath(st), lines)) return;
+    QString why;
+    const QFileInfo fi(path);
+    if (fi.exists() && !fi.isFile()) {
+        // A folder or a pipe where the register should be: nothing is read from it or written
+        // over it; the backup's settings (or the template's) are used in memory.
+        QByteArray backup;
+        const bool whole = WholeBackup(st, backup);
+        lines = whole ? BytesToLines(backup) : TemplateLines(st);
+        lines = lines.mid(0, LineCount);
+        ReportFileProblem(st, Quoted(st, path) + ": it is not a regular file; " +
+                                  (whole ? "the settings of the backup " + Quoted(st, BackupPath(st))
+                                         : QString("the template's settings")) +
+                                  " are in use",
+                          InformationTitle);
+    } else if (!textfile::ReadLines(path, lines, &why)) {
+        return;
+    }
     c.RegisterKeys.clear();
     c.RegisterValues.clear();
+    c.RegisterKeys.reserve(lines.size());
+    c.RegisterValues.reserve(lines.size());
     for (const QString& l : lines) {
         QString key, value;
         SplitLine(l, key, value);
         c.RegisterKeys << key;
         c.RegisterValues << value;
     }
-    c.RegisterLineCount = lines.size();
+    c.RegisterLineCount = static_cast<int>(lines.size());
     if (c.RegisterLineCount != LineCount && c.RestoreStage < 2) {
         RestoreRegister(st);
         return;
     }
+    const QList<int> keyless = GiveMissingKeys(c.RegisterKeys, BaseTemplateLines());
+    if (!keyless.isEmpty())
+        ReportFileProblem(st, Quoted(st, path) + ": lines " + LineList(keyless) +
+                                  " have no \"~\"; each keeps its text as its value and is saved with "
+                                  "the label of its place",
+                          InformationTitle);
     ShowRegisterValues(st);
 }
 
@@ -412,23 +308,41 @@ void RestoreRegister(Station& st) {
     auto& c = st.core;
     const QString path = RegisterPath(st);
     const QString backup = BackupPath(st);
+    // The operator's own register is kept aside before the first restore replaces it.
+    QString bad;
+    const bool keepOwn = c.RestoreStage == 0 && QFileInfo(path).isFile();
+    if (keepOwn && !KeepBadCopy(st, &bad)) {
+        ReportFileProblem(st, Quoted(st, path) + ": it could not be restored, because no copy of it could "
+                                  "be kept; it was left as it is",
+                          InformationTitle);
+        return;
+    }
     bool fromBackup = false;
     if (c.RestoreStage == 0 && QFileInfo::exists(backup)) {
         c.RestoreStage = 1;
         QByteArray bytes;
-        if (ReadBytes(backup, bytes)) {
+        if (textfile::ReadRegularFile(backup, bytes)) {
             if (!WriteWithRetry(st, path, bytes, false)) return;
             QStringList lines;
             fromBackup = textfile::ReadLines(path, lines) && lines.size() == LineCount;
         }
     }
     if (!fromBackup) {
-        ShowInformation(st, DefaultsText);
+        if (c.CollectingStartupProblems)
+            ReportFileProblem(st, Quoted(st, path) + ": " + QString(DefaultsText).replace("\r\n", "; "),
+                              InformationTitle);
+        else
+            ShowInformation(st, DefaultsText);
         c.RestoreStage = 2;
         if (!WriteWithRetry(st, path, LinesToBytes(DefaultLines(st)), false)) return;
+    } else if (keepOwn && c.RegisterLineCount != LineCount) {
+        ReportFileProblem(st, Quoted(st, path) + ": it did not hold " + QString::number(LineCount) +
+                                  " lines; the backup " + Quoted(st, backup) +
+                                  " was put back and the file read is kept as " + Quoted(st, bad),
+                          InformationTitle);
     }
     QByteArray now;
-    if (ReadBytes(path, now)) WriteWithRetry(st, backup, now, false);
+    if (textfile::ReadRegularFile(path, now)) WriteWithRetry(st, backup, now, false);
     LoadRegister(st);
 }
 

@@ -2,6 +2,7 @@
 // The settings register "\System\Regis.OVK": 212 lines of a label, a key, "~" and a value,
 // addressed by line position. Its backup "\System\RegBACK.OVK" is a byte copy.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,21 @@ QStringList DefaultLines(Station& st);
 
 // The lines as the register stores them: Windows-1252, each ended by CR LF.
 QByteArray LinesToBytes(const QStringList& lines);
+
+// ---- The line format without a file (no station needed) ----
+// The 212 template lines as they stand (line 149 without its cycle-file path).
+QStringList BaseTemplateLines();
+// The lines of register bytes (CR LF, LF or CR ends), each without its end, in linear time;
+// whether the last line had an end.
+QStringList BytesToLines(const QByteArray& bytes, bool* endsWithLineEnd = nullptr);
+// The number of lines without the empty ones at the end (they shift nothing).
+int CountedLines(const QStringList& lines);
+// A register of fewer lines than the template that an older program wrote whole: it ends with a
+// line end and every line carries the label of its place. A file cut short fails this test.
+bool OlderRegister(const QStringList& lines, int counted, bool endsWithLineEnd, const QStringList& tmpl);
+// Lines that lost their "~" take the key part (label and key) of the template line of their
+// place; the whole line stays their value. Returns the line numbers.
+QList<int> GiveMissingKeys(QStringList& keys, const QStringList& tmpl);
 
 // Texts of the register routines.
 extern const char* const InformationTitle;

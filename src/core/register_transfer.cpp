@@ -238,35 +238,6 @@ QWidget* HolderControl(Station& st, const Holder& h) {
     return FindControl(st, h.Window, h.Name);
 }
 
-bool WholeNumber(const QString& text, double& value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return false;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
-bool ToInt16Value(const QString& text, int16_t& value) {
-    const QString t = text.trimmed();
-    if (t.compare("True", Qt::CaseInsensitive) == 0) {
-        value = -1;
-        return true;
-    }
-    if (t.compare("False", Qt::CaseInsensitive) == 0) {
-        value = 0;
-        return true;
-    }
-    double v = 0;
-    if (!WholeNumber(t, v)) return false;
-    bool ok = false;
-    const int16_t r = num::ToInt16(v, &ok);
-    if (!ok) return false;
-    value = r;
-    return true;
-}
-
 QString SingleText(float x) {
     if (x == std::floor(x) && std::fabs(x) < 1e7f) return QString::number(static_cast<int64_t>(x));
     return QString::number(static_cast<double>(x), 'g', 7);
@@ -470,7 +441,7 @@ void ShowRegisterValues(Station& st) {
         QString why;
         const bool named = h.Line < c.RegisterKeys.size() && !c.RegisterKeys[h.Line].isEmpty();
         if (!SetHolder(st, h, values[h.Line], &why) && named)
-            problems << QString("%1 \"%2\" (%3)").arg(h.Line).arg(values[h.Line], why);
+            problems << QString("%1 \"%2\" (%3)").arg(h.Line).arg(Excerpt(values[h.Line]), why);
     };
     auto ranges = [&] {
         if (values.size() > 123) SetSpeedRanges(st, values[120], values[121], values[122], values[123]);
@@ -499,10 +470,19 @@ void ShowRegisterValues(Station& st) {
     editor.CHKShowCut_Click();
     editor.CHKShowZoet_Click();
 
-    if (!problems.isEmpty())
-        st.Ask().Message("These settings register lines hold values that cannot be shown; the "
-                         "windows keep their own values:\r\n" + problems.join("\r\n"),
-                         InformationTitle, PromptIcon::Warning);
+    if (!problems.isEmpty()) {
+        if (c.CollectingStartupProblems)
+            ReportFileProblem(st,
+                              QString("\"%1\": lines whose values cannot be shown (the windows keep "
+                                      "their own values): ")
+                                      .arg(FileLabel(st, RegisterPath(st))) +
+                                  problems.join("; "),
+                              InformationTitle);
+        else
+            st.Ask().Message("These settings register lines hold values that cannot be shown; the "
+                             "windows keep their own values:\r\n" + problems.join("\r\n"),
+                             InformationTitle, PromptIcon::Warning);
+    }
 }
 
 void CollectRegisterValues(Station& st) {

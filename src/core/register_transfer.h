@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/program_check.h"
+
 class Station;
 class QWidget;
 
@@ -40,10 +42,6 @@ bool SetHolder(Station& st, const Holder& h, const QString& text, QString* probl
 // The control's value in the text form the register stores.
 QString HolderText(Station& st, const Holder& h);
 
-// A text that is a number as a whole (blanks around it allowed).
-bool WholeNumber(const QString& text, double& value);
-// A number, "True" or "False" as a 16-bit integer (halves to even).
-bool ToInt16Value(const QString& text, int16_t& value);
 // A single-precision number as its shortest text.
 QString SingleText(float x);
 

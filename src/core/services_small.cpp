@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,41 @@
 #include "core/core_services.h"
 #include "core/main1.h"
 #include "core/register_file.h"
+
+void ReportFileProblem(Station& st, const QString& problem, const QString& title) {
+    auto& c = st.core;
+    if (c.CollectingStartupProblems) {
+        if (!c.StartupProblems.contains(problem)) c.StartupProblems << problem;
+        return;
+    }
+    st.Ask().Message(problem, title, PromptIcon::Warning);
+}
+
+void TellStartupProblems(Station& st) {
+    auto& c = st.core;
+    if (c.StartupProblems.isEmpty()) return;
+    const QString text = QStringLiteral("These settings files could not be read as they stand; the station goes on as each "
+                                        "line says:\r\n") +
+                         c.StartupProblems.join(QStringLiteral("\r\n"));
+    c.StartupProblems.clear();
+    st.Ask().Message(text, QStringLiteral("Settings"), PromptIcon::Warning);
+}
+
+QString Excerpt(const QString& text, int maxChars) {
+    QString t = text;
+    // Control characters would break the message's lines.
+    for (QChar& ch : t)
+        if (ch.unicode() < 0x20) ch = QChar(' ');
+    if (t.size() <= maxChars) return t;
+    return t.left(maxChars) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
+QString FileLabel(const Station& st, const QString& path) {
+    const QString folder = QDir(st.ProgramFolder()).absolutePath();
+    QString p = QDir(path).absolutePath();
+    if (p.startsWith(folder + '/')) p = p.mid(folder.size() + 1);
+    return QDir::toNativeSeparators(p);
+}
 
 void ShowInformation(Station& st, const QString& text) {
     st.Ask().Ask(text, reg::InformationTitle, PromptIcon::Information, PromptButtons::Ok);

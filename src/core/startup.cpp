@@ -1,8 +1,11 @@
+#include <cmath>
+
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "core/register_file.h"
 #include "display/display_services.h"
 #include "mapping3d/mapping3d_services.h"
 #include "marking/marking_services.h"
@@ -18,9 +21,31 @@ void ReadDebugMarkerFile(Station& st) {
     if (items.size() >= 2) st.core.ShowLabelsTicked = num::ReadNumber(items[1]) == 0;
 }
 
+namespace {
+// The overlay style saved in register line 27; a value no style can have is named and the first
+// style is taken.
+int SavedOverlayStyle(Station& st) {
+    const QString text = RegisterValue(st, reg::OverlayStyleLine);
+    bool ok = false;
+    const double v = num::ReadNumber(text, &ok);
+    if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767)) return num::NearestInt(v);
+    ReportFileProblem(st, QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
+                                  "first style is in use")
+                              .arg(FileLabel(st, reg::RegisterPath(st)))
+                              .arg(reg::OverlayStyleLine)
+                              .arg(Excerpt(text)),
+                      reg::InformationTitle);
+    return 0;
+}
+}  // namespace
+
 bool LoadMainWindow(Station& st) {
     auto& c = st.core;
     c.StartupDoneFlag = false;
+    // Every file start-up cannot use as it stands is told in one message once the window is up.
+    c.CollectingStartupProblems = true;
+    c.StartupProblems.clear();
+    for (const QString& p : st.platform.ConfigProblems) ReportFileProblem(st, p, QString());
     InitDefaults(st);
     c.StartupDoneFlag = false;
     // The settings register: merged with its template, read and pushed into its holders.
@@ -46,7 +71,7 @@ bool LoadMainWindow(Station& st) {
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 5 * st.definitions.PixelsPerMm;
     ReleaseCommandLock(st);
     // The saved overlay style: one step before it, then Ctrl+H steps onto it.
-    c.OverlayStyle = static_cast<int16_t>(RegisterNumber(st, 27) - 1);
+    c.OverlayStyle = static_cast<int16_t>(SavedOverlayStyle(st) - 1);
     HandleShortcutKey(st, 'H', ShortcutFlags::Ctrl);
     // The current plan a Brilliant with its default proportions, turned and centred.
     HandleShortcutKey(st, 112, 0);
@@ -60,6 +85,8 @@ bool LoadMainWindow(Station& st) {
     OpenControllerLink(st);
     RestoreLastResult(st);
     HandleCommandKey(st, 1);
+    c.CollectingStartupProblems = false;
+    TellStartupProblems(st);
     return true;
 }
 

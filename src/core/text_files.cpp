@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace textfile {
 
 namespace {
@@ -46,13 +53,65 @@ QByteArray EncodeCp1252(const QString& text) {
     return out;
 }
 
-bool ReadText(const QString& path, QString& text, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
         return false;
+    };
+    const QByteArray p = QFile::encodeName(path);
+    // Non-blocking, so that opening a named pipe returns at once; the type is checked next.
+    const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        return fail(e == ENOENT ? QStringLiteral("the file is missing")
+                                : QString::fromLocal8Bit(std::strerror(e)));
     }
-    text = DecodeCp1252(f.readAll());
+    struct stat sb {};
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(sb.st_mode) ? QStringLiteral("it is a folder, not a file")
+                                        : QStringLiteral("it is not a regular file"));
+    }
+    if (sb.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("the file is %1 bytes long, more than the %2 bytes a settings file can be")
+                        .arg(static_cast<qint64>(sb.st_size))
+                        .arg(maxBytes));
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    bytes.resize(static_cast<qsizetype>(sb.st_size));
+    qsizetype got = 0;
+    // The file may grow while it is read: never past the bound.
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= maxBytes + 1) break;
+            bytes.resize(std::min<qsizetype>(maxBytes + 1, bytes.size() + 4096));
+        }
+        const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            const int e = errno;
+            ::close(fd);
+            bytes.clear();
+            return fail(QString::fromLocal8Bit(std::strerror(e)));
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    if (got > maxBytes) {
+        bytes.clear();
+        return fail(QStringLiteral("the file is more than %1 bytes long").arg(maxBytes));
+    }
+    return true;
+}
+
+bool ReadText(const QString& path, QString& text, QString* error) {
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, MaxTextFileBytes, error)) return false;
+    text = DecodeCp1252(bytes);
     return true;
 }
 

@@ -11,12 +11,22 @@ QString DecodeCp1252(const QByteArray& bytes);
 // Characters without a Windows-1252 code become "?".
 QByteArray EncodeCp1252(const QString& text);
 
+// The largest text file the station reads: its settings files are a few kilobytes, so anything
+// larger is damaged and is refused rather than read.
+constexpr qint64 MaxTextFileBytes = 1024 * 1024;
+
+// Reads a whole regular file of at most maxBytes. The type is checked before the file can block
+// (a named pipe or a device is refused, not opened for reading). False with a reason the
+// operator can read.
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes = MaxTextFileBytes,
+                     QString* error = nullptr);
+
 // Reads the lines of a text file (CR LF, LF or CR ends; the last line may lack one). Empty lines
 // are kept. False when the file cannot be read.
 bool ReadLines(const QString& path, QStringList& lines, QString* error = nullptr);
 // Writes the lines, each ended by CR LF, through a temporary file renamed over the old one.
 bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
-// Whole-file forms of the same.
+// Whole-file forms of the same. Every reader here refuses what ReadRegularFile refuses.
 bool ReadText(const QString& path, QString& text, QString* error = nullptr);
 bool WriteBytesAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 

@@ -1,4 +1,6 @@
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLayout>
 #include <QStandardPaths>
 
@@ -6,18 +8,20 @@
 #include "bruting/auto_form5.h"
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "core/window_layout.h"
 #include "measurement/measurement_services.h"
 
 namespace {
-
-constexpr double TwipsPerPixel = 15.0;
-
-int Px(const QString& twips) { return num::NearestInt(num::ReadNumber(twips) / TwipsPerPixel); }
 
 // The windows of the layout file's six blocks, in order; null where the window does not exist.
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
     return {st.windows.Main.get(), nullptr, st.windows.SidePanel.get(), nullptr,
             st.windows.BrutingPanel.get(), nullptr};
+}
+
+QRect AvailableArea(QWidget* w) {
+    QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
@@ -28,19 +32,26 @@ void setwindowsize(Station& st) {
     w->layingOut_ = true;
     for (QWidget* tw : LayoutWindows(st))
         if (tw && tw->isMinimized()) tw->showNormal();
+    const QString path = st.FilePath("winpos.txt");
     QStringList items;
-    if (textfile::ReadItems(st.FilePath("winpos.txt"), items)) {
+    QString why;
+    if (textfile::ReadItems(path, items, &why)) {
+        const layout::WindowLayout l = layout::ComputeWindowLayout(items, AvailableArea(w));
         const auto windows = LayoutWindows(st);
-        int i = 0;
-        for (int block = 0; block < 6 && i + 5 <= items.size(); ++block, i += 5) {
+        for (int block = 0; block < 6; ++block) {
             QWidget* tw = windows[block];
-            if (!tw) continue;
-            tw->move(Px(items[i + 1]), Px(items[i + 2]));
-            tw->resize(Px(items[i + 3]), Px(items[i + 4]));
+            if (!tw || !l.Blocks[block].Usable) continue;
+            tw->move(l.Blocks[block].Rect.topLeft());
+            tw->resize(l.Blocks[block].Rect.size());
         }
-        if (items.size() >= 31) st.measurement.VideoOffsetX = static_cast<float>(num::ReadNumber(items[30]));
-        if (items.size() >= 32)
-            st.measurement.VideoOffsetY = num::ToInt16(static_cast<float>(num::ReadNumber(items[31])));
+        if (l.HasOffsetX) st.measurement.VideoOffsetX = l.VideoOffsetX;
+        if (l.HasOffsetY) st.measurement.VideoOffsetY = l.VideoOffsetY;
+        // Start-up names the file; a later layout (resize, "&Set-Window") does it quietly.
+        if (!l.Problems.isEmpty() && st.core.CollectingStartupProblems)
+            ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + l.Problems.join("; "), QString());
+    } else if (QFileInfo::exists(path) && st.core.CollectingStartupProblems) {
+        ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + why + "; the windows keep their places",
+                          QString());
     }
     // The measuring view takes its place in the window before its extents are read.
     if (w->layout()) w->layout()->activate();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QtEndian>
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
@@ -29,13 +30,35 @@ QSize MainPictureSize() {
     return QSize();
 }
 
-bool LoadCalibration(Station& st, const QString& name, const RecordSpec& spec,
+// The records a new program folder starts with (slot, value; the other slots are 0): the
+// default calibration, which start-up uses when a record cannot be read.
+struct DefaultSlot {
+    int Slot;
+    int16_t Value;
+};
+const DefaultSlot DefaultCalibration1[] = {{0, 100}, {3, 100},  {7, 128},  {10, 400}, {11, 288}, {12, 384},
+                                           {15, 10}, {16, 384}, {26, 768}, {27, 576}, {28, 128}, {29, 128},
+                                           {30, 128}, {47, 2},  {48, -1},  {49, 288}};
+const DefaultSlot DefaultCalibration2[] = {{0, 100}, {28, 128}, {29, 128}, {50, 128}};
+
+template <size_t N>
+QByteArray DefaultRecord(const DefaultSlot (&table)[N]) {
+    QByteArray b(200, '\0');
+    for (const DefaultSlot& d : table) qToLittleEndian<qint16>(d.Value, b.data() + 2 * d.Slot);
+    return b;
+}
+
+// Reads the record; one that cannot be read is named. During start-up the default record takes
+// its place; later the values in force stay (false: nothing to apply).
+bool LoadCalibration(Station& st, const QString& name, const QByteArray& defaults,
                      DefinitionProblems& problems, EditorRecord& rec) {
     QString why;
     const RecordLoad r = rec.Load(st, name, EditorRecord::Mode::ReadOnly, &why);
-    if (r == RecordLoad::Loaded || r == RecordLoad::Empty) return true;
+    if (r == RecordLoad::Loaded) return true;
     problems.Add(name, why);
-    return false;
+    if (st.core.StartupDoneFlag) return false;
+    rec.SetStored(defaults);
+    return true;
 }
 
 bool SaveLive(Station& st, const QString& name, const RecordSpec& spec,
@@ -193,15 +216,18 @@ void ApplyTopCalibrationRecord(Station& st, const EditorRecord& rec) {
     if (d.GeneralSettings[14] == 0) d.SecondViewPixelsPerMm = d.PixelsPerMm;
 }
 
+QByteArray DefaultCalibration1Record() { return DefaultRecord(DefaultCalibration1); }
+QByteArray DefaultCalibration2Record() { return DefaultRecord(DefaultCalibration2); }
+
 void LoadCalibration1(Station& st, DefinitionProblems& problems) {
     EditorRecord rec(recspec::Calibration1());
-    if (LoadCalibration(st, Calibration1FileName(st), recspec::Calibration1(), problems, rec))
+    if (LoadCalibration(st, Calibration1FileName(st), DefaultCalibration1Record(), problems, rec))
         ApplyCalibrationRecord(st, rec);
 }
 
 void LoadCalibration2(Station& st, DefinitionProblems& problems) {
     EditorRecord rec(recspec::Calibration2());
-    if (LoadCalibration(st, Calibration2FileName(st), recspec::Calibration2(), problems, rec))
+    if (LoadCalibration(st, Calibration2FileName(st), DefaultCalibration2Record(), problems, rec))
         ApplyTopCalibrationRecord(st, rec);
 }
 

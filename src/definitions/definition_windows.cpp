@@ -81,6 +81,7 @@ void RecordEditorWindow::LoadRecord() {
     if (st_.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, false);
     QString why;
     const RecordLoad r = rec_.Load(st_, FileName(), EditorRecord::Mode::Interactive, &why);
+    load_ = r;
     if (r == RecordLoad::Unreadable)
         st_.Ask().Message(QStringLiteral("The file ") + rec_.FileName + QStringLiteral(" could not be read: ") + why,
                           windowTitle(), PromptIcon::Warning);
@@ -120,6 +121,13 @@ bool RecordEditorWindow::WriteIfEdited() {
 }
 
 void RecordEditorWindow::closeEvent(QCloseEvent* e) {
+    if (!rec_.HasRecord()) {
+        // The record could not be read: there is nothing to apply, and the program keeps the
+        // values it has.
+        setProperty("unloaded", true);
+        e->accept();
+        return;
+    }
     const int bad = rec_.FirstOutOfRange();
     if (bad >= 0) {
         st_.Ask().Message(Int16RangeMessage(BoxNumber(rec_.Text(bad))), windowTitle());
@@ -432,6 +440,8 @@ form1::form1(Station& st) : RecordEditorWindow(st, recspec::Calibration1(), QStr
 bool form1::BoxEnabled(int box) const { return box <= 1 || st_.core.SettingsAccess; }
 
 bool form1::Apply() {
+    // A calibration of zeros that nobody typed is no calibration: the values in force stay.
+    if (FreshUnedited()) return true;
     PutLiveCalibration1(st_, rec_);
     ApplyCalibrationRecord(st_, rec_);
     WriteIfEdited();
@@ -457,6 +467,7 @@ rec2::rec2(Station& st) : RecordEditorWindow(st, recspec::Calibration2(), QStrin
 }
 
 bool rec2::Apply() {
+    if (FreshUnedited()) return true;
     PutLiveCalibration2(st_, rec_);
     ApplyTopCalibrationRecord(st_, rec_);
     WriteIfEdited();

@@ -46,8 +46,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
+    // The record was started afresh (the file was missing, empty or short) and nothing has been
+    // typed into it: a calibration window then applies nothing.
+    bool FreshUnedited() const { return load_ == RecordLoad::Created && !rec_.AnyEdited(); }
+
     Station& st_;
     EditorRecord rec_;
+    RecordLoad load_ = RecordLoad::Missing;
 };
 
 class CLRS : public RecordEditorWindow {

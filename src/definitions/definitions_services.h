@@ -83,8 +83,12 @@ void PutLiveCalibration1(Station& st, EditorRecord& rec);
 void PutLiveCalibration2(Station& st, EditorRecord& rec);
 void ApplyCalibrationRecord(Station& st, const EditorRecord& rec);
 void ApplyTopCalibrationRecord(Station& st, const EditorRecord& rec);
+// The calibration records a new program folder starts with.
+QByteArray DefaultCalibration1Record();
+QByteArray DefaultCalibration2Record();
 // Reads and applies a calibration record without a window (nothing written). A record that
-// cannot be read leaves the values as they are.
+// cannot be read is named in problems; during start-up the default record is applied in its
+// place, later the values in force stay.
 void LoadCalibration1(Station& st, DefinitionProblems& problems);
 void LoadCalibration2(Station& st, DefinitionProblems& problems);
 // Loads a calibration record, puts the live values in and writes it back, then applies it

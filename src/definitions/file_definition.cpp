@@ -34,8 +34,7 @@ void LoadFileDefinition(Station& st, DefinitionProblems& problems) {
     QString why;
     const QString name = QStringLiteral("comp.cfg");
     const RecordLoad r = rec.Load(st, name, EditorRecord::Mode::ReadOnly, &why);
-    if (r == RecordLoad::Empty) rec.SetStored(QByteArray());
-    else if (r != RecordLoad::Loaded) {
+    if (r != RecordLoad::Loaded) {
         problems.Add(name, why);
         return;
     }

@@ -33,6 +33,13 @@ void DefinitionProblems::Add(const QString& fileName, const QString& why) {
 
 void DefinitionProblems::Tell(Station& st) {
     if (Lines.isEmpty()) return;
+    if (st.core.CollectingStartupProblems) {
+        // Start-up tells every file in its one message.
+        for (const QString& l : Lines)
+            ReportFileProblem(st, l + QStringLiteral("; its default values are in use"), QString());
+        Lines.clear();
+        return;
+    }
     st.Ask().Message(QStringLiteral("These settings files could not be read; their default values are in use:\n") +
                          Lines.join('\n'),
                      QStringLiteral("Settings"), PromptIcon::Warning);
@@ -73,7 +80,7 @@ void LoadGeneralSettings(Station& st, DefinitionProblems& problems) {
     EditorRecord rec(recspec::Settings());
     QString why;
     const RecordLoad r = rec.Load(st, QStringLiteral("CLRS"), EditorRecord::Mode::ReadOnly, &why);
-    if (r != RecordLoad::Loaded && r != RecordLoad::Empty) {
+    if (r != RecordLoad::Loaded) {
         problems.Add(QStringLiteral("CLRS"), why);
         rec.SetStored(QByteArray());  // values 0, then the overrides
     }

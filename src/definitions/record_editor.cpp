@@ -220,6 +220,10 @@ RecordLoad EditorRecord::Load(Station& st, const QString& fileName, Mode mode, Q
     if (!rf.Open(Path, spec_.DataLength, openMode, &err))
         return fail(RecordLoad::Unreadable, err);
     const qint64 length = QFileInfo(Path).size();
+    // A settings record file holds a few records: one far larger is no settings file.
+    if (length > textfile::MaxTextFileBytes)
+        return fail(RecordLoad::Unreadable, QStringLiteral("the file is %1 bytes long, more than a settings file can be")
+                                                .arg(length));
     Count = length / spec_.CountDivisor;
 
     if (Count > 0) {
@@ -230,10 +234,19 @@ RecordLoad EditorRecord::Load(Station& st, const QString& fileName, Mode mode, Q
         return RecordLoad::Loaded;
     }
 
-    if (!interactive) {
-        if (length == 0) return RecordLoad::Empty;
-        return fail(RecordLoad::Short, QStringLiteral("the file is shorter than one record (%1 bytes)").arg(length));
+    if (length == 0) {
+        // An empty file holds no record: nothing of it is applied, and a window asks before it
+        // writes one.
+        const QString empty = QStringLiteral("the file is empty");
+        if (!interactive) return fail(RecordLoad::Empty, empty);
+        const PromptAnswer a = st.Ask().Ask(QStringLiteral("The file ") + fileName +
+                                                QStringLiteral(" is empty. Do you want to start a new record in it?"),
+                                            QStringLiteral("Create File?"), PromptIcon::None,
+                                            PromptButtons::OkCancel);
+        if (a != PromptAnswer::Ok) return fail(RecordLoad::Empty, empty);
     }
+    if (!interactive)
+        return fail(RecordLoad::Short, QStringLiteral("the file is shorter than one record (%1 bytes)").arg(length));
     // A new record of zeros (blanks) as record 1. A short file is kept aside first.
     if (length > 0) {
         const QString copy = Path + QStringLiteral(".bak");

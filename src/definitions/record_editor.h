@@ -47,7 +47,7 @@ RecordSpec FileDefinition();  // "comp.cfg"
 enum class RecordLoad {
     Loaded,     // record 1 read
     Created,    // the file was missing or empty and got one new record
-    Empty,      // the file is empty (read only: the record is all zeros, nothing written)
+    Empty,      // the file is empty (nothing read, nothing written: the defaults stay)
     Missing,    // no such file (and none was created)
     Short,      // the file is shorter than one record
     Unreadable, // it could not be opened or read
@@ -72,14 +72,16 @@ public:
     int64_t Count = 0;
     int64_t Current = 1;
 
-    // Reads record 1 of the file. ReadOnly never writes. Interactive asks before a missing file
-    // is created; a missing or empty file then gets one record of zeros (blanks for text
-    // records), and a file shorter than one record is first kept as "<name>.bak".
+    // Reads record 1 of the file. ReadOnly never writes. Interactive asks before a missing or
+    // empty file gets one record of zeros (blanks for text records); a file shorter than one
+    // record is first kept as "<name>.bak".
     enum class Mode { ReadOnly, Interactive };
     RecordLoad Load(Station& st, const QString& fileName, Mode mode, QString* problem = nullptr);
     // Sets the record as if read from a file (tests, defaults).
     void SetStored(const QByteArray& bytes);
     const QByteArray& Stored() const { return stored_; }
+    // False when the last load could read or make no record: nothing of it may be applied.
+    bool HasRecord() const { return hasRecord_; }
 
     // Box texts; shown by the display rule after a load.
     const QString& Text(int box) const { return texts_[box]; }

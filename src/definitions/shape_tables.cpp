@@ -40,7 +40,7 @@ void LoadTable(Station& st, ShapeTableKind kind, const RecordSpec& spec, bool se
     EditorRecord rec(spec);
     QString why;
     const RecordLoad r = rec.Load(st, name, EditorRecord::Mode::ReadOnly, &why);
-    if (r != RecordLoad::Loaded && r != RecordLoad::Empty) {
+    if (r != RecordLoad::Loaded) {
         problems.Add(name, why);
         rec.SetStored(QByteArray());  // a new table: zeros
     }

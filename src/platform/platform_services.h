@@ -27,6 +27,8 @@ struct PlatformConfig {
     QString PortIo = "sim";      // sim | ppdev
     QString PortDevice = "/dev/parport0";
     QString Prompts = "dialogs"; // dialogs | scripted (tests)
+    // What could not be read of "station.ini" (the defaults above are then in use).
+    QStringList Problems;
 
     static PlatformConfig Load(const QString& programFolder);
 };
@@ -36,6 +38,8 @@ struct Platform {
     std::unique_ptr<Camera> Cam;
     std::unique_ptr<PortIo> Port;
     std::unique_ptr<Prompts> Ask;
+    // The problems of the configuration it was made from, for start-up to tell.
+    QStringList ConfigProblems;
 
     // Set when the simulated implementations are in use, so the program and the tests can reach
     // the simulated machine (turn the stone, read what was sent, inject faults).

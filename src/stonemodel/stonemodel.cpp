@@ -399,7 +399,13 @@ void ImportRecutExport(Station& st) {
     const QString path = st.FilePath("diam_.txt");
     if (!QFileInfo::exists(path)) return;
     QStringList items;
-    if (!textfile::ReadItems(path, items)) return;
+    QString why;
+    if (!textfile::ReadItems(path, items, &why)) {
+        ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + why + "; the controller port and counts per "
+                                  "turn keep their values",
+                          QString());
+        return;
+    }
     if (items.size() >= 1) st.core.ControllerPort = num::ToInt16(num::ReadNumber(items[0]));
     if (items.size() >= 6) st.core.CountsPerRevolution = num::ToInt16(num::ReadNumber(items[5]));
 }

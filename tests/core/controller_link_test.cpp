@@ -144,6 +144,9 @@ TEST_F(ControllerLink, OnlyWholeCountsMoveTheAngle) {
         {"<C>12x</C>abcd", false, 0},   {"<C></C>abcdefg", false, 0},
         {"<C>1.5</C>abcd", false, 0},   {"<C>--1</C>abcd", false, 0},
         {"<C>1e3</C>abcd", false, 0},
+        // The controller's counter is 32 bits: a longer count is no count.
+        {"<C>2147483648</C>abcd", false, 0},
+        {"<C>999999999999999</C>abcd", false, 0}, {"<C>-2147483649</C>abcd", false, 0},
     };
     for (const auto& c : cases) {
         core().ReceiveBuffer.clear();

@@ -82,7 +82,11 @@ TEST(RegisterFile, LongRegisterIsReplacedByItsBackup) {
     EXPECT_EQ(ts.ReadFile(BackupName), RegisterFixture("backup_good.OVK"));
     EXPECT_EQ(st.core.RestoreStage, 1);
     EXPECT_EQ(RegisterValue(st, 0), "999");
-    EXPECT_TRUE(ts.Prompts().History.empty());
+    // The operator's file is kept beside it, and the restore is said once.
+    EXPECT_EQ(ts.ReadFile("System/Regis.OVK.bad"), long213);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("was put back"));
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("\"System/Regis.OVK.bad\""));
 }
 
 TEST(RegisterFile, WithNoUsableBackupTheDefaultLinesAreWrittenOnce) {

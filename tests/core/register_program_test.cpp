@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QDir>
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -98,3 +100,63 @@ TEST(BrutingProgram, ABadFileChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+// A copy of program.STS with one line's value replaced.
+QByteArray ProgramWith(int line, const QByteArray& value) {
+    auto lines = RegisterLines(RegisterFixture("program.STS"));
+    lines[line] = lines[line].left(lines[line].indexOf('~') + 1) + value;
+    QByteArray out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+}  // namespace
+
+TEST(BrutingProgram, EveryNumericLineIsCheckedWithItsRange) {
+    struct Case {
+        int Line;
+        QByteArray Value;
+        const char* Says;
+    };
+    const QByteArray huge(5000, '9');
+    for (const Case& c : {Case{19, "2", "outside 0..1"}, Case{20, "many", "not a number"},
+                          Case{21, "99999999", "outside 0..100000"}, Case{21, "1.5", "not a whole number"},
+                          Case{52, "-3", "outside"}, Case{53, "x", "not a number"},
+                          Case{115, "0", "outside"}, Case{124, "1e9", "outside"}, Case{125, "fast", "not a number"},
+                          Case{128, "12.5", "not a whole number"}, Case{131, "nan", "not a number"},
+                          Case{133, "eight", "not a number"}, Case{139, "inf", "not a number"},
+                          Case{145, "", "not a number"}, Case{151, "40000", "outside"},
+                          Case{20, huge, "not a number"}}) {
+        SCOPED_TRACE(std::to_string(c.Line) + " " + c.Value.left(20).toStdString());
+        ProgramFixture f;
+        const QStringList before = HeldValues(f.st);
+        f.ts.WriteFile("bad.STS", ProgramWith(c.Line, c.Value));
+        EXPECT_FALSE(LoadBrutingProgram(f.st, f.st.FilePath("bad.STS")));
+        EXPECT_EQ(HeldValues(f.st), before);
+        ASSERT_EQ(f.ts.Prompts().History.size(), 1u);
+        const QString text = f.ts.Prompts().History[0].Text;
+        EXPECT_TRUE(text.contains(QString("Line %1 ").arg(c.Line))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.Says)) << text.toStdString();
+        EXPECT_LT(text.size(), 400);  // a long value is quoted as an excerpt
+    }
+}
+
+TEST(BrutingProgram, AFileThatIsNoFileIsRefusedAtOnce) {
+    for (const char* kind : {"folder", "pipe", "10 MB", "empty"}) {
+        SCOPED_TRACE(kind);
+        ProgramFixture f;
+        const QStringList before = HeldValues(f.st);
+        const QString path = f.st.FilePath("odd.STS");
+        if (QString(kind) == "folder") QDir().mkpath(path);
+        if (QString(kind) == "pipe") {
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        }
+        if (QString(kind) == "10 MB") f.ts.WriteFile("odd.STS", QByteArray(10 * 1024 * 1024, '7'));
+        if (QString(kind) == "empty") f.ts.WriteFile("odd.STS", QByteArray());
+        EXPECT_FALSE(LoadBrutingProgram(f.st, path));
+        EXPECT_EQ(HeldValues(f.st), before);
+        ASSERT_EQ(f.ts.Prompts().History.size(), 1u);
+        EXPECT_TRUE(f.ts.Prompts().History[0].Text.contains("odd.STS"));
+        EXPECT_LT(f.ts.Prompts().History[0].Text.size(), 400);
+    }
+}

@@ -16,7 +16,10 @@ TEST(GeneralSettings, EmptyFileBecomesOneZeroRecordAndOverridesApply) {
     ts->core.SettingsAccess = true;
     auto* w = OpenWindow<CLRS>(*ts, DefinitionWindow::CLRS);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(ts.ReadFile("CLRS"), QByteArray(200, '\0'));  // created on opening
+    // Asked first, then created on opening.
+    ASSERT_FALSE(ts.Prompts().History.empty());
+    EXPECT_EQ(ts.Prompts().History[0].Text, "The file CLRS is empty. Do you want to start a new record in it?");
+    EXPECT_EQ(ts.ReadFile("CLRS"), QByteArray(200, '\0'));
     EXPECT_EQ(Box(w, 0)->text(), "0");
     EXPECT_TRUE(w->close());
     EXPECT_EQ(ts.ReadFile("CLRS"), QByteArray(200, '\0'));

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,8 +96,9 @@ TEST(RecordRoundTrip, ShortAndMissingFilesInAWindow) {
     TypeInto(Box(w, 24), "1");
     w->close();
     EXPECT_FALSE(QFile::exists(ts->FilePath("CLRS")));
-    EXPECT_EQ(ts->definitions.GeneralSettings[24], 1);
-    EXPECT_EQ(ts->core.MachineModel, 1);
+    // No record was read: closing applies nothing, not even what was typed over nothing.
+    EXPECT_EQ(ts->definitions.GeneralSettings[24], 0);
+    EXPECT_EQ(ts->core.MachineModel, 0);
     ts.Prompts().Answers = {PromptAnswer::Ok};
     w = ShowDefinitionWindow(*ts, DefinitionWindow::CLRS);
     EXPECT_EQ(ts.ReadFile("CLRS"), QByteArray(200, '\0'));
@@ -117,3 +120,42 @@ TEST(RecordRoundTrip, PartialTailIsNeverShownNorTouched) {
 }
 
 }  // namespace
+
+// A calibration window whose record could not be read, or was started afresh, applies nothing
+// when it closes: the calibration in force stays (never 1 pixel per millimetre).
+TEST(RecordRoundTrip, CalibrationWindowsApplyNothingTheyCouldNotRead) {
+    struct Case {
+        const char* Kind;
+        DefinitionWindow Window;
+        const char* File;
+    };
+    for (const Case& c : {Case{"folder", DefinitionWindow::form1, "PLN"}, Case{"short", DefinitionWindow::form1, "PLN"},
+                          Case{"empty", DefinitionWindow::form1, "PLN"}, Case{"folder", DefinitionWindow::rec2, "PLN2"},
+                          Case{"short", DefinitionWindow::rec2, "PLN2"}, Case{"empty", DefinitionWindow::rec2, "PLN2"}}) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.File);
+        TestStation ts;  // seeded: calibrated for the simulated camera
+        ApplyStartupSettings(*ts);
+        ts.Prompts().History.clear();
+        const double ppm = ts->definitions.PixelsPerMm, topPpm = ts->definitions.SecondViewPixelsPerMm;
+        const float xLine = ts->core.XLinePosition;
+        const QString path = ts->FilePath(c.File);
+        QFile::remove(path);
+        QByteArray bytes;
+        if (QString(c.Kind) == "folder") QDir().mkpath(path);
+        if (QString(c.Kind) == "short") bytes = QByteArray("\x05\x00\x07", 3);
+        if (QString(c.Kind) != "folder") ts.WriteFile(c.File, bytes);
+        ts.Prompts().Answers = {PromptAnswer::Cancel};  // an empty file: no new record
+        QWidget* w = ShowDefinitionWindow(*ts, c.Window);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->close());
+        EXPECT_DOUBLE_EQ(ts->definitions.PixelsPerMm, ppm);
+        EXPECT_DOUBLE_EQ(ts->definitions.SecondViewPixelsPerMm, topPpm);
+        EXPECT_EQ(ts->core.XLinePosition, xLine);
+        if (QString(c.Kind) == "empty") {
+            // Asked before anything is written; the answer was no.
+            EXPECT_TRUE(ts.Prompts().History.back().Text.contains("is empty"));
+            EXPECT_EQ(ts.ReadFile(c.File), QByteArray());
+        }
+        if (QString(c.Kind) == "short") EXPECT_EQ(ts.ReadFile(QString(c.File) + ".bak"), bytes);
+    }
+}

@@ -1,6 +1,7 @@
 // The simulated controller: machine state from the command characters, encoder and status
 // frames, scripted faults, and the in-process port around it.
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -68,6 +69,12 @@ TEST(SimulatedController, TheEncoderTurnsFasterAtHigherSpeedLevels) {
     sim.SetCountsPerRevolution(1000);
     sim.SetEncoderCount(250);
     EXPECT_DOUBLE_EQ(sim.EncoderAngle(), 90);
+    // A count set near the end of the range turns on without overflowing.
+    sim.SetCountsPerRevolution(3600);
+    sim.Receive("9");
+    sim.SetEncoderCount(std::numeric_limits<int64_t>::max() - 10);
+    sim.AdvanceEncoder(1.0);
+    EXPECT_EQ(sim.EncoderCount(), (std::numeric_limits<int64_t>::max() % 3600 - 10 + 1200) % 3600);
 }
 
 TEST(SimulatedController, AnswersWithFrames) {

@@ -88,7 +88,10 @@ void SimulatedController::AdvanceEncoder(double seconds) {
     countFraction_ += DegreesPerSecond(speedLevel_) * seconds * countsPerRevolution_ / 360.0;
     const double whole = std::floor(countFraction_);
     countFraction_ -= whole;
-    count_ = (count_ + static_cast<int64_t>(whole)) % countsPerRevolution_;
+    // Both terms reduced first, so that no count near the ends of the range overflows.
+    const int64_t cpr = countsPerRevolution_;
+    const int64_t step = std::isfinite(whole) ? static_cast<int64_t>(std::fmod(whole, static_cast<double>(cpr))) : 0;
+    count_ = (count_ % cpr + step) % cpr;
 }
 
 void SimulatedController::SetEncoderCount(int64_t count) {

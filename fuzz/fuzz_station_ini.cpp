@@ -1,0 +1,10 @@
+// "station.ini": the platform configuration, which falls back to the simulated machine.
+#include "fuzz_support.h"
+#include "platform/platform_services.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    WriteFuzzFile("station.ini", Bytes(data, size));
+    const PlatformConfig c = PlatformConfig::Load(FuzzFolder().path());
+    FUZZ_CHECK(c.Problems.size() <= 1);
+    return 0;
+}

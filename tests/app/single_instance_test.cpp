@@ -1,0 +1,76 @@
+// One station per program folder: a second start ends quietly, a lock that cannot be made is
+// said and ends with a failure. The station program itself is started.
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/program_folder.h"
+
+namespace {
+
+// A seeded program folder whose prompts are scripted, so no message box waits for a key.
+void SeedScripted(const QString& folder) {
+    ASSERT_TRUE(SeedProgramFolder(folder, ShareFolder(), nullptr));
+    QFile ini(folder + "/station.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[platform]\nprompts=scripted\n");
+}
+
+QProcessEnvironment Offscreen() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+}  // namespace
+
+TEST(SingleInstance, ASecondStationOnTheFolderEndsQuietly) {
+    QTemporaryDir dir;
+    SeedScripted(dir.path());
+    QLockFile first(dir.path() + "/.station.lock");
+    ASSERT_TRUE(first.tryLock(0));
+    QProcess p;
+    p.setProcessEnvironment(Offscreen());
+    p.start(STATION_BINARY, {"--folder", dir.path()});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+}
+
+TEST(SingleInstance, ALockThatCannotBeMadeIsSaidAndFails) {
+    QTemporaryDir dir;
+    SeedScripted(dir.path());
+    QProcess p;
+    p.setProcessEnvironment(Offscreen());
+    QString program = STATION_BINARY;
+    QStringList args{"--folder", dir.path()};
+    if (geteuid() == 0) {
+        // Root writes anywhere: run the station as nobody on a folder only root may write.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty()) GTEST_SKIP() << "running as root without setpriv";
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + args;
+        program = setpriv;
+        QProcessEnvironment env = Offscreen();
+        env.insert("HOME", dir.path());
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        p.setProcessEnvironment(env);
+        // nobody must reach the binary and read the folder.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+        for (QString d = QFileInfo(STATION_BINARY).absolutePath(); d != "/"; d = QFileInfo(d).absolutePath())
+            if (!(QFile::permissions(d) & QFile::ExeOther)) GTEST_SKIP() << "nobody cannot reach " << d.toStdString();
+    } else {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2) << p.readAllStandardError().toStdString();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/core_services.h"
+#include "core/program_check.h"
 #include "platform/sim/sim_port_latch.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
@@ -379,5 +380,24 @@ TEST_F(MotorFixture, ToolWindowMicronMoveTakesTheDistanceByTheTblConOption) {
         // Nothing is reset after the tool window's move.
         EXPECT_EQ(st().core.TwoClickYText, "0.5");
         EXPECT_EQ(st().stonemodel.RefreshCount, refreshes);
+    }
+}
+
+TEST_F(MotorFixture, ToolWindowMicronMoveHoldsTheFeedDelayToItsBound) {
+    // A register written by hand may hold any delay: the pulses wait at most the bound.
+    auto& prompts = ts.Prompts();
+    for (const char* delay : {"2000000000", "-5", "1e300"}) {
+        SCOPED_TRACE(delay);
+        port->Written.clear();
+        st().core.DelayedCounts = 0;
+        st().core.StepDelay[0] = 0;
+        st().definitions.GeneralSettings[39] = 1;
+        st().core.TwoClickYText = "0.05";  // 50 microns: 5 steps of 10
+        SetRegisterValue(st(), 115, "10");
+        SetRegisterValue(st(), 21, delay);
+        prompts.Answers = {PromptAnswer::Yes};
+        MicronMoveToolWindow(st());
+        EXPECT_EQ(port->Written, Repeat("4546", 5));
+        EXPECT_LE(st().core.DelayedCounts, int64_t(5) * program::MaxFeedDelay);
     }
 }

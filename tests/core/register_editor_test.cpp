@@ -143,6 +143,23 @@ TEST(RegisterEditor, NumberBoxes) {
     EXPECT_EQ(f.ed->PhotoTTime->text(), "8");
 }
 
+TEST(RegisterEditor, TheFeedSpeedHasAnUpperBound) {
+    // The feed pulse delay holds the window while the feed moves: a value past the bound is
+    // refused when the box is left, and the box keeps the focus with the text selected.
+    for (const char* text : {"100000", "0", "100001", "2000000000", "12.5", "fast"}) {
+        SCOPED_TRACE(text);
+        EditorFixture f;
+        f.ed->TxtM4Speed->setText(text);
+        emit f.ed->TxtM4Speed->editingFinished();
+        const bool good = QString(text) == "100000" || QString(text) == "0";
+        ASSERT_EQ(f.ts.Prompts().History.size(), good ? 0u : 1u);
+        if (!good) {
+            EXPECT_EQ(f.ts.Prompts().History[0].Text, "The feed speed must be a whole number from 0 to 100000.");
+            EXPECT_EQ(f.ed->TxtM4Speed->selectedText(), text);
+        }
+    }
+}
+
 TEST(RegisterEditor, ResetTimeOptionsWriteLine136) {
     EditorFixture f;
     f.ed->ChkAlwaysAsk->setChecked(true);

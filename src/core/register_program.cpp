@@ -70,9 +70,10 @@ void ApplyBrutingProgram(Station& st) {
 bool LoadBrutingProgram(Station& st, const QString& path) {
     const QString title = "Load My Settings";
     QStringList lines;
-    if (!textfile::ReadLines(path, lines)) {
+    QString why;
+    if (!textfile::ReadLines(path, lines, &why)) {
         st.Ask().Message("The bruting program file could not be read:\r\n" +
-                             QDir::toNativeSeparators(path),
+                             QDir::toNativeSeparators(path) + "\r\n" + why,
                          title, PromptIcon::Warning);
         return false;
     }

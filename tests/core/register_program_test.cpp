@@ -156,7 +156,11 @@ TEST(BrutingProgram, AFileThatIsNoFileIsRefusedAtOnce) {
         EXPECT_FALSE(LoadBrutingProgram(f.st, path));
         EXPECT_EQ(HeldValues(f.st), before);
         ASSERT_EQ(f.ts.Prompts().History.size(), 1u);
-        EXPECT_TRUE(f.ts.Prompts().History[0].Text.contains("odd.STS"));
+        const QString text = f.ts.Prompts().History[0].Text;
+        EXPECT_TRUE(text.contains("odd.STS")) << text.toStdString();
+        const char* why = QString(kind) == "folder" ? "folder" : QString(kind) == "pipe" ? "not a regular file"
+                          : QString(kind) == "10 MB" ? "bytes long" : "lines";
+        EXPECT_TRUE(text.contains(why)) << text.toStdString();
         EXPECT_LT(f.ts.Prompts().History[0].Text.size(), 400);
     }
 }

@@ -1,0 +1,72 @@
+#pragma once
+// The frame every shape generator builds in: the working stores, facet assembly from the corner
+// lists, the half turn, skeleton points, girdle polygon, height; and the table of generators by
+// shape type. A new generator is a Build (and a Refusal) function and one entry in the table.
+#include <QString>
+#include <initializer_list>
+
+#include "mapping3d/shape_object.h"
+
+class ShapeFrame {
+public:
+    explicit ShapeFrame(clsPreDefObject& shape);
+
+    clsPreDefObject& Shape;
+    // The symbols of the fancy shapes: L = MaxRadius, A = AspectRatio, W = A x L, the crown and
+    // pavilion angles in degrees (unrounded), T the girdle band, P the culet depth below the
+    // band, Q the table height above the girdle.
+    const double L, A, W, Alpha, Beta, T, P, Q;
+
+    // tan of an angle rounded to whole degrees (halves to even), through DegToRad.
+    static double TanDeg(double degrees);
+    static double CosDeg(double degrees);
+    static double SinDeg(double degrees);
+
+    // Vertex n of the store; z is rounded to a whole number on storing.
+    void SetVertex(int n, double x, double y, double z);
+    double X(int n) const { return Shape.stores_.X[n]; }
+    double Y(int n) const { return Shape.stores_.Y[n]; }
+    double Z(int n) const { return Shape.stores_.Z[n]; }
+    // The corner lists of facet n (a corner of 0 is not used by a mask that skips it).
+    void SetFacet(int n, int c1, int c2, int c3, int c4 = 0);
+    // A new facet of the corners picked by the mask bits 1, 2, 4, 8 (lists 1 to 4), appended to
+    // Polygons.
+    void AddFacet(int facetNo, int mask);
+    // Appends a polygon of the listed vertices, in the order given.
+    void AddVertexPolygon(std::initializer_list<int> vertices);
+    void AddVertexPolygon(int from, int to);  // from..to, counting down when from > to
+    // Turns the solid half round the vertical axis: X and z of vertices 1..last negated.
+    void HalfTurn(int last);
+    // Skeleton points of vertices first..last, in index order.
+    void AddSkeletonPoints(int first, int last);
+    // A new girdle polygon of the listed vertices' X and z at Y = 0.
+    void SetGirdlePoly(int from, int to);
+    void SetHeight(double h) { Shape.height_ = static_cast<float>(h); }
+    void SetCircular(bool c) { Shape.circular_ = c; }
+    // What the default solid writes directly.
+    void AddPolygon(clsPolygon p) { Shape.polygons_.push_back(std::move(p)); }
+    void SetGirdlePoly(clsPolygon p) { Shape.girdlePoly_ = std::make_shared<clsPolygon>(std::move(p)); }
+};
+
+struct ShapeGenerator {
+    int ShapeType;
+    // Empty when the shape's proportions can make this shape, else the reason they cannot.
+    QString (*Refusal)(const clsPreDefObject&);
+    void (*Build)(ShapeFrame&);
+};
+
+// The generator of a shape type; the default solid for a type without one of its own. Types 1,
+// 9, 11 and 21 are built as plan meshes and have none.
+const ShapeGenerator& FindShapeGenerator(int shapeType);
+
+// The refusal of the fancy family (oval, pear, heart, marquise): a length-to-width ratio of 0 or
+// less, or a crown angle that makes one of the tangents the formulas divide by 0. angleOffsets
+// are the offsets from the crown angle the shape divides by.
+QString FancyRefusal(const clsPreDefObject& s, std::initializer_list<int> angleOffsets);
+
+// Generators.
+void ovalv(ShapeFrame& f);
+void ovalvect(ShapeFrame& f);
+QString OvalRefusal(const clsPreDefObject& s);
+void CreateDefaultShape(ShapeFrame& f);
+QString DefaultShapeRefusal(const clsPreDefObject& s);

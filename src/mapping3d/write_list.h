@@ -1,0 +1,20 @@
+#pragma once
+// The comma-separated text records of the shape and rough files: a field is a text in double
+// quotes or a plain number, fields end at a comma or at the end of a line (CR LF or LF), and a
+// comma at the end of a line leaves an empty last field.
+#include <QByteArray>
+#include <vector>
+
+struct WriteListField {
+    QByteArray Text;  // without quotes; numbers trimmed
+    bool Quoted = false;
+    int Line = 0;  // 1-based line of the file
+    bool LastOnLine = false;
+};
+
+// Splits a whole file into its fields; an empty line holds none.
+std::vector<WriteListField> ReadWriteListFields(const QByteArray& bytes);
+
+// A number field: plain decimal or exponent form; an empty field reads 0. False when the field
+// holds anything else.
+bool WriteListNumber(const WriteListField& f, double& value);

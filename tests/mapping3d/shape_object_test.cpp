@@ -248,6 +248,20 @@ TEST(Oval, CountsRoundnessAndHeight) {
     }
     EXPECT_FLOAT_EQ(maxX, 30);
     EXPECT_FLOAT_EQ(maxZ, 36);
+    // Crown and table vertices after the half turn, from an independent evaluation of the
+    // formulas (L 60, W 72, T 1.8, P 30 tan 41, Q 9).
+    const struct {
+        int n;
+        double x, y;
+        int z;
+    } golden[] = {{1, 0, 27.8786010, 0},   {74, 20.6598655, -6.3, 9}, {75, 9.4333410, -6.3, 26},
+                  {82, 16.6569508, -9, 0}, {83, 11.2531097, -9, 15},  {84, 0, -9, 22}};
+    for (const auto& g : golden) {
+        EXPECT_NEAR(s.Stores().X[g.n], g.x, 1e-4 * std::max(1.0, std::abs(g.x))) << g.n;
+        EXPECT_NEAR(s.Stores().Y[g.n], g.y, 1e-4 * std::max(1.0, std::abs(g.y))) << g.n;
+        EXPECT_EQ(s.Stores().Z[g.n], g.z) << g.n;
+    }
+    ExpectRelNear(s.Height(), 36.8786010);
 }
 
 TEST(Oval, TheSolidIsClosed) {

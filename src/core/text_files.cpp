@@ -143,7 +143,9 @@ bool WriteBytesAtomic(const QString& path, const QByteArray& bytes, QString* err
         if (error) *error = f.errorString();
         return false;
     }
-    if (f.write(bytes) != bytes.size()) {
+    // A short write can show only when the buffer is flushed (a full disk, a file-size limit):
+    // check what reached the file before it replaces the old one.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size()) {
         if (error) *error = f.errorString();
         f.cancelWriting();
         return false;

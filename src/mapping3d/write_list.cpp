@@ -1,6 +1,9 @@
 #include "mapping3d/write_list.h"
 
+#include "core/text_files.h"
+
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 
 std::vector<WriteListField> ReadWriteListFields(const QByteArray& bytes) {
@@ -16,7 +19,12 @@ std::vector<WriteListField> ReadWriteListFields(const QByteArray& bytes) {
         if (stop > i && bytes[stop - 1] == '\r') --stop;
         const size_t firstOfLine = fields.size();
         qsizetype p = i;
-        if (stop > i) {
+        if (stop == i) {
+            // An empty line reads as one empty field.
+            WriteListField f;
+            f.Line = line;
+            fields.push_back(f);
+        } else {
             while (true) {
                 while (p < stop && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
                 WriteListField f;
@@ -75,4 +83,25 @@ bool WriteListNumber(const WriteListField& f, double& value) {
     if (!ok || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+QByteArray WriteListNumberText(double v, int significant) {
+    if (!std::isfinite(v) || v == 0) return "0";
+    QByteArray s = QByteArray::number(v, 'g', significant);
+    if (s.contains('e')) {
+        const int exp = static_cast<int>(std::floor(std::log10(std::abs(v))));
+        s = QByteArray::number(v, 'f', std::max(0, significant - 1 - exp));
+        if (s.contains('.')) {
+            while (s.endsWith('0')) s.chop(1);
+            if (s.endsWith('.')) s.chop(1);
+        }
+    }
+    return s;
+}
+
+QByteArray WriteListText(const QString& text) {
+    QString t = text;
+    for (QChar& c : t)
+        if (c == u'"' || c == u'\r' || c == u'\n') c = u' ';
+    return '"' + textfile::EncodeCp1252(t) + '"';
 }

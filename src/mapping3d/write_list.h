@@ -3,6 +3,7 @@
 // quotes or a plain number, fields end at a comma or at the end of a line (CR LF or LF), and a
 // comma at the end of a line leaves an empty last field.
 #include <QByteArray>
+#include <QString>
 #include <vector>
 
 struct WriteListField {
@@ -12,9 +13,14 @@ struct WriteListField {
     bool LastOnLine = false;
 };
 
-// Splits a whole file into its fields; an empty line holds none.
+// Splits a whole file into its fields; an empty line holds one empty field.
 std::vector<WriteListField> ReadWriteListFields(const QByteArray& bytes);
 
 // A number field: plain decimal or exponent form; an empty field reads 0. False when the field
 // holds anything else.
 bool WriteListNumber(const WriteListField& f, double& value);
+
+// A number in plain decimal text with up to `significant` digits, never in exponent form.
+QByteArray WriteListNumberText(double v, int significant);
+// A text field in double quotes; a double quote, CR or LF in it becomes a blank.
+QByteArray WriteListText(const QString& text);

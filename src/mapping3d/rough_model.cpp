@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/numeric.h"
 #include "core/station.h"
 #include "core/text_files.h"
 #include "mapping3d/write_list.h"
@@ -14,47 +13,6 @@ namespace {
 // PlaneHeight pixels of image height), a plane at most a 16-bit count of points.
 constexpr size_t MaxPlanes = 10000;
 constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
-
-struct RoughFileError {
-    QString What;
-};
-
-class RoughFileReader {
-public:
-    explicit RoughFileReader(const std::vector<WriteListField>& f) : f_(f) {}
-    bool AtEnd() const { return i_ >= f_.size(); }
-    const WriteListField& Next(const char* record) {
-        if (AtEnd()) throw RoughFileError{QStringLiteral("the file ends inside record \"%1\"").arg(record)};
-        return f_[i_++];
-    }
-    const WriteListField& Peek() const { return f_[i_]; }
-    double Number(const char* record) {
-        const WriteListField& f = Next(record);
-        double v = 0;
-        if (!WriteListNumber(f, v))
-            throw RoughFileError{QStringLiteral("line %1: \"%2\" is not a number").arg(f.Line).arg(QString::fromLatin1(f.Text))};
-        return v;
-    }
-    int16_t Int16(const char* record) {
-        const double v = Number(record);
-        bool ok = false;
-        const int16_t r = num::ToInt16(v, &ok);
-        if (!ok) throw RoughFileError{QStringLiteral("line %1: %2 is out of range").arg(f_[i_ - 1].Line).arg(v)};
-        return r;
-    }
-    float Single(const char* record) {
-        const double v = Number(record);
-        if (std::abs(v) > 3.4028234663852886e38)
-            throw RoughFileError{QStringLiteral("line %1: %2 is out of range").arg(f_[i_ - 1].Line).arg(v)};
-        return static_cast<float>(v);
-    }
-    QString Text(const char* record) { return textfile::DecodeCp1252(Next(record).Text); }
-    int LineOfLast() const { return f_[i_ - 1].Line; }
-
-private:
-    const std::vector<WriteListField>& f_;
-    size_t i_ = 0;
-};
 
 }  // namespace
 
@@ -130,7 +88,7 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
     loaded.calibration = calibration;
     loaded.Density = Density;
     try {
-        RoughFileReader r(fields);
+        WriteListReader r(fields);
         PlaneRef current;
         int pendingCount = 0;
         while (!r.AtEnd()) {
@@ -149,27 +107,27 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
                 loaded.Offset = r.Single("05");
             } else if (tag == "10") {
                 if (loaded.planes_.size() >= MaxPlanes)
-                    throw RoughFileError{QStringLiteral("more than %1 planes").arg(MaxPlanes)};
+                    throw WriteListError{QStringLiteral("more than %1 planes").arg(MaxPlanes)};
                 current = std::make_shared<clsPlane>();
                 current->SetY(r.Int16("10"));
                 const int16_t n = r.Int16("10");
-                if (n < 0) throw RoughFileError{QStringLiteral("line %1: a negative point count").arg(r.LineOfLast())};
+                if (n < 0) throw WriteListError{QStringLiteral("line %1: a negative point count").arg(r.LineOfLast())};
                 pendingCount = n;
             } else if (tag == "15") {
                 if (!current)
-                    throw RoughFileError{QStringLiteral("line %1: points before any plane").arg(r.LineOfLast())};
+                    throw WriteListError{QStringLiteral("line %1: points before any plane").arg(r.LineOfLast())};
                 // The points stand on one line of their own, each value followed by a comma.
                 const int line = r.AtEnd() ? 0 : r.Peek().Line;
                 for (int k = 0; k < pendingCount; ++k) {
                     const int16_t x = r.Int16("15");
                     const int16_t z = r.Int16("15");
                     if (r.LineOfLast() != line)
-                        throw RoughFileError{QStringLiteral("line %1: the plane's points are cut short").arg(line)};
+                        throw WriteListError{QStringLiteral("line %1: the plane's points are cut short").arg(line)};
                     current->AddPoint(x, z);
                 }
                 const WriteListField& end = r.Next("15");
                 if (!end.Text.isEmpty() || end.Quoted || (pendingCount > 0 && end.Line != line))
-                    throw RoughFileError{QStringLiteral("line %1: the plane's points do not end as written").arg(end.Line)};
+                    throw WriteListError{QStringLiteral("line %1: the plane's points do not end as written").arg(end.Line)};
                 loaded.planes_.push_back(current);
                 current.reset();
                 pendingCount = 0;
@@ -186,8 +144,8 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
             }
             // Any other field is not a record of ours: the next one is read as a tag.
         }
-        if (current) throw RoughFileError{QStringLiteral("the file ends before the points of its last plane")};
-    } catch (const RoughFileError& e) {
+        if (current) throw WriteListError{QStringLiteral("the file ends before the points of its last plane")};
+    } catch (const WriteListError& e) {
         return fail(e.What);
     }
     const float keepCalibration = calibration, keepDensity = Density;

@@ -196,52 +196,14 @@ bool clsPreDefObject::CreateShape() {
 
 namespace {
 
-struct ShapeFileError {
-    QString What;
-};
-
-class ShapeFileReader {
-public:
-    ShapeFileReader(const std::vector<WriteListField>& fields) : f_(fields) {}
-    bool AtEnd() const { return i_ >= f_.size(); }
-    const WriteListField& Next(const char* record) {
-        if (AtEnd()) throw ShapeFileError{QStringLiteral("the file ends inside record \"%1\"").arg(record)};
-        return f_[i_++];
+// An empty Corner field leaves the corner unset.
+std::optional<float> OptionalSingle(WriteListReader& r, const char* record) {
+    if (!r.AtEnd() && r.Peek().Text.isEmpty()) {
+        r.Next(record);
+        return std::nullopt;
     }
-    float Single(const char* record) {
-        const WriteListField& f = Next(record);
-        double v = 0;
-        if (!WriteListNumber(f, v)) throw BadNumber(f);
-        if (std::abs(v) > 3.4028234663852886e38) throw OutOfRange(f);
-        return static_cast<float>(v);
-    }
-    std::optional<float> OptionalSingle(const char* record) {
-        if (!AtEnd() && f_[i_].Text.isEmpty()) {
-            ++i_;
-            return std::nullopt;
-        }
-        return Single(record);
-    }
-    int16_t Int16(const char* record) {
-        const WriteListField& f = Next(record);
-        double v = 0;
-        if (!WriteListNumber(f, v)) throw BadNumber(f);
-        bool ok = false;
-        const int16_t r = num::ToInt16(v, &ok);
-        if (!ok) throw OutOfRange(f);
-        return r;
-    }
-
-private:
-    static ShapeFileError BadNumber(const WriteListField& f) {
-        return {QStringLiteral("line %1: \"%2\" is not a number").arg(f.Line).arg(QString::fromLatin1(f.Text))};
-    }
-    static ShapeFileError OutOfRange(const WriteListField& f) {
-        return {QStringLiteral("line %1: %2 is out of range").arg(f.Line).arg(QString::fromLatin1(f.Text))};
-    }
-    const std::vector<WriteListField>& f_;
-    size_t i_ = 0;
-};
+    return r.Single(record);
+}
 
 }  // namespace
 
@@ -263,7 +225,7 @@ bool clsPreDefObject::LoadFromFile(const QString& fileName) {
     clsPreDefObject loaded(*this);
     loaded.SizeChange = nullptr;
     try {
-        ShapeFileReader r(fields);
+        WriteListReader r(fields);
         while (!r.AtEnd()) {
             const QByteArray tag = r.Next("").Text;
             if (tag == "S1") {
@@ -275,7 +237,7 @@ bool clsPreDefObject::LoadFromFile(const QString& fileName) {
                 loaded.bottomAngle_ = r.Single("S2");
                 loaded.SetGirdle(r.Single("S2"));
                 loaded.SetCrownHeight(r.Single("S2"));
-                if (const auto corner = r.OptionalSingle("S2")) {
+                if (const auto corner = OptionalSingle(r, "S2")) {
                     loaded.SetCorner(*corner);
                 } else {
                     loaded.corner_.reset();
@@ -299,7 +261,7 @@ bool clsPreDefObject::LoadFromFile(const QString& fileName) {
             }
             // Any other field is not a record of ours: the next one is read as a tag.
         }
-    } catch (const ShapeFileError& e) {
+    } catch (const WriteListError& e) {
         status_ = QStringLiteral("Shape file %1: %2; the shape was not changed.").arg(shown, e.What);
         return false;
     }

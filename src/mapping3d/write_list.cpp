@@ -1,5 +1,6 @@
 #include "mapping3d/write_list.h"
 
+#include "core/numeric.h"
 #include "core/text_files.h"
 
 #include <cctype>
@@ -105,3 +106,34 @@ QByteArray WriteListText(const QString& text) {
         if (c == u'"' || c == u'\r' || c == u'\n') c = u' ';
     return '"' + textfile::EncodeCp1252(t) + '"';
 }
+
+const WriteListField& WriteListReader::Next(const char* record) {
+    if (AtEnd()) throw WriteListError{QStringLiteral("the file ends inside record \"%1\"").arg(record)};
+    return f_[i_++];
+}
+
+double WriteListReader::Number(const char* record) {
+    const WriteListField& f = Next(record);
+    double v = 0;
+    if (!WriteListNumber(f, v))
+        throw WriteListError{
+            QStringLiteral("line %1: \"%2\" is not a number").arg(f.Line).arg(textfile::DecodeCp1252(f.Text))};
+    return v;
+}
+
+int16_t WriteListReader::Int16(const char* record) {
+    const double v = Number(record);
+    bool ok = false;
+    const int16_t r = num::ToInt16(v, &ok);
+    if (!ok) throw WriteListError{QStringLiteral("line %1: %2 is out of range").arg(LineOfLast()).arg(v)};
+    return r;
+}
+
+float WriteListReader::Single(const char* record) {
+    const double v = Number(record);
+    if (std::abs(v) > 3.4028234663852886e38)
+        throw WriteListError{QStringLiteral("line %1: %2 is out of range").arg(LineOfLast()).arg(v)};
+    return static_cast<float>(v);
+}
+
+QString WriteListReader::Text(const char* record) { return textfile::DecodeCp1252(Next(record).Text); }

@@ -1,0 +1,185 @@
+#include "mapping3d/silhouette_image.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/numeric.h"
+
+namespace {
+
+// Directions 1..8 (W, NW, N, NE, E, SE, S, SW) as (row change, column change).
+constexpr int DRow[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
+constexpr int DCol[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
+
+int Wrap(int k) {
+    k %= 8;
+    return k <= 0 ? k + 8 : k;
+}
+
+}  // namespace
+
+// ---- clsSlice ----
+
+int32_t clsSlice::MinX() const {
+    int32_t m = 9999999;
+    for (const auto& p : points_) m = std::min(m, p.XInt());
+    return m + AxisOffset;
+}
+
+int32_t clsSlice::MaxX() const {
+    int32_t m = -1;
+    for (const auto& p : points_) m = std::max(m, p.XInt());
+    return m + AxisOffset;
+}
+
+int32_t clsSlice::MinY() const {
+    int32_t m = 9999999;
+    for (const auto& p : points_) m = std::min(m, p.YInt());
+    return m;
+}
+
+int32_t clsSlice::MaxY() const {
+    int32_t m = -9999;
+    for (const auto& p : points_) m = std::max(m, p.YInt());
+    return m;
+}
+
+namespace {
+
+// The crossings of the corner chain (no pair from the last corner back to the first) at y.
+template <class Keep>
+void Crossings(const std::vector<clsEdgePoint>& pts, int y, Keep keep) {
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const clsEdgePoint& p = pts[i - 1];
+        const clsEdgePoint& q = pts[i];
+        const int py = p.YInt(), qy = q.YInt();
+        if ((y > py && y <= qy) || (y < py && y >= qy)) {
+            const double x = p.X() + static_cast<double>(y - py) * (q.X() - p.X()) / (qy - py);
+            keep(num::NearestInt(x));
+        }
+    }
+}
+
+}  // namespace
+
+int16_t clsSlice::LeftX(int y) const {
+    int least = 9999;
+    Crossings(points_, y, [&](int x) { least = std::min(least, x); });
+    return least > 0 && least < 9999 ? static_cast<int16_t>(least) : -1;
+}
+
+int16_t clsSlice::RightX(int y) const {
+    int greatest = -1;
+    Crossings(points_, y, [&](int x) { greatest = std::max(greatest, x); });
+    return greatest > 0 ? static_cast<int16_t>(std::min(greatest, 32767)) : -1;
+}
+
+// ---- clsImage ----
+
+clsImage::clsImage(const QImage& image)
+    : image_(image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888)) {
+    bits_ = image_.constBits();
+    bpl_ = image_.bytesPerLine();
+    width_ = image_.width();
+    height_ = image_.height();
+    endOffset_ = (height_ - 1) * bpl_ + 3 * static_cast<qsizetype>(width_) - 3;
+}
+
+// The walk position (c, r) reads the pixel one column left and one row up of the zero-based
+// pixel (c, r); a byte outside the buffer is background.
+bool clsImage::Background(int col, int row) const {
+    const qsizetype off = 3 * static_cast<qsizetype>(col) + static_cast<qsizetype>(row - 1) * bpl_ - 3;
+    if (!bits_ || off < 0 || off > endOffset_) return true;
+    const uchar* p = bits_ + off;
+    return p[0] >= activeLimit_ || p[1] >= activeLimit_ || p[2] >= activeLimit_;
+}
+
+int clsImage::StartDirection() const {
+    const int a = num::NearestInt(col_ - width_ / 2.0);
+    const int b = num::NearestInt(row_ - height_ / 2.0);
+    const bool steep = std::abs(a) < std::abs(b);
+    if (b < 0) return a <= 0 ? (steep ? 4 : 3) : (steep ? 5 : 6);
+    return a <= 0 ? (steep ? 1 : 2) : (steep ? 8 : 7);
+}
+
+std::optional<clsImage::Step> clsImage::TraceEdgeStep(int start) {
+    bool foundMark = false;
+    Step point{0, 0, 0};
+    for (int m = 1; m <= SHRT_MAX; ++m) {
+        int turn = 0;
+        std::optional<Step> lastStone;
+        for (int i = 0; i < 8; ++i) {
+            const int k = i == 0 ? start : Wrap(start + i * turn);
+            const long long stride = static_cast<long long>(EdgePrecision) * m;
+            long long pc = col_ + DCol[k] * stride, pr = row_ + DRow[k] * stride;
+            bool pulled = false;
+            if (pc < 0) pc = 0, pulled = true;
+            if (pc > width_ - 1) pc = width_ - 1, pulled = true;
+            if (pr < 0) pr = 0, pulled = true;
+            if (pr >= base_) pr = base_, pulled = true;
+            const bool bg = pulled || Background(static_cast<int>(pc), static_cast<int>(pr));
+            const Step probe{static_cast<int>(pc), static_cast<int>(pr), k};
+            if (i == 0) {
+                turn = bg ? 1 : -1;
+                if (!bg) lastStone = probe;
+                continue;
+            }
+            if (turn < 0) {
+                if (!bg) {
+                    lastStone = probe;
+                    continue;
+                }
+                point = *lastStone;
+            } else {
+                if (bg) continue;
+                point = probe;
+            }
+            col_ = point.col;
+            row_ = point.row;
+            foundMark = true;
+            break;
+        }
+        if (foundMark) {
+            bool repeat = false;
+            for (const auto& [c, r] : history_) repeat = repeat || (c == point.col && r == point.row);
+            if (!repeat) {
+                historyIndex_ = (historyIndex_ + 1) % 5;
+                history_[historyIndex_] = {point.col, point.row};
+                return point;
+            }
+        } else if (m >= 101) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<clsSlice> clsImage::CreateSlice(int* totalHeightPx) {
+    base_ = BasePosition <= 0 ? height_ : BasePosition;
+    activeLimit_ = LightBGLimit;
+    clsSlice slice;
+    auto height = [this](int row) { return static_cast<float>(num::Nearest(height_ / 2.0 - row)); };
+    col_ = num::NearestInt(width_ / 2.0);
+    row_ = base_ - 1;
+    slice.EdgePoints().emplace_back(static_cast<float>(col_), height(row_));
+
+    int start = 1;
+    std::optional<Step> previous;
+    const long long limit = 2LL * (height_ + width_);
+    for (long long steps = 1;; ++steps) {
+        const int e = start;
+        const auto step = TraceEdgeStep(start);
+        if (!step) break;  // nothing more to find: keep what was traced
+        if (previous && step->dir != previous->dir)
+            slice.EdgePoints().emplace_back(static_cast<float>(previous->col), height(previous->row));
+        previous = step;
+        start = StartDirection();
+        if ((start == 1 && e == 8) || steps > limit) break;
+    }
+    if (previous) slice.EdgePoints().emplace_back(static_cast<float>(previous->col), height(previous->row));
+
+    const int tall = slice.MaxY() - slice.MinY();
+    if (!(tall > 0.01 * height_)) return std::nullopt;
+    if (totalHeightPx && *totalHeightPx < tall) *totalHeightPx = tall;
+    return slice;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Tracing the silhouette of one image of a rotation set: an 8-neighbour walk clockwise round
+// the dark stone, read straight from the 24-bit pixel buffer, kept as its corner points.
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mapping3d/plane.h"
+
+// The outline of one image: corners in walk order, X the column, Y the height (half the image
+// height minus the row).
+class clsSlice {
+public:
+    float Angle = 0;  // degrees: image number x 4.5
+    int16_t AxisOffset = 0;
+
+    std::vector<clsEdgePoint>& EdgePoints() { return points_; }
+    const std::vector<clsEdgePoint>& EdgePoints() const { return points_; }
+
+    // Least and greatest X (plus AxisOffset) and Y of the corners.
+    int32_t MinX() const;
+    int32_t MaxX() const;
+    int32_t MinY() const;
+    int32_t MaxY() const;
+    // The left and right silhouette column at height y; -1 when there is none.
+    int16_t LeftX(int y) const;
+    int16_t RightX(int y) const;
+
+private:
+    std::vector<clsEdgePoint> points_;
+};
+
+class clsImage {
+public:
+    // The image is read as 24-bit pixels; the byte order does not matter to the test "any byte
+    // at or above the limit".
+    explicit clsImage(const QImage& image);
+
+    int BasePosition = 0;  // the base row; 0 or less means the image height
+    int EdgePrecision = 1;
+    int LightBGLimit = 64;
+    int DarkBGLimit = 32;
+
+    // The outline, or none when it is 1 % of the image height tall or less. totalHeightPx, when
+    // given, is raised to the slice's height.
+    std::optional<clsSlice> CreateSlice(int* totalHeightPx = nullptr);
+
+private:
+    struct Step {
+        int col, row, dir;
+    };
+    bool Background(int col, int row) const;
+    std::optional<Step> TraceEdgeStep(int start);
+    int StartDirection() const;
+
+    QImage image_;
+    const uchar* bits_ = nullptr;
+    qsizetype bpl_ = 0, endOffset_ = 0;
+    int width_ = 0, height_ = 0, base_ = 0;
+    int col_ = 0, row_ = 0;
+    int activeLimit_ = 64;
+    std::array<std::pair<int, int>, 5> history_{};
+    std::array<bool, 5> historyUsed_{};
+    int historyIndex_ = 0;
+};

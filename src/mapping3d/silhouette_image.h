@@ -13,7 +13,9 @@
 // height minus the row).
 class clsSlice {
 public:
-    float Angle = 0;  // degrees: image number x 4.5
+    // The view angle in degrees: image number x 4.5.
+    float Angle() const { return angle_; }
+    void SetAngle(float a) { angle_ = a; }
     int16_t AxisOffset = 0;
 
     std::vector<clsEdgePoint>& EdgePoints() { return points_; }
@@ -29,6 +31,7 @@ public:
     int16_t RightX(int y) const;
 
 private:
+    float angle_ = 0;
     std::vector<clsEdgePoint> points_;
 };
 

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <functional>
+
+#include "mapping3d/rough_builder.h"
+
+namespace {
+
+// 80 views, 640 x 480, stone black on white from row `top` to the row above `base`: in view n
+// (n x 4.5 degrees) the stone covers the columns centre - w .. centre + w - 1 with
+// w = halfWidth(angle in radians).
+std::vector<QImage> Views(const std::function<double(double)>& halfWidth, double centre = 320, int top = 100,
+                          int base = 400) {
+    std::vector<QImage> v;
+    for (int n = 0; n < 80; ++n) {
+        QImage img(640, 480, QImage::Format_RGB888);
+        img.fill(Qt::white);
+        const double w = halfWidth(n * 4.5 * M_PI / 180);
+        const int x0 = static_cast<int>(std::lround(centre - w)), x1 = static_cast<int>(std::lround(centre + w)) - 1;
+        for (int y = top; y < base; ++y)
+            for (int x = x0; x <= x1; ++x) img.setPixel(x, y, 0);
+        v.push_back(img);
+    }
+    return v;
+}
+
+double Cylinder(double) { return 100; }
+double Prism(double a) { return 80 * (std::abs(std::cos(a)) + std::abs(std::sin(a))); }
+
+RoughBuildSettings Settings(int baseRow = 400) {
+    RoughBuildSettings s;
+    s.BaseRow = baseRow;
+    s.PlaneHeight = 5;
+    return s;
+}
+
+}  // namespace
+
+TEST(RoughBuild, UprightCylinder) {
+    int calls = 0;
+    RoughBuildHooks hooks;
+    hooks.Progress = [&](int, int) { ++calls; };
+    const RoughBuildResult r = buildObjectFromImages(Views(Cylinder), Settings(), hooks);
+    ASSERT_TRUE(r.Rough) << r.Message.toStdString();
+    const clsObject& o = *r.Rough;
+    // From the top of the silhouettes (row 101 read as row 100: Y 139) in steps of 5 down to
+    // -156, then one more plane exactly at the base height -160.
+    ASSERT_EQ(o.Planes().size(), 61u);
+    EXPECT_EQ(o.MaxY(), 139);
+    EXPECT_EQ(o.MinY(), -160);
+    EXPECT_EQ(o.Planes()[59]->Y(), -156);
+    EXPECT_EQ(o.Offset, 0);  // -0.5 to even
+    const double disc = M_PI * 100 * 100;
+    for (const auto& p : o.Planes()) EXPECT_NEAR(p->Area(), disc, 0.02 * disc) << p->Y();
+    EXPECT_EQ(r.ImagesWithoutSlice, 0);
+    EXPECT_EQ(r.TotalHeightPx, 139 - (240 - 399));
+    EXPECT_GE(calls, 80 + 61);  // once per image and once per plane
+}
+
+TEST(RoughBuild, NoExtraPlaneWhenTheStepLandsOnTheBase) {
+    // Base row 401: base height -161 = 139 - 60 x 5.
+    const RoughBuildResult r = buildObjectFromImages(Views(Cylinder, 320, 100, 401), Settings(401));
+    ASSERT_TRUE(r.Rough) << r.Message.toStdString();
+    EXPECT_EQ(r.Rough->Planes().size(), 61u);
+    EXPECT_EQ(r.Rough->MinY(), -161);
+    EXPECT_EQ(r.Rough->Planes()[59]->Y(), -156);
+}
+
+TEST(RoughBuild, SquarePrismAndItsAxisOffset) {
+    for (const double shift : {0.0, 7.0}) {
+        const RoughBuildResult r = buildObjectFromImages(Views(Prism, 320 + shift), Settings());
+        ASSERT_TRUE(r.Rough) << r.Message.toStdString();
+        EXPECT_EQ(r.Rough->Offset, shift == 0 ? 0 : -8) << shift;  // -7.5 to even
+        for (const auto& p : r.Rough->Planes()) EXPECT_NEAR(p->Area(), 25600, 0.03 * 25600) << p->Y();
+    }
+}
+
+TEST(RoughBuild, ImageZeroWithoutASlice) {
+    std::vector<QImage> views = Views(Cylinder);
+    views[0].fill(Qt::white);
+    const RoughBuildResult r = buildObjectFromImages(views, Settings());
+    ASSERT_TRUE(r.Rough) << r.Message.toStdString();
+    EXPECT_EQ(r.ImagesWithoutSlice, 1);
+    const double disc = M_PI * 100 * 100;
+    for (const auto& p : r.Rough->Planes()) EXPECT_NEAR(p->Area(), disc, 0.02 * disc) << p->Y();
+}
+
+TEST(RoughBuild, CancelAfterImageTenGivesNoRough) {
+    int images = 0;
+    RoughBuildHooks hooks;
+    hooks.Progress = [&](int, int) { ++images; };
+    hooks.CancelRequested = [&] { return images >= 10; };
+    const RoughBuildResult r = buildObjectFromImages(Views(Cylinder), Settings(), hooks);
+    EXPECT_FALSE(r.Rough);
+    EXPECT_EQ(images, 10);
+    EXPECT_FALSE(r.Message.isEmpty());
+}
+
+TEST(RoughBuild, NoStoneGivesNoRoughAndSaysSo) {
+    std::vector<QImage> views(80, QImage(640, 480, QImage::Format_RGB888));
+    for (auto& v : views) v.fill(Qt::white);
+    const RoughBuildResult r = buildObjectFromImages(views, Settings());
+    EXPECT_FALSE(r.Rough);
+    EXPECT_EQ(r.ImagesWithoutSlice, 80);
+    EXPECT_FALSE(r.Message.isEmpty());
+}

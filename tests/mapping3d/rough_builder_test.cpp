@@ -98,6 +98,25 @@ TEST(RoughBuild, CancelAfterImageTenGivesNoRough) {
     EXPECT_FALSE(r.Message.isEmpty());
 }
 
+TEST(RoughBuild, SphereVolumeCountsOneSlabPerPlane) {
+    // A sphere of radius 90 resting on the base row: every view is the same disc.
+    std::vector<QImage> views;
+    QImage img(640, 480, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    const double c = 400 - 90;
+    for (int y = 220; y < 400; ++y) {
+        const double dy = y + 0.5 - c, w = std::sqrt(std::max(0.0, 90 * 90 - dy * dy));
+        for (int x = static_cast<int>(std::lround(320 - w)); x < std::lround(320 + w); ++x) img.setPixel(x, y, 0);
+    }
+    views.assign(80, img);
+    const RoughBuildResult r = buildObjectFromImages(views, Settings());
+    ASSERT_TRUE(r.Rough) << r.Message.toStdString();
+    const double truth = 4.0 / 3 * M_PI * 90 * 90 * 90;
+    // The plane areas times the plane height: n planes count n slabs; the planes above the
+    // first one of three points carry its outline. Within 5 % of the true volume.
+    EXPECT_NEAR(r.Rough->PixelVolume(), truth, 0.05 * truth);
+}
+
 TEST(RoughBuild, NoStoneGivesNoRoughAndSaysSo) {
     std::vector<QImage> views(80, QImage(640, 480, QImage::Format_RGB888));
     for (auto& v : views) v.fill(Qt::white);

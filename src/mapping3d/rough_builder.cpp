@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 #include "core/numeric.h"
+#include "core/station.h"
 
 namespace {
 
@@ -188,4 +191,26 @@ RoughBuildResult buildObjectFromImages(const std::vector<QImage>& images, const 
                                        const RoughBuildHooks& hooks) {
     RoughBuild build(settings, hooks);
     return build.Run(images);
+}
+
+RoughBuildResult BuildRoughFromImageSet(Station& st, RoughBuildSettings settings) {
+    const auto& frames = st.mapping3d.StoredFrames;
+    if (!st.mapping3d.ImageSetLoaded || frames.size() < static_cast<size_t>(ImageCount)) {
+        RoughBuildResult r;
+        r.Message = QStringLiteral("The image set is not loaded: no rough was built.");
+        return r;
+    }
+    const auto& plans = st.stonemodel.Plans;
+    settings.BaseRow = num::NearestInt(plans.XLine[0]);
+    settings.HeightCorrection = st.definitions.Calibration1[32];
+    settings.DiameterPx = plans.Diameter[static_cast<size_t>(st.stonemodel.PlanSlot)];
+    settings.GirdleShare = st.definitions.GeneralSettings[58];
+    st.core.AbortFlag = 0;
+    RoughBuildHooks hooks;
+    hooks.CancelRequested = [&st] {
+        QCoreApplication::processEvents();
+        return st.core.AbortFlag != 0;
+    };
+    const std::vector<QImage> set(frames.begin(), frames.begin() + ImageCount);
+    return buildObjectFromImages(set, settings, hooks);
 }

@@ -43,3 +43,10 @@ struct RoughBuildResult {
 // Builds the rough from images 0..79 (fewer when fewer are given).
 RoughBuildResult buildObjectFromImages(const std::vector<QImage>& images, const RoughBuildSettings& settings,
                                        const RoughBuildHooks& hooks = {});
+
+class Station;
+// The build from the station's image set (frames 0..79 of the stored frames): the base row from
+// the current plan's X-line, the height correction from the first calibration and the general
+// settings, and Esc's AbortFlag as the cancel request, polled between images and planes while
+// pending events run. A set that is not loaded gives no rough and says so.
+RoughBuildResult BuildRoughFromImageSet(Station& st, RoughBuildSettings settings);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "mapping3d/rough_builder.h"
+#include "test_support.h"
 
 namespace {
 
@@ -124,4 +125,19 @@ TEST(RoughBuild, NoStoneGivesNoRoughAndSaysSo) {
     EXPECT_FALSE(r.Rough);
     EXPECT_EQ(r.ImagesWithoutSlice, 80);
     EXPECT_FALSE(r.Message.isEmpty());
+}
+
+TEST(RoughBuild, FromTheStationsImageSet) {
+    TestStation ts;
+    Station& st = *ts;
+    EXPECT_FALSE(BuildRoughFromImageSet(st, {}).Rough);  // no set loaded
+    st.mapping3d.StoredFrames = Views(Cylinder);
+    st.mapping3d.StoredFrames.push_back(st.mapping3d.StoredFrames[0]);  // picture 80 repeats 0
+    st.mapping3d.ImageSetLoaded = true;
+    st.stonemodel.Plans.XLine[0] = 400.4f;
+    st.core.AbortFlag = -1;  // an earlier Esc does not stop a new build
+    const RoughBuildResult r = BuildRoughFromImageSet(st, {});
+    ASSERT_TRUE(r.Rough) << r.Message.toStdString();
+    EXPECT_EQ(r.Rough->MinY(), -160);
+    EXPECT_EQ(r.Rough->Planes().size(), 61u);
 }

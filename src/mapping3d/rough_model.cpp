@@ -1,7 +1,7 @@
 #include "mapping3d/rough_model.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include "core/station.h"
 #include "core/text_files.h"
@@ -77,11 +77,11 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
         if (st) st->core.AbortFlag = -1;
         return false;
     };
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("it cannot be opened"));
-    if (file.size() > MaxFileBytes) return fail(QStringLiteral("it is too large to be a rough file"));
-    const std::vector<WriteListField> fields = ReadWriteListFields(file.readAll());
-    file.close();
+    if (QFileInfo(fileName).size() > MaxFileBytes) return fail(QStringLiteral("it is too large to be a rough file"));
+    QByteArray bytes;
+    QString why;
+    if (!textfile::ReadRegularFile(fileName, bytes, MaxFileBytes, &why)) return fail(why);
+    const std::vector<WriteListField> fields = ReadWriteListFields(bytes);
 
     // Read into a new object, so that a file that fails leaves this rough as it was.
     clsObject loaded;

@@ -1,12 +1,13 @@
 #include "mapping3d/shape_object.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
 #include "core/numeric.h"
 #include "core/station.h"
+#include "core/text_files.h"
 #include "mapping3d/fit_results.h"
 #include "mapping3d/shape_generators.h"
 #include "mapping3d/write_list.h"
@@ -209,17 +210,17 @@ std::optional<float> OptionalSingle(WriteListReader& r, const char* record) {
 
 bool clsPreDefObject::LoadFromFile(const QString& fileName) {
     const QString shown = QDir::toNativeSeparators(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        status_ = QStringLiteral("Shape file %1 cannot be opened.").arg(shown);
-        return false;
-    }
-    if (file.size() > MaxShapeFileBytes) {
+    if (QFileInfo(fileName).size() > MaxShapeFileBytes) {
         status_ = QStringLiteral("Shape file %1 is too large to be a shape file.").arg(shown);
         return false;
     }
-    const std::vector<WriteListField> fields = ReadWriteListFields(file.readAll());
-    file.close();
+    QByteArray bytes;
+    QString why;
+    if (!textfile::ReadRegularFile(fileName, bytes, MaxShapeFileBytes, &why)) {
+        status_ = QStringLiteral("Shape file %1 cannot be read: %2.").arg(shown, why);
+        return false;
+    }
+    const std::vector<WriteListField> fields = ReadWriteListFields(bytes);
 
     // Read into a copy, so that a file that fails leaves this shape as it was.
     clsPreDefObject loaded(*this);

@@ -416,7 +416,8 @@ TEST(ShapeFile, BadFilesLeaveThePreviousShapeAndNameTheFile) {
         {Fixture("bad_number.shp"), "4x1"},
         {Fixture("over_bound.shp"), "70000"},
         {Fixture("truncated.shp"), "ends inside"},
-        {dir.filePath("missing.shp"), "cannot be opened"},
+        {dir.filePath("missing.shp"), "cannot be read"},
+        {dir.path(), "cannot be read"},  // a folder, not a file
         {big, "too large"},
         {refused, "crown angle"},
     };

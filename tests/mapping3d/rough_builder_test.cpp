@@ -127,6 +127,15 @@ TEST(RoughBuild, NoStoneGivesNoRoughAndSaysSo) {
     EXPECT_FALSE(r.Message.isEmpty());
 }
 
+TEST(RoughBuild, NoSectionOfThreePointsStopsAtTheBase) {
+    // A stone one pixel wide: every section collapses to a point, so the search for a first
+    // plane of three points reaches the base height and ends there.
+    const RoughBuildResult r = buildObjectFromImages(Views([](double) { return 0.5; }, 320.5), Settings());
+    EXPECT_FALSE(r.Rough);
+    EXPECT_EQ(r.ImagesWithoutSlice, 0);
+    EXPECT_TRUE(r.Message.contains("three points")) << r.Message.toStdString();
+}
+
 TEST(RoughBuild, FromTheStationsImageSet) {
     TestStation ts;
     Station& st = *ts;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "../tests/measurement/sim_fixture.h"
@@ -37,7 +38,12 @@ void BM_EightViewRun(benchmark::State& state) {
         MeasureAllFacets(*s);
         if (!s.st->platform.Ask) state.SkipWithError("no prompts");
     }
-    if (s.st->stonemodel.RunGradingFlag != 2) state.SkipWithError("the run did not finish");
+    // A finished run leaves no error and plan 0 on the simulated stone.
+    const Station& st = *s.st;
+    const double truth = st.platform.SimCamera->Stone().Diameter;
+    if (st.measurement.MeasureErrorFlag != 0 || st.core.CancelFlag == -1 ||
+        std::abs(st.stonemodel.Plans.Diameter[0] - truth) > 0.01 * truth)
+        state.SkipWithError("the run did not finish");
 }
 BENCHMARK(BM_EightViewRun)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,8 @@ QString VersionCaption() {
         .arg(STATION_VERSION_PATCH);
 }
 
-frmSplash::frmSplash(std::function<void()> onDone) : onDone_(std::move(onDone)) {
+frmSplash::frmSplash(std::function<void()> onDone, std::function<void()> onCancel)
+    : onDone_(std::move(onDone)), onCancel_(std::move(onCancel)) {
     setObjectName("frmSplash");
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAutoFillBackground(true);
@@ -59,4 +60,5 @@ void frmSplash::keyPressEvent(QKeyEvent*) {
     Timer1->stop();
     Cancelled = true;
     close();
+    if (onCancel_) onCancel_();
 }

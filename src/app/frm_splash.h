@@ -9,7 +9,8 @@
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit frmSplash(std::function<void()> onDone);
+    // onDone runs when the bar is full; onCancel when a key press closed the splash first.
+    explicit frmSplash(std::function<void()> onDone, std::function<void()> onCancel = {});
     QLabel* lblVersion = nullptr;
     QProgressBar* PBar = nullptr;
     QTimer* Timer1 = nullptr;
@@ -21,6 +22,7 @@ protected:
 
 private:
     std::function<void()> onDone_;
+    std::function<void()> onCancel_;
 };
 
 QString VersionCaption();

@@ -7,10 +7,9 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "app/frm_splash.h"
+#include "app/station_start.h"
 #include "app/program_folder.h"
 #include "core/core_services.h"
-#include "core/main1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -50,19 +49,6 @@ int main(int argc, char** argv) {
                          "Station", PromptIcon::Critical);
         return 2;
     }
-    bool started = false;
-    frmSplash splash([&] {
-        if (!firstInstance) {
-            QApplication::quit();
-            return;
-        }
-        started = LoadMainWindow(st);
-        if (!started) QApplication::quit();
-    });
-    splash.show();
-    // A key press on the splash closes it before the main window exists: nothing stays open.
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&] {
-        if (!started) QApplication::quit();
-    });
+    StationStart start(st, firstInstance);
     return app.exec();
 }

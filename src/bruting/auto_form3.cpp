@@ -204,6 +204,8 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     label31 = new QLineEdit(this);
     label31->setObjectName("label31");
     label32 = new QLabel(this);
+    Label33 = new QLabel(num::GeneralText(st.core.AngleOffset), this);
+    Label33->setObjectName("Label33");
     label32->setObjectName("label32");
     for (int i = 0; i < static_cast<int>(Label5.size()); ++i) {
         Label5[i] = new QLabel(this);
@@ -388,6 +390,8 @@ void Auto_Form3::BuildLayout() {
         Label5[i]->setParent(Frame1[0]);
         f0->addWidget(Label5[i], 4 + (i - 3) / 4, (i - 3) % 4);
     }
+    Label33->setParent(Frame1[0]);
+    f0->addWidget(Label33, 7, 0);
     label31->setVisible(false);
     Text11->setVisible(false);
     outer->addWidget(Frame1[0]);
@@ -786,7 +790,10 @@ void Auto_Form3::ZoetTime_Change() {
     ZoetTimeVal_text->setText(QString::number(ZoetTime->value()));
     if (num::ReadNumber(tmic->text()) > 0 || ZoetTime->value() > 0) {
         const double left = num::ReadNumber(Mic11->text()) - num::ReadNumber(ZoetTimeVal_text->text());
-        FeedPBar->setRange(0, std::max(0, num::NearestInt(left)));
+        // Nothing left to feed shows an empty bar (a range of 0..0 would be Qt's busy bar).
+        const int maximum = num::NearestInt(std::clamp(left, -2.0e9, 2.0e9));
+        FeedPBar->setRange(0, std::max(1, maximum));
+        if (maximum <= 0) FeedPBar->setValue(0);
     }
     // While the register is being shown at start-up the values are not yet complete; start-up
     // ends with a refresh of its own.
@@ -882,7 +889,7 @@ void Auto_Form3::Command12_Click() {
 void Auto_Form3::MoveStep_Click() {
     const double step = num::ReadNumber(MoveStep->currentText());
     st_.core.MoveStepSize = static_cast<float>(step);
-    st_.core.FineStep = static_cast<float>(0.1 * step);
+    st_.core.FineStep = 0.1 * st_.core.MoveStepSize;
     if (auto* feed = qobject_cast<QAbstractSlider*>(BrutingPanelControl(st_, "FeedCont")))
         feed->setSingleStep(num::ToInt16(step));
 }
@@ -1086,6 +1093,25 @@ void ApplyMainParameters(Station& st) {
 }
 
 void FindRIR_1(Station& st) { st.stonemodel.StarValue = 50; }
+
+// ---- What the key dispatchers press on the side panel ----
+
+void TogglePlanButton(Station& st) { GetAuto_Form3(st).Command11_Click(); }
+void ToggleRearPlanButton(Station& st) { GetAuto_Form3(st).Command12_Click(); }
+QString PlanButtonCaption(Station& st) { return GetAuto_Form3(st).Command11->text(); }
+QString RearPlanButtonCaption(Station& st) { return GetAuto_Form3(st).Command12->text(); }
+void FeedCounterResetClick(Station& st) { GetAuto_Form3(st).Lreset_Click(); }
+void FocusResultLineBox(Station& st) { GetAuto_Form3(st).Text10->setFocus(); }
+
+void ShowAngleOffset(Station& st) {
+    GetAuto_Form3(st).Label33->setText(num::GeneralText(st.core.AngleOffset));
+}
+
+void OffTime_Change(Station& st) { GetAuto_Form3(st).OffTime_Change(); }
+
+void SetTableEditBorder(Station& st, bool on) {
+    GetAuto_Form3(st).RIRPara[5]->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
+}
 
 // ---- Record paste ----
 

@@ -61,6 +61,7 @@ public:
     QLineEdit* label31 = nullptr;
     // The angle of the last encoder count.
     QLabel* label32 = nullptr;
+    QLabel* Label33 = nullptr;  // the angle offset
     // Element 1: the stone angle; 0 and 2..11 the view and plan values of the refresh.
     std::array<QLabel*, 12> Label5{};
     // Blinks the speed label at FAST.

@@ -68,6 +68,9 @@ void FeedCounterResetClick(Station& st);
 void FocusResultLineBox(Station& st);
 void ShowAngleOffset(Station& st);
 void SetTableEditBorder(Station& st, bool on);
+// The side panel's off-time change handling: OffTime kept at its minimum or above, shown in
+// OfftimeVal.
+void OffTime_Change(Station& st);
 // ---- Side panel: result boxes, main parameters, record paste ----
 // Copies the texts of the side panel's job boxes (Mic11, ZoetTimeVal_text, FeedMotorVal_text)
 // into the result panel state, where the proportion refresh reads them. Without a side panel the

@@ -9,11 +9,3 @@ void ModeZoet_Click(Station&) {}
 void ToggleZoomButton(Station&) {}
 void ToggleOpaqueButton(Station&) {}
 void LoadZuzClick(Station&) {}
-void TogglePlanButton(Station&) {}
-void ToggleRearPlanButton(Station&) {}
-QString PlanButtonCaption(Station&) { return QString(); }
-QString RearPlanButtonCaption(Station&) { return QString(); }
-void FeedCounterResetClick(Station&) {}
-void FocusResultLineBox(Station&) {}
-void ShowAngleOffset(Station&) {}
-void SetTableEditBorder(Station&, bool) {}

@@ -107,8 +107,8 @@ void HandleInput(Station& st, const QString& text) {
     if (s > 0 && e > 0 && e > s) {
         const QString countText = Mid(buffer, s + 3, e - s - 3);
         if (c.CountsPerRevolution <= 0 || !IsWholeCount(countText)) {
-            // No angle can be had from this frame: it is dropped and the angle stays.
-            KeepLast(buffer, e - s + 8);
+            // No angle can be had from this frame: the angle stays, and so does the buffer, which
+            // is cut only after a changed angle (its bound keeps it small).
         } else {
             const double count = num::ReadNumber(countText);
             const QString angleText = num::GeneralText(count * 360.0 / c.CountsPerRevolution);

@@ -48,7 +48,7 @@ struct CoreState {
     double RadiansPerDegree = 3.14159265358979 / 180;
     std::array<int16_t, 3> CriticalFlags{};
     float MoveStepSize = 1;
-    float FineStep = 0.1f;
+    double FineStep = 0.1;  // a tenth of MoveStepSize
     int PictureCounter = 1;
     bool MouseWheelPresent = true;
 

@@ -124,7 +124,7 @@ void ToggleTraceDetail(Station& st) {
     auto& c = st.core;
     if (c.TraceDetailFlag == 0) {
         c.TraceDetailFlag = 1;
-        TraceSilhouette(st, st.measurement.MeasuringPicture);
+        TraceCurrentView(st);
     } else {
         c.TraceDetailFlag = 0;
     }

@@ -40,18 +40,13 @@ void LiveBrightnessAndContrast(Station& st) {
     SetVideoContrast(st, v.Contrast);
 }
 
-// Traces the frame in the measuring picture. With no frame there is nothing to measure: the
-// operator is told and false returned (the tables keep nothing new to measure from).
+// Traces the view in front of the camera: a fresh frame, or the picture on display while the
+// view is frozen or shows a stored frame. With no frame the operator is told and nothing is
+// measured.
 bool TraceMeasuringPicture(Station& st) {
-    auto& m = st.measurement;
     bool traced = true;
-    dispatch::CallService(st, "TraceSilhouette", [&] { traced = TraceSilhouette(st, m.MeasuringPicture); });
-    if (traced) return true;
-    if (m.MeasureErrorFlag == 0) {
-        st.Ask().Message("There is no frame to measure: grab or freeze a frame first.", "Measure",
-                         PromptIcon::Warning);
-    }
-    return false;
+    dispatch::CallService(st, "TraceSilhouette", [&] { traced = TraceCurrentView(st); });
+    return traced;
 }
 
 void Run(Station& st, const char* name, void (*service)(Station&)) {

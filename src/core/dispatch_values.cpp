@@ -34,7 +34,7 @@ void StepMoveStep(Station& st, bool up) {
     list->setCurrentIndex(i);
     auto& c = st.core;
     c.MoveStepSize = static_cast<float>(num::ReadNumber(list->currentText()));
-    c.FineStep = static_cast<float>(0.1 * c.MoveStepSize);
+    c.FineStep = 0.1 * c.MoveStepSize;
 }
 
 // Turns the stage by 4 x move step steps of axis 1 (none in photo mode, in state 9 or on a fancy

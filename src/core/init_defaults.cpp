@@ -40,7 +40,7 @@ void InitDefaults(Station& st) {
     p.Obj_Rot_y[sm.PlanSlot] = 0;
     // 3. Move step and phases.
     c.MoveStepSize = 1;
-    c.FineStep = 0.1f;
+    c.FineStep = 0.1;
     c.PhaseIndex = {0, 0, 0};
     // 4. Statistics start values, overlay flags.
     st.measurement.Stats = ProportionStatistics{};

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "bruting/bruting_services.h"
 #include "core/auto_form10.h"
 #include "core/auto_form12.h"
 #include "core/core_services.h"
@@ -415,7 +416,7 @@ bool SetSpeedRanges(Station& st, const QString& m1Min, const QString& m1Max, con
 void TakeMoveStep(Station& st) {
     if (auto* list = qobject_cast<QComboBox*>(FindControl(st, 'S', "MoveStep"))) {
         st.core.MoveStepSize = static_cast<float>(num::ReadNumber(list->currentText()));
-        st.core.FineStep = static_cast<float>(0.1 * st.core.MoveStepSize);
+        st.core.FineStep = 0.1 * st.core.MoveStepSize;
     }
 }
 
@@ -469,6 +470,7 @@ void ShowRegisterValues(Station& st) {
     editor.CHKShowAuto_Click();
     editor.CHKShowCut_Click();
     editor.CHKShowZoet_Click();
+    OffTime_Change(st);
 
     if (!problems.isEmpty()) {
         if (c.CollectingStartupProblems)

@@ -15,7 +15,9 @@ namespace {
 
 // The windows of the layout file's six blocks, in order; null where the window does not exist.
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
-    return {st.windows.Main.get(), nullptr, st.windows.SidePanel.get(), nullptr,
+    const auto cameraPanel = st.core.RegisterWindows.find(QStringLiteral("Auto_Form1"));
+    QWidget* auto1 = cameraPanel != st.core.RegisterWindows.end() ? cameraPanel->second.get() : nullptr;
+    return {st.windows.Main.get(), auto1, st.windows.SidePanel.get(), nullptr,
             st.windows.BrutingPanel.get(), nullptr};
 }
 

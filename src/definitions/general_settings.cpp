@@ -118,6 +118,7 @@ void FinishSettingsUnload(Station& st) {
     }
     if (g[39] == 1) {
         st.core.MachineModel = 1;
+        sm.YLineAngle = 0;
         p.Obj_Rot_z[0] = -180;
     }
     for (QWidget* w : QApplication::topLevelWidgets())

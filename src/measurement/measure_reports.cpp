@@ -2,32 +2,26 @@
 #include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
 
-namespace {
-void Run(const std::function<void()>& action) {
-    if (action) action();
-}
-}  // namespace
+using namespace measure;
 
 void ReportCannotMeasure(Station& st) {
     auto& m = st.measurement;
-    const auto& act = m.ReportActions;
     ++m.MeasureReports;
-    Run(act.CloseBusyCover);
+    UnloadCover(st);
     m.MeasureErrorFlag = 1;
     st.Ask().Ask("Can not Measure ??" "?!!!!", "Clean the Stone", PromptIcon::Critical,
                  PromptButtons::Ok);
     if (m.PhotoMode == 0) {
-        Run(act.ClearBackgroundPicture);
-        if (st.core.ClientMarkerFlag == 0) Run(act.RestoreLiveVideo);
+        ClearBackgroundPicture(st);
+        if (st.core.ClientMarkerFlag == 0) ApplyLiveVideoValues(st);
     }
-    Run(act.ResetStoneModel);
-    Run(act.RepaintMain);
+    ResetStoneModel(st);
+    RepaintMain(st);
     RefreshProportions(st);
 }
 
 void ReportStoneTooSmall(Station& st) {
     auto& m = st.measurement;
-    const auto& act = m.ReportActions;
     ++m.MeasureReports;
     m.MeasureErrorFlag = 1;
     const double ppm = measure::PixelsPerMm(st);
@@ -36,11 +30,11 @@ void ReportStoneTooSmall(Station& st) {
                      QStringLiteral("Minimum allowed on this machine is ....") +
                      num::Format(minimumMm, u"0.00") + QStringLiteral(" mm"),
                  "Stone Too Small", PromptIcon::Critical, PromptButtons::Ok);
-    if (st.core.ClientMarkerFlag == 0) Run(act.RestoreLiveVideo);
-    Run(act.ClearBackgroundPicture);
+    if (st.core.ClientMarkerFlag == 0) ApplyLiveVideoValues(st);
+    ClearBackgroundPicture(st);
     m.MeasureErrorFlag = 0;
-    Run(act.CloseBusyCover);
-    Run(act.GrabFrame);
+    UnloadCover(st);
+    GrabFrame(st);
 }
 
 float MinSingle(float a, float b) { return b > a ? a : b; }

@@ -27,6 +27,8 @@ void ClockTick(Station& st);
 // Grabs one frame into "\1.bmp" / "\2.bmp" and the measuring picture. False when no new frame
 // came (the measuring picture and the frame files keep what they had).
 bool GrabFrame(Station& st);
+// Takes the picture off the main window's measuring view (the live video shows through).
+void ClearBackgroundPicture(Station& st);
 void SetVideoBrightness(Station& st, int value);
 void SetVideoContrast(Station& st, int value);
 void SetVideoSaturation(Station& st, int value);
@@ -132,9 +134,6 @@ class main14;
 mains1* CoverWindow(Station& st);
 // The toolbar window that holds the fitting window's result list; made hidden on first use.
 main14& ToolbarWindow(Station& st);
-// Fills the empty actions of the measuring reports with the station's own (cover, background
-// picture, live video, new stone, repaint, grab).
-void WireMeasureReportActions(Station& st);
 // Traces the view in front of the camera: a new frame while FrozenFlag is 0, else the main
 // window's picture. False (after a message where the trace gave none) when nothing was traced.
 bool TraceCurrentView(Station& st);

@@ -117,17 +117,6 @@ struct DiameterExtremes {
     void Reset() { *this = DiameterExtremes{}; }
 };
 
-// What the two measuring reports do outside the measuring state. The application wires these
-// to the main window, the busy cover, the camera and the stone model; an empty one does nothing.
-struct MeasureReportActions {
-    std::function<void()> CloseBusyCover;          // unload the busy cover window
-    std::function<void()> ClearBackgroundPicture;  // load an empty background picture
-    std::function<void()> RestoreLiveVideo;        // capture values back to the live settings
-    std::function<void()> ResetStoneModel;
-    std::function<void()> RepaintMain;
-    std::function<void()> GrabFrame;
-};
-
 // The sixteen halves of a run paired into eight directions (the slope has a ninth entry).
 struct DirectionMeasurements {
     std::array<double, 8> Table{}, Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{},
@@ -202,7 +191,6 @@ struct MeasurementState {
     double ReportPictureZoom = 1;
     // Overlay options that the tilt check reads (the key dispatchers set them).
     int16_t FancyOutlineMode = 0;
-    MeasureReportActions ReportActions;
     int MeasureReports = 0;  // reports shown so far (both kinds)
 
     // ---- Multi-view runs and statistics ----

@@ -55,7 +55,9 @@ void ShortcutRefresh(Station& st) {
 
 main1* MainWindow(Station& st) { return st.windows.Main.get(); }
 
-void RepaintMain(Station& st) {
+}  // namespace
+
+void measure::RepaintMain(Station& st) {
     if (main1* w = MainWindow(st)) {
         w->update();
         if (w->piicture1) w->piicture1->update();
@@ -70,6 +72,8 @@ void ClearBackgroundPicture(Station& st) {
         if (auto* marker = w->piicture1->findChild<QLabel*>("Image1")) marker->hide();
     RepaintMain(st);
 }
+
+namespace {
 
 // The main window's picture: what the tracer reads while the view is frozen.
 void SetMainPicture(Station& st, const QImage& picture) {
@@ -306,7 +310,6 @@ class RunScope {
 public:
     explicit RunScope(Station& st) : st_(st) {
         st_.measurement.RunActive = true;
-        WireMeasureReportActions(st_);
     }
     ~RunScope() { st_.measurement.RunActive = false; }
     RunScope(const RunScope&) = delete;
@@ -436,16 +439,6 @@ bool GMinimaViews(Station& st, bool freeze) {
 bool TraceCurrentView(Station& st) { return TraceView(st, nullptr); }
 
 bool MeasuringRunActive(const Station& st) { return st.measurement.RunActive; }
-
-void WireMeasureReportActions(Station& st) {
-    auto& a = st.measurement.ReportActions;
-    if (!a.CloseBusyCover) a.CloseBusyCover = [&st] { UnloadCover(st); };
-    if (!a.ClearBackgroundPicture) a.ClearBackgroundPicture = [&st] { ClearBackgroundPicture(st); };
-    if (!a.RestoreLiveVideo) a.RestoreLiveVideo = [&st] { ApplyLiveVideoValues(st); };
-    if (!a.ResetStoneModel) a.ResetStoneModel = [&st] { ResetStoneModel(st); };
-    if (!a.RepaintMain) a.RepaintMain = [&st] { RepaintMain(st); };
-    if (!a.GrabFrame) a.GrabFrame = [&st] { GrabFrame(st); };
-}
 
 void MeasureAllFacets(Station& st) {
     auto& m = st.measurement;

@@ -1,4 +1,5 @@
 // Live video, frame grab and freeze.
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <QPainter>
 #include <QTime>
+#include <cstdio>
 
 #include "core/core_services.h"
 #include "core/main1.h"
@@ -195,24 +197,52 @@ void ApplyLiveVideoValues(Station& st) { ApplyVideoValues(st, LiveVideoSettings(
 
 void ShortPause(Station&) {}
 
+namespace {
+
+// Frame files are scratch copies of the last grab, rewritten at every grab: each goes through a
+// temporary file and a rename (a reader never sees half a picture), with no flush to the disk.
+bool WriteScratchFile(const QString& path, const QByteArray& bytes) {
+    const QString temporary = path + ".part";
+    QFile f(temporary);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = f.write(bytes) == bytes.size();
+    f.close();
+    if (!written || f.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+QByteArray BmpBytes(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "BMP")) return QByteArray();
+    return bytes;
+}
+
+}  // namespace
+
 bool GrabFrame(Station& st) {
     auto& m = st.measurement;
     StillCapture cap;
     if (!st.platform.Cam || !st.platform.Cam->CaptureStill(cap) || cap.Image.isNull()) return false;
     // "\2.bmp": the full frame as the camera delivers it, written unchanged.
-    QByteArray bmp = cap.Bmp;
-    QString error;
-    if (!bmp.isEmpty() && !textfile::WriteBytesAtomic(st.FilePath("2.bmp"), bmp, &error)) {
+    const QByteArray& bmp = cap.Bmp;
+    if (!bmp.isEmpty() && !WriteScratchFile(st.FilePath("2.bmp"), bmp)) {
         st.Ask().Message("Can't write image file.");
         return false;
     }
-    // "\1.bmp" and the measuring picture: the frame at the measuring view's size.
+    // "\1.bmp" and the measuring picture: the frame at the measuring view's size. A frame of that
+    // size already is "\2.bmp", and is not encoded twice.
     const QSize viewSize(num::NearestInt(m.ScaleWidth), num::NearestInt(m.ScaleHeight));
     QImage picture = cap.Image.convertToFormat(QImage::Format_RGB32);
-    if (viewSize.isValid() && !viewSize.isEmpty() && picture.size() != viewSize)
-        picture = picture.scaled(viewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QSaveFile one(st.FilePath("1.bmp"));
-    if (!one.open(QIODevice::WriteOnly) || !picture.save(&one, "BMP") || !one.commit()) {
+    const bool stretched = viewSize.isValid() && !viewSize.isEmpty() && picture.size() != viewSize;
+    if (stretched) picture = picture.scaled(viewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray one = stretched || bmp.isEmpty() ? BmpBytes(picture) : bmp;
+    if (one.isEmpty() || !WriteScratchFile(st.FilePath("1.bmp"), one)) {
         st.Ask().Message("Can't create image file.");
         return false;
     }

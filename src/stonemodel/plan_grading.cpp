@@ -67,19 +67,17 @@ CutGrade GradeCut(const CutValues& values, bool ideal, const GradingTables& tabl
     }
 
     // Overall: the class of the highest-ranked parameter, the later one among equals. A parameter
-    // outside every band leaves the plan without an overall class.
-    bool anyOutside = false;
+    // outside every band shows no class and takes no part; with none in a band there is none.
+    bool anyInBand = false;
     for (int q : OverallOrder) {
-        if (!inBand[q]) {
-            anyOutside = true;
-            continue;
-        }
+        if (!inBand[q]) continue;
+        anyInBand = true;
         if (g.Rank[q] >= g.OverallRank) {
             g.OverallRank = g.Rank[q];
             g.OverallCode = g.Code[q];
         }
     }
-    if (anyOutside) g.OverallCode = CutCodes::OutOfBand;
+    if (!anyInBand) g.OverallCode = CutCodes::OutOfBand;
     return g;
 }
 

@@ -1,6 +1,7 @@
 // Weight, classes and grading of the current plan of a station.
 #include <cmath>
 
+#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "stonemodel/plan_math.h"
 #include "stonemodel/stonemodel_services.h"
@@ -86,6 +87,7 @@ void EstimatePlanWeight(Station& st) {
     p.Weight[k] = f.Weight;
     sm.Spread = f.Spread;
     sm.Deduct = f.Deduct;
+    if (f.RawWeight != 0) FindRIR_1(st);
 }
 
 void WeightClass(Station& st) {

@@ -1,7 +1,10 @@
 // Plan slots as a whole: start-up values, the shape in force, a new stone, standard sets.
+#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/main1.h"
 #include "definitions/definitions_services.h"
+#include "display/display_services.h"
+#include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -80,24 +83,38 @@ void ApplyPlanShape(Station& st) {
 void ResetStoneModel(Station& st) {
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
+    auto& c = st.core;
     const auto& d = st.definitions;
+    // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
+        ClearBackgroundPicture(st);
+        if (main1* w = st.windows.Main.get(); w && w->freez) w->freez->setText("&Freeze");
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
+        SetPlanMenuItemChecked(st, 0, true);
     }
+    // Plan 0 shown, plan 1 hidden.
+    sm.PlanMeshVisible = true;
+    SetSceneMeshVisible(st, 1, true);
+    SetSceneMeshVisible(st, 2, false);
+    SetPlanMenuItemChecked(st, 1, false);
     sm.PlanSlot = 0;
     p.Obj_Pos_x_Top[0] = d.TopViewCentre.x();
     p.Obj_Pos_z[0] = d.TopViewCentre.y();
     p.Obj_Pos_x[0] = d.SideViewCentre.x();
     p.Obj_Rot_x[0] = 0;
     p.Obj_Rot_y[0] = 0;
-    // The view.
-    st.core.ViewAngle = 0;
-    st.core.StoneAngle = 0;
-    if (st.core.ViewFlag == 0) {
+    // The view: its rotations and both parts of the encoder angle.
+    sm.World_Rot_x = 0;
+    c.ViewAngle = 0;
+    c.StoneAngle = 0;
+    c.EncoderAngle = 0;
+    c.AngleOffset = 0;
+    if (c.ViewFlag == 0) {
         p.Obj_Rot_x[0] = -90;
         if (d.GeneralSettings[14] == 0) p.Obj_Pos_z[0] = d.TopViewCentre.y();
     }
+    LoadShapeClassTables(st);
     ApplyPlanShape(st);
     if (st.windows.Main) st.windows.Main->update();
     RefreshProportions(st);
@@ -134,4 +151,5 @@ void ApplyStandardRecord(Station& st, int32_t n) {
         p.Girdle[k] = s.Girdle;
         p.CrownHeight[k] = s.CrownHeight;
     }
+    if (st.core.StartupDoneFlag) FindRIR_1(st);
 }

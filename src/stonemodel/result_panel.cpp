@@ -11,6 +11,13 @@
 namespace {
 
 QString F(double x, const char16_t* pattern) { return num::Format(x, pattern); }
+// A single-precision value is formatted from its single decimal text (34.35 in "0.0" is "34.4").
+double SingleDecimal(float x) { return num::ReadNumber(SingleNumberText(x)); }
+QString F(float x, const char16_t* pattern) { return num::Format(SingleDecimal(x), pattern); }
+// Whole numbers format as they are.
+QString F(int x, const char16_t* pattern) { return num::Format(x, pattern); }
+// A pose or position built from single-precision landmarks and steps: its seven digits.
+QString PoseText(double x) { return SingleNumberText(static_cast<float>(x)); }
 
 double TanDeg(double degrees) { return std::tan(degrees * panel::DegreesToRadians); }
 
@@ -105,7 +112,7 @@ void FillGroupB(Station& st, const QString& sizeTextBefore) {
     const double d = p.Diameter[k];
     const double dMin = st.measurement.ViewDiameterStats.Minimum;
     const double dMax = st.measurement.ViewDiameterStats.Maximum;
-    const double depth = static_cast<double>(p.TotalDepth[k]);
+    const double depth = SingleDecimal(p.TotalDepth[k]);
     auto& t = sm.Panel.Text;
 
     t["ScDiaDev"] = F((dMax - dMin) / K, u"0.000");
@@ -221,20 +228,20 @@ void FillGroupE(Station& st) {
     auto& t = sm.Panel.Text;
     auto label = [](int i) { return QString("Label5(%1)").arg(i); };
     // Label5(1) belongs to the controller link, which shows the stone angle there.
-    t[label(0)] = num::GeneralText(sm.World_Rot_x);
-    t[label(2)] = num::GeneralText(st.core.StoneAngle);
+    t[label(0)] = PoseText(sm.World_Rot_x);
+    t[label(2)] = PoseText(st.core.StoneAngle);
     int c = 0;
     t[label(10)] = EncoderCountText(st.core.StoneAngle, &c);
     // Without an imported radius profile (or beyond its end) the label keeps its text.
     if (c >= 0 && c < static_cast<int>(sm.ModelCRadiusTable.size()))
         t[label(11)] = F(sm.ModelCRadiusTable[c], u"0.000");
-    t[label(3)] = num::GeneralText(p.Obj_Rot_x[k]);
-    t[label(4)] = num::GeneralText(p.Obj_Rot_z[k]);
-    t[label(5)] = num::GeneralText(p.Obj_Rot_y[k]);
-    t[label(6)] = num::GeneralText(p.Obj_Pos_x[k]);
-    t[label(7)] = num::GeneralText(p.Obj_Pos_y[k]);
-    t[label(8)] = num::GeneralText(p.Obj_Pos_x_Top[k]);
-    t[label(9)] = num::GeneralText(p.Obj_Pos_z[k]);
+    t[label(3)] = PoseText(p.Obj_Rot_x[k]);
+    t[label(4)] = PoseText(p.Obj_Rot_z[k]);
+    t[label(5)] = PoseText(p.Obj_Rot_y[k]);
+    t[label(6)] = PoseText(p.Obj_Pos_x[k]);
+    t[label(7)] = PoseText(p.Obj_Pos_y[k]);
+    t[label(8)] = PoseText(p.Obj_Pos_x_Top[k]);
+    t[label(9)] = PoseText(p.Obj_Pos_z[k]);
 }
 
 void FillFeedFigures(Station& st) {

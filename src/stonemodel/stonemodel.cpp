@@ -279,8 +279,7 @@ void RefreshProportions(Station& st) {
     panel::FillGroupE(st);
     ShowResultPanel(st);
 
-    // The stone angle is kept to 2 decimals, as the encoder frames set it.
-    c.StoneAngle = num::RoundTo(c.EncoderAngle + c.AngleOffset, 2);
+    c.StoneAngle = c.EncoderAngle + c.AngleOffset;
     ++sm.RefreshCount;
     RedrawPlanOutlines(st);
 }

@@ -1,13 +1,19 @@
 // The station started on the simulated machine, as ./run.sh starts it.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/station_start.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "platform/platform_services.h"
 #include "test_support.h"
 
 TEST(Startup, TheAngleFollowsTheSimulatedStoneWhileItRotates) {
@@ -58,4 +64,40 @@ TEST(Startup, ExitWithTheCloseBoxLeavesTheRegisterAsItWas) {
     UnloadMainWindow(*ts);
     EXPECT_EQ(ts.ReadFile("System/Regis.OVK"), before);
     EXPECT_FALSE(ts.ReadFile("last.txt").isEmpty());
+}
+
+// A message before the main window (here: a short "CLRS") is closed with OK as an operator
+// does; the station goes on to its main window and leaves the short file as it was.
+TEST(Startup, AMessageBeforeTheMainWindowLeavesTheStationRunning) {
+    TestStation ts;
+    const QByteArray shortRecord("0123456789");
+    ts.WriteFile("CLRS", shortRecord);
+    ts->platform.Ask = std::make_unique<DialogPrompts>();
+    QStringList shown;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        } else if (ts->windows.Main && ts->windows.Main->isVisible()) {
+            QCoreApplication::exit(7);
+        }
+    });
+    operatorHand.start(20);
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    int code = 0;
+    {
+        StationStart start(*ts, true);
+        code = QApplication::exec();
+        EXPECT_TRUE(start.Started());
+    }
+    EXPECT_EQ(code, 7) << "the program ended before its main window showed";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].contains("could not be read")) << shown[0].toStdString();
+    EXPECT_EQ(ts.ReadFile("CLRS"), shortRecord);
+    if (ts->windows.Main) UnloadMainWindow(*ts);
+    QApplication::setQuitOnLastWindowClosed(true);
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -130,6 +131,20 @@ TEST_F(SidePanel, MicronTargetSetsTheBrutingLine) {
     QTest::keyClick(panel->Mic11, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(st.core.BrutLineRow, 200);
     EXPECT_EQ(Text("Mic11"), "0");
+}
+
+TEST_F(SidePanel, NothingLeftToFeedShowsAnEmptyBarNotABusyOne) {
+    struct Case {
+        const char* target;
+        int zoet, maximum;
+    } cases[] = {{"100", 40, 60}, {"100", 100, 1}, {"30", 50, 1}};
+    for (const Case& c : cases) {
+        panel->Mic11->setText(c.target);
+        panel->ZoetTime->setValue(c.zoet);
+        EXPECT_EQ(panel->FeedPBar->minimum(), 0) << c.zoet;
+        EXPECT_EQ(panel->FeedPBar->maximum(), c.maximum) << c.zoet;
+        EXPECT_EQ(panel->FeedPBar->value(), 0) << c.zoet;
+    }
 }
 
 TEST_F(SidePanel, JobValuesAndTheirScrollBars) {

@@ -96,11 +96,16 @@ TEST_F(ControllerLink, AnglesAreRoundedToTwoDecimalsAndShownInTheSidePanel) {
     EXPECT_FALSE(panel.label31->isVisibleTo(&panel));
 }
 
-TEST_F(ControllerLink, RoundingOfTheStoneAngleTakesHalvesToEven) {
+TEST_F(ControllerLink, TheRefreshAfterANewAngleTakesThePlainSumOfItsParts) {
+    // The link keeps the angle to 2 decimals (90.125 would be 90.12); the refresh that the new
+    // angle runs sets the stone angle to the sum of the encoder angle and its offset, unrounded.
     core().CountsPerRevolution = 3600;
-    core().AngleOffset = 0.125;  // 90.125 -> 90.12
+    core().AngleOffset = 0.125;
+    const int refreshes = Refreshes();
     Receive("<C>900</C>abcd");
-    EXPECT_DOUBLE_EQ(core().StoneAngle, 90.12);
+    EXPECT_EQ(Refreshes(), refreshes + 1);
+    EXPECT_DOUBLE_EQ(core().EncoderAngle, 90);
+    EXPECT_DOUBLE_EQ(core().StoneAngle, 90.125);
 }
 
 TEST_F(ControllerLink, AStatusFrameSetsTheStatusAndEmptiesTheBuffer) {
@@ -127,7 +132,8 @@ TEST_F(ControllerLink, ZeroOrNegativeCountsPerRevolutionLeaveTheAngle) {
         EXPECT_EQ(core().EncoderAngle, 45) << cpr;
         EXPECT_EQ(core().StoneAngle, 45) << cpr;
         EXPECT_EQ(Refreshes(), refreshes) << cpr;
-        EXPECT_LE(core().ReceiveBuffer.size(), 14) << cpr;  // the frame was taken
+        // Nothing cuts the buffer: no angle changed.
+        EXPECT_TRUE(core().ReceiveBuffer.startsWith("<C>450</C>abcd<C>900</C>abcd")) << cpr;
     }
     Receive("<U>READY</U>");
     EXPECT_EQ(core().ControllerStatus, "READY");

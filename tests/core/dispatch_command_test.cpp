@@ -188,22 +188,23 @@ TEST_F(CommandKeys, EscAsksTheRunsToStop) {
     }
 }
 
-TEST_F(CommandKeys, CommaTracesInDetailOnlyWhenItTurnsOn) {
-    // A dark stone on a bright background, traced from a threshold that can measure.
+TEST_F(CommandKeys, CommaTracesAFreshFrameOnlyWhenItTurnsOn) {
+    // An old frame of another size still lies in the measuring picture; "," traces what the
+    // camera shows now.
     st().definitions.Calibration1[7] = 128;
-    QImage frame(320, 240, QImage::Format_RGB32);
-    frame.fill(QColor(200, 200, 200));
-    for (int y = 40; y < 200; ++y)
-        for (int x = 120; x < 200; ++x) frame.setPixelColor(x, y, Qt::black);
-    st().measurement.MeasuringPicture = frame;
+    st().measurement.MeasuringPicture = QImage(320, 240, QImage::Format_RGB32);
     st().measurement.ViewWidth = 0;
+    const int grabs = st().measurement.GrabCount;
     Type(",");
     EXPECT_EQ(st().core.TraceDetailFlag, 1);
-    EXPECT_EQ(st().measurement.ViewWidth, 320);  // the frame was traced
+    EXPECT_EQ(st().measurement.GrabCount, grabs + 1);
+    EXPECT_EQ(st().measurement.ViewWidth, st().measurement.MeasuringPicture.width());
+    EXPECT_NE(st().measurement.ViewWidth, 320);
     st().measurement.ViewWidth = 0;
     Type("<");
     EXPECT_EQ(st().core.TraceDetailFlag, 0);
     EXPECT_EQ(st().measurement.ViewWidth, 0);  // nothing traced
+    EXPECT_EQ(st().measurement.GrabCount, grabs + 1);
 }
 
 TEST_F(CommandKeys, NAsksForTheShapeOnTheNextCall) {

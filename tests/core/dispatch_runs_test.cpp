@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dispatch_fixture.h"
+#include "platform/sim/sim_camera.h"
 
 namespace {
 
@@ -287,12 +288,16 @@ TEST_F(SingleSide, AnAnalysisErrorChangesNothing) {
 }
 
 TEST_F(SingleSide, NoFrameIsReportedAndMeasuresNothingOld) {
+    // An old frame is still in the measuring picture; the camera delivers nothing now.
     st().core.ServiceStandIn = nullptr;
     st().definitions.Calibration1[7] = 128;
-    m().MeasuringPicture = QImage();
+    m().MeasuringPicture = st().platform.SimCamera->Render(0);
+    SimCameraFaults faults;
+    faults.CaptureFails = true;
+    st().platform.SimCamera->SetFaults(faults);
     Ctrl(Qt::Key_S);
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
-    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("no frame"));
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("No camera frame")) << ts.Prompts().History[0].Text.toStdString();
     EXPECT_EQ(plans().Obj_Pos_x[0], 11);
     EXPECT_EQ(m().MeasureErrorFlag, 0);
 }

@@ -21,7 +21,7 @@ struct ValueKeys : DispatchFixture {
         QComboBox* list = GetAuto_Form3(st()).MoveStep;
         list->setCurrentIndex(list->findText(text));
         st().core.MoveStepSize = static_cast<float>(text.toDouble());
-        st().core.FineStep = static_cast<float>(0.1 * st().core.MoveStepSize);
+        st().core.FineStep = 0.1 * st().core.MoveStepSize;
     }
     void Edit(int16_t state) { st().core.EditState = state; }
 };
@@ -39,7 +39,7 @@ TEST_F(ValueKeys, PlusAndMinusStepTheMoveStepRoundTheList) {
     EXPECT_EQ(list->currentText(), "50");
     Type("-");
     EXPECT_EQ(st().core.MoveStepSize, 25.0f);
-    EXPECT_EQ(st().core.FineStep, static_cast<float>(0.1 * 25.0f));
+    EXPECT_DOUBLE_EQ(st().core.FineStep, 2.5);
     // On the keypad the signs work the same.
     QTest::keyClick(&w(), Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(list->currentText(), "50");

@@ -11,6 +11,21 @@
 
 namespace {
 
+TEST(RegisterTransfer, ShowingTheValuesShowsTheOffTimeAgain) {
+    // The scroll bar already holds the register's off time, so no change of its value runs the
+    // side panel's handler: the show runs it once itself.
+    TestStation ts;
+    Station& st = *ts;
+    ts.WriteFile(RegisterName, RegisterFixture("custom.OVK"));
+    StartRegister(st);
+    auto* offTime = Holder<QScrollBar>(st, 'S', "OffTime");
+    auto* shown = Holder<QLineEdit>(st, 'S', "OfftimeVal");
+    ASSERT_TRUE(offTime && shown);
+    shown->setText("stale");
+    ShowRegisterValues(st);
+    EXPECT_EQ(shown->text(), QString::number(offTime->value()));
+}
+
 TEST(RegisterTransfer, ValuesAppearInTheirHolders) {
     TestStation ts;
     Station& st = *ts;

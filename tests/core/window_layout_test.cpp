@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
@@ -17,8 +18,10 @@ TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
     main1& w = GetMain1(*ts);
     GetAuto_Form3(*ts);
     GetAuto_Form5(*ts);
+    GetAuto_Form1(*ts);
     setwindowsize(*ts);
     EXPECT_EQ(w.pos(), QPoint(10, 20));
+    EXPECT_EQ(GetAuto_Form1(*ts).size(), QSize(100, 100));
     EXPECT_EQ(w.size(), QSize(600, 500));
     EXPECT_EQ(GetAuto_Form3(*ts).pos(), QPoint(600, 0));
     EXPECT_EQ(GetAuto_Form5(*ts).size(), QSize(300, 200));

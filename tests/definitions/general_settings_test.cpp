@@ -171,3 +171,26 @@ TEST(GeneralSettings, CalibrationFactorBoxesStayEnabledWithoutAccess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GeneralSettings, ClosingWithTheTableBlockerLevelsTheYLine) {
+    struct Case {
+        int tblCon;
+        float yLine;
+        double rotZ;
+    } cases[] = {{1, 0, -180}, {0, 12.5f, 90}};
+    for (const Case& c : cases) {
+        TestStation ts(false);
+        ts.WriteFile("CLRS", Int16Record({{39, c.tblCon}}));
+        ts->core.SettingsAccess = true;
+        ts->stonemodel.YLineAngle = 12.5f;
+        auto* w = OpenWindow<CLRS>(*ts, DefinitionWindow::CLRS);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(ts->stonemodel.YLineAngle, c.yLine) << c.tblCon;
+        EXPECT_EQ(ts->stonemodel.Plans.Obj_Rot_z[0], c.rotZ) << c.tblCon;
+    }
+}
+
+}  // namespace

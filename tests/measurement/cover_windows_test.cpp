@@ -97,7 +97,6 @@ TEST_F(Cover, ProcessOverShowsTheOverPictureAndBeeps) {
 }
 
 TEST_F(Cover, ACannotMeasureReportClosesTheCover) {
-    WireMeasureReportActions(st);
     ShowBusyCover(st);
     ReportCannotMeasure(st);
     EXPECT_EQ(CoverWindow(st), nullptr);

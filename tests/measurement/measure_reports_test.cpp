@@ -1,85 +1,107 @@
+// The two measuring reports on a started station: their texts, and the clean-up each does
+// through the station's own windows, camera and stone model.
 #include <gtest/gtest.h>
 
+#include "core/core_services.h"
+#include "core/main1.h"
 #include "measure_fixtures.h"
+#include "measurement/measurement_services.h"
+#include "platform/sim/sim_camera.h"
 #include "test_support.h"
 
 namespace {
 
-// Records the order of the report's outside actions and the error flag at each.
-struct ReportRecorder {
-    QStringList Steps;
-    void Wire(Station& st) {
-        auto& a = st.measurement.ReportActions;
-        auto rec = [this, &st](const char* name) {
-            return [this, &st, name] {
-                Steps << QString("%1:%2").arg(name).arg(st.measurement.MeasureErrorFlag);
-            };
-        };
-        a.CloseBusyCover = rec("cover");
-        a.ClearBackgroundPicture = rec("clear");
-        a.RestoreLiveVideo = rec("live");
-        a.ResetStoneModel = rec("reset");
-        a.RepaintMain = rec("repaint");
-        a.GrabFrame = rec("grab");
+struct Reports : ::testing::Test {
+    TestStation ts;
+    Station& st = *ts;
+
+    void SetUp() override {
+        ASSERT_TRUE(LoadMainWindow(st));
+        st.core.DelayNanosPerCount = 0;
+        ts.Prompts().History.clear();
     }
+    void TearDown() override { UnloadMainWindow(st); }
+
+    // A measuring state to clean up: the busy cover up, a frame on display, the measuring video
+    // values in the camera and plan 0 moved off the centre.
+    void MeasuringState() {
+        ShowBusyCover(st);
+        GetMain1(st).BackgroundPicture = st.platform.SimCamera->Render(0);
+        st.definitions.Calibration1[28] = 11;
+        st.definitions.Calibration2[28] = 99;
+        ApplyMeasuringVideoValues(st);
+        st.stonemodel.Plans.Obj_Pos_x[0] = st.definitions.SideViewCentre.x() + 37;
+    }
+    bool CoverUp() { return CoverWindow(st) != nullptr; }
+    bool PictureShown() { return !GetMain1(st).BackgroundPicture.isNull(); }
+    bool LiveVideo() { return st.platform.Cam->GetVideoValues().Brightness == 99; }
+    bool PlanCentred() { return st.stonemodel.Plans.Obj_Pos_x[0] == st.definitions.SideViewCentre.x(); }
 };
 
-TEST(MeasureReports, CannotMeasureTextTitleAndClean_up) {
+TEST_F(Reports, CannotMeasureTextTitleAndClean_up) {
     struct Case {
-        int photoMode, clientMarker;
-        QStringList steps;
+        int16_t photoMode, clientMarker;
+        bool pictureShown, liveVideo;
     } cases[] = {
-        {0, 0, {"cover:0", "clear:1", "live:1", "reset:1", "repaint:1"}},
-        {1, 0, {"cover:0", "reset:1", "repaint:1"}},  // the stored picture and video stay
-        {0, 1, {"cover:0", "clear:1", "reset:1", "repaint:1"}},
+        {0, 0, false, true},
+        {1, 0, true, false},  // the stored picture and the video values stay
+        {0, 1, false, false},
     };
     for (const auto& c : cases) {
-        TestStation ts;
-        Station& st = *ts;
-        ReportRecorder rec;
-        rec.Wire(st);
-        st.measurement.PhotoMode = static_cast<int16_t>(c.photoMode);
-        st.core.ClientMarkerFlag = static_cast<int16_t>(c.clientMarker);
+        SCOPED_TRACE(testing::Message() << "photo " << c.photoMode << " client " << c.clientMarker);
+        MeasuringState();
+        st.measurement.PhotoMode = c.photoMode;
+        st.core.ClientMarkerFlag = c.clientMarker;
         const int refreshes = st.stonemodel.RefreshCount;
+        ts.Prompts().History.clear();
         ReportCannotMeasure(st);
-        EXPECT_EQ(rec.Steps, c.steps);
+        EXPECT_FALSE(CoverUp());
+        EXPECT_EQ(PictureShown(), c.pictureShown);
+        EXPECT_EQ(LiveVideo(), c.liveVideo);
+        EXPECT_TRUE(PlanCentred());  // a new stone
         EXPECT_EQ(st.measurement.MeasureErrorFlag, 1);
-        EXPECT_EQ(st.stonemodel.RefreshCount, refreshes + 1);
+        EXPECT_GT(st.stonemodel.RefreshCount, refreshes);
         const auto& h = ts.Prompts().History;
         ASSERT_EQ(h.size(), 1u);
         EXPECT_EQ(h[0].Text, QString("Can not Measure ??" "?!!!!"));
         EXPECT_EQ(h[0].Title, "Clean the Stone");
         EXPECT_EQ(h[0].Icon, PromptIcon::Critical);
+        st.core.ClientMarkerFlag = 0;
+        st.measurement.PhotoMode = 0;
     }
 }
 
-TEST(MeasureReports, StoneTooSmallTextTitleAndClean_up) {
+TEST_F(Reports, StoneTooSmallTextTitleAndClean_up) {
     struct Case {
         double slot29, ppm;
-        int clientMarker;
+        int16_t clientMarker;
         QString tail;
-        QStringList steps;
+        bool liveVideo;
     } cases[] = {
-        {20, 100, 0, "0.20 mm", {"live:1", "clear:1", "cover:0", "grab:0"}},
-        {150, 40, 1, "3.75 mm", {"clear:1", "cover:0", "grab:0"}},
-        {30, 0, 0, "0.00 mm", {"live:1", "clear:1", "cover:0", "grab:0"}},  // no calibration yet
+        {20, 100, 0, "0.20 mm", true},
+        {150, 40, 1, "3.75 mm", false},
+        {30, 0, 0, "0.00 mm", true},  // no calibration yet
     };
     for (const auto& c : cases) {
-        TestStation ts;
-        Station& st = *ts;
-        ReportRecorder rec;
-        rec.Wire(st);
+        SCOPED_TRACE(c.tail.toStdString());
+        MeasuringState();
         st.definitions.GeneralSettings[29] = c.slot29;
         st.definitions.PixelsPerMm = c.ppm;
-        st.core.ClientMarkerFlag = static_cast<int16_t>(c.clientMarker);
+        st.core.ClientMarkerFlag = c.clientMarker;
+        const int grabs = st.measurement.GrabCount;
+        ts.Prompts().History.clear();
         ReportStoneTooSmall(st);
-        EXPECT_EQ(rec.Steps, c.steps);
+        EXPECT_FALSE(CoverUp());
+        EXPECT_FALSE(PictureShown());
+        EXPECT_EQ(LiveVideo(), c.liveVideo);
+        EXPECT_EQ(st.measurement.GrabCount, grabs + 1);  // a fresh frame
         EXPECT_EQ(st.measurement.MeasureErrorFlag, 0);
         const auto& h = ts.Prompts().History;
         ASSERT_EQ(h.size(), 1u);
         EXPECT_EQ(h[0].Text, "Stone too small to Measure ??" "?!!!!Minimum allowed on this machine is ...." + c.tail);
         EXPECT_EQ(h[0].Title, "Stone Too Small");
         EXPECT_EQ(h[0].Icon, PromptIcon::Critical);
+        st.core.ClientMarkerFlag = 0;
     }
 }
 

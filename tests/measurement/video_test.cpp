@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -35,6 +36,14 @@ TEST_F(VideoFixture, GrabWritesBothFrameFilesAndTheMeasuringPicture) {
     ASSERT_FALSE(one.isNull());
     EXPECT_EQ(one.size(), QSize(768, 576));
     EXPECT_EQ(ts->measurement.MeasuringPicture.pixel(10, 20), qRgb(1, 2, 3));
+}
+
+TEST_F(VideoFixture, AFrameOfTheViewSizeIsWrittenOnceForBothFilesAndNoScratchIsLeft) {
+    cam->Picture = QImage(768, 576, QImage::Format_RGB32);
+    cam->Picture.fill(qRgb(200, 200, 200));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(GrabFrame(*ts));
+    EXPECT_EQ(ts.ReadFile("1.bmp"), ts.ReadFile("2.bmp"));
+    EXPECT_EQ(QDir(ts.Folder.path()).entryList({"*.part"}, QDir::Files), QStringList());
 }
 
 TEST_F(VideoFixture, FailedGrabKeepsTheOldFrameAndReportsFailure) {

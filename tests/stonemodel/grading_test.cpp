@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "definitions/definitions_services.h"
 #include "stonemodel/plan_math.h"
 #include "stonemodel/stonemodel_services.h"
 #include "class_tables_fixture.h"
@@ -137,7 +138,9 @@ TEST(Grading, ValueOutsideEveryBandIsOutOfBandNotThePreviousGrade) {
     EXPECT_EQ(sm.ClassRank[CutQuantity::PavilionAngle], 0);
     EXPECT_EQ(sm.CutClass[CutQuantity::LengthWidth], CutCodes::OutOfBand);
     EXPECT_EQ(sm.CutClass[CutQuantity::CrownAngle], 5);
-    EXPECT_EQ(sm.OverallCutClass, CutCodes::OutOfBand);
+    // The rest grade the stone: its pavilion depth (38.9) lies in the worst band.
+    EXPECT_EQ(sm.CutClass[CutQuantity::PavilionDepth], 1);
+    EXPECT_EQ(sm.OverallCutClass, 1);
 
     // Back inside: graded again.
     sm.Plans.BottomAngle[0] = 41;
@@ -145,6 +148,31 @@ TEST(Grading, ValueOutsideEveryBandIsOutOfBandNotThePreviousGrade) {
     GradeCutAndSymmetry(g.st);
     EXPECT_EQ(sm.CutClass[CutQuantity::PavilionAngle], 5);
     EXPECT_EQ(sm.OverallCutClass, 5);
+}
+
+TEST(Grading, ANewProgramFolderHoldsUsualBrilliantBands) {
+    GradingStation g;
+    // The seeded tables instead of the fixture's.
+    g.st.definitions.CutClassTable = {};
+    g.st.definitions.SymmetryClassTable = {};
+    LoadShapeClassTables(g.st);
+    ASSERT_TRUE(g.ts.Prompts().History.empty());
+    GradeCutAndSymmetry(g.st);
+    const auto& sm = g.st.stonemodel;
+    EXPECT_EQ(sm.OverallCutClass, 5);
+    EXPECT_EQ(sm.OverallSymmetryClass, 5);
+    // Every parameter out of every band: no class at all.
+    auto& p = g.st.stonemodel.Plans;
+    p.BottomAngle[0] = 20;
+    p.TopAngle[0] = 20;
+    p.CrownHeight[0] = 1;
+    p.Girdle[0] = 0;
+    g.st.stonemodel.CurrentGirdleAllowance = 130;  // graded -1.3
+    p.TotalDepth[0] = 30;
+    p.AspectRatio[0] = 0.5;
+    g.st.stonemodel.TablePercent = 90;
+    GradeCutAndSymmetry(g.st);
+    EXPECT_EQ(sm.OverallCutClass, CutCodes::OutOfBand);
 }
 
 TEST(Grading, SettingsChooseMeasuredTableHeightAndPavilionDepth) {

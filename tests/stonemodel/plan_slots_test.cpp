@@ -172,7 +172,13 @@ TEST(PlanSlots, ResetStoneModelStartsANewStoneOnPlanZero) {
     p.Obj_Rot_z[0] = 30;
     st.core.ViewAngle = 15;
     st.core.StoneAngle = 25;
+    st.core.EncoderAngle = 20;
+    st.core.AngleOffset = 5;
+    sm.World_Rot_x = 12;
     st.measurement.FrozenFlag = 1;
+    // Tables changed in memory only: the reset reads the shape's tables again.
+    st.definitions.CutClassTable.Rank[0] = -123;
+    st.definitions.SymmetryClassTable.Diameter[0] = -123;
     const int refreshes = sm.RefreshCount;
 
     ResetStoneModel(st);
@@ -185,7 +191,12 @@ TEST(PlanSlots, ResetStoneModelStartsANewStoneOnPlanZero) {
     EXPECT_EQ(p.Obj_Rot_z[0], 30);  // keeps its value
     EXPECT_EQ(st.core.ViewAngle, 0);
     EXPECT_EQ(st.core.StoneAngle, 0);
+    EXPECT_EQ(st.core.EncoderAngle, 0);
+    EXPECT_EQ(st.core.AngleOffset, 0);
+    EXPECT_EQ(sm.World_Rot_x, 0);
     EXPECT_EQ(st.measurement.FrozenFlag, 0);
+    EXPECT_NE(st.definitions.CutClassTable.Rank[0], -123);
+    EXPECT_NE(st.definitions.SymmetryClassTable.Diameter[0], -123);
     EXPECT_EQ(sm.RefreshCount, refreshes + 1);
 
     // Top view: plan 0 turned to face the camera. Photo mode keeps the frozen frame.

@@ -465,3 +465,24 @@ TEST(Refresh, DistancesAndTiltValues) {
 }
 
 }  // namespace
+
+// Single-precision values show their single decimal text: what is shown is what was stored.
+TEST(Refresh, SingleValuesShowTheirSingleDecimalText) {
+    struct Case {
+        float crownAngle;
+        const char* shown;
+    } cases[] = {{34.35f, "34.4"}, {34.25f, "34.3"}, {33.95f, "34.0"}};
+    for (const Case& c : cases) {
+        RefreshStation r;
+        r.p.TopAngle[0] = c.crownAngle;
+        RefreshProportions(r.st);
+        EXPECT_EQ(r.Box("ScCrnA"), c.shown) << c.crownAngle;
+    }
+    // A position built from single landmarks shows its seven digits.
+    RefreshStation r;
+    r.p.Obj_Pos_x[0] = 384.000006103516;
+    r.p.Obj_Pos_y[0] = 330.3749875;
+    RefreshProportions(r.st);
+    EXPECT_EQ(r.Box("Label5(6)"), "384");
+    EXPECT_EQ(r.Box("Label5(7)"), "330.375");
+}

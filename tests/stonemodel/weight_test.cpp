@@ -213,3 +213,19 @@ TEST(PlanWeight, BrilliantAgreesWithPublishedRoundEstimateWithinFivePerCent) {
                             << ", girdle " << g;
                     }
 }
+
+TEST(PlanWeight, AWeightSetsTheStarValueBackAndNoWeightLeavesIt) {
+    struct Case {
+        int shape;
+        double star;
+    } cases[] = {{Shapes::Brilliant, 50}, {13, 7}};  // shape 13 weighs nothing
+    for (const Case& c : cases) {
+        TestStation ts;
+        Station& st = *ts;
+        st.definitions.PixelsPerMm = 100;
+        SetPlan(st, c.shape, 650, 1, 34, 41, 14.4, 3.5, 130);
+        st.stonemodel.StarValue = 7;
+        EstimatePlanWeight(st);
+        EXPECT_EQ(st.stonemodel.StarValue, c.star) << c.shape;
+    }
+}

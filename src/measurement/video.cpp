@@ -201,12 +201,15 @@ namespace {
 
 // Frame files are scratch copies of the last grab, rewritten at every grab: each goes through a
 // temporary file and a rename (a reader never sees half a picture), with no flush to the disk.
+// The old frame is removed before the rename: a rename over an existing file makes some file
+// systems (ext4) write the new data out at once, which costs a grab several milliseconds.
 bool WriteScratchFile(const QString& path, const QByteArray& bytes) {
     const QString temporary = path + ".part";
     QFile f(temporary);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const bool written = f.write(bytes) == bytes.size();
     f.close();
+    if (written && f.error() == QFileDevice::NoError) QFile::remove(path);
     if (!written || f.error() != QFileDevice::NoError ||
         std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);

@@ -12,7 +12,7 @@
 TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
     TestStation ts;
     ts.WriteFile("winpos.txt",
-                 "\"main1\",150,300,9000,7500\r\n\"a1\",0,0,1500,1500\r\n\"side\",9000,0,3000,6000\r\n"
+                 "\"main1\",150,300,9000,7500\r\n\"a1\",0,0,4500,3600\r\n\"side\",9000,0,3000,6000\r\n"
                  "\"chart\",0,0,1500,1500\r\n\"brut\",0,4500,4500,3000\r\n\"entry\",0,0,1500,1500\r\n"
                  "3.5\r\n2.5\r\n");
     main1& w = GetMain1(*ts);
@@ -21,7 +21,7 @@ TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
     GetAuto_Form1(*ts);
     setwindowsize(*ts);
     EXPECT_EQ(w.pos(), QPoint(10, 20));
-    EXPECT_EQ(GetAuto_Form1(*ts).size(), QSize(100, 100));
+    EXPECT_EQ(GetAuto_Form1(*ts).size(), QSize(300, 240));
     EXPECT_EQ(w.size(), QSize(600, 500));
     EXPECT_EQ(GetAuto_Form3(*ts).pos(), QPoint(600, 0));
     EXPECT_EQ(GetAuto_Form5(*ts).size(), QSize(300, 200));

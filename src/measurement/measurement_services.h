@@ -61,8 +61,9 @@ double MeasuringXLineRow(const Station& st);
 
 // Traces the silhouette of the backlit stone in the frame row by row from the X-line upwards
 // into SilhouetteEdges and the trace landmarks. The caller applies the measuring video values
-// and supplies the grabbed (or frozen) frame. An EdgeThreshold below 1 cannot be traced: the
-// view is reported as not measurable and false returned; a null frame traces nothing (false).
+// and supplies the grabbed (or frozen) frame. An EdgeThreshold below 1 or an EdgeSpread of 0 or
+// more cannot be traced: the view is reported as not measurable and false returned; a null frame
+// traces nothing (false).
 bool TraceSilhouette(Station& st, const QImage& frame);
 // The bruting machine's tracer: follows the left edge upwards from plan 0's girdle by a contrast
 // step, finds the culet on plan 0's column and sets UsableHeight and SecondHeight. The caller

@@ -4,3 +4,10 @@
 void OpenResultDataFile(Station&) {}
 void RestoreLastResult(Station&) {}
 void HandOffResultRecord(Station&) {}
+
+bool StoneIdentityEntered(const Station& st) {
+    const auto& boxes = st.records.Entry.TxtEntries;
+    QString lot = boxes[5];
+    lot.remove(QLatin1Char(' '));
+    return !boxes[4].trimmed().isEmpty() && !lot.isEmpty();
+}

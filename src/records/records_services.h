@@ -2,6 +2,19 @@
 // Services of result records and the database.
 #include "core/station.h"
 
+// ---- Result record ----
+// Grades plan 0 and fills ResultWriteBuffer from plan 0 and the values kept once, from a cleared
+// record; then rewrites "out.txt". The current plan stays current.
+void PackResultRecord(Station& st);
+// Reads ResultReadBuffer back into the working state, resets plan 0's pose and the view and
+// reloads the shape's class tables. False (and nothing changed) when the buffer holds no record.
+bool UnpackResultRecord(Station& st);
+// Puts the bytes of a stored record into ResultReadBuffer and unpacks it; false when they are not
+// one whole record.
+bool UnpackResultBytes(Station& st, const QByteArray& bytes);
+// "out.txt" in the program folder: 323 "name#value" lines of the current stone (plan 0).
+void WriteResultTextFile(Station& st);
+
 void OpenResultDataFile(Station& st);
 void RestoreLastResult(Station& st);
 void HandOffResultRecord(Station& st);
@@ -10,5 +23,5 @@ void HandOffResultRecord(Station& st);
 // Shows the Entry Window Auto_Form7; with focusLastEntry the focus goes into its entry
 // LastEntryIndex.
 void ShowEntryWindow(Station& st, bool focusLastEntry);
-// True when both the kapan number and the lot number of the current stone are filled in.
+// True when both the kapan box and the lot box of the Entry Window are filled in.
 bool StoneIdentityEntered(const Station& st);

@@ -264,10 +264,16 @@ void ReadKeptValues(Station& st, const ResultRecord& r, int u) {
     sp.SheetNumber = r.Field(38);
     TakeStrict(r, 40, s.Dia_Min, K);
     TakeStrict(r, 41, s.Dia_Mean, K);
+    // The grading and the side panel read the view diameters from their own copies.
     auto& g = sm.Measured;
     g.DiaMin = s.Dia_Min;
     g.DiaMax = s.Dia_Max;
     g.DiaMean = s.Dia_Mean;
+    auto& views = st.measurement.ViewDiameterStats;
+    views.Minimum = static_cast<float>(s.Dia_Min);
+    views.Maximum = static_cast<float>(s.Dia_Max);
+    views.Sum = s.Dia_Mean;
+    views.Count = 1;
 
     double* const groups[7][3] = {
         {&s.Top_Min, &s.Top_Max, &s.Top_Mean},       {&s.Crn_Hgt_Min, &s.Crn_Hgt_Max, &s.Crn_Hgt_Mean},

@@ -74,6 +74,8 @@ TEST(UnpackResultRecord, BlankAndNonNumericFieldsTakeTheirConversions) {
         EXPECT_EQ(r.st.measurement.Stats.Dia_Max, 777);
         EXPECT_EQ(r.st.stonemodel.Plans.Diameter[0], 0);
         EXPECT_NEAR(r.st.measurement.Stats.Dia_Min, 645, 1e-9);
+        EXPECT_FLOAT_EQ(r.st.measurement.ViewDiameterStats.Minimum, 645);
+        EXPECT_FLOAT_EQ(r.st.measurement.ViewDiameterStats.Maximum, 777);
     }
     {
         // A lenient field reads the number it starts with; a strict one must be a number whole.

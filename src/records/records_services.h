@@ -16,8 +16,16 @@ bool UnpackResultBytes(Station& st, const QByteArray& bytes);
 void WriteResultTextFile(Station& st);
 
 void OpenResultDataFile(Station& st);
-void RestoreLastResult(Station& st);
+
+// ---- Hand-off file "orvik.tmp" ----
+// Packs the stone, rewrites "orvik.tmp" and starts "ORACLE.BAT" (only when the file was written).
 void HandOffResultRecord(Station& st);
+// Reads "orvik.tmp" back at start-up and refreshes; an empty or short file restores nothing.
+void RestoreLastResult(Station& st);
+// Replaces "orvik.tmp" with ResultWriteBuffer; a failure is reported once. True when written.
+bool WriteHandOffFile(Station& st);
+// Starts "ORACLE.BAT" of the program folder; a missing one is reported once.
+void StartHandOffBatch(Station& st);
 
 // ---- Entry Window ----
 // Shows the Entry Window Auto_Form7; with focusLastEntry the focus goes into its entry

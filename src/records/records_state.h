@@ -46,4 +46,7 @@ struct RecordsState {
     double TableLineRow = 0;
     // "out.txt" could not be written: reported once.
     bool ResultTextErrorReported = false;
+    // "orvik.tmp" could not be written, "ORACLE.BAT" is missing: each reported once.
+    bool HandOffErrorReported = false;
+    bool HandOffBatchMissingReported = false;
 };

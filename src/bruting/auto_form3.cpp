@@ -1155,7 +1155,7 @@ bool PastePlanRecord(Station& st, const QString& text) {
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
     const int k = sm.PlanSlot;
-    st.bruting.PastedEntryText = r.Entry;
+    st.records.Entry.TxtEntries[11] = r.Entry;
     p.Diameter[k] = r.DiameterMm * st.definitions.PixelsPerMm;
     p.CrownHeight[k] = r.CrownHeight;
     p.TopAngle[k] = static_cast<float>(r.CrownAngle);

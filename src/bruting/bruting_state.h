@@ -23,7 +23,4 @@ struct BrutingState {
     int16_t LastMainBox = -1;
     // The text of a box put into editing look, to restore an entry out of range.
     QString RememberedBoxText;
-    // Field 1 (the stone identification) of the last record paste, for the Entry Window's
-    // entry box 11.
-    QString PastedEntryText;
 };

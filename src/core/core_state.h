@@ -46,7 +46,8 @@ struct CoreState {
     double BrutLineRow = 0;
     int16_t AdjustLineColumn = 0;
     double RadiansPerDegree = 3.14159265358979 / 180;
-    std::array<int16_t, 3> CriticalFlags{};
+    std::array<int16_t, 3> CriticalFlags{};  // weight, diameter, cut
+    bool CriticalFlagsChecked = false;        // the critical check has set the flags
     float MoveStepSize = 1;
     double FineStep = 0.1;  // a tenth of MoveStepSize
     int PictureCounter = 1;
@@ -91,6 +92,8 @@ struct CoreState {
     // Marker-file menu ticks.
     bool ShowDebugTicked = false;
     bool ShowLabelsTicked = false;
+    // Ticks of the Plan menu's items "Plan-&1" .. "Plan-&4".
+    std::array<bool, 4> PlanMenuChecked{true, false, false, false};
 
     // Motor timing and the port byte.
     int64_t DelayedCounts = 0;      // sum of the counts Delay has waited since start-up

@@ -123,7 +123,8 @@ void InitSecondPassDefaults(Station& st) {
     const int k = sm.PlanSlot;
     p.AspectRatio[k] = 2;
     for (int i = 0; i <= 3; ++i) p.AspectRatio[i] = 1.0;
-    const double halfWidth = st.windows.Main ? st.windows.Main->piicture1->width() / 2.0 : 384;
+    // Half the measuring view's width: the picture itself is not laid out yet (it would read 100).
+    const double halfWidth = st.measurement.ScaleWidth / 2.0;
     for (int i = 0; i <= 3; ++i) {
         p.Obj_Pos_x[i] = d.SideViewCentre.x();
         p.Obj_Pos_y[i] = d.SideViewCentre.y();

@@ -3,5 +3,8 @@
 #include "core/core_services.h"
 
 void ClearFieldHighlight(Station&) {}
-void SetPlanMenuItemChecked(Station&, int, bool) {}
+// Until the Plan menu is built its ticks are kept as flags.
+void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
+    if (item >= 0 && item < static_cast<int>(st.core.PlanMenuChecked.size())) st.core.PlanMenuChecked[item] = checked;
+}
 void SetDrawStyleMenuItemChecked(Station&, int, bool) {}

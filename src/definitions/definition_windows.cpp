@@ -104,6 +104,7 @@ bool RecordEditorWindow::CheckBoxRange(int box) {
     // 16-bit slots are checked at both ends; the double tables keep the upper check.
     QString message;
     if (rec_.Spec().Kind == RecordKind::Int16 || v > 32767) message = Int16RangeMessage(v);
+    if (message.isEmpty()) message = BoxValueProblem(box, v);
     if (message.isEmpty()) return true;
     st_.Ask().Message(message, windowTitle());
     QLineEdit* edit = FieldBoxes[box];
@@ -132,6 +133,15 @@ void RecordEditorWindow::closeEvent(QCloseEvent* e) {
     if (bad >= 0) {
         st_.Ask().Message(Int16RangeMessage(BoxNumber(rec_.Text(bad))), windowTitle());
         if (FieldBoxes[bad]) FieldBoxes[bad]->setFocus();
+        e->ignore();
+        return;
+    }
+    for (int n = 0; n < static_cast<int>(FieldBoxes.size()); ++n) {
+        if (!rec_.Edited(n)) continue;
+        const QString problem = BoxValueProblem(n, BoxNumber(rec_.Text(n)));
+        if (problem.isEmpty()) continue;
+        st_.Ask().Message(problem, windowTitle());
+        if (FieldBoxes[n]) FieldBoxes[n]->setFocus();
         e->ignore();
         return;
     }
@@ -438,6 +448,14 @@ form1::form1(Station& st) : RecordEditorWindow(st, recspec::Calibration1(), QStr
 }
 
 bool form1::BoxEnabled(int box) const { return box <= 1 || st_.core.SettingsAccess; }
+
+QString form1::BoxValueProblem(int box, double value) const {
+    // The edge spread: with 0 or more the traced edges never cross above the stone.
+    if (box == 48 && value >= 0)
+        return QStringLiteral("The edge spread <-X42-> must be negative: with 0 or more the trace runs "
+                              "past the top of the stone and no stone can be measured.");
+    return QString();
+}
 
 bool form1::Apply() {
     // A calibration of zeros that nobody typed is no calibration: the values in force stay.

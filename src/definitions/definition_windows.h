@@ -36,6 +36,8 @@ protected:
     virtual void AfterEdit(int box) {}
     virtual bool BoxEnabled(int box) const;
     virtual bool KeyCheck() const { return false; }
+    // What is wrong with the value of a box beyond the slot's range ("" when nothing).
+    virtual QString BoxValueProblem(int box, double value) const { return QString(); }
 
     // Shows the record's texts in the boxes.
     void RefreshBoxes();
@@ -124,6 +126,7 @@ protected:
     QString FileName() override { return Calibration1FileName(st_); }
     bool Apply() override;
     bool BoxEnabled(int box) const override;
+    QString BoxValueProblem(int box, double value) const override;
 };
 
 class rec2 : public RecordEditorWindow {

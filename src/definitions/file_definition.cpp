@@ -26,6 +26,10 @@ bool ApplyFileDefinition(Station& st, const EditorRecord& rec) {
     f.Operator = rec.TextValue(2);
     f.StandardsPrefix = rec.TextValue(3);
     f.DataDirectory = rec.TextValue(4);
+    auto& boxes = st.records.Entry.TxtEntries;
+    boxes[3] = f.DataFileName;
+    boxes[0] = f.Company;
+    boxes[2] = f.Operator;
     return true;
 }
 

@@ -10,4 +10,7 @@ struct DisplayState {
     int CurrentImageIndex = 79;
     int DrawStyle = 0;
     int RedrawCount = 0;  // how many times the plans were redrawn
+    // Radius (pixels) of the widest circle of the centred fancy plan; 0 until a fancy plan is
+    // centred.
+    double FancyCircleRadius = 0;
 };

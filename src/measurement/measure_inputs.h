@@ -4,6 +4,7 @@
 
 #include "core/numeric.h"
 #include "core/station.h"
+#include "measurement/measurement_services.h"
 
 namespace measure {
 
@@ -29,7 +30,7 @@ inline QPointF TopViewCentre(const Station& st) { return st.definitions.TopViewC
 inline double PixelsPerMm(const Station& st) { return st.definitions.PixelsPerMm; }
 inline double SecondViewPixelsPerMm(const Station& st) { return st.definitions.SecondViewPixelsPerMm; }
 
-inline float XLine(const Station& st) { return st.core.XLinePosition; }
+inline double XLine(const Station& st) { return MeasuringXLineRow(st); }
 inline double ViewAngleDegrees(const Station& st) { return st.core.ViewAngle; }
 
 // General settings ("CLRS" slots).

@@ -56,10 +56,16 @@ void ShowColorSelection(Station& st);
 // ---- Silhouette measurement ----
 class QImage;
 
+// The row every measurement takes as the table plane (trace, side-view analysis, per-view
+// diameters, auto-plan): the whole row nearest the X-line. The X-line itself keeps its tenths;
+// a trace started between two rows would read every other row twice.
+double MeasuringXLineRow(const Station& st);
+
 // Traces the silhouette of the backlit stone in the frame row by row from the X-line upwards
 // into SilhouetteEdges and the trace landmarks. The caller applies the measuring video values
-// and supplies the grabbed (or frozen) frame. An EdgeThreshold below 1 cannot be traced: the
-// view is reported as not measurable and false returned; a null frame traces nothing (false).
+// and supplies the grabbed (or frozen) frame. An EdgeThreshold below 1 or an EdgeSpread of 0 or
+// more cannot be traced: the view is reported as not measurable and false returned; a null frame
+// traces nothing (false).
 bool TraceSilhouette(Station& st, const QImage& frame);
 // The bruting machine's tracer: follows the left edge upwards from plan 0's girdle by a contrast
 // step, finds the culet on plan 0's column and sets UsableHeight and SecondHeight. The caller
@@ -81,8 +87,11 @@ float FitEdgeSlope(Station& st, EdgeSide side, float fromRow, float toRow);
 // halves were measured without a report (HalfMeasurements' Measured flags say the same).
 bool AnalyzeSideProfile(Station& st);
 
-// Per-view diameter of a run: the widest row, into ViewDiameterStats.
-void AccumulateViewDiameter(Station& st);
+// Per-view diameter of a run: the widest row, into ViewDiameterStats. False (after the message)
+// when the view has no diameter to give: the outline still widens at the foot of the search
+// ("Stone Too Small"), the widest row would be clamped to the view, or the start edge is not
+// usable ("Can not Measure").
+bool AccumulateViewDiameter(Station& st);
 // How far each edge reaches beyond plan 0's outline, into ViewDiameterStats' extremes.
 void AccumulateRadiusDeviation(Station& st);
 // The widest row of the girdle zone, straight into the plan.

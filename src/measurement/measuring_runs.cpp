@@ -171,7 +171,7 @@ void ResetPlanPose(Station& st) {
 
 double GirdleTopRow(const Station& st) {
     const auto& p = st.stonemodel.Plans;
-    return XLine(st) - p.Diameter[0] * (p.CrownHeight[0] + p.Girdle[0]) / 100;
+    return st.core.XLinePosition - p.Diameter[0] * (p.CrownHeight[0] + p.Girdle[0]) / 100;
 }
 
 void PlacementA(Station& st) {
@@ -238,8 +238,7 @@ bool MeasureLiveView(Station& st) {
 
 // An extra diameter sample (or the view's own) of the view in front of the camera.
 bool AccumulateDiameter(Station& st) {
-    AccumulateViewDiameter(st);
-    if (st.measurement.MeasureErrorFlag == 1) {
+    if (!AccumulateViewDiameter(st) || st.measurement.MeasureErrorFlag == 1) {
         MarkFailed(st);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "measurement/measure_inputs.h"
 #include "measurement/measurement_services.h"
+#include "stonemodel/stonemodel_services.h"
 
 using namespace measure;
 
@@ -29,21 +30,38 @@ bool RightStart(Station& st, double startRow) {
 
 }  // namespace
 
-void AccumulateViewDiameter(Station& st) {
+bool AccumulateViewDiameter(Station& st) {
     auto& m = st.measurement;
     const auto& e = m.SilhouetteEdges;
     const auto& P = m.ProfileLandmarks;
-    if (!RightStart(st, XLine(st) - 3.0 * TraceMargin(st))) return;
+    if (!RightStart(st, XLine(st) - 3.0 * TraceMargin(st))) return false;
     auto width = [&](double r) { return e.RightAt(r) - e.LeftAt(r); };
-    double d = width(num::Nearest(P[15]));
-    for (double r = num::Nearest(P[15] - 1.0), end = num::Nearest(P[28]); r >= end; r -= 1)
-        if (width(r) >= d) d = width(r);
+    const double first = num::Nearest(P[15]);
+    double d = width(first), widestRow = first;
+    for (double r = num::Nearest(P[15] - 1.0), end = num::Nearest(P[28]); r >= end; r -= 1) {
+        if (width(r) >= d) {
+            d = width(r);
+            widestRow = r;
+        }
+    }
+    // Widest on the first row of the search: the outline still widens below it, so the girdle
+    // lies under the search (a stone too small for the trace margin) and d is not its diameter.
+    if (widestRow == first) {
+        ReportStoneTooSmall(st);
+        return false;
+    }
+    // A diameter the refresh would cut down to the view is no measurement either.
+    if (RefreshClampsDiameter(st, d)) {
+        ReportCannotMeasure(st);
+        return false;
+    }
     st.stonemodel.UsableHeight = StoneHeight(st);
     auto& s = m.ViewDiameterStats;
     s.Minimum = MinSingle(s.Minimum, static_cast<float>(d));
     s.Maximum = MaxSingle(s.Maximum, static_cast<float>(d));
     s.Sum += d;
     ++s.Count;
+    return true;
 }
 
 void AccumulateRadiusDeviation(Station& st) {

@@ -2,6 +2,7 @@
 
 #include "measurement/measure_inputs.h"
 #include "measurement/measurement_services.h"
+#include "stonemodel/stonemodel_services.h"
 
 using namespace measure;
 
@@ -50,7 +51,8 @@ float FitEdgeSlope(Station& st, EdgeSide side, float fromRow, float toRow) {
         }
     }
     if (count == 0) {
-        ReportCannotMeasure(st);
+        // Once per view: the fits after a failing one still run, but the view has been reported.
+        if (m.MeasureErrorFlag != 1) ReportCannotMeasure(st);
         return m.LastFitAngle;
     }
     m.LastFitAngle = static_cast<float>(90 - AtanDeg(sum / count));
@@ -74,7 +76,7 @@ bool AnalyzeSideProfile(Station& st) {
     auto L = [&](double r) { return edges.LeftAt(r); };
     auto R = [&](double r) { return edges.RightAt(r); };
     auto cannot = [&] {
-        ReportCannotMeasure(st);
+        if (m.MeasureReports == reportsBefore) ReportCannotMeasure(st);
         return false;
     };
 
@@ -174,6 +176,9 @@ bool AnalyzeSideProfile(Station& st) {
         H.Diameter[v] = static_cast<float>(minimum);
         return false;
     }
+    // A view as wide as the refresh lets a plan be (the view's height) is not measured: the plan
+    // would take the clamped size, not the stone's.
+    if (RefreshClampsDiameter(st, H.Diameter[v])) return cannot();
     H.Diameter[v + 1] = H.Diameter[v];
 
     const auto& plans = st.stonemodel.Plans;

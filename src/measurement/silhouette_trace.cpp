@@ -58,11 +58,15 @@ void SizeEdgeTables(EdgeTables& edges, int height, int rowOffset) {
 
 }  // namespace
 
+double MeasuringXLineRow(const Station& st) { return num::Nearest(st.core.XLinePosition); }
+
 bool TraceSilhouette(Station& st, const QImage& frame) {
     auto& m = st.measurement;
     const int th = EdgeThreshold(st);
-    if (th < 1) {
-        // The sub-pixel terms divide by the threshold: such a calibration cannot measure.
+    // The sub-pixel terms divide by the threshold; and with an edge spread of 0 or more the two
+    // edges never cross above the stone, so the trace runs on past the culet to the top of the
+    // frame. Neither calibration can measure.
+    if (th < 1 || EdgeSpread(st) >= 0) {
         ReportCannotMeasure(st);
         return false;
     }
@@ -79,7 +83,7 @@ bool TraceSilhouette(Station& st, const QImage& frame) {
     const int leftLimit = std::max(static_cast<int>(num::Floor(0.02 * W)), 0);
     const int rightLimit = std::min(static_cast<int>(num::Floor(0.98 * W)), W - 1);
     const int centre = num::NearestInt(TraceCentreColumn(st));
-    const double start = static_cast<double>(XLine(st)) - TraceMargin(st) + 2;
+    const double start = XLine(st) - TraceMargin(st) + 2;
     const int spread = EdgeSpread(st), offset = EdgeOffset(st), rowOffset = EdgeRowOffset(st);
     const int window = 3 * EdgeWindowStep(st);
     const double subPixel = 10.0 * th;

@@ -12,6 +12,16 @@ std::unique_ptr<Camera> CreateCamera(const PlatformConfig& config, SimulatedCame
     if (config.Camera != "sim")
         qWarning() << "unknown camera" << config.Camera << "in station.ini: using the simulated one";
     auto cam = std::make_unique<SimulatedCamera>();
+    if (config.SimStoneDiameter > 0) {
+        SimStone stone = cam->Stone();
+        stone.Diameter = config.SimStoneDiameter;
+        cam->SetStone(stone);
+    }
+    if (config.SimTableRow > 0) {
+        SimPlacement place = cam->Placement();
+        place.XLineRow = config.SimTableRow;
+        cam->SetPlacement(place);
+    }
     *sim = cam.get();
     return cam;
 }

@@ -38,5 +38,9 @@ PlatformConfig PlatformConfig::Load(const QString& programFolder) {
     c.PortDevice = ini.value("port_device", c.PortDevice).toString();
     c.Prompts = ini.value("prompts", c.Prompts).toString();
     ini.endGroup();
+    ini.beginGroup("sim_camera");
+    c.SimStoneDiameter = ini.value("diameter", c.SimStoneDiameter).toDouble();
+    c.SimTableRow = ini.value("table_row", c.SimTableRow).toDouble();
+    ini.endGroup();
     return c;
 }

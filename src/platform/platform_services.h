@@ -27,6 +27,10 @@ struct PlatformConfig {
     QString PortIo = "sim";      // sim | ppdev
     QString PortDevice = "/dev/parport0";
     QString Prompts = "dialogs"; // dialogs | scripted (tests)
+    // [sim_camera]: the simulated stone's diameter and the row of its table plane, in pixels
+    // (0: the camera's own defaults).
+    double SimStoneDiameter = 0;
+    double SimTableRow = 0;
     // What could not be read of "station.ini" (the defaults above are then in use).
     QStringList Problems;
 

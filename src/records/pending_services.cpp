@@ -2,5 +2,3 @@
 #include "records/records_services.h"
 
 void ShowEntryWindow(Station&, bool) {}
-// Nothing has been typed yet: the identity is blank.
-bool StoneIdentityEntered(const Station&) { return false; }

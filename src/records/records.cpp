@@ -1,6 +1,11 @@
 #include "records/records_services.h"
 
-// The data file, the hand-off file and its batch come with the records subsystem.
+// The data file comes with the records subsystem.
 void OpenResultDataFile(Station&) {}
-void RestoreLastResult(Station&) {}
-void HandOffResultRecord(Station&) {}
+
+bool StoneIdentityEntered(const Station& st) {
+    const auto& boxes = st.records.Entry.TxtEntries;
+    QString lot = boxes[5];
+    lot.remove(QLatin1Char(' '));
+    return !boxes[4].trimmed().isEmpty() && !lot.isEmpty();
+}

@@ -2,13 +2,34 @@
 // Services of result records and the database.
 #include "core/station.h"
 
+// ---- Result record ----
+// Grades plan 0 and fills ResultWriteBuffer from plan 0 and the values kept once, from a cleared
+// record; then rewrites "out.txt". The current plan stays current.
+void PackResultRecord(Station& st);
+// Reads ResultReadBuffer back into the working state, resets plan 0's pose and the view and
+// reloads the shape's class tables. False (and nothing changed) when the buffer holds no record.
+bool UnpackResultRecord(Station& st);
+// Puts the bytes of a stored record into ResultReadBuffer and unpacks it; false when they are not
+// one whole record.
+bool UnpackResultBytes(Station& st, const QByteArray& bytes);
+// "out.txt" in the program folder: 323 "name#value" lines of the current stone (plan 0).
+void WriteResultTextFile(Station& st);
+
 void OpenResultDataFile(Station& st);
-void RestoreLastResult(Station& st);
+
+// ---- Hand-off file "orvik.tmp" ----
+// Packs the stone, rewrites "orvik.tmp" and starts "ORACLE.BAT" (only when the file was written).
 void HandOffResultRecord(Station& st);
+// Reads "orvik.tmp" back at start-up and refreshes; an empty or short file restores nothing.
+void RestoreLastResult(Station& st);
+// Replaces "orvik.tmp" with ResultWriteBuffer; a failure is reported once. True when written.
+bool WriteHandOffFile(Station& st);
+// Starts "ORACLE.BAT" of the program folder; a missing one is reported once.
+void StartHandOffBatch(Station& st);
 
 // ---- Entry Window ----
 // Shows the Entry Window Auto_Form7; with focusLastEntry the focus goes into its entry
 // LastEntryIndex.
 void ShowEntryWindow(Station& st, bool focusLastEntry);
-// True when both the kapan number and the lot number of the current stone are filled in.
+// True when both the kapan box and the lot box of the Entry Window are filled in.
 bool StoneIdentityEntered(const Station& st);

@@ -1,8 +1,52 @@
 #pragma once
 // Result records and data files.
+#include <QString>
+#include <array>
 #include <cstdint>
+
+#include "records/result_record.h"
+
+// The identity values of the current stone.
+struct StoneParticulars {
+    QString Kapan = QString(8, ' ');  // 8 characters
+    QString Lot;
+    QString Serial;                   // as text; a record read back gives the nearest whole number
+    QString Clarity;
+    QString Colour;                   // set only by reading a record back
+    QString SheetNumber;              // the same
+    double ExpectedPercent = 0;       // the same
+    QString DateText;
+    QString TimeText;                 // "hhmmss" and four blanks
+};
+
+// The Entry Window's boxes as state: the window shows and edits them, the save, the packer, the
+// result text file, the navigation and the file definition read and write them.
+struct EntryWindowBoxes {
+    // 0 company, 1 machine, 2 operator, 3 file, 4 kapan, 5 lot, 6 serial, 7 user weight,
+    // 8 expected weight, 9 weight per cent, 10 colour, 11 clarity, 12 fluorescence,
+    // 13 girdle description, 14 culet description.
+    std::array<QString, 15> TxtEntries;
+    QString TxtRec;        // results-database row number
+    QString TxtRec1;       // data-file record number
+    QString TotalRec1;     // data-file record count label
+    QString TotalRecMin1;  // data-file first record label
+};
 
 struct RecordsState {
     int RecordLength = 2008;
     int64_t CurrentRecordNumber = 0;
+
+    // The record every pack fills and every writer puts to disk, and the record every reader
+    // fills before it is unpacked.
+    ResultRecord ResultWriteBuffer;
+    ResultRecord ResultReadBuffer;
+    StoneParticulars Particulars;
+    EntryWindowBoxes Entry;
+    // The table line of plan 0 (picture row) as the last record read back computed it.
+    double TableLineRow = 0;
+    // "out.txt" could not be written: reported once.
+    bool ResultTextErrorReported = false;
+    // "orvik.tmp" could not be written, "ORACLE.BAT" is missing: each reported once.
+    bool HandOffErrorReported = false;
+    bool HandOffBatchMissingReported = false;
 };

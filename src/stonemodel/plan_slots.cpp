@@ -5,17 +5,14 @@
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
+#include "records/result_record.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
 
-constexpr int StandardsRecordLength = 2008;
-constexpr int ResultFieldWidth = 8;
+constexpr int StandardsRecordLength = resultrec::RecordLength;
 
-// Number held in the 8-character text field i of a result record.
-double RecordField(const QByteArray& record, int i) {
-    return num::ReadNumber(QString::fromLatin1(record.mid(i * ResultFieldWidth, ResultFieldWidth)));
-}
+double RecordField(const QByteArray& record, int i) { return ResultRecord::NumberOf(record, i); }
 
 }  // namespace
 

@@ -64,6 +64,9 @@ void WrapRotation(T& v) {
 double ThroughText(double x) { return num::ReadNumber(num::GeneralText(x)); }
 float ThroughText(float x) { return static_cast<float>(num::ReadNumber(panel::SingleText(x))); }
 
+// The diameter as the refresh keeps it: two decimals.
+double DiameterThroughText(double dia) { return num::ReadNumber(num::Format(dia, u"000.00")); }
+
 void KeepPlanInRange(Station& st) {
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
@@ -74,14 +77,14 @@ void KeepPlanInRange(Station& st) {
 
     // Diameter: 2 decimals, not below the machine's minimum (reported), inside the view.
     double& dia = p.Diameter[k];
-    dia = num::ReadNumber(num::Format(dia, u"000.00"));
+    dia = DiameterThroughText(dia);
     // "DIa-M" is held x 10 once the settings record is applied: the value is already in pixels.
     const double minimum = d.GeneralSettings[29];
     if (dia < minimum) {
         ReportStoneTooSmall(st);
         dia = minimum;
     }
-    if (dia >= scaleHeight) dia = scaleHeight;
+    if (RefreshClampsDiameter(st, dia)) dia = scaleHeight;
     if (dia <= 20) dia = 20;
 
     Clamp(p.BottomAngle[k], 20, 60);
@@ -222,6 +225,10 @@ void ComputeTilt(Station& st) {
 }
 
 }  // namespace
+
+bool RefreshClampsDiameter(const Station& st, double diameterPx) {
+    return DiameterThroughText(diameterPx) >= st.measurement.ScaleHeight;
+}
 
 void RefreshProportions(Station& st) {
     if (st.windows.Main && st.windows.Main->isMinimized()) return;

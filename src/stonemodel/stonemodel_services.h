@@ -7,6 +7,9 @@
 
 // Recompute and show the current plan; records the change snapshot first.
 void RefreshProportions(Station& st);
+// True when the refresh would cut this diameter (pixels) down to the view: a measured diameter
+// it would clamp is not a measurement.
+bool RefreshClampsDiameter(const Station& st, double diameterPx);
 // Force the current plan's shape into 1..12 and put it in force: weight adjustment, girdle
 // allowance, the shape's standards file; after start-up also releases the key lock.
 void ApplyPlanShape(Station& st);

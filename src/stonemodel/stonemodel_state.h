@@ -128,6 +128,7 @@ struct StoneModelState {
     double TableWidthMm = 0;
     double Spread = 0;
     int16_t Deduct = 0;
+    double Kori = 0;
     EmeraldStepValues EmeraldParameters;
 
     // Size, charni and girdle classes.

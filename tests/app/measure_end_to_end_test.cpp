@@ -2,6 +2,7 @@
 // operator would, and shows it in the side panel.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,8 +11,24 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "measurement/measurement_services.h"
 #include "platform/sim/sim_camera.h"
 #include "test_support.h"
+
+namespace {
+
+// Every text box and label of the side panel, by name.
+QMap<QString, QString> SidePanelTexts(Station& st) {
+    QMap<QString, QString> texts;
+    Auto_Form3& side = GetAuto_Form3(st);
+    for (auto* e : side.findChildren<QLineEdit*>())
+        if (!e->objectName().isEmpty()) texts[e->objectName()] = e->text();
+    for (auto* l : side.findChildren<QLabel*>())
+        if (!l->objectName().isEmpty()) texts[l->objectName()] = l->text();
+    return texts;
+}
+
+}  // namespace
 
 TEST(MeasureEndToEnd, CtrlAOnANewStationMeasuresTheSimulatedStone) {
     TestStation ts;  // seeded like a new program folder, calibrated for the simulated camera
@@ -81,5 +98,44 @@ TEST(MeasureEndToEnd, CtrlSTwiceOnTheTurningStoneMeasuresTwoFreshViews) {
     EXPECT_EQ(st.measurement.GrabCount, grabs + 2);
     EXPECT_NEAR(first, stone.Diameter, 0.01 * stone.Diameter);
     EXPECT_NEAR(second, stone.SecondDiameter, 0.01 * stone.SecondDiameter);
+    UnloadMainWindow(st);
+}
+
+TEST(MeasureEndToEnd, CtrlAOnAStoneWiderThanTheViewIsHeightSaysCanNotMeasure) {
+    // A program folder whose simulated stone is 700 px across, its table on row 520, and the
+    // X-line of the calibration on that row: wider than the 576-row view, which the proportion
+    // refresh would cut it down to.
+    TestStation ts;
+    ts.WriteFile("station.ini", "[platform]\nprompts=scripted\n[sim_camera]\ndiameter=700\ntable_row=520\n");
+    QByteArray pln = ts.ReadFile("PLN");
+    ASSERT_EQ(pln.size(), 200);
+    pln[20] = char(520 & 0xff);  // slot 10, the X-line, little endian
+    pln[21] = char(520 >> 8);
+    ts.WriteFile("PLN", pln);
+    ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(PlatformConfig::Load(ts.Folder.path())));
+    Station& st = *ts;
+    ASSERT_NE(st.platform.SimCamera, nullptr);
+    ASSERT_EQ(st.platform.SimCamera->Stone().Diameter, 700);
+    ASSERT_TRUE(LoadMainWindow(st));
+    st.core.DelayNanosPerCount = 0;
+    ASSERT_FLOAT_EQ(st.core.XLinePosition, 520);
+    ts.Prompts().History.clear();
+    const auto& p = st.stonemodel.Plans;
+    const double diameter = p.Diameter[0], pavilion = p.BottomAngle[0];
+    const QMap<QString, QString> before = SidePanelTexts(st);
+    ASSERT_FALSE(before.value("ScDia").isEmpty());
+
+    QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+
+    const auto& asked = ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, QString("Can not Measure ??") + "?!!!!");
+    EXPECT_EQ(asked[0].Title, "Clean the Stone");
+    // Plan 0 and the side panel keep what they showed; the stage is home again.
+    EXPECT_EQ(p.Diameter[0], diameter);
+    EXPECT_EQ(p.BottomAngle[0], pavilion);
+    EXPECT_EQ(SidePanelTexts(st), before);
+    EXPECT_EQ(st.core.StepCounter[0], 0);
+    EXPECT_FALSE(MeasuringRunActive(st));
     UnloadMainWindow(st);
 }

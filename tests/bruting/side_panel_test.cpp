@@ -367,7 +367,7 @@ TEST_F(SidePanel, RecordPasteTakesWhatTheOperatorEntered) {
     EXPECT_FLOAT_EQ(p.TopAngle[0], 33.5f);
     EXPECT_DOUBLE_EQ(p.BottomAngle[0], 40.5);
     EXPECT_DOUBLE_EQ(p.Girdle[0], 2.5);
-    EXPECT_EQ(st.bruting.PastedEntryText, "K9");
+    EXPECT_EQ(st.records.Entry.TxtEntries[11], "K9");
     EXPECT_TRUE(panel->Text10->text().isEmpty());
     EXPECT_EQ(st.stonemodel.RefreshCount, refreshes + 1);
     EXPECT_EQ(Text("ScDia"), "4.250");

@@ -104,6 +104,33 @@ TEST(Calibration, LiveValuesAreSavedBack) {
     EXPECT_FLOAT_EQ(ts->core.XLinePosition, 322);
 }
 
+TEST(Calibration, EdgeSpreadMustBeNegative) {
+    // With an edge spread of 0 or more the trace never stops above the stone: the window says
+    // so when the box is left and when it closes, and writes nothing until it is mended.
+    TestStation ts(false);
+    const QByteArray before = Int16Record({{0, 100}, {48, -1}});
+    ts.WriteFile("PLN", before);
+    ts->core.SettingsAccess = true;
+    auto* w = OpenWindow<form1>(*ts, DefinitionWindow::form1);
+    ASSERT_NE(w, nullptr);
+    for (const QString text : {"0", "4"}) {
+        SCOPED_TRACE(text.toStdString());
+        ts.Prompts().History.clear();
+        TypeInto(Box(w, 48), text);
+        EXPECT_FALSE(w->CheckBoxRange(48));
+        ASSERT_EQ(ts.Prompts().History.size(), 1u);
+        EXPECT_TRUE(ts.Prompts().History[0].Text.contains("must be negative"));
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(ts.Prompts().History.size(), 2u);
+        EXPECT_EQ(ts.ReadFile("PLN"), before);
+    }
+    TypeInto(Box(w, 48), "-2");
+    EXPECT_TRUE(w->CheckBoxRange(48));
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(Int16At(ts.ReadFile("PLN"), 48), -2);
+    EXPECT_EQ(ts->definitions.Calibration1[48], -2);
+}
+
 TEST(Calibration, GaugeExampleRecalibratesTheSideCamera) {
     TestStation ts(false);
     ts.WriteFile("PLN", Int16Record({{0, 100}, {3, 250}}));

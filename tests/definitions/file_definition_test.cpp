@@ -64,6 +64,12 @@ TEST(FileDefinition, RecordCountAndStartUpLoad) {
     EXPECT_EQ(f.DataFileName, "DATA1   ");
     EXPECT_EQ(f.Operator, "JOHN    ");
     EXPECT_EQ(f.DataDirectory, ".       ");
+    // The Entry Window's file, company and operator boxes take the three values.
+    const auto& boxes = ts->records.Entry.TxtEntries;
+    EXPECT_EQ(boxes[3], "DATA1   ");
+    EXPECT_EQ(boxes[0], "ACME    ");
+    EXPECT_EQ(boxes[2], "JOHN    ");
+    EXPECT_EQ(boxes[1], "");
     ts->core.SettingsAccess = true;
     auto* w = ShowDefinitionWindow(*ts, DefinitionWindow::filldef);
     TypeInto(Box(w, 2), "ANN");

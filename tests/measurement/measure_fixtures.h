@@ -84,13 +84,15 @@ inline void FillEdges(Station& st, const StoneProfile& s, int rows = 600) {
     st.measurement.ProfileLandmarks[28] = static_cast<float>(top - 1);
 }
 
-// Measuring calibration of the tests: threshold 128, margin 10, window step 2, no offsets.
+// Measuring calibration of the tests: threshold 128, margin 10, window step 2, no offsets, and
+// the edge spread of -1 with which the trace stops above the stone.
 inline void Calibrate(Station& st, double centreColumn = 384, float xLine = 500) {
     auto& c = st.definitions.Calibration1;
     c[7] = 128;
     c[15] = 10;
     c[32] = 0;
-    c[41] = c[42] = c[48] = 0;
+    c[41] = c[42] = 0;
+    c[48] = -1;
     c[47] = 2;  // a positive window step: every row searches the whole right side
     st.definitions.TopViewCentre.setX(centreColumn);
     st.core.XLinePosition = xLine;

@@ -55,6 +55,39 @@ TEST_F(PerView, ViewDiameterTakesTheWidestRowUpToTheTopRow) {
     EXPECT_EQ(Stats().Count, 2);
 }
 
+TEST_F(PerView, ViewDiameterThatIsNoDiameterIsReportedAndNotAccumulated) {
+    // Widest on the first row of the search (the outline still widens below it: the girdle lies
+    // under the search), or so wide that the refresh would cut it to the view's 576 rows.
+    struct Case {
+        const char* name;
+        double shrinkPerRow;  // each row above the start row is narrower by this much
+        double left, right;   // edges of the start row
+        QString title;
+    } cases[] = {
+        {"still widening at the foot of the search", 0.5, 334, 434, "Stone Too Small"},
+        {"as wide as the view is high", 0, 96, 672, "Clean the Stone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 300; r <= 499; ++r)
+            Rows(r, r, c.left + c.shrinkPerRow * (470 - r), c.right - c.shrinkPerRow * (470 - r));
+        Stats().Reset();
+        st.stonemodel.UsableHeight = -1;
+        ts.Prompts().History.clear();
+        EXPECT_FALSE(AccumulateViewDiameter(st));
+        ASSERT_EQ(Reports(), 1u);
+        EXPECT_EQ(ts.Prompts().History[0].Title, c.title);
+        EXPECT_EQ(Stats().Count, 0);
+        EXPECT_EQ(Stats().Sum, 0);
+        EXPECT_EQ(st.stonemodel.UsableHeight, -1);
+    }
+    // One row narrower than the view's height is a diameter.
+    Rows(300, 499, 96.5, 672);
+    Stats().Reset();
+    EXPECT_TRUE(AccumulateViewDiameter(st));
+    EXPECT_EQ(Stats().Sum, 575.5);
+}
+
 TEST_F(PerView, RadiusDeviationAgainstPlanZerosOutline) {
     Plans().Obj_Pos_x[0] = 384;
     Plans().Diameter[0] = 200;  // outline 284 .. 484

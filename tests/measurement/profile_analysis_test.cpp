@@ -211,6 +211,7 @@ TEST_F(Analysis, PrincessRules) {
     // the diagonal's side and the per-cent values grow by sqrt 2.
     st.stonemodel.Plans.ShapeType[0] = Shapes::Princess;
     st.measurement.ViewWidth = 2000;
+    st.measurement.ScaleHeight = 2000;  // a view that holds the 1000-pixel stone
     st.core.XLinePosition = 1200;
     stone = StoneProfile{1000, 1200, 1000, 41, 34, 10, 3};
     st.measurement.ViewIndex = 2;
@@ -252,6 +253,7 @@ TEST_F(Analysis, PrincessRuleSelection) {
         {6, 1, 45, 1, 6, false, 1000},  // the correction rule needs only no rotation
     };
     st.measurement.ViewWidth = 2000;
+    st.measurement.ScaleHeight = 2000;  // a view that holds the 1000-pixel stone
     st.core.XLinePosition = 1200;
     stone = StoneProfile{1000, 1200, 1000, 41, 34, 10, 3};
     for (const auto& c : cases) {
@@ -302,6 +304,19 @@ TEST_F(Analysis, UnmeasurableViews) {
         EXPECT_FALSE(First().Measured[1]);
         EXPECT_EQ(First().Diameter[0], 123);
     }
+}
+
+TEST_F(Analysis, AViewWithSeveralFailingFitsIsReportedOnce) {
+    // A 60-pixel stone: its crown (9 rows) ends below the first analysed row, so neither crown
+    // window holds a pair of rows. The analysis goes on past the first failing fit, but the
+    // operator is told once.
+    stone = StoneProfile{384, 500, 60, 41, 34, 15, 3};
+    fixtures::FillEdges(st, stone);
+    EXPECT_FALSE(AnalyzeSideProfile(st));
+    EXPECT_EQ(st.measurement.MeasureErrorFlag, 1);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].Text, CannotMeasure);
+    EXPECT_FALSE(First().Measured[0]);
 }
 
 TEST_F(Analysis, StoneTooSmall) {
@@ -380,7 +395,6 @@ TEST(AnalysisAccuracy, RenderedBrilliantsAreMeasuredWithinTolerance) {
             TestStation ts;
             Station& st = *ts;
             fixtures::Calibrate(st);
-            st.definitions.Calibration1[48] = -1;
             const StoneProfile stone{384, 500, d, c.pa, c.ca, c.ch, c.g};
             ASSERT_TRUE(TraceSilhouette(st, fixtures::RenderProfile(stone)));
             ASSERT_TRUE(AnalyzeSideProfile(st));

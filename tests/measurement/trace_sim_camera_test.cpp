@@ -12,7 +12,8 @@
 TEST(TraceOnSimulatedCamera, EdgesFollowTheRenderedGeometryRowByRow) {
     // The tracer's sub-pixel term moves an edge by at most (255 - Th) / (10 Th) of a pixel inside
     // the first pixel at or past the threshold, so on an anti-aliased edge it lands within a
-    // pixel of the true edge: this test holds 1.2 px on every row and 0.8 px on average.
+    // pixel of the true edge: this test holds 1.2 px on every row and 0.8 px on average. The
+    // edge spread, which moves both edges by whole pixels, is taken off again.
     struct Case { double angle; SimStone stone; } cases[] = {
         {0, SimStone{}},
         {30, SimStone{360, 420, 55, 33, -1, 3.5, 41, 0, 0, 0, 0}},
@@ -37,8 +38,9 @@ TEST(TraceOnSimulatedCamera, EdgesFollowTheRenderedGeometryRowByRow) {
             ASSERT_TRUE(truth) << row;
             // The search starts on the centre column: an off-axis culet may leave it.
             if (truth->Left > place.AxisColumn - 2 || truth->Right < place.AxisColumn + 2) break;
-            for (double d : {st.measurement.SilhouetteEdges.LeftAt(row) - truth->Left,
-                             st.measurement.SilhouetteEdges.RightAt(row) - truth->Right}) {
+            const int spread = st.definitions.Calibration1[48];
+            for (double d : {st.measurement.SilhouetteEdges.LeftAt(row) + spread - truth->Left,
+                             st.measurement.SilhouetteEdges.RightAt(row) - spread - truth->Right}) {
                 worst = std::max(worst, std::fabs(d));
                 sum += std::fabs(d);
                 ++n;

@@ -219,6 +219,32 @@ TEST(SimCameraRender, TableOnTheXLineAndCuletWhereTheGeometrySays) {
     }
 }
 
+TEST(SimCameraRender, StonesFrom60To740PixelsWithTheTableBetweenTwoRows) {
+    for (double d : {60.0, 740.0}) {
+        SCOPED_TRACE(d);
+        SimulatedCamera cam;
+        SimStone stone;
+        stone.Diameter = d;
+        cam.SetStone(stone);
+        SimPlacement place;
+        place.XLineRow = 519.5;  // the boundary between rows 519 and 520
+        cam.SetPlacement(place);
+        const QImage img = cam.Render(0);
+        // Row 519 lies wholly on the stone side of the table plane, row 520 wholly beyond it.
+        EXPECT_DOUBLE_EQ(Cover(img, 384, 519), 1);
+        for (int i = 0; i < img.width(); ++i) ASSERT_EQ(qGreen(img.pixel(i, 520)), kBackG);
+        // A row inside the girdle spans the whole diameter.
+        const SimStoneHeights h = StoneHeights(stone);
+        const int girdleRow = int(std::lround(place.XLineRow - h.Crown - h.Girdle / 2));
+        ASSERT_LE(girdleRow + 0.5, place.XLineRow - h.Crown);
+        ASSERT_GE(girdleRow - 0.5, place.XLineRow - h.Crown - h.Girdle);
+        const Edges e = ReadEdges(img, girdleRow);
+        ASSERT_TRUE(e.Found);
+        EXPECT_NEAR(e.Left, 384 - d / 2, 0.05);
+        EXPECT_NEAR(e.Right, 384 + d / 2, 0.05);
+    }
+}
+
 TEST(SimCameraRender, TurnsWithItsAngleSource) {
     SimulatedCamera cam;
     cam.SetStone(OvalOffAxis());

@@ -1,0 +1,22 @@
+#pragma once
+// Helpers shared by the result record's packer and the result text file.
+#include <QByteArray>
+#include <QString>
+
+class Station;
+
+namespace records {
+
+// The class name of a cut or symmetry code (code - 1 in the class-name table), empty for a code
+// without an entry.
+QString NameOf(const Station& st, int code);
+// The culet-size name of a symmetry code, empty for a code without an entry.
+QString CuletSizeName(const Station& st, int code);
+// The girdle thickness name of a girdle value less the girdle allowance.
+QString GirdleNameFor(Station& st, double girdleValue);
+// The data directory of the file definition as held, "." when that folder does not exist.
+QString DirectoryText(const Station& st);
+// 2008 bytes whose two line ends stand where a result record has them.
+bool LooksLikeRecord(const QByteArray& bytes);
+
+}  // namespace records

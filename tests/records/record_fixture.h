@@ -1,0 +1,91 @@
+#pragma once
+// A measured Brilliant set directly into the working state, for the result record tests.
+#include "../stonemodel/class_tables_fixture.h"
+#include "core/core_services.h"
+#include "core/station.h"
+
+namespace fixtures {
+
+inline void SetRecordStone(Station& st) {
+    InitTextTables(st);
+    FillBrilliantClassTables(st.definitions);
+    st.definitions.PixelsPerMm = 100;
+    auto& boxes = st.records.Entry.TxtEntries;
+    boxes[4] = "k7a";
+    boxes[5] = " l12";
+    boxes[6] = "5";
+    st.records.CurrentRecordNumber = 0;
+    st.records.Particulars.DateText = "131226";
+
+    auto& sm = st.stonemodel;
+    auto& p = sm.Plans;
+    sm.PlanSlot = 0;
+    p.ShapeType[0] = 1;
+    p.AspectRatio[0] = 1;
+    p.Diameter[0] = 650;
+    p.CrownHeight[0] = 15;
+    p.Obj_Rot_z[0] = 90;
+    p.BottomAngle[0] = 41;
+    p.TopAngle[0] = 34.5f;
+    p.Girdle[0] = 3;
+    p.Weight[0] = 0.183;
+    p.TotalDepth[0] = 61.5f;
+    p.Obj_Pos_x[0] = 384;
+    p.Obj_Pos_y[0] = 300;
+    p.Obj_Pos_x_Top[0] = 380;
+    p.Obj_Pos_z[0] = 290;
+    p.Obj_Pos_x[1] = 401.25;
+    p.GirdleBreak[0] = 12.5;
+    p.Corner[0] = 3.25;
+    sm.UsableHeight = 0;
+    sm.PlanMeshVisible = true;
+    sm.TablePercent = 57.5f;
+    sm.UserWeight = 0.2;
+    sm.TL_value = 0.42;
+    sm.CL_value = 3.65;
+    sm.Spread = 2.5;
+    sm.Deduct = 1;
+    sm.SizeText = "+.90";
+    sm.CurrentGirdleAllowance = 130;
+
+    auto& s = st.measurement.Stats;
+    s.Dia_Min = 645;
+    s.Dia_Max = 656;
+    s.Dia_Mean = 650;
+    s.Top_Min = 34.1, s.Top_Max = 35.2, s.Top_Mean = 34.6;
+    s.Crn_Hgt_Min = 14.6, s.Crn_Hgt_Max = 15.3, s.Crn_Hgt_Mean = 15;
+    s.Bot_Min = 40.7, s.Bot_Max = 41.3, s.Bot_Mean = 41;
+    s.Pav_Hgt_Min = 42.9, s.Pav_Hgt_Max = 43.8, s.Pav_Hgt_Mean = 43.4;
+    s.Tbl_Min = 56.5, s.Tbl_Max = 58.1, s.Tbl_Mean = 57.2;
+    s.Grd_Min_Min = 2.1, s.Grd_Min_Max = 3.4, s.Grd_Min_Mean = 2.7;
+    s.Grd_Min = 2.8, s.Grd_Max = 3.6, s.Grd_Mean = 3.1;
+    s.Tik_opn_Max = 0.35, s.Tik_out = 0.6, s.Tbl_out = 0.45;
+    s.Tik1 = 1.5, s.Tik2 = 2.5, s.Tbl1 = 0.5, s.Tbl2 = 4.5;
+    s.MaxTotalHeight = 61.9;
+
+    auto& d = st.measurement.Directions;
+    for (int k = 0; k < 8; ++k) {
+        d.Diameter[k] = 645 + k;
+        d.PavilionAngle[k] = 40.8 + 0.1 * k;
+        d.CrownAngle[k] = 34.1 + 0.1 * k;
+        d.CrownHeight[k] = 14.7 + 0.1 * k;
+        d.Girdle[k] = 2.9 + 0.1 * k;
+        d.Table[k] = 56.6 + 0.2 * k;
+        d.SecondDiameter[k] = 646.5 + k;
+        d.SecondPavilionAngle[k] = 40.9 + 0.1 * k;
+        d.SecondCrownAngle[k] = 34.3 + 0.1 * k;
+        d.SecondCrownHeight[k] = 14.9 + 0.1 * k;
+    }
+    for (int k = 0; k < 4; ++k) st.measurement.Ghalf_[k] = 2.25f + 0.5f * k;
+    st.core.BrutLineRow = 212.5;
+    st.core.AdjustLineColumn = 530;
+    st.core.XLinePosition = 338.4f;
+    for (int i = 0; i < 6; ++i) {
+        auto& o = st.measurement.OverlayColorTable[i];
+        o.Color = 0x10203 * (i + 1);
+        o.Opacity = static_cast<int16_t>(50 + i);
+        o.Fill = static_cast<int16_t>(i % 2);
+    }
+}
+
+}  // namespace fixtures

@@ -1,0 +1,223 @@
+// Packing the working state and reading records back.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "records/records_services.h"
+#include "record_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+// The golden stone's record, packed once.
+QByteArray GoldenRecord() {
+    TestStation ts;
+    fixtures::SetRecordStone(*ts);
+    PackResultRecord(*ts);
+    return ts->records.ResultWriteBuffer.Bytes();
+}
+
+QByteArray WithField(QByteArray b, int i, const char* text) {
+    b.replace(i * 8, 8, QByteArray(text).leftJustified(8, ' ').left(8));
+    return b;
+}
+
+QByteArray FieldOf(const QByteArray& b, int i) { return b.mid(i * 8, 8); }
+
+// A station that has not measured this stone: text tables and class tables only.
+struct ReadingStation {
+    TestStation ts;
+    Station& st = *ts;
+    ReadingStation() {
+        InitTextTables(st);
+        fixtures::FillBrilliantClassTables(st.definitions);
+        st.definitions.PixelsPerMm = 100;
+    }
+};
+
+}  // namespace
+
+TEST(UnpackResultRecord, PlanShownFlagFollowsFieldNinety) {
+    const QByteArray golden = GoldenRecord();
+    struct Case {
+        const char* Field90;
+        bool Shown;
+    } const cases[] = {{"21", false}, {"20", true}, {"", true}};
+    for (const Case& c : cases) {
+        ReadingStation r;
+        r.st.stonemodel.PlanMeshVisible = !c.Shown;
+        r.st.core.PlanMenuChecked[0] = !c.Shown;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(golden, 90, c.Field90)));
+        EXPECT_EQ(r.st.stonemodel.PlanMeshVisible, c.Shown) << c.Field90;
+        EXPECT_EQ(r.st.core.PlanMenuChecked[0], c.Shown) << c.Field90;
+    }
+}
+
+TEST(UnpackResultRecord, BlankAndNonNumericFieldsTakeTheirConversions) {
+    const QByteArray golden = GoldenRecord();
+    {
+        ReadingStation r;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(golden, 197, "")));
+        EXPECT_EQ(r.st.stonemodel.Plans.GirdleBreak[0], 10);
+    }
+    {
+        ReadingStation r;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(golden, 198, "x1")));
+        EXPECT_EQ(r.st.stonemodel.Plans.Corner[0], 10);
+    }
+    {
+        // Blank field 30 keeps the maximum view diameter; blank field 6 gives diameter 0.
+        ReadingStation r;
+        r.st.measurement.Stats.Dia_Max = 777;
+        r.st.stonemodel.Plans.Diameter[0] = 500;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(WithField(golden, 30, ""), 6, "")));
+        EXPECT_EQ(r.st.measurement.Stats.Dia_Max, 777);
+        EXPECT_EQ(r.st.stonemodel.Plans.Diameter[0], 0);
+        EXPECT_NEAR(r.st.measurement.Stats.Dia_Min, 645, 1e-9);
+        EXPECT_FLOAT_EQ(r.st.measurement.ViewDiameterStats.Minimum, 645);
+        EXPECT_FLOAT_EQ(r.st.measurement.ViewDiameterStats.Maximum, 777);
+    }
+    {
+        // A lenient field reads the number it starts with; a strict one must be a number whole.
+        ReadingStation r;
+        r.st.measurement.Stats.Dia_Mean = 123;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(WithField(golden, 41, "6.5x"), 7, "14.5abc")));
+        EXPECT_EQ(r.st.measurement.Stats.Dia_Mean, 123);
+        EXPECT_EQ(r.st.stonemodel.Plans.CrownHeight[0], 14.5);
+    }
+}
+
+TEST(UnpackResultRecord, PoseOfPlanZeroIsResetWhateverTheRecordHolds) {
+    QByteArray b = GoldenRecord();
+    b = WithField(WithField(WithField(b, 8, "45.0"), 84, "12.0"), 85, "-7.5");
+    ReadingStation r;
+    r.st.stonemodel.PlanSlot = 3;
+    r.st.core.EncoderAngle = 33;
+    ASSERT_TRUE(UnpackResultBytes(r.st, b));
+    const auto& p = r.st.stonemodel.Plans;
+    EXPECT_EQ(p.Obj_Rot_x[0], 0);
+    EXPECT_EQ(p.Obj_Rot_y[0], 0);
+    EXPECT_EQ(p.Obj_Rot_z[0], 90);
+    EXPECT_EQ(p.Obj_Pos_x_Top[0], r.st.definitions.TopViewCentre.x());
+    EXPECT_EQ(p.Obj_Pos_z[0], r.st.definitions.TopViewCentre.y());
+    EXPECT_EQ(p.Obj_Pos_x[0], r.st.definitions.SideViewCentre.x());
+    EXPECT_EQ(r.st.core.EncoderAngle, 0);
+    // The current plan is the one the caller had.
+    EXPECT_EQ(r.st.stonemodel.PlanSlot, 3);
+}
+
+TEST(UnpackResultRecord, FieldFourChoosesThePlanAndAPlanOutsideTheSlotsWritesNone) {
+    const QByteArray golden = GoldenRecord();
+    {
+        ReadingStation r;
+        auto& p = r.st.stonemodel.Plans;
+        p.Diameter[0] = 500;
+        p.Obj_Rot_z[0] = 12;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(golden, 4, "2")));
+        EXPECT_DOUBLE_EQ(p.Diameter[2], 650);
+        EXPECT_EQ(p.ShapeType[2], 1);
+        EXPECT_FLOAT_EQ(p.TopAngle[2], 34.5f);
+        EXPECT_EQ(p.Diameter[0], 500);
+        EXPECT_EQ(p.Obj_Rot_z[0], 90);
+    }
+    for (const char* outside : {"7", "-1", "1e9"}) {
+        ReadingStation r;
+        auto& p = r.st.stonemodel.Plans;
+        for (int k = 0; k < 4; ++k) {
+            p.Diameter[k] = 100 + k;
+            p.ShapeType[k] = static_cast<int16_t>(k + 1);
+        }
+        const auto weights = p.Weight;
+        ASSERT_TRUE(UnpackResultBytes(r.st, WithField(golden, 4, outside)));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(p.Diameter[k], 100 + k) << outside;
+            EXPECT_EQ(p.ShapeType[k], k + 1) << outside;
+        }
+        EXPECT_EQ(p.Weight, weights) << outside;
+        EXPECT_EQ(p.Obj_Rot_z[0], 90) << outside;
+    }
+}
+
+TEST(UnpackResultRecord, ShortOrDamagedRecordUnpacksNothing) {
+    const QByteArray golden = GoldenRecord();
+    ReadingStation r;
+    r.st.stonemodel.Plans.Diameter[0] = 500;
+    EXPECT_FALSE(UnpackResultBytes(r.st, golden.left(1500)));
+    EXPECT_FALSE(UnpackResultBytes(r.st, QByteArray()));
+    QByteArray noLineEnd = golden;
+    noLineEnd[806] = ' ';
+    EXPECT_FALSE(UnpackResultBytes(r.st, noLineEnd));
+    EXPECT_EQ(r.st.stonemodel.Plans.Diameter[0], 500);
+    EXPECT_EQ(r.st.stonemodel.Plans.Obj_Rot_z[0], 0);
+}
+
+TEST(UnpackResultRecord, GoldenRecordReadBackAndPackedAgainKeepsEveryFieldItReads) {
+    const QByteArray golden = GoldenRecord();
+    ReadingStation r;
+    ASSERT_TRUE(UnpackResultBytes(r.st, golden));
+    PackResultRecord(r.st);
+    const QByteArray again = r.st.records.ResultWriteBuffer.Bytes();
+    // Not compared: the pose reset (8, 84, 85, 94, 96, 97, 203), the identity the pack takes
+    // from the Entry Window (0, 1, 2, 35), the time (28), and the fields computed from
+    // sources the record does not carry (the other "not read back" fields).
+    const std::set<int> read = [] {
+        std::set<int> s = {3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 27, 30, 36, 38,
+                           40, 41, 78, 80, 82, 83, 90, 95, 197, 198, 200, 201, 202, 204};
+        for (int g = 43; g <= 67; g += 4)
+            for (int j = 0; j < 3; ++j) s.insert(g + j);
+        for (int f = 101; f <= 196; ++f) s.insert(f);
+        for (int f = 205; f <= 222; ++f) s.insert(f);
+        return s;
+    }();
+    for (int f : read) EXPECT_EQ(FieldOf(again, f), FieldOf(golden, f)) << "field " << f;
+}
+
+TEST(PackResultRecord, TwoPacksInARowDifferOnlyInTheTime) {
+    TestStation ts;
+    Station& st = *ts;
+    fixtures::SetRecordStone(st);
+    PackResultRecord(st);
+    const QByteArray first = st.records.ResultWriteBuffer.Bytes();
+    PackResultRecord(st);
+    const QByteArray second = st.records.ResultWriteBuffer.Bytes();
+    for (int f = 0; f < 251; ++f)
+        if (f != 28) EXPECT_EQ(FieldOf(second, f), FieldOf(first, f)) << "field " << f;
+}
+
+TEST(PackResultRecord, PackWithAnotherPlanCurrentWritesPlanZeroAndKeepsThePlan) {
+    TestStation ts;
+    Station& st = *ts;
+    fixtures::SetRecordStone(st);
+    PackResultRecord(st);
+    const QByteArray plan0 = st.records.ResultWriteBuffer.Bytes();
+
+    auto& p = st.stonemodel.Plans;
+    p.ShapeType[2] = 2;
+    p.Diameter[2] = 420;
+    p.BottomAngle[2] = 44;
+    p.TopAngle[2] = 29;
+    p.Girdle[2] = 6;
+    p.Weight[2] = 1.5;
+    st.stonemodel.PlanSlot = 2;
+    PackResultRecord(st);
+    const QByteArray withPlan2 = st.records.ResultWriteBuffer.Bytes();
+    EXPECT_EQ(st.stonemodel.PlanSlot, 2);
+    for (int f = 0; f < 251; ++f)
+        if (f != 28) EXPECT_EQ(FieldOf(withPlan2, f), FieldOf(plan0, f)) << "field " << f;
+}
+
+TEST(PackResultRecord, EveryPackStartsFromAClearedRecord) {
+    TestStation ts;
+    Station& st = *ts;
+    fixtures::SetRecordStone(st);
+    // What an earlier stone left in the buffer does not survive.
+    QByteArray old = st.records.ResultWriteBuffer.Bytes();
+    old.replace(21 * 8, 8, "OLDCLASS");
+    old.replace(1800, 8, "XXXXXXXX");
+    ASSERT_TRUE(st.records.ResultWriteBuffer.SetBytes(old));
+    st.stonemodel.Plans.BottomAngle[0] = 30;  // no class for the pavilion angle
+    PackResultRecord(st);
+    const QByteArray b = st.records.ResultWriteBuffer.Bytes();
+    EXPECT_EQ(FieldOf(b, 21), QByteArray(8, ' '));
+    EXPECT_EQ(b.mid(1784, 216), QByteArray(216, '\0'));
+}

@@ -26,4 +26,13 @@ struct BrutingState {
     // Field 1 (the stone identification) of the last record paste, for the Entry Window's
     // entry box 11.
     QString PastedEntryText;
+
+    // Run times that the results database reads and its row displays write back, until the
+    // bruting run keeps them: the caption of the end-time label ScEndTime, and XXT1 (time since
+    // the start) and XXT2 (total process time) as "hh:mm:ss".
+    QString ScEndTime;
+    QString XXT1;
+    QString XXT2;
+    // A daily log that could not be written has been reported in this run.
+    bool DailyLogFailureReported = false;
 };

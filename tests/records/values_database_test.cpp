@@ -1,5 +1,6 @@
 // The results database on both engines: numbering, keys, values, failures, paging and finding.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -380,12 +381,16 @@ TEST_P(ValuesDatabase, TwoStationsSavingAtOnceNumberEveryRowOnce) {
         children[i].start(QCoreApplication::applicationFilePath(),
                           {"--gtest_filter=ValuesDatabaseChild.SavesHundredStones"});
     }
+    // Both finish within one minute, or the case fails.
+    const QDeadlineTimer deadline(60000);
     for (QProcess& child : children) {
         ASSERT_TRUE(child.waitForStarted(10000));
-        if (!child.waitForFinished(90000)) {
-            child.kill();
-            child.waitForFinished(5000);
-            FAIL() << "a saving station did not finish in 90 s";
+        if (!child.waitForFinished(std::max<qint64>(1, deadline.remainingTime()))) {
+            for (QProcess& c : children) {
+                c.kill();
+                c.waitForFinished(5000);
+            }
+            FAIL() << "the saving stations did not finish within a minute";
         }
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     }

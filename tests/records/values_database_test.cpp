@@ -242,8 +242,10 @@ TEST_P(ValuesDatabase, PagingStepsByRowNumber) {
             else
                 PreviousValuesRecord(st, w);
             EXPECT_EQ(w.TxtRec, s.TxtRec);
-            if (*s.Shown) EXPECT_EQ(w.TxtEntries[0], s.Shown);
-            if (*s.Shown) w.TxtEntries[0] = "before";
+            if (*s.Shown) {
+                EXPECT_EQ(w.TxtEntries[0], s.Shown);
+                w.TxtEntries[0] = "before";
+            }
             EXPECT_EQ(w.TxtEntries[0], "before");
         }
     }

@@ -9,6 +9,8 @@
 
 #include "values_fixture.h"
 
+using namespace values_test;
+
 using ValuesDatabase = ValuesFixture;
 
 INSTANTIATE_TEST_SUITE_P(Engines, ValuesDatabase, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

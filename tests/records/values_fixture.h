@@ -15,6 +15,8 @@
 #include "records/database_services.h"
 #include "test_support.h"
 
+namespace values_test {
+
 enum class Engine { Sqlite, Postgres };
 
 inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
@@ -186,3 +188,5 @@ protected:
     QString LastRecord() { return EditorBox("TxtLastRecord")->text(); }
     std::vector<ScriptedPrompts::Asked>& Messages() { return ts.Prompts().History; }
 };
+
+}  // namespace values_test

@@ -2,8 +2,8 @@
 # Installs the Debian packages the station needs, only those that are missing.
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
-          qt6-multimedia-dev libqt6sql6-sqlite cmake ninja-build g++ libgtest-dev
-          libbenchmark-dev fonts-dejavu-core xvfb xauth
+          qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql postgresql cmake ninja-build g++
+          libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "records/database_services.h"
 
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");
@@ -62,6 +63,7 @@ void BtnReset_Click(Station& st) {
         SetBackColour(panel->Command31, slow.Colour);
         panel->ScAlt3->setText(st.bruting.BrutingRunState);
     }
+    AppendDailyLog(st);
     // The encoder goes back to 0 through the side panel's RESET.
     SidePanelReset(st);
 }

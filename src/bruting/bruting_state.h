@@ -23,4 +23,12 @@ struct BrutingState {
     int16_t LastMainBox = -1;
     // The text of a box put into editing look, to restore an entry out of range.
     QString RememberedBoxText;
+    // Run times that the results database reads and its row displays write back, until the
+    // bruting run keeps them: the caption of the end-time label ScEndTime, and XXT1 (time since
+    // the start) and XXT2 (total process time) as "hh:mm:ss".
+    QString ScEndTime;
+    QString XXT1;
+    QString XXT2;
+    // A daily log that could not be written has been reported in this run.
+    bool DailyLogFailureReported = false;
 };

@@ -259,7 +259,7 @@ TEST(RegisterEditor, ClassDefinitionDatabase) {
 TEST(RegisterEditor, RecordsDatabase) {
     EditorFixture f;
     QDir().mkpath(f.st.FilePath("DBases"));
-    const QString filled = f.st.FilePath("DBases/Out.Mdb");
+    const QString filled = f.st.FilePath("DBases/Saved.Mdb");
     const QString empty = f.st.FilePath("DBases/Empty.Mdb");
     const QString none = f.st.FilePath("DBases/None.Mdb");
     MakeDatabase(filled, {"CREATE TABLE Values0 (RecordNo INTEGER, KAPAN_NO TEXT)",

@@ -1,0 +1,91 @@
+#pragma once
+// The results database (table Values0): writing a stone's row, paging and finding rows, and the
+// daily log of the bruting panel's buttons.
+//
+// The database is the SQLite file "DBases/Out.Mdb" of the program folder, or a shared PostgreSQL
+// database when station.ini names one:
+//   [database]
+//   host=db.example      port=5432      database=stations      user=station
+//   password_file=values.pgpass   (optional: a pgpass-format file of the program folder, 0600;
+//                                  without it the user's own pgpass file is used)
+// The same statements run on both engines. No routine creates a table.
+#include <QString>
+#include <QSqlRecord>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "core/station.h"
+
+// The window a database routine works for: the Entry Window or the records browser (and the
+// side panel, whose row-number box mirrors the Entry Window's). The caller fills it from its
+// boxes and takes the boxes back after the call.
+struct ValuesWindow {
+    // Company, machine, operator, file, kapan, lot, serial, user weight, expected weight, weight
+    // per cent, colour, clarity, fluorescence, girdle and culet descriptions.
+    std::array<QString, 15> TxtEntries;
+    QString TxtRec;       // row number box
+    QString TotalRec;     // highest RECORDNO
+    QString TotalRecMin;  // lowest RECORDNO
+};
+
+// Where the results database is, as station.ini says.
+struct ValuesDatabaseConfig {
+    bool Postgres = false;
+    QString SqliteFile;  // absolute path (SQLite)
+    QString Host;        // PostgreSQL
+    int Port = 5432;
+    QString Database;
+    QString User;
+    QString PasswordFile;  // absolute path, empty for the user's own pgpass file
+    QString Problem;       // a station.ini entry that cannot be used; empty when fine
+
+    static ValuesDatabaseConfig Load(const Station& st);
+    // Names the database in messages (never with a password).
+    QString Describe() const;
+};
+
+// ---- Writing (the stone's row) ----
+// Writes the stone's row from the window's entry boxes, the side panel's result boxes, the
+// bruting panel's times and the register's cycle and program files, in one transaction: a row
+// with the same file, kapan, lot and serial (compared without regard to case) is overwritten
+// and keeps its number; otherwise a row is added with the next number, which then goes into
+// LAST_RECORD, the window's TxtRec and the side panel's TxtRec. Ends with ReadValuesRange.
+// A failure is reported (naming the database) and changes no number; false then.
+bool WriteValuesRecord(Station& st, ValuesWindow& window);
+// The number for a new row: the highest RECORDNO + 1, or 1 for an empty table. Empty (never 0)
+// when the table cannot be read; error then says why.
+std::optional<int64_t> NextValuesRecordNo(Station& st, QString* error = nullptr);
+// TotalRec and TotalRecMin take the highest and the lowest RECORDNO (both empty for an empty
+// table). False, with a message, when the database cannot be read; the labels keep their texts.
+bool ReadValuesRange(Station& st, ValuesWindow& window);
+// Fills the window's entry boxes from the row numbered by LAST_RECORD: each non-empty value goes
+// into its box. LAST_RECORD that is no number, or names no row: nothing changes.
+bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
+
+// ---- Paging and finding ----
+// Shows a row (an empty record: nothing) in the window and in the panels: the window's TxtRec
+// takes its RECORDNO, every shown column goes back into the box it was written from (an empty
+// column empties its box), then the side panel's main parameters go into the plan.
+bool ShowValuesRecord(Station& st, const QSqlRecord& row, ValuesWindow& window);
+// Shows the row numbered n (a gap shows nothing); TxtRcRec then takes the window's TxtRec.
+void GotoValuesRecord(Station& st, int64_t n, ValuesWindow& window);
+// Show the rows numbered by the window's TotalRecMin and TotalRec.
+void FirstValuesRecord(Station& st, ValuesWindow& window);
+void LastValuesRecord(Station& st, ValuesWindow& window);
+// Step the window's TxtRec down or up by one and show that row (nothing at a gap; the step
+// stays so the next one goes on from it). Nothing happens on the lowest (previous) or the
+// highest (next) number.
+void PreviousValuesRecord(Station& st, ValuesWindow& window);
+void NextValuesRecord(Station& st, ValuesWindow& window);
+// The numbers of the rows whose kapan, lot and serial equal the given texts (without regard to
+// case); an empty text is no condition, and with none given the list is empty.
+QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot,
+                              const QString& serial);
+
+// ---- Daily log ----
+// Appends the side panel's weight and diameter, the run state and every register value to the
+// day's log "INSP/<ddMMyyyy>.txt" (made with the register's key line when new). A log that
+// cannot be written is reported once a run and never stops the caller.
+void AppendDailyLog(Station& st);

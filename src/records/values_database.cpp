@@ -1,0 +1,673 @@
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+#include <QUuid>
+#include <QVariant>
+
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "records/database_services.h"
+#include "records/station_boxes.h"
+
+namespace {
+
+const char* const Title = "Results database";
+
+// ---- The table ----
+
+// Where a column's value comes from, and where a row display puts it back.
+enum class From {
+    RowNumber,   // RECORDNO
+    Entry,       // the window's entry box Entry
+    Panel,       // the side panel's box Box
+    Pixels,      // ScDiaDev once more (shown last into that box)
+    Millimetres, // number: value of Box x value of ScDia x 0.01
+    Date,
+    Time,
+    StartTime,   // the bruting panel's ScStartTime
+    EndTime,     // the bruting panel's ScEndTime
+    ActualTime,  // XXT1
+    TotalTime,   // XXT2
+    ShapeId,
+    ShapeName,
+    CycleFile,
+    ProgramFile,
+};
+
+struct Column {
+    const char* Name;  // the table's spelling
+    From Source;
+    int Entry = -1;
+    const char* Box = nullptr;
+};
+
+// Values0 in the order the row is written. Entry box 13 (captioned "Girdle Description") goes to
+// CULET_DESC and box 14 to GIRDLE_DESC: the row displays put them back into the same boxes.
+const std::array<Column, 78> Columns = {{
+    {"RECORDNO", From::RowNumber},
+    {"COMPANY", From::Entry, 0},
+    {"MACHINE", From::Entry, 1},
+    {"operator", From::Entry, 2},
+    {"FILE_NO", From::Entry, 3},
+    {"KAPAN_NO", From::Entry, 4},
+    {"lot_no", From::Entry, 5},
+    {"SERIAL_NO", From::Entry, 6},
+    {"Date", From::Date},
+    {"time", From::Time},
+    {"START_TIME", From::StartTime},
+    {"END_TIME", From::EndTime},
+    {"ACTUAL_TIME", From::ActualTime},
+    {"TOTAL_TIME", From::TotalTime},
+    {"Weight", From::Panel, -1, "ScWeight"},
+    {"WEIGHT_USER", From::Entry, 7},
+    {"WEIGHT_EXP", From::Entry, 8},
+    {"WEIGHT_EXP_PC", From::Entry, 9},
+    {"Spread", From::Panel, -1, "ScSpread"},
+    {"Deduction", From::Panel, -1, "ScDeduc"},
+    {"Charni", From::Panel, -1, "ScCharni"},
+    {"Size", From::Panel, -1, "ScSize"},
+    {"Color", From::Entry, 10},
+    {"Clarity", From::Entry, 11},
+    {"FLOURASANCE", From::Entry, 12},
+    {"CULET_DESC", From::Entry, 13},
+    {"GIRDLE_DESC", From::Entry, 14},
+    {"SHAPE_ID", From::ShapeId},
+    {"Shape", From::ShapeName},
+    {"DIAMETER_REQ", From::Panel, -1, "ScMainP(0)"},
+    {"DIAMETER_AVG", From::Panel, -1, "ScDia"},
+    {"DIAMETER_MAX", From::Panel, -1, "ScDiaMax"},
+    {"DIAMETER_MIN", From::Panel, -1, "ScDiaMin"},
+    {"DIAMETER_DEV", From::Panel, -1, "ScDiaDev"},
+    {"pixels", From::Pixels, -1, "ScDiaDev"},
+    {"TOTAL_HEIGHT_PC", From::Panel, -1, "ScTht"},
+    {"TOTAL_HEIGHT_MM", From::Panel, -1, "ScThtMm"},
+    {"ACTUAL_HEIGHT_PC", From::Panel, -1, "ScActH"},
+    {"ACTUAL_HEIGHT_MM", From::Panel, -1, "ScActHMm"},
+    {"ACTUAL_HEIGHT_DASH_PC", From::Panel, -1, "ScActHDash"},
+    {"ACTUAL_HEIGHT_DASH_MM", From::Panel, -1, "ScActHDashmm"},
+    {"TABLE_PC", From::Panel, -1, "ScTbl"},
+    {"TABLE_MM", From::Panel, -1, "ScTblMm"},
+    {"CROWN_ANGLE", From::Panel, -1, "ScCrnA"},
+    {"CROWN_HEIGHT_PC", From::Panel, -1, "ScCrnH"},
+    {"CROWN_HEIGHT_MM", From::Panel, -1, "ScCrnHMm"},
+    {"PAVILION_ANGLE", From::Panel, -1, "ScBotA"},
+    {"PAVILION_HEIGHT_PC", From::Panel, -1, "ScBotH"},
+    {"PAVILION_HEIGHT_MM", From::Panel, -1, "ScBotHMm"},
+    {"GIRDLE_PC", From::Panel, -1, "ScGrd"},
+    {"GIRDLE_MM", From::Panel, -1, "ScGrdMm"},
+    {"STAR_PC", From::Panel, -1, "ScStar"},
+    {"STAR_MM", From::Millimetres, -1, "ScStar"},
+    {"UPPER_PC", From::Panel, -1, "ScUpper"},
+    {"UPPER_MM", From::Millimetres, -1, "ScUpper"},
+    {"HALVES_PC", From::Panel, -1, "ScHalves"},
+    {"HALVES_MM", From::Millimetres, -1, "ScHalves"},
+    {"CULET_OPEN", From::Panel, -1, "ScCuletO"},
+    {"TL_VALUE", From::Panel, -1, "ScTL"},
+    {"CL_VALUE", From::Panel, -1, "ScCL"},
+    {"CL_DASH_VALUE", From::Panel, -1, "ScCLDash"},
+    {"LG", From::Panel, -1, "ScLG"},
+    {"LG_16", From::Panel, -1, "ScLGSix"},
+    {"UG", From::Panel, -1, "ScUG"},
+    {"UG_16", From::Panel, -1, "ScUGSix"},
+    {"KNIFE", From::Panel, -1, "ScKnife"},
+    {"Tilt", From::Panel, -1, "ScTilt"},
+    {"CLASS_PAVILION_ANGLE", From::Panel, -1, "ScBotACut"},
+    {"CLASS_PAVILION_HEIGHT", From::Panel, -1, "ScBotHCut"},
+    {"CLASS_CROWN_ANGLE", From::Panel, -1, "ScCrnACut"},
+    {"CLASS_CROWN_HEIGHT", From::Panel, -1, "ScCrnHCut"},
+    {"CLASS_GIRDLE", From::Panel, -1, "ScGrdCut"},
+    {"CLASS_TOTAL_HEIGHT", From::Panel, -1, "ScThtCut"},
+    {"CLASS_TABLE", From::Panel, -1, "ScTblCut"},
+    {"CLASS_OVER", From::Panel, -1, "ScCutOver"},
+    {"SYM_DIAMETER", From::Panel, -1, "ScDiaSym"},
+    {"CYCLE_FILE", From::CycleFile},
+    {"PROGRAM_FILE", From::ProgramFile},
+}};
+
+QString Quoted(const char* name) { return QString("\"%1\"").arg(QLatin1String(name)); }
+
+// The fixed statements. Identifiers are the table's, quoted; every value is bound.
+const QString TableName = "\"Values0\"";
+const QString KeyCondition =
+    "lower(\"FILE_NO\") = lower(?) AND lower(\"KAPAN_NO\") = lower(?) AND "
+    "lower(\"lot_no\") = lower(?) AND lower(\"SERIAL_NO\") = lower(?)";
+
+QString InsertStatement() {
+    QStringList names, marks;
+    for (const Column& c : Columns) {
+        names << Quoted(c.Name);
+        marks << "?";
+    }
+    return "INSERT INTO " + TableName + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+}
+
+QString UpdateStatement() {
+    QStringList sets;
+    for (size_t i = 1; i < Columns.size(); ++i) sets << Quoted(Columns[i].Name) + " = ?";
+    return "UPDATE " + TableName + " SET " + sets.join(", ") + " WHERE \"RECORDNO\" = ?";
+}
+
+}  // namespace
+
+ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
+    ValuesDatabaseConfig c;
+    c.SqliteFile = boxes::EntryAnyCase(boxes::EntryAnyCase(st.ProgramFolder(), "DBases"), "Out.Mdb");
+    QSettings ini(st.FilePath("station.ini"), QSettings::IniFormat);
+    ini.beginGroup("database");
+    c.Host = ini.value("host").toString().trimmed();
+    if (c.Host.isEmpty()) return c;
+    c.Postgres = true;
+    c.Database = ini.value("database").toString().trimmed();
+    c.User = ini.value("user").toString().trimmed();
+    const QString port = ini.value("port", "5432").toString().trimmed();
+    bool ok = false;
+    c.Port = port.toInt(&ok);
+    const QString file = ini.value("password_file").toString().trimmed();
+    if (!file.isEmpty()) c.PasswordFile = QDir::isAbsolutePath(file) ? file : st.FilePath(file);
+    if (!ok || c.Port < 1 || c.Port > 65535)
+        c.Problem = "station.ini: [database] port \"" + port + "\" is not a port number.";
+    else if (c.Database.isEmpty() || c.User.isEmpty())
+        c.Problem = "station.ini: [database] names a host but no database or no user.";
+    return c;
+}
+
+QString ValuesDatabaseConfig::Describe() const {
+    if (!Postgres) return "\"" + QDir::toNativeSeparators(SqliteFile) + "\"";
+    return QString("PostgreSQL database \"%1\" on %2:%3 (user \"%4\")").arg(Database, Host).arg(Port).arg(User);
+}
+
+namespace {
+
+// A pgpass line's field, "*" matching anything.
+bool PgpassFieldMatches(const QString& field, const QString& value) { return field == "*" || field == value; }
+
+// The fields of a pgpass line: ":" separates, "\" escapes ":" and "\".
+QStringList PgpassFields(const QString& line) {
+    QStringList fields{QString()};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (ch == '\\' && i + 1 < line.size()) {
+            fields.last() += line[++i];
+        } else if (ch == ':' && fields.size() < 5) {
+            fields << QString();
+        } else {
+            fields.last() += ch;
+        }
+    }
+    return fields;
+}
+
+// The password for the configured server from a pgpass-format file that only its owner may
+// read. Empty with problem set when the file is unusable.
+QString PasswordFromFile(const ValuesDatabaseConfig& c, QString& problem) {
+    const QString shown = QDir::toNativeSeparators(c.PasswordFile);
+    QFileInfo info(c.PasswordFile);
+    if (!info.isFile()) {
+        problem = "The password file " + shown + " named in station.ini is missing.";
+        return {};
+    }
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (info.permissions() & others) {
+        problem = "The password file " + shown +
+                  " can be read by other users; it is not used until only its owner can read it "
+                  "(chmod 600).";
+        return {};
+    }
+    QFile f(c.PasswordFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        problem = "The password file " + shown + " cannot be read: " + f.errorString();
+        return {};
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    for (QString line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QStringList fields = PgpassFields(line);
+        if (fields.size() != 5) continue;
+        if (PgpassFieldMatches(fields[0], c.Host) && PgpassFieldMatches(fields[1], QString::number(c.Port)) &&
+            PgpassFieldMatches(fields[2], c.Database) && PgpassFieldMatches(fields[3], c.User))
+            return fields[4];
+    }
+    problem = "The password file " + shown + " has no line for this server, database and user.";
+    return {};
+}
+
+// One connection to the results database, open for the life of the object under a name of its
+// own.
+class ValuesConnection {
+public:
+    explicit ValuesConnection(const Station& st)
+        : config_(ValuesDatabaseConfig::Load(st)),
+          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        Open();
+    }
+    ~ValuesConnection() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            if (db.isValid()) db.close();
+        }
+        if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+    }
+    ValuesConnection(const ValuesConnection&) = delete;
+    ValuesConnection& operator=(const ValuesConnection&) = delete;
+
+    bool IsOpen() const { return open_; }
+    const QString& Error() const { return error_; }
+    const ValuesDatabaseConfig& Config() const { return config_; }
+    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    void Open() {
+        if (!config_.Problem.isEmpty()) {
+            error_ = config_.Problem;
+            return;
+        }
+        if (!config_.Postgres) {
+            // Opening a missing file would make an empty one without the table.
+            if (!QFileInfo(config_.SqliteFile).isFile()) {
+                error_ = "The database file is missing.";
+                return;
+            }
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
+            db.setDatabaseName(config_.SqliteFile);
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+            open_ = db.open();
+            if (!open_) error_ = db.lastError().text();
+            return;
+        }
+        if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
+            error_ = "The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql).";
+            return;
+        }
+        QString password;
+        if (!config_.PasswordFile.isEmpty()) {
+            password = PasswordFromFile(config_, error_);
+            if (!error_.isEmpty()) return;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
+        db.setHostName(config_.Host);
+        db.setPort(config_.Port);
+        db.setDatabaseName(config_.Database);
+        db.setUserName(config_.User);
+        if (!password.isEmpty()) db.setPassword(password);
+        db.setConnectOptions("connect_timeout=5");
+        open_ = db.open();
+        if (!open_) error_ = db.lastError().text().trimmed();
+    }
+
+    ValuesDatabaseConfig config_;
+    QString name_;
+    bool open_ = false;
+    QString error_;
+};
+
+void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
+    st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
+}
+
+// False, after a message, when the connection did not open.
+bool Opened(Station& st, const ValuesConnection& c) {
+    if (c.IsOpen()) return true;
+    Report(st, c, "The results database could not be opened:", c.Error());
+    return false;
+}
+
+QString QueryError(const QSqlQuery& q) {
+    const QString t = q.lastError().text().trimmed();
+    return t.isEmpty() ? QString("the statement failed.") : t;
+}
+
+// A row number held as text: the whole text must be a (64-bit) integer.
+std::optional<int64_t> RowNumber(const QString& text) {
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+// The whole number a text begins with (blanks skipped), 0 when none.
+int64_t LeadingInteger(const QString& text) {
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == '-' || t[end] == '+')) ++end;
+    while (end < t.size() && t[end].isDigit() && end < 19) ++end;
+    bool ok = false;
+    const qlonglong n = t.left(end).toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+QString CellText(const QSqlRecord& row, const char* name) {
+    const QVariant v = row.value(QLatin1String(name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The row numbered n: an empty record when there is none, nothing when the query failed.
+std::optional<QSqlRecord> ReadRow(const ValuesConnection& c, int64_t n, QString& error) {
+    QSqlQuery q(c.Db());
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?")) {
+        error = QueryError(q);
+        return std::nullopt;
+    }
+    q.addBindValue(QVariant::fromValue<qlonglong>(n));
+    if (!q.exec()) {
+        error = QueryError(q);
+        return std::nullopt;
+    }
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+std::optional<int64_t> NextRecordNo(const ValuesConnection& c, QString& error) {
+    QSqlQuery q(c.Db());
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT max(\"RECORDNO\") FROM " + TableName) || !q.next()) {
+        error = QueryError(q);
+        return std::nullopt;
+    }
+    if (q.value(0).isNull()) return 1;
+    bool ok = false;
+    const qlonglong highest = q.value(0).toLongLong(&ok);
+    if (!ok || highest < 0 || highest == std::numeric_limits<qlonglong>::max()) {
+        error = "the highest RECORDNO \"" + q.value(0).toString() + "\" cannot be counted on.";
+        return std::nullopt;
+    }
+    return highest + 1;
+}
+
+bool ReadRange(Station& st, const ValuesConnection& c, ValuesWindow& w) {
+    QSqlQuery q(c.Db());
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT max(\"RECORDNO\"), min(\"RECORDNO\") FROM " + TableName) || !q.next()) {
+        Report(st, c, "The row numbers could not be read from", QueryError(q));
+        return false;
+    }
+    w.TotalRec = q.value(0).isNull() ? QString() : q.value(0).toString();
+    w.TotalRecMin = q.value(1).isNull() ? QString() : q.value(1).toString();
+    return true;
+}
+
+// The row's values in table order, from the window and the station as they show them now.
+QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
+    QVariantList values;
+    const QString diameter = boxes::PanelText(st, "ScDia");
+    for (const Column& c : Columns) {
+        switch (c.Source) {
+            case From::RowNumber: values << QVariant::fromValue<qlonglong>(recordNo); break;
+            case From::Entry: values << w.TxtEntries[c.Entry]; break;
+            case From::Panel:
+            case From::Pixels: values << boxes::PanelText(st, c.Box); break;
+            case From::Millimetres:
+                values << num::ReadNumber(boxes::PanelText(st, c.Box)) * num::ReadNumber(diameter) * 0.01;
+                break;
+            case From::Date: values << QDate::currentDate().toString("yyyy-MM-dd"); break;
+            case From::Time: values << QTime::currentTime().toString("HH:mm:ss"); break;
+            case From::StartTime: values << boxes::HeldText(st, boxes::StartTime); break;
+            case From::EndTime: values << st.bruting.ScEndTime; break;
+            case From::ActualTime: values << st.bruting.XXT1; break;
+            case From::TotalTime: values << st.bruting.XXT2; break;
+            case From::ShapeId:
+                values << static_cast<int>(st.stonemodel.Plans.ShapeType[std::clamp(st.stonemodel.PlanSlot, 0, PlanRows - 1)]);
+                break;
+            case From::ShapeName: values << st.definitions.CurrentShapeName; break;
+            case From::CycleFile: values << boxes::HeldText(st, boxes::CycleFile); break;
+            case From::ProgramFile: values << boxes::HeldText(st, boxes::ProgramFile); break;
+        }
+    }
+    return values;
+}
+
+// The row display map: each shown column back into the box it was written from; an empty
+// column empties its box.
+void ShowRow(Station& st, const QSqlRecord& row, ValuesWindow& w) {
+    for (const Column& c : Columns) {
+        const QString text = CellText(row, c.Name);
+        switch (c.Source) {
+            case From::Entry: w.TxtEntries[c.Entry] = text; break;
+            case From::Panel:
+            case From::Pixels: boxes::SetPanelText(st, c.Box, text); break;
+            case From::StartTime: boxes::SetHeldText(st, boxes::StartTime, text); break;
+            case From::EndTime: st.bruting.ScEndTime = text; break;
+            case From::CycleFile: boxes::SetHeldText(st, boxes::CycleFile, text); break;
+            case From::ProgramFile: boxes::SetHeldText(st, boxes::ProgramFile, text); break;
+            default: break;  // RECORDNO goes to TxtRec; dates, times, shape and mm are not shown
+        }
+    }
+}
+
+// Runs one statement of the write; false with error set when it fails.
+bool Run(QSqlQuery& q, const QString& statement, const QVariantList& values, QString& error) {
+    if (!q.prepare(statement)) {
+        error = QueryError(q);
+        return false;
+    }
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec()) {
+        error = QueryError(q);
+        return false;
+    }
+    return true;
+}
+
+// Begins the write's transaction, holding off every other writer until it ends.
+bool BeginWrite(const ValuesConnection& c, QString& error) {
+    QSqlDatabase db = c.Db();
+    QSqlQuery q(db);
+    if (!c.Config().Postgres) {
+        if (!q.exec("BEGIN IMMEDIATE")) {
+            error = QueryError(q);
+            return false;
+        }
+        return true;
+    }
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    if (!q.exec("SET LOCAL lock_timeout = '10s'") ||
+        !q.exec("LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE")) {
+        error = QueryError(q);
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void ShowTxtRcRec(Station& st, const ValuesWindow& w) { boxes::SetRegisterEditorBox(st, "TxtRcRec", w.TxtRec); }
+
+}  // namespace
+
+bool ShowValuesRecord(Station& st, const QSqlRecord& row, ValuesWindow& window) {
+    if (row.isEmpty()) return false;
+    window.TxtRec = CellText(row, "RECORDNO");
+    ShowRow(st, row, window);
+    ApplyMainParameters(st);
+    return true;
+}
+
+std::optional<int64_t> NextValuesRecordNo(Station& st, QString* error) {
+    ValuesConnection c(st);
+    QString why = c.Error();
+    std::optional<int64_t> n;
+    if (c.IsOpen()) n = NextRecordNo(c, why);
+    if (!n && error) *error = c.Config().Describe() + ": " + why;
+    return n;
+}
+
+bool ReadValuesRange(Station& st, ValuesWindow& window) {
+    ValuesConnection c(st);
+    return Opened(st, c) && ReadRange(st, c, window);
+}
+
+bool WriteValuesRecord(Station& st, ValuesWindow& window) {
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return false;
+    QSqlDatabase db = c.Db();
+    QString error;
+    if (!BeginWrite(c, error)) {
+        Report(st, c, "The stone's row could not be written to", error);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool added = false;
+    int64_t number = 0;
+    const auto& e = window.TxtEntries;
+    bool ok = Run(q, "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition +
+                         " ORDER BY \"RECORDNO\" LIMIT 1",
+                  {e[3], e[4], e[5], e[6]}, error);
+    if (ok) {
+        if (q.next()) {
+            number = q.value(0).toLongLong();
+            QVariantList values = RowValues(st, window, number);
+            values.removeFirst();
+            values << QVariant::fromValue<qlonglong>(number);
+            ok = Run(q, UpdateStatement(), values, error);
+        } else if (const auto next = NextRecordNo(c, error)) {
+            number = *next;
+            added = true;
+            ok = Run(q, InsertStatement(), RowValues(st, window, number), error);
+        } else {
+            ok = false;
+        }
+    }
+    q.finish();
+    if (ok && !db.commit()) {
+        ok = false;
+        error = db.lastError().text();
+    }
+    if (!ok) {
+        db.rollback();
+        Report(st, c, "The stone's row could not be written to", error);
+        return false;
+    }
+    if (added) {
+        const QString text = QString::number(number);
+        boxes::SetHeldText(st, boxes::LastRecord, text);
+        window.TxtRec = text;
+        boxes::SetSidePanelRecordNumber(st, text);
+    }
+    ReadRange(st, c, window);
+    return true;
+}
+
+bool LoadLastValuesEntries(Station& st, ValuesWindow& window) {
+    const std::optional<int64_t> last = RowNumber(boxes::HeldText(st, boxes::LastRecord));
+    if (!last) return false;
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return false;
+    QString error;
+    const std::optional<QSqlRecord> row = ReadRow(c, *last, error);
+    if (!row) {
+        Report(st, c, "The last row could not be read from", error);
+        return false;
+    }
+    if (row->isEmpty()) return false;
+    for (const Column& col : Columns) {
+        if (col.Source != From::Entry) continue;
+        const QString text = CellText(*row, col.Name);
+        if (!text.isEmpty()) window.TxtEntries[col.Entry] = text;
+    }
+    return true;
+}
+
+namespace {
+
+// Shows row n in the window (through ShowValuesRecord) when the database has it.
+void ShowNumbered(Station& st, const ValuesConnection& c, int64_t n, ValuesWindow& w) {
+    QString error;
+    const std::optional<QSqlRecord> row = ReadRow(c, n, error);
+    if (!row)
+        Report(st, c, "The row could not be read from", error);
+    else
+        ShowValuesRecord(st, *row, w);
+}
+
+// First and last: the row numbered by a range label.
+void ShowRangeEnd(Station& st, const QString& label, ValuesWindow& w) {
+    const std::optional<int64_t> n = RowNumber(label);
+    if (!n) return;
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return;
+    ShowNumbered(st, c, *n, w);
+    ShowTxtRcRec(st, w);
+}
+
+}  // namespace
+
+void GotoValuesRecord(Station& st, int64_t n, ValuesWindow& window) {
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return;
+    ShowNumbered(st, c, n, window);
+    ShowTxtRcRec(st, window);
+}
+
+void FirstValuesRecord(Station& st, ValuesWindow& window) { ShowRangeEnd(st, window.TotalRecMin, window); }
+
+void LastValuesRecord(Station& st, ValuesWindow& window) { ShowRangeEnd(st, window.TotalRec, window); }
+
+void PreviousValuesRecord(Station& st, ValuesWindow& window) {
+    if (window.TxtRec == window.TotalRecMin) return;
+    if (window.TxtRec.isEmpty()) window.TxtRec = QString::number(LeadingInteger(window.TotalRec) + 1);
+    window.TxtRec = QString::number(LeadingInteger(window.TxtRec) - 1);
+    ValuesConnection c(st);
+    if (Opened(st, c)) ShowNumbered(st, c, LeadingInteger(window.TxtRec), window);
+    ShowTxtRcRec(st, window);
+}
+
+void NextValuesRecord(Station& st, ValuesWindow& window) {
+    if (window.TxtRec == window.TotalRec) return;
+    if (window.TxtRec.isEmpty()) window.TxtRec = QString::number(LeadingInteger(window.TotalRecMin) - 1);
+    window.TxtRec = QString::number(LeadingInteger(window.TxtRec) + 1);
+    ValuesConnection c(st);
+    if (Opened(st, c)) {
+        QString error;
+        const std::optional<QSqlRecord> row = ReadRow(c, LeadingInteger(window.TxtRec), error);
+        if (!row) {
+            Report(st, c, "The row could not be read from", error);
+        } else if (!row->isEmpty()) {
+            window.TxtRec = CellText(*row, "RECORDNO");
+            ShowRow(st, *row, window);
+        }
+    }
+    ShowTxtRcRec(st, window);
+}
+
+QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial) {
+    // One query: a fixed condition for each text given, each with its value bound.
+    QStringList conditions;
+    QVariantList values;
+    const std::pair<const char*, const QString*> given[] = {
+        {"lower(\"KAPAN_NO\") = lower(?)", &kapan},
+        {"lower(\"lot_no\") = lower(?)", &lot},
+        {"lower(\"SERIAL_NO\") = lower(?)", &serial},
+    };
+    for (const auto& [condition, text] : given) {
+        if (text->isEmpty()) continue;
+        conditions << QLatin1String(condition);
+        values << *text;
+    }
+    if (conditions.isEmpty()) return {};
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return {};
+    QSqlQuery q(c.Db());
+    q.setForwardOnly(true);
+    QString error;
+    if (!Run(q, "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
+                    " ORDER BY \"RECORDNO\"",
+             values, error)) {
+        Report(st, c, "The rows could not be searched in", error);
+        return {};
+    }
+    QStringList numbers;
+    while (q.next()) numbers << q.value(0).toString();
+    return numbers;
+}

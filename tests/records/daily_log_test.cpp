@@ -1,0 +1,77 @@
+// The daily log of the bruting panel's buttons.
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "records/database_services.h"
+#include "test_support.h"
+
+namespace {
+
+struct DailyLog : ::testing::Test {
+    TestStation ts;
+    Station& st = *ts;
+
+    DailyLog() {
+        st.core.RegisterKeys.clear();
+        st.core.RegisterValues.clear();
+        for (int i = 0; i < 212; ++i) {
+            st.core.RegisterKeys << QString("KEY%1").arg(i);
+            st.core.RegisterValues << QString();
+        }
+    }
+    QString LogName() const { return "INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt"; }
+    // The line of 212 items: those given, then empty ones, joined by "#".
+    static QByteArray Line(QStringList items) {
+        while (items.size() < 212) items << QString();
+        return items.join('#').toLatin1();
+    }
+};
+
+TEST_F(DailyLog, FirstActionWritesTheKeyLineAndLaterOnesAppend) {
+    // The side panel shows the weight and the diameter; the value line holds the register as the
+    // windows show it.
+    QWidget* panel = RegisterHolderWindow(st, 'S');
+    auto show = [&](const QString& weight, const QString& diameter) {
+        panel->findChild<QLineEdit*>("ScWeight")->setText(weight);
+        panel->findChild<QLineEdit*>("ScMainP(0)")->setText(diameter);
+    };
+    auto values = [&] { return textfile::EncodeCp1252(st.core.RegisterValues.mid(0, 212).join('#')); };
+    show("0.1830", "6.50");
+    st.bruting.BrutingRunState = "PAUSE";
+    AppendDailyLog(st);
+    ASSERT_EQ(st.core.RegisterValues.size(), 212);
+    const QByteArray first =
+        Line(st.core.RegisterKeys) + "\r\nWeight :#0.1830#Diameter :#6.50#Action :#PAUSE\r\n" + values();
+    EXPECT_EQ(ts.ReadFile(LogName()), first);
+
+    // An empty weight; a value with a Windows-1252 character.
+    show("", "6.50");
+    st.bruting.BrutingRunState = "RESET";
+    RegisterHolderWindow(st, 'E')->findChild<QLineEdit*>("TxtLastRecord")->setText(QString::fromUtf8("caf\u00e9"));
+    AppendDailyLog(st);
+    EXPECT_TRUE(values().contains("#caf\xe9#"));
+    EXPECT_EQ(ts.ReadFile(LogName()), first + "\r\nWeight :##Diameter :#6.50#Action :#RESET\r\n" + values());
+    EXPECT_TRUE(ts.Prompts().History.empty());
+}
+
+TEST_F(DailyLog, ResetLogsItsRunState) {
+    st.stonemodel.Panel.Text["ScWeight"] = "1.2000";
+    BtnReset_Click(st);
+    EXPECT_TRUE(ts.ReadFile(LogName()).contains("\r\nWeight :#1.2000#Diameter :##Action :#RESET\r\n"));
+}
+
+TEST_F(DailyLog, UnwritableLogIsReportedOnceAndTheButtonGoesOn) {
+    ts.WriteFile("INSP", "a file where the folder should be");
+    BtnReset_Click(st);
+    BtnReset_Click(st);
+    EXPECT_EQ(st.bruting.BrutingRunState, "RESET");
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("INSP")) << ts.Prompts().History[0].Text.toStdString();
+    EXPECT_EQ(ts.ReadFile("INSP"), "a file where the folder should be");
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#pragma once
+// A results database for the tests on either engine: the seeded SQLite file of a fresh program
+// folder, or a database of its own on the throwaway PostgreSQL server that ./test.sh starts
+// (STATION_TEST_PG* in the environment), made from the template that holds the shipped schema.
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include "core/core_services.h"
+#include "records/database_services.h"
+#include "test_support.h"
+
+namespace values_test {
+
+enum class Engine { Sqlite, Postgres };
+
+inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// The test server as ./test.sh describes it.
+struct PgServer {
+    bool Available = false;
+    QString Why;
+    QString Host, User, PassFile, Template;
+    int Port = 0;
+    QString Password;
+
+    static const PgServer& Get() {
+        static const PgServer s = [] {
+            PgServer p;
+            p.Host = qEnvironmentVariable("STATION_TEST_PGHOST");
+            p.Port = qEnvironmentVariableIntValue("STATION_TEST_PGPORT");
+            p.User = qEnvironmentVariable("STATION_TEST_PGUSER");
+            p.PassFile = qEnvironmentVariable("STATION_TEST_PGPASSFILE");
+            p.Template = qEnvironmentVariable("STATION_TEST_PGTEMPLATE");
+            if (p.Host.isEmpty() || p.Port == 0) {
+                const QString problem = qEnvironmentVariable("STATION_TEST_PG_PROBLEM");
+                p.Why = problem.isEmpty() ? "no PostgreSQL test server: ./test.sh starts one" : problem;
+                return p;
+            }
+            if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
+                p.Why = "Qt's PostgreSQL driver is not installed (libqt6sql6-psql)";
+                return p;
+            }
+            QFile f(p.PassFile);
+            if (f.open(QIODevice::ReadOnly)) p.Password = QString::fromUtf8(f.readAll()).trimmed().section(':', 4);
+            p.Available = true;
+            return p;
+        }();
+        return s;
+    }
+};
+
+// One connection of the test's own, closed with the object.
+class TestConnection {
+public:
+    TestConnection(Engine engine, const QString& database, const QString& sqliteFile)
+        : name_("test_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        if (engine == Engine::Sqlite) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
+            db.setDatabaseName(sqliteFile);
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+            db.open();
+        } else {
+            const PgServer& pg = PgServer::Get();
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
+            db.setHostName(pg.Host);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            db.setPassword(pg.Password);
+            db.setDatabaseName(database);
+            db.open();
+        }
+    }
+    TestConnection(const TestConnection&) = delete;
+    TestConnection& operator=(const TestConnection&) = delete;
+    ~TestConnection() {
+        { QSqlDatabase::database(name_, false).close(); }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
+    // Runs a statement with bound values; fails the test when it fails.
+    QSqlQuery Exec(const QString& sql, const QVariantList& values = {}) const {
+        QSqlQuery q(Db());
+        if (values.isEmpty()) {
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            return q;
+        }
+        EXPECT_TRUE(q.prepare(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        for (const QVariant& v : values) q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q;
+    }
+
+private:
+    QString name_;
+};
+
+class ValuesFixture : public ::testing::TestWithParam<Engine> {
+protected:
+    TestStation ts;
+    Station& st = *ts;
+    QString pgDatabase;
+
+    void SetUp() override {
+        // The register editor exists in the running program (it holds LAST_RECORD).
+        RegisterHolderWindow(st, 'E');
+        if (GetParam() != Engine::Postgres) return;
+        const PgServer& pg = PgServer::Get();
+        if (!pg.Available) {
+            if (qEnvironmentVariable("CI") == "true") FAIL() << "CI runs the PostgreSQL cases: " << pg.Why.toStdString();
+            GTEST_SKIP() << "PostgreSQL case skipped: " << pg.Why.toStdString();
+        }
+        pgDatabase = QString("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        {
+            TestConnection admin(Engine::Postgres, "postgres", {});
+            ASSERT_TRUE(admin.Db().isOpen()) << admin.Db().lastError().text().toStdString();
+            admin.Exec("CREATE DATABASE " + pgDatabase + " TEMPLATE " + pg.Template);
+        }
+        UsePostgres(pg.Port);
+    }
+    void TearDown() override {
+        if (pgDatabase.isEmpty()) return;
+        TestConnection admin(Engine::Postgres, "postgres", {});
+        admin.Exec("DROP DATABASE IF EXISTS " + pgDatabase + " WITH (FORCE)");
+    }
+
+    // station.ini names the test database on the given port; its password sits in a 0600 file
+    // of the program folder.
+    void UsePostgres(int port, QFileDevice::Permissions passwordFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner) {
+        const PgServer& pg = PgServer::Get();
+        ts.WriteFile("station.ini", QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n")
+                                        .arg(pg.Host)
+                                        .arg(port)
+                                        .arg(pgDatabase, pg.User)
+                                        .toUtf8());
+        ts.WriteFile("values.pgpass", QString("%1:*:%2:%3:%4\n").arg(pg.Host, pgDatabase, pg.User, pg.Password).toUtf8());
+        QFile::setPermissions(st.FilePath("values.pgpass"), passwordFile);
+    }
+
+    QString SqliteFile() const { return st.FilePath("DBases/Out.Mdb"); }
+    TestConnection Connect() const { return TestConnection(GetParam(), pgDatabase, SqliteFile()); }
+
+    // Puts rows straight into the table: RECORDNO and the four keys, then other columns.
+    void PutRow(qint64 n, const QString& file, const QString& kapan, const QString& lot, const QString& serial,
+                const std::vector<std::pair<QString, QString>>& more = {}) const {
+        QStringList names{"\"RECORDNO\"", "\"FILE_NO\"", "\"KAPAN_NO\"", "\"lot_no\"", "\"SERIAL_NO\""};
+        QVariantList values{QVariant::fromValue(n), file, kapan, lot, serial};
+        for (const auto& [name, value] : more) {
+            names << "\"" + name + "\"";
+            values << value;
+        }
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << "?";
+        Connect().Exec("INSERT INTO \"Values0\" (" + names.join(",") + ") VALUES (" + marks.join(",") + ")", values);
+    }
+    void PutRows(std::initializer_list<qint64> numbers) const {
+        for (qint64 n : numbers)
+            PutRow(n, "F", "K" + QString::number(n), "L", "S",
+                   {{"COMPANY", "C" + QString::number(n)}, {"CROWN_ANGLE", "3" + QString::number(n)}});
+    }
+    QSqlRecord Row(qint64 n) const {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec("SELECT * FROM \"Values0\" WHERE \"RECORDNO\" = ?", {QVariant::fromValue(n)});
+        return q.next() ? q.record() : QSqlRecord();
+    }
+    qint64 RowCount() const {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec("SELECT count(*) FROM \"Values0\"");
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    static ValuesWindow Stone(const QString& file, const QString& kapan, const QString& lot, const QString& serial) {
+        ValuesWindow w;
+        w.TxtEntries[3] = file;
+        w.TxtEntries[4] = kapan;
+        w.TxtEntries[5] = lot;
+        w.TxtEntries[6] = serial;
+        return w;
+    }
+    QLineEdit* EditorBox(const char* name) { return RegisterHolderWindow(st, 'E')->findChild<QLineEdit*>(name); }
+    QString LastRecord() { return EditorBox("TxtLastRecord")->text(); }
+    std::vector<ScriptedPrompts::Asked>& Messages() { return ts.Prompts().History; }
+};
+
+}  // namespace values_test

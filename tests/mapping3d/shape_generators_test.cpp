@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "core/core_services.h"
+#include "core/station.h"
+#include "mapping3d/shape_generators.h"
+#include "mapping3d/shape_object.h"
+#include "test_support.h"
+
+namespace {
+
+// The proportions a shape key gives the current plan, handed to the shape as the fitting
+// window hands a plan over.
+void ApplyShapeKey(Station& st, int code, clsPreDefObject& s) {
+    st.definitions.GeneralSettings[33] = 1;  // fancy keys allowed
+    HandleShortcutKey(st, static_cast<int16_t>(code), 0, true);
+    const auto& p = st.stonemodel.Plans;
+    const auto k = static_cast<size_t>(st.stonemodel.PlanSlot);
+    s.SetShapeType(p.ShapeType[k]);
+    s.SetAspectRatio(static_cast<float>(p.AspectRatio[k]));
+    s.SetTopAngle(p.TopAngle[k]);
+    s.SetBottomAngle(static_cast<float>(p.BottomAngle[k]));
+    s.SetGirdle(static_cast<float>(p.Girdle[k]));
+    s.SetCrownHeight(static_cast<float>(p.CrownHeight[k]));
+    s.SetTaperAngle(static_cast<float>(p.TaperAngle[k]));
+    s.SetCorner(static_cast<float>(p.Corner[k]));
+}
+
+void SetProportions(clsPreDefObject& s, int type, float ratio, float crown = 34, float pavilion = 41,
+                    float taper = 0, float corner = 0) {
+    s.SetShapeType(static_cast<int16_t>(type));
+    s.SetAspectRatio(ratio);
+    s.SetTopAngle(crown);
+    s.SetBottomAngle(pavilion);
+    s.SetGirdle(3);
+    s.SetCrownHeight(15);
+    s.SetTaperAngle(taper);
+    s.SetCorner(corner);
+}
+
+struct Counts {
+    int Type, Key, Vertices, Facets, Polygons, Skeleton, Girdle;
+    bool Circular;
+};
+
+// Facets are those the corner lists name; Polygons adds the table or the directly built ones.
+const Counts CountTable[] = {
+    {3, 114, 120, 123, 124, 120, 48, false},
+    {5, 116, 100, 103, 103, 100, 18, false},
+    {2, 113, 151, 158, 159, 55, 16, false},
+};
+
+// The culet-to-table height of the fancy family, from the shape's own symbols.
+double FancyHeight(const clsPreDefObject& s, bool roundedPavilion) {
+    const double L = s.MaxRadius(), beta = s.BottomAngle();
+    const double b = roundedPavilion ? std::nearbyint(beta) : beta;
+    return 0.01 * s.GirdleThickness() * L + 0.5 * L * std::tan(b * M_PI / 180) + 0.01 * s.CrownDepth() * L;
+}
+
+void ExpectSound(const clsPreDefObject& s, const Counts& c, const std::string& what) {
+    EXPECT_EQ(s.Polygons().size(), static_cast<size_t>(c.Polygons)) << what;
+    EXPECT_EQ(s.SkeletonPoints().size(), static_cast<size_t>(c.Skeleton)) << what;
+    ASSERT_NE(s.GirdlePoly(), nullptr) << what;
+    EXPECT_EQ(s.GirdlePoly()->Count(), c.Girdle) << what;
+    EXPECT_EQ(s.Circular(), c.Circular) << what;
+    const ShapeStores& st = s.Stores();
+    int badCorners = 0, notFinite = 0;
+    for (int n = 1; n <= c.Facets; ++n) {
+        for (int v : {st.Corner1[n], st.Corner2[n], st.Corner3[n]}) badCorners += v < 1 || v > c.Vertices;
+        badCorners += st.Corner4[n] < 0 || st.Corner4[n] > c.Vertices;
+    }
+    EXPECT_EQ(badCorners, 0) << what;
+    // Nothing is named beyond the last facet.
+    EXPECT_EQ(st.Corner1[c.Facets + 1], 0) << what;
+    for (const clsPolygon& f : s.Polygons())
+        for (const auto& p : f.Points()) notFinite += !std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->z);
+    for (const auto& p : s.SkeletonPoints()) notFinite += !std::isfinite(p->X) || !std::isfinite(p->Y);
+    for (int n = 1; n <= c.Vertices; ++n) notFinite += !std::isfinite(st.X[n]) || !std::isfinite(st.Y[n]);
+    EXPECT_EQ(notFinite, 0) << what;
+    EXPECT_TRUE(std::isfinite(s.Height())) << what;
+}
+
+// Edges of the facets that are not shared by exactly two facets; edges of a repeated point are
+// not edges. 0 for a closed solid.
+int OpenEdges(const clsPreDefObject& s) {
+    using Corner = std::tuple<float, float, float>;
+    std::map<std::pair<Corner, Corner>, int> edges;
+    for (const clsPolygon& f : s.Polygons()) {
+        const auto& pts = f.Points();
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const auto& p = pts[i];
+            const auto& q = pts[(i + 1) % pts.size()];
+            Corner a{p->X, p->Y, p->z}, b{q->X, q->Y, q->z};
+            if (a == b) continue;
+            if (b < a) std::swap(a, b);
+            ++edges[{a, b}];
+        }
+    }
+    int open = 0;
+    for (const auto& e : edges) open += e.second != 2;
+    return open;
+}
+
+bool SameStores(const ShapeStores& a, const ShapeStores& b) {
+    return a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Corner1 == b.Corner1 && a.Corner4 == b.Corner4;
+}
+
+}  // namespace
+
+TEST(ShapeGenerators, CountsWithTheShapeKeysAndInRangeProportions) {
+    for (const Counts& c : CountTable) {
+        TestStation ts;
+        clsPreDefObject s(&*ts);
+        ApplyShapeKey(*ts, c.Key, s);
+        ASSERT_EQ(s.ShapeType(), c.Type) << "key " << c.Key;
+        ASSERT_TRUE(s.CreateShape()) << s.StatusText().toStdString();
+        ExpectSound(s, c, "key " + std::to_string(c.Key));
+
+        for (float ratio : {1.0f, 1.25f, 1.5f, 2.0f})
+            for (float crown : {25.0f, 34.5f, 40.0f})
+                for (float pavilion : {39.0f, 42.5f}) {
+                    clsPreDefObject t(&*ts);
+                    SetProportions(t, c.Type, ratio, crown, pavilion, 20, 10);
+                    const std::string what = std::to_string(c.Type) + " " + std::to_string(ratio) + " " +
+                                             std::to_string(crown) + " " + std::to_string(pavilion);
+                    ASSERT_TRUE(t.CreateShape()) << what << t.StatusText().toStdString();
+                    ExpectSound(t, c, what);
+                }
+    }
+}
+
+TEST(ShapeGenerators, FancyHeightIsGirdlePlusCuletDepthPlusTable) {
+    for (const Counts& c : CountTable) {
+        clsPreDefObject s;
+        SetProportions(s, c.Type, 1.3f, 34, 41.5f);
+        ASSERT_TRUE(s.CreateShape());
+        // The marquise takes the pavilion angle unrounded; the pear and heart round 41.5 to 42.
+        const double h = FancyHeight(s, c.Type != 2);
+        EXPECT_NEAR(s.Height(), h, 1e-4 * h) << c.Type;
+        // The culet lies that far below the table.
+        EXPECT_NEAR(s.Stores().Y[1] + 0.01 * s.CrownDepth() * s.MaxRadius(), h, 1e-4 * h) << c.Type;
+    }
+}
+
+TEST(Pear, RoundPearHasTenDegreePointArcs) {
+    clsPreDefObject s;
+    SetProportions(s, 3, 1);
+    ASSERT_TRUE(s.CreateShape());
+    // V = u = 25, U = 10: vertex 40 at d = 15 x 10 / 16 = 9.375 -> 9 degrees lies on the round
+    // end's circle (turned half round).
+    EXPECT_NEAR(s.Stores().X[40], -25 * std::cos(9 * M_PI / 180), 1e-4);
+    EXPECT_EQ(s.Stores().Z[40], -static_cast<int>(std::nearbyint(25 * std::sin(9 * M_PI / 180))));
+    // The tip at z = W - u = 25.
+    EXPECT_EQ(s.Stores().Z[41], -25);
+    EXPECT_NEAR(s.Stores().X[41], 0, 1e-9);
+}
+
+TEST(Pear, CrownAngleFactorIsUnroundedWhileTheTangentRounds) {
+    clsPreDefObject a, b;
+    SetProportions(a, 3, 1.5f, 34.5f);
+    SetProportions(b, 3, 1.5f, 34);
+    ASSERT_TRUE(a.CreateShape());
+    ASSERT_TRUE(b.CreateShape());
+    // tan 34.5 acts as tan 34: the crown and table points that use only tan a agree.
+    for (int n : {105, 106, 113, 114}) EXPECT_EQ(a.Stores().X[n], b.Stores().X[n]) << n;
+    // Vertex 110's factors (a - 34.5) are 0 at 34.5, not at 34.
+    EXPECT_NE(a.Stores().X[110], b.Stores().X[110]);
+    const double L = 75, W = 112.5, u = 37.5, V = W * W / L + u - W, Q = 0.15 * L;
+    const double U = std::atan((W - u) / (V - u)) * 180 / M_PI;  // 53.13: 13 U / 16 -> 43
+    ASSERT_EQ(std::nearbyint(13 * U / 16), 43);
+    const double r = V - 0.5 * Q / std::tan(34 * M_PI / 180);
+    EXPECT_NEAR(a.Stores().X[110], -(u - V + r * std::cos(43 * M_PI / 180)), 1e-4);
+    // (A - 1.5) is 0 as well: z = r sin 43, stored whole, turned.
+    EXPECT_EQ(a.Stores().Z[110], -static_cast<int>(std::nearbyint(r * std::sin(43 * M_PI / 180))));
+}
+
+TEST(Heart, RoundHeartCentresCleftAndSpans) {
+    clsPreDefObject s;
+    SetProportions(s, 5, 1);
+    ASSERT_TRUE(s.CreateShape());
+    const ShapeStores& v = s.Stores();
+    EXPECT_NEAR(v.X[102], 31.42, 0.01);  // the side arc's centre B (not turned)
+    EXPECT_NEAR(v.X[11], 0, 0.05);       // the cleft
+    double minX = 1e9, maxX = -1e9;
+    int minZ = 1 << 20, maxZ = -(1 << 20);
+    for (int n = 11; n <= 46; ++n) {
+        minX = std::min(minX, v.X[n]);
+        maxX = std::max(maxX, v.X[n]);
+        minZ = std::min<int>(minZ, v.Z[n]);
+        maxZ = std::max<int>(maxZ, v.Z[n]);
+    }
+    EXPECT_NEAR(maxX - minX, 50, 0.01);
+    // z is stored whole: the lobe and point centres at -7.5 and -22.5 round to -8 and -22.
+    EXPECT_NEAR(maxZ - minZ, 50, 1);
+    // The point lies on the centre line, at positive construction z (negative once turned).
+    EXPECT_NEAR(v.X[29], 0, 1e-9);
+    EXPECT_EQ(v.Z[29], minZ);
+}
+
+TEST(Heart, NoPositiveDiscriminantCollapsesTheSideArc) {
+    for (float ratio : {0.3f, 0.5f}) {
+        clsPreDefObject s;
+        SetProportions(s, 5, ratio);
+        ASSERT_TRUE(s.CreateShape());
+        const ShapeStores& v = s.Stores();
+        EXPECT_EQ(v.X[102], 0) << ratio;  // B = 0, and so delta = 0
+        for (int n = 21; n <= 29; ++n) {
+            EXPECT_EQ(v.X[n], v.X[20]) << ratio << " " << n;
+            EXPECT_EQ(v.Z[n], v.Z[20]) << ratio << " " << n;
+        }
+        ExpectSound(s, CountTable[1], "heart " + std::to_string(ratio));
+    }
+}
+
+TEST(Marquise, RoundMarquiseIsACircleAndSlot79LiftsTheBand) {
+    TestStation ts;
+    for (double slot79 : {0.0, 100.0}) {
+        ts->definitions.GeneralSettings[79] = slot79;
+        clsPreDefObject s(&*ts);
+        SetProportions(s, 2, 1);
+        ASSERT_TRUE(s.CreateShape());
+        const ShapeStores& v = s.Stores();
+        const double T = 0.01 * 3 * 50;
+        for (int n = 8; n <= 71; ++n) {
+            // rho = 25, theta = 90: every outline point lies on the circle of radius 25 (z whole).
+            EXPECT_NEAR(std::hypot(v.X[n], v.Z[n]), 25, 0.5) << n;
+            EXPECT_NEAR(v.Y[n], slot79 == 100 ? 0 : T, 1e-12) << n;
+        }
+        // The tips on the z axis.
+        EXPECT_EQ(v.Z[24], 25);
+        EXPECT_EQ(v.Z[56], -25);
+    }
+}
+
+TEST(Marquise, SkeletonSharesTheGirdlePointsAndAnglesStayUnrounded) {
+    clsPreDefObject a, b;
+    SetProportions(a, 2, 2, 34.5f);
+    SetProportions(b, 2, 2, 34);
+    ASSERT_TRUE(a.CreateShape());
+    ASSERT_TRUE(b.CreateShape());
+    ASSERT_EQ(a.SkeletonPoints().size(), 55u);
+    // The last sixteen skeleton points are the girdle polygon's own point objects.
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(a.SkeletonPoints()[39 + i], a.GirdlePoly()->Points()[i]) << i;
+    // The first skeleton points are vertices 1..8, then 13.
+    EXPECT_FLOAT_EQ(a.SkeletonPoints()[8]->X, static_cast<float>(a.Stores().X[13]));
+    // tan 34.5 is taken as it stands: the table edge differs from the 34-degree build.
+    EXPECT_NE(a.Stores().X[144], b.Stores().X[144]);
+    const double L = 100, Q = 0.15 * L;
+    EXPECT_NEAR(a.Stores().X[144], 0.5 * L - Q / std::tan(34.5 * M_PI / 180), 1e-9);
+}
+
+TEST(ShapeGenerators, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidStays) {
+    const struct {
+        int type;
+        float ratio, crown;
+        bool ok;
+    } cases[] = {
+        // Pear divides by tan a, tan(a - 2) and tan(a - 9), each on whole degrees.
+        {3, 0, 34, false}, {3, -1, 34, false}, {3, 1.5f, 0, false}, {3, 1.5f, 2, false}, {3, 1.5f, 9.4f, false},
+        {3, 1.5f, 8.5f, false}, {3, 1.5f, 189, false}, {3, 1.5f, 5, true},
+        // Heart only by tan a.
+        {5, 0, 34, false}, {5, 1, 0.4f, false}, {5, 1, 2, true}, {5, 1, 9, true},
+        // Marquise by tan a, tan(a - 2), tan(a - 8), of unrounded degrees.
+        {2, 0, 34, false}, {2, 2, 0, false}, {2, 2, 2, false}, {2, 2, 8, false}, {2, 2, 188, false},
+        {2, 2, 0.4f, true}, {2, 2, 8.5f, true},
+    };
+    for (const auto& c : cases) {
+        clsPreDefObject s;
+        SetProportions(s, c.type, 1.5f);
+        ASSERT_TRUE(s.CreateShape());
+        const ShapeStores good = s.Stores();
+        const size_t polygons = s.Polygons().size();
+        const float height = s.Height();
+        SetProportions(s, c.type, c.ratio, c.crown);
+        const std::string what = std::to_string(c.type) + " " + std::to_string(c.ratio) + " " + std::to_string(c.crown);
+        EXPECT_EQ(s.CreateShape(), c.ok) << what;
+        if (!c.ok) {
+            EXPECT_FALSE(s.StatusText().isEmpty()) << what;
+            EXPECT_EQ(s.Polygons().size(), polygons) << what;
+            EXPECT_EQ(s.Height(), height) << what;
+            EXPECT_TRUE(SameStores(s.Stores(), good)) << what;
+        } else {
+            for (const auto& p : s.SkeletonPoints())
+                EXPECT_TRUE(std::isfinite(p->X) && std::isfinite(p->Y)) << what;
+        }
+    }
+}
+
+
+TEST(ShapeGenerators, FacetTablesCloseTheSolid) {
+    // A corner mistyped in a facet table leaves edges that only one facet has. The marquise's
+    // table lets some of its lower crown and pavilion facets overlap, so it is not closed.
+    const struct {
+        int type;
+        float ratio;
+    } cases[] = {{3, 1.25f}, {3, 1.5f}, {3, 2}, {5, 1}, {5, 1.5f}};
+    for (const auto& c : cases) {
+        clsPreDefObject s;
+        SetProportions(s, c.type, c.ratio);
+        ASSERT_TRUE(s.CreateShape());
+        EXPECT_EQ(OpenEdges(s), 0) << c.type << " " << c.ratio;
+    }
+}

@@ -71,6 +71,11 @@ void ShapeFrame::SetFacet(int n, int c1, int c2, int c3, int c4) {
     s.Corner4[n] = static_cast<int16_t>(c4);
 }
 
+void ShapeFrame::SetFacets(int first, std::initializer_list<std::array<int, 4>> rows) {
+    int n = first;
+    for (const auto& r : rows) SetFacet(n++, r[0], r[1], r[2], r[3]);
+}
+
 void ShapeFrame::AddFacet(int facetNo, int mask) {
     const ShapeStores& s = Shape.stores_;
     const int corners[4] = {s.Corner1[facetNo], s.Corner2[facetNo], s.Corner3[facetNo], s.Corner4[facetNo]};
@@ -239,6 +244,9 @@ const ShapeGenerator Generators[] = {
     {3, PearRefusal, pearv},
     {5, HeartRefusal, hearv},
     {2, MarquiseRefusal, marqv},
+    {6, PrincessRefusal, prinv},
+    {7, BaguetteRefusal, buckv},
+    {8, EmeraldRefusal, emrav},
 };
 const ShapeGenerator DefaultSolid{0, DefaultShapeRefusal, CreateDefaultShape};
 

@@ -3,6 +3,7 @@
 // lists, the half turn, skeleton points, girdle polygon, height; and the table of generators by
 // shape type. A new generator is a Build (and a Refusal) function and one entry in the table.
 #include <QString>
+#include <array>
 #include <initializer_list>
 
 #include "mapping3d/shape_object.h"
@@ -40,6 +41,8 @@ public:
     double Z(int n) const { return Shape.stores_.Z[n]; }
     // The corner lists of facet n (a corner of 0 is not used by a mask that skips it).
     void SetFacet(int n, int c1, int c2, int c3, int c4 = 0);
+    // Facets first, first + 1, ... from rows of four corners (a fourth corner of 0 for three).
+    void SetFacets(int first, std::initializer_list<std::array<int, 4>> rows);
     // A new facet of the corners picked by the mask bits 1, 2, 4, 8 (lists 1 to 4), appended to
     // Polygons.
     void AddFacet(int facetNo, int mask);

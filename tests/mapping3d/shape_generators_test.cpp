@@ -52,6 +52,9 @@ const Counts CountTable[] = {
     {3, 114, 120, 123, 124, 120, 48, false},
     {5, 116, 100, 103, 103, 100, 18, false},
     {2, 113, 151, 158, 159, 55, 16, false},
+    {6, 117, 41, 61, 61, 41, 4, false},
+    {7, 118, 30, 29, 29, 30, 4, false},
+    {8, 119, 58, 59, 59, 58, 8, false},
 };
 
 // The culet-to-table height of the fancy family, from the shape's own symbols.
@@ -135,6 +138,7 @@ TEST(ShapeGenerators, CountsWithTheShapeKeysAndInRangeProportions) {
 
 TEST(ShapeGenerators, FancyHeightIsGirdlePlusCuletDepthPlusTable) {
     for (const Counts& c : CountTable) {
+        if (c.Type != 2 && c.Type != 3 && c.Type != 5) continue;
         clsPreDefObject s;
         SetProportions(s, c.Type, 1.3f, 34, 41.5f);
         ASSERT_TRUE(s.CreateShape());
@@ -267,6 +271,12 @@ TEST(ShapeGenerators, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidS
         // Marquise by tan a, tan(a - 2), tan(a - 8), of unrounded degrees.
         {2, 0, 34, false}, {2, 2, 0, false}, {2, 2, 2, false}, {2, 2, 8, false}, {2, 2, 188, false},
         {2, 2, 0.4f, true}, {2, 2, 8.5f, true},
+        // Princess: t(a), t(a + 5), t(a - 5), t(a + 10).
+        {6, 0, 34, false}, {6, 1, 0, false}, {6, 1, 5, false}, {6, 1, -5, false}, {6, 1, -10, false},
+        {6, 1, 4.6f, false}, {6, 1, 175, false}, {6, 1, 34.5f, true}, {6, 1, 10, true},
+        // Baguette and emerald: t(a) only.
+        {7, 0, 34, false}, {7, 1.8f, 0, false}, {7, 1.8f, 0.4f, false}, {7, 1.8f, 5, true},
+        {8, -0.5f, 34, false}, {8, 1.5f, 0, false}, {8, 1.5f, 180, false}, {8, 1.5f, 5, true},
     };
     for (const auto& c : cases) {
         clsPreDefObject s;
@@ -296,12 +306,137 @@ TEST(ShapeGenerators, FacetTablesCloseTheSolid) {
     // table lets some of its lower crown and pavilion facets overlap, so it is not closed.
     const struct {
         int type;
-        float ratio;
-    } cases[] = {{3, 1.25f}, {3, 1.5f}, {3, 2}, {5, 1}, {5, 1.5f}};
+        float ratio, taper;
+    } cases[] = {{3, 1.25f, 0}, {3, 1.5f, 0}, {3, 2, 0},    {5, 1, 0},      {5, 1.5f, 0},
+                 {6, 1, 58},    {6, 1.3f, 40}, {7, 1.8f, 100}, {7, 1.8f, 60}, {8, 1.5f, 22.5f}};
     for (const auto& c : cases) {
         clsPreDefObject s;
-        SetProportions(s, c.type, c.ratio);
+        SetProportions(s, c.type, c.ratio, 34, 41, c.taper);
         ASSERT_TRUE(s.CreateShape());
-        EXPECT_EQ(OpenEdges(s), 0) << c.type << " " << c.ratio;
+        EXPECT_EQ(OpenEdges(s), 0) << c.type << " " << c.ratio << " " << c.taper;
     }
+}
+
+TEST(ShapeGenerators, WholeNumberZOnStoring) {
+    clsPreDefObject s;
+    ShapeFrame f(s);
+    const struct {
+        double z;
+        int stored;
+    } cases[] = {{17.5, 18}, {16.5, 16}, {-17.5, -18}, {-16.5, -16}, {16.49, 16}, {0.5, 0}};
+    for (const auto& c : cases) {
+        f.SetVertex(1, 0.25, -0.75, c.z);
+        EXPECT_EQ(f.Z(1), c.stored) << c.z;
+        EXPECT_EQ(f.X(1), 0.25);  // X and Y keep their fractions
+        EXPECT_EQ(f.Y(1), -0.75);
+    }
+}
+
+TEST(Princess, SquareGirdleTurnedAndItsHeight) {
+    clsPreDefObject s;
+    SetProportions(s, 6, 1, 34, 41, 58);
+    ASSERT_TRUE(s.CreateShape());
+    const ShapeStores& v = s.Stores();
+    // Vertex 10 (-25, o, 25) before the negation.
+    EXPECT_EQ(v.X[10], 25);
+    EXPECT_EQ(v.Z[10], -25);
+    EXPECT_EQ(v.Y[10], 1.5);
+    for (const auto& p : s.GirdlePoly()->Points()) {
+        EXPECT_EQ(std::abs(p->X), 25);
+        EXPECT_EQ(std::abs(p->z), 25);
+        EXPECT_EQ(p->Y, 0);
+    }
+    // The skeleton carries the negated vertices in order.
+    for (int n = 1; n <= 41; ++n) {
+        EXPECT_FLOAT_EQ(s.SkeletonPoints()[n - 1]->X, static_cast<float>(v.X[n])) << n;
+        EXPECT_EQ(s.SkeletonPoints()[n - 1]->z, v.Z[n]) << n;
+    }
+    // o + P + Q with P = 0.5 sqrt 2 L tan 41.
+    const double P = 0.5 * std::sqrt(2.0) * 50 * std::tan(41 * M_PI / 180);
+    EXPECT_NEAR(P, 30.734, 1e-3);
+    EXPECT_NEAR(s.Height(), 1.5 + P + 7.5, 1e-4);
+    EXPECT_NEAR(v.Y[1] - v.Y[41], s.Height(), 1e-4);
+}
+
+TEST(StepCuts, CrownAngleGoesToWholeDegreesBeforeItsTangent) {
+    for (int type : {6, 7, 8}) {
+        clsPreDefObject a, b;
+        SetProportions(a, type, 1.5f, 34.5f, 41, 20);
+        SetProportions(b, type, 1.5f, 34, 41, 20);
+        ASSERT_TRUE(a.CreateShape());
+        ASSERT_TRUE(b.CreateShape());
+        if (type == 6) {
+            // The table corners use t(a) only; the crown ring uses t(a +- 5), where 39.5 and 29.5
+            // go to 40 and 30.
+            for (int n : {35, 37, 39, 41}) EXPECT_EQ(a.Stores().X[n], b.Stores().X[n]) << n;
+            EXPECT_NE(a.Stores().X[26], b.Stores().X[26]);
+        } else {
+            EXPECT_TRUE(SameStores(a.Stores(), b.Stores())) << type;
+        }
+    }
+    // The princess's y18 takes the pavilion angle as it stands, t(b) rounds it.
+    clsPreDefObject p, q;
+    SetProportions(p, 6, 1, 34, 41.4f, 58);
+    SetProportions(q, 6, 1, 34, 41, 58);
+    ASSERT_TRUE(p.CreateShape());
+    ASSERT_TRUE(q.CreateShape());
+    EXPECT_EQ(p.Stores().Y[1], q.Stores().Y[1]);
+    EXPECT_NEAR(p.Stores().Y[18] - q.Stores().Y[18], -0.07 * 50 * 0.1 * 0.4, 1e-4);
+}
+
+TEST(Baguette, DepthTaperAndEnds) {
+    // Pavilion depth 41.5 % goes to 42 %; taper 100 gives a rectangle with a level keel.
+    clsPreDefObject s;
+    SetProportions(s, 7, 1.8f, 40, 41.5f, 100);
+    ASSERT_TRUE(s.CreateShape());
+    const ShapeStores& v = s.Stores();
+    const double L = 90, o = 0.03 * L, Q = 0.15 * L;
+    EXPECT_NEAR(v.Y[1], o + 0.42 * L, 1e-9);
+    EXPECT_EQ(v.Y[1], v.Y[2]);
+    EXPECT_EQ(v.Z[1], 36);  // nint(-0.5 (W - L)), negated
+    EXPECT_EQ(v.Z[2], -36);
+    EXPECT_NEAR(s.Height(), o + 0.42 * L + Q, 1e-4);
+    for (int n : {11, 12}) EXPECT_NEAR(v.X[n], 0.5 * L, 1e-9) << n;
+
+    // Taper 20: the wide end 2 L / 1.2, the narrow one a fifth of it; the height is taken at the
+    // narrow end, which is shallower.
+    SetProportions(s, 7, 1.8f, 40, 41.5f, 20);
+    ASSERT_TRUE(s.CreateShape());
+    const double B = 2 * L / 1.2, D = B / 5;
+    EXPECT_NEAR(2 * v.X[12], B, 1e-9);
+    EXPECT_NEAR(2 * v.X[11], D, 1e-9);
+    EXPECT_LT(v.Y[1], v.Y[2]);
+    EXPECT_NEAR(s.Height(), v.Y[1] + Q, 1e-4);
+    // A taper of -100 is refused and leaves the solid.
+    const ShapeStores good = s.Stores();
+    s.SetTaperAngle(-100);
+    EXPECT_FALSE(s.CreateShape());
+    EXPECT_FALSE(s.StatusText().isEmpty());
+    EXPECT_TRUE(SameStores(s.Stores(), good));
+    EXPECT_EQ(s.Polygons().size(), 29u);
+}
+
+TEST(Emerald, NoCornerCutGivesSquareCorners) {
+    clsPreDefObject s;
+    SetProportions(s, 8, 1.5f, 40, 49.5f, 0);
+    ASSERT_TRUE(s.CreateShape());
+    const ShapeStores& v = s.Stores();
+    // Every ring's end and side point coincide, pairwise round the ring.
+    for (int ring : {3, 11, 19, 27, 35, 43, 51})
+        for (int i = 0; i < 8; i += 2) {
+            EXPECT_EQ(v.X[ring + i], v.X[ring + i + 1]) << ring + i;
+            EXPECT_EQ(v.Z[ring + i], v.Z[ring + i + 1]) << ring + i;
+        }
+    // Girdle corners at (+-L/2, +-W/2); the corner facets of the girdle band have no width.
+    for (const auto& p : s.GirdlePoly()->Points()) {
+        EXPECT_NEAR(std::abs(p->X), 37.5, 1e-6);
+        EXPECT_EQ(std::abs(p->z), 56);  // nint(56.25)
+    }
+    const double L = 75;
+    EXPECT_NEAR(s.Height(), 0.03 * L + 0.495 * L + 0.15 * L, 1e-4);
+    // With a cut of 20 % the girdle's end point lies 0.2 L in from the corner.
+    SetProportions(s, 8, 1.5f, 40, 49.5f, 20);
+    ASSERT_TRUE(s.CreateShape());
+    EXPECT_NEAR(v.X[27], 37.5 - 15, 1e-9);
+    EXPECT_EQ(v.Z[28], -(-56 + 15));
 }

@@ -113,6 +113,11 @@ void ShapeFrame::HalfTurn(int last) {
     }
 }
 
+void ShapeFrame::NegateZ(int last) {
+    ShapeStores& s = Shape.stores_;
+    for (int n = 1; n <= last; ++n) s.Z[n] = static_cast<int16_t>(-s.Z[n]);
+}
+
 void ShapeFrame::AddSkeletonPoints(int first, int last) {
     for (int n = first; n <= last; ++n)
         Shape.skeleton_.push_back(
@@ -247,6 +252,8 @@ const ShapeGenerator Generators[] = {
     {6, PrincessRefusal, prinv},
     {7, BaguetteRefusal, buckv},
     {8, EmeraldRefusal, emrav},
+    {10, RadiantRefusal, radiv},
+    {12, P001Refusal, p001v},
 };
 const ShapeGenerator DefaultSolid{0, DefaultShapeRefusal, CreateDefaultShape};
 

@@ -19,7 +19,7 @@ public:
     const double L, A, W, Alpha, Beta, T, P, Q;
 
     // The station whose plans and settings the shape reads; null for a shape without one.
-    Station* Owner() const { return Shape.st_; }
+    Station* Owner() const { return Shape.OwnerStation(); }
     // GeneralSettings slot n of the owner, 0 without one.
     double GeneralSetting(int n) const;
 
@@ -59,6 +59,8 @@ public:
     // The same of the listed vertices; with alsoSkeleton each point object is appended to the
     // skeleton points as well.
     void SetGirdlePoly(std::initializer_list<int> vertices, bool alsoSkeleton = false);
+    // Negates z of vertices 1..last (the radiant's turn).
+    void NegateZ(int last);
     void SetHeight(double h) { Shape.height_ = static_cast<float>(h); }
     void SetCircular(bool c) { Shape.circular_ = c; }
     // What the default solid writes directly.
@@ -107,5 +109,11 @@ QString BaguetteRefusal(const clsPreDefObject& s);
 void emrav(ShapeFrame& f);
 void emravect(ShapeFrame& f);
 QString EmeraldRefusal(const clsPreDefObject& s);
+void radiv(ShapeFrame& f);
+void radivect(ShapeFrame& f);
+QString RadiantRefusal(const clsPreDefObject& s);
+void p001v(ShapeFrame& f);
+void p001vect(ShapeFrame& f);
+QString P001Refusal(const clsPreDefObject& s);
 void CreateDefaultShape(ShapeFrame& f);
 QString DefaultShapeRefusal(const clsPreDefObject& s);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -21,6 +23,7 @@ void ApplyShapeKey(Station& st, int code, clsPreDefObject& s) {
     const auto& p = st.stonemodel.Plans;
     const auto k = static_cast<size_t>(st.stonemodel.PlanSlot);
     s.SetShapeType(p.ShapeType[k]);
+    s.Setnnn1(static_cast<int16_t>(k));
     s.SetAspectRatio(static_cast<float>(p.AspectRatio[k]));
     s.SetTopAngle(p.TopAngle[k]);
     s.SetBottomAngle(static_cast<float>(p.BottomAngle[k]));
@@ -55,6 +58,8 @@ const Counts CountTable[] = {
     {6, 117, 41, 61, 61, 41, 4, false},
     {7, 118, 30, 29, 29, 30, 4, false},
     {8, 119, 58, 59, 59, 58, 8, false},
+    {10, 121, 47, 56, 61, 47, 8, false},
+    {12, 123, 32, 40, 40, 32, 4, true},
 };
 
 // The culet-to-table height of the fancy family, from the shape's own symbols.
@@ -123,6 +128,7 @@ TEST(ShapeGenerators, CountsWithTheShapeKeysAndInRangeProportions) {
         ASSERT_TRUE(s.CreateShape()) << s.StatusText().toStdString();
         ExpectSound(s, c, "key " + std::to_string(c.Key));
 
+        ts->stonemodel.Plans.TaperAngle.fill(20);  // the radiant's taper comes from its plan
         for (float ratio : {1.0f, 1.25f, 1.5f, 2.0f})
             for (float crown : {25.0f, 34.5f, 40.0f})
                 for (float pavilion : {39.0f, 42.5f}) {
@@ -303,7 +309,8 @@ TEST(ShapeGenerators, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidS
 
 TEST(ShapeGenerators, FacetTablesCloseTheSolid) {
     // A corner mistyped in a facet table leaves edges that only one facet has. The marquise's
-    // table lets some of its lower crown and pavilion facets overlap, so it is not closed.
+    // table lets some of its lower crown and pavilion facets overlap, and the p001's pavilion
+    // meets its girdle band along the arc at different points, so neither is closed.
     const struct {
         int type;
         float ratio, taper;
@@ -439,4 +446,156 @@ TEST(Emerald, NoCornerCutGivesSquareCorners) {
     ASSERT_TRUE(s.CreateShape());
     EXPECT_NEAR(v.X[27], 37.5 - 15, 1e-9);
     EXPECT_EQ(v.Z[28], -(-56 + 15));
+}
+
+namespace {
+
+// A radiant of plan `plan` in a station whose four plans hold tapers 30, 30, 40, 30 and
+// corners 7.
+clsPreDefObject Radiant(Station& st, int plan, float ratio = 1.3f, float crown = 31, float corner = 15) {
+    auto& p = st.stonemodel.Plans;
+    for (int k = 0; k < PlanSlots; ++k) {
+        p.TaperAngle[static_cast<size_t>(k)] = k == 2 ? 40 : 30;
+        p.Corner[static_cast<size_t>(k)] = 7;
+    }
+    clsPreDefObject s(&st);
+    SetProportions(s, 10, ratio, crown, 40, 0, corner);
+    s.Setnnn1(static_cast<int16_t>(plan));
+    return s;
+}
+
+}  // namespace
+
+TEST(Radiant, StoresItsCornerInItsPlanAndReadsThatPlansTaper) {
+    TestStation ts;
+    auto& plans = ts->stonemodel.Plans;
+    clsPreDefObject s = Radiant(*ts, 2);
+    ASSERT_TRUE(s.CreateShape()) << s.StatusText().toStdString();
+    for (int k = 0; k < PlanSlots; ++k) EXPECT_EQ(plans.Corner[static_cast<size_t>(k)], k == 2 ? 15 : 7) << k;
+    EXPECT_FALSE(s.Circular());
+    // Vertex 5 from the taper of plan 2 (40 degrees), z negated and X kept.
+    const double L = 65, P = 0.4 * L;
+    EXPECT_NEAR(s.Stores().X[5], -(0.5 * L - 0.42 * P / std::tan(40 * M_PI / 180)), 1e-9);
+    EXPECT_EQ(s.Stores().Z[4], static_cast<int>(std::nearbyint(0.5 * 1.3 * L - 0.42 * P / std::tan(35 * M_PI / 180))));
+    // Vertex 16 at (C - L/2, o, -W/2) with C = 0.15 L, z negated.
+    EXPECT_NEAR(s.Stores().X[16], 0.15 * L - 0.5 * L, 1e-9);
+    EXPECT_EQ(s.Stores().Z[16], 42);  // nint(42.25)
+    EXPECT_NEAR(s.Height(), 0.03 * L + P + 0.15 * L, 1e-4);
+
+    // A zero length stops after the corner is stored: no vertex, no skeleton, height kept.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("flat.shp");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"S1\",10\r\n\"S2\",0,1.3,31,40,3,15,11\r\n");
+    f.close();
+    clsPreDefObject flat = Radiant(*ts, 1);
+    const float height = flat.Height();
+    ASSERT_TRUE(flat.LoadFromFile(file)) << flat.StatusText().toStdString();
+    EXPECT_EQ(plans.Corner[1], 11);
+    EXPECT_TRUE(flat.SkeletonPoints().empty());
+    EXPECT_EQ(flat.Height(), height);
+    EXPECT_EQ(flat.Polygons().size(), 61u);
+}
+
+TEST(Radiant, TableCornerAndUnroundedCrownAngle) {
+    TestStation ts;
+    // Crown angle 0: no table width, the table collapses to +-0.125 C about the centre line.
+    clsPreDefObject flat = Radiant(*ts, 0, 1.3f, 0);
+    ASSERT_TRUE(flat.CreateShape());
+    EXPECT_EQ(flat.Stores().X[42], 0);
+    EXPECT_EQ(flat.Stores().X[46], 0);
+    EXPECT_NEAR(flat.Stores().X[41], 0.125 * 0.15 * 65, 1e-9);
+    // Ratio 1 and corner 0: a square girdle whose corner vertices 16 and 17 coincide.
+    clsPreDefObject square = Radiant(*ts, 0, 1, 31, 0);
+    ASSERT_TRUE(square.CreateShape());
+    EXPECT_EQ(square.Stores().X[16], square.Stores().X[17]);
+    EXPECT_EQ(square.Stores().Z[16], square.Stores().Z[17]);
+    // 34.5 degrees is taken as it stands.
+    clsPreDefObject a = Radiant(*ts, 0, 1.3f, 34.5f);
+    ASSERT_TRUE(a.CreateShape());
+    const double L = 65, Q = 0.15 * L;
+    EXPECT_NEAR(a.Stores().X[42], -0.5 * (L - 2 * Q / std::tan(34.5 * M_PI / 180)), 1e-9);
+}
+
+TEST(Radiant, RefusesWhatWouldDivideByZeroOrWriteOutsideThePlans) {
+    TestStation ts;
+    auto& plans = ts->stonemodel.Plans;
+    const struct {
+        int plan;
+        double taper;
+        float ratio;
+    } cases[] = {{4, 30, 1.3f}, {-1, 30, 1.3f}, {0, 0, 1.3f}, {0, 5, 1.3f}, {0, 180, 1.3f}, {0, 185, 1.3f}, {0, 30, 0}};
+    for (const auto& c : cases) {
+        clsPreDefObject s = Radiant(*ts, 0);
+        ASSERT_TRUE(s.CreateShape());
+        const ShapeStores good = s.Stores();
+        const auto corners = plans.Corner;
+        const auto tapers = plans.TaperAngle;
+        plans.TaperAngle[0] = c.taper;
+        s.SetAspectRatio(c.ratio);
+        s.Setnnn1(static_cast<int16_t>(c.plan));
+        s.SetCorner(33);
+        EXPECT_FALSE(s.CreateShape()) << c.plan << " " << c.taper << " " << c.ratio;
+        EXPECT_FALSE(s.StatusText().isEmpty());
+        EXPECT_TRUE(SameStores(s.Stores(), good));
+        EXPECT_EQ(s.Polygons().size(), 61u);
+        EXPECT_EQ(plans.Corner, corners);
+        plans.TaperAngle[0] = tapers[0];
+        EXPECT_EQ(plans.TaperAngle, tapers);
+    }
+    // A radiant belongs to a plan: without a station it is refused.
+    clsPreDefObject loose;
+    SetProportions(loose, 10, 1.3f);
+    EXPECT_FALSE(loose.CreateShape());
+}
+
+TEST(P001, ScaleFollowsTheViewAndTheSecondCalibration) {
+    TestStation ts;
+    Station& st = *ts;
+    auto build = [&st](int16_t view, double second, float ratio = 1, float crown = 34) {
+        st.core.ViewFlag = view;
+        st.definitions.PixelsPerMm = 100;
+        st.definitions.SecondViewPixelsPerMm = second;
+        clsPreDefObject s(&st);
+        SetProportions(s, 12, ratio, crown, 40);
+        EXPECT_TRUE(s.CreateShape()) << s.StatusText().toStdString();
+        return s;
+    };
+    const clsPreDefObject side = build(1, 200);
+    EXPECT_TRUE(side.Circular());
+    EXPECT_TRUE(SameStores(build(0, 100).Stores(), side.Stores()));
+    const clsPreDefObject top = build(0, 200);
+    EXPECT_EQ(top.MaxRadius(), side.MaxRadius());
+    for (int n = 1; n <= 32; ++n) {
+        EXPECT_NEAR(top.Stores().X[n], 2 * side.Stores().X[n], 1e-9) << n;
+        EXPECT_NEAR(top.Stores().Y[n], 2 * side.Stores().Y[n], 1e-9) << n;
+        EXPECT_LE(std::abs(top.Stores().Z[n] - 2 * side.Stores().Z[n]), 1) << n;  // z is rounded once
+    }
+    EXPECT_NEAR(top.Height(), 2 * side.Height(), 1e-4);
+    EXPECT_NEAR(side.Height(), 0.03 * 50 + 0.4 * 50 + 0.15 * 50, 1e-4);
+    // Ratio 2: still square-based, twice as large.
+    const clsPreDefObject big = build(1, 100, 2);
+    for (int n : {2, 3, 4, 10, 13}) {
+        EXPECT_NEAR(big.Stores().X[n], 2 * side.Stores().X[n], 1e-9) << n;
+        EXPECT_LE(std::abs(big.Stores().Z[n] - 2 * side.Stores().Z[n]), 1) << n;
+    }
+    // Crown angle 0: the table's four points meet at (-L/2, -Q, nint(L/2)).
+    const clsPreDefObject flat = build(1, 100, 1, 0);
+    for (int n : {21, 28, 29, 30}) {
+        EXPECT_EQ(flat.Stores().X[n], -25) << n;
+        EXPECT_EQ(flat.Stores().Y[n], -7.5) << n;
+        EXPECT_EQ(flat.Stores().Z[n], 25) << n;
+    }
+    // The girdle polygon is the centre and the corners 2, 3, 4.
+    ASSERT_EQ(side.GirdlePoly()->Count(), 4);
+    EXPECT_EQ(side.GirdlePoly()->Points()[2]->X, -25);
+    EXPECT_EQ(side.GirdlePoly()->Points()[2]->z, 25);
+    // A side view without calibration cannot be scaled to the top view.
+    st.definitions.PixelsPerMm = 0;
+    st.core.ViewFlag = 0;
+    clsPreDefObject s(&st);
+    SetProportions(s, 12, 1);
+    EXPECT_FALSE(s.CreateShape());
+    EXPECT_FALSE(s.StatusText().isEmpty());
 }

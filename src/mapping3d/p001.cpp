@@ -11,8 +11,9 @@ QString P001Refusal(const clsPreDefObject& s) {
         return QStringLiteral("A length-to-width ratio of %1 cannot make this shape: it must be above 0.")
             .arg(static_cast<double>(s.AspectRatio()));
     const Station* st = s.OwnerStation();
-    if (st && st->core.ViewFlag == 0 && !(st->definitions.PixelsPerMm > 0))
-        return QStringLiteral("The side view has no calibration: the shape cannot be scaled to the top view.");
+    if (st && st->core.ViewFlag == 0 &&
+        !(st->definitions.PixelsPerMm > 0 && st->definitions.SecondViewPixelsPerMm > 0))
+        return QStringLiteral("A view has no calibration: the shape cannot be scaled to the top view.");
     return {};
 }
 

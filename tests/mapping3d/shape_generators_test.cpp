@@ -591,11 +591,17 @@ TEST(P001, ScaleFollowsTheViewAndTheSecondCalibration) {
     ASSERT_EQ(side.GirdlePoly()->Count(), 4);
     EXPECT_EQ(side.GirdlePoly()->Points()[2]->X, -25);
     EXPECT_EQ(side.GirdlePoly()->Points()[2]->z, 25);
-    // A side view without calibration cannot be scaled to the top view.
-    st.definitions.PixelsPerMm = 0;
-    st.core.ViewFlag = 0;
-    clsPreDefObject s(&st);
-    SetProportions(s, 12, 1);
-    EXPECT_FALSE(s.CreateShape());
-    EXPECT_FALSE(s.StatusText().isEmpty());
+    // A view without calibration cannot scale the shape to the top view (the scale would be
+    // infinite, or 0 and the table share undefined).
+    for (const auto& [side, second] : {std::pair{0.0, 100.0}, std::pair{100.0, 0.0}}) {
+        st.definitions.PixelsPerMm = side;
+        st.definitions.SecondViewPixelsPerMm = second;
+        st.core.ViewFlag = 0;
+        clsPreDefObject s(&st);
+        SetProportions(s, 12, 1);
+        EXPECT_FALSE(s.CreateShape()) << side << " " << second;
+        EXPECT_FALSE(s.StatusText().isEmpty());
+        st.core.ViewFlag = 1;  // the side view does not scale
+        EXPECT_TRUE(s.CreateShape());
+    }
 }

@@ -2,9 +2,11 @@
 // shape's pose, rounded, tested against one section of the rough.
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "core/numeric.h"
+#include "core/station.h"
 #include "mapping3d/plane.h"
 #include "mapping3d/shape_object.h"
 
@@ -17,18 +19,29 @@ void Proportions(clsPreDefObject& s, int type, float ratio) {
     s.SetBottomAngle(41);
     s.SetGirdle(3);
     s.SetCrownHeight(15);
+    s.SetTaperAngle(20);
+    s.SetCorner(10);
 }
 
-// Shape type 4 is the oval, 0 the default solid.
+// Every shape type with a generator of its own (2 marquise, 3 pear, 4 oval, 5 heart, 6 princess,
+// 7 baguette, 8 emerald, 10 radiant, 12 p001), and 0 the default solid. The radiant reads its
+// plan's taper, so the shape belongs to a station.
 void BM_BuildShape(benchmark::State& state) {
-    clsPreDefObject s;
+    QTemporaryDir folder;
+    Station st(folder.path(), Platform::CreateSimulated());
+    st.stonemodel.Plans.TaperAngle.fill(20);
+    clsPreDefObject s(&st);
     Proportions(s, static_cast<int>(state.range(0)), 1.2f);
+    if (!s.CreateShape()) {
+        state.SkipWithError(s.StatusText().toStdString().c_str());
+        return;
+    }
     for (auto _ : state) {
         s.CreateShape();
         benchmark::DoNotOptimize(s.Polygons().data());
     }
 }
-BENCHMARK(BM_BuildShape)->ArgName("type")->Arg(4)->Arg(0);
+BENCHMARK(BM_BuildShape)->ArgName("type")->DenseRange(2, 8)->Arg(10)->Arg(12)->Arg(0);
 
 // A section of a round rough: a regular polygon of `corners` points, radius 100 pixels.
 clsPlane RoundSection(int corners) {

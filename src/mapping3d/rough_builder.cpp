@@ -32,6 +32,7 @@ private:
     int width_ = 0, height_ = 0;
     std::map<int, clsSlice> slices_;  // by image number
     std::vector<int> keys_;           // image numbers in image order
+    std::vector<SliceCrossing> crossings_;
     int greatestMaxY_ = -999;
     int tallest_ = 0;
     int withoutSlice_ = 0;
@@ -71,6 +72,9 @@ void RoughBuild::FillPlaneFromSlices(clsPlane& plane) {
             if (!s180 || std::abs(s.Angle() - 180) < std::abs(s180->Angle() - 180)) s180 = &s;
         }
         axisColumn_ = static_cast<float>(s180->MinX() + slice0_->MaxX()) / 2;
+        std::vector<float> angles;
+        for (int key : keys_) angles.push_back(slices_.at(key).Angle());
+        crossings_ = SliceCrossings(keys_, angles);
         const auto offset = static_cast<int16_t>(num::NearestInt(centreColumn_ - axisColumn_));
         for (auto& [key, s] : slices_) s.AxisOffset = offset;
         firstPlane_ = false;
@@ -79,14 +83,10 @@ void RoughBuild::FillPlaneFromSlices(clsPlane& plane) {
     const double xLo = num::Nearest(slice0_->LeftX(Y) - A - 2), xHi = num::Nearest(slice0_->RightX(Y) - A + 2);
     const double zLo = num::Nearest(A - slice90_->RightX(Y) - 2), zHi = num::Nearest(A - slice90_->LeftX(Y) + 2);
 
-    const size_t count = keys_.size();
-    for (size_t i = 0; i < count && count >= 2; ++i) {
-        const clsSlice& S1 = slices_.at(keys_[i]);
-        const clsSlice& S2 = slices_.at(i + 1 < count ? keys_[i + 1] : keys_[1]);
-        const auto d1 = static_cast<int16_t>(num::NearestInt(S1.Angle()));
-        const auto d2 = static_cast<int16_t>(num::NearestInt(S2.Angle()));
-        if (d1 == d2) continue;  // no crossing of two lines of one direction
-        const float t1 = Global3D::DegToRad(d1), t2 = Global3D::DegToRad(d2);
+    for (const SliceCrossing& c : crossings_) {
+        const clsSlice& S1 = slices_.at(c.Image1);
+        const clsSlice& S2 = slices_.at(c.Image2);
+        const float t1 = Global3D::DegToRad(c.Degrees1), t2 = Global3D::DegToRad(c.Degrees2);
         const float s1 = std::sin(t1), c1 = std::cos(t1), s2 = std::sin(t2), c2 = std::cos(t2);
         const float r1 = A - static_cast<float>(S1.LeftX(Y)), r2 = A - static_cast<float>(S2.LeftX(Y));
         double E, P;
@@ -186,6 +186,22 @@ RoughBuildResult RoughBuild::Run(const std::vector<QImage>& images) {
 }
 
 }  // namespace
+
+std::vector<SliceCrossing> SliceCrossings(const std::vector<int>& images, const std::vector<float>& angles) {
+    std::vector<SliceCrossing> result;
+    const size_t count = std::min(images.size(), angles.size());
+    if (count < 2) return result;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t j = i + 1 < count ? i + 1 : 1;
+        SliceCrossing c;
+        c.Image1 = images[i];
+        c.Image2 = images[j];
+        c.Degrees1 = static_cast<int16_t>(num::NearestInt(angles[i]));
+        c.Degrees2 = static_cast<int16_t>(num::NearestInt(angles[j]));
+        if (c.Degrees1 != c.Degrees2) result.push_back(c);
+    }
+    return result;
+}
 
 RoughBuildResult buildObjectFromImages(const std::vector<QImage>& images, const RoughBuildSettings& settings,
                                        const RoughBuildHooks& hooks) {

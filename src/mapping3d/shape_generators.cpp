@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/numeric.h"
+#include "core/station.h"
 
 namespace {
 
@@ -28,9 +29,19 @@ ShapeFrame::ShapeFrame(clsPreDefObject& shape)
       P(0.5 * L * TanDeg(Beta)),
       Q(0.01 * shape.CrownDepth() * L) {}
 
+int16_t ShapeFrame::WholeDegrees(double degrees) { return ::WholeDegrees(degrees); }
+
+double ShapeFrame::GeneralSetting(int n) const {
+    const Station* st = Owner();
+    return st ? st->definitions.GeneralSettings.at(static_cast<size_t>(n)) : 0;
+}
+
 double ShapeFrame::TanDeg(double degrees) { return std::tan(Rad(degrees)); }
 double ShapeFrame::CosDeg(double degrees) { return std::cos(Rad(degrees)); }
 double ShapeFrame::SinDeg(double degrees) { return std::sin(Rad(degrees)); }
+double ShapeFrame::TanExact(double degrees) { return std::tan(degrees * Global3D::DegreeFactor); }
+double ShapeFrame::CosExact(double degrees) { return std::cos(degrees * Global3D::DegreeFactor); }
+double ShapeFrame::SinExact(double degrees) { return std::sin(degrees * Global3D::DegreeFactor); }
 
 void ShapeFrame::SetVertex(int n, double x, double y, double z) {
     ShapeStores& s = Shape.stores_;
@@ -58,6 +69,11 @@ void ShapeFrame::SetFacet(int n, int c1, int c2, int c3, int c4) {
     s.Corner2[n] = c2;
     s.Corner3[n] = c3;
     s.Corner4[n] = static_cast<int16_t>(c4);
+}
+
+void ShapeFrame::SetFacets(int first, std::initializer_list<std::array<int, 4>> rows) {
+    int n = first;
+    for (const auto& r : rows) SetFacet(n++, r[0], r[1], r[2], r[3]);
 }
 
 void ShapeFrame::AddFacet(int facetNo, int mask) {
@@ -97,10 +113,31 @@ void ShapeFrame::HalfTurn(int last) {
     }
 }
 
+void ShapeFrame::NegateZ(int last) {
+    ShapeStores& s = Shape.stores_;
+    for (int n = 1; n <= last; ++n) s.Z[n] = static_cast<int16_t>(-s.Z[n]);
+}
+
 void ShapeFrame::AddSkeletonPoints(int first, int last) {
     for (int n = first; n <= last; ++n)
         Shape.skeleton_.push_back(
             NewPoint(static_cast<float>(X(n)), static_cast<float>(Y(n)), static_cast<float>(Z(n))));
+}
+
+void ShapeFrame::AddSkeletonPoints(std::initializer_list<int> vertices) {
+    for (int n : vertices)
+        Shape.skeleton_.push_back(
+            NewPoint(static_cast<float>(X(n)), static_cast<float>(Y(n)), static_cast<float>(Z(n))));
+}
+
+void ShapeFrame::SetGirdlePoly(std::initializer_list<int> vertices, bool alsoSkeleton) {
+    clsPolygon p;
+    for (int n : vertices) {
+        PointRef q = NewPoint(static_cast<float>(X(n)), 0, static_cast<float>(Z(n)));
+        if (alsoSkeleton) Shape.skeleton_.push_back(q);
+        p.AddPoint(std::move(q));
+    }
+    SetGirdlePoly(std::move(p));
 }
 
 void ShapeFrame::SetGirdlePoly(int from, int to) {
@@ -117,6 +154,18 @@ QString FancyRefusal(const clsPreDefObject& s, std::initializer_list<int> angleO
             .arg(static_cast<double>(s.AspectRatio()));
     for (int offset : angleOffsets) {
         if (WholeDegrees(s.TopAngle() - offset) % 180 == 0)
+            return QStringLiteral("A crown angle of %1 degrees cannot make this shape.")
+                .arg(static_cast<double>(s.TopAngle()));
+    }
+    return {};
+}
+
+QString ExactAngleRefusal(const clsPreDefObject& s, std::initializer_list<int> angleOffsets) {
+    if (!(s.AspectRatio() > 0))
+        return QStringLiteral("A length-to-width ratio of %1 cannot make this shape: it must be above 0.")
+            .arg(static_cast<double>(s.AspectRatio()));
+    for (int offset : angleOffsets) {
+        if (std::fmod(static_cast<double>(s.TopAngle()) - offset, 180.0) == 0)
             return QStringLiteral("A crown angle of %1 degrees cannot make this shape.")
                 .arg(static_cast<double>(s.TopAngle()));
     }
@@ -197,6 +246,14 @@ namespace {
 
 const ShapeGenerator Generators[] = {
     {4, OvalRefusal, ovalv},
+    {3, PearRefusal, pearv},
+    {5, HeartRefusal, hearv},
+    {2, MarquiseRefusal, marqv},
+    {6, PrincessRefusal, prinv},
+    {7, BaguetteRefusal, buckv},
+    {8, EmeraldRefusal, emrav},
+    {10, RadiantRefusal, radiv},
+    {12, P001Refusal, p001v},
 };
 const ShapeGenerator DefaultSolid{0, DefaultShapeRefusal, CreateDefaultShape};
 

@@ -35,6 +35,9 @@ public:
 
     static constexpr float BaseRadius = 50;
 
+    // The station whose plans the shape reads and (the radiant) writes; null without one.
+    Station* OwnerStation() const { return st_; }
+
     int16_t ShapeType() const { return shapeType_; }
     void SetShapeType(int16_t v) { shapeType_ = v; }
     int16_t nnn1() const { return nnn1_; }

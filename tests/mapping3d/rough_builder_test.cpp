@@ -150,3 +150,39 @@ TEST(RoughBuild, FromTheStationsImageSet) {
     EXPECT_EQ(r.Rough->MinY(), -160);
     EXPECT_EQ(r.Rough->Planes().size(), 61u);
 }
+
+TEST(RoughBuild, NeighbouringViewsCrossAtWholeDegreesAndTheLastMeetsTheSecond) {
+    std::vector<int> images;
+    std::vector<float> angles;
+    for (int n = 0; n < 80; ++n) {
+        images.push_back(n);
+        angles.push_back(static_cast<float>(n * 4.5));
+    }
+    const std::vector<SliceCrossing> c = SliceCrossings(images, angles);
+    ASSERT_EQ(c.size(), 80u);
+    // 4.5 -> 4, 13.5 -> 14, 22.5 -> 22: halves go to the even degree.
+    const int16_t first[] = {0, 4, 9, 14, 18, 22, 27, 32, 36, 40};
+    for (size_t i = 0; i + 1 < std::size(first); ++i) {
+        EXPECT_EQ(c[i].Image1, static_cast<int>(i));
+        EXPECT_EQ(c[i].Image2, static_cast<int>(i + 1));
+        EXPECT_EQ(c[i].Degrees1, first[i]) << i;
+        EXPECT_EQ(c[i].Degrees2, first[i + 1]) << i;
+    }
+    // Image 79 (355.5 degrees) pairs with image 1 at 4.5 degrees, not with image 0.
+    EXPECT_EQ(c.back().Image1, 79);
+    EXPECT_EQ(c.back().Degrees1, 356);
+    EXPECT_EQ(c.back().Image2, 1);
+    EXPECT_EQ(c.back().Degrees2, 4);
+
+    // Without a slice of image 0 the set starts at image 1, and the last pairs with image 2.
+    const std::vector<SliceCrossing> gap =
+        SliceCrossings({images.begin() + 1, images.end()}, {angles.begin() + 1, angles.end()});
+    ASSERT_EQ(gap.size(), 79u);
+    EXPECT_EQ(gap.front().Image1, 1);
+    EXPECT_EQ(gap.back().Image1, 79);
+    EXPECT_EQ(gap.back().Image2, 2);
+    EXPECT_EQ(gap.back().Degrees2, 9);
+    // Two views of one whole-degree direction do not cross.
+    EXPECT_EQ(SliceCrossings({0, 1, 2}, {0.f, 0.4f, 90.f}).size(), 2u);
+    EXPECT_TRUE(SliceCrossings({0}, {0.f}).empty());
+}

@@ -1,8 +1,5 @@
 #include "records/records_services.h"
 
-// The data file comes with the records subsystem.
-void OpenResultDataFile(Station&) {}
-
 bool StoneIdentityEntered(const Station& st) {
     const auto& boxes = st.records.Entry.TxtEntries;
     QString lot = boxes[5];

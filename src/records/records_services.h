@@ -15,7 +15,21 @@ bool UnpackResultBytes(Station& st, const QByteArray& bytes);
 // "out.txt" in the program folder: 323 "name#value" lines of the current stone (plan 0).
 void WriteResultTextFile(Station& st);
 
+// ---- Data file ----
+// The data file's path ("<name>.dpf" in the program folder, or in the shared folder "co"), empty
+// when the file definition's name is not one plain file name.
+QString ResultDataFilePath(const Station& st);
+// Makes the database twin from "DBF.MDB" when missing, copies both to the backup folder and
+// counts the whole records of the data file (a partial tail is reported).
 void OpenResultDataFile(Station& st);
+// Saves the current stone into the data file after the questions the settings call for, then
+// hands it off through "orvik.tmp".
+void SaveResultRecord(Station& st);
+// Writes the results-database row of the stone just saved (ResultWriteBuffer).
+void WriteResultDatabaseRow(Station& st);
+// The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,
+// blank-padded to 8.
+QString RecordKey(const QString& text);
 
 // ---- Hand-off file "orvik.tmp" ----
 // Packs the stone, rewrites "orvik.tmp" and starts "ORACLE.BAT" (only when the file was written).

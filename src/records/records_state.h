@@ -49,4 +49,14 @@ struct RecordsState {
     // "orvik.tmp" could not be written, "ORACLE.BAT" is missing: each reported once.
     bool HandOffErrorReported = false;
     bool HandOffBatchMissingReported = false;
+
+    // ---- Data file ----
+    QString DataFilePath;             // path of the data file last opened
+    int64_t DataFileRecordCount = 0;  // whole records in it
+    // Set when a save starts; cleared when the operator declines "Save ?" or the settings say
+    // not to save.
+    bool SaveAcceptedFlag = false;
+    // The backup copy failed, the data file ends in a partial record: each reported once.
+    bool BackupErrorReported = false;
+    bool PartialTailReported = false;
 };

@@ -1,0 +1,211 @@
+// The data file of saved stones: one result record per stone, and the save that adds or replaces
+// one.
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTime>
+
+#include "core/record_file.h"
+#include "definitions/definitions_services.h"
+#include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+const QString SaveTitle = QStringLiteral("Save");
+
+QString DataFileName(const Station& st) { return st.definitions.FileDefinition.DataFileName.trimmed(); }
+
+// Files of the data file live in the shared folder "co" when general settings slot 42 is on.
+QString DataFolderPrefix(const Station& st) {
+    return st.definitions.GeneralSettings[42] != 0 ? QStringLiteral("co/") : QString();
+}
+
+QString TwinPath(const Station& st) { return st.FilePath(DataFolderPrefix(st) + DataFileName(st) + ".mdb"); }
+
+// The backup folder: "backup_folder" of [records] in "station.ini", "zov" of the program folder by
+// default.
+QString BackupFolder(const Station& st) {
+    QSettings ini(st.FilePath(QStringLiteral("station.ini")), QSettings::IniFormat);
+    const QString folder = ini.value(QStringLiteral("records/backup_folder"), QStringLiteral("zov")).toString();
+    return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
+}
+
+bool CopyOver(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isFile()) return true;  // nothing to back up yet
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+void BackUpDataFile(Station& st, const QString& dataPath) {
+    const QString folder = BackupFolder(st);
+    const QString name = DataFileName(st);
+    const bool copied = QDir().mkpath(folder) && CopyOver(dataPath, QDir(folder).filePath(name + ".dpf")) &&
+                        CopyOver(TwinPath(st), QDir(folder).filePath(name + ".MDB"));
+    if (!copied && !st.records.BackupErrorReported) {
+        st.records.BackupErrorReported = true;
+        st.Ask().Message(QStringLiteral("The data file could not be copied to the backup folder \"") + folder +
+                             QStringLiteral("\"."),
+                         SaveTitle, PromptIcon::Warning);
+    }
+}
+
+bool Confirmed(Station& st, const QString& text, const QString& title) {
+    return st.Ask().Ask(text, title, PromptIcon::Critical, PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+// The record number the stone goes to, 0 when the operator declines to replace a match. With
+// Auto-In the serial box's text is raised past every stored serial of the kapan and lot.
+int64_t ChooseRecordNumber(Station& st, RecordFile& file, QString& serial) {
+    const int64_t count = file.Count();
+    if (count == 0) return 1;
+    const bool autoIn = st.definitions.GeneralSettings[26] == 1;
+    const auto& boxes = st.records.Entry.TxtEntries;
+    const QString kapan = RecordKey(boxes[4]), lot = RecordKey(boxes[5]);
+    if (autoIn) serial = QStringLiteral("1");
+    auto& rb = st.records.ResultReadBuffer;
+    QByteArray bytes;
+    // Auto-In scans again from the start after each raise, so the serial ends unused.
+    for (bool raised = true; raised;) {
+        raised = false;
+        const QString key = RecordKey(serial);
+        for (int64_t n = 1; n <= count; ++n) {
+            if (!file.Read(n, bytes) || !rb.SetBytes(bytes)) continue;
+            if (RecordKey(rb.Field(0)) != kapan || RecordKey(rb.Field(1)) != lot || RecordKey(rb.Field(2)) != key)
+                continue;
+            if (!autoIn) {
+                return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
+                                 QStringLiteral("already exists"))
+                           ? n
+                           : 0;
+            }
+            serial = QString::number(serial.trimmed().toLongLong() + 1);
+            raised = true;
+            break;
+        }
+    }
+    return count + 1;
+}
+
+// Counts, checks and writes under one lock on the whole data file. Returns false (with why) when
+// the record was not written; number is 0 when the operator declined.
+bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, QString& why) {
+    const QString path = ResultDataFilePath(st);
+    number = 0;
+    if (path.isEmpty()) {
+        why = QStringLiteral("the data file name \"") + DataFileName(st) + QStringLiteral("\" is not a plain file name");
+        return false;
+    }
+    RecordFile file;
+    if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
+    RecordFile::FileLock lock(file);
+    if (!lock.Locked()) {
+        why = QStringLiteral("another station holds it");
+        return false;
+    }
+    number = ChooseRecordNumber(st, file, serial);
+    if (number == 0) return true;
+    auto& wb = st.records.ResultWriteBuffer;
+    wb.SetCut7(92, QString::number(number));
+    wb.SetCut7(2, serial);
+    if (!file.Write(number, wb.Bytes(), &why)) return false;
+    st.records.DataFilePath = path;
+    st.records.DataFileRecordCount = file.Count();
+    return true;
+}
+
+}  // namespace
+
+QString RecordKey(const QString& text) {
+    QString t = text.toUpper();
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
+    return t.mid(i, 7).leftJustified(8, QLatin1Char(' '));
+}
+
+QString ResultDataFilePath(const Station& st) {
+    const QString name = DataFileName(st);
+    if (!IsPlainFileName(name)) return QString();
+    return st.FilePath(DataFolderPrefix(st) + name + ".dpf");
+}
+
+void OpenResultDataFile(Station& st) {
+    auto& rec = st.records;
+    const QString path = ResultDataFilePath(st);
+    if (path.isEmpty()) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString twin = TwinPath(st);
+    const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
+    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
+    BackUpDataFile(st, path);
+    rec.DataFilePath = path;
+    const QFileInfo fi(path);
+    const qint64 length = fi.isFile() ? fi.size() : 0;
+    rec.DataFileRecordCount = length / resultrec::RecordLength;
+    if (length % resultrec::RecordLength != 0 && !rec.PartialTailReported) {
+        rec.PartialTailReported = true;
+        st.Ask().Message(QStringLiteral("The data file \"") + fi.fileName() +
+                             QStringLiteral("\" ends in a partial record after record ") +
+                             QString::number(rec.DataFileRecordCount) +
+                             QStringLiteral("; the next stone is saved over it."),
+                         SaveTitle, PromptIcon::Warning);
+    }
+}
+
+void SaveResultRecord(Station& st) {
+    auto& rec = st.records;
+    const auto& g = st.definitions.GeneralSettings;
+    rec.SaveAcceptedFlag = true;
+    bool write = true;
+    if (g[44] != 1) {
+        if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle)) {
+            rec.SaveAcceptedFlag = false;
+            write = false;
+        }
+    } else if (g[45] == 1) {
+        rec.SaveAcceptedFlag = false;
+        write = false;
+    }
+    if (write && st.core.CriticalFlags[0] == 1)
+        write = Confirmed(st, QStringLiteral("Critical!! Do you want to save ?"), QStringLiteral("Critical"));
+
+    if (write) {
+        const QDate today = QDate::currentDate();
+        rec.Particulars.DateText = today.toString(QStringLiteral("ddMMyy"));
+        rec.Particulars.TimeText = QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
+        PackResultRecord(st);
+        OpenResultDataFile(st);
+        QString serial = rec.Entry.TxtEntries[6];
+        int64_t number = 0;
+        QString why;
+        if (!WriteIntoDataFile(st, number, serial, why)) {
+            st.Ask().Message(QStringLiteral("The stone was not saved in the data file: ") + why, SaveTitle,
+                             PromptIcon::Critical);
+        } else if (number > 0) {
+            rec.CurrentRecordNumber = number;
+            if (g[26] == 1) {
+                auto& box = rec.Entry.TxtEntries[6];
+                box = QString::number(box.trimmed().toLongLong() + static_cast<long long>(g[11]));
+            }
+            rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
+            rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
+            WriteResultDatabaseRow(st);
+        }
+    }
+
+    // The hand-off runs whether or not the stone was written.
+    PackResultRecord(st);
+    rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
+    rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
+    const bool handedOff = WriteHandOffFile(st);
+    ApplyPlanShape(st);
+    if (g[34] == 1) {
+        if (handedOff)
+            StartHandOffBatch(st);
+        else
+            st.Ask().Message(QStringLiteral("\"ORACLE.BAT\" was not started: the hand-off file could not be written."),
+                             SaveTitle, PromptIcon::Warning);
+    }
+}

@@ -72,6 +72,12 @@ TEST_F(MeshOps, CopyMovesCornersWithTheRunAndKeepsTheRecord) {
     EXPECT_EQ(s.FacePool[12].color.g, 8);
     EXPECT_EQ(s.VertexPool[15].x, 1);
 
+    // A corner 0 names no vertex: the copy keeps it 0 rather than naming a vertex of its run.
+    s.FacePool[1].cornerC = 0;
+    const int16_t second = CopyMesh(s, box);
+    EXPECT_EQ(Corners(s.Meshes[second].firstFace), (std::array<int, 3>{17, 18, 0}));
+    DeleteMesh(s, second);
+
     EXPECT_EQ(FindMeshByName(s, "BOX"), box);
     EXPECT_EQ(FindMeshByName(s, "boxes"), 0);
     EXPECT_EQ(MeshOfVertex(s, 15), copy);

@@ -110,6 +110,8 @@ TEST(Colours, FromLongScaleAddLerp) {
     ExpectColor(ColorFromLong(0x804020), {32, 64, 128});
     ExpectColor(ScaleColor({100, 3, 5}, 0.5f), {50, 2, 2});  // 1.5 -> 2, 2.5 -> 2
     ExpectColor(AddColor({200, 200, 200}, {100, 0, 0}), {300, 200, 200});
+    // Sums of many lights hold at the end of the 16-bit range instead of wrapping negative.
+    ExpectColor(AddColor({32000, 32000, 0}, {32000, 767, 0}), {32767, 32767, 0});
     ExpectColor(LerpColor({0, 0, 0}, {255, 100, 10}, 0.5f), {128, 50, 5});
 }
 

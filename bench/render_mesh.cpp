@@ -93,6 +93,7 @@ struct SceneSetup {
 
 void BM_RenderScene(benchmark::State& state) {
     SceneSetup setup(int(state.range(0)));
+    setup.view.overlayDrawMode = int16_t(state.range(1));
     Scene& s = *setup.scene;
     int angle = 0;
     for (auto _ : state) {
@@ -106,12 +107,20 @@ void BM_RenderScene(benchmark::State& state) {
     while (s.DrawList[faces] != 0) ++faces;
     state.counters["faces_drawn"] = faces;
 }
-BENCHMARK(BM_RenderScene)->Arg(Wireframe)->Arg(Shaded)->Arg(InvertedOutline)->Unit(benchmark::kMicrosecond);
+// Arguments: draw style, the operator's raster operation (13 copy, 7 XOR).
+BENCHMARK(BM_RenderScene)
+    ->Args({Wireframe, CopyPen})
+    ->Args({Shaded, CopyPen})
+    ->Args({InvertedOutline, CopyPen})
+    ->Args({Wireframe, XorPen})
+    ->Args({Shaded, XorPen})
+    ->Unit(benchmark::kMicrosecond);
 
 // The reference: one model-to-screen matrix, back faces dropped by their screen winding, a
 // depth key per face, std::sort, one drawPolygon per face with the same pen, brush and mode.
 void BM_PlainReference(benchmark::State& state) {
     const int style = int(state.range(0));
+    const bool xorMode = state.range(1) == XorPen;
     const RoundLikeMesh& mesh = Mesh();
     SceneSetup setup(style);
     Scene& s = *setup.scene;
@@ -141,7 +150,8 @@ void BM_PlainReference(benchmark::State& state) {
         std::sort(order.begin(), order.end());
         QPainter p(&image);
         p.setCompositionMode(style == InvertedOutline ? QPainter::RasterOp_NotDestination
-                                                      : QPainter::CompositionMode_Source);
+                             : xorMode               ? QPainter::RasterOp_SourceXorDestination
+                                                     : QPainter::CompositionMode_Source);
         if (style == Shaded)
             p.setPen(Qt::NoPen);
         else
@@ -158,7 +168,13 @@ void BM_PlainReference(benchmark::State& state) {
     }
     state.counters["faces_drawn"] = double(order.size());
 }
-BENCHMARK(BM_PlainReference)->Arg(Wireframe)->Arg(Shaded)->Arg(InvertedOutline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainReference)
+    ->Args({Wireframe, CopyPen})
+    ->Args({Shaded, CopyPen})
+    ->Args({InvertedOutline, CopyPen})
+    ->Args({Wireframe, XorPen})
+    ->Args({Shaded, XorPen})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

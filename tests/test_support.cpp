@@ -1,7 +1,11 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/program_folder.h"
 
@@ -33,4 +37,62 @@ void ProcessEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance,
+                                           int maxBadPixels) {
+    const QString baselinePath = QStringLiteral(STATION_TEST_DATA) + "/" + name + ".png";
+    const QImage actual = picture.convertToFormat(QImage::Format_RGB32);
+    const bool update = qEnvironmentVariable("STATION_UPDATE_BASELINES") == "1";
+    QImage baseline(baselinePath);
+    auto writeBaseline = [&] {
+        QDir().mkpath(QFileInfo(baselinePath).absolutePath());
+        if (!actual.save(baselinePath, "PNG"))
+            return ::testing::AssertionFailure() << "could not write the baseline " << baselinePath.toStdString();
+        return ::testing::AssertionSuccess() << "baseline written: " << baselinePath.toStdString();
+    };
+    if (baseline.isNull()) {
+        if (update) return writeBaseline();
+        return ::testing::AssertionFailure() << "no baseline " << baselinePath.toStdString()
+                                             << " (STATION_UPDATE_BASELINES=1 writes it)";
+    }
+    baseline = baseline.convertToFormat(QImage::Format_RGB32);
+    QString problem;
+    int bad = 0, worst = 0;
+    QImage diff;
+    if (baseline.size() != actual.size()) {
+        problem = QString("size %1x%2, baseline %3x%4")
+                      .arg(actual.width()).arg(actual.height()).arg(baseline.width()).arg(baseline.height());
+    } else {
+        diff = QImage(actual.size(), QImage::Format_RGB32);
+        for (int y = 0; y < actual.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(baseline.constScanLine(y));
+            auto* d = reinterpret_cast<QRgb*>(diff.scanLine(y));
+            for (int x = 0; x < actual.width(); ++x) {
+                const int delta = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                            std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                worst = std::max(worst, delta);
+                const int grey = qGray(b[x]) / 3 + 40;
+                if (delta > tolerance) {
+                    ++bad;
+                    d[x] = qRgb(255, 0, 0);
+                } else {
+                    d[x] = qRgb(grey, grey, grey);
+                }
+            }
+        }
+        if (bad > maxBadPixels)
+            problem = QString("%1 pixels differ by more than %2 (largest difference %3, %4 allowed)")
+                          .arg(bad).arg(tolerance).arg(worst).arg(maxBadPixels);
+    }
+    if (problem.isEmpty()) return ::testing::AssertionSuccess();
+    if (update) return writeBaseline();
+    const QString folder = QCoreApplication::applicationDirPath() + "/picture-failures";
+    QDir().mkpath(folder);
+    const QString stem = folder + "/" + QString(name).replace('/', '_');
+    actual.save(stem + ".actual.png", "PNG");
+    if (!diff.isNull()) diff.save(stem + ".diff.png", "PNG");
+    return ::testing::AssertionFailure() << name.toStdString() << ": " << problem.toStdString() << "; see "
+                                         << stem.toStdString() << ".actual.png and .diff.png";
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the tests: a fresh station on the simulated machine in a temporary
 // program folder seeded like a new one.
+#include <QImage>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/station.h"
@@ -19,6 +21,15 @@ struct TestStation {
     void WriteFile(const QString& name, const QByteArray& bytes);
     QByteArray ReadFile(const QString& name) const;
 };
+
+// Compares a picture with its PNG baseline STATION_TEST_DATA/<name>.png. A pixel matches when
+// each of its channels differs by at most `tolerance`; the picture matches when no more than
+// `maxBadPixels` pixels do not. On a mismatch the picture (<name>.actual.png) and a difference
+// image (<name>.diff.png: mismatching pixels red, the baseline greyed) are written to the folder
+// "picture-failures" beside the test program, and the message names them. With the environment
+// variable STATION_UPDATE_BASELINES=1 a missing or differing baseline is written instead.
+::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance = 0,
+                                           int maxBadPixels = 0);
 
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);

@@ -847,7 +847,7 @@ void Auto_Form3::Command9_Click() {
 
 void Auto_Form3::Command11_Click() {
     auto& sm = st_.stonemodel;
-    sm.PlanMeshVisible = true;
+    SetSceneMeshVisible(st_, 1, true);
     if (Command11->text() == "P_OFF") {
         Command11->setText("P_ON");
         st_.display.AllPlansShown = Command12->text() == "R_ON" ? 1 : 0;
@@ -857,7 +857,7 @@ void Auto_Form3::Command11_Click() {
         st_.display.AllPlansShown = 0;
         const bool otherOff = Command12->text() == "R_OFF";
         sm.PlanSlot = otherOff ? 0 : 1;
-        if (otherOff) sm.PlanMeshVisible = false;
+        if (otherOff) SetSceneMeshVisible(st_, 1, false);
     }
     LoadShapeClassTables(st_);
     ApplyPlanShape(st_);
@@ -867,7 +867,7 @@ void Auto_Form3::Command11_Click() {
 
 void Auto_Form3::Command12_Click() {
     auto& sm = st_.stonemodel;
-    sm.PlanMeshVisible = true;
+    SetSceneMeshVisible(st_, 1, true);
     if (Command12->text() == "R_OFF") {
         Command12->setText("R_ON");
         st_.display.AllPlansShown = Command11->text() == "P_ON" ? 1 : 0;
@@ -876,7 +876,7 @@ void Auto_Form3::Command12_Click() {
         Command12->setText("R_OFF");
         st_.display.AllPlansShown = 0;
         sm.PlanSlot = 0;
-        if (Command11->text() == "P_OFF") sm.PlanMeshVisible = false;
+        if (Command11->text() == "P_OFF") SetSceneMeshVisible(st_, 1, false);
     }
     LoadShapeClassTables(st_);
     ApplyPlanShape(st_);

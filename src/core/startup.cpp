@@ -58,6 +58,7 @@ bool LoadMainWindow(Station& st) {
     ApplyPlanShape(st);
     ReadDebugMarkerFile(st);
     ResumeLiveVideo(st);
+    PrepareScene(st);
     c.AxisOneStepped = 0;
     setwindowsize(st);
     w.show();

@@ -2,6 +2,9 @@
 // Overlay and 3D-viewer state.
 #include <cstdint>
 
+#include "display/viewer3d/render.h"
+#include "display/viewer3d/scene.h"
+
 struct DisplayState {
     int16_t Overlay3D = 1;
     int16_t PlansHidden = 0;
@@ -13,4 +16,14 @@ struct DisplayState {
     // Radius (pixels) of the widest circle of the centred fancy plan; 0 until a fancy plan is
     // centred.
     double FancyCircleRadius = 0;
+
+    // ---- Overlay picture and the 3D viewer ----
+    // The overlay of the measuring view: drawn over the video wherever it is not the colour key.
+    viewer3d::ScenePicture Overlay;
+    double OverlayZoom = 1;  // factor on the renderer's screen coordinates (report pictures)
+    viewer3d::Scene Scene;
+    // The overlay with its key pixels made see-through, rebuilt when the overlay changes.
+    QImage ComposedOverlay;
+    qint64 ComposedKey = 0;
+    uint32_t ComposedColorKey = 0;
 };

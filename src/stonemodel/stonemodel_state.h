@@ -178,6 +178,4 @@ struct StoneModelState {
     std::array<int16_t, 3> AlarmPhase{};
     // The main window's weight label: " " + weight "0.000" + " Crt".
     QString MainWeightLabel;
-    // Visible flag of the plan mesh (viewer mesh 1).
-    bool PlanMeshVisible = true;
 };

@@ -15,6 +15,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
@@ -191,14 +192,14 @@ TEST_F(SidePanel, PlanDisplaySwitches) {
     for (const auto& c : cases) {
         panel->Command11->setText(c.p);
         panel->Command12->setText(c.r);
-        st.stonemodel.PlanMeshVisible = false;
+        SetSceneMeshVisible(st, 1, false);
         QTest::mouseClick(c.clickP ? panel->Command11 : panel->Command12, Qt::LeftButton);
         const std::string where = std::string(c.p) + " " + c.r + (c.clickP ? " P" : " R");
         EXPECT_EQ(panel->Command11->text(), c.pAfter) << where;
         EXPECT_EQ(panel->Command12->text(), c.rAfter) << where;
         EXPECT_EQ(st.display.AllPlansShown, c.both) << where;
         EXPECT_EQ(st.stonemodel.PlanSlot, c.slot) << where;
-        EXPECT_EQ(st.stonemodel.PlanMeshVisible, c.meshVisible) << where;
+        EXPECT_EQ(SceneMeshVisible(st, 1), c.meshVisible) << where;
     }
 }
 

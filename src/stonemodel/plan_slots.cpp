@@ -91,7 +91,6 @@ void ResetStoneModel(Station& st) {
         SetPlanMenuItemChecked(st, 0, true);
     }
     // Plan 0 shown, plan 1 hidden.
-    sm.PlanMeshVisible = true;
     SetSceneMeshVisible(st, 1, true);
     SetSceneMeshVisible(st, 2, false);
     SetPlanMenuItemChecked(st, 1, false);

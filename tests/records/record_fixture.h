@@ -2,6 +2,7 @@
 // A measured Brilliant set directly into the working state, for the result record tests.
 #include "../stonemodel/class_tables_fixture.h"
 #include "core/core_services.h"
+#include "display/display_services.h"
 #include "core/station.h"
 
 namespace fixtures {
@@ -38,7 +39,7 @@ inline void SetRecordStone(Station& st) {
     p.GirdleBreak[0] = 12.5;
     p.Corner[0] = 3.25;
     sm.UsableHeight = 0;
-    sm.PlanMeshVisible = true;
+    SetSceneMeshVisible(st, 1, true);
     sm.TablePercent = 57.5f;
     sm.UserWeight = 0.2;
     sm.TL_value = 0.42;

@@ -45,10 +45,10 @@ TEST(UnpackResultRecord, PlanShownFlagFollowsFieldNinety) {
     } const cases[] = {{"21", false}, {"20", true}, {"", true}};
     for (const Case& c : cases) {
         ReadingStation r;
-        r.st.stonemodel.PlanMeshVisible = !c.Shown;
+        SetSceneMeshVisible(r.st, 1, !c.Shown);
         r.st.core.PlanMenuChecked[0] = !c.Shown;
         ASSERT_TRUE(UnpackResultBytes(r.st, WithField(golden, 90, c.Field90)));
-        EXPECT_EQ(r.st.stonemodel.PlanMeshVisible, c.Shown) << c.Field90;
+        EXPECT_EQ(SceneMeshVisible(r.st, 1), c.Shown) << c.Field90;
         EXPECT_EQ(r.st.core.PlanMenuChecked[0], c.Shown) << c.Field90;
     }
 }

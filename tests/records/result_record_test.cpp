@@ -166,7 +166,7 @@ TEST(ResultRecord, CutClassNineteenIsIdealAndClassZeroLeavesBlanks) {
 
 TEST(ResultRecord, PlanShownFlagWritesTwentyOrTwentyOne) {
     PackedStation s;
-    s.st.stonemodel.PlanMeshVisible = false;
+    SetSceneMeshVisible(s.st, 1, false);
     s.Pack();
     EXPECT_EQ(Field(s.st, 90), "21      ");
 }

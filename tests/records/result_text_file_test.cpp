@@ -52,7 +52,7 @@ TEST(ResultTextFile, LinesOfTheStone) {
         QByteArray Text;
     };
     const Case cases[] = {
-        {"plan 0 hidden", [](Station& st) { st.stonemodel.PlanMeshVisible = false; }, 157, "2ndDiam#False"},
+        {"plan 0 hidden", [](Station& st) { SetSceneMeshVisible(st, 1, false); }, 157, "2ndDiam#False"},
         {"plan 0 shown", [](Station&) {}, 157, "2ndDiam#True"},
         {"colour never set", [](Station&) {}, 82, "Color#"},
         {"girdle minimum spread",

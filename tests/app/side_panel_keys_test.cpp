@@ -12,6 +12,7 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/main1.h"
+#include "display/display_services.h"
 #include "test_support.h"
 
 TEST(SidePanelKeys, KeysInTheMainWindowReachTheSidePanel) {
@@ -36,7 +37,7 @@ TEST(SidePanelKeys, KeysInTheMainWindowReachTheSidePanel) {
          [&] {
              EXPECT_EQ(side.Command12->text(), "R_OFF");
              EXPECT_EQ(st.stonemodel.PlanSlot, 0);
-             EXPECT_FALSE(st.stonemodel.PlanMeshVisible);
+             EXPECT_FALSE(SceneMeshVisible(st, 1));
          }},
         {"/ switches plan 0 on again",
          [&] { QTest::keyClick(&w, '/'); },

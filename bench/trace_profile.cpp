@@ -57,6 +57,9 @@ struct View {
         const double xLine = h * 0.87;
         st->definitions.TopViewCentre.setX(w / 2.0);
         st->core.XLinePosition = static_cast<float>(xLine);
+        // The measuring view has the frame's size, so the stone fits its height.
+        st->measurement.ScaleWidth = w;
+        st->measurement.ScaleHeight = h;
         st->definitions.GeneralSettings[29] = 2;
         st->stonemodel.Plans.ShapeType[0] = 1;
         frame = RenderBrilliant(w, h, w / 2.0, xLine, h * 0.75);

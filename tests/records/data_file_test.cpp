@@ -3,6 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "records/database_services.h"
 #include "records/records_services.h"
 #include "record_fixture.h"
 #include "test_support.h"
@@ -64,6 +65,9 @@ TEST(SaveResultRecord, EmptyDataFileTakesTheStoneAsRecordOneUnchecked) {
     EXPECT_EQ(FieldOf(s.HandOff(), 92), "1       ");
     EXPECT_TRUE(s.prompts.History.empty());
     EXPECT_TRUE(s.st.records.SaveAcceptedFlag);
+    // The stone's row went into the results database, and its number into the row box.
+    EXPECT_EQ(FindValuesRecords(s.st, "k7a", "", ""), QStringList{"1"});
+    EXPECT_EQ(s.st.records.Entry.TxtRec, "1");
     // The next open backs the file up into the backup folder.
     OpenResultDataFile(s.st);
     EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), data);
@@ -188,6 +192,7 @@ TEST(SaveResultRecord, AFailedWriteIsReportedAndAdvancesNothing) {
     EXPECT_EQ(s.st.records.CurrentRecordNumber, 3);
     EXPECT_EQ(s.st.records.Entry.TxtEntries[6], "5");
     EXPECT_EQ(FieldOf(s.HandOff(), 92), "3       ");
+    EXPECT_TRUE(FindValuesRecords(s.st, "k7a", "", "").isEmpty());
 }
 
 TEST(SaveResultRecord, ADataFileNameThatIsNoPlainNameWritesNothing) {

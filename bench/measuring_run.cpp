@@ -2,7 +2,6 @@
 // grabbing a frame, tracing it, analysing the view, and the statistics of the sixteen halves.
 // A run grabs, traces and analyses nine views (view 0 again after the full turn) and takes the
 // statistics once.
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -97,12 +96,3 @@ void BM_Statistics(benchmark::State& state) {
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,7 @@
 // One proportion refresh with the side panel shown: it runs on every changed encoder frame.
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include "bruting/auto_form3.h"
@@ -39,12 +39,3 @@ void BM_RefreshProportionsPanelShown(benchmark::State& state) {
 BENCHMARK(BM_RefreshProportionsPanelShown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

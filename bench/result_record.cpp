@@ -40,5 +40,3 @@ void BM_UnpackResultRecord(benchmark::State& state) {
 BENCHMARK(BM_UnpackResultRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -80,5 +80,3 @@ void BM_BuildRough(benchmark::State& state) {
 BENCHMARK(BM_BuildRough)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

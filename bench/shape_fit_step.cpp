@@ -82,5 +82,3 @@ void BM_TransformAndRegionTest(benchmark::State& state) {
 BENCHMARK(BM_TransformAndRegionTest)->Arg(64)->Arg(256);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -40,5 +40,3 @@ void BM_EncodeBmp(benchmark::State& state) {
 BENCHMARK(BM_EncodeBmp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,9 +1,9 @@
 // Start-up of a station whose settings files are damaged, as the operator waits for it: a new
 // program folder, and one with a 10 MB register, a layout of huge sizes and an empty "PLN"
 // (the register kept aside and replaced, the files named in one message).
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,12 +53,3 @@ void BM_StartUp(benchmark::State& state) {
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->ArgName("damaged")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

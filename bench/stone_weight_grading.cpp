@@ -74,5 +74,3 @@ void BM_GradeCutAndSymmetry(benchmark::State& state) {
 BENCHMARK(BM_GradeCutAndSymmetry);
 
 }  // namespace
-
-BENCHMARK_MAIN();

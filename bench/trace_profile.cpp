@@ -1,5 +1,4 @@
 // Tracing one frame and analysing one side view: the work an operator waits on per view.
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -112,12 +111,3 @@ void BM_TraceAndAnalyze(benchmark::State& state) {
 BENCHMARK(BM_TraceAndAnalyze)->Args({768, 576})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

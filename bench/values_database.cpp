@@ -157,9 +157,13 @@ void BM_FindLotAndSerial(benchmark::State& state) {
     }
 }
 
-// Argument 0 SQLite, 1 PostgreSQL.
-BENCHMARK(BM_WriteNewRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindKapan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindLotAndSerial)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0 SQLite, 1 PostgreSQL; PostgreSQL only when a test server is named.
+void Engines(benchmark::internal::Benchmark* b) {
+    b->Arg(0);
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Arg(1);
+}
+BENCHMARK(BM_WriteNewRow)->Apply(Engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKapan)->Apply(Engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLotAndSerial)->Apply(Engines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

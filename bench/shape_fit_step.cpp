@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "core/station.h"
 #include "mapping3d/plane.h"
 #include "mapping3d/shape_object.h"

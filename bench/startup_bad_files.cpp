@@ -11,6 +11,7 @@
 #include "app/program_folder.h"
 #include "core/core_services.h"
 #include "core/station.h"
+#include "app/app_services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Bruting program files (".STS"): the whole-file check that comes before anything is applied.
-#include "core/program_check.h"
-#include "core/register_file.h"
+#include "core/register/program_check.h"
+#include "core/register/register_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

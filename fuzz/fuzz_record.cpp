@@ -1,6 +1,6 @@
 // The settings record files ("CLRS", "PLN", "PLN2", the shape tables, "comp.cfg"): record 1 read
 // from a file, shown in boxes, and the bytes a window writes back when nothing was edited.
-#include "core/record_file.h"
+#include "base/record_file.h"
 #include "definitions/record_editor.h"
 #include "fuzz_support.h"
 

@@ -1,7 +1,7 @@
 // The settings register "\System\Regis.OVK": lines, the count test, the older-file test and the
 // keys of lines without "~", as start-up reads it.
-#include "core/register_file.h"
-#include "core/text_files.h"
+#include "core/register/register_file.h"
+#include "base/text_files.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // Item files read whole ("\diam_.txt", "\video_.txt", "\deb"): the bounded regular-file read and
 // the item reader.
-#include "core/numeric.h"
-#include "core/text_files.h"
+#include "base/numeric.h"
+#include "base/text_files.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 // The layout file "\winpos.txt": items, numbers and the rectangles that must fit the screen.
-#include "core/text_files.h"
-#include "core/window_layout.h"
+#include "base/text_files.h"
+#include "app/window_layout.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,6 +4,7 @@
 
 #include "app/frm_splash.h"
 #include "core/core_services.h"
+#include "app/app_services.h"
 
 StationStart::StationStart(Station& st, bool firstInstance) : st_(st), firstInstance_(firstInstance) {
     // Until the main window shows, a closed message box is not the end of the program.

@@ -6,6 +6,7 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
+#include "core/machine/machine_services.h"
 
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");

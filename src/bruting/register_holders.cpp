@@ -15,6 +15,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 namespace {
 

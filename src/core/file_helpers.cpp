@@ -109,15 +109,3 @@ void FillShapeSuffixes(Station& st) {
                                 "_b",  "_w", "_T", "_n", "_l", "_s"};
     for (int i = 0; i < 12; ++i) st.core.ShapeSuffixes[i] = suffixes[i];
 }
-
-double AngleOf(float x, float y) {
-    const double d2r = 3.14159265358979 / 180;
-    double a = 0;
-    if (x != 0)
-        a = std::atan(static_cast<double>(y) / static_cast<double>(x));
-    else
-        a = (y > 0 ? 90 : -90) * d2r;
-    if (x < 0 && y >= 0) a += 180 * d2r;
-    if (x < 0 && y < 0) a -= 180 * d2r;
-    return a;
-}

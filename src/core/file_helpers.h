@@ -1,6 +1,6 @@
 #pragma once
 // Checked opening of files with the replace and create prompts, the file error messages, the
-// per-shape file suffixes and a full-circle angle.
+// per-shape file suffixes.
 #include <QFile>
 #include <QString>
 #include <cstdint>
@@ -36,5 +36,3 @@ int16_t FileErrorText(Station& st, int errorNumber);
 // Fills the per-shape suffixes "_57", "_m", ... of st.core.ShapeSuffixes.
 void FillShapeSuffixes(Station& st);
 
-// The angle of the point (x, y) in radians, -pi..pi; (0, 0) gives -pi/2.
-double AngleOf(float x, float y);

@@ -10,11 +10,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
-#include "core/main1.h"
-#include "core/register_file.h"
+#include "core/window/main1.h"
+#include "core/register/register_file.h"
 
 void ReportFileProblem(Station& st, const QString& problem, const QString& title) {
     auto& c = st.core;
@@ -118,3 +119,22 @@ void RunUserBatch(Station& st) {
 }
 
 QString MciCommand(const QString&) { return QString(); }
+
+void RunHelpBatch(Station& st, const QString& name) {
+    const QString path = st.FilePath(name);
+    if (QFileInfo::exists(path)) StartProgram("/bin/sh", {path}, st.ProgramFolder());
+}
+
+void RunCalculator(Station& st) {
+    const QString program = QStandardPaths::findExecutable("gnome-calculator").isEmpty()
+                                ? QStandardPaths::findExecutable("galculator")
+                                : QStandardPaths::findExecutable("gnome-calculator");
+    if (!program.isEmpty()) StartProgram(program, {}, st.ProgramFolder());
+}
+
+void RunTextEditor(Station& st) {
+    QString program = qEnvironmentVariable("EDITOR");
+    if (program.isEmpty() || QStandardPaths::findExecutable(program).isEmpty())
+        program = QStandardPaths::findExecutable("xdg-open");
+    if (!program.isEmpty()) StartProgram(program, {}, st.ProgramFolder());
+}

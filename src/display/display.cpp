@@ -1,6 +1,6 @@
 #include <QPainter>
 
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "display/display_services.h"
 
 void RedrawPlanOutlines(Station& st) {

@@ -1,7 +1,7 @@
 // The station's 3D scene: its start-up, the overlay picture it draws into and the display
 // flags of the plan meshes.
-#include "core/main1.h"
-#include "core/numeric.h"
+#include "core/window/main1.h"
+#include "base/numeric.h"
 #include "display/display_services.h"
 #include "display/viewer3d/mesh_ops.h"
 #include "display/viewer3d/shading.h"

@@ -1,7 +1,7 @@
 // The oval: 89 vertices, 88 facets and the table.
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "mapping3d/shape_generators.h"
 
 QString OvalRefusal(const clsPreDefObject& s) { return FancyRefusal(s, {0, 2, 5}); }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "mapping3d/geometry.h"
 
 // A two-coordinate point stored in whole numbers (halves to even).

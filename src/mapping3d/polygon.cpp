@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "mapping3d/plane.h"
 
 clsPolygon clsPolygon::Transformed(const clsTransformer& t) const {

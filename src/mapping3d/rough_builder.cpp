@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "core/station.h"
 
 namespace {

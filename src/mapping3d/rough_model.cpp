@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "core/station.h"
-#include "core/text_files.h"
+#include "base/text_files.h"
 #include "mapping3d/write_list.h"
 
 namespace {

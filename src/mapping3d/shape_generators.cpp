@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "core/station.h"
 
 namespace {

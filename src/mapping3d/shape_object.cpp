@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "core/station.h"
-#include "core/text_files.h"
+#include "base/text_files.h"
 #include "mapping3d/fit_results.h"
 #include "mapping3d/shape_generators.h"
 #include "mapping3d/write_list.h"

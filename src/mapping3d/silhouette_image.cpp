@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "mapping3d/write_list.h"
 
-#include "core/numeric.h"
-#include "core/text_files.h"
+#include "base/numeric.h"
+#include "base/text_files.h"
 
 #include <cctype>
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 Auto_Form16::Auto_Form16(Station& st) : st_(st) {
     setObjectName("Auto_Form16");

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The calibration, settings and view values the silhouette measurement reads, in one place.
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "core/station.h"
 #include "measurement/measurement_services.h"
 

@@ -6,11 +6,12 @@
 #include <QProgressBar>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "measurement/cover_windows.h"
 #include "measurement/measure_inputs.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
+#include "core/machine/machine_services.h"
 
 using namespace measure;
 

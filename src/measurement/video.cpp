@@ -11,12 +11,13 @@
 #include <cstdio>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
+#include "core/machine/machine_services.h"
 
 namespace {
 

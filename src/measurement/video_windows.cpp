@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"

@@ -6,6 +6,7 @@
 #include "core/core_services.h"
 #include "records/database_services.h"
 #include "records/station_boxes.h"
+#include "core/register/register_services.h"
 
 namespace {
 

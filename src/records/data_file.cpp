@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QTime>
 
-#include "core/record_file.h"
+#include "base/record_file.h"
 #include "definitions/definitions_services.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/numeric.h"
-#include "core/record_file.h"
-#include "core/text_files.h"
+#include "base/numeric.h"
+#include "base/record_file.h"
+#include "base/text_files.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
 

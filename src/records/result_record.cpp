@@ -1,7 +1,7 @@
 #include "records/result_record.h"
 
-#include "core/numeric.h"
-#include "core/text_files.h"
+#include "base/numeric.h"
+#include "base/text_files.h"
 
 using namespace resultrec;
 

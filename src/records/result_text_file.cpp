@@ -3,8 +3,8 @@
 #include <QTime>
 #include <cmath>
 
-#include "core/numeric.h"
-#include "core/text_files.h"
+#include "base/numeric.h"
+#include "base/text_files.h"
 #include "display/display_services.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 namespace boxes {
 

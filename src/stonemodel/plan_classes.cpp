@@ -4,7 +4,7 @@
 // through binary noise.
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "stonemodel/plan_math.h"
 
 namespace plan {

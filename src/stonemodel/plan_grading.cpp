@@ -2,7 +2,7 @@
 // deviations.
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "stonemodel/plan_math.h"
 
 namespace plan {

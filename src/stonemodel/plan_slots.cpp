@@ -1,7 +1,7 @@
 // Plan slots as a whole: start-up values, the shape in force, a new stone, standard sets.
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"

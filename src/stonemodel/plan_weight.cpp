@@ -1,7 +1,7 @@
 // Table, carat weight, spread and deduct of a plan, one empirical formula per shape.
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "stonemodel/plan_math.h"
 
 namespace plan {

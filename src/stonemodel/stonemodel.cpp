@@ -3,7 +3,7 @@
 
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/result_panel.h"

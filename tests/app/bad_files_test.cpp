@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 
 #include "core/core_services.h"
-#include "core/main1.h"
-#include "core/register_file.h"
+#include "core/window/main1.h"
+#include "core/register/register_file.h"
 #include "definitions/definitions_services.h"
 #include "platform/sim/sim_camera.h"
 #include "test_support.h"
+#include "core/register/register_services.h"
+#include "app/app_services.h"
 
 namespace {
 

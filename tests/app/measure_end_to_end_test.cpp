@@ -10,10 +10,11 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_camera.h"
 #include "test_support.h"
+#include "app/app_services.h"
 
 namespace {
 

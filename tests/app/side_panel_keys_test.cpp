@@ -11,9 +11,10 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "display/display_services.h"
 #include "test_support.h"
+#include "app/app_services.h"
 
 TEST(SidePanelKeys, KeysInTheMainWindowReachTheSidePanel) {
     TestStation ts;

@@ -12,9 +12,11 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "platform/platform_services.h"
 #include "test_support.h"
+#include "core/machine/machine_services.h"
+#include "app/app_services.h"
 
 TEST(Startup, TheAngleFollowsTheSimulatedStoneWhileItRotates) {
     TestStation ts;  // a new program folder: simulated controller on port 1, 3600 counts a turn

@@ -9,6 +9,7 @@
 #include "core/core_services.h"
 #include "test_support.h"
 #include "test_support_port.h"
+#include "core/machine/machine_services.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "dispatch_fixture.h"
+#include "core/register/register_services.h"
+#include "core/commands/commands_services.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 #include "test_support_port.h"
+#include "app/app_services.h"
 
 struct DispatchFixture : ::testing::Test {
     TestStation ts;

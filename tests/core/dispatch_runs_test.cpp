@@ -5,6 +5,7 @@
 
 #include "dispatch_fixture.h"
 #include "platform/sim/sim_camera.h"
+#include "core/commands/commands_services.h"
 
 namespace {
 

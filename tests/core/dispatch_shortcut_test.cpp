@@ -7,6 +7,8 @@
 #include <QtEndian>
 
 #include "dispatch_fixture.h"
+#include "core/register/register_services.h"
+#include "core/commands/commands_services.h"
 
 namespace {
 

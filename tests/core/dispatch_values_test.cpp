@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "dispatch_fixture.h"
+#include "core/commands/commands_services.h"
 
 namespace {
 

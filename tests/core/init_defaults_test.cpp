@@ -2,6 +2,7 @@
 
 #include "core/core_services.h"
 #include "test_support.h"
+#include "app/app_services.h"
 
 TEST(InitDefaults, MarkerFilesCountByTheirPresence) {
     struct Case { bool client; int flag; } cases[] = {{false, 0}, {true, 1}};

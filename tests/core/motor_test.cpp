@@ -4,11 +4,13 @@
 #include <limits>
 
 #include "core/core_services.h"
-#include "core/program_check.h"
+#include "core/register/program_check.h"
 #include "platform/sim/sim_port_latch.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 #include "test_support_port.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
 
 namespace {
 

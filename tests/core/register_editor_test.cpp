@@ -11,9 +11,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/auto_form10.h"
-#include "core/auto_form12.h"
+#include "core/register/auto_form10.h"
+#include "core/register/auto_form12.h"
 #include "register_test_support.h"
+#include "core/register/register_services.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "core/register_file.h"
+#include "core/register/register_file.h"
 #include "register_test_support.h"
+#include "core/register/register_services.h"
 
 namespace {
 

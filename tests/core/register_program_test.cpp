@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 #include <set>
 
-#include "core/register_transfer.h"
+#include "core/register/register_transfer.h"
 #include "register_test_support.h"
+#include "core/register/register_services.h"
 
 namespace {
 

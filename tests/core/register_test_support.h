@@ -7,6 +7,7 @@
 
 #include "core/core_services.h"
 #include "test_support.h"
+#include "core/register/register_services.h"
 
 inline QByteArray RegisterFixture(const QString& name) {
     QFile f(QString(STATION_TEST_DATA) + "/register/" + name);

@@ -6,8 +6,9 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
-#include "core/auto_form12.h"
+#include "core/register/auto_form12.h"
 #include "register_test_support.h"
+#include "core/register/register_services.h"
 
 namespace {
 

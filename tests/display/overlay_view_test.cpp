@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "display/display_services.h"
 #include "display/viewer3d/render.h"
 #include "test_support.h"
+#include "app/app_services.h"
 
 using namespace viewer3d;
 

@@ -12,6 +12,7 @@
 #include "mapping3d/shape_generators.h"
 #include "mapping3d/shape_object.h"
 #include "test_support.h"
+#include "core/commands/commands_services.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "measure_fixtures.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_camera.h"
 #include "test_support.h"
+#include "app/app_services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 
 #include "measure_fixtures.h"
 #include "test_support.h"

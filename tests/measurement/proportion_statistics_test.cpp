@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "measurement/measurement_services.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
-#include "core/main1.h"
+#include "core/window/main1.h"
 #include "fake_camera.h"
 #include "measurement/measurement_services.h"
 #include "measurement/video_windows.h"

@@ -8,6 +8,7 @@
 #include "core/core_services.h"
 #include "platform/sim/pty_controller_host.h"
 #include "test_support.h"
+#include "core/machine/machine_services.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/serial_controller_port.h"
 #include "platform/sim/sim_controller.h"
 #include "test_support.h"
+#include "core/machine/machine_services.h"
 
 namespace {
 

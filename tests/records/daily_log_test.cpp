@@ -8,6 +8,7 @@
 #include "core/core_services.h"
 #include "records/database_services.h"
 #include "test_support.h"
+#include "core/register/register_services.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
-#include "core/main1.h"
-#include "core/numeric.h"
+#include "core/window/main1.h"
+#include "base/numeric.h"
 #include "platform/sim/sim_camera.h"
 #include "records/records_services.h"
 #include "test_support.h"
+#include "app/app_services.h"
 
 TEST(PackEndToEnd, CtrlAThenPackCarriesTheMeasuredStone) {
     TestStation ts;

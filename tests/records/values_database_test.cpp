@@ -8,6 +8,7 @@
 #include <QTcpServer>
 
 #include "values_fixture.h"
+#include "core/register/register_services.h"
 
 using namespace values_test;
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/record_file.h"
+#include "base/record_file.h"
 
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "stonemodel/plan_math.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "display/viewer3d/shading.h"
 
 namespace viewer3d {

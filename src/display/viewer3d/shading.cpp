@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "display/viewer3d/mesh_ops.h"
 
 namespace viewer3d {

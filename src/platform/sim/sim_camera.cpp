@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/numeric.h"
+#include "base/numeric.h"
 #include "platform/bmp.h"
 
 namespace {

@@ -1,0 +1,21 @@
+#pragma once
+// Start-up, shutdown and the layout of the windows.
+#include <QString>
+
+class Station;
+
+// ---- Start-up and shutdown ----
+// The ticks of "Show-&Debgg" and "Show-&Labels" from the marker file "\deb".
+void ReadDebugMarkerFile(Station& st);
+// The main window's load: defaults, settings, windows, controller link. Returns false when the
+// program must end (another instance runs).
+bool LoadMainWindow(Station& st);
+// The main window's unload: stops the machine, writes the files of the shutdown, closes the link.
+void UnloadMainWindow(Station& st);
+
+// ---- Main window layout ----
+// Lays out the main window and the tool windows from "\winpos.txt" (twips, 15 per pixel).
+// A missing or short file leaves the windows not yet read where they are.
+void setwindowsize(Station& st);
+// Minimises the tool windows with the main window.
+void MinimizeToolWindows(Station& st);

@@ -1,0 +1,53 @@
+#include "core/station.h"
+
+#include "core/core_services.h"
+
+#include <QDir>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "core/window/main1.h"
+#include "measurement/video_windows.h"
+#include "core/commands/commands_services.h"
+
+StationWindows::StationWindows() = default;
+
+StationWindows::~StationWindows() {
+    // Windows that point at each other go in the reverse order of their making.
+    ColorSelection.reset();
+    VideoBrightness.reset();
+    BrutingPanel.reset();
+    SidePanel.reset();
+    Main.reset();
+}
+
+Station::Station(QString programFolder, Platform p)
+    : platform(std::move(p)), programFolder_(std::move(programFolder)) {
+    // The panels and the runs hand their keys to the two dispatchers.
+    measurement.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
+    measurement.RunHooks.ShortcutKey = [this](int code, int shift) {
+        HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
+    };
+    bruting.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
+    bruting.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
+    // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
+    ConnectSimulatedStoneAngle(platform, [this] {
+        const double stepsPer45 = definitions.StepsPer45Degrees;
+        return stepsPer45 > 0 ? core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
+    });
+}
+
+Station::~Station() {
+    windows.ColorSelection.reset();
+    windows.VideoBrightness.reset();
+    windows.BrutingPanel.reset();
+    windows.SidePanel.reset();
+    windows.Main.reset();
+}
+
+QString Station::FilePath(const QString& name) const {
+    QString n = name;
+    n.replace('\\', '/');
+    while (n.startsWith('/')) n.remove(0, 1);
+    return QDir(programFolder_).filePath(n);
+}

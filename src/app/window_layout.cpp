@@ -1,0 +1,72 @@
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLayout>
+#include <QStandardPaths>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "core/core_services.h"
+#include "core/window/main1.h"
+#include "app/window_layout.h"
+#include "measurement/measurement_services.h"
+#include "app/app_services.h"
+
+namespace {
+
+// The windows of the layout file's six blocks, in order; null where the window does not exist.
+std::array<QWidget*, 6> LayoutWindows(Station& st) {
+    const auto cameraPanel = st.core.RegisterWindows.find(QStringLiteral("Auto_Form1"));
+    QWidget* auto1 = cameraPanel != st.core.RegisterWindows.end() ? cameraPanel->second.get() : nullptr;
+    return {st.windows.Main.get(), auto1, st.windows.SidePanel.get(), nullptr,
+            st.windows.BrutingPanel.get(), nullptr};
+}
+
+QRect AvailableArea(QWidget* w) {
+    QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+void setwindowsize(Station& st) {
+    main1* w = st.windows.Main.get();
+    if (!w) return;
+    w->layingOut_ = true;
+    for (QWidget* tw : LayoutWindows(st))
+        if (tw && tw->isMinimized()) tw->showNormal();
+    const QString path = st.FilePath("winpos.txt");
+    QStringList items;
+    QString why;
+    if (textfile::ReadItems(path, items, &why)) {
+        const layout::WindowLayout l = layout::ComputeWindowLayout(items, AvailableArea(w));
+        const auto windows = LayoutWindows(st);
+        for (int block = 0; block < 6; ++block) {
+            QWidget* tw = windows[block];
+            if (!tw || !l.Blocks[block].Usable) continue;
+            tw->move(l.Blocks[block].Rect.topLeft());
+            tw->resize(l.Blocks[block].Rect.size());
+        }
+        if (l.HasOffsetX) st.measurement.VideoOffsetX = l.VideoOffsetX;
+        if (l.HasOffsetY) st.measurement.VideoOffsetY = l.VideoOffsetY;
+        // Start-up names the file; a later layout (resize, "&Set-Window") does it quietly.
+        if (!l.Problems.isEmpty() && st.core.CollectingStartupProblems)
+            ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + l.Problems.join("; "), QString());
+    } else if (QFileInfo::exists(path) && st.core.CollectingStartupProblems) {
+        ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + why + "; the windows keep their places",
+                          QString());
+    }
+    // The measuring view takes its place in the window before its extents are read.
+    if (w->layout()) w->layout()->activate();
+    if (w->piicture1) {
+        st.measurement.ScaleWidth = static_cast<float>(w->piicture1->width());
+        st.measurement.ScaleHeight = static_cast<float>(w->piicture1->height());
+    }
+    w->layingOut_ = false;
+}
+
+void MinimizeToolWindows(Station& st) {
+    for (QWidget* tw : {static_cast<QWidget*>(st.windows.SidePanel.get()),
+                        static_cast<QWidget*>(st.windows.BrutingPanel.get())})
+        if (tw && tw->isVisible()) tw->showMinimized();
+}

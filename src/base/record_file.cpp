@@ -1,0 +1,140 @@
+#include "base/record_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+bool LockRange(int fd, short type, off_t start, off_t len) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;  // required for open-file-description locks
+    int r;
+    do {
+        r = fcntl(fd, F_OFD_SETLKW, &fl);
+    } while (r == -1 && errno == EINTR);
+    return r == 0;
+}
+}  // namespace
+
+RecordFile::~RecordFile() { Close(); }
+
+bool RecordFile::Open(const QString& path, int recordLength, Mode mode, QString* error) {
+    Close();
+    if (recordLength <= 0) {
+        if (error) *error = "Bad record length";
+        return false;
+    }
+    const QByteArray p = path.toLocal8Bit();
+    const int flags = mode == Mode::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
+    // Non-blocking, so that a named pipe in place of the file cannot hold the program; the type
+    // is checked before anything is read.
+    fd_ = ::open(p.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat sb {};
+    if (fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        if (error) *error = S_ISDIR(sb.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    const int fl = fcntl(fd_, F_GETFL);
+    if (fl >= 0) fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
+    recordLength_ = recordLength;
+    return true;
+}
+
+void RecordFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    wholeLocked_ = false;
+}
+
+int64_t RecordFile::Count() const {
+    if (fd_ < 0) return 0;
+    struct stat sb {};
+    if (fstat(fd_, &sb) != 0) return 0;
+    return static_cast<int64_t>(sb.st_size) / recordLength_;
+}
+
+bool RecordFile::Read(int64_t number, QByteArray& record, QString* error) const {
+    if (fd_ < 0 || number < 1) {
+        if (error) *error = "Bad record number";
+        return false;
+    }
+    record.resize(recordLength_);
+    const off_t off = static_cast<off_t>(number - 1) * recordLength_;
+    // A shared lock on the record, so a write of another handle is seen whole or not at all.
+    const bool lock = !wholeLocked_;
+    if (lock && !LockRange(fd_, F_RDLCK, off, recordLength_)) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        record.clear();
+        return false;
+    }
+    ssize_t got = 0;
+    while (got < recordLength_) {
+        const ssize_t r = ::pread(fd_, record.data() + got, recordLength_ - got, off + got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += r;
+    }
+    if (lock) LockRange(fd_, F_UNLCK, off, recordLength_);
+    if (got != recordLength_) {
+        if (error) *error = "Record past the end of the file";
+        record.clear();
+        return false;
+    }
+    return true;
+}
+
+bool RecordFile::Write(int64_t number, const QByteArray& record, QString* error) {
+    if (fd_ < 0 || number < 1) {
+        if (error) *error = "Bad record number";
+        return false;
+    }
+    QByteArray r = record.left(recordLength_);
+    if (r.size() < recordLength_) r += QByteArray(recordLength_ - r.size(), ' ');
+    const off_t off = static_cast<off_t>(number - 1) * recordLength_;
+    const bool lock = !wholeLocked_;
+    if (lock && !LockRange(fd_, F_WRLCK, off, recordLength_)) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ssize_t done = 0;
+    bool ok = true;
+    while (done < recordLength_) {
+        const ssize_t w = ::pwrite(fd_, r.constData() + done, recordLength_ - done, off + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ok = false;
+            if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        done += w;
+    }
+    if (lock) LockRange(fd_, F_UNLCK, off, recordLength_);
+    return ok;
+}
+
+RecordFile::FileLock::FileLock(RecordFile& f) : f_(f) {
+    if (f_.fd_ >= 0 && !f_.wholeLocked_ && LockRange(f_.fd_, F_WRLCK, 0, 0)) {
+        locked_ = true;
+        f_.wholeLocked_ = true;
+    }
+}
+
+RecordFile::FileLock::~FileLock() {
+    if (locked_) {
+        LockRange(f_.fd_, F_UNLCK, 0, 0);
+        f_.wholeLocked_ = false;
+    }
+}

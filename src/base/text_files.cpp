@@ -1,0 +1,205 @@
+#include "base/text_files.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace textfile {
+
+namespace {
+// Windows-1252 codes 0x80..0x9F; 0 marks the five undefined codes.
+constexpr char16_t High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
+
+QString DecodeCp1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0)
+            out += QChar(High[b - 0x80] ? High[b - 0x80] : char16_t(b));
+        else
+            out += QChar(char16_t(b));
+    }
+    return out;
+}
+
+QByteArray EncodeCp1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t u = text[k].unicode();
+        // The five undefined codes decode to themselves, so they are written back unchanged.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && High[u - 0x80] == 0)) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        char code = '?';
+        for (int i = 0; i < 32; ++i)
+            if (High[i] == u) code = static_cast<char>(0x80 + i);
+        // A character outside the basic plane is one character: one "?".
+        if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) ++k;
+        out += code;
+    }
+    return out;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QByteArray p = QFile::encodeName(path);
+    // Non-blocking, so that opening a named pipe returns at once; the type is checked next.
+    const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        return fail(e == ENOENT ? QStringLiteral("the file is missing")
+                                : QString::fromLocal8Bit(std::strerror(e)));
+    }
+    struct stat sb {};
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(sb.st_mode) ? QStringLiteral("it is a folder, not a file")
+                                        : QStringLiteral("it is not a regular file"));
+    }
+    if (sb.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("the file is %1 bytes long, more than the %2 bytes a settings file can be")
+                        .arg(static_cast<qint64>(sb.st_size))
+                        .arg(maxBytes));
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    bytes.resize(static_cast<qsizetype>(sb.st_size));
+    qsizetype got = 0;
+    // The file may grow while it is read: never past the bound.
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= maxBytes + 1) break;
+            bytes.resize(std::min<qsizetype>(maxBytes + 1, bytes.size() + 4096));
+        }
+        const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            const int e = errno;
+            ::close(fd);
+            bytes.clear();
+            return fail(QString::fromLocal8Bit(std::strerror(e)));
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    if (got > maxBytes) {
+        bytes.clear();
+        return fail(QStringLiteral("the file is more than %1 bytes long").arg(maxBytes));
+    }
+    return true;
+}
+
+bool ReadText(const QString& path, QString& text, QString* error) {
+    QByteArray bytes;
+    if (!ReadRegularFile(path, bytes, MaxTextFileBytes, error)) return false;
+    text = DecodeCp1252(bytes);
+    return true;
+}
+
+bool ReadLines(const QString& path, QStringList& lines, QString* error) {
+    QString text;
+    if (!ReadText(path, text, error)) return false;
+    lines.clear();
+    QString cur;
+    bool pending = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines << cur;
+            cur.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+            pending = true;
+        }
+    }
+    if (pending) lines << cur;
+    return true;
+}
+
+bool WriteBytesAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    // A short write can show only when the buffer is flushed (a full disk, a file-size limit):
+    // check what reached the file before it replaces the old one.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines, QString* error) {
+    QByteArray bytes;
+    for (const QString& l : lines) {
+        bytes += EncodeCp1252(l);
+        bytes += "\r\n";
+    }
+    return WriteBytesAtomic(path, bytes, error);
+}
+
+QStringList SplitItems(const QString& line) {
+    QStringList items;
+    int i = 0;
+    const int n = line.size();
+    while (i <= n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        QString item;
+        if (i < n && line[i] == '"') {
+            ++i;
+            while (i < n && line[i] != '"') item += line[i++];
+            if (i < n) ++i;  // closing quote
+            while (i < n && line[i] != ',') ++i;
+        } else {
+            while (i < n && line[i] != ',') item += line[i++];
+            item = item.trimmed();
+        }
+        items << item;
+        if (i >= n) break;
+        ++i;  // the comma
+        if (i == n) {
+            items << QString();
+            break;
+        }
+    }
+    if (items.size() == 1 && items[0].isEmpty() && line.trimmed().isEmpty()) items.clear();
+    return items;
+}
+
+bool ReadItems(const QString& path, QStringList& items, QString* error) {
+    QStringList lines;
+    if (!ReadLines(path, lines, error)) return false;
+    items.clear();
+    for (const QString& l : lines) items += SplitItems(l);
+    return true;
+}
+
+}  // namespace textfile

@@ -1,0 +1,222 @@
+// The character-key dispatcher: entry steps, the rows in their fixed order (every matching row
+// runs), the value and stage keys, and the change check.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QSaveFile>
+
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/commands/dispatch_internal.h"
+#include "definitions/definitions_services.h"
+#include "display/display_services.h"
+#include "mapping3d/mapping3d_services.h"
+#include "measurement/measurement_services.h"
+#include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
+#include "core/machine/machine_services.h"
+#include "core/commands/commands_services.h"
+
+namespace {
+
+using namespace dispatch;
+
+// General-settings slots read here.
+constexpr int XLockSlot = 15;
+constexpr int IdentityCheckSlot = 36;
+constexpr int Old3dSlot = 77;
+constexpr uint8_t TopViewBit = 16;
+
+
+void SetEditState(Station& st, int16_t state, int cursorCode) {
+    if (cursorCode >= 0) SetMainCursor(st, cursorCode);
+    st.core.EditState = state;
+    ClearFieldHighlight(st);
+}
+
+// "Y": the bruting panel's picture box as "<counter>_<stone angle>.bmp" in the data folder.
+void SavePanelPicture(Station& st) {
+    auto& c = st.core;
+    const QString name = QString::number(c.PictureCounter) + "_" + num::GeneralText(c.StoneAngle) + ".bmp";
+    const QString path = c.DataFolder.isEmpty() ? st.FilePath("\\" + name) : QDir(c.DataFolder).filePath(name);
+    const QImage& picture = st.measurement.ZoomPicture;
+    QSaveFile file(path);
+    const bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly) &&
+                       picture.save(&file, "BMP") && file.commit();
+    if (!saved)
+        st.Ask().Message("The picture could not be saved as " + QDir::toNativeSeparators(path) + ".",
+                         "Save Picture", PromptIcon::Warning);
+    ++c.PictureCounter;
+}
+
+void SpaceKey(Station& st) {
+    const bool processOver = ProcessOverShown(st);
+    HideBusyCover(st);
+    if (processOver)
+        BtnReset_Click(st);
+    else
+        BtnPause_Click(st);
+    st.core.AxisOneStepped = 0;
+    WritePortByte(st);
+    RefreshProportions(st);
+}
+
+// "C": a CUT job, forward.
+void StartCutJob(Station& st) {
+    if (st.core.CuttingModeOff != 0 || RunStartRefused(st)) return;
+    Auto_Form5& b = GetAuto_Form5(st);
+    SetModeBox(st, b.ModeZoet, false, ModeZoet_Click);
+    SetModeBox(st, b.ModeAuto, false, ModeAuto_Click);
+    SetModeBox(st, b.ModeCut, true, ModeCut_Click);
+    b.OpnCut->setCurrentIndex(1);
+    if (!b.ModeCut->isEnabled()) return;
+    ModeCut_Click(st);
+    if (!BrutingRunRunning(st)) BtnStart_Click(st);
+}
+
+// "E": side view and top view.
+void ToggleView(Station& st) {
+    auto& c = st.core;
+    auto& p = st.stonemodel.Plans;
+    const double turn = c.ViewFlag == 0 ? 90 : -90;
+    if (c.ViewFlag == 0) {
+        c.ViewFlag = 1;
+        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte & ~TopViewBit);
+    } else {
+        c.ViewFlag = 0;
+        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte | TopViewBit);
+    }
+    for (int k = 0; k <= 3; ++k) {
+        p.Obj_Rot_z[k] += turn;
+        p.Obj_Rot_x[k] += turn;
+    }
+    Delay(st, c.StepDelay[0]);
+    WritePortByte(st);
+    HideBusyCover(st);
+}
+
+// Rows 11 and 12 end here: the new plan shown and ticked, its tables and shape in force.
+void PlanTail(Station& st) {
+    const int k = st.stonemodel.PlanSlot;
+    SetSceneMeshVisible(st, k + 1, true);
+    SetPlanMenuItemChecked(st, k, true);
+    ReloadClassTables(st);
+    ApplyPlanShape(st);
+}
+
+void NextPlan(Station& st) {
+    int& k = st.stonemodel.PlanSlot;
+    if (++k > 1) k = 0;
+    PlanTail(st);
+}
+
+void PreviousPlan(Station& st) {
+    int& k = st.stonemodel.PlanSlot;
+    if (--k < 0) k = 1;
+    PlanTail(st);
+}
+
+void ParameterPopup(Station& st) {
+    ShowParameterPopup(st);
+    st.core.PendingShapeApply = 1;
+}
+
+// "," and "<": detailed trace on or off, then the live video values back.
+void ToggleTraceDetail(Station& st) {
+    auto& c = st.core;
+    if (c.TraceDetailFlag == 0) {
+        c.TraceDetailFlag = 1;
+        TraceCurrentView(st);
+    } else {
+        c.TraceDetailFlag = 0;
+    }
+    ApplyLiveVideoValues(st);
+    RefreshProportions(st);
+}
+
+// "I": the next 3D display style (0, 2, 3, 4, 0, ...; never 1, the 2D overlay).
+void NextDisplayStyle3d(Station& st) {
+    auto& d = st.display;
+    int16_t style = st.core.OverlayStyle + 1;
+    if (style == 1) style = 2;
+    if (style > 4) style = 0;
+    ApplyOverlayStyle(st, style);
+    const QString plans = PlanButtonCaption(st), rear = RearPlanButtonCaption(st);
+    if (plans == "P_ON" && rear == "R_OFF") {
+        d.AllPlansShown = 0;
+        st.stonemodel.PlanSlot = 0;
+    } else if (plans == "P_OFF" && rear == "R_ON") {
+        d.AllPlansShown = 0;
+        st.stonemodel.PlanSlot = 1;
+    }
+    RepaintMain(st);
+}
+
+struct CommandRow {
+    int16_t Upper, Lower;  // the two codes tested (the same code twice for a single key)
+    void (*Act)(Station&);
+};
+
+// The rows in their test order. A key that matches several rows runs them all.
+const CommandRow CommandRows[] = {
+    /* 1 */ {'Y', 'y', SavePanelPicture},
+    /* 2 */ {'Z', 'z', ToggleZoomButton},
+    /* 3 */ {' ', ' ', SpaceKey},
+    /* 4 */ {'A', 'a', BtnReset_Click},
+    /* 5 */ {'C', 'c', StartCutJob},
+    /* 6 */ {'E', 'e', ToggleView},
+    /* 7 */ {'F', 'f', StepSidePanelSpeed},
+    /* 8 */ {'Y', 'y', [](Station& st) { st.core.EditState = EditStates::Auxiliary; }},
+    /* 9 */ {'Z', 'z', [](Station& st) { st.core.EditState = EditStates::ZoetTime; }},
+    /* 10 */ {'W', 'w', [](Station& st) { SetEditState(st, EditStates::TopCameraRotation, 12); }},
+    /* 11 */ {'0', '0', NextPlan},
+    /* 12 */ {'.', '.', PreviousPlan},
+    /* 13 */ {'K', 'k', ToggleRotation},
+    /* 14 */ {'N', 'n', ParameterPopup},
+    /* 15 */ {',', '<', ToggleTraceDetail},
+    /* 16 */ {'/', '/', TogglePlanButton},
+    /* 17 */ {'*', '*', ToggleRearPlanButton},
+    /* 18 */ {'P', 'p', [](Station& st) { SetEditState(st, EditStates::Position, 1); }},
+    /* 19 */ {'B', 'b', [](Station& st) { SetEditState(st, EditStates::PavilionAngle, 6); }},
+    /* 20 */ {'T', 't', [](Station& st) { SetEditState(st, EditStates::CrownAngle, 8); }},
+    /* 21 */ {'H', 'h', [](Station& st) { SetEditState(st, EditStates::CrownHeight, 7); }},
+    /* 22 */ {'G', 'g', [](Station& st) { SetEditState(st, EditStates::Girdle, 7); }},
+    /* 23 */ {'L', 'l', LoadZuzClick},
+    /* 24 */ {'R', 'r', FeedCounterResetClick},
+    /* 25 */ {'[', '{', [](Station& st) { SetEditState(st, EditStates::BrutingLine, -1); }},
+    /* 26 */ {']', '}', [](Station& st) { SetEditState(st, EditStates::AdjustLine, -1); }},
+    /* 27 */ {'Q', 'q', FocusResultLineBox},
+    /* 28 */ {'X', 'x', [](Station& st) {
+                  if (Setting(st, XLockSlot) == 0) SetEditState(st, EditStates::XLine, 10);
+              }},
+    /* 29 */ {'v', 'v', [](Station& st) { ShowEntryWindow(st, false); }},
+    /* 30 */ {'V', 'V', [](Station& st) { ShowEntryWindow(st, false); }},
+    /* 31 */ {'O', 'o', ToggleOpaqueButton},
+    /* 32 */ {27, 27, [](Station& st) { st.core.CancelFlag = -1; }},
+    /* 33 */ {'I', 'i', NextDisplayStyle3d},
+    /* 34 */ {'M', 'm', [](Station& st) { st.core.EditState = EditStates::TwoClickDistance; }},
+};
+
+}  // namespace
+
+void HandleCommandKey(Station& st, int16_t code) {
+    auto& c = st.core;
+    if (c.CommandLock) return;
+    if (c.PendingShapeApply == 1) {
+        ApplyPlanShape(st);
+        c.PendingShapeApply = 0;
+    }
+    if (code == 27 && Setting(st, Old3dSlot) == 0) {
+        c.FitCancelFlag = true;
+        c.AbortFlag = -1;
+        CancelFitClick(st);
+    }
+    if (Setting(st, IdentityCheckSlot) == 1 && !StoneIdentityEntered(st) && (code == 'V' || code == 'v'))
+        ShowEntryWindow(st, true);
+
+    for (const CommandRow& row : CommandRows)
+        if (code == row.Upper || code == row.Lower) row.Act(st);
+    HandleValueKey(st, code);
+
+    RefreshWhenPlanChanged(st, ChangeCheckOrder::CommandKeys);
+}

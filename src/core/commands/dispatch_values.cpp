@@ -1,0 +1,241 @@
+// The value and stage keys of the command dispatcher: digits, "+", "-" and "!" by EditState.
+#include <QComboBox>
+#include <QScrollBar>
+
+#include "bruting/auto_form3.h"
+#include "bruting/bruting_services.h"
+#include "core/commands/dispatch_internal.h"
+#include "marking/marking_services.h"
+#include "measurement/measurement_services.h"
+#include "core/machine/machine_services.h"
+
+namespace {
+
+using namespace dispatch;
+
+constexpr int XLockSlot = 15;
+constexpr int KeypadLineModeSlot = 20;
+constexpr int FancySlot = 33;
+constexpr int ComboSlot = 70;
+constexpr uint8_t LightsBit = 128;
+
+double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
+
+// "+" selects the next entry of the move-step list (the first after the last), "-" the
+// previous one (the last before the first).
+void StepMoveStep(Station& st, bool up) {
+    QComboBox* list = GetAuto_Form3(st).MoveStep;
+    const int count = list->count();
+    if (count == 0) return;
+    int i = list->currentIndex();
+    if (up)
+        i = i + 1 <= count - 1 ? i + 1 : 0;
+    else
+        i = i > 0 ? i - 1 : count - 1;
+    list->setCurrentIndex(i);
+    auto& c = st.core;
+    c.MoveStepSize = static_cast<float>(num::ReadNumber(list->currentText()));
+    c.FineStep = 0.1 * c.MoveStepSize;
+}
+
+// Turns the stage by 4 x move step steps of axis 1 (none in photo mode, in state 9 or on a fancy
+// stone without the combination option).
+void StageSteps(Station& st, int direction) {
+    if (RunStartRefused(st)) return;
+    auto& c = st.core;
+    const int16_t stepped = c.AxisOneStepped;
+    int32_t count = num::NearestInt(4.0 * c.MoveStepSize);
+    if (st.measurement.PhotoMode == 1 || c.EditState == EditStates::TopCameraRotation ||
+        (Setting(st, FancySlot) == 1 && Setting(st, ComboSlot) == 0))
+        count = 0;
+    RepaintMain(st);
+    for (int32_t i = 0; i < count; ++i) {
+        Delay(st, c.StepDelay[0]);
+        StepMotor(st, 1, direction);
+    }
+    if (direction == 0) WritePortByte(st);
+    // With no steps-per-degree calibration the angle cannot follow and stays.
+    if (c.StepsPerDegree != 0)
+        st.marking.MarkingAngle += (direction == 0 ? count : -count) / c.StepsPerDegree;
+    c.AxisOneStepped = stepped;
+    ShowMarkingPosition(st);
+}
+
+void ToggleLights(Station& st) {
+    auto& c = st.core;
+    if (c.LightsFlag == 0) {
+        c.LightsFlag = 1;
+        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte | LightsBit);
+    } else {
+        c.LightsFlag = 0;
+        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte & ~LightsBit);
+    }
+    for (int i = 0; i < 2; ++i) {
+        Delay(st, c.StepDelay[0]);
+        WritePortByte(st);
+    }
+}
+
+// +1 for the keys that raise a value ("8", "6"), -1 for those that lower it ("2", "4"), 0 else.
+int UpDown(int16_t code) {
+    if (code == '8' || code == '6') return 1;
+    if (code == '2' || code == '4') return -1;
+    return 0;
+}
+
+void PositionKeys(Station& st, int16_t code) {
+    auto& c = st.core;
+    auto& p = st.stonemodel.Plans;
+    auto& d = st.definitions;
+    const int k = st.stonemodel.PlanSlot;
+    const double s = c.MoveStepSize, f = c.FineStep;
+    const bool topView = c.ViewFlag == 0;
+    const double mode = Setting(st, KeypadLineModeSlot);
+
+    if (mode == 0) {
+        if (topView) {
+            if (code == '9' || code == '7') {
+                p.Obj_Pos_x_Top[k] += code == '9' ? s : -s;
+                d.TopViewCentre.setX(p.Obj_Pos_x_Top[k]);
+            } else if (code == '3' || code == '1') {
+                p.Obj_Pos_z[k] += code == '3' ? s : -s;
+                d.TopViewCentre.setY(p.Obj_Pos_z[k]);
+            }
+        } else {
+            if (code == '9' || code == '7') {
+                p.Obj_Pos_x[k] += code == '9' ? s : -s;
+                d.SideViewCentre.setX(p.Obj_Pos_x[k]);
+            } else if (code == '3' || code == '1') {
+                p.Obj_Pos_y[k] += code == '3' ? 2 * s : -2 * s;
+                d.SideViewCentre.setY(p.Obj_Pos_y[k]);
+            }
+        }
+    } else if (mode == 1 && st.bruting.BrutingRunActive == 0) {
+        if (code == '9' || code == '7') {
+            c.AngleOffset += code == '9' ? f : -f;
+            ShowAngleOffset(st);
+        } else if (code == '3' || code == '1') {
+            c.BrutLineRow += code == '3' ? f : -f;
+        }
+    }
+
+    if (!topView) {
+        // Plans 1 and 0 whatever the current plan is.
+        if (code == '6') p.Obj_Pos_x[1] += s;
+        if (code == '4') p.Obj_Pos_x[1] -= s;
+        if (code == '8') p.Obj_Pos_x[0] -= s;
+        if (code == '2') p.Obj_Pos_x[0] += s;
+    } else if (k != 0) {
+        if (code == '6') p.Obj_Pos_x_Top[k] += s;
+        if (code == '4') p.Obj_Pos_x_Top[k] -= s;
+        if (code == '2') p.Obj_Pos_z[k] += s;
+        if (code == '8') p.Obj_Pos_z[k] -= s;
+    }
+}
+
+// State 5: the diameter moves by 0.01 x move step millimetres.
+void DiameterKeys(Station& st, int dir) {
+    auto& p = st.stonemodel.Plans;
+    const int k = st.stonemodel.PlanSlot;
+    const double K = st.definitions.PixelsPerMm;
+    const double d = p.Diameter[k];
+    if (!(K > 0) || dir == 0) return;
+    const double n = (d / K + dir * 0.01 * st.core.MoveStepSize) * K;
+    if (st.core.DiameterKeepsLength == 1 && n != 0) p.AspectRatio[k] = p.AspectRatio[k] * d / n;
+    p.Diameter[k] = n;
+}
+
+void ZoetTimeKeys(Station& st, int dir) {
+    QScrollBar* zoet = GetAuto_Form3(st).ZoetTime;
+    const double v = num::Nearest(zoet->value() + dir * static_cast<double>(st.core.MoveStepSize));
+    // A value outside the scroll bar's range is refused.
+    if (v < zoet->minimum() || v > zoet->maximum()) return;
+    zoet->setValue(static_cast<int>(v));
+}
+
+void AdjustLineKeys(Station& st, int16_t code) {
+    auto& c = st.core;
+    const double s = c.MoveStepSize;
+    double v = c.AdjustLineColumn;
+    if (code == '8' || code == '4')
+        v -= s;
+    else if (code == '2' || code == '6')
+        v += s;
+    else
+        return;
+    bool ok = false;
+    const int16_t column = num::ToInt16(v, &ok);
+    if (ok) c.AdjustLineColumn = column;
+}
+
+}  // namespace
+
+namespace dispatch {
+
+void HandleValueKey(Station& st, int16_t code) {
+    auto& c = st.core;
+    auto& p = st.stonemodel.Plans;
+    const int k = st.stonemodel.PlanSlot;
+    if (code == '+' || code == '-') StepMoveStep(st, code == '+');
+
+    const double s = c.MoveStepSize, f = c.FineStep;
+    const int dir = UpDown(code);
+    switch (c.EditState) {
+        case EditStates::Position:
+            PositionKeys(st, code);
+            break;
+        case EditStates::PavilionAngle:
+            p.BottomAngle[k] += dir * f;
+            break;
+        case EditStates::CrownAngle:
+            p.TopAngle[k] = static_cast<float>(p.TopAngle[k] + dir * c.FineStep);
+            break;
+        case EditStates::CrownHeight:
+            p.CrownHeight[k] += dir * f;
+            break;
+        case EditStates::Diameter:
+            DiameterKeys(st, dir);
+            break;
+        case EditStates::Girdle:
+            p.Girdle[k] += dir * f;
+            break;
+        case EditStates::TopCameraRotation:
+            if ((code == '9' || code == '7') && st.bruting.BrutingRunActive == 0) {
+                c.AngleOffset += code == '9' ? 0.9 * s : -0.9 * s;
+                ShowAngleOffset(st);
+            }
+            if (code == '4' || code == '2') StageSteps(st, 0);
+            if (code == '6' || code == '8') StageSteps(st, 1);
+            break;
+        case EditStates::XLine:
+            if (Setting(st, XLockSlot) != 0) break;
+            if (code == '2') c.XLinePosition = static_cast<float>(c.XLinePosition + s);
+            if (code == '8') c.XLinePosition = static_cast<float>(c.XLinePosition - s);
+            if (code == '6') c.XLinePosition = static_cast<float>(c.XLinePosition + f);
+            if (code == '4') c.XLinePosition = static_cast<float>(c.XLinePosition - f);
+            break;
+        case EditStates::BrutingLine:
+            if (st.bruting.BrutingRunActive != 0) break;
+            if (code == '8' || code == '4') c.BrutLineRow -= f;
+            if (code == '2' || code == '6') c.BrutLineRow += f;
+            break;
+        case EditStates::AdjustLine:
+            AdjustLineKeys(st, code);
+            break;
+        case EditStates::ZoetTime:
+            if (dir != 0) ZoetTimeKeys(st, dir);
+            break;
+        case EditStates::Auxiliary:
+            p.PlanAuxValue[k] += dir * s;
+            break;
+        case EditStates::TwoClickDistance:
+            if (code == '4' || code == '2') StageSteps(st, 0);
+            if (code == '6' || code == '8') StageSteps(st, 1);
+            if (code == '!') ToggleLights(st);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace dispatch

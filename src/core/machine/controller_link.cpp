@@ -1,0 +1,136 @@
+// The controller link: open/close, sending command characters, the receive parser.
+#include <limits>
+
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "stonemodel/stonemodel_services.h"
+#include "core/machine/machine_services.h"
+
+namespace {
+
+// Above this many characters the receive buffer keeps only what may still become a frame.
+constexpr int ReceiveBufferLimit = 4096;
+
+// 1-based position of the last occurrence of tag in text, 0 when absent.
+int LastPosition(const QString& text, QLatin1StringView tag) {
+    return static_cast<int>(text.lastIndexOf(tag)) + 1;
+}
+
+// Mid$(text, start, length) with a 1-based start.
+QString Mid(const QString& text, int start, int length) {
+    return text.mid(start - 1, length);
+}
+
+// An encoder count is a whole number, optionally signed, with blanks allowed around it, within
+// the controller's 32-bit counter: a longer number is no count the machine can send.
+bool IsWholeCount(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const int digits = static_cast<int>(t.size()) - i;
+    if (digits < 1 || digits > 10) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok && v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+void KeepLast(QString& buffer, int count) {
+    if (count >= 0 && buffer.size() > count) buffer = buffer.right(count);
+}
+
+// Text that forms no frame piles up while the angle stays the same; keep the buffer bounded but
+// never drop a frame that is still arriving.
+void BoundReceiveBuffer(QString& buffer) {
+    if (buffer.size() <= ReceiveBufferLimit) return;
+    qsizetype from = std::max(buffer.lastIndexOf(QLatin1StringView("<C>")),
+                              buffer.lastIndexOf(QLatin1StringView("<U>")));
+    if (from < 0 || buffer.size() - from > ReceiveBufferLimit) from = buffer.lastIndexOf('<');
+    if (from < 0 || buffer.size() - from > ReceiveBufferLimit)
+        buffer.clear();
+    else
+        buffer = buffer.mid(from);
+}
+
+void ControllerLineLost(Station& st, const QString& reason) {
+    if (st.platform.Controller) st.platform.Controller->Close();
+    if (st.core.LinkErrorReported) return;
+    st.core.LinkErrorReported = true;
+    QString text = "The line to the machine controller was lost";
+    if (!reason.isEmpty()) text += " (" + reason + ")";
+    text += ". Commands are no longer sent and the stone angle is no longer updated.";
+    st.Ask().Ask(text, "Controller link", PromptIcon::Warning, PromptButtons::Ok);
+}
+
+}  // namespace
+
+bool OpenControllerLink(Station& st) {
+    ControllerPort* port = st.platform.Controller.get();
+    if (!port) return false;
+    port->OnReceived = [&st](const QByteArray& bytes) {
+        HandleInput(st, textfile::DecodeCp1252(bytes));
+    };
+    port->OnError = [&st](const QString& reason) { ControllerLineLost(st, reason); };
+    if (port->IsOpen()) return true;
+    // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off. A port that cannot be opened
+    // leaves the link closed without a message: every sender then sends nothing.
+    if (!port->Open(st.core.ControllerPort)) return false;
+    st.core.LinkErrorReported = false;
+    return true;
+}
+
+void CloseControllerLink(Station& st) {
+    if (st.platform.Controller) st.platform.Controller->Close();
+}
+
+bool ControllerLinkOpen(const Station& st) {
+    return st.platform.Controller && st.platform.Controller->IsOpen();
+}
+
+bool SendMachineCommand(Station& st, char command) {
+    if (!ControllerLinkOpen(st)) return false;
+    return st.platform.Controller->Write(QByteArray(1, command));
+}
+
+void HandleInput(Station& st, const QString& text) {
+    CoreState& c = st.core;
+    QString& buffer = c.ReceiveBuffer;
+    buffer += text;
+    if (buffer.size() < 14) {
+        ShowReceiveBuffer(st);
+        return;
+    }
+
+    // Encoder frame: the last "<C>" and the last "</C>".
+    int s = LastPosition(buffer, QLatin1StringView("<C>"));
+    int e = LastPosition(buffer, QLatin1StringView("</C>"));
+    if (s > 0 && e > 0 && e > s) {
+        const QString countText = Mid(buffer, s + 3, e - s - 3);
+        if (c.CountsPerRevolution <= 0 || !IsWholeCount(countText)) {
+            // No angle can be had from this frame: the angle stays, and so does the buffer, which
+            // is cut only after a changed angle (its bound keeps it small).
+        } else {
+            const double count = num::ReadNumber(countText);
+            const QString angleText = num::GeneralText(count * 360.0 / c.CountsPerRevolution);
+            c.EncoderAngle = num::RoundTo(num::ReadNumber(angleText), 2);
+            c.StoneAngle = num::RoundTo(c.EncoderAngle + c.AngleOffset, 2);
+            ShowEncoderAngle(st, angleText, num::GeneralText(c.StoneAngle));
+            if (c.StoneAngle != static_cast<double>(c.LastShownAngle)) {
+                c.LastShownAngle = static_cast<float>(c.StoneAngle);
+                KeepLast(buffer, e - s + 8);
+                RefreshProportions(st);
+            }
+        }
+    }
+
+    // Status frame: the last "<U>" and the last "</U>".
+    s = LastPosition(buffer, QLatin1StringView("<U>"));
+    e = LastPosition(buffer, QLatin1StringView("</U>"));
+    if (s > 0 && e > 0 && e > s) {
+        c.ControllerStatus = Mid(buffer, s + 3, e - s - 3);
+        buffer.clear();
+    }
+    BoundReceiveBuffer(buffer);
+    ShowReceiveBuffer(st);
+}

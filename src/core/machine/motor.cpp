@@ -1,0 +1,218 @@
+// Motor timing, stepper steps, the port byte and the feed-motor pulses.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "core/core_services.h"
+#include "core/register/program_check.h"
+#include "stonemodel/stonemodel_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+
+namespace {
+
+// Register lines of the feed motor.
+constexpr int M4DirLine = 19;
+constexpr int M4SpeedLine = 21;
+constexpr int FeedStepMultiLine = 115;
+
+// The port routines repeat every register access this many times in a row, so that slow
+// hardware settles; the value of the last read counts.
+constexpr int PortAccessRepeats = 11;
+
+// Reading a port that is not there gives all bits high: every home switch reads open.
+constexpr uint8_t NoPortByte = 0xFF;
+
+PortIo* PresentPort(Station& st) {
+    PortIo* port = st.platform.Port.get();
+    return port && port->IsPresent() ? port : nullptr;
+}
+
+void WriteRepeated(PortIo& port, uint16_t address, uint8_t value) {
+    for (int i = 0; i < PortAccessRepeats; ++i) port.WriteByte(address, value);
+}
+
+uint8_t ReadRepeated(PortIo& port, uint16_t address) {
+    uint8_t s = 0;
+    for (int i = 0; i < PortAccessRepeats; ++i) s = port.ReadByte(address);
+    return s;
+}
+
+// One step of a phase index, wrapping within 0..7.
+void StepPhase(int& phase, int by) { phase = ((phase + by) % 8 + 8) % 8; }
+
+// The direction of an axis after its inversion flag.
+int EffectiveDirection(const Station& st, int axis, int direction) {
+    if (st.core.AxisInversion[axis - 1] == 1) return direction == 0 ? 1 : 0;
+    return direction;
+}
+
+// The feed pulse delay of register line 21, held to its bound (NaN gives 0).
+int32_t FeedDelay(double x) {
+    if (!(x == x)) return 0;
+    return static_cast<int32_t>(std::clamp<double>(x, 0, program::MaxFeedDelay));
+}
+
+// The nibble that the sensor lines put on the status register's bits 4 to 7.
+uint8_t DecodeStatusNibble(uint8_t s) {
+    uint8_t v = 0;
+    if (s & 0x40) v += 8;
+    if (!(s & 0x80)) v += 4;
+    if (s & 0x20) v += 2;
+    if (s & 0x10) v += 1;
+    return v;
+}
+
+}  // namespace
+
+void Delay(Station& st, int32_t n) {
+    if (!st.core.StartupDoneFlag || n <= 0) return;
+    st.core.DelayedCounts += n;
+    const double nanos = n * st.core.DelayNanosPerCount;
+    if (!(nanos >= 1)) return;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::nanoseconds(static_cast<int64_t>(nanos));
+    // Sleep through the bulk of a long wait and spin the rest, so short waits keep their length.
+    constexpr auto SpinPart = std::chrono::milliseconds(2);
+    if (deadline - Clock::now() > SpinPart) std::this_thread::sleep_until(deadline - SpinPart);
+    while (Clock::now() < deadline) {
+    }
+}
+
+void StepMotor(Station& st, int axis, int direction) {
+    auto& c = st.core;
+    switch (axis) {
+    case 1: {
+        c.AxisOneStepped = 1;
+        const int d = EffectiveDirection(st, 1, direction);
+        const int by = d == 0 ? 1 : -1;
+        StepPhase(c.PhaseIndex[0], by);
+        c.StepCounter[0] += by;
+        Delay(st, c.StepDelay[0]);
+        break;
+    }
+    case 2: {
+        // This axis counts down when its phase goes up.
+        const int d = EffectiveDirection(st, 2, direction);
+        const int by = d == 1 ? 1 : -1;
+        StepPhase(c.PhaseIndex[1], by);
+        c.StepCounter[1] -= by;
+        Delay(st, c.StepDelay[1]);
+        break;
+    }
+    case 3: {
+        const int d = EffectiveDirection(st, 3, direction);
+        const int by = d == 0 ? 1 : -1;
+        StepPhase(c.PhaseIndex[2], by);
+        c.StepCounter[2] += by;
+        Delay(st, c.StepDelay[2]);
+        break;
+    }
+    default:
+        break;
+    }
+    WritePortByte(st);
+    WritePortByte(st);
+}
+
+void WritePortByte(Station& st) { ++st.core.WritePortByteCalls; }
+
+void WritePort(Station&, uint16_t, uint8_t) {}
+
+int16_t ReadPortByte(Station& st, uint16_t address) {
+    PortIo* port = PresentPort(st);
+    return port ? port->ReadByte(address) : NoPortByte;
+}
+
+uint8_t ReadPortSensorByte(Station& st) {
+    auto& c = st.core;
+    if (c.PortBaseFileFlag != 1) return static_cast<uint8_t>(ReadPortByte(st, 1));
+    PortIo* port = PresentPort(st);
+    if (!port) return NoPortByte;
+    const uint16_t data = c.PortBase, status = c.PortBase + 1, control = c.PortBase + 2;
+
+    const uint8_t lowOut = StepperPhaseTable::Low[c.PhaseIndex[1]] | StepperPhaseTable::High[c.PhaseIndex[2]];
+    WriteRepeated(*port, control, 2);
+    WriteRepeated(*port, data, lowOut);
+    WriteRepeated(*port, control, 6);
+    WriteRepeated(*port, data, lowOut);
+    const uint8_t low = DecodeStatusNibble(ReadRepeated(*port, status));
+
+    const uint8_t highOut = c.AxisOneStepped == 1
+                                ? (StepperPhaseTable::Low[c.PhaseIndex[0]] | c.OutputPortByte)
+                                : c.OutputPortByte;
+    WriteRepeated(*port, control, 2);
+    WriteRepeated(*port, data, highOut);
+    WriteRepeated(*port, control, 0);
+    WriteRepeated(*port, data, highOut);
+    const uint8_t high = DecodeStatusNibble(ReadRepeated(*port, status));
+
+    return static_cast<uint8_t>(low + 16 * high);
+}
+
+void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
+    st.core.CancelFlag = 0;
+    if (!ControllerLinkOpen(st)) return;
+    int d = direction;
+    if (RegisterNumber(st, M4DirLine) == 1) d = direction == 1 ? 0 : 1;
+    const char dirChar = d == 0 ? '3' : '4';
+    const int32_t stepDelay = st.core.StepDelay[0];
+    const char pulse[4] = {dirChar, '5', dirChar, '6'};
+    for (int32_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            // A line that goes away mid-run ends the run: nothing more can reach the machine.
+            if (!SendMachineCommand(st, pulse[k]) && !ControllerLinkOpen(st)) return;
+            Delay(st, k < 3 ? stepDelay : delay);
+        }
+    }
+}
+
+void SendM2OnOff(Station& st, int, int, int on) { SendMachineCommand(st, on != 0 ? '1' : '2'); }
+
+void SetFrontLight(Station&, int) {}
+void SetBackLight(Station&, int) {}
+
+bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
+                const QString& stepText, int32_t delay) {
+    bool stepOk = false;
+    const double step = num::ReadNumber(stepText, &stepOk);
+    if (!stepOk || step == 0 || !std::isfinite(step)) {
+        st.Ask().Message("The Feed-Step Multiplier (microns per feed step) is \"" + stepText.trimmed() +
+                             "\": it must be a number other than 0.\nThe motor was not moved.",
+                         "Micron Move", PromptIcon::Warning);
+        return false;
+    }
+    const double m = num::Nearest(num::ReadNumber(captionText) * micronsPerUnit);
+    const double steps = num::Nearest(std::fabs(m / step));
+    if (!(std::fabs(m) < 1e15) || steps > std::numeric_limits<int32_t>::max()) {
+        st.Ask().Message("The distance \"" + captionText.trimmed() +
+                             "\" is too large to move.\nThe motor was not moved.",
+                         "Micron Move", PromptIcon::Warning);
+        return false;
+    }
+    const PromptAnswer a = st.Ask().Ask("ARE YOU SURE You want to Move the Motor by " +
+                                            QString::number(static_cast<qint64>(m)) + "  Microns ?",
+                                        "CONFIRMATION", PromptIcon::Question, PromptButtons::YesNo);
+    if (a != PromptAnswer::Yes) return false;
+    PulseMotorSteps(st, static_cast<int32_t>(steps), m > 0 ? 1 : 0, delay);
+    return true;
+}
+
+void MicronMoveSidePanel(Station& st) {
+    auto& c = st.core;
+    if (!MicronMove(st, c.TwoClickYText, 1000, RegisterValue(st, FeedStepMultiLine), 0)) return;
+    c.TwoClickPressPoint = QPointF(0, 0);
+    c.DragPoint = QPointF(0, 0);
+    c.TwoClickYText = "0";
+    RefreshProportions(st);
+}
+
+void MicronMoveToolWindow(Station& st) {
+    auto& c = st.core;
+    const bool tableControl = st.definitions.GeneralSettings[39] == 1;
+    MicronMove(st, tableControl ? c.TwoClickYText : c.TwoClickXText, tableControl ? 1000 : 2000,
+               RegisterValue(st, FeedStepMultiLine),
+               FeedDelay(num::Nearest(RegisterNumber(st, M4SpeedLine))));
+}

@@ -1,0 +1,579 @@
+#include "core/register/auto_form10.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/core_services.h"
+#include "core/window/main1.h"
+#include "core/register/register_file.h"
+#include "core/register/register_transfer.h"
+#include "core/register/register_services.h"
+
+namespace {
+
+QStringList Numbers(int from, int to) {
+    QStringList l;
+    for (int i = from; i <= to; ++i) l << QString::number(i);
+    return l;
+}
+
+// A database file of the editor, opened read-only for one fixed query and closed again.
+class EditorDatabase {
+public:
+    EditorDatabase(const void* owner, const QString& path)
+        : name_(QString("register_editor_%1").arg(reinterpret_cast<quintptr>(owner))) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        open_ = db.open();
+    }
+    ~EditorDatabase() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool IsOpen() const { return open_; }
+    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+    bool open_ = false;
+};
+
+bool MissingTableOrColumn(const QSqlError& e) {
+    const QString t = e.text();
+    return t.contains("no such table", Qt::CaseInsensitive) ||
+           t.contains("no such column", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+Auto_Form10::Auto_Form10(Station& st) : st_(st) {
+    setObjectName("Auto_Form10");
+    setWindowTitle("SETTING REGISTRY");
+
+    QMenu* file = menuBar()->addMenu("&File");
+    MnuSave = file->addAction("&Save");
+    MnuSave->setObjectName("MnuSave");
+    file->addSeparator();
+    MnuBackup = file->addAction("Take &Back-up");
+    MnuBackup->setObjectName("MnuBackup");
+    MnuLoadDefault = file->addAction("&Load Default");
+    MnuLoadDefault->setObjectName("MnuLoadDefault");
+    file->addSeparator();
+    MnuExit = file->addAction("E&xit");
+    MnuExit->setObjectName("MnuExit");
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* top = new QHBoxLayout(central);
+    auto* outside = new QVBoxLayout;
+    auto* tabs = new QVBoxLayout;
+    top->addLayout(outside);
+    top->addLayout(tabs, 1);
+
+    auto frame = [&](QBoxLayout* into, const QString& caption) {
+        auto* box = new QGroupBox(caption, central);
+        auto* form = new QFormLayout(box);
+        into->addWidget(box);
+        return form;
+    };
+    auto edit = [&](QFormLayout* form, QLineEdit*& member, const char* name,
+                    const QString& caption = QString(), const QString& tip = QString()) {
+        member = new QLineEdit(form->parentWidget());
+        member->setObjectName(name);
+        if (!tip.isEmpty()) member->setToolTip(tip);
+        form->addRow(caption, member);
+    };
+    auto combo = [&](QFormLayout* form, QComboBox*& member, const char* name,
+                     const QString& caption, const QStringList& items) {
+        member = new QComboBox(form->parentWidget());
+        member->setObjectName(name);
+        member->setEditable(true);
+        member->addItems(items);
+        form->addRow(caption, member);
+    };
+    auto check = [&](QFormLayout* form, QCheckBox*& member, const char* name,
+                     const QString& caption) {
+        member = new QCheckBox(caption, form->parentWidget());
+        member->setObjectName(name);
+        form->addRow(member);
+    };
+    auto scroll = [&](QFormLayout* form, QScrollBar*& member, const char* name,
+                      const QString& caption, int max, int value, QLineEdit*& valueBox,
+                      const char* valueName) {
+        member = new QScrollBar(Qt::Horizontal, form->parentWidget());
+        member->setObjectName(name);
+        member->setRange(0, max);
+        member->setValue(value);
+        form->addRow(caption, member);
+        if (valueName) edit(form, valueBox, valueName);
+    };
+    QLineEdit* noBox = nullptr;
+
+    // Outside the tabs.
+    check(frame(outside, "Old Card"), chk_oldcard, "chk_oldcard", "Old Card");
+    check(frame(outside, "WEIGHT LABEL"), chkwtlabel, "chkwtlabel", "Show Label");
+    QFormLayout* f = frame(outside, "LIBRARY");
+    edit(f, TxtLibrarySel, "TxtLibrarySel", "Selected");
+    combo(f, CmbLibrary, "CmbLibrary", "Library", {});
+    CmbLibrary->setEditable(false);
+    f = frame(outside, "CLASS DEFINATIONS");
+    combo(f, TxtLaboratory, "TxtLaboratory", "Laboratory", {"RIR2005", "GIA2005"});
+    BtnClass = new QPushButton("...", f->parentWidget());
+    BtnClass->setObjectName("BtnClass");
+    f->addRow(BtnClass);
+    edit(f, TxtClassFile, "TxtClassFile");
+    check(f, CHKBothData, "CHKBothData", "Suggest RIR + GIA Lab Data");
+    edit(frame(outside, "PARAMETER FILE"), TxtParameter, "TxtParameter");
+    edit(frame(outside, "PROGRAM FILE"), TxtProgram, "TxtProgram");
+    outside->addStretch();
+
+    TabStrip1 = new QTabBar(central);
+    TabStrip1->setObjectName("TabStrip1");
+    TabStrip1->addTab("General");
+    TabStrip1->addTab("Advance");
+    tabs->addWidget(TabStrip1);
+    Picture6 = new QWidget(central);
+    Picture6->setObjectName("Picture6");
+    Picture5 = new QWidget(central);
+    Picture5->setObjectName("Picture5");
+    tabs->addWidget(Picture6, 1);
+    tabs->addWidget(Picture5, 1);
+    auto* general = new QHBoxLayout(Picture6);
+    auto* g1 = new QVBoxLayout;
+    auto* g2 = new QVBoxLayout;
+    general->addLayout(g1);
+    general->addLayout(g2);
+    auto* advance = new QHBoxLayout(Picture5);
+    auto* a1 = new QVBoxLayout;
+    auto* a2 = new QVBoxLayout;
+    advance->addLayout(a1);
+    advance->addLayout(a2);
+    auto pageFrame = [&](QBoxLayout* into, QWidget* page, const QString& caption) {
+        auto* box = new QGroupBox(caption, page);
+        auto* form = new QFormLayout(box);
+        into->addWidget(box);
+        return form;
+    };
+
+    // General.
+    f = pageFrame(g1, Picture6, "M4 MOTOR");
+    combo(f, TxtM4Dir, "TxtM4Dir", "Direction Signal", {"0", "1"});
+    edit(f, TxtM4Steps, "TxtM4Steps", "Steps", "Number of Steps");
+    edit(f, TxtM4Speed, "TxtM4Speed", "Speed", "Speed in Milliseconds");
+    check(pageFrame(g1, Picture6, "FIND HEIGHT"), ChkFindHgt, "ChkFindHgt", "Capture Photo");
+    f = pageFrame(g1, Picture6, "BRIGHTNESS / CONTRAST");
+    scroll(f, ScBright, "ScBright", "Brightness", 255, 100, ScBrightVal, "ScBrightVal");
+    scroll(f, ScContrast, "ScContrast", " Contrast", 255, 200, ScContrastVal, "ScContrastVal");
+    scroll(pageFrame(g1, Picture6, "BACK LIGHT"), ScBackLight, "ScBackLight", "", 100, 100,
+           ScBackLightVal, "ScBackLightVal");
+    scroll(pageFrame(g1, Picture6, "FRONT LIGHT"), ScFrontLight, "ScFrontLight", "", 100, 100,
+           ScFrontLightVal, "ScFrontLightVal");
+    check(pageFrame(g1, Picture6, "SCREEN SETTINGS"), CHKSDiamond, "CHKSDiamond", "Small Diamond");
+    const QString moveSteps = QString("Move Steps(%1)").arg(QChar(0xB5));
+    f = pageFrame(g2, Picture6, "M1 MOTOR");
+    combo(f, M1_Signal, "M1_Signal", "Direction Signal", {"0", "1"});
+    edit(f, M1SpdMin, "M1SpdMin", "Minimum Speed");
+    edit(f, M1SpdMax, "M1SpdMax", "Maximum Speed");
+    edit(f, TxtM1Multi, "TxtM1Multi", "Speed Multiplier");
+    combo(f, M1MoveSteps, "M1MoveSteps", moveSteps, {"8", "4", "2", "1"});
+    edit(f, TxtM1Dly, "TxtM1Dly", "Delay Time");
+    f = pageFrame(g2, Picture6, "M2 MOTOR");
+    combo(f, M2_Signal, "M2_Signal", "Direction Signal", {"0", "1"});
+    edit(f, M2SpdMin, "M2SpdMin", "Minimum Speed");
+    edit(f, M2SpdMax, "M2SpdMax", "Maximum Speed");
+    edit(f, TxtM2Multi, "TxtM2Multi", "Speed Multiplier");
+    combo(f, M2MoveSteps, "M2MoveSteps", moveSteps, {"8", "4", "2", "1"});
+    f = pageFrame(g2, Picture6, "M3 MOTOR");
+    combo(f, M3_Signal, "M3_Signal", "Direction Signal", {"0", "1"});
+    edit(f, FeedMSteps, "FeedMSteps", "Feed Steps", "Can't Change - Automatic");
+    edit(f, TxtStepMulti, "TxtStepMulti", "Feed-Step Multiplier", "Calibration of Microns Movements");
+    edit(f, TxtOffMulti, "TxtOffMulti", "Offtime Multiplier");
+    combo(f, M3MoveSteps, "M3MoveSteps", moveSteps, {"8", "4", "2", "1"});
+    edit(f, TxtM2MoveBack, "TxtM2MoveBack", "Move Backward");
+    edit(f, TxtM2MoveFor, "TxtM2MoveFor", "Move Forward");
+    f = pageFrame(g2, Picture6, "SPEED VARIANTS");
+    edit(f, TxtSv1, "TxtSv1", "Speed Variant 1");
+    edit(f, TxtSv2, "TxtSv2", "SSpeed Variant 2");
+    f = pageFrame(g2, Picture6, "CONNECTOR SETTING");
+    combo(f, CmbConect1, "CmbConect1", "Connector 1", Numbers(1, 9));
+    combo(f, CmbConect2, "CmbConect2", "Connector 2", Numbers(1, 9));
+
+    // Advance.
+    f = pageFrame(a1, Picture5, "PHOTO SCAN");
+    combo(f, PhotoNum, "PhotoNum", "Number of Photos", Numbers(1, 20));
+    edit(f, PhotoTTime, "PhotoTTime", "Take photo after");
+    f->addRow(new QLabel("sec.", f->parentWidget()));
+    f = pageFrame(a1, Picture5, "SAVE DATA");
+    edit(f, TxtLastRecord, "TxtLastRecord", "LAST RECORD");
+    edit(f, TxtSaveMDB, "TxtSaveMDB");
+    BtnSaveMDB = new QPushButton("...", f->parentWidget());
+    BtnSaveMDB->setObjectName("BtnSaveMDB");
+    f->addRow(BtnSaveMDB);
+    edit(f, TxtRcRec, "TxtRcRec");
+    f = pageFrame(a1, Picture5, "REPORT SETTINGS");
+    edit(f, TxtRecentRpt, "TxtRecentRpt", "Recents");
+    edit(f, TxtRptZoom, "TxtRptZoom", "Zoom Factor (%)");
+    f = pageFrame(a1, Picture5, "BRUTING CYCLE");
+    edit(f, TxtCycle, "TxtCycle");
+    BtnCycle = new QPushButton("...", f->parentWidget());
+    BtnCycle->setObjectName("BtnCycle");
+    BtnDCys = new QPushButton("Default", f->parentWidget());
+    BtnDCys->setObjectName("BtnDCys");
+    BtnNewCycle = new QPushButton("New", f->parentWidget());
+    BtnNewCycle->setObjectName("BtnNewCycle");
+    f->addRow(BtnCycle);
+    f->addRow(BtnDCys);
+    f->addRow(BtnNewCycle);
+    f = pageFrame(a1, Picture5, "ENABLE / DISABLE PANEL");
+    check(f, CHKM3MoveEnbDis, "CHKM3MoveEnbDis", "Feed(M3) Motor");
+    check(f, CHKM2MoveEnbDis, "CHKM2MoveEnbDis", "Stroke(M2) Motor");
+    check(f, CHKM1MoveEnbDis, "CHKM1MoveEnbDis", "Main(M1) Motor");
+    check(pageFrame(a1, Picture5, "STOP MOTOR( Only-Dual)"), CHKM2Stop, "CHKM2Stop", "Stroke Motor(M2)");
+    f = pageFrame(a2, Picture5, "MODE CHOICE");
+    check(f, CHKShowAuto, "CHKShowAuto", "Automatic Mode");
+    check(f, CHKShowCut, "CHKShowCut", "Cutting Mode");
+    check(f, CHKShowZoet, "CHKShowZoet", "Zoeting Mode");
+    f = pageFrame(a2, Picture5, "RESET PROCESS TIME");
+    ChkAlwaysAsk = new QRadioButton("Always &ask me.", f->parentWidget());
+    ChkAlwaysAsk->setObjectName("ChkAlwaysAsk");
+    ChkAlwaysReset = new QRadioButton("Always &Reset time.", f->parentWidget());
+    ChkAlwaysReset->setObjectName("ChkAlwaysReset");
+    f->addRow(ChkAlwaysAsk);
+    f->addRow(ChkAlwaysReset);
+    f = pageFrame(a2, Picture5, "PHOTO TAKING");
+    check(f, CHKCutPhotoSc, "CHKCutPhotoSc", "Cutting Mode");
+    check(f, CHKZoetPhotoSc, "CHKZoetPhotoSc", "Zoeting Mode");
+    f = pageFrame(a2, Picture5, "DUAL CYCLE");
+    scroll(f, DutyTime, "DutyTime", "Cycle Time", 1000, 20, DutyTimeVal, "DutyTimeVal");
+    scroll(f, DutyCycle, "DutyCycle", "Cycle Ratio(Forward / Reverse)", 100, 50, noBox, nullptr);
+    edit(f, ScDuty1, "ScDuty1");
+    edit(f, ScDuty2, "ScDuty2");
+    f = pageFrame(a2, Picture5, "FEED MOTOR - UP/DOWN");
+    scroll(f, ScFeedUp, "ScFeedUp", "Feed Up", 20, 20, TxtFeedUp, "TxtFeedUp");
+    scroll(f, ScFeedDown, "ScFeedDown", "Feed Down", 20, 20, TxtFeedDown, "TxtFeedDown");
+    f = pageFrame(a2, Picture5, "LIFT AT PROCESS END");
+    edit(f, TxtAutoLift, "TxtAutoLift", "Auto Stop Mode");
+    edit(f, TxtCutLift, "TxtCutLift", "Cutting Mode");
+    edit(f, TxtZoetLift, "TxtZoetLift", "Zoetting Mode");
+    f = pageFrame(a2, Picture5, "TIME LIMITS");
+    edit(f, TxtMaxOffTime, "TxtMaxOffTime", "Maximum OffTime");
+    edit(f, TxtMaxZoetTime, "TxtMaxZoetTime", "Maximum ZoetTime");
+    PhotoTTime->setText(lastPhotoTime_);
+
+    // Load: the reset-time option from line 136, the "General" page.
+    if (RegisterValue(st_, reg::ResetTimeLine).trimmed() == "1")
+        ChkAlwaysReset->setChecked(true);
+    else
+        ChkAlwaysAsk->setChecked(true);
+    TabStrip1_Click(0);
+
+    connect(MnuSave, &QAction::triggered, this, &Auto_Form10::MnuSave_Click);
+    connect(MnuBackup, &QAction::triggered, this, &Auto_Form10::MnuBackup_Click);
+    connect(MnuLoadDefault, &QAction::triggered, this, &Auto_Form10::MnuLoadDefault_Click);
+    connect(MnuExit, &QAction::triggered, this, &Auto_Form10::MnuExit_Click);
+    connect(TabStrip1, &QTabBar::tabBarClicked, this, &Auto_Form10::TabStrip1_Click);
+    connect(ChkAlwaysAsk, &QRadioButton::toggled, this,
+            [this](bool on) { if (on) SetRegisterValue(st_, reg::ResetTimeLine, "0"); });
+    connect(ChkAlwaysReset, &QRadioButton::toggled, this,
+            [this](bool on) { if (on) SetRegisterValue(st_, reg::ResetTimeLine, "1"); });
+    connect(CHKShowAuto, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowAuto_Click);
+    connect(CHKShowCut, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowCut_Click);
+    connect(CHKShowZoet, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowZoet_Click);
+    connect(CmbLibrary, &QComboBox::activated, this, &Auto_Form10::CmbLibrary_Click);
+    connect(TxtLaboratory, &QComboBox::activated, this, &Auto_Form10::TxtLaboratory_Click);
+    connect(TxtCycle, &QLineEdit::textChanged, this, &Auto_Form10::TxtCycle_Change);
+    connect(TxtMaxOffTime, &QLineEdit::textChanged, this, &Auto_Form10::TxtMaxOffTime_Change);
+    connect(TxtMaxZoetTime, &QLineEdit::textChanged, this, &Auto_Form10::TxtMaxZoetTime_Change);
+    connect(ScFeedUp, &QScrollBar::valueChanged, this, &Auto_Form10::ScFeedUp_Change);
+    connect(ScFeedDown, &QScrollBar::valueChanged, this,
+            [this](int v) { TxtFeedDown->setText(QString::number(v)); });
+    connect(ScBackLight, &QScrollBar::valueChanged, this,
+            [this](int v) { ScBackLightVal->setText(QString::number(v)); });
+    connect(ScFrontLight, &QScrollBar::valueChanged, this,
+            [this](int v) { ScFrontLightVal->setText(QString::number(v)); });
+    connect(ScBright, &QScrollBar::valueChanged, this,
+            [this](int v) { ScBrightVal->setText(QString::number(v)); });
+    connect(ScContrast, &QScrollBar::valueChanged, this,
+            [this](int v) { ScContrastVal->setText(QString::number(v)); });
+    connect(DutyTime, &QScrollBar::valueChanged, this, &Auto_Form10::DutyTime_Change);
+    connect(DutyCycle, &QScrollBar::valueChanged, this, &Auto_Form10::DutyCycle_Change);
+    connect(FeedMSteps, &QLineEdit::editingFinished, this, &Auto_Form10::FeedMSteps_Check);
+    // The feed pulse delay holds the window while the feed moves: it has an upper bound.
+    connect(TxtM4Speed, &QLineEdit::editingFinished, this, [this] {
+        double v = 0;
+        if (reg::WholeNumber(TxtM4Speed->text(), v) && v >= 0 && v <= program::MaxFeedDelay &&
+            v == std::floor(v))
+            return;
+        ShowInformation(st_, QString("The feed speed must be a whole number from 0 to %1.").arg(program::MaxFeedDelay));
+        TxtM4Speed->selectAll();
+        TxtM4Speed->setFocus();
+    });
+    connect(PhotoTTime, &QLineEdit::textChanged, this, &Auto_Form10::PhotoTTime_Change);
+    connect(BtnDCys, &QPushButton::clicked, this, &Auto_Form10::BtnDCys_Click);
+    connect(BtnCycle, &QPushButton::clicked, this, [this] { PickSettingsFile(1); });
+    connect(BtnClass, &QPushButton::clicked, this, [this] { PickSettingsFile(3); });
+    connect(BtnSaveMDB, &QPushButton::clicked, this, [this] { PickSettingsFile(4); });
+}
+
+void Auto_Form10::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        MnuExit_Click();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void Auto_Form10::MnuSave_Click() {
+    SaveRegister(st_);
+    CollectRegisterValues(st_);
+    ShowRegisterValues(st_);
+}
+
+void Auto_Form10::MnuBackup_Click() { TakeRegisterBackup(st_); }
+
+void Auto_Form10::MnuLoadDefault_Click() { RestoreRegister(st_); }
+
+void Auto_Form10::MnuExit_Click() { hide(); }
+
+void Auto_Form10::TabStrip1_Click(int tab) {
+    Picture6->setVisible(tab == 0);
+    Picture5->setVisible(tab != 0);
+    if (TabStrip1->currentIndex() != tab) TabStrip1->setCurrentIndex(tab);
+}
+
+namespace {
+// A mode offered or not: the bruting panel's box and direction list follow.
+void OfferMode(Station& st, bool offered, const char* box, const char* list) {
+    auto* b = qobject_cast<QCheckBox*>(reg::FindControl(st, 'B', box));
+    QWidget* l = reg::FindControl(st, 'B', list);
+    if (!b || !l) return;
+    if (!offered) b->setChecked(false);
+    b->setEnabled(offered);
+    l->setEnabled(offered);
+}
+}  // namespace
+
+void Auto_Form10::CHKShowAuto_Click() {
+    OfferMode(st_, CHKShowAuto->checkState() == Qt::Checked, "ModeAuto", "OpnAuto");
+}
+
+void Auto_Form10::CHKShowCut_Click() {
+    const bool on = CHKShowCut->checkState() == Qt::Checked;
+    OfferMode(st_, on, "ModeCut", "OpnCut");
+    st_.core.CuttingModeOff = on ? 0 : 1;
+}
+
+void Auto_Form10::CHKShowZoet_Click() {
+    OfferMode(st_, CHKShowZoet->checkState() == Qt::Checked, "ModeZoet", "OpnZoet");
+}
+
+void Auto_Form10::CmbLibrary_Click() { TxtLibrarySel->setText(CmbLibrary->currentText()); }
+
+void Auto_Form10::TxtLaboratory_Click() {
+    const QString lab = TxtLaboratory->currentText();
+    QString crown, bottom;
+    if (lab == "RIR2005") {
+        crown = QString("Click To Get RIR Crown%1 W.R.T.Bottom").arg(QChar(0xB0));
+        bottom = QString("Click To Get RIR Bottom%1 W.R.T.Crown").arg(QChar(0xB0));
+    } else if (lab == "IGA2005") {
+        crown = QString("Click To Get IGA Crown%1 W.R.T.Bottom").arg(QChar(0xB0));
+        bottom = QString("Click To Get IGA Bottom%1 W.R.T.Crown").arg(QChar(0xB0));
+    } else {
+        return;
+    }
+    if (QWidget* p0 = reg::FindControl(st_, 'S', "RIRPara(0)")) p0->setToolTip(crown);
+    if (QWidget* p1 = reg::FindControl(st_, 'S', "RIRPara(1)")) p1->setToolTip(bottom);
+}
+
+void Auto_Form10::TxtCycle_Change() {
+    const QString path = TxtCycle->text();
+    const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
+    if (cut < 0) return;
+    auto* label = qobject_cast<QLabel*>(reg::FindControl(st_, 'B', "LBCyCle"));
+    if (!label) return;
+    const QString name = path.mid(cut + 1);
+    label->setText(name.left(std::max<qsizetype>(0, name.size() - 4)));
+    label->setToolTip(path);
+}
+
+namespace {
+// A time limit box sets the maximum of its scroll bar on the side panel.
+void SetTimeLimit(Station& st, const QString& text, const char* bar, int notANumber) {
+    auto* sb = qobject_cast<QScrollBar*>(reg::FindControl(st, 'S', bar));
+    if (!sb) return;
+    double v = 0;
+    if (!reg::WholeNumber(text, v)) {
+        sb->setMaximum(notANumber);
+        return;
+    }
+    bool ok = false;
+    const int16_t n = num::ToInt16(v, &ok);
+    if (ok && v <= 32000) sb->setMaximum(n);
+}
+}  // namespace
+
+void Auto_Form10::TxtMaxOffTime_Change() { SetTimeLimit(st_, TxtMaxOffTime->text(), "OffTime", 60); }
+
+void Auto_Form10::TxtMaxZoetTime_Change() {
+    if (num::ReadNumber(TxtMaxZoetTime->text()) == 0) {
+        TxtMaxZoetTime->setText("1");
+        return;
+    }
+    SetTimeLimit(st_, TxtMaxZoetTime->text(), "ZoetTime", 2000);
+}
+
+void Auto_Form10::ScFeedUp_Change() {
+    const int up = ScFeedUp->value();
+    TxtFeedUp->setText(QString::number(up));
+    if (up < ScFeedDown->value()) {
+        if (up == 0) {
+            ScFeedDown->setMaximum(0);
+            ScFeedDown->setValue(0);
+        } else {
+            ScFeedDown->setValue(up - 1);
+        }
+    }
+    if (up == 0) {
+        ScFeedDown->setValue(0);
+        ScFeedDown->setMaximum(0);
+    } else {
+        ScFeedDown->setMaximum(up - 1);
+    }
+}
+
+void Auto_Form10::DutyTime_Change() {
+    DutyTimeVal->setText(QString::number(DutyTime->value()));
+    DutyCycle_Change();
+}
+
+void Auto_Form10::DutyCycle_Change() {
+    const int r = DutyCycle->value();
+    const int t = DutyTime->value();
+    const int forward = num::NearestInt(r * t / 100.0);
+    ScDuty1->setText(QString("%1% Forward: %2").arg(r).arg(forward));
+    ScDuty2->setText(QString("%1% Reverse: %2").arg(100 - r).arg(t - forward));
+}
+
+bool Auto_Form10::FeedMSteps_Check() {
+    double v = 0;
+    if (reg::WholeNumber(FeedMSteps->text(), v)) return true;
+    ShowInformation(st_, "Insert Only number");
+    FeedMSteps->selectAll();
+    FeedMSteps->setFocus();
+    return false;
+}
+
+void Auto_Form10::PhotoTTime_Change() {
+    if (adjustingPhotoTime_) return;
+    const QString text = PhotoTTime->text();
+    if (text.isEmpty()) return;
+    double v = 0;
+    QString keep = lastPhotoTime_;
+    if (reg::WholeNumber(text, v)) keep = QString::number(num::NearestInt(v));
+    lastPhotoTime_ = keep;
+    if (keep != text) {
+        adjustingPhotoTime_ = true;
+        PhotoTTime->setText(keep);
+        adjustingPhotoTime_ = false;
+    }
+}
+
+void Auto_Form10::BtnDCys_Click() {
+    if (!WriteDefaultCycleRows(st_)) {
+        st_.Ask().Message("The default cycle file could not be written:\r\n" +
+                              QDir::toNativeSeparators(DefaultCycleFilePath(st_)),
+                          reg::InformationTitle, PromptIcon::Warning);
+        return;
+    }
+    TxtCycle->setText(DefaultCycleFilePath(st_));
+    SaveRegister(st_);
+}
+
+void Auto_Form10::PickSettingsFile(int kind) {
+    QString title, filter;
+    switch (kind) {
+        case 1: title = "Open Bruting Cycles"; filter = "Bruting Cycle Files (*.CYS)"; break;
+        case 3: title = "Open Class Defination File"; filter = "Class Defination Files(*.MDB)"; break;
+        case 4: title = "Save Records in"; filter = "Save Records to(*.MDB)"; break;
+        default: return;
+    }
+    QFileDialog dialog(this, title, st_.ProgramFolder(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        UsePickedSettingsFile(kind, dialog.selectedFiles().first().trimmed());
+    if (st_.core.StartupDoneFlag && st_.windows.Main) st_.windows.Main->activateWindow();
+}
+
+void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
+    switch (kind) {
+        case 1: TxtCycle->setText(path); break;
+        case 3: SetClassMDB(path); break;
+        case 4: SetSaveMDB(path); break;
+        default: break;
+    }
+}
+
+void Auto_Form10::SetClassMDB(const QString& path) {
+    if (!QFileInfo(path).isFile()) return;
+    EditorDatabase base(this, path);
+    if (!base.IsOpen()) return;
+    QSqlQuery q(base.Db());
+    if (!q.exec("Select * From LABTable")) {
+        if (MissingTableOrColumn(q.lastError()))
+            st_.Ask().Message("Not a Class defination File", QString(), PromptIcon::Information);
+        return;
+    }
+    QStringList labs;
+    while (q.next()) labs << q.value(0).toString();
+    TxtLaboratory->clear();
+    TxtLaboratory->addItems(labs);
+    if (!labs.isEmpty()) TxtLaboratory->setCurrentIndex(0);
+    TxtClassFile->setText(path);
+}
+
+void Auto_Form10::SetSaveMDB(const QString& path) {
+    if (!QFileInfo(path).isFile()) return;
+    EditorDatabase base(this, path);
+    if (!base.IsOpen()) return;
+    QSqlQuery q(base.Db());
+    if (!q.exec("Select * From Values0 order by  RecordNo")) {
+        if (MissingTableOrColumn(q.lastError()))
+            st_.Ask().Message("Not a Records Saving File", QString(), PromptIcon::Information);
+        return;
+    }
+    const int field = q.record().indexOf("RecordNo");
+    QString last = "0";
+    while (q.next()) last = q.value(field).toString();
+    TxtSaveMDB->setText(path);
+    TxtLastRecord->setText(last);
+}
+
+Auto_Form10& GetAuto_Form10(Station& st) {
+    auto& slot = st.core.RegisterWindows["Auto_Form10"];
+    if (!slot) slot = std::make_shared<Auto_Form10>(st);
+    return static_cast<Auto_Form10&>(*slot);
+}

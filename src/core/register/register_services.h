@@ -1,0 +1,44 @@
+#pragma once
+// The settings register, its holder windows and the bruting program files: services that other
+// folders call.
+#include <QString>
+
+class QWidget;
+class Station;
+
+// ---- Settings register (by line position) ----
+QString RegisterValue(const Station& st, int line);
+double RegisterNumber(const Station& st, int line);
+void SetRegisterValue(Station& st, int line, const QString& value);
+
+// ---- Settings register file "\System\Regis.OVK" ----
+// Brings the register to at least the lines of the current template (start-up, before the load).
+void UpgradeRegister(Station& st);
+// Reads the register, restores it when its line count is wrong, shows the values.
+void LoadRegister(Station& st);
+// Puts the backup back (once per run) or the built-in default lines, then loads again.
+void RestoreRegister(Station& st);
+// Collects the held values and rewrites the register; false when it was not written (the
+// operator has been told and the file is as it was).
+bool SaveRegister(Station& st);
+// Saves the register, then copies it over its backup "\System\RegBACK.OVK".
+bool TakeRegisterBackup(Station& st);
+// "\System\OrvDefault.CYS" and the writer of its built-in cycle rows (the file alone).
+QString DefaultCycleFilePath(const Station& st);
+bool WriteDefaultCycleRows(Station& st);
+
+// ---- Register values in their holder windows ----
+// Pushes RegisterValues into the controls that hold them.
+void ShowRegisterValues(Station& st);
+// Pulls the held values back into RegisterValues.
+void CollectRegisterValues(Station& st);
+// The window that holds register lines under a holder letter (B bruting panel, S side panel,
+// E register editor, L camera and light panel, G graph settings, V video settings, D diameter
+// calibration, A adjusting parameters); made hidden on first use.
+QWidget* RegisterHolderWindow(Station& st, char holder);
+// Made by the bruting windows (B, S, L, D, A) and the measuring windows (V).
+QWidget* BrutingRegisterHolder(Station& st, char holder);
+QWidget* VideoRegisterHolder(Station& st);
+// Reads a bruting program file (".STS", register line format) whole, checks it, and applies its
+// bruting lines; a bad file is reported and changes nothing. False when nothing was applied.
+bool LoadBrutingProgram(Station& st, const QString& path);

@@ -1,0 +1,163 @@
+#include "core/window/main1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+
+#include "core/core_services.h"
+#include "display/display_services.h"
+#include "measurement/measurement_services.h"
+#include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
+#include "core/commands/commands_services.h"
+#include "app/app_services.h"
+
+main1::main1(Station& st) : st_(st) {
+    setObjectName("main1");
+    setWindowTitle(QString(14, ' ') + "Orvik Dia Analyzer");
+    piicture1 = new MeasuringView(st, this);
+    piicture1->setObjectName("piicture1");
+    setCentralWidget(piicture1);
+
+    auto timer = [this](const char* name, int ms, bool on) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(ms);
+        if (on) t->start();
+        return t;
+    };
+    Timer1 = timer("Timer1", 60000, true);
+    Timer2 = timer("Timer2", 500, false);
+    Timer3 = timer("Timer3", 500, false);
+    Timer4 = timer("Timer4", 500, true);
+    Timer5 = timer("Timer5", 1000, false);
+    connect(Timer1, &QTimer::timeout, this, [this] { HandOffResultRecord(st_); });
+    connect(Timer3, &QTimer::timeout, this, [this] { PreviewTick(st_); });
+    connect(Timer4, &QTimer::timeout, this, [this] { ClockTick(st_); });
+    connect(Timer5, &QTimer::timeout, this, [this] { LivePreviewTick(st_); });
+
+    mnuVideo = menuBar()->addMenu("&Video");
+    mnuVideo->setObjectName("mnuVideo");
+    auto item = [this](const char* name, const QString& caption) {
+        auto* a = mnuVideo->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    freez = item("freez", "&Freeze");
+    grba = item("grba", "&Grab");
+    prviu = item("prviu", "&Live");
+    autopr1 = item("autopr1", "&Real Image");
+    ae0 = item("ae0", "&Brt-1");
+    mnuVideo->addSeparator();
+    imgset = item("imgset", "&Img-Set(Don't Disturb)");
+    colorsel = item("colorsel", "&Color_Selection");
+    videt = item("videt", "&Video_Settings");
+    setwin = item("setwin", "&Set-Window");
+    connect(freez, &QAction::triggered, this, [this] { FreezeClick(st_); });
+    connect(grba, &QAction::triggered, this, [this] { GrabClick(st_); });
+    connect(prviu, &QAction::triggered, this, [this] { LivePreviewClick(st_); });
+    connect(autopr1, &QAction::triggered, this, [this] { RealImageClick(st_); });
+    connect(ae0, &QAction::triggered, this, [this] { BrightnessToggleClick(st_); });
+    connect(imgset, &QAction::triggered, this, [this] { ShowVideoBrightnessWindow(st_); });
+    connect(colorsel, &QAction::triggered, this, [this] { ShowColorSelection(st_); });
+    connect(videt, &QAction::triggered, this, [this] { VideoSettingsItem(st_); });
+    connect(setwin, &QAction::triggered, this, [this] { setwindowsize(st_); });
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+main1::~main1() = default;
+
+void main1::closeEvent(QCloseEvent* e) {
+    e->accept();
+    UnloadMainWindow(st_);
+    QApplication::quit();
+}
+
+void main1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (!st_.core.StartupDoneFlag || layingOut_ || isMinimized()) return;
+    // The operator does not arrange the windows: any resize snaps back to the layout file.
+    QTimer::singleShot(0, this, [this] {
+        if (!layingOut_) setwindowsize(st_);
+    });
+}
+
+void main1::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !st_.core.StartupDoneFlag) return;
+    if (isMinimized()) {
+        MinimizeToolWindows(st_);
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            if (!layingOut_) setwindowsize(st_);
+        });
+    }
+}
+
+void main1::mousePressEvent(QMouseEvent* e) {
+    // A press on the window's own surface drags the whole window.
+    if (e->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        return;
+    }
+    QMainWindow::mousePressEvent(e);
+}
+
+void main1::keyPressEvent(QKeyEvent* e) {
+    // Esc always asks a running run to stop.
+    if (e->key() == Qt::Key_Escape) st_.core.CancelFlag = -1;
+    const int code = CommandCharacter(*e);
+    if (code >= 0) HandleCommandKey(st_, static_cast<int16_t>(code));
+    e->accept();
+}
+
+void main1::keyReleaseEvent(QKeyEvent* e) {
+    e->accept();
+    // A held key repeats its character but is released once.
+    if (e->isAutoRepeat()) return;
+    const WindowsKey key = TranslateKeyEvent(*e);
+    if (key.Known) HandleShortcutKey(st_, key.Code, key.Flags, key.FunctionOrKeypadKey);
+}
+
+MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    LiveTimer = new QTimer(this);
+    LiveTimer->setInterval(80);
+    connect(LiveTimer, &QTimer::timeout, this, [this] {
+        if (st_.windows.Main && st_.windows.Main->BackgroundPicture.isNull()) update();
+    });
+    LiveTimer->start();
+}
+
+void MeasuringView::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void MeasuringView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage& still = st_.windows.Main ? st_.windows.Main->BackgroundPicture : QImage();
+    QImage frame = still;
+    if (frame.isNull() && st_.platform.Cam) frame = st_.platform.Cam->LiveFrame();
+    if (frame.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(rect(), frame);
+    // The measuring view's own background is the colour key: in colour-key mode it is
+    // see-through; in alpha mode the whole view (background and drawing) is translucent.
+    const WindowTransparency& t = st_.measurement.MainTransparency;
+    const unsigned c = t.ColorKey;
+    const QColor key(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    if (t.Flags == 2) {
+        p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
+        p.fillRect(rect(), key);
+    }
+    PaintOverlay(st_, p, size());
+}
+
+main1& GetMain1(Station& st) {
+    if (!st.windows.Main) st.windows.Main = std::make_unique<main1>(st);
+    return *st.windows.Main;
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "bruting/auto_form1.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/window/main1.h"
+#include "app/window_layout.h"
+#include "test_support.h"
+#include "app/app_services.h"
+
+TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
+    TestStation ts;
+    ts.WriteFile("winpos.txt",
+                 "\"main1\",150,300,9000,7500\r\n\"a1\",0,0,4500,3600\r\n\"side\",9000,0,3000,6000\r\n"
+                 "\"chart\",0,0,1500,1500\r\n\"brut\",0,4500,4500,3000\r\n\"entry\",0,0,1500,1500\r\n"
+                 "3.5\r\n2.5\r\n");
+    main1& w = GetMain1(*ts);
+    GetAuto_Form3(*ts);
+    GetAuto_Form5(*ts);
+    GetAuto_Form1(*ts);
+    setwindowsize(*ts);
+    EXPECT_EQ(w.pos(), QPoint(10, 20));
+    EXPECT_EQ(GetAuto_Form1(*ts).size(), QSize(300, 240));
+    EXPECT_EQ(w.size(), QSize(600, 500));
+    EXPECT_EQ(GetAuto_Form3(*ts).pos(), QPoint(600, 0));
+    EXPECT_EQ(GetAuto_Form5(*ts).size(), QSize(300, 200));
+    EXPECT_DOUBLE_EQ(ts->measurement.VideoOffsetX, 3.5);
+    EXPECT_EQ(ts->measurement.VideoOffsetY, 2);  // nearest, halves to even
+}
+
+TEST(WindowLayout, ShortOrMissingFileKeepsTheRestInPlace) {
+    TestStation ts;
+    main1& w = GetMain1(*ts);
+    w.move(40, 50);
+    ts.WriteFile("winpos.txt", "\"main1\",0,0\r\n");  // block 1 incomplete
+    setwindowsize(*ts);
+    EXPECT_EQ(w.pos(), QPoint(40, 50));
+    QFile::remove(ts->FilePath("winpos.txt"));
+    setwindowsize(*ts);
+    EXPECT_EQ(w.pos(), QPoint(40, 50));
+}
+
+TEST(WindowLayout, ResizeAfterStartupSnapsBack) {
+    TestStation ts;
+    ts.WriteFile("winpos.txt", "\"main1\",0,0,9000,7500\r\n");
+    main1& w = GetMain1(*ts);
+    setwindowsize(*ts);
+    w.show();
+    ts->core.StartupDoneFlag = true;
+    w.resize(300, 300);
+    EXPECT_TRUE(WaitUntil([&] { return w.size() == QSize(600, 500); }));
+}
+
+TEST(WindowLayout, EveryRectangleFitsTheScreenAndDamageIsNamed) {
+    const QRect screen(0, 0, 1600, 1200);
+    struct Case {
+        const char* Block;  // left, top, width, height in twips
+        QRect Expected;     // pixels; a null rectangle: the window keeps its place
+        bool Named;
+    };
+    const Case cases[] = {
+        {"150,300,9000,7500", QRect(10, 20, 600, 500), false},
+        // Larger than the screen: as large as the screen, no word (the screen may be smaller).
+        {"0,0,36000,30000", QRect(0, 0, 1600, 1200), false},
+        // Off the screen: moved back onto it.
+        {"30000,30000,1500,1500", QRect(1440, 1080, 160, 120), false},
+        // A tiny window is made usable.
+        {"0,0,150,150", QRect(0, 0, 160, 120), false},
+        // Damage: the default layout's rectangle (768 x 595 at 0, 0 for the main window).
+        {"1e300,0,1e300,1e300", QRect(0, 0, 768, 595), true},
+        {"0,0,-4500,-3000", QRect(0, 0, 768, 595), true},
+        {"0,0,0,0", QRect(0, 0, 768, 595), true},
+        {"0,0,abc,3000", QRect(0, 0, 768, 595), true},
+        {"0,0,inf,3000", QRect(0, 0, 768, 595), true},
+        {"0,0,nan,3000", QRect(0, 0, 768, 595), true},
+        {"0,0,,3000", QRect(0, 0, 768, 595), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Block);
+        const QStringList items = textfile::SplitItems(QString("\"main1\",") + c.Block);
+        const layout::WindowLayout l = layout::ComputeWindowLayout(items, screen);
+        ASSERT_TRUE(l.Blocks[0].Present && l.Blocks[0].Usable);
+        EXPECT_EQ(l.Blocks[0].Rect, c.Expected);
+        EXPECT_EQ(!l.Problems.isEmpty(), c.Named);
+    }
+}
+
+TEST(WindowLayout, VideoOffsetsThatNoPictureHasBecomeZeroAndAreNamed) {
+    const QStringList block{"\"b\"", "0", "0", "1500", "1500"};
+    QStringList items;
+    for (int i = 0; i < 6; ++i) items += block;
+    struct Case {
+        const char* X;
+        const char* Y;
+        double ExpectedX;
+        int ExpectedY;
+        bool Named;
+    };
+    for (const Case& c : {Case{"3.5", "2.5", 3.5, 2, false}, Case{"1e39", "0", 0, 0, true},
+                          Case{"-1e39", "0", 0, 0, true}, Case{"0", "1e9", 0, 0, true},
+                          Case{"0", "-40000", 0, 0, true}}) {
+        SCOPED_TRACE(std::string(c.X) + " " + c.Y);
+        const layout::WindowLayout l = layout::ComputeWindowLayout(items + QStringList{c.X, c.Y}, QRect(0, 0, 800, 600));
+        EXPECT_DOUBLE_EQ(l.VideoOffsetX, c.ExpectedX);
+        EXPECT_EQ(l.VideoOffsetY, c.ExpectedY);
+        EXPECT_EQ(!l.Problems.isEmpty(), c.Named);
+    }
+}
+
+TEST(WindowLayout, TheDefaultLayoutIsTheFileOfANewProgramFolder) {
+    TestStation ts;
+    QStringList items;
+    ASSERT_TRUE(textfile::ReadItems(ts->FilePath("winpos.txt"), items));
+    ASSERT_GE(items.size(), 30);
+    for (int block = 0; block < 6; ++block)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(items[5 * block + 1 + k].toDouble(), layout::DefaultBlocks[block][k]) << block << " " << k;
+}

@@ -6,6 +6,7 @@
 
 #include "bruting/bruting_state.h"
 #include "core/core_state.h"
+#include "core/station_hooks.h"
 #include "definitions/definitions_state.h"
 #include "display/display_state.h"
 #include "mapping3d/mapping3d_state.h"
@@ -58,6 +59,7 @@ public:
 
     Platform platform;
     StationWindows windows;
+    StationHooks hooks;
 
     Prompts& Ask() { return *platform.Ask; }
 

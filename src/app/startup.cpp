@@ -1,11 +1,9 @@
-#include <cmath>
-
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
-#include "core/register/register_file.h"
+#include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "mapping3d/mapping3d_services.h"
 #include "marking/marking_services.h"
@@ -24,24 +22,6 @@ void ReadDebugMarkerFile(Station& st) {
     if (items.size() >= 1) st.core.ShowDebugTicked = num::ReadNumber(items[0]) == 0;
     if (items.size() >= 2) st.core.ShowLabelsTicked = num::ReadNumber(items[1]) == 0;
 }
-
-namespace {
-// The overlay style saved in register line 27; a value no style can have is named and the first
-// style is taken.
-int SavedOverlayStyle(Station& st) {
-    const QString text = RegisterValue(st, reg::OverlayStyleLine);
-    bool ok = false;
-    const double v = num::ReadNumber(text, &ok);
-    if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767)) return num::NearestInt(v);
-    ReportFileProblem(st, QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
-                                  "first style is in use")
-                              .arg(FileLabel(st, reg::RegisterPath(st)))
-                              .arg(reg::OverlayStyleLine)
-                              .arg(Excerpt(text)),
-                      reg::InformationTitle);
-    return 0;
-}
-}  // namespace
 
 bool LoadMainWindow(Station& st) {
     auto& c = st.core;

@@ -9,6 +9,34 @@
 #include "core/window/main1.h"
 #include "measurement/video_windows.h"
 #include "core/commands/commands_services.h"
+#include "bruting/bruting_services.h"
+#include "display/display_services.h"
+#include "measurement/measurement_services.h"
+#include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+// What the lower rooms tell reaches the rooms above them.
+void WireRoomEvents(Station& st) {
+    StationHooks& h = st.hooks;
+    h.EncoderFrameRead = [&st](const QString& angle, const QString& stoneAngle) {
+        ShowEncoderAngle(st, angle, stoneAngle);
+    };
+    h.ReceiveBufferChanged = [&st] { ShowReceiveBuffer(st); };
+    h.PlanInputsChanged = [&st] { RefreshProportions(st); };
+    h.RegisterValuesShown = [&st] { OffTime_Change(st); };
+    h.GeneralSettingsApplied = [&st] { OpenResultDataFile(st); };
+    h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };
+    h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };
+    h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };
+    h.ResultPanelChanged = [&st] { ShowResultPanel(st); };
+    h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
+    h.StillPictureDropped = [&st] { ClearBackgroundPicture(st); };
+    h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
+}
+
+}  // namespace
 
 StationWindows::StationWindows() = default;
 
@@ -35,6 +63,7 @@ Station::Station(QString programFolder, Platform p)
         const double stepsPer45 = definitions.StepsPer45Degrees;
         return stepsPer45 > 0 ? core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
     });
+    WireRoomEvents(*this);
 }
 
 Station::~Station() {

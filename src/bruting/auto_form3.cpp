@@ -1093,8 +1093,6 @@ void ApplyMainParameters(Station& st) {
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
 }
 
-void FindRIR_1(Station& st) { st.stonemodel.StarValue = 50; }
-
 // ---- What the key dispatchers press on the side panel ----
 
 void TogglePlanButton(Station& st) { GetAuto_Form3(st).Command11_Click(); }

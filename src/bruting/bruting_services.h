@@ -81,8 +81,6 @@ void ShowResultPanel(Station& st);
 // Copies the main parameter boxes into the result boxes and plan slot 0, then runs the change
 // check. Each step on its own.
 void ApplyMainParameters(Station& st);
-// Sets the star value back to 50.
-void FindRIR_1(Station& st);
 
 // One pasted plan record: the stone identification and the five values the plan takes.
 struct PastedPlanRecord {

@@ -36,6 +36,8 @@ QString FileLabel(const Station& st, const QString& path);
 void RunHelpBatch(Station& st, const QString& name);
 void RunCalculator(Station& st);
 void RunTextEditor(Station& st);
+// The title of the station's information messages.
+extern const char* const InformationTitle;
 void ShowInformation(Station& st, const QString& text);
 void ShowAboutBox(Station& st);
 // Copies the whole screen, with the main window shown, to the clipboard.

@@ -15,7 +15,6 @@
 
 #include "core/core_services.h"
 #include "core/window/main1.h"
-#include "core/register/register_file.h"
 
 void ReportFileProblem(Station& st, const QString& problem, const QString& title) {
     auto& c = st.core;
@@ -52,8 +51,10 @@ QString FileLabel(const Station& st, const QString& path) {
     return QDir::toNativeSeparators(p);
 }
 
+const char* const InformationTitle = "Girvomat Information";
+
 void ShowInformation(Station& st, const QString& text) {
-    st.Ask().Ask(text, reg::InformationTitle, PromptIcon::Information, PromptButtons::Ok);
+    st.Ask().Ask(text, InformationTitle, PromptIcon::Information, PromptButtons::Ok);
 }
 
 abou::abou(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
@@ -111,7 +112,7 @@ void RunUserBatch(Station& st) {
         if (!st.core.UserBatchMissingReported) {
             st.core.UserBatchMissingReported = true;
             st.Ask().Message("The batch file \"your.bat\" is not in the program folder.",
-                             reg::InformationTitle, PromptIcon::Information);
+                             InformationTitle, PromptIcon::Information);
         }
         return;
     }

@@ -3,7 +3,6 @@
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
-#include "stonemodel/stonemodel_services.h"
 
 namespace {
 // The live values are whole numbers in 16-bit slots.
@@ -276,7 +275,7 @@ GaugeOutcome CalibrateGaugeDiameter(Station& st, const QString& newText) {
     const double newDiameter = isNumber ? BoxNumber(text) : 0;
     auto finish = [&]() {
         ApplyPlanShape(st);
-        RefreshProportions(st);
+        Tell(st.hooks.PlanInputsChanged);
         return out;
     };
     if (!isNumber || newDiameter <= 0) {

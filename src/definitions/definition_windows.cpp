@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
-#include "stonemodel/stonemodel_services.h"
 
 namespace {
 void PrintWindowImage(Station& st, QWidget* w) {

@@ -48,6 +48,10 @@ int PrepareShapeTableOpen(Station& st, bool setGirdleAndName);
 // Sets CurrentWeightAdjust, CurrentGirdleAllowance and CurrentShapeName for the current plan's
 // shape (what applying a plan's shape does).
 void SetCurrentShapeValues(Station& st);
+// Force the current plan's shape into 1..12 and put it in force: weight adjustment, girdle
+// allowance, the shape's standards file (result-record layout, read-only); after start-up also
+// releases the key lock.
+void ApplyPlanShape(Station& st);
 
 void ApplyCutClassRecord(Station& st, const EditorRecord& rec);
 void ApplySymmetryRecord(Station& st, const EditorRecord& rec);

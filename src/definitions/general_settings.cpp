@@ -3,8 +3,6 @@
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
-#include "records/records_services.h"
-#include "stonemodel/stonemodel_services.h"
 
 namespace {
 const char* const SlotCaptions[93] = {
@@ -123,7 +121,7 @@ void FinishSettingsUnload(Station& st) {
     }
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("main1")) w->setWindowTitle(MachineCaption(st));
-    OpenResultDataFile(st);
+    Tell(st.hooks.GeneralSettingsApplied);
     ApplyPlanShape(st);
     // "deb": two values; a 0 ticks the debug and the labels menu items.
     const QString deb = st.FilePath(QStringLiteral("deb"));

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/result_record.h"
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
 
@@ -80,6 +81,28 @@ int PrepareShapeTableOpen(Station& st, bool setGirdleAndName) {
 }
 
 void SetCurrentShapeValues(Station& st) { PrepareShapeTableOpen(st, true); }
+
+void ApplyPlanShape(Station& st) {
+    auto& sm = st.stonemodel;
+    // The shape in 1..12 with its weight adjustment, girdle allowance and name.
+    SetCurrentShapeValues(st);
+    const int shape = sm.Plans.ShapeType[sm.PlanSlot];
+
+    // The standards file of the shape, read-only; a missing file leaves none open.
+    if (sm.StandardsFile) sm.StandardsFile->Close();
+    sm.StandardsFileName = "STD" + QString::number(shape) + ".dpf";
+    sm.StandardsFileLength = 0;
+    auto file = std::make_shared<RecordFile>();
+    if (file->Open(st.FilePath(sm.StandardsFileName), resultrec::RecordLength, RecordFile::Mode::ReadOnly)) {
+        sm.StandardsFileLength = file->Count() * resultrec::RecordLength;
+        sm.StandardsFile = std::move(file);
+    } else {
+        sm.StandardsFile.reset();
+    }
+
+    if (!st.core.StartupDoneFlag) return;
+    ReleaseCommandLock(st);
+}
 
 void ApplyCutClassRecord(Station& st, const EditorRecord& rec) {
     auto& t = st.definitions.CutClassTable;

@@ -15,7 +15,6 @@
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
-#include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
 

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "core/station.h"
-#include "records/result_record.h"
+#include "base/result_record.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace records {

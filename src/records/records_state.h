@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "records/result_record.h"
+#include "base/result_record.h"
 
 // The identity values of the current stone.
 struct StoneParticulars {

@@ -12,7 +12,6 @@
 #include <QUuid>
 #include <QVariant>
 
-#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
 #include "records/station_boxes.h"
@@ -489,7 +488,7 @@ bool ShowValuesRecord(Station& st, const QSqlRecord& row, ValuesWindow& window) 
     if (row.isEmpty()) return false;
     window.TxtRec = CellText(row, "RECORDNO");
     ShowRow(st, row, window);
-    ApplyMainParameters(st);
+    Tell(st.hooks.ValuesRecordShown);
     return true;
 }
 

@@ -1,7 +1,6 @@
 // Weight, classes and grading of the current plan of a station.
 #include <cmath>
 
-#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "stonemodel/plan_math.h"
 #include "stonemodel/stonemodel_services.h"
@@ -56,6 +55,8 @@ plan::GradingTables PrepareGradingTables(DefinitionsState& d) {
 float Deviation(double x) { return static_cast<float>(num::RoundTo(x, 1)); }
 
 }  // namespace
+
+void FindRIR_1(Station& st) { st.stonemodel.StarValue = 50; }
 
 void EstimatePlanWeight(Station& st) {
     auto& sm = st.stonemodel;

@@ -1,11 +1,8 @@
-// Plan slots as a whole: start-up values, the shape in force, a new stone, standard sets.
-#include "bruting/bruting_services.h"
+// Plan slots as a whole: start-up values, a new stone, standard sets.
 #include "core/core_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
-#include "display/display_services.h"
-#include "measurement/measurement_services.h"
-#include "records/result_record.h"
+#include "base/result_record.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -55,28 +52,6 @@ void SetPlanStartupDefaults(Station& st, double scaleWidthPx) {
     sm.CurrentGirdleAllowance = 130;
 }
 
-void ApplyPlanShape(Station& st) {
-    auto& sm = st.stonemodel;
-    // The shape in 1..12 with its weight adjustment, girdle allowance and name.
-    SetCurrentShapeValues(st);
-    const int shape = sm.Plans.ShapeType[sm.PlanSlot];
-
-    // The standards file of the shape, read-only; a missing file leaves none open.
-    if (sm.StandardsFile) sm.StandardsFile->Close();
-    sm.StandardsFileName = "STD" + QString::number(shape) + ".dpf";
-    sm.StandardsFileLength = 0;
-    auto file = std::make_shared<RecordFile>();
-    if (file->Open(st.FilePath(sm.StandardsFileName), StandardsRecordLength, RecordFile::Mode::ReadOnly)) {
-        sm.StandardsFileLength = file->Count() * StandardsRecordLength;
-        sm.StandardsFile = std::move(file);
-    } else {
-        sm.StandardsFile.reset();
-    }
-
-    if (!st.core.StartupDoneFlag) return;
-    ReleaseCommandLock(st);
-}
-
 void ResetStoneModel(Station& st) {
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
@@ -84,15 +59,15 @@ void ResetStoneModel(Station& st) {
     const auto& d = st.definitions;
     // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
-        ClearBackgroundPicture(st);
+        Tell(st.hooks.StillPictureDropped);
         if (main1* w = st.windows.Main.get(); w && w->freez) w->freez->setText("&Freeze");
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
         SetPlanMenuItemChecked(st, 0, true);
     }
     // Plan 0 shown, plan 1 hidden.
-    SetSceneMeshVisible(st, 1, true);
-    SetSceneMeshVisible(st, 2, false);
+    Tell(st.hooks.PlanVisibilityChanged, 1, true);
+    Tell(st.hooks.PlanVisibilityChanged, 2, false);
     SetPlanMenuItemChecked(st, 1, false);
     sm.PlanSlot = 0;
     p.Obj_Pos_x_Top[0] = d.TopViewCentre.x();

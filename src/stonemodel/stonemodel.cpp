@@ -1,11 +1,8 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
-#include "display/display_services.h"
-#include "measurement/measurement_services.h"
 #include "stonemodel/result_panel.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -81,7 +78,7 @@ void KeepPlanInRange(Station& st) {
     // "DIa-M" is held x 10 once the settings record is applied: the value is already in pixels.
     const double minimum = d.GeneralSettings[29];
     if (dia < minimum) {
-        ReportStoneTooSmall(st);
+        Tell(st.hooks.StoneTooSmall);
         dia = minimum;
     }
     if (RefreshClampsDiameter(st, dia)) dia = scaleHeight;
@@ -238,7 +235,7 @@ void RefreshProportions(Station& st) {
     const int k = sm.PlanSlot;
     auto& c = st.core;
     // The job values as the side panel holds them now.
-    CollectSidePanelTexts(st);
+    Tell(st.hooks.ProportionRefreshStarting);
 
     // Crown angle and crown height move together while the link is on.
     if (sm.CrownLinkFlag == 1) {
@@ -284,11 +281,11 @@ void RefreshProportions(Station& st) {
             sm.YLineAngle = p.TopAngle[0];
     }
     panel::FillGroupE(st);
-    ShowResultPanel(st);
+    Tell(st.hooks.ResultPanelChanged);
 
     c.StoneAngle = c.EncoderAngle + c.AngleOffset;
     ++sm.RefreshCount;
-    RedrawPlanOutlines(st);
+    Tell(st.hooks.PlanChanged);
 }
 
 namespace {
@@ -397,7 +394,7 @@ void BlinkAlarmBoxes(Station& st) {
         phase = phase == 0 ? 1 : 0;
         any = true;
     }
-    if (any) ShowResultPanel(st);
+    if (any) Tell(st.hooks.ResultPanelChanged);
 }
 
 void ImportRecutExport(Station& st) {

@@ -10,9 +10,6 @@ void RefreshProportions(Station& st);
 // True when the refresh would cut this diameter (pixels) down to the view: a measured diameter
 // it would clamp is not a measurement.
 bool RefreshClampsDiameter(const Station& st, double diameterPx);
-// Force the current plan's shape into 1..12 and put it in force: weight adjustment, girdle
-// allowance, the shape's standards file; after start-up also releases the key lock.
-void ApplyPlanShape(Station& st);
 // Reads "\diam_.txt" (controller port, mesh scale, offsets, counts per revolution) and the outside
 // planning program's export.
 void ImportRecutExport(Station& st);
@@ -56,6 +53,8 @@ void ApplyStandardRecord(Station& st, int32_t n);
 // ---- Weight and classes of the current plan ----
 // Table, weight, spread and deduct.
 void EstimatePlanWeight(Station& st);
+// Sets the star value back to 50.
+void FindRIR_1(Station& st);
 // Size class of the current plan's weight, then its charni value.
 void WeightClass(Station& st);
 void FindCharni(Station& st);

@@ -4,6 +4,7 @@
 
 #include "base/record_file.h"
 
+#include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 

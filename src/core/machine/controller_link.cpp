@@ -1,9 +1,7 @@
 // The controller link: open/close, sending command characters, the receive parser.
 #include <limits>
 
-#include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
 
 namespace {
@@ -98,7 +96,7 @@ void HandleInput(Station& st, const QString& text) {
     QString& buffer = c.ReceiveBuffer;
     buffer += text;
     if (buffer.size() < 14) {
-        ShowReceiveBuffer(st);
+        Tell(st.hooks.ReceiveBufferChanged);
         return;
     }
 
@@ -115,11 +113,11 @@ void HandleInput(Station& st, const QString& text) {
             const QString angleText = num::GeneralText(count * 360.0 / c.CountsPerRevolution);
             c.EncoderAngle = num::RoundTo(num::ReadNumber(angleText), 2);
             c.StoneAngle = num::RoundTo(c.EncoderAngle + c.AngleOffset, 2);
-            ShowEncoderAngle(st, angleText, num::GeneralText(c.StoneAngle));
+            Tell(st.hooks.EncoderFrameRead, angleText, num::GeneralText(c.StoneAngle));
             if (c.StoneAngle != static_cast<double>(c.LastShownAngle)) {
                 c.LastShownAngle = static_cast<float>(c.StoneAngle);
                 KeepLast(buffer, e - s + 8);
-                RefreshProportions(st);
+                Tell(st.hooks.PlanInputsChanged);
             }
         }
     }
@@ -132,5 +130,5 @@ void HandleInput(Station& st, const QString& text) {
         buffer.clear();
     }
     BoundReceiveBuffer(buffer);
-    ShowReceiveBuffer(st);
+    Tell(st.hooks.ReceiveBufferChanged);
 }

@@ -6,8 +6,6 @@
 #include <thread>
 
 #include "core/core_services.h"
-#include "core/register/program_check.h"
-#include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 
@@ -206,7 +204,7 @@ void MicronMoveSidePanel(Station& st) {
     c.TwoClickPressPoint = QPointF(0, 0);
     c.DragPoint = QPointF(0, 0);
     c.TwoClickYText = "0";
-    RefreshProportions(st);
+    Tell(st.hooks.PlanInputsChanged);
 }
 
 void MicronMoveToolWindow(Station& st) {

@@ -506,7 +506,7 @@ void Auto_Form10::BtnDCys_Click() {
     if (!WriteDefaultCycleRows(st_)) {
         st_.Ask().Message("The default cycle file could not be written:\r\n" +
                               QDir::toNativeSeparators(DefaultCycleFilePath(st_)),
-                          reg::InformationTitle, PromptIcon::Warning);
+                          InformationTitle, PromptIcon::Warning);
         return;
     }
     TxtCycle->setText(DefaultCycleFilePath(st_));

@@ -5,11 +5,9 @@
 #include <QStringList>
 #include <cstdint>
 
-namespace program {
+#include "core/register/register_services.h"
 
-// The largest feed pulse delay (register line 21, counts of Delay): about 5 ms a pulse, so no
-// value holds the window for long.
-constexpr int32_t MaxFeedDelay = 100000;
+namespace program {
 
 // The line of the feed pulse delay.
 constexpr int FeedDelayLine = 21;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <unistd.h>
 
 #include "core/core_services.h"
@@ -11,7 +12,6 @@
 
 namespace reg {
 
-const char* const InformationTitle = "Girvomat Information";
 const char* const ReadOnlyText =
     "Please Remove Read-Only Property of \r\nAll Files and folders Mirtal\r\nThen press OK";
 const char* const ReadOnlySaveText =
@@ -382,4 +382,18 @@ void SetRegisterValue(Station& st, int line, const QString& value) {
     if (line < 0) return;
     while (st.core.RegisterValues.size() <= line) st.core.RegisterValues << QString();
     st.core.RegisterValues[line] = value;
+}
+
+int SavedOverlayStyle(Station& st) {
+    const QString text = RegisterValue(st, OverlayStyleLine);
+    bool ok = false;
+    const double v = num::ReadNumber(text, &ok);
+    if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767)) return num::NearestInt(v);
+    ReportFileProblem(st, QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
+                                  "first style is in use")
+                              .arg(FileLabel(st, RegisterPath(st)))
+                              .arg(OverlayStyleLine)
+                              .arg(Excerpt(text)),
+                      InformationTitle);
+    return 0;
 }

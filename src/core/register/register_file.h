@@ -49,7 +49,6 @@ bool OlderRegister(const QStringList& lines, int counted, bool endsWithLineEnd, 
 QList<int> GiveMissingKeys(QStringList& keys, const QStringList& tmpl);
 
 // Texts of the register routines.
-extern const char* const InformationTitle;
 extern const char* const ReadOnlyText;
 extern const char* const ReadOnlySaveText;
 extern const char* const DefaultsText;

@@ -2,9 +2,16 @@
 // The settings register, its holder windows and the bruting program files: services that other
 // folders call.
 #include <QString>
+#include <cstdint>
 
 class QWidget;
 class Station;
+
+namespace program {
+// The largest feed pulse delay (register line 21, counts of Delay): about 5 ms a pulse, so no
+// value holds the window for long.
+constexpr int32_t MaxFeedDelay = 100000;
+}  // namespace program
 
 // ---- Settings register (by line position) ----
 QString RegisterValue(const Station& st, int line);
@@ -12,6 +19,9 @@ double RegisterNumber(const Station& st, int line);
 void SetRegisterValue(Station& st, int line, const QString& value);
 
 // ---- Settings register file "\System\Regis.OVK" ----
+// The overlay style saved in register line 27; a value no style can have is named (as a file
+// problem) and the first style, 0, is taken.
+int SavedOverlayStyle(Station& st);
 // Brings the register to at least the lines of the current template (start-up, before the load).
 void UpgradeRegister(Station& st);
 // Reads the register, restores it when its line count is wrong, shows the values.

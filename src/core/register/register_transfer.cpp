@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <cmath>
 
-#include "bruting/bruting_services.h"
 #include "core/register/auto_form10.h"
 #include "core/register/auto_form12.h"
 #include "core/core_services.h"
@@ -471,7 +470,7 @@ void ShowRegisterValues(Station& st) {
     editor.CHKShowAuto_Click();
     editor.CHKShowCut_Click();
     editor.CHKShowZoet_Click();
-    OffTime_Change(st);
+    Tell(st.hooks.RegisterValuesShown);
 
     if (!problems.isEmpty()) {
         if (c.CollectingStartupProblems)

@@ -1,4 +1,4 @@
-#include "records/result_record.h"
+#include "base/result_record.h"
 
 #include "base/numeric.h"
 #include "base/text_files.h"

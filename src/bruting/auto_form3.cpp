@@ -235,8 +235,17 @@ void Auto_Form3::BuildLayout() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
+    BuildPageTabs(outer);
+    BuildMainPage(outer);
+    BuildResultsPage(outer);
+    BuildLinkFrame(outer);
+    BuildMachineFrame(outer);
+    BuildToolsPicture(outer);
+    BuildRecordRow(outer);
+    BuildStatusBoxes(outer);
+}
 
-    // Page tabs.
+void Auto_Form3::BuildPageTabs(QVBoxLayout* outer) {
     auto* tabs = new QHBoxLayout;
     const char* tabCaptions[2] = {"Main", "Results"};
     for (int i = 0; i < 2; ++i) {
@@ -246,8 +255,11 @@ void Auto_Form3::BuildLayout() {
         tabs->addWidget(Image1[i]);
     }
     outer->addLayout(tabs);
+}
 
-    // Main parameter page.
+// Main parameter page: the five typed values with their icons, the mirrored values, the diameter
+// extremes and the two-click distance.
+void Auto_Form3::BuildMainPage(QVBoxLayout* outer) {
     Param1 = Named(new QFrame(this), "Param1");
     Param1->setFrameShape(QFrame::StyledPanel);
     auto* g1 = new QGridLayout(Param1);
@@ -297,8 +309,10 @@ void Auto_Form3::BuildLayout() {
     CommandButton1 = Named(new QPushButton("Mouse Locked", Param1), "CommandButton1");
     g1->addWidget(CommandButton1, 11, 0, 1, 5);
     outer->addWidget(Param1);
+}
 
-    // Results page: a window on the tall picture Pic2, which the mouse drags up and down.
+// Results page: a window on the tall picture Pic2, which the mouse drags up and down.
+void Auto_Form3::BuildResultsPage(QVBoxLayout* outer) {
     Param2 = Named(new QFrame(this), "Param2");
     Param2->setFrameShape(QFrame::StyledPanel);
     Param2->setMinimumHeight(300);
@@ -337,7 +351,7 @@ void Auto_Form3::BuildLayout() {
         {"Tilt", {ScTilt}, 0},
         {"Spread Ded", {ScSpread, ScDeduc}, 0},
     };
-    row = 0;
+    int row = 0;
     for (const auto& r : rows) {
         if (r.arrow != 0) {
             auto* up = Named(new QToolButton(Pic2), QString("ArrowUp(%1)").arg(r.arrow));
@@ -366,8 +380,10 @@ void Auto_Form3::BuildLayout() {
     Pic2->adjustSize();
     Pic2->move(0, 0);
     outer->addWidget(Param2);
+}
 
-    // Frame 0: the controller link; frame 1: the machine job values and counters.
+// Frame 0: the controller link.
+void Auto_Form3::BuildLinkFrame(QVBoxLayout* outer) {
     Frame1[0] = Named(new QFrame(this), "Frame1(0)");
     Frame1[0]->setFrameShape(QFrame::StyledPanel);
     auto* f0 = new QGridLayout(Frame1[0]);
@@ -396,7 +412,10 @@ void Auto_Form3::BuildLayout() {
     label31->setVisible(false);
     Text11->setVisible(false);
     outer->addWidget(Frame1[0]);
+}
 
+// Frame 1: the machine job values and counters.
+void Auto_Form3::BuildMachineFrame(QVBoxLayout* outer) {
     Frame1[1] = Named(new QFrame(this), "Frame1(1)");
     Frame1[1]->setFrameShape(QFrame::StyledPanel);
     auto* f1 = new QGridLayout(Frame1[1]);
@@ -447,8 +466,9 @@ void Auto_Form3::BuildLayout() {
     f1->addWidget(Command11, 7, 0);
     f1->addWidget(Command12, 7, 1);
     outer->addWidget(Frame1[1]);
+}
 
-    // Tools picture.
+void Auto_Form3::BuildToolsPicture(QVBoxLayout* outer) {
     Picture3 = Named(new QFrame(this), "Picture3");
     auto* tools = new QGridLayout(Picture3);
     tools->setSpacing(2);
@@ -475,8 +495,9 @@ void Auto_Form3::BuildLayout() {
     tools->addWidget(BtnPLOAD, 1, 4);
     tools->addWidget(ImgReports, 1, 5);
     outer->addWidget(Picture3);
+}
 
-    // Record row.
+void Auto_Form3::BuildRecordRow(QVBoxLayout* outer) {
     auto* rec = new QGridLayout;
     Text10 = NewBox(this, "Text10");
     Text10->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -500,8 +521,9 @@ void Auto_Form3::BuildLayout() {
     rec->addWidget(Command1, 2, 1);
     rec->addWidget(Command2, 2, 2);
     outer->addLayout(rec);
+}
 
-    // Status boxes.
+void Auto_Form3::BuildStatusBoxes(QVBoxLayout* outer) {
     auto* status = new QGridLayout;
     QLineEdit** texts[8] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
     for (int i = 0; i < 8; ++i) {

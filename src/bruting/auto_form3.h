@@ -20,6 +20,7 @@ class QFrame;
 class QProgressBar;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 
 class Station;
 
@@ -183,6 +184,14 @@ protected:
 private:
     Station& st_;
     void BuildLayout();
+    void BuildPageTabs(QVBoxLayout* outer);
+    void BuildMainPage(QVBoxLayout* outer);
+    void BuildResultsPage(QVBoxLayout* outer);
+    void BuildLinkFrame(QVBoxLayout* outer);
+    void BuildMachineFrame(QVBoxLayout* outer);
+    void BuildToolsPicture(QVBoxLayout* outer);
+    void BuildRecordRow(QVBoxLayout* outer);
+    void BuildStatusBoxes(QVBoxLayout* outer);
     void ConnectHandlers();
     void HandCommandKey(int16_t key);
     bool dragging_ = false;

@@ -272,11 +272,11 @@ private:
             H.GirdleBreakSlope[v + 1] = Fit(EdgeSide::Right, P[11] - 0.2 * w, P[11]);
         }
         if (windowRule) P[7] = static_cast<float>(P[5] - 0.2 * w);
-        H.PavilionAngle[v] = paL = FitEdgeSlope(st, EdgeSide::Left, P[7], P[5]);
-        if (crownMeasured) H.CrownAngle[v] = caL = FitEdgeSlope(st, EdgeSide::Left, P[3], P[1]);
+        H.PavilionAngle[v] = paL = Fit(EdgeSide::Left, P[7], P[5]);
+        if (crownMeasured) H.CrownAngle[v] = caL = Fit(EdgeSide::Left, P[3], P[1]);
         if (windowRule) P[9] = static_cast<float>(P[11] - 0.2 * w);
-        H.PavilionAngle[v + 1] = paR = FitEdgeSlope(st, EdgeSide::Right, P[9], P[11]);
-        if (crownMeasured) H.CrownAngle[v + 1] = caR = FitEdgeSlope(st, EdgeSide::Right, P[13], P[15]);
+        H.PavilionAngle[v + 1] = paR = Fit(EdgeSide::Right, P[9], P[11]);
+        if (crownMeasured) H.CrownAngle[v + 1] = caR = Fit(EdgeSide::Right, P[13], P[15]);
         return m.MeasureErrorFlag != 1;
     }
     // Second set: the crowns end half-way to the X-line; the window rule moves only the left
@@ -287,11 +287,11 @@ private:
             const double end = (P[3] - 0.1 * w);
             paL = Fit(EdgeSide::Left, end - 0.2 * w, end);
         } else {
-            paL = FitEdgeSlope(st, EdgeSide::Left, P[7], P[5]);
+            paL = Fit(EdgeSide::Left, P[7], P[5]);
         }
         H.PavilionAngle[v] = paL;
         if (crownMeasured) H.CrownAngle[v] = caL = Fit(EdgeSide::Left, P[3], (X + P[3]) / 2);
-        H.PavilionAngle[v + 1] = paR = FitEdgeSlope(st, EdgeSide::Right, P[9], P[11]);
+        H.PavilionAngle[v + 1] = paR = Fit(EdgeSide::Right, P[9], P[11]);
         if (crownMeasured) H.CrownAngle[v + 1] = caR = Fit(EdgeSide::Right, P[13], (X + P[13]) / 2);
     }
     void TakeCrownFromPlanAngle() {

@@ -1,6 +1,7 @@
 #include "bruting/auto_form3.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "bruting/auto_form1.h"
@@ -135,8 +135,9 @@ T* Named(T* w, const QString& name) {
     return w;
 }
 
-QLineEdit* NewBox(QWidget* parent, const QString& name, const QString& text = QString()) {
-    auto* b = Named(new QLineEdit(text, parent), name);
+template <typename Box = QLineEdit>
+Box* NewBox(QWidget* parent, const QString& name, const QString& text = QString()) {
+    auto* b = Named(new Box(text, parent), name);
     b->setMaximumWidth(90);
     return b;
 }
@@ -235,8 +236,17 @@ void Auto_Form3::BuildLayout() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
+    BuildPageTabs(outer);
+    BuildMainPage(outer);
+    BuildResultsPage(outer);
+    BuildLinkFrame(outer);
+    BuildMachineFrame(outer);
+    BuildToolsPicture(outer);
+    BuildRecordRow(outer);
+    BuildStatusBoxes(outer);
+}
 
-    // Page tabs.
+void Auto_Form3::BuildPageTabs(QVBoxLayout* outer) {
     auto* tabs = new QHBoxLayout;
     const char* tabCaptions[2] = {"Main", "Results"};
     for (int i = 0; i < 2; ++i) {
@@ -246,8 +256,11 @@ void Auto_Form3::BuildLayout() {
         tabs->addWidget(Image1[i]);
     }
     outer->addLayout(tabs);
+}
 
-    // Main parameter page.
+// Main parameter page: the five typed values with their icons, the mirrored values, the diameter
+// extremes and the two-click distance.
+void Auto_Form3::BuildMainPage(QVBoxLayout* outer) {
     Param1 = Named(new QFrame(this), "Param1");
     Param1->setFrameShape(QFrame::StyledPanel);
     auto* g1 = new QGridLayout(Param1);
@@ -289,7 +302,7 @@ void Auto_Form3::BuildLayout() {
     const char* distCaptions[4] = {"  D =", "  A =", "  X =", "  Y ="};
     for (int i = 0; i < 4; ++i) {
         Label1[i] = Named(new PanelButtonLabel(distCaptions[i], Param1), QString("Label1(%1)").arg(i));
-        Label2[i] = Named(new QLabel("0", Param1), QString("Label2(%1)").arg(i));
+        Label2[i] = Named(new MouseLabel("0", Param1), QString("Label2(%1)").arg(i));
         Label2[i]->setEnabled(false);
         g1->addWidget(Label1[i], 7 + i, 3);
         g1->addWidget(Label2[i], 7 + i, 4);
@@ -297,12 +310,14 @@ void Auto_Form3::BuildLayout() {
     CommandButton1 = Named(new QPushButton("Mouse Locked", Param1), "CommandButton1");
     g1->addWidget(CommandButton1, 11, 0, 1, 5);
     outer->addWidget(Param1);
+}
 
-    // Results page: a window on the tall picture Pic2, which the mouse drags up and down.
+// Results page: a window on the tall picture Pic2, which the mouse drags up and down.
+void Auto_Form3::BuildResultsPage(QVBoxLayout* outer) {
     Param2 = Named(new QFrame(this), "Param2");
     Param2->setFrameShape(QFrame::StyledPanel);
     Param2->setMinimumHeight(300);
-    Pic2 = Named(new QFrame(Param2), "Pic2");
+    Pic2 = Named(new DragPicture(Param2), "Pic2");
     auto* g2 = new QGridLayout(Pic2);
     g2->setSpacing(1);
     ScDiaM = NewBox(Pic2, "ScDiaM");
@@ -337,7 +352,7 @@ void Auto_Form3::BuildLayout() {
         {"Tilt", {ScTilt}, 0},
         {"Spread Ded", {ScSpread, ScDeduc}, 0},
     };
-    row = 0;
+    int row = 0;
     for (const auto& r : rows) {
         if (r.arrow != 0) {
             auto* up = Named(new QToolButton(Pic2), QString("ArrowUp(%1)").arg(r.arrow));
@@ -366,9 +381,11 @@ void Auto_Form3::BuildLayout() {
     Pic2->adjustSize();
     Pic2->move(0, 0);
     outer->addWidget(Param2);
+}
 
-    // Frame 0: the controller link; frame 1: the machine job values and counters.
-    Frame1[0] = Named(new QFrame(this), "Frame1(0)");
+// Frame 0: the controller link.
+void Auto_Form3::BuildLinkFrame(QVBoxLayout* outer) {
+    Frame1[0] = Named(new ClickFrame(this), "Frame1(0)");
     Frame1[0]->setFrameShape(QFrame::StyledPanel);
     auto* f0 = new QGridLayout(Frame1[0]);
     f0->setSpacing(2);
@@ -396,15 +413,18 @@ void Auto_Form3::BuildLayout() {
     label31->setVisible(false);
     Text11->setVisible(false);
     outer->addWidget(Frame1[0]);
+}
 
-    Frame1[1] = Named(new QFrame(this), "Frame1(1)");
+// Frame 1: the machine job values and counters.
+void Auto_Form3::BuildMachineFrame(QVBoxLayout* outer) {
+    Frame1[1] = Named(new ClickFrame(this), "Frame1(1)");
     Frame1[1]->setFrameShape(QFrame::StyledPanel);
     auto* f1 = new QGridLayout(Frame1[1]);
     f1->setSpacing(2);
-    Mic11 = NewBox(Frame1[1], "Mic11", "1");
+    Mic11 = NewBox<LockBox>(Frame1[1], "Mic11", "1");
     Mic12 = NewBox(Frame1[1], "Mic12", "1");
-    OfftimeVal = NewBox(Frame1[1], "OfftimeVal");
-    ZoetTimeVal_text = NewBox(Frame1[1], "ZoetTimeVal_text");
+    OfftimeVal = NewBox<LockBox>(Frame1[1], "OfftimeVal");
+    ZoetTimeVal_text = NewBox<LockBox>(Frame1[1], "ZoetTimeVal_text");
     tmic = NewBox(Frame1[1], "tmic", "0.000");
     TMICL = NewBox(Frame1[1], "TMICL", "000");
     FeedMotorVal_text = NewBox(Frame1[1], "FeedMotorVal_text", "000");
@@ -447,8 +467,9 @@ void Auto_Form3::BuildLayout() {
     f1->addWidget(Command11, 7, 0);
     f1->addWidget(Command12, 7, 1);
     outer->addWidget(Frame1[1]);
+}
 
-    // Tools picture.
+void Auto_Form3::BuildToolsPicture(QVBoxLayout* outer) {
     Picture3 = Named(new QFrame(this), "Picture3");
     auto* tools = new QGridLayout(Picture3);
     tools->setSpacing(2);
@@ -475,10 +496,11 @@ void Auto_Form3::BuildLayout() {
     tools->addWidget(BtnPLOAD, 1, 4);
     tools->addWidget(ImgReports, 1, 5);
     outer->addWidget(Picture3);
+}
 
-    // Record row.
+void Auto_Form3::BuildRecordRow(QVBoxLayout* outer) {
     auto* rec = new QGridLayout;
-    Text10 = NewBox(this, "Text10");
+    Text10 = NewBox<ClickBox>(this, "Text10");
     Text10->setMaximumWidth(QWIDGETSIZE_MAX);
     TxtRec = NewBox(this, "TxtRec");
     Command4 = Named(new QPushButton("&Go", this), "Command4");
@@ -500,12 +522,13 @@ void Auto_Form3::BuildLayout() {
     rec->addWidget(Command1, 2, 1);
     rec->addWidget(Command2, 2, 2);
     outer->addLayout(rec);
+}
 
-    // Status boxes.
+void Auto_Form3::BuildStatusBoxes(QVBoxLayout* outer) {
     auto* status = new QGridLayout;
-    QLineEdit** texts[8] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
+    ClickBox** texts[8] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
     for (int i = 0; i < 8; ++i) {
-        *texts[i] = NewBox(this, QString("Text%1").arg(i + 1));
+        *texts[i] = NewBox<ClickBox>(this, QString("Text%1").arg(i + 1));
         (*texts[i])->setReadOnly(true);
         status->addWidget(*texts[i], i / 4, i % 4);
     }
@@ -529,6 +552,47 @@ void Auto_Form3::ConnectHandlers() {
     for (int i = 0; i < 4; ++i)
         connect(Label1[i], &PanelButtonLabel::clicked, this, [this, i] { Label1_Click(i); });
     connect(CommandButton1, &QPushButton::clicked, this, &Auto_Form3::CommandButton1_Click);
+
+    // Main parameter boxes: the last one focused is remembered; leaving one, or pressing a mouse
+    // button on it, applies the main values. The wheel steps the diameter by 0.01, the others by 1.
+    for (int i = 0; i < 5; ++i) {
+        WheelBox* box = ScMainP[i];
+        box->Step = i == 0 ? 0.01 : 1;
+        connect(box, &WheelBox::focusEntered, this, [this, i] { st_.bruting.LastMainBox = static_cast<int16_t>(i); });
+        connect(box, &WheelBox::focusLeft, this, [this, i] { MainBox_LostFocus(i); });
+        connect(box, &WheelBox::pressed, this, [this, i] { MainBox_LostFocus(i); });
+    }
+    for (int i = 0; i < static_cast<int>(RIRPara.size()); ++i) {
+        connect(RIRPara[i], &MouseLabel::pressed, this, [this, i](Qt::MouseButton b) { RIRPara_MouseDown(i, b); });
+        connect(RIRPara[i], &MouseLabel::doubleClicked, this, [this, i] { RIRPara_DblClick(i); });
+        connect(RIRPara[i], &MouseLabel::hovered, this, [this, i] {
+            for (QLabel* icon : RIRPara) icon->setFrameShape(QFrame::NoFrame);
+            RIRPara[i]->setFrameShape(QFrame::Box);
+        });
+    }
+    // A double click on a distance value moves the feed by it (the controller link's move).
+    for (MouseLabel* l : Label2) connect(l, &MouseLabel::doubleClicked, this, [this] { MicronMoveSidePanel(st_); });
+    for (ClickFrame* f : Frame1) connect(f, &ClickFrame::clicked, this, [this] { FocusMainWindow(st_); });
+
+    // Enter in a box: its own action, then the focus moves on as with Tab. The record paste box
+    // pastes, also while the probe is on.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (box == Mic11 || box == OfftimeVal || box == ZoetTimeVal_text || box == Text10) continue;
+        if (qobject_cast<QAbstractSpinBox*>(box->parentWidget())) continue;  // a spin box's own editor
+        OnEnter(box);
+    }
+    OnEnter(Mic11, &Auto_Form3::Mic11_Enter);
+    OnEnter(OfftimeVal, &Auto_Form3::OfftimeVal_Enter);
+    OnEnter(ZoetTimeVal_text, &Auto_Form3::ZoetTimeVal_text_Enter);
+    connect(Text10, &QLineEdit::returnPressed, this, &Auto_Form3::Text10_Paste);
+    connect(Text10, &ClickBox::clicked, this, &Auto_Form3::Text10_Paste);
+    connect(Text4, &ClickBox::clicked, this, &Auto_Form3::Text4_Click);
+    connect(Text1, &ClickBox::clicked, this, &Auto_Form3::Text1_Click);
+    // Leaving the off time locks it; leaving the move-step list takes its step.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old == OfftimeVal) OfftimeVal->setReadOnly(true);
+        if (old == MoveStep) MoveStep_Click();
+    });
 
     connect(OffTime, &QScrollBar::valueChanged, this, &Auto_Form3::OffTime_Change);
     connect(ZoetTime, &QScrollBar::valueChanged, this, &Auto_Form3::ZoetTime_Change);
@@ -565,128 +629,49 @@ void Auto_Form3::HandCommandKey(int16_t key) {
     if (st_.bruting.CommandKey) st_.bruting.CommandKey(key);
 }
 
+void Auto_Form3::OnEnter(QLineEdit* box, void (Auto_Form3::*handler)()) {
+    connect(box, &QLineEdit::returnPressed, this, [this, box, handler] {
+        if (st_.bruting.ProbeOn) return;
+        if (handler) (this->*handler)();
+        if (box->hasFocus()) focusNextChild();
+    });
+}
+
 bool Auto_Form3::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w) return QWidget::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
-
-    // Keys reach the panel first.
-    if (type == QEvent::KeyPress && w != Text10 && !st_.bruting.ProbeOn) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (w == Mic11) Mic11_Enter();
-            else if (w == OfftimeVal) OfftimeVal_Enter();
-            else if (w == ZoetTimeVal_text) ZoetTimeVal_text_Enter();
-            else if (w == MoveStep) {
-                ScMainP[0]->setFocus();
-                return true;
-            }
-            if (w->hasFocus()) focusNextChild();
-            return true;
-        }
-        const QString text = k->text();
-        if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
-            return QWidget::eventFilter(watched, event);
-        const char16_t ch = text.at(0).unicode();
-        static const QString ModeKeys = "dbcthg";
-        static const int ModeBoxes[6] = {0, 1, 2, 2, 3, 4};
-        if (const int i = ModeKeys.indexOf(QChar(ch)); i >= 0) {
-            SetValueBoxMode(ScMainP[ModeBoxes[i]], 1, false);
-            return true;
-        }
-        if (ch >= 46 && ch <= 59) return QWidget::eventFilter(watched, event);
-        HandCommandKey(static_cast<int16_t>(ch));
-        return true;
-    }
-    if (type == QEvent::KeyPress && w == Text10) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            Text10_Paste();
-            return true;
-        }
-    }
-
-    // Main parameter boxes.
-    for (int i = 0; i < 5; ++i) {
-        if (w != ScMainP[i]) continue;
-        if (type == QEvent::FocusIn) st_.bruting.LastMainBox = static_cast<int16_t>(i);
-        if (type == QEvent::FocusOut || type == QEvent::MouseButtonPress) MainBox_LostFocus(i);
-        if (type == QEvent::Wheel) {
-            const auto* e = static_cast<QWheelEvent*>(event);
-            const int notches = e->angleDelta().y() / 120;
-            if (notches != 0) {
-                const double step = i == 0 ? 0.01 : 1;
-                const double v = num::ReadNumber(ScMainP[i]->text()) + step * notches;
-                ScMainP[i]->setText(num::GeneralText(num::RoundTo(v, 2)));
-            }
-            return true;
-        }
-    }
-
-    // Parameter icons.
-    for (int i = 0; i < static_cast<int>(RIRPara.size()); ++i) {
-        if (w != RIRPara[i]) continue;
-        if (type == QEvent::MouseButtonPress) {
-            RIRPara_MouseDown(i, static_cast<QMouseEvent*>(event)->button());
-            return true;
-        }
-        if (type == QEvent::MouseButtonDblClick) {
-            RIRPara_DblClick(i);
-            return true;
-        }
-        if (type == QEvent::MouseMove || type == QEvent::Enter) {
-            for (QLabel* icon : RIRPara) icon->setFrameShape(QFrame::NoFrame);
-            RIRPara[i]->setFrameShape(QFrame::Box);
-        }
-    }
-
-    // Dragging the results picture.
-    if (w == Pic2) {
-        if (type == QEvent::MouseButtonPress) {
-            dragging_ = true;
-            dragStartRow_ = num::NearestInt(static_cast<QMouseEvent*>(event)->position().y());
-            Pic2->setCursor(Qt::ClosedHandCursor);
-            return true;
-        }
-        if (type == QEvent::MouseButtonRelease) {
-            dragging_ = false;
-            Pic2->setCursor(Qt::OpenHandCursor);
-            return true;
-        }
-        if (type == QEvent::MouseMove && dragging_) {
-            // Limits in twips (15 to a pixel): the top goes down to 50 and up to -5280.
-            const int row = num::NearestInt(static_cast<QMouseEvent*>(event)->position().y());
-            const int top = Pic2->y() + (row - dragStartRow_);
-            Pic2->move(Pic2->x(), std::clamp(top, -5280 / 15, 50 / 15));
-            return true;
-        }
-    }
-
-    // Job boxes: a double click toggles the lock; the off time locks when it loses the focus.
-    if (type == QEvent::MouseButtonDblClick && (w == Mic11 || w == OfftimeVal || w == ZoetTimeVal_text)) {
-        auto* box = static_cast<QLineEdit*>(w);
-        box->setReadOnly(!box->isReadOnly());
-        return true;
-    }
-    if (type == QEvent::FocusOut && w == OfftimeVal) OfftimeVal->setReadOnly(true);
-    // A double click on a distance value moves the feed by it (the controller link's move).
-    if (type == QEvent::MouseButtonDblClick && std::find(Label2.begin(), Label2.end(), w) != Label2.end()) {
-        MicronMoveSidePanel(st_);
-        return true;
-    }
-    if (type == QEvent::FocusOut && w == MoveStep) MoveStep_Click();
-
-    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (w == Text4) Text4_Click();
-        else if (w == Text1) Text1_Click();
-        else if (w == Text10) Text10_Paste();
-        else if (w == Frame1[0] || w == Frame1[1]) FocusMainWindow(st_);
-    }
+    if (w && event->type() == QEvent::KeyPress && PreviewKey(w, static_cast<QKeyEvent*>(event))) return true;
     return QWidget::eventFilter(watched, event);
 }
 
+// A key typed in any control of the panel, before the control has it; true when the panel took it.
+bool Auto_Form3::PreviewKey(QWidget* w, QKeyEvent* k) {
+    if (w == Text10 || st_.bruting.ProbeOn) return false;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // A box acts on its own Enter (returnPressed); elsewhere Enter moves on as Tab does.
+        if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) return false;
+        if (w == MoveStep)
+            ScMainP[0]->setFocus();
+        else if (w->hasFocus())
+            focusNextChild();
+        return true;
+    }
+    const QString text = k->text();
+    if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+        return false;
+    const char16_t ch = text.at(0).unicode();
+    static const QString ModeKeys = "dbcthg";
+    static const int ModeBoxes[6] = {0, 1, 2, 2, 3, 4};
+    if (const int i = ModeKeys.indexOf(QChar(ch)); i >= 0) {
+        SetValueBoxMode(ScMainP[ModeBoxes[i]], 1, false);
+        return true;
+    }
+    if (ch >= 46 && ch <= 59) return false;
+    HandCommandKey(static_cast<int16_t>(ch));
+    return true;
+}
+
 void Auto_Form3::keyPressEvent(QKeyEvent* e) {
-    if (!eventFilter(this, e)) QWidget::keyPressEvent(e);
+    if (!PreviewKey(this, e)) QWidget::keyPressEvent(e);
 }
 
 // ---- Pages and main parameters ----
@@ -749,7 +734,7 @@ void Auto_Form3::Arrow_Click(int index, bool up) {
 void Auto_Form3::Label1_Click(int index) {
     const bool enabled = Label2[index]->isEnabled();
     st_.core.EditState = enabled ? EditStates::Position : EditStates::TwoClickDistance;
-    for (QLabel* l : Label2) l->setEnabled(!enabled);
+    for (MouseLabel* l : Label2) l->setEnabled(!enabled);
 }
 
 void Auto_Form3::CommandButton1_Click() {

@@ -8,6 +8,8 @@
 #include <array>
 #include <map>
 
+#include "bruting/side_panel_widgets.h"
+
 // ---- Register holders ----
 #include <array>
 class QCheckBox;
@@ -20,6 +22,7 @@ class QFrame;
 class QProgressBar;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 
 class Station;
 
@@ -79,7 +82,7 @@ public:
     std::array<QLabel*, 2> TabImage{};          // marker of the page shown
     QFrame* Param1 = nullptr;                    // main parameter page
     QFrame* Param2 = nullptr;                    // results page, a window on the tall Pic2
-    QFrame* Pic2 = nullptr;
+    DragPicture* Pic2 = nullptr;
     // Results page: further result boxes, the arrows (by EditState index) and the steppers.
     QLineEdit* ScDiaM = nullptr;
     QLineEdit* ScDia2 = nullptr;
@@ -89,16 +92,16 @@ public:
     std::map<int, QSpinBox*> cont_;
     // Main page: two-click distance captions and values, the magnifier button, remaining amount.
     std::array<PanelButtonLabel*, 4> Label1{};
-    std::array<QLabel*, 4> Label2{};
+    std::array<MouseLabel*, 4> Label2{};
     QPushButton* CommandButton1 = nullptr;
     QLineEdit* TxtPix = nullptr;
 
     // ---- Machine frame (Frame1 1) and the link frame (Frame1 0) ----
-    std::array<QFrame*, 2> Frame1{};
-    QLineEdit* Mic11 = nullptr;
+    std::array<ClickFrame*, 2> Frame1{};
+    LockBox* Mic11 = nullptr;
     QLineEdit* Mic12 = nullptr;
-    QLineEdit* OfftimeVal = nullptr;
-    QLineEdit* ZoetTimeVal_text = nullptr;
+    LockBox* OfftimeVal = nullptr;
+    LockBox* ZoetTimeVal_text = nullptr;
     QProgressBar* FeedPBar = nullptr;
     QLineEdit* tmic = nullptr;
     QLineEdit* TMICL = nullptr;
@@ -121,7 +124,7 @@ public:
     PanelButtonLabel* ImgReports = nullptr;
 
     // ---- Record row ----
-    QLineEdit* Text10 = nullptr;  // record paste
+    ClickBox* Text10 = nullptr;  // record paste
     QLineEdit* TxtRec = nullptr;
     QPushButton* Command4 = nullptr;  // "&Go"
     QPushButton* Command5 = nullptr;  // "&Save"
@@ -133,14 +136,14 @@ public:
     PanelButtonLabel* Image55 = nullptr;
 
     // ---- Status boxes ----
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    QLineEdit* Text5 = nullptr;
-    QLineEdit* Text6 = nullptr;
-    QLineEdit* Text7 = nullptr;
-    QLineEdit* Text8 = nullptr;
+    ClickBox* Text1 = nullptr;
+    ClickBox* Text2 = nullptr;
+    ClickBox* Text3 = nullptr;
+    ClickBox* Text4 = nullptr;
+    ClickBox* Text5 = nullptr;
+    ClickBox* Text6 = nullptr;
+    ClickBox* Text7 = nullptr;
+    ClickBox* Text8 = nullptr;
 
     // ---- Handlers ----
     void Image1_Click(int index);
@@ -177,16 +180,25 @@ public:
     QWidget* ResultControl(const QString& name) const;
 
 protected:
+    // Keys reach the panel before its controls.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Station& st_;
     void BuildLayout();
+    void BuildPageTabs(QVBoxLayout* outer);
+    void BuildMainPage(QVBoxLayout* outer);
+    void BuildResultsPage(QVBoxLayout* outer);
+    void BuildLinkFrame(QVBoxLayout* outer);
+    void BuildMachineFrame(QVBoxLayout* outer);
+    void BuildToolsPicture(QVBoxLayout* outer);
+    void BuildRecordRow(QVBoxLayout* outer);
+    void BuildStatusBoxes(QVBoxLayout* outer);
     void ConnectHandlers();
     void HandCommandKey(int16_t key);
-    bool dragging_ = false;
-    int dragStartRow_ = 0;
+    bool PreviewKey(QWidget* w, QKeyEvent* k);
+    void OnEnter(QLineEdit* box, void (Auto_Form3::*handler)() = nullptr);
     std::map<QString, QWidget*> resultControls_;
 
     // ---- Register holders: controls that hold settings register lines ----
@@ -247,7 +259,7 @@ public:
     QLineEdit* ScDiaMax = nullptr;
     QLineEdit* ScDiaDev = nullptr;
     // Main parameter boxes.
-    std::array<QLineEdit*, 5> ScMainP{};
+    std::array<WheelBox*, 5> ScMainP{};
     QLineEdit* ScMainTbl = nullptr;
     QLineEdit* ScMainTht = nullptr;
     QLineEdit* ScMainActH = nullptr;
@@ -256,7 +268,7 @@ public:
     QLineEdit* ScMainCL = nullptr;
     QLineEdit* ScMainClDash = nullptr;
     QCheckBox* LKTbl = nullptr;  // table lock
-    std::array<QLabel*, 9> RIRPara{};  // parameter icons
+    std::array<MouseLabel*, 9> RIRPara{};  // parameter icons
     // ---- end of register holders ----
 };
 

@@ -106,10 +106,10 @@ void CreateRegisterHolders(Auto_Form3& w) {
         "ScMainActHDash", "ScMainTL", "ScMainCL", "ScMainClDash"};
     static_assert(std::size(boxes) == std::size(names));
     for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = named(new QLineEdit(&w), names[i]);
-    for (int i = 0; i < 5; ++i) w.ScMainP[i] = named(new QLineEdit(&w), QString("ScMainP(%1)").arg(i));
+    for (int i = 0; i < 5; ++i) w.ScMainP[i] = named(new WheelBox(&w), QString("ScMainP(%1)").arg(i));
     w.LKTbl = named(new QCheckBox("Table", &w), "LKTbl");
     for (int i = 0; i < static_cast<int>(w.RIRPara.size()); ++i)
-        w.RIRPara[i] = named(new QLabel(&w), QString("RIRPara(%1)").arg(i));
+        w.RIRPara[i] = named(new MouseLabel(&w), QString("RIRPara(%1)").arg(i));
 }
 
 QWidget* BrutingRegisterHolder(Station& st, char holder) {

@@ -139,48 +139,77 @@ void ComputeSecondSetStatistics(Station& st) {
     }
 }
 
-void ComputeProportionStatistics(Station& st) {
-    auto& m = st.measurement;
-    const auto& H = m.HalfMeasurements.First;
-    auto& d = m.Directions;
-    auto& s = m.Stats;
-    auto& sm = st.stonemodel;
-    auto& p = sm.Plans;
-    const int shape = CurrentShape(st);
-    const bool brilliant = shape == Shapes::Brilliant;
-    const bool princess = shape == Shapes::Princess;
-    const bool fancy = IsFancyLength(shape);
-    const int stride = DirectionStride(shape);
-    const double ppm = PixelsPerMm(st);
+namespace {
 
-    // 1. Pairing: half j of view k with the half of the view half a turn later.
-    const bool sameSide = m.NoRotationFlag == 1 || fancy;
-    auto pair = [](auto& out, const auto& in, int j, bool same) {
-        const int a = j / 2, b = 4 + j / 2;
-        if (same) {
-            out[a] = (static_cast<double>(in[j]) + in[j + 8]) / 2;
-            out[b] = (static_cast<double>(in[j + 1]) + in[j + 9]) / 2;
-        } else {
-            out[a] = (static_cast<double>(in[j]) + in[j + 9]) / 2;
-            out[b] = (static_cast<double>(in[j + 1]) + in[j + 8]) / 2;
+// The statistics of one run, step by step: the halves paired into directions, the fancy shapes
+// folded, the directions rounded and copied into the per-plan arrays, then the extremes and
+// means over the visited directions (the Princess over its corners and sides), the off-centre
+// values, plan 0's means and the fancy shapes' ratio and offsets.
+class ProportionStatisticsRun {
+public:
+    explicit ProportionStatisticsRun(Station& st)
+        : st(st), m(st.measurement), H(m.HalfMeasurements.First), d(m.Directions), s(m.Stats), sm(st.stonemodel),
+          p(sm.Plans), shape(CurrentShape(st)), brilliant(shape == Shapes::Brilliant),
+          princess(shape == Shapes::Princess), fancy(IsFancyLength(shape)), stride(DirectionStride(shape)),
+          ppm(PixelsPerMm(st)), slot(sm.PlanSlot) {}
+
+    void Run() {
+        PairHalves();
+        if (fancy) FoldLengthsAndWidths();
+        RoundAndCopyOut();
+        IndexEightHoldsDirectionZero();
+        StartValues();
+        FirstPass();
+        PavilionHeightPass();
+        Means();
+        if (princess) CornersAndSides();
+        GirdleBreakAndGirdleMinimaMeans();
+        OffCentre();
+        CentRoundingAndStore();
+        PlanZeroTakesTheMeans();
+        if (fancy) {
+            if (m.NoRotationFlag == 0) LengthOverWidth();
+            CuletAndTableOffsets();
         }
-    };
-    for (int j = 0; j <= 6; j += 2) {
-        pair(d.Table, H.Table, j, true);
-        pair(d.Slope, H.GirdleBreakSlope, j, true);
-        pair(d.Diameter, H.Diameter, j, sameSide);
-        pair(d.PavilionAngle, H.PavilionAngle, j, sameSide);
-        pair(d.CrownAngle, H.CrownAngle, j, sameSide);
-        pair(d.CrownHeight, H.CrownHeight, j, sameSide);
-        pair(d.Girdle, H.Girdle, j, sameSide);
-        pair(d.TotalHeight, H.TotalHeight, j, sameSide);
+        // The weight, and the table it leaves.
+        EstimatePlanWeight(st);
+        s.Tbl_Mean = p.Table[slot];
+        PublishGradingMeasurements(st);
     }
-    d.Spare.fill(0);
 
-    // 2. Marquise, Pear and Oval: lengths and widths folded onto four directions.
-    std::array<std::array<double, 8>*, 7> folded{&d.Table, &d.Diameter, &d.PavilionAngle, &d.CrownAngle,
-                                                 &d.CrownHeight, &d.Girdle, &d.TotalHeight};
-    if (fancy) {
+private:
+    // Half j of view k with the half of the view half a turn later: the opposite half, unless the
+    // stone does not turn or the shape is a Marquise, Pear or Oval.
+    void PairHalves() {
+        const bool sameSide = m.NoRotationFlag == 1 || fancy;
+        auto pair = [](auto& out, const auto& in, int j, bool same) {
+            const int a = j / 2, b = 4 + j / 2;
+            if (same) {
+                out[a] = (static_cast<double>(in[j]) + in[j + 8]) / 2;
+                out[b] = (static_cast<double>(in[j + 1]) + in[j + 9]) / 2;
+            } else {
+                out[a] = (static_cast<double>(in[j]) + in[j + 9]) / 2;
+                out[b] = (static_cast<double>(in[j + 1]) + in[j + 8]) / 2;
+            }
+        };
+        for (int j = 0; j <= 6; j += 2) {
+            pair(d.Table, H.Table, j, true);
+            pair(d.Slope, H.GirdleBreakSlope, j, true);
+            pair(d.Diameter, H.Diameter, j, sameSide);
+            pair(d.PavilionAngle, H.PavilionAngle, j, sameSide);
+            pair(d.CrownAngle, H.CrownAngle, j, sameSide);
+            pair(d.CrownHeight, H.CrownHeight, j, sameSide);
+            pair(d.Girdle, H.Girdle, j, sameSide);
+            pair(d.TotalHeight, H.TotalHeight, j, sameSide);
+        }
+        d.Spare.fill(0);
+    }
+
+    // Marquise, Pear and Oval: lengths and widths folded onto four directions, the widths in per
+    // cent of the length before them.
+    void FoldLengthsAndWidths() {
+        std::array<std::array<double, 8>*, 7> folded{&d.Table, &d.Diameter, &d.PavilionAngle, &d.CrownAngle,
+                                                     &d.CrownHeight, &d.Girdle, &d.TotalHeight};
         for (auto* q : folded) {
             std::swap((*q)[4], (*q)[6]);
             std::swap((*q)[5], (*q)[7]);
@@ -199,92 +228,108 @@ void ComputeProportionStatistics(Station& st) {
         }
     }
 
-    // 3. Rounding and copy into the per-plan arrays.
-    for (int k = 0; k < 8; ++k) {
-        d.Table[k] = TwoDecimals(d.Table[k]);
-        d.PavilionAngle[k] = TwoDecimals(d.PavilionAngle[k]);
-        d.CrownAngle[k] = TwoDecimals(d.CrownAngle[k]);
-        d.CrownHeight[k] = TwoDecimals(d.CrownHeight[k]);
-        d.Girdle[k] = TwoDecimals(d.Girdle[k]);
-        d.Slope[k] = TwoDecimals(d.Slope[k]);
-        d.TotalHeight[k] = TwoDecimals(d.TotalHeight[k]);
-        d.Spare[k] = static_cast<float>(TwoDecimals(d.Spare[k]));
-        d.Diameter[k] = DiameterToMicrons(d.Diameter[k], ppm);
+    // Rounding and copy into the per-plan arrays.
+    void RoundAndCopyOut() {
+        for (int k = 0; k < 8; ++k) {
+            d.Table[k] = TwoDecimals(d.Table[k]);
+            d.PavilionAngle[k] = TwoDecimals(d.PavilionAngle[k]);
+            d.CrownAngle[k] = TwoDecimals(d.CrownAngle[k]);
+            d.CrownHeight[k] = TwoDecimals(d.CrownHeight[k]);
+            d.Girdle[k] = TwoDecimals(d.Girdle[k]);
+            d.Slope[k] = TwoDecimals(d.Slope[k]);
+            d.TotalHeight[k] = TwoDecimals(d.TotalHeight[k]);
+            d.Spare[k] = static_cast<float>(TwoDecimals(d.Spare[k]));
+            d.Diameter[k] = DiameterToMicrons(d.Diameter[k], ppm);
 
-        p.Diameter[k] = d.Diameter[k];
-        p.BottomAngle[k] = d.PavilionAngle[k];
-        p.TopAngle[k] = static_cast<float>(d.CrownAngle[k]);
-        p.CrownHeight[k] = d.CrownHeight[k];
-        p.Girdle[k] = d.Girdle[k];
-        p.TotalDepth[k] = static_cast<float>(d.TotalHeight[k]);
-        p.Table[k] = static_cast<float>(d.Table[k]);
-        p.GirdleBreakSlope[k] = d.Slope[k];
-        m.PlanSpare[k] = d.Spare[k];
+            p.Diameter[k] = d.Diameter[k];
+            p.BottomAngle[k] = d.PavilionAngle[k];
+            p.TopAngle[k] = static_cast<float>(d.CrownAngle[k]);
+            p.CrownHeight[k] = d.CrownHeight[k];
+            p.Girdle[k] = d.Girdle[k];
+            p.TotalDepth[k] = static_cast<float>(d.TotalHeight[k]);
+            p.Table[k] = static_cast<float>(d.Table[k]);
+            p.GirdleBreakSlope[k] = d.Slope[k];
+            m.PlanSpare[k] = d.Spare[k];
+        }
     }
-    // 4. Index 8 holds direction 0.
-    p.Diameter[8] = p.Diameter[0];
-    p.Girdle[8] = p.Girdle[0];
-    p.BottomAngle[8] = p.BottomAngle[0];
-    p.TopAngle[8] = p.TopAngle[0];
-    p.CrownHeight[8] = p.CrownHeight[0];
-    p.TotalDepth[8] = p.TotalDepth[0];
-    m.PlanSpare[8] = m.PlanSpare[0];
-    m.Twist_[8] = m.Twist_[0];
-    p.Table[8] = p.Table[0];
-    d.Slope[8] = p.GirdleBreakSlope[0];
 
-    // 5. Start values. A Brilliant keeps the view diameters of its run; a run that accumulated
-    // none (the frozen run) is described by its directions like every other shape.
-    const auto& views = m.ViewDiameterStats;
-    const bool viewDiameters = brilliant && views.Count > 0;
-    float maxTotal = static_cast<float>(d.TotalHeight[0]);
-    Extremes dia, girdle, gmin, ghalf, bot, pav, top, crown, table;
-    if (viewDiameters) {
-        dia.Min = views.Minimum;
-        dia.Max = views.Maximum;
-        dia.Sum = views.Sum;
-    } else {
-        dia.Start(d.Diameter[0]);
+    void IndexEightHoldsDirectionZero() {
+        p.Diameter[8] = p.Diameter[0];
+        p.Girdle[8] = p.Girdle[0];
+        p.BottomAngle[8] = p.BottomAngle[0];
+        p.TopAngle[8] = p.TopAngle[0];
+        p.CrownHeight[8] = p.CrownHeight[0];
+        p.TotalDepth[8] = p.TotalDepth[0];
+        m.PlanSpare[8] = m.PlanSpare[0];
+        m.Twist_[8] = m.Twist_[0];
+        p.Table[8] = p.Table[0];
+        d.Slope[8] = p.GirdleBreakSlope[0];
     }
-    girdle.Start(d.Girdle[0]);
-    gmin.Start(m.Gminima_[0]);
-    ghalf.Start(m.Ghalf_[0]);
-    bot.Start(d.PavilionAngle[0]);
-    pav.Max = 0;
-    pav.Min = 1000;
-    pav.Sum = 0;
-    top.Start(d.CrownAngle[0]);
-    crown.Start(d.CrownHeight[0]);
-    table.Max = 0;
-    table.Min = 100;
-    table.Sum = 0;
-    float spareMax = d.Spare[0];
 
-    // 6. and 7. Over the visited directions.
-    for (int k = 0; k < 8; k += stride) {
-        maxTotal = MaxSingle(maxTotal, static_cast<float>(d.TotalHeight[k]));
-        if (!viewDiameters) dia.Take(d.Diameter[k]);
-        girdle.Take(d.Girdle[k]);
-        bot.Take(d.PavilionAngle[k]);
-        top.Take(d.CrownAngle[k]);
-        crown.Take(d.CrownHeight[k]);
-        table.Take(d.Table[k]);
-        gmin.Take(m.Gminima_[k]);
-        gmin.Take(m.Gminima_[k + 8]);
-        ghalf.Take(m.Ghalf_[k]);
-        spareMax = MaxSingle(spareMax, d.Spare[k]);
+    // A Brilliant keeps the view diameters of its run; a run that accumulated none (the frozen
+    // run) is described by its directions like every other shape.
+    void StartValues() {
+        const auto& views = m.ViewDiameterStats;
+        viewDiameters = brilliant && views.Count > 0;
+        maxTotal = static_cast<float>(d.TotalHeight[0]);
+        if (viewDiameters) {
+            dia.Min = views.Minimum;
+            dia.Max = views.Maximum;
+            dia.Sum = views.Sum;
+        } else {
+            dia.Start(d.Diameter[0]);
+        }
+        girdle.Start(d.Girdle[0]);
+        gmin.Start(m.Gminima_[0]);
+        ghalf.Start(m.Ghalf_[0]);
+        bot.Start(d.PavilionAngle[0]);
+        pav.Max = 0;
+        pav.Min = 1000;
+        pav.Sum = 0;
+        top.Start(d.CrownAngle[0]);
+        crown.Start(d.CrownHeight[0]);
+        table.Max = 0;
+        table.Min = 100;
+        table.Sum = 0;
+        spareMax = d.Spare[0];
     }
-    for (int k = 0; k < 8; k += stride) pav.Take(maxTotal - d.CrownHeight[k] - d.Girdle[k]);
 
-    // 8. Means over the directions taken.
-    const double perDirection = static_cast<double>(stride) / 8;
-    double diaMean = viewDiameters ? dia.Sum : dia.Sum * perDirection;
-    double botMean = bot.Sum * perDirection, pavMean = pav.Sum * perDirection;
-    double topMean = top.Sum * perDirection, tableMean = table.Sum * perDirection;
-    double crownMean = crown.Sum * perDirection, girdleMean = girdle.Sum * perDirection;
+    void FirstPass() {
+        for (int k = 0; k < 8; k += stride) {
+            maxTotal = MaxSingle(maxTotal, static_cast<float>(d.TotalHeight[k]));
+            if (!viewDiameters) dia.Take(d.Diameter[k]);
+            girdle.Take(d.Girdle[k]);
+            bot.Take(d.PavilionAngle[k]);
+            top.Take(d.CrownAngle[k]);
+            crown.Take(d.CrownHeight[k]);
+            table.Take(d.Table[k]);
+            gmin.Take(m.Gminima_[k]);
+            gmin.Take(m.Gminima_[k + 8]);
+            ghalf.Take(m.Ghalf_[k]);
+            spareMax = MaxSingle(spareMax, d.Spare[k]);
+        }
+    }
 
-    // 9. Princess: corners and sides.
-    if (princess) {
+    // The pavilion height of each direction under the highest total height.
+    void PavilionHeightPass() {
+        for (int k = 0; k < 8; k += stride) pav.Take(maxTotal - d.CrownHeight[k] - d.Girdle[k]);
+    }
+
+    // Means over the directions taken.
+    void Means() {
+        const double perDirection = static_cast<double>(stride) / 8;
+        diaMean = viewDiameters ? dia.Sum : dia.Sum * perDirection;
+        botMean = bot.Sum * perDirection;
+        pavMean = pav.Sum * perDirection;
+        topMean = top.Sum * perDirection;
+        tableMean = table.Sum * perDirection;
+        crownMean = crown.Sum * perDirection;
+        girdleMean = girdle.Sum * perDirection;
+    }
+
+    // Princess: length over width, then the statistics again over the corners (odd directions:
+    // angles and table) and the sides (even directions: girdle and heights).
+    void CornersAndSides() {
         const double across = d.Diameter[2] + d.Diameter[3] + d.Diameter[6] + d.Diameter[7];
         if (across != 0) {
             double ratio = (d.Diameter[0] + d.Diameter[1] + d.Diameter[4] + d.Diameter[5]) / across;
@@ -331,15 +376,18 @@ void ComputeProportionStatistics(Station& st) {
         girdleMean = girdle.Sum / 4;
     }
 
-    // 10. Girdle break (Princess only; other shapes keep the plan's value), girdle minima and
-    // the second-set girdle.
-    if (princess) s.GirdleBreakSum = Cents(s.GirdleBreakSum * stride / 8);
-    const double gminMean = gmin.Sum * stride / 16;
-    const double ghalfMean = ghalf.Sum * stride / 8;
+    // Girdle break (Princess only; other shapes keep the plan's value), girdle minima and the
+    // second-set girdle.
+    void GirdleBreakAndGirdleMinimaMeans() {
+        if (princess) s.GirdleBreakSum = Cents(s.GirdleBreakSum * stride / 8);
+        gminMean = gmin.Sum * stride / 16;
+        ghalfMean = ghalf.Sum * stride / 8;
+    }
 
-    // 11. Off-centre culet and table, over the opposite direction pairs.
-    const auto& P = d.PavilionAngle;
-    if (P[0] != 0) {
+    // Off-centre culet and table, over the opposite direction pairs.
+    void OffCentre() {
+        const auto& P = d.PavilionAngle;
+        if (P[0] == 0) return;
         double tik = CuletOffCentre(P[0], P[4]);
         double tbl = ReachDifference(d.CrownHeight[0], d.CrownAngle[0], d.CrownHeight[4], d.CrownAngle[4]);
         for (int k = 1; k <= 3 && P[k] != 0; ++k) {
@@ -352,66 +400,68 @@ void ComputeProportionStatistics(Station& st) {
         s.Tbl_out = tbl / 2;
     }
 
-    // 12. Cent rounding of the means the plan takes.
-    girdleMean = Cents(girdleMean);
-    crownMean = Cents(crownMean);
-    botMean = Cents(botMean);
-    topMean = Cents(topMean);
+    // Cent rounding of the means the plan takes, and the statistics stored.
+    void CentRoundingAndStore() {
+        girdleMean = Cents(girdleMean);
+        crownMean = Cents(crownMean);
+        botMean = Cents(botMean);
+        topMean = Cents(topMean);
 
-    s.Dia_Min = dia.Min;
-    s.Dia_Max = dia.Max;
-    s.Dia_Mean = diaMean;
-    s.Grd_Min = girdle.Min;
-    s.Grd_Max = girdle.Max;
-    s.Grd_Mean = girdleMean;
-    s.Grd_Min_Min = gmin.Min;
-    s.Grd_Min_Max = gmin.Max;
-    s.Grd_Min_Mean = gminMean;
-    s.Ghalf_Min = ghalf.Min;
-    s.Ghalf_Max = ghalf.Max;
-    s.Ghalf_Mean = ghalfMean;
-    s.Bot_Min = bot.Min;
-    s.Bot_Max = bot.Max;
-    s.Bot_Mean = botMean;
-    s.Pav_Hgt_Min = pav.Min;
-    s.Pav_Hgt_Max = pav.Max;
-    s.Pav_Hgt_Mean = pavMean;
-    s.Top_Min = top.Min;
-    s.Top_Max = top.Max;
-    s.Top_Mean = topMean;
-    s.Crn_Hgt_Min = crown.Min;
-    s.Crn_Hgt_Max = crown.Max;
-    s.Crn_Hgt_Mean = crownMean;
-    s.Tbl_Min = table.Min;
-    s.Tbl_Max = table.Max;
-    s.Tbl_Mean = tableMean;
-    s.Tik_opn_Max = spareMax;
-    s.MaxTotalHeight = maxTotal;
+        s.Dia_Min = dia.Min;
+        s.Dia_Max = dia.Max;
+        s.Dia_Mean = diaMean;
+        s.Grd_Min = girdle.Min;
+        s.Grd_Max = girdle.Max;
+        s.Grd_Mean = girdleMean;
+        s.Grd_Min_Min = gmin.Min;
+        s.Grd_Min_Max = gmin.Max;
+        s.Grd_Min_Mean = gminMean;
+        s.Ghalf_Min = ghalf.Min;
+        s.Ghalf_Max = ghalf.Max;
+        s.Ghalf_Mean = ghalfMean;
+        s.Bot_Min = bot.Min;
+        s.Bot_Max = bot.Max;
+        s.Bot_Mean = botMean;
+        s.Pav_Hgt_Min = pav.Min;
+        s.Pav_Hgt_Max = pav.Max;
+        s.Pav_Hgt_Mean = pavMean;
+        s.Top_Min = top.Min;
+        s.Top_Max = top.Max;
+        s.Top_Mean = topMean;
+        s.Crn_Hgt_Min = crown.Min;
+        s.Crn_Hgt_Max = crown.Max;
+        s.Crn_Hgt_Mean = crownMean;
+        s.Tbl_Min = table.Min;
+        s.Tbl_Max = table.Max;
+        s.Tbl_Mean = tableMean;
+        s.Tik_opn_Max = spareMax;
+        s.MaxTotalHeight = maxTotal;
+    }
 
-    // 13. Plan 0 takes the means.
-    const int slot = sm.PlanSlot;
-    p.Diameter[0] = s.Dia_Mean;
-    p.Girdle[0] = s.Grd_Mean;
-    p.CrownHeight[0] = s.Crn_Hgt_Mean;
-    p.BottomAngle[0] = s.Bot_Mean;
-    p.TopAngle[0] = static_cast<float>(s.Top_Mean);
-    if (princess) p.GirdleBreak[slot] = s.GirdleBreakSum;
-    sm.TablePercent = static_cast<float>(s.Tbl_Max);
-    p.Table[slot] = static_cast<float>(s.Tbl_Max);
-    sm.UsableHeight = s.Dia_Mean * s.MaxTotalHeight * 0.01;
-    p.TotalDepth[0] = static_cast<float>(s.MaxTotalHeight);
+    void PlanZeroTakesTheMeans() {
+        p.Diameter[0] = s.Dia_Mean;
+        p.Girdle[0] = s.Grd_Mean;
+        p.CrownHeight[0] = s.Crn_Hgt_Mean;
+        p.BottomAngle[0] = s.Bot_Mean;
+        p.TopAngle[0] = static_cast<float>(s.Top_Mean);
+        if (princess) p.GirdleBreak[slot] = s.GirdleBreakSum;
+        sm.TablePercent = static_cast<float>(s.Tbl_Max);
+        p.Table[slot] = static_cast<float>(s.Tbl_Max);
+        sm.UsableHeight = s.Dia_Mean * s.MaxTotalHeight * 0.01;
+        p.TotalDepth[0] = static_cast<float>(s.MaxTotalHeight);
+    }
 
-    if (fancy) {
-        // 14. Length over width.
-        if (m.NoRotationFlag == 0) {
-            const double lengths = p.Diameter[0] + p.Diameter[2] + p.Diameter[4] + p.Diameter[6];
-            if (lengths != 0) {
-                double ratio = (p.Diameter[1] + p.Diameter[3] + p.Diameter[5] + p.Diameter[7]) / lengths;
-                if (ratio < 1 && ratio != 0) ratio = 1 / ratio;
-                p.AspectRatio[0] = ratio;
-            }
-        }
-        // 15. Culet and table offsets along the length and the width.
+    // Marquise, Pear and Oval of a turning run: widths over lengths, inverted below 1.
+    void LengthOverWidth() {
+        const double lengths = p.Diameter[0] + p.Diameter[2] + p.Diameter[4] + p.Diameter[6];
+        if (lengths == 0) return;
+        double ratio = (p.Diameter[1] + p.Diameter[3] + p.Diameter[5] + p.Diameter[7]) / lengths;
+        if (ratio < 1 && ratio != 0) ratio = 1 / ratio;
+        p.AspectRatio[0] = ratio;
+    }
+
+    // Marquise, Pear and Oval: culet and table offsets along the length and the width.
+    void CuletAndTableOffsets() {
         auto pavilionReach = [&](int a) {
             const double ph = d.TotalHeight[a] - d.Girdle[a] - d.CrownHeight[a];
             const double t = TanDeg(d.PavilionAngle[a]);
@@ -427,9 +477,26 @@ void ComputeProportionStatistics(Station& st) {
         s.Tbl2 = std::abs(crownReach(3) - crownReach(1)) * 0.5;
     }
 
-    // 16. Weight and the table it leaves.
-    EstimatePlanWeight(st);
-    s.Tbl_Mean = p.Table[slot];
-    PublishGradingMeasurements(st);
-}
+    Station& st;
+    MeasurementState& m;
+    const HalfMeasurementSet& H;
+    DirectionMeasurements& d;
+    ProportionStatistics& s;
+    StoneModelState& sm;
+    PlanParameters& p;
+    const int shape;
+    const bool brilliant, princess, fancy;
+    const int stride;
+    const double ppm;
+    const int slot;  // the current plan
 
+    bool viewDiameters = false;
+    float maxTotal = 0, spareMax = 0;
+    Extremes dia, girdle, gmin, ghalf, bot, pav, top, crown, table;
+    double diaMean = 0, botMean = 0, pavMean = 0, topMean = 0, tableMean = 0, crownMean = 0, girdleMean = 0;
+    double gminMean = 0, ghalfMean = 0;
+};
+
+}  // namespace
+
+void ComputeProportionStatistics(Station& st) { ProportionStatisticsRun(st).Run(); }

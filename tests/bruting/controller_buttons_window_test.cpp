@@ -16,11 +16,8 @@ namespace {
 class ControllerButtons : public ::testing::Test {
 protected:
     void SetUp() override {
-        port = new RecordingControllerPort;
-        ts->platform.Controller.reset(port);
-        ts->platform.SimController = nullptr;
-        ts->core.ControllerPort = 1;
-        ASSERT_TRUE(OpenControllerLink(*ts));
+        port = OpenRecordingLink(*ts);
+        ASSERT_NE(port, nullptr);
         GetAuto_Form5(*ts);  // its load sets the speed level, as start-up does
         side = &GetAuto_Form3(*ts);
         bruting = &GetAuto_Form5(*ts);

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
@@ -244,6 +245,43 @@ TEST_F(SidePanel, KeysReachThePanelFirst) {
     QTest::keyClick(box, 'x');
     EXPECT_EQ(keys.size(), 1u);
     st.bruting.ProbeOn = false;
+}
+
+TEST_F(SidePanel, WheelNotchesStepTheMainBoxesAndLeavingAppliesThem) {
+    auto wheel = [](QWidget* w, int angle) {
+        const QPointF c(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(c, w->mapToGlobal(c), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    struct Case {
+        int box;
+        const char* before;
+        int angle;
+        const char* after;
+    } cases[] = {
+        {0, "6.5", 120, "6.51"}, {0, "6.5", -240, "6.48"}, {1, "41", 360, "44"},
+        {4, "3.5", -120, "2.5"}, {2, "34", 60, "34"},  // less than a notch
+    };
+    for (const Case& c : cases) {
+        panel->ScMainP[c.box]->setText(c.before);
+        wheel(panel->ScMainP[c.box], c.angle);
+        EXPECT_EQ(panel->ScMainP[c.box]->text(), c.after) << c.box << " " << c.angle;
+    }
+    // The stepped value reaches the plan when the box is left.
+    panel->ScMainP[1]->setFocus();
+    panel->ScMainP[1]->setText("41");
+    wheel(panel->ScMainP[1], 120);
+    EXPECT_EQ(st.bruting.LastMainBox, 1);
+    panel->ScMainP[2]->setFocus();
+    EXPECT_DOUBLE_EQ(st.stonemodel.Plans.BottomAngle[0], 42);
+    EXPECT_EQ(st.bruting.LastMainBox, 2);
+
+    // Leaving the off time locks it, whether or not it was changed.
+    panel->OfftimeVal->setReadOnly(false);
+    panel->OfftimeVal->setFocus();
+    panel->Mic11->setFocus();
+    EXPECT_TRUE(panel->OfftimeVal->isReadOnly());
 }
 
 TEST_F(SidePanel, ArrowsAndIconsHandTheirKeys) {

@@ -13,12 +13,9 @@ namespace {
 class ControllerLink : public ::testing::Test {
 protected:
     void SetUp() override {
-        port = new RecordingControllerPort;
-        ts->platform.Controller.reset(port);
-        ts->platform.SimController = nullptr;
-        ts->core.ControllerPort = 1;
         ts->core.CountsPerRevolution = 3600;
-        ASSERT_TRUE(OpenControllerLink(*ts));
+        port = OpenRecordingLink(*ts);
+        ASSERT_NE(port, nullptr);
     }
     void Receive(const QByteArray& bytes) { port->Receive(bytes); }
     CoreState& core() { return ts->core; }

@@ -20,9 +20,7 @@ struct DispatchFixture : ::testing::Test {
     RecordingControllerPort* port = nullptr;
 
     void SetUp() override {
-        auto p = std::make_unique<RecordingControllerPort>();
-        port = p.get();
-        ts->platform.Controller = std::move(p);
+        port = UseRecordingPort(*ts);
         ASSERT_TRUE(LoadMainWindow(*ts));
         // Waits cost no time; the counts waited are still summed.
         ts->core.DelayNanosPerCount = 0;

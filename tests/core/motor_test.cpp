@@ -22,9 +22,7 @@ struct MotorFixture : ::testing::Test {
     SimulatedPortLatch* latch = nullptr;
 
     void SetUp() override {
-        auto p = std::make_unique<RecordingControllerPort>();
-        port = p.get();
-        ts->platform.Controller = std::move(p);
+        port = UseRecordingPort(*ts);
         latch = ts->platform.SimPort;
         ASSERT_NE(latch, nullptr);
         ts->core.StartupDoneFlag = true;

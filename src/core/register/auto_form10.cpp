@@ -68,12 +68,82 @@ bool MissingTableOrColumn(const QSqlError& e) {
            t.contains("no such column", Qt::CaseInsensitive);
 }
 
+// ---- Controls of the editor's frames ----
+
+// A captioned frame with a form of rows, added to a column of frames.
+QFormLayout* Frame(QBoxLayout* into, QWidget* parent, const QString& caption) {
+    auto* box = new QGroupBox(caption, parent);
+    auto* form = new QFormLayout(box);
+    into->addWidget(box);
+    return form;
+}
+void Edit(QFormLayout* form, QLineEdit*& member, const char* name, const QString& caption = QString(),
+          const QString& tip = QString()) {
+    member = new QLineEdit(form->parentWidget());
+    member->setObjectName(name);
+    if (!tip.isEmpty()) member->setToolTip(tip);
+    form->addRow(caption, member);
+}
+void Combo(QFormLayout* form, QComboBox*& member, const char* name, const QString& caption,
+           const QStringList& items) {
+    member = new QComboBox(form->parentWidget());
+    member->setObjectName(name);
+    member->setEditable(true);
+    member->addItems(items);
+    form->addRow(caption, member);
+}
+void Check(QFormLayout* form, QCheckBox*& member, const char* name, const QString& caption) {
+    member = new QCheckBox(caption, form->parentWidget());
+    member->setObjectName(name);
+    form->addRow(member);
+}
+// A scroll bar from 0 to max, with the box that shows its value when valueName is given.
+void Scroll(QFormLayout* form, QScrollBar*& member, const char* name, const QString& caption, int max,
+            int value, QLineEdit*& valueBox, const char* valueName) {
+    member = new QScrollBar(Qt::Horizontal, form->parentWidget());
+    member->setObjectName(name);
+    member->setRange(0, max);
+    member->setValue(value);
+    form->addRow(caption, member);
+    if (valueName) Edit(form, valueBox, valueName);
+}
+QPushButton* Button(QFormLayout* form, const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption, form->parentWidget());
+    b->setObjectName(name);
+    return b;
+}
+// Two columns of frames on a page.
+std::pair<QVBoxLayout*, QVBoxLayout*> PageColumns(QWidget* page) {
+    auto* columns = new QHBoxLayout(page);
+    auto* first = new QVBoxLayout;
+    auto* second = new QVBoxLayout;
+    columns->addLayout(first);
+    columns->addLayout(second);
+    return {first, second};
+}
+
 }  // namespace
 
 Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     setObjectName("Auto_Form10");
     setWindowTitle("SETTING REGISTRY");
+    BuildMenu();
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* top = new QHBoxLayout(central);
+    auto* outside = new QVBoxLayout;
+    auto* tabs = new QVBoxLayout;
+    top->addLayout(outside);
+    top->addLayout(tabs, 1);
+    BuildOutsideFrames(outside, central);
+    BuildTabs(tabs, central);
+    BuildGeneralPage();
+    BuildAdvancePage();
+    LoadWindow();
+    ConnectHandlers();
+}
 
+void Auto_Form10::BuildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
     MnuSave = file->addAction("&Save");
     MnuSave->setObjectName("MnuSave");
@@ -85,72 +155,27 @@ Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     file->addSeparator();
     MnuExit = file->addAction("E&xit");
     MnuExit->setObjectName("MnuExit");
+}
 
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* top = new QHBoxLayout(central);
-    auto* outside = new QVBoxLayout;
-    auto* tabs = new QVBoxLayout;
-    top->addLayout(outside);
-    top->addLayout(tabs, 1);
-
-    auto frame = [&](QBoxLayout* into, const QString& caption) {
-        auto* box = new QGroupBox(caption, central);
-        auto* form = new QFormLayout(box);
-        into->addWidget(box);
-        return form;
-    };
-    auto edit = [&](QFormLayout* form, QLineEdit*& member, const char* name,
-                    const QString& caption = QString(), const QString& tip = QString()) {
-        member = new QLineEdit(form->parentWidget());
-        member->setObjectName(name);
-        if (!tip.isEmpty()) member->setToolTip(tip);
-        form->addRow(caption, member);
-    };
-    auto combo = [&](QFormLayout* form, QComboBox*& member, const char* name,
-                     const QString& caption, const QStringList& items) {
-        member = new QComboBox(form->parentWidget());
-        member->setObjectName(name);
-        member->setEditable(true);
-        member->addItems(items);
-        form->addRow(caption, member);
-    };
-    auto check = [&](QFormLayout* form, QCheckBox*& member, const char* name,
-                     const QString& caption) {
-        member = new QCheckBox(caption, form->parentWidget());
-        member->setObjectName(name);
-        form->addRow(member);
-    };
-    auto scroll = [&](QFormLayout* form, QScrollBar*& member, const char* name,
-                      const QString& caption, int max, int value, QLineEdit*& valueBox,
-                      const char* valueName) {
-        member = new QScrollBar(Qt::Horizontal, form->parentWidget());
-        member->setObjectName(name);
-        member->setRange(0, max);
-        member->setValue(value);
-        form->addRow(caption, member);
-        if (valueName) edit(form, valueBox, valueName);
-    };
-    QLineEdit* noBox = nullptr;
-
-    // Outside the tabs.
-    check(frame(outside, "Old Card"), chk_oldcard, "chk_oldcard", "Old Card");
-    check(frame(outside, "WEIGHT LABEL"), chkwtlabel, "chkwtlabel", "Show Label");
-    QFormLayout* f = frame(outside, "LIBRARY");
-    edit(f, TxtLibrarySel, "TxtLibrarySel", "Selected");
-    combo(f, CmbLibrary, "CmbLibrary", "Library", {});
+void Auto_Form10::BuildOutsideFrames(QVBoxLayout* outside, QWidget* central) {
+    Check(Frame(outside, central, "Old Card"), chk_oldcard, "chk_oldcard", "Old Card");
+    Check(Frame(outside, central, "WEIGHT LABEL"), chkwtlabel, "chkwtlabel", "Show Label");
+    QFormLayout* f = Frame(outside, central, "LIBRARY");
+    Edit(f, TxtLibrarySel, "TxtLibrarySel", "Selected");
+    Combo(f, CmbLibrary, "CmbLibrary", "Library", {});
     CmbLibrary->setEditable(false);
-    f = frame(outside, "CLASS DEFINATIONS");
-    combo(f, TxtLaboratory, "TxtLaboratory", "Laboratory", {"RIR2005", "GIA2005"});
-    BtnClass = new QPushButton("...", f->parentWidget());
-    BtnClass->setObjectName("BtnClass");
+    f = Frame(outside, central, "CLASS DEFINATIONS");
+    Combo(f, TxtLaboratory, "TxtLaboratory", "Laboratory", {"RIR2005", "GIA2005"});
+    BtnClass = Button(f, "...", "BtnClass");
     f->addRow(BtnClass);
-    edit(f, TxtClassFile, "TxtClassFile");
-    check(f, CHKBothData, "CHKBothData", "Suggest RIR + GIA Lab Data");
-    edit(frame(outside, "PARAMETER FILE"), TxtParameter, "TxtParameter");
-    edit(frame(outside, "PROGRAM FILE"), TxtProgram, "TxtProgram");
+    Edit(f, TxtClassFile, "TxtClassFile");
+    Check(f, CHKBothData, "CHKBothData", "Suggest RIR + GIA Lab Data");
+    Edit(Frame(outside, central, "PARAMETER FILE"), TxtParameter, "TxtParameter");
+    Edit(Frame(outside, central, "PROGRAM FILE"), TxtProgram, "TxtProgram");
     outside->addStretch();
+}
 
+void Auto_Form10::BuildTabs(QVBoxLayout* tabs, QWidget* central) {
     TabStrip1 = new QTabBar(central);
     TabStrip1->setObjectName("TabStrip1");
     TabStrip1->addTab("General");
@@ -162,135 +187,126 @@ Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     Picture5->setObjectName("Picture5");
     tabs->addWidget(Picture6, 1);
     tabs->addWidget(Picture5, 1);
-    auto* general = new QHBoxLayout(Picture6);
-    auto* g1 = new QVBoxLayout;
-    auto* g2 = new QVBoxLayout;
-    general->addLayout(g1);
-    general->addLayout(g2);
-    auto* advance = new QHBoxLayout(Picture5);
-    auto* a1 = new QVBoxLayout;
-    auto* a2 = new QVBoxLayout;
-    advance->addLayout(a1);
-    advance->addLayout(a2);
-    auto pageFrame = [&](QBoxLayout* into, QWidget* page, const QString& caption) {
-        auto* box = new QGroupBox(caption, page);
-        auto* form = new QFormLayout(box);
-        into->addWidget(box);
-        return form;
-    };
+}
 
-    // General.
-    f = pageFrame(g1, Picture6, "M4 MOTOR");
-    combo(f, TxtM4Dir, "TxtM4Dir", "Direction Signal", {"0", "1"});
-    edit(f, TxtM4Steps, "TxtM4Steps", "Steps", "Number of Steps");
-    edit(f, TxtM4Speed, "TxtM4Speed", "Speed", "Speed in Milliseconds");
-    check(pageFrame(g1, Picture6, "FIND HEIGHT"), ChkFindHgt, "ChkFindHgt", "Capture Photo");
-    f = pageFrame(g1, Picture6, "BRIGHTNESS / CONTRAST");
-    scroll(f, ScBright, "ScBright", "Brightness", 255, 100, ScBrightVal, "ScBrightVal");
-    scroll(f, ScContrast, "ScContrast", " Contrast", 255, 200, ScContrastVal, "ScContrastVal");
-    scroll(pageFrame(g1, Picture6, "BACK LIGHT"), ScBackLight, "ScBackLight", "", 100, 100,
-           ScBackLightVal, "ScBackLightVal");
-    scroll(pageFrame(g1, Picture6, "FRONT LIGHT"), ScFrontLight, "ScFrontLight", "", 100, 100,
-           ScFrontLightVal, "ScFrontLightVal");
-    check(pageFrame(g1, Picture6, "SCREEN SETTINGS"), CHKSDiamond, "CHKSDiamond", "Small Diamond");
+void Auto_Form10::BuildGeneralPage() {
+    const auto [g1, g2] = PageColumns(Picture6);
+    QWidget* page = Picture6;
+    QFormLayout* f = Frame(g1, page, "M4 MOTOR");
+    Combo(f, TxtM4Dir, "TxtM4Dir", "Direction Signal", {"0", "1"});
+    Edit(f, TxtM4Steps, "TxtM4Steps", "Steps", "Number of Steps");
+    Edit(f, TxtM4Speed, "TxtM4Speed", "Speed", "Speed in Milliseconds");
+    Check(Frame(g1, page, "FIND HEIGHT"), ChkFindHgt, "ChkFindHgt", "Capture Photo");
+    f = Frame(g1, page, "BRIGHTNESS / CONTRAST");
+    Scroll(f, ScBright, "ScBright", "Brightness", 255, 100, ScBrightVal, "ScBrightVal");
+    Scroll(f, ScContrast, "ScContrast", " Contrast", 255, 200, ScContrastVal, "ScContrastVal");
+    Scroll(Frame(g1, page, "BACK LIGHT"), ScBackLight, "ScBackLight", "", 100, 100, ScBackLightVal,
+           "ScBackLightVal");
+    Scroll(Frame(g1, page, "FRONT LIGHT"), ScFrontLight, "ScFrontLight", "", 100, 100, ScFrontLightVal,
+           "ScFrontLightVal");
+    Check(Frame(g1, page, "SCREEN SETTINGS"), CHKSDiamond, "CHKSDiamond", "Small Diamond");
     const QString moveSteps = QString("Move Steps(%1)").arg(QChar(0xB5));
-    f = pageFrame(g2, Picture6, "M1 MOTOR");
-    combo(f, M1_Signal, "M1_Signal", "Direction Signal", {"0", "1"});
-    edit(f, M1SpdMin, "M1SpdMin", "Minimum Speed");
-    edit(f, M1SpdMax, "M1SpdMax", "Maximum Speed");
-    edit(f, TxtM1Multi, "TxtM1Multi", "Speed Multiplier");
-    combo(f, M1MoveSteps, "M1MoveSteps", moveSteps, {"8", "4", "2", "1"});
-    edit(f, TxtM1Dly, "TxtM1Dly", "Delay Time");
-    f = pageFrame(g2, Picture6, "M2 MOTOR");
-    combo(f, M2_Signal, "M2_Signal", "Direction Signal", {"0", "1"});
-    edit(f, M2SpdMin, "M2SpdMin", "Minimum Speed");
-    edit(f, M2SpdMax, "M2SpdMax", "Maximum Speed");
-    edit(f, TxtM2Multi, "TxtM2Multi", "Speed Multiplier");
-    combo(f, M2MoveSteps, "M2MoveSteps", moveSteps, {"8", "4", "2", "1"});
-    f = pageFrame(g2, Picture6, "M3 MOTOR");
-    combo(f, M3_Signal, "M3_Signal", "Direction Signal", {"0", "1"});
-    edit(f, FeedMSteps, "FeedMSteps", "Feed Steps", "Can't Change - Automatic");
-    edit(f, TxtStepMulti, "TxtStepMulti", "Feed-Step Multiplier", "Calibration of Microns Movements");
-    edit(f, TxtOffMulti, "TxtOffMulti", "Offtime Multiplier");
-    combo(f, M3MoveSteps, "M3MoveSteps", moveSteps, {"8", "4", "2", "1"});
-    edit(f, TxtM2MoveBack, "TxtM2MoveBack", "Move Backward");
-    edit(f, TxtM2MoveFor, "TxtM2MoveFor", "Move Forward");
-    f = pageFrame(g2, Picture6, "SPEED VARIANTS");
-    edit(f, TxtSv1, "TxtSv1", "Speed Variant 1");
-    edit(f, TxtSv2, "TxtSv2", "SSpeed Variant 2");
-    f = pageFrame(g2, Picture6, "CONNECTOR SETTING");
-    combo(f, CmbConect1, "CmbConect1", "Connector 1", Numbers(1, 9));
-    combo(f, CmbConect2, "CmbConect2", "Connector 2", Numbers(1, 9));
+    f = Frame(g2, page, "M1 MOTOR");
+    Combo(f, M1_Signal, "M1_Signal", "Direction Signal", {"0", "1"});
+    Edit(f, M1SpdMin, "M1SpdMin", "Minimum Speed");
+    Edit(f, M1SpdMax, "M1SpdMax", "Maximum Speed");
+    Edit(f, TxtM1Multi, "TxtM1Multi", "Speed Multiplier");
+    Combo(f, M1MoveSteps, "M1MoveSteps", moveSteps, {"8", "4", "2", "1"});
+    Edit(f, TxtM1Dly, "TxtM1Dly", "Delay Time");
+    f = Frame(g2, page, "M2 MOTOR");
+    Combo(f, M2_Signal, "M2_Signal", "Direction Signal", {"0", "1"});
+    Edit(f, M2SpdMin, "M2SpdMin", "Minimum Speed");
+    Edit(f, M2SpdMax, "M2SpdMax", "Maximum Speed");
+    Edit(f, TxtM2Multi, "TxtM2Multi", "Speed Multiplier");
+    Combo(f, M2MoveSteps, "M2MoveSteps", moveSteps, {"8", "4", "2", "1"});
+    f = Frame(g2, page, "M3 MOTOR");
+    Combo(f, M3_Signal, "M3_Signal", "Direction Signal", {"0", "1"});
+    Edit(f, FeedMSteps, "FeedMSteps", "Feed Steps", "Can't Change - Automatic");
+    Edit(f, TxtStepMulti, "TxtStepMulti", "Feed-Step Multiplier", "Calibration of Microns Movements");
+    Edit(f, TxtOffMulti, "TxtOffMulti", "Offtime Multiplier");
+    Combo(f, M3MoveSteps, "M3MoveSteps", moveSteps, {"8", "4", "2", "1"});
+    Edit(f, TxtM2MoveBack, "TxtM2MoveBack", "Move Backward");
+    Edit(f, TxtM2MoveFor, "TxtM2MoveFor", "Move Forward");
+    f = Frame(g2, page, "SPEED VARIANTS");
+    Edit(f, TxtSv1, "TxtSv1", "Speed Variant 1");
+    Edit(f, TxtSv2, "TxtSv2", "SSpeed Variant 2");
+    f = Frame(g2, page, "CONNECTOR SETTING");
+    Combo(f, CmbConect1, "CmbConect1", "Connector 1", Numbers(1, 9));
+    Combo(f, CmbConect2, "CmbConect2", "Connector 2", Numbers(1, 9));
+}
 
-    // Advance.
-    f = pageFrame(a1, Picture5, "PHOTO SCAN");
-    combo(f, PhotoNum, "PhotoNum", "Number of Photos", Numbers(1, 20));
-    edit(f, PhotoTTime, "PhotoTTime", "Take photo after");
+void Auto_Form10::BuildAdvancePage() {
+    const auto [a1, a2] = PageColumns(Picture5);
+    QWidget* page = Picture5;
+    QLineEdit* noBox = nullptr;
+    QFormLayout* f = Frame(a1, page, "PHOTO SCAN");
+    Combo(f, PhotoNum, "PhotoNum", "Number of Photos", Numbers(1, 20));
+    Edit(f, PhotoTTime, "PhotoTTime", "Take photo after");
     f->addRow(new QLabel("sec.", f->parentWidget()));
-    f = pageFrame(a1, Picture5, "SAVE DATA");
-    edit(f, TxtLastRecord, "TxtLastRecord", "LAST RECORD");
-    edit(f, TxtSaveMDB, "TxtSaveMDB");
-    BtnSaveMDB = new QPushButton("...", f->parentWidget());
-    BtnSaveMDB->setObjectName("BtnSaveMDB");
+    f = Frame(a1, page, "SAVE DATA");
+    Edit(f, TxtLastRecord, "TxtLastRecord", "LAST RECORD");
+    Edit(f, TxtSaveMDB, "TxtSaveMDB");
+    BtnSaveMDB = Button(f, "...", "BtnSaveMDB");
     f->addRow(BtnSaveMDB);
-    edit(f, TxtRcRec, "TxtRcRec");
-    f = pageFrame(a1, Picture5, "REPORT SETTINGS");
-    edit(f, TxtRecentRpt, "TxtRecentRpt", "Recents");
-    edit(f, TxtRptZoom, "TxtRptZoom", "Zoom Factor (%)");
-    f = pageFrame(a1, Picture5, "BRUTING CYCLE");
-    edit(f, TxtCycle, "TxtCycle");
-    BtnCycle = new QPushButton("...", f->parentWidget());
-    BtnCycle->setObjectName("BtnCycle");
-    BtnDCys = new QPushButton("Default", f->parentWidget());
-    BtnDCys->setObjectName("BtnDCys");
-    BtnNewCycle = new QPushButton("New", f->parentWidget());
-    BtnNewCycle->setObjectName("BtnNewCycle");
+    Edit(f, TxtRcRec, "TxtRcRec");
+    f = Frame(a1, page, "REPORT SETTINGS");
+    Edit(f, TxtRecentRpt, "TxtRecentRpt", "Recents");
+    Edit(f, TxtRptZoom, "TxtRptZoom", "Zoom Factor (%)");
+    f = Frame(a1, page, "BRUTING CYCLE");
+    Edit(f, TxtCycle, "TxtCycle");
+    BtnCycle = Button(f, "...", "BtnCycle");
+    BtnDCys = Button(f, "Default", "BtnDCys");
+    BtnNewCycle = Button(f, "New", "BtnNewCycle");
     f->addRow(BtnCycle);
     f->addRow(BtnDCys);
     f->addRow(BtnNewCycle);
-    f = pageFrame(a1, Picture5, "ENABLE / DISABLE PANEL");
-    check(f, CHKM3MoveEnbDis, "CHKM3MoveEnbDis", "Feed(M3) Motor");
-    check(f, CHKM2MoveEnbDis, "CHKM2MoveEnbDis", "Stroke(M2) Motor");
-    check(f, CHKM1MoveEnbDis, "CHKM1MoveEnbDis", "Main(M1) Motor");
-    check(pageFrame(a1, Picture5, "STOP MOTOR( Only-Dual)"), CHKM2Stop, "CHKM2Stop", "Stroke Motor(M2)");
-    f = pageFrame(a2, Picture5, "MODE CHOICE");
-    check(f, CHKShowAuto, "CHKShowAuto", "Automatic Mode");
-    check(f, CHKShowCut, "CHKShowCut", "Cutting Mode");
-    check(f, CHKShowZoet, "CHKShowZoet", "Zoeting Mode");
-    f = pageFrame(a2, Picture5, "RESET PROCESS TIME");
+    f = Frame(a1, page, "ENABLE / DISABLE PANEL");
+    Check(f, CHKM3MoveEnbDis, "CHKM3MoveEnbDis", "Feed(M3) Motor");
+    Check(f, CHKM2MoveEnbDis, "CHKM2MoveEnbDis", "Stroke(M2) Motor");
+    Check(f, CHKM1MoveEnbDis, "CHKM1MoveEnbDis", "Main(M1) Motor");
+    Check(Frame(a1, page, "STOP MOTOR( Only-Dual)"), CHKM2Stop, "CHKM2Stop", "Stroke Motor(M2)");
+    f = Frame(a2, page, "MODE CHOICE");
+    Check(f, CHKShowAuto, "CHKShowAuto", "Automatic Mode");
+    Check(f, CHKShowCut, "CHKShowCut", "Cutting Mode");
+    Check(f, CHKShowZoet, "CHKShowZoet", "Zoeting Mode");
+    f = Frame(a2, page, "RESET PROCESS TIME");
     ChkAlwaysAsk = new QRadioButton("Always &ask me.", f->parentWidget());
     ChkAlwaysAsk->setObjectName("ChkAlwaysAsk");
     ChkAlwaysReset = new QRadioButton("Always &Reset time.", f->parentWidget());
     ChkAlwaysReset->setObjectName("ChkAlwaysReset");
     f->addRow(ChkAlwaysAsk);
     f->addRow(ChkAlwaysReset);
-    f = pageFrame(a2, Picture5, "PHOTO TAKING");
-    check(f, CHKCutPhotoSc, "CHKCutPhotoSc", "Cutting Mode");
-    check(f, CHKZoetPhotoSc, "CHKZoetPhotoSc", "Zoeting Mode");
-    f = pageFrame(a2, Picture5, "DUAL CYCLE");
-    scroll(f, DutyTime, "DutyTime", "Cycle Time", 1000, 20, DutyTimeVal, "DutyTimeVal");
-    scroll(f, DutyCycle, "DutyCycle", "Cycle Ratio(Forward / Reverse)", 100, 50, noBox, nullptr);
-    edit(f, ScDuty1, "ScDuty1");
-    edit(f, ScDuty2, "ScDuty2");
-    f = pageFrame(a2, Picture5, "FEED MOTOR - UP/DOWN");
-    scroll(f, ScFeedUp, "ScFeedUp", "Feed Up", 20, 20, TxtFeedUp, "TxtFeedUp");
-    scroll(f, ScFeedDown, "ScFeedDown", "Feed Down", 20, 20, TxtFeedDown, "TxtFeedDown");
-    f = pageFrame(a2, Picture5, "LIFT AT PROCESS END");
-    edit(f, TxtAutoLift, "TxtAutoLift", "Auto Stop Mode");
-    edit(f, TxtCutLift, "TxtCutLift", "Cutting Mode");
-    edit(f, TxtZoetLift, "TxtZoetLift", "Zoetting Mode");
-    f = pageFrame(a2, Picture5, "TIME LIMITS");
-    edit(f, TxtMaxOffTime, "TxtMaxOffTime", "Maximum OffTime");
-    edit(f, TxtMaxZoetTime, "TxtMaxZoetTime", "Maximum ZoetTime");
+    f = Frame(a2, page, "PHOTO TAKING");
+    Check(f, CHKCutPhotoSc, "CHKCutPhotoSc", "Cutting Mode");
+    Check(f, CHKZoetPhotoSc, "CHKZoetPhotoSc", "Zoeting Mode");
+    f = Frame(a2, page, "DUAL CYCLE");
+    Scroll(f, DutyTime, "DutyTime", "Cycle Time", 1000, 20, DutyTimeVal, "DutyTimeVal");
+    Scroll(f, DutyCycle, "DutyCycle", "Cycle Ratio(Forward / Reverse)", 100, 50, noBox, nullptr);
+    Edit(f, ScDuty1, "ScDuty1");
+    Edit(f, ScDuty2, "ScDuty2");
+    f = Frame(a2, page, "FEED MOTOR - UP/DOWN");
+    Scroll(f, ScFeedUp, "ScFeedUp", "Feed Up", 20, 20, TxtFeedUp, "TxtFeedUp");
+    Scroll(f, ScFeedDown, "ScFeedDown", "Feed Down", 20, 20, TxtFeedDown, "TxtFeedDown");
+    f = Frame(a2, page, "LIFT AT PROCESS END");
+    Edit(f, TxtAutoLift, "TxtAutoLift", "Auto Stop Mode");
+    Edit(f, TxtCutLift, "TxtCutLift", "Cutting Mode");
+    Edit(f, TxtZoetLift, "TxtZoetLift", "Zoetting Mode");
+    f = Frame(a2, page, "TIME LIMITS");
+    Edit(f, TxtMaxOffTime, "TxtMaxOffTime", "Maximum OffTime");
+    Edit(f, TxtMaxZoetTime, "TxtMaxZoetTime", "Maximum ZoetTime");
     PhotoTTime->setText(lastPhotoTime_);
+}
 
-    // Load: the reset-time option from line 136, the "General" page.
+// Load: the reset-time option from line 136, the "General" page.
+void Auto_Form10::LoadWindow() {
     if (RegisterValue(st_, reg::ResetTimeLine).trimmed() == "1")
         ChkAlwaysReset->setChecked(true);
     else
         ChkAlwaysAsk->setChecked(true);
     TabStrip1_Click(0);
+}
 
+void Auto_Form10::ConnectHandlers() {
     connect(MnuSave, &QAction::triggered, this, &Auto_Form10::MnuSave_Click);
     connect(MnuBackup, &QAction::triggered, this, &Auto_Form10::MnuBackup_Click);
     connect(MnuLoadDefault, &QAction::triggered, this, &Auto_Form10::MnuLoadDefault_Click);
@@ -537,39 +553,39 @@ void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
     }
 }
 
-void Auto_Form10::SetClassMDB(const QString& path) {
-    if (!QFileInfo(path).isFile()) return;
+bool Auto_Form10::QueryEditorDatabase(const QString& path, const QString& query, const QString& notThatFile,
+                                      const std::function<void(QSqlQuery&)>& take) {
+    if (!QFileInfo(path).isFile()) return false;
     EditorDatabase base(this, path);
-    if (!base.IsOpen()) return;
+    if (!base.IsOpen()) return false;
     QSqlQuery q(base.Db());
-    if (!q.exec("Select * From LABTable")) {
-        if (MissingTableOrColumn(q.lastError()))
-            st_.Ask().Message("Not a Class defination File", QString(), PromptIcon::Information);
-        return;
+    if (!q.exec(query)) {
+        if (MissingTableOrColumn(q.lastError())) st_.Ask().Message(notThatFile, QString(), PromptIcon::Information);
+        return false;
     }
-    QStringList labs;
-    while (q.next()) labs << q.value(0).toString();
-    TxtLaboratory->clear();
-    TxtLaboratory->addItems(labs);
-    if (!labs.isEmpty()) TxtLaboratory->setCurrentIndex(0);
-    TxtClassFile->setText(path);
+    take(q);
+    return true;
+}
+
+void Auto_Form10::SetClassMDB(const QString& path) {
+    QueryEditorDatabase(path, "Select * From LABTable", "Not a Class defination File", [&](QSqlQuery& q) {
+        QStringList labs;
+        while (q.next()) labs << q.value(0).toString();
+        TxtLaboratory->clear();
+        TxtLaboratory->addItems(labs);
+        if (!labs.isEmpty()) TxtLaboratory->setCurrentIndex(0);
+        TxtClassFile->setText(path);
+    });
 }
 
 void Auto_Form10::SetSaveMDB(const QString& path) {
-    if (!QFileInfo(path).isFile()) return;
-    EditorDatabase base(this, path);
-    if (!base.IsOpen()) return;
-    QSqlQuery q(base.Db());
-    if (!q.exec("Select * From Values0 order by  RecordNo")) {
-        if (MissingTableOrColumn(q.lastError()))
-            st_.Ask().Message("Not a Records Saving File", QString(), PromptIcon::Information);
-        return;
-    }
-    const int field = q.record().indexOf("RecordNo");
-    QString last = "0";
-    while (q.next()) last = q.value(field).toString();
-    TxtSaveMDB->setText(path);
-    TxtLastRecord->setText(last);
+    QueryEditorDatabase(path, "Select * From Values0 order by  RecordNo", "Not a Records Saving File", [&](QSqlQuery& q) {
+        const int field = q.record().indexOf("RecordNo");
+        QString last = "0";
+        while (q.next()) last = q.value(field).toString();
+        TxtSaveMDB->setText(path);
+        TxtLastRecord->setText(last);
+    });
 }
 
 Auto_Form10& GetAuto_Form10(Station& st) {

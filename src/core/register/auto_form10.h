@@ -3,6 +3,7 @@
 // values and stays for the whole run: its controls are the live settings that other windows read.
 #include <QMainWindow>
 #include <array>
+#include <functional>
 
 class Station;
 class QAction;
@@ -14,7 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QSqlQuery;
 class QTabBar;
+class QVBoxLayout;
 
 class Auto_Form10 : public QMainWindow {
     Q_OBJECT
@@ -153,6 +156,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void BuildMenu();
+    void BuildOutsideFrames(QVBoxLayout* outside, QWidget* central);
+    void BuildTabs(QVBoxLayout* tabs, QWidget* central);
+    void BuildGeneralPage();
+    void BuildAdvancePage();
+    void LoadWindow();
+    void ConnectHandlers();
+    // Opens a picked database read-only and runs one fixed query; a file without the query's
+    // table or column is reported as not that kind of file. True when take had the rows.
+    bool QueryEditorDatabase(const QString& path, const QString& query, const QString& notThatFile,
+                             const std::function<void(QSqlQuery&)>& take);
+
     Station& st_;
     QString lastPhotoTime_ = "20";
     bool adjustingPhotoTime_ = false;

@@ -1,0 +1,91 @@
+#pragma once
+// Small controls of the side panel that report their own mouse, wheel and focus events.
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+// A main parameter box: the wheel steps its value, and it tells when it gets or loses the focus
+// and when a mouse button is pressed on it.
+class WheelBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit WheelBox(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    // The value change of one wheel notch.
+    double Step = 1;
+signals:
+    void focusEntered();
+    void focusLeft();
+    void pressed();
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+// A job value box: a double click locks or unlocks it.
+class LockBox : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// A text box that acts on a left click.
+class ClickBox : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A label that reports presses (with the button), double clicks and the pointer coming over it,
+// also while it is disabled (the distance values are double-clicked while they are greyed).
+class MouseLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void pressed(Qt::MouseButton button);
+    void doubleClicked();
+    void hovered();
+
+protected:
+    bool event(QEvent* e) override;
+};
+
+// A frame that acts on a left click.
+class ClickFrame : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A tall picture seen through a smaller window, dragged up and down with a mouse button: its top
+// stays between -5280 and 50 twips (15 to a pixel).
+class DragPicture : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool dragging_ = false;
+    int startRow_ = 0;
+};

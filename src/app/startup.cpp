@@ -29,14 +29,14 @@ namespace {
 // The overlay style saved in register line 27; a value no style can have is named and the first
 // style is taken.
 int SavedOverlayStyle(Station& st) {
-    const QString text = RegisterValue(st, reg::OverlayStyleLine);
+    const QString text = RegisterValue(st, RegisterLine::GraphType);
     bool ok = false;
     const double v = num::ReadNumber(text, &ok);
     if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767)) return num::NearestInt(v);
     ReportFileProblem(st, QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
                                   "first style is in use")
                               .arg(FileLabel(st, reg::RegisterPath(st)))
-                              .arg(reg::OverlayStyleLine)
+                              .arg(RegisterLine::GraphType)
                               .arg(Excerpt(text)),
                       reg::InformationTitle);
     return 0;
@@ -99,7 +99,7 @@ void UnloadMainWindow(Station& st) {
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     HandOffResultRecord(st);
-    st.core.OutputPortByte = static_cast<uint8_t>((st.core.OutputPortByte & 223) | 32);
+    SetPortBits(st, PortBit::MeasuringLight, true);
     for (int i = 0; i < 3; ++i) WritePort(st, 888, st.core.OutputPortByte);
     WriteLastPositionFile(st);
     CloseControllerLink(st);

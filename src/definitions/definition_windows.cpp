@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -306,7 +307,7 @@ void clas::RefreshLabels() {
 
 bool clas::Apply() {
     ApplyCutClassRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 
@@ -358,7 +359,7 @@ void mxmn1::AfterShow() { setWindowTitle(rec_.FileName); }
 
 bool mxmn1::Apply() {
     ApplySymmetryRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 
@@ -399,7 +400,7 @@ QString set0::FileName() {
 
 bool set0::Apply() {
     ApplyHotKeyRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 
@@ -412,7 +413,7 @@ QString pet0::FileName() {
 
 bool pet0::Apply() {
     ApplyAutoPlanRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 

@@ -11,9 +11,6 @@ namespace program {
 // value holds the window for long.
 constexpr int32_t MaxFeedDelay = 100000;
 
-// The line of the feed pulse delay.
-constexpr int FeedDelayLine = 21;
-
 // Ranges that the holder windows decide.
 struct Limits {
     int ZoetMin = 0, ZoetMax = 250;   // the side panel's ZoetTime scroll bar

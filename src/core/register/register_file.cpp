@@ -79,7 +79,7 @@ QStringList TemplateLines(Station& st) {
     QStringList lines = BaseTemplateLines();
     const QString cycle = DefaultCycleFilePath(st);
     if (!QFileInfo::exists(cycle)) WriteDefaultCycleRows(st);
-    lines[CycleFileLine] += cycle;
+    lines[RegisterLine::BrutingCycleFile] += cycle;
     return lines;
 }
 

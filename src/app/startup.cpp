@@ -79,7 +79,7 @@ void UnloadMainWindow(Station& st) {
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     HandOffResultRecord(st);
-    st.core.OutputPortByte = static_cast<uint8_t>((st.core.OutputPortByte & 223) | 32);
+    SetPortBits(st, PortBit::MeasuringLight, true);
     for (int i = 0; i < 3; ++i) WritePort(st, 888, st.core.OutputPortByte);
     WriteLastPositionFile(st);
     CloseControllerLink(st);

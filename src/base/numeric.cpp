@@ -211,7 +211,7 @@ int16_t ToInt16(double x, bool* ok) {
 }  // namespace num
 
 double AngleOf(float x, float y) {
-    const double d2r = 3.14159265358979 / 180;
+    const double d2r = num::DegreeFactor;
     double a = 0;
     if (x != 0)
         a = std::atan(static_cast<double>(y) / static_cast<double>(x));

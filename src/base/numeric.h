@@ -7,6 +7,9 @@
 
 namespace num {
 
+// Degrees to radians: the station's one factor (pi to 14 decimals, over 180).
+constexpr double DegreeFactor = 3.14159265358979 / 180;
+
 // Nearest whole number, halves to the even number (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double Nearest(double x);
 // Nearest as a 32-bit integer (saturating at the ends of the range).

@@ -892,15 +892,15 @@ bool ReportsAllowed(const Station& st, int n) { return st.core.CancelFlag == 0 &
 }  // namespace
 
 void Auto_Form3::ImgReports_Click() {
-    const int n = num::NearestInt(st_.definitions.GeneralSettings[91]);
+    const int n = num::NearestInt(Setting(st_, GeneralSlot::AutoReport));
     if (ReportsAllowed(st_, n)) PrintReport(st_, n);
 }
 
 // The price image prints the same automatic report.
 void Auto_Form3::lblprice_Click() { ImgReports_Click(); }
 
-void Auto_Form3::Command1_Click() { PrintReport(st_, num::NearestInt(st_.definitions.GeneralSettings[35])); }
-void Auto_Form3::Command2_Click() { PrintReport(st_, num::NearestInt(st_.definitions.GeneralSettings[37])); }
+void Auto_Form3::Command1_Click() { PrintReport(st_, num::NearestInt(Setting(st_, GeneralSlot::Report1))); }
+void Auto_Form3::Command2_Click() { PrintReport(st_, num::NearestInt(Setting(st_, GeneralSlot::Report2))); }
 
 void Auto_Form3::Text4_Click() { HandCommandKey(' '); }
 

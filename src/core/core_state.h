@@ -45,7 +45,6 @@ struct CoreState {
     float XLinePosition = 0;
     double BrutLineRow = 0;
     int16_t AdjustLineColumn = 0;
-    double RadiansPerDegree = 3.14159265358979 / 180;
     std::array<int16_t, 3> CriticalFlags{};  // weight, diameter, cut
     bool CriticalFlagsChecked = false;        // the critical check has set the flags
     float MoveStepSize = 1;

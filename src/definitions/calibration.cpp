@@ -184,7 +184,7 @@ void ApplyCalibrationRecord(Station& st, const EditorRecord& rec) {
     d.VideoLeft = static_cast<int>(v[24]);
     d.VideoTop = static_cast<int>(v[25]);
     d.PixelsPerMm = CalibrationFactor(v, d.CalibrationSet);
-    if (d.GeneralSettings[14] == 0) {
+    if (Setting(st, GeneralSlot::SecondCamera) == 0) {
         // No second camera: the top view follows the side view.
         d.TopViewCentre.setX(d.SideViewCentre.x());
         p.Obj_Pos_x_Top[sm.PlanSlot] = p.Obj_Pos_x[sm.PlanSlot];
@@ -212,7 +212,7 @@ void ApplyTopCalibrationRecord(Station& st, const EditorRecord& rec) {
     p.Obj_Rot_z[1] = v[57];
     d.CalibrationSet = static_cast<int16_t>(v[30]);
     d.SecondViewPixelsPerMm = CalibrationFactor(v, d.CalibrationSet);
-    if (d.GeneralSettings[14] == 0) d.SecondViewPixelsPerMm = d.PixelsPerMm;
+    if (Setting(st, GeneralSlot::SecondCamera) == 0) d.SecondViewPixelsPerMm = d.PixelsPerMm;
 }
 
 QByteArray DefaultCalibration1Record() { return DefaultRecord(DefaultCalibration1); }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 
 namespace {
 void PrintWindowImage(Station& st, QWidget* w) {
@@ -305,7 +306,7 @@ void clas::RefreshLabels() {
 
 bool clas::Apply() {
     ApplyCutClassRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 
@@ -357,7 +358,7 @@ void mxmn1::AfterShow() { setWindowTitle(rec_.FileName); }
 
 bool mxmn1::Apply() {
     ApplySymmetryRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 
@@ -398,7 +399,7 @@ QString set0::FileName() {
 
 bool set0::Apply() {
     ApplyHotKeyRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 
@@ -411,7 +412,7 @@ QString pet0::FileName() {
 
 bool pet0::Apply() {
     ApplyAutoPlanRecord(st_, rec_);
-    if (st_.definitions.GeneralSettings[24] == 1) WriteIfEdited();
+    if (Setting(st_, GeneralSlot::Allow) == 1) WriteIfEdited();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/station.h"
+#include "definitions/general_slots.h"
 #include "definitions/record_editor.h"
 
 // Loads and applies the settings records at start-up (no window shown, no operator access):
@@ -20,6 +21,8 @@ struct DefinitionProblems {
 };
 
 // ---- General settings "CLRS" ----
+// A general setting as applied (the value in effect).
+inline double Setting(const Station& st, GeneralSlot slot) { return st.definitions.GeneralSettings[SlotIndex(slot)]; }
 // Applies the record to GeneralSettings and the program values, with the fixed overrides.
 void ApplySettingsRecord(Station& st, const EditorRecord& rec);
 // Reads "CLRS" and applies it; nothing is written. A file that cannot be read applies a record
@@ -40,7 +43,7 @@ QString ShapeTableBaseName(ShapeTableKind kind, int shape);
 QString ShapeTableFileName(const Station& st, ShapeTableKind kind, int shape);
 // The shape's name ("Brilliant" .. "SqrRad") and its girdle allowance slot of GeneralSettings.
 QString ShapeName(int shape);
-int GirdleAllowanceSlot(int shape);
+GeneralSlot GirdleAllowanceSlot(int shape);
 // Opening steps shared by the table windows: forces the current plan's shape into 1..12 and sets
 // CurrentWeightAdjust; with names also CurrentGirdleAllowance and CurrentShapeName. Returns the
 // shape.

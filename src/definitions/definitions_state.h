@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "definitions/definition_tables.h"
+#include "definitions/general_slots.h"
 
 struct DefinitionsState {
     double PixelsPerMm = 100;

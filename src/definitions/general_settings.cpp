@@ -45,33 +45,35 @@ void DefinitionProblems::Tell(Station& st) {
 }
 
 void ApplySettingsRecord(Station& st, const EditorRecord& rec) {
+    using enum GeneralSlot;
     auto& d = st.definitions;
     auto& g = d.GeneralSettings;
+    auto at = [&g](GeneralSlot slot) -> double& { return g[SlotIndex(slot)]; };
     const auto fileSlots = rec.FileNumbers();
     for (int i = 0; i < 100; ++i) d.SettingsRecord[i] = static_cast<int16_t>(fileSlots[i]);
     // Copy every slot; "DIa-M" is held x 10, "In-Grb" and "Bruter" are not applied.
     for (int i = 0; i < 100; ++i) {
-        if (i == 30 || i == 31) continue;
+        if (i == SlotIndex(InGrab) || i == SlotIndex(Bruter)) continue;
         g[i] = rec.Value(i);
     }
-    g[29] = rec.Value(29) * 10;
+    at(MinimumDiameter) = rec.Value(SlotIndex(MinimumDiameter)) * 10;
     // Fixed overrides.
     st.core.MachineModel = 1;
-    g[59] = 0;
-    for (int slot : {35, 37})
-        if (g[slot] < 0 || g[slot] > 23) g[slot] = 0;
+    at(PolishSixth) = 0;
+    for (GeneralSlot slot : {Report1, Report2})
+        if (at(slot) < 0 || at(slot) > 23) at(slot) = 0;
     // Bruting-machine layout: no second camera; the motor direction flag is inverted.
-    g[14] = 0;
-    d.MotorOption = static_cast<int16_t>(rec.Value(28));
-    g[28] = d.MotorOption == 0 ? 1 : 0;
-    st.core.AxisInversion[0] = static_cast<int16_t>(g[28]);
-    if (g[33] == 1) {
-        g[17] = 0;
-        g[14] = 1;
-        g[77] = 0;
+    at(SecondCamera) = 0;
+    d.MotorOption = static_cast<int16_t>(rec.Value(SlotIndex(Motor)));
+    at(Motor) = d.MotorOption == 0 ? 1 : 0;
+    st.core.AxisInversion[0] = static_cast<int16_t>(at(Motor));
+    if (at(Fancy) == 1) {
+        at(Center) = 0;
+        at(SecondCamera) = 1;
+        at(Ghat) = 0;
     }
-    if (g[15] == 1 && st.core.EditState == EditStates::XLine) st.core.EditState = EditStates::Position;
-    d.LanFolderPrefix = g[23] != 0 ? QStringLiteral("\\co\\") : QStringLiteral("    ");
+    if (at(XLineLock) == 1 && st.core.EditState == EditStates::XLine) st.core.EditState = EditStates::Position;
+    d.LanFolderPrefix = at(LanAccess) != 0 ? QStringLiteral("\\co\\") : QStringLiteral("    ");
 }
 
 void LoadGeneralSettings(Station& st, DefinitionProblems& problems) {
@@ -86,9 +88,8 @@ void LoadGeneralSettings(Station& st, DefinitionProblems& problems) {
 }
 
 QString MachineCaption(const Station& st) {
-    const auto& g = st.definitions.GeneralSettings;
-    if (g[39] == 1) return QStringLiteral("   Orvik ZUN Table Blocker");
-    if (g[33] == 1) return QStringLiteral("   Orvik ZUN Fancy Bruter");
+    if (Setting(st, GeneralSlot::TableBlocker) == 1) return QStringLiteral("   Orvik ZUN Table Blocker");
+    if (Setting(st, GeneralSlot::Fancy) == 1) return QStringLiteral("   Orvik ZUN Fancy Bruter");
     return QStringLiteral("   Orvik ZUN Bruter");
 }
 
@@ -97,9 +98,10 @@ void FinishSettingsUnload(Station& st) {
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
     auto& g = d.GeneralSettings;
+    auto at = [&g](GeneralSlot slot) -> double& { return g[SlotIndex(slot)]; };
     const int k = sm.PlanSlot;
     // The bruting-machine layout: the plan on the calibrated centres.
-    g[14] = 0;
+    at(GeneralSlot::SecondCamera) = 0;
     p.Obj_Pos_x_Top[k] = d.TopViewCentre.x();
     p.Obj_Pos_z[k] = d.TopViewCentre.y();
     p.Obj_Pos_x[k] = d.SideViewCentre.x();
@@ -107,14 +109,14 @@ void FinishSettingsUnload(Station& st) {
     p.Obj_Rot_x[k] = 0;
     p.Obj_Rot_y[k] = 0;
     p.Obj_Rot_z[k] = 90;
-    if (g[33] == 1) {
+    if (at(GeneralSlot::Fancy) == 1) {
         st.core.MachineModel = 1;
-        g[17] = 0;
-        g[14] = 1;
+        at(GeneralSlot::Center) = 0;
+        at(GeneralSlot::SecondCamera) = 1;
         p.ShapeType[0] = Shapes::Marquise;
         p.Obj_Rot_y[k] = 90;
     }
-    if (g[39] == 1) {
+    if (at(GeneralSlot::TableBlocker) == 1) {
         st.core.MachineModel = 1;
         sm.YLineAngle = 0;
         p.Obj_Rot_z[0] = -180;

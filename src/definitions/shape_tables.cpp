@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/numeric.h"
 #include "base/result_record.h"
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
@@ -11,28 +12,27 @@ struct ShapeRow {
     const char* Standards;
     const char* AutoPlan;
     const char* Name;
-    int GirdleSlot;
+    GeneralSlot GirdleSlot;
 };
 const ShapeRow ShapeRows[12] = {
-    {"clas", "mxmn1", "set0", "pet0", "Brilliant", 61},
-    {"clas_m", "mxmn_m", "set0_m", "pet0_m", "Marquise", 62},
-    {"clas_p", "mxmn_p", "set0_p", "pet0_p", "Pear", 63},
-    {"clas_o", "mxmn_o", "set0_o", "pet0_o", "Oval", 64},
-    {"clas_h", "mxmn_h", "set0_h", "pet0_h", "Heart", 65},
-    {"clas_r", "mxmn_r", "set0_r", "pet0_r", "Prince", 66},
-    {"clas_b", "mxmn_b", "set0_b", "pet0_b", "Baguette", 67},
-    {"clas_w", "mxmn_w", "set0_w", "pet0_w", "Emerald", 72},
-    {"clas_t", "mxmn_t", "set0_t", "pet0_t", "Triangle", 73},
-    {"clas_w", "mxmn_w", "set0_n", "pet0_n", "Radiant", 75},
-    {"clas_l", "mxmn_l", "set0_l", "pet0_l", "Trilliant", 82},
-    {"clas_s", "mxmn_s", "set0_s", "pet0_s", "SqrRad", 84},
+    {"clas", "mxmn1", "set0", "pet0", "Brilliant", GeneralSlot::GirdleRound},
+    {"clas_m", "mxmn_m", "set0_m", "pet0_m", "Marquise", GeneralSlot::GirdleMarquise},
+    {"clas_p", "mxmn_p", "set0_p", "pet0_p", "Pear", GeneralSlot::GirdlePear},
+    {"clas_o", "mxmn_o", "set0_o", "pet0_o", "Oval", GeneralSlot::GirdleOval},
+    {"clas_h", "mxmn_h", "set0_h", "pet0_h", "Heart", GeneralSlot::GirdleHeart},
+    {"clas_r", "mxmn_r", "set0_r", "pet0_r", "Prince", GeneralSlot::GirdlePrincess},
+    {"clas_b", "mxmn_b", "set0_b", "pet0_b", "Baguette", GeneralSlot::GirdleBaguette},
+    {"clas_w", "mxmn_w", "set0_w", "pet0_w", "Emerald", GeneralSlot::GirdleEmerald},
+    {"clas_t", "mxmn_t", "set0_t", "pet0_t", "Triangle", GeneralSlot::GirdleTriangle},
+    {"clas_w", "mxmn_w", "set0_n", "pet0_n", "Radiant", GeneralSlot::GirdleRadiant},
+    {"clas_l", "mxmn_l", "set0_l", "pet0_l", "Trilliant", GeneralSlot::GirdleTrilliant},
+    {"clas_s", "mxmn_s", "set0_s", "pet0_s", "SqrRad", GeneralSlot::GirdleSquareRadiant},
 };
 const ShapeRow& Row(int shape) { return ShapeRows[(shape >= 1 && shape <= 12 ? shape : 1) - 1]; }
 
 // Slot of a shape's weight adjustment in the symmetry record.
 int WeightAdjustSlot(int shape) { return shape <= 8 ? 9 * shape - 1 : 81 + shape; }
 
-constexpr double DegreeFactor = 0.017453292519943278;
 
 void LoadTable(Station& st, ShapeTableKind kind, const RecordSpec& spec, bool setGirdleAndName,
                DefinitionProblems& problems, void (*apply)(Station&, const EditorRecord&)) {
@@ -65,7 +65,7 @@ QString ShapeTableFileName(const Station& st, ShapeTableKind kind, int shape) {
 }
 
 QString ShapeName(int shape) { return QString::fromLatin1(Row(shape).Name); }
-int GirdleAllowanceSlot(int shape) { return Row(shape).GirdleSlot; }
+GeneralSlot GirdleAllowanceSlot(int shape) { return Row(shape).GirdleSlot; }
 
 int PrepareShapeTableOpen(Station& st, bool setGirdleAndName) {
     auto& sm = st.stonemodel;
@@ -74,7 +74,7 @@ int PrepareShapeTableOpen(Station& st, bool setGirdleAndName) {
     sm.CurrentWeightAdjust = st.definitions.ShapeWeightAdjust[shape - 1];
     if (setGirdleAndName) {
         sm.CurrentGirdleAllowance =
-            static_cast<float>(st.definitions.GeneralSettings[GirdleAllowanceSlot(shape)]);
+            static_cast<float>(Setting(st, GirdleAllowanceSlot(shape)));
         st.definitions.CurrentShapeName = ShapeName(shape);
     }
     return shape;
@@ -182,14 +182,14 @@ QString DerivedTotalHeightText(const EditorRecord& rec, int row) {
     const double pav = BoxNumber(rec.Text(row));
     const double ch = BoxNumber(rec.Text(24 + row));
     const double g = BoxNumber(rec.Text(36 + row));
-    return num::Format(50 * std::tan(pav * DegreeFactor) + ch + g, u"0.0");
+    return num::Format(50 * std::tan(pav * num::DegreeFactor) + ch + g, u"0.0");
 }
 
 QString DerivedTableText(const EditorRecord& rec, int row) {
     const double ca = BoxNumber(rec.Text(12 + row));
     if (ca == 0) return QString();
     const double ch = BoxNumber(rec.Text(24 + row));
-    return num::Format(100 - 2 * ch / std::tan(ca * DegreeFactor), u"0.0");
+    return num::Format(100 - 2 * ch / std::tan(ca * num::DegreeFactor), u"0.0");
 }
 
 void RecomputeDerivedColumns(EditorRecord& rec) {
@@ -208,7 +208,7 @@ void RecomputeDerivedColumns(EditorRecord& rec) {
 }
 
 QString PavilionHeightLabel(double angle) {
-    return num::Format(50 * std::tan(angle * DegreeFactor), u"0.00");
+    return num::Format(50 * std::tan(angle * num::DegreeFactor), u"0.00");
 }
 
 void LoadCutClassTable(Station& st, DefinitionProblems& problems) {

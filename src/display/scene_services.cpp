@@ -2,6 +2,7 @@
 // flags of the plan meshes.
 #include "core/window/main1.h"
 #include "base/numeric.h"
+#include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "display/viewer3d/mesh_ops.h"
 #include "display/viewer3d/shading.h"
@@ -39,10 +40,10 @@ void PrepareScene(Station& st) {
     s.CurrentCamera = camera != 0 ? 1 : 0;
     s.CurrentLight = light != 0 ? 1 : 0;
     s.CurrentMesh = 0;
-    if (st.definitions.GeneralSettings[77] == 0) s.CurrentMesh = CreateMesh(s, 4000, 4000);
+    if (Setting(st, GeneralSlot::Ghat) == 0) s.CurrentMesh = CreateMesh(s, 4000, 4000);
     for (int mesh = 1; mesh <= MeshLast; ++mesh) s.Meshes[mesh].visible = Off;
     s.Meshes[1].visible = On;
-    const int colour = num::NearestInt(st.definitions.GeneralSettings[0]);
+    const int colour = num::NearestInt(Setting(st, GeneralSlot::FirstPlanColour));
     ColorMesh(s, 1, ColorFromLong(RgbLong(QBColour(colour))), 0.5f);
 }
 

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "base/numeric.h"
 namespace {
 
 constexpr double Pi = 3.14159265358979;
-const float DegFactor = static_cast<float>(Pi / 180);
+const float DegFactor = static_cast<float>(num::DegreeFactor);
 const float RadFactor = static_cast<float>(180 / Pi);
 
 clsTransformer::Matrix Identity() {

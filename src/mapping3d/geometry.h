@@ -38,8 +38,6 @@ struct clsVector {
 
 // Degree and radian conversion and the angle of a coordinate pair.
 namespace Global3D {
-// pi/180 in double precision, for the formulas that take unrounded degrees.
-constexpr double DegreeFactor = 3.14159265358979323846 / 180;
 // degrees x pi/180, the factor held in single precision.
 float DegToRad(int16_t degrees);
 // radians x 180/pi, the factor held in single precision.

@@ -2,6 +2,8 @@
 // precision from unrounded degrees; the tips lie on the construction z axis.
 #include <cmath>
 
+#include "base/numeric.h"
+#include "definitions/definitions_services.h"
 #include "mapping3d/shape_generators.h"
 
 namespace {
@@ -18,7 +20,7 @@ void marqvect(ShapeFrame& f) {
     auto sind = ShapeFrame::SinExact;
     // The outline's two arcs: radius rho, half angle theta.
     const double rho = (L * L + W * W) / (4 * L);
-    const double theta = rho - 0.5 * L == 0 ? 90 : std::atan(0.5 * W / (rho - 0.5 * L)) / Global3D::DegreeFactor;
+    const double theta = rho - 0.5 * L == 0 ? 90 : std::atan(0.5 * W / (rho - 0.5 * L)) / num::DegreeFactor;
 
     // Culet and pavilion ring.
     f.SetVertex(1, 0, T + P, 0);
@@ -31,7 +33,7 @@ void marqvect(ShapeFrame& f) {
     f.SetVertex(7, f.X(2), y2, -f.Z(2));
 
     // Lower girdle outline, at a height set by general setting 79.
-    const double yLow = (100 - f.GeneralSetting(79)) * 0.01 * T;
+    const double yLow = (100 - f.GeneralSetting(GeneralSlot::KoriC)) * 0.01 * T;
     f.SetVertex(8, -0.5 * L, yLow, 0);
     for (int n = 9; n <= 23; ++n) {
         const double phi = theta * (n - 8) / 16;

@@ -7,6 +7,7 @@
 
 #include "base/numeric.h"
 #include "core/station.h"
+#include "definitions/definitions_services.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ RoughBuildResult BuildRoughFromImageSet(Station& st, RoughBuildSettings settings
     settings.BaseRow = num::NearestInt(plans.XLine[0]);
     settings.HeightCorrection = st.definitions.Calibration1[32];
     settings.DiameterPx = plans.Diameter[static_cast<size_t>(st.stonemodel.PlanSlot)];
-    settings.GirdleShare = st.definitions.GeneralSettings[58];
+    settings.GirdleShare = Setting(st, GeneralSlot::TotalHeightAdjust);
     st.core.AbortFlag = 0;
     RoughBuildHooks hooks;
     hooks.CancelRequested = [&st] {

@@ -5,6 +5,7 @@
 
 #include "base/numeric.h"
 #include "core/station.h"
+#include "definitions/definitions_services.h"
 
 namespace {
 
@@ -31,17 +32,17 @@ ShapeFrame::ShapeFrame(clsPreDefObject& shape)
 
 int16_t ShapeFrame::WholeDegrees(double degrees) { return ::WholeDegrees(degrees); }
 
-double ShapeFrame::GeneralSetting(int n) const {
+double ShapeFrame::GeneralSetting(GeneralSlot slot) const {
     const Station* st = Owner();
-    return st ? st->definitions.GeneralSettings.at(static_cast<size_t>(n)) : 0;
+    return st ? Setting(*st, slot) : 0;
 }
 
 double ShapeFrame::TanDeg(double degrees) { return std::tan(Rad(degrees)); }
 double ShapeFrame::CosDeg(double degrees) { return std::cos(Rad(degrees)); }
 double ShapeFrame::SinDeg(double degrees) { return std::sin(Rad(degrees)); }
-double ShapeFrame::TanExact(double degrees) { return std::tan(degrees * Global3D::DegreeFactor); }
-double ShapeFrame::CosExact(double degrees) { return std::cos(degrees * Global3D::DegreeFactor); }
-double ShapeFrame::SinExact(double degrees) { return std::sin(degrees * Global3D::DegreeFactor); }
+double ShapeFrame::TanExact(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+double ShapeFrame::CosExact(double degrees) { return std::cos(degrees * num::DegreeFactor); }
+double ShapeFrame::SinExact(double degrees) { return std::sin(degrees * num::DegreeFactor); }
 
 void ShapeFrame::SetVertex(int n, double x, double y, double z) {
     ShapeStores& s = Shape.stores_;

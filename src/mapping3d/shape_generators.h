@@ -8,6 +8,8 @@
 
 #include "mapping3d/shape_object.h"
 
+enum class GeneralSlot : int;
+
 class ShapeFrame {
 public:
     explicit ShapeFrame(clsPreDefObject& shape);
@@ -20,8 +22,8 @@ public:
 
     // The station whose plans and settings the shape reads; null for a shape without one.
     Station* Owner() const { return Shape.OwnerStation(); }
-    // GeneralSettings slot n of the owner, 0 without one.
-    double GeneralSetting(int n) const;
+    // The owner's general setting, 0 without one.
+    double GeneralSetting(GeneralSlot slot) const;
 
     // An angle in degrees rounded to whole degrees (halves to even); 0 out of range.
     static int16_t WholeDegrees(double degrees);
@@ -29,7 +31,7 @@ public:
     static double TanDeg(double degrees);
     static double CosDeg(double degrees);
     static double SinDeg(double degrees);
-    // The same of unrounded degrees times DegreeFactor.
+    // The same of unrounded degrees times num::DegreeFactor.
     static double TanExact(double degrees);
     static double CosExact(double degrees);
     static double SinExact(double degrees);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 #include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 
@@ -108,5 +109,5 @@ main14::main14(Station& st) {
     layout->addWidget(Check1);
     layout->addWidget(lstResults);
     // Load: the straight-fit default of the general settings.
-    Check1->setChecked(st.definitions.GeneralSettings[78] != 0);
+    Check1->setChecked(Setting(st, GeneralSlot::StraightFits) != 0);
 }

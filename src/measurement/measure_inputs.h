@@ -4,11 +4,10 @@
 
 #include "base/numeric.h"
 #include "core/station.h"
+#include "definitions/definitions_services.h"
 #include "measurement/measurement_services.h"
 
 namespace measure {
-
-constexpr double RadiansPerDegree = 3.14159265358979 / 180;
 
 // Calibration-1 ("PLN") slots.
 inline int EdgeThreshold(const Station& st) { return st.definitions.Calibration1[7]; }
@@ -34,25 +33,28 @@ inline double XLine(const Station& st) { return MeasuringXLineRow(st); }
 inline double ViewAngleDegrees(const Station& st) { return st.core.ViewAngle; }
 
 // General settings ("CLRS" slots).
-// The settings apply keeps "DIa-M" x 10 in slot 29: the minimum diameter in pixels.
-inline double MinimumStoneDiameter(const Station& st) { return st.definitions.GeneralSettings[29]; }
-// Polish adjustments in hundredths: 54 "Pav", 55 "Crn", 56 "C-Hgt", 57 "Grd", 58 "T-Hgt".
-enum PolishSlot { Pav = 54, Crn = 55, CHgt = 56, Grd = 57, THgt = 58 };
-inline int Polish(const Station& st, PolishSlot slot) {
-    return num::ToInt16(st.definitions.GeneralSettings[slot]);
+// The settings apply keeps "DIa-M" x 10: the minimum diameter in pixels.
+inline double MinimumStoneDiameter(const Station& st) { return Setting(st, GeneralSlot::MinimumDiameter); }
+// Polish adjustments in hundredths: "Pav", "Crn", "C-Hgt", "Grd", "T-Hgt".
+enum PolishSlot { Pav, Crn, CHgt, Grd, THgt };
+inline int Polish(const Station& st, PolishSlot adjustment) {
+    constexpr GeneralSlot inSettings[] = {GeneralSlot::PavilionAdjust, GeneralSlot::CrownAdjust,
+                                          GeneralSlot::CrownHeightAdjust, GeneralSlot::GirdleAdjust,
+                                          GeneralSlot::TotalHeightAdjust};
+    return num::ToInt16(Setting(st, inSettings[adjustment]));
 }
 // "Center": 0 lets the measurements place the current plan; "Fancy" forces it to 0.
 inline int CenterOption(const Station& st) {
-    if (st.definitions.GeneralSettings[33] == 1) return 0;
-    return static_cast<int>(st.definitions.GeneralSettings[17]);
+    if (Setting(st, GeneralSlot::Fancy) == 1) return 0;
+    return static_cast<int>(Setting(st, GeneralSlot::Center));
 }
 
 inline int OverlayStyle(const Station& st) { return st.core.OverlayStyle; }
 inline int FancyOutlineMode(const Station& st) { return st.measurement.FancyOutlineMode; }
 inline double ReportPictureZoom(const Station& st) { return st.measurement.ReportPictureZoom; }
 
-inline double TanDeg(double degrees) { return std::tan(degrees * RadiansPerDegree); }
-inline double AtanDeg(double x) { return std::atan(x) / RadiansPerDegree; }
+inline double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+inline double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
 // Repaints the main window's measuring view.
 void RepaintMain(Station& st);

@@ -17,8 +17,6 @@ using namespace measure;
 
 namespace {
 
-constexpr uint8_t TopViewBit = 16;    // bit 4 of the port byte
-constexpr uint8_t MeasuringBit = 32;  // bit 5 of the port byte
 constexpr int RefreshKey = 'u';
 constexpr int GraveKey = 96;
 constexpr int FrozenFramesPerView = 5;  // stored frames are 4.5 degrees apart
@@ -28,7 +26,6 @@ const QString RunTitle = "Measure";
 // ---- Settings and shapes ----
 
 int Steps45(const Station& st) { return st.definitions.StepsPer45Degrees; }
-double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
 int CurrentShape(const Station& st) { return st.stonemodel.Plans.ShapeType[st.stonemodel.PlanSlot]; }
 bool IsBrilliantOrPrincess(int shape) { return shape == Shapes::Brilliant || shape == Shapes::Princess; }
 bool Centred(const Station& st) { return CenterOption(st) == 0; }
@@ -325,9 +322,9 @@ bool AllFacetsViews(Station& st) {
     auto& c = st.core;
     const int shape = CurrentShape(st);
     const int turnFactor = IsBrilliantOrPrincess(shape) ? 1 : 2;
-    const int n = static_cast<int>(Setting(st, 38));
+    const int n = static_cast<int>(Setting(st, GeneralSlot::FacetViewFactor));
     const int subPositions = shape == Shapes::Brilliant && n > 0 && n <= 5 ? 1 << n : 1;
-    const bool turnAfterLast = Setting(st, 68) == 0;
+    const bool turnAfterLast = Setting(st, GeneralSlot::TurnBetweenViews) == 0;
     const int subMove = num::NearestInt(static_cast<double>(Steps45(st)) * turnFactor / subPositions - 1) + 1;
 
     for (int v = 0; v <= 14; v += 2) {
@@ -461,13 +458,13 @@ void MeasureAllFacets(Station& st) {
     m.SecondSetFlag = 0;
     m.ViewDiameterStats.Reset();
     m.FrozenFlag = 0;
-    const bool measuringBitWasSet = m.PortBit32Flag == 1 || (c.OutputPortByte & MeasuringBit) != 0;
+    const bool measuringBitWasSet = m.PortBit32Flag == 1 || (c.OutputPortByte & PortBit::MeasuringLight) != 0;
     m.PortBit32Flag = 0;
     ApplyMeasuringVideoValues(st);
-    c.OutputPortByte &= static_cast<uint8_t>(~MeasuringBit);
+    SetPortBits(st, PortBit::MeasuringLight, false);
     ShowProgress(st, true);
     bool traced = true;
-    if (Setting(st, 16) == 1) {
+    if (Setting(st, GeneralSlot::Freeze) == 1) {
         traced = TraceView(st, nullptr) && m.MeasureErrorFlag == 0;
         if (!traced) MarkFailed(st);
     } else {
@@ -492,7 +489,7 @@ void MeasureAllFacets(Station& st) {
     RepaintMain(st);
     if (measuringBitWasSet) {
         m.PortBit32Flag = 1;
-        c.OutputPortByte |= MeasuringBit;
+        SetPortBits(st, PortBit::MeasuringLight, true);
     }
     ClearBackgroundPicture(st);
     m.FrozenFlag = 0;
@@ -540,7 +537,7 @@ void MeasureAllFacetsFrozen(Station& st) {
         ok = measure(frameIndex);
         if (ok) SetProgressValue(st, v + 2);
     }
-    if (ok && Setting(st, 68) == 0) {
+    if (ok && Setting(st, GeneralSlot::TurnBetweenViews) == 0) {
         m.ViewIndex = 0;
         ok = measure(0);
         LetEventsThrough();
@@ -583,9 +580,9 @@ void MeasureGMinima(Station& st) {
     m.FrozenFlag = 0;
     m.PortBit32Flag = 0;
     ApplyMeasuringVideoValues(st);
-    c.OutputPortByte &= static_cast<uint8_t>(~MeasuringBit);
+    SetPortBits(st, PortBit::MeasuringLight, false);
 
-    const bool freeze = Setting(st, 16) == 1;
+    const bool freeze = Setting(st, GeneralSlot::Freeze) == 1;
     bool traced = true;
     if (freeze) {
         QImage picture;
@@ -616,7 +613,7 @@ void MeasureGMinima(Station& st) {
     ResetPlanPose(st);
     UnloadCover(st);
     m.PortBit32Flag = 1;
-    c.OutputPortByte |= MeasuringBit;
+    SetPortBits(st, PortBit::MeasuringLight, true);
     ClearBackgroundPicture(st);
     m.FrozenFlag = 0;
     ShortcutRefresh(st);
@@ -637,11 +634,8 @@ void MeasureDiaDeviation(Station& st) {
 
     c.CancelFlag = 0;
     m.PortBit32Flag = 0;
-    if (topView)
-        c.OutputPortByte |= TopViewBit;
-    else
-        c.OutputPortByte &= static_cast<uint8_t>(~TopViewBit);
-    c.OutputPortByte &= static_cast<uint8_t>(~MeasuringBit);
+    SetPortBits(st, PortBit::TopView, topView);
+    SetPortBits(st, PortBit::MeasuringLight, false);
     Delay(st, 50);
     m.ViewIndex = 0;
     m.ViewDiameterStats.Reset();
@@ -690,11 +684,8 @@ void MeasureDiaDeviation(Station& st) {
     ShowProgress(st, false);
     ReturnStage(st, home);
     m.PortBit32Flag = 1;
-    c.OutputPortByte |= MeasuringBit;
-    if (topView)
-        c.OutputPortByte |= TopViewBit;
-    else
-        c.OutputPortByte &= static_cast<uint8_t>(~TopViewBit);
+    SetPortBits(st, PortBit::MeasuringLight, true);
+    SetPortBits(st, PortBit::TopView, topView);
     Delay(st, 50);
     ClearBackgroundPicture(st);
     m.FrozenFlag = 0;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/numeric.h"
 #include "measurement/measure_inputs.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -177,9 +178,9 @@ void AnalyzeTiltedProfile(Station& st) {
     if (std::abs(s) > 1) return;
     const double tilt = std::abs(s) == 1 ? 0 : std::atan(s / std::sqrt(1 - s * s));
     plans.Diameter[slot] /= std::cos(tilt);
-    const double view = ViewAngleDegrees(st) * RadiansPerDegree;
-    plans.Obj_Rot_z[slot] = tilt * std::cos(-view) / RadiansPerDegree;
-    plans.Obj_Rot_x[slot] = tilt * std::sin(-view) / RadiansPerDegree;
+    const double view = ViewAngleDegrees(st) * num::DegreeFactor;
+    plans.Obj_Rot_z[slot] = tilt * std::cos(-view) / num::DegreeFactor;
+    plans.Obj_Rot_x[slot] = tilt * std::sin(-view) / num::DegreeFactor;
 
     if (FancyOutlineMode(st) == 0 && (slot != 0 || CenterOption(st) == 0)) {
         const double c = P[4] + width / 2;

@@ -18,9 +18,9 @@ const QString SaveTitle = QStringLiteral("Save");
 
 QString DataFileName(const Station& st) { return st.definitions.FileDefinition.DataFileName.trimmed(); }
 
-// Files of the data file live in the shared folder "co" when general settings slot 42 is on.
+// Files of the data file live in the shared folder "co" when " \CO" is on.
 QString DataFolderPrefix(const Station& st) {
-    return st.definitions.GeneralSettings[42] != 0 ? QStringLiteral("co/") : QString();
+    return Setting(st, GeneralSlot::DataFileInLanFolder) != 0 ? QStringLiteral("co/") : QString();
 }
 
 QString TwinPath(const Station& st) { return st.FilePath(DataFolderPrefix(st) + DataFileName(st) + ".mdb"); }
@@ -61,7 +61,7 @@ bool Confirmed(Station& st, const QString& text, const QString& title) {
 int64_t ChooseRecordNumber(Station& st, RecordFile& file, QString& serial) {
     const int64_t count = file.Count();
     if (count == 0) return 1;
-    const bool autoIn = st.definitions.GeneralSettings[26] == 1;
+    const bool autoIn = Setting(st, GeneralSlot::AutoSerial) == 1;
     const auto& boxes = st.records.Entry.TxtEntries;
     const QString kapan = RecordKey(boxes[4]), lot = RecordKey(boxes[5]);
     if (autoIn) serial = QStringLiteral("1");
@@ -156,15 +156,14 @@ void OpenResultDataFile(Station& st) {
 
 void SaveResultRecord(Station& st) {
     auto& rec = st.records;
-    const auto& g = st.definitions.GeneralSettings;
     rec.SaveAcceptedFlag = true;
     bool write = true;
-    if (g[44] != 1) {
+    if (Setting(st, GeneralSlot::SaveWithoutAsking) != 1) {
         if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle)) {
             rec.SaveAcceptedFlag = false;
             write = false;
         }
-    } else if (g[45] == 1) {
+    } else if (Setting(st, GeneralSlot::NoSaveWithoutAsking) == 1) {
         rec.SaveAcceptedFlag = false;
         write = false;
     }
@@ -185,9 +184,9 @@ void SaveResultRecord(Station& st) {
                              PromptIcon::Critical);
         } else if (number > 0) {
             rec.CurrentRecordNumber = number;
-            if (g[26] == 1) {
+            if (Setting(st, GeneralSlot::AutoSerial) == 1) {
                 auto& box = rec.Entry.TxtEntries[6];
-                box = QString::number(box.trimmed().toLongLong() + static_cast<long long>(g[11]));
+                box = QString::number(box.trimmed().toLongLong() + static_cast<long long>(Setting(st, GeneralSlot::SerialStep)));
             }
             rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
             rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
@@ -201,7 +200,7 @@ void SaveResultRecord(Station& st) {
     rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
     const bool handedOff = WriteHandOffFile(st);
     ApplyPlanShape(st);
-    if (g[34] == 1) {
+    if (Setting(st, GeneralSlot::Oracle) == 1) {
         if (handedOff)
             StartHandOffBatch(st);
         else

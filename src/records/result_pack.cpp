@@ -3,6 +3,7 @@
 #include <QTime>
 #include <cmath>
 
+#include "base/numeric.h"
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
@@ -13,14 +14,13 @@
 namespace {
 
 using records::NameOf;
-constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
 
 // Pavilion depth in per cent as the record and the result text file state it.
 double PavilionDepthOfPlan0(const Station& st) {
     const auto& p = st.stonemodel.Plans;
     const int shape = p.ShapeType[0];
     if (shape >= Shapes::Baguette) return p.BottomAngle[0];
-    const double depth = 50 * std::tan(p.BottomAngle[0] * DegreesToRadians);
+    const double depth = 50 * std::tan(p.BottomAngle[0] * num::DegreeFactor);
     return shape == Shapes::Princess ? depth * std::sqrt(2.0) : depth;
 }
 
@@ -296,7 +296,7 @@ void ReadPlanPose(Station& st, const ResultRecord& r, int u) {
     const bool shown = NearestInt16(r.Number(90)) != 21;
     SetSceneMeshVisible(st, u + 1, shown);
     SetPlanMenuItemChecked(st, u, shown);
-    const bool centred = st.definitions.GeneralSettings[17] != 0;
+    const bool centred = Setting(st, GeneralSlot::Center) != 0;
     double v = 0;
     if (!centred && r.IsNumber(94, &v)) p.Obj_Pos_x[u] = num::Nearest(v);
     if (r.IsNumber(95, &v)) p.Obj_Pos_y[u] = num::Nearest(v);

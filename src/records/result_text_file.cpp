@@ -5,6 +5,7 @@
 
 #include "base/numeric.h"
 #include "base/text_files.h"
+#include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
 
 class Lines {
 public:
@@ -53,7 +53,6 @@ void WriteResultTextFile(Station& st) {
     const auto& s = m.Stats;
     const auto& d = m.Directions;
     const auto& fd = st.definitions.FileDefinition;
-    const auto& gs = st.definitions.GeneralSettings;
     const auto& cut = sm.CutClass;
     const auto& sym = sm.SymmetryClass;
     using records::NameOf;
@@ -66,9 +65,9 @@ void WriteResultTextFile(Station& st) {
     const double K = st.definitions.PixelsPerMm;
     const double D = p.Diameter[0];
     const double M = s.Dia_Mean;
-    const double tanPA = std::tan(p.BottomAngle[0] * DegreesToRadians);
+    const double tanPA = std::tan(p.BottomAngle[0] * num::DegreeFactor);
     const double ch = p.CrownHeight[0], g = p.Girdle[0];
-    const double H = gs[81] == 0 ? static_cast<double>(p.TotalDepth[0]) : 100 * sm.UsableHeight / D;
+    const double H = Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? static_cast<double>(p.TotalDepth[0]) : 100 * sm.UsableHeight / D;
     const double TL = sm.TL_value;
     const double mm = D * 0.01 / K;  // per cent of the diameter to millimetres
     const double ratio = p.AspectRatio[0];

@@ -10,7 +10,6 @@
 
 namespace plan {
 
-constexpr double DegreesToRadians = 3.14159265358979 / 180;
 // Cube of the 1-carat reference diameter 6.47 mm.
 constexpr double ReferenceDiameterCubed = 270.840023;
 

@@ -1,7 +1,9 @@
 // Weight, classes and grading of the current plan of a station.
 #include <cmath>
 
+#include "base/numeric.h"
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 #include "stonemodel/plan_math.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -116,7 +118,6 @@ void GradeCutAndSymmetry(Station& st) {
     auto& sm = st.stonemodel;
     const auto& p = sm.Plans;
     const int k = sm.PlanSlot;
-    const auto& gs = st.definitions.GeneralSettings;
     const auto& stats = st.measurement.Stats;
     auto& m = sm.Measured;
     const plan::GradingTables tables = PrepareGradingTables(st.definitions);
@@ -125,15 +126,15 @@ void GradeCutAndSymmetry(Station& st) {
     const int shape = p.ShapeType[k];
     const double diameter = p.Diameter[k];
     const double bottom = p.BottomAngle[k];
-    double t = gs[81] == 0 ? static_cast<double>(p.TotalDepth[k]) : 100 * sm.UsableHeight / diameter;
-    double table = gs[87] == 0 ? static_cast<double>(sm.TablePercent) : stats.Tbl_Max;
+    double t = Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? static_cast<double>(p.TotalDepth[k]) : 100 * sm.UsableHeight / diameter;
+    double table = Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? static_cast<double>(sm.TablePercent) : stats.Tbl_Max;
     double pavDepth;
-    if (gs[88] != 0)
+    if (Setting(st, GeneralSlot::GradeMeasuredPavilion) != 0)
         pavDepth = t - p.CrownHeight[k] - p.Girdle[k];
     else if (shape >= Shapes::Baguette && shape <= Shapes::SquareRadiant)
         pavDepth = bottom;
     else
-        pavDepth = 50 * std::tan(bottom * plan::DegreesToRadians) * (shape == Shapes::Princess ? std::sqrt(2.0) : 1);
+        pavDepth = 50 * std::tan(bottom * num::DegreeFactor) * (shape == Shapes::Princess ? std::sqrt(2.0) : 1);
     double g = p.Girdle[k] - sm.CurrentGirdleAllowance / 100;
     double e = stats.Grd_Max - stats.Grd_Min;
 

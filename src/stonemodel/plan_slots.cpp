@@ -83,7 +83,7 @@ void ResetStoneModel(Station& st) {
     c.AngleOffset = 0;
     if (c.ViewFlag == 0) {
         p.Obj_Rot_x[0] = -90;
-        if (d.GeneralSettings[14] == 0) p.Obj_Pos_z[0] = d.TopViewCentre.y();
+        if (Setting(st, GeneralSlot::SecondCamera) == 0) p.Obj_Pos_z[0] = d.TopViewCentre.y();
     }
     LoadShapeClassTables(st);
     ApplyPlanShape(st);

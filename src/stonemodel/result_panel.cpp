@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numeric.h"
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -19,7 +21,7 @@ QString F(int x, const char16_t* pattern) { return num::Format(x, pattern); }
 // A pose or position built from single-precision landmarks and steps: its seven digits.
 QString PoseText(double x) { return SingleNumberText(static_cast<float>(x)); }
 
-double TanDeg(double degrees) { return std::tan(degrees * panel::DegreesToRadians); }
+double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
 
 // Pavilion depth in per cent of the diameter: from the angle for shapes 1..6, the value itself
 // (a depth) for the step cuts 7..12.
@@ -101,7 +103,7 @@ void FillGroupA(Station& st) {
     t["ScCrnH"] = F(p.CrownHeight[k], u"0.0");
     t["ScDia"] = F(p.Diameter[k] / K, u"0.00");
     t["ScGrd"] = F(p.Girdle[k], u"0.0");
-    t["ScGRD1"] = F(p.Girdle[k] - 0.01 * st.definitions.GeneralSettings[61], u"0.0");
+    t["ScGRD1"] = F(p.Girdle[k] - 0.01 * Setting(st, GeneralSlot::GirdleRound), u"0.0");
 }
 
 void FillGroupB(Station& st, const QString& sizeTextBefore) {

@@ -8,9 +8,6 @@
 
 namespace panel {
 
-// Degrees to radians as the proportion refresh converts.
-constexpr double DegreesToRadians = 0.017453292519943278;
-
 // The text of a single-precision number (up to 7 significant digits, "." always).
 QString SingleText(float x);
 // Group A: angles, crown height, diameter (current plan) and girdle.

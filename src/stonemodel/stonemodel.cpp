@@ -1,7 +1,9 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "base/numeric.h"
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 #include "core/window/main1.h"
 #include "stonemodel/result_panel.h"
 #include "stonemodel/stonemodel_services.h"
@@ -34,10 +36,9 @@ void RecordChangeSnapshot(Station& st) {
 
 namespace {
 
-using panel::DegreesToRadians;
 
-double TanDeg(double degrees) { return std::tan(degrees * DegreesToRadians); }
-double AtanDeg(double x) { return std::atan(x) / DegreesToRadians; }
+double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
 // At or below lo becomes lo, at or above hi becomes hi.
 template <typename T>
@@ -76,7 +77,7 @@ void KeepPlanInRange(Station& st) {
     double& dia = p.Diameter[k];
     dia = DiameterThroughText(dia);
     // "DIa-M" is held x 10 once the settings record is applied: the value is already in pixels.
-    const double minimum = d.GeneralSettings[29];
+    const double minimum = Setting(st, GeneralSlot::MinimumDiameter);
     if (dia < minimum) {
         Tell(st.hooks.StoneTooSmall);
         dia = minimum;
@@ -159,16 +160,16 @@ void ComputeBrutingTarget(Station& st) {
     const double brut = c.BrutLineRow, xLine = c.XLinePosition;
     const bool layout2 = c.MachineModel == 2;
     double microns = 0;
-    if (st.definitions.GeneralSettings[39] == 1) {
+    if (Setting(st, GeneralSlot::TableBlocker) == 1) {
         switch (st.bruting.BrutTargetOption) {
         case 0: {
             const double r = layout2 ? p.Obj_Pos_y[k] - p.Diameter[k] / 2 : xLine;
             microns = (r - brut) * 1000 / K;
             break;
         }
-        case 1: microns = (xLine - brut) * std::cos(p.BottomAngle[k] * DegreesToRadians) * 1000 / K; break;
+        case 1: microns = (xLine - brut) * std::cos(p.BottomAngle[k] * num::DegreeFactor) * 1000 / K; break;
         case 2:
-            microns = (xLine - brut) * std::cos(static_cast<double>(p.TopAngle[k]) * DegreesToRadians) * 1000 / K;
+            microns = (xLine - brut) * std::cos(static_cast<double>(p.TopAngle[k]) * num::DegreeFactor) * 1000 / K;
             break;
         default: return;
         }
@@ -198,7 +199,7 @@ void ComputeTilt(Station& st) {
     const auto& p = sm.Plans;
     const int k = sm.PlanSlot;
     const double rx = p.Obj_Rot_x[k], rz = p.Obj_Rot_z[k];
-    const double t = std::tan(rz * DegreesToRadians), s = std::sin(rx * DegreesToRadians);
+    const double t = std::tan(rz * num::DegreeFactor), s = std::sin(rx * num::DegreeFactor);
     double dir;
     if (t != 0) {
         dir = -AtanDeg(s / t);
@@ -217,7 +218,7 @@ void ComputeTilt(Station& st) {
     else
         a = centre.y() - p.Obj_Pos_y[k] > 0 ? 90 : -90;
     sm.Tbl5 = (p.Diameter[k] * 0.01 * (p.CrownHeight[k] + p.Girdle[k]) +
-               std::sin((sm.Tbl4 - a) * DegreesToRadians) * std::sqrt(dx * dx + dy * dy)) /
+               std::sin((sm.Tbl4 - a) * num::DegreeFactor) * std::sqrt(dx * dx + dy * dy)) /
               st.definitions.PixelsPerMm;
 }
 
@@ -274,7 +275,7 @@ void RefreshProportions(Station& st) {
     panel::FillGroupC(st);
     for (int i = 1; i <= 3; ++i) p.XLine[i] = c.XLinePosition;
     panel::FillGroupD(st);
-    if (st.definitions.GeneralSettings[39] == 1) {
+    if (Setting(st, GeneralSlot::TableBlocker) == 1) {
         if (st.bruting.BrutTargetOption == 1)
             sm.YLineAngle = static_cast<float>(p.BottomAngle[0]);
         else if (st.bruting.BrutTargetOption == 2)
@@ -390,7 +391,7 @@ void BlinkAlarmBoxes(Station& st) {
     for (int i = 0; i < 3; ++i) {
         if (st.core.CriticalFlags[i] != 1) continue;
         int16_t& phase = sm.AlarmPhase[i];
-        sm.Panel.Fore[Boxes[i]] = phase == 0 ? QBColour(num::ToInt16(st.definitions.GeneralSettings[5])) : QBColour(0);
+        sm.Panel.Fore[Boxes[i]] = phase == 0 ? QBColour(num::ToInt16(Setting(st, GeneralSlot::WeightForeColour))) : QBColour(0);
         phase = phase == 0 ? 1 : 0;
         any = true;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/numeric.h"
 #include "core/core_services.h"
 #include "test_support.h"
 #include "app/app_services.h"
@@ -23,7 +24,7 @@ TEST(InitDefaults, StartValuesAfterTheSettingsAreApplied) {
     EXPECT_FALSE(c.SettingsAccess);  // start-up grants no operator access
     EXPECT_FALSE(c.StartupDoneFlag);
     EXPECT_EQ(c.OutputPortByte, 240);
-    EXPECT_DOUBLE_EQ(c.RadiansPerDegree, 0.017453292519943278);
+    EXPECT_DOUBLE_EQ(num::DegreeFactor, 0.017453292519943278);
     const auto& p = ts->stonemodel.Plans;
     EXPECT_EQ(p.ShapeType[0], 1);
     EXPECT_EQ(p.ShapeType[1], 9);

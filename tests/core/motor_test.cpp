@@ -224,6 +224,39 @@ TEST_F(MotorFixture, NibbleReadRegisterSequence) {
     EXPECT_EQ(latch->Writes, expected(6 | 240));
 }
 
+// ---- The output port byte ----
+
+TEST_F(MotorFixture, PortBitsChangeOnlyTheirBitsAndGoOutWithTheNextPortWrite) {
+    struct Case {
+        uint8_t before, mask;
+        bool on;
+        uint8_t after;
+    } cases[] = {
+        {240, PortBit::MeasuringLight, false, 208},  // a measuring run's start
+        {208, PortBit::MeasuringLight, true, 240},   // its end
+        {240, PortBit::TopView, true, 240},          // a set bit stays set
+        {0xE0, PortBit::TopView, true, 0xF0},
+        {0x0F, PortBit::Lights, true, 0x8F},         // the phase bits stay
+        {0x8F, PortBit::Lights, false, 0x0F},
+        {0x00, PortBit::Laser, false, 0x00},         // a clear bit stays clear
+        {0xFF, PortBit::TopView | PortBit::MeasuringLight, false, 0xCF},
+    };
+    auto& c = st().core;
+    c.PortBaseFileFlag = 1;
+    c.PortBase = 0x378;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.before) << " mask " << int(k.mask) << " on " << k.on);
+        c.OutputPortByte = k.before;
+        latch->Writes.clear();
+        SetPortBits(st(), k.mask, k.on);
+        EXPECT_EQ(c.OutputPortByte, k.after);
+        EXPECT_TRUE(latch->Writes.empty());  // the change alone writes nothing
+        ReadPortSensorByte(st());
+        EXPECT_EQ(latch->Latch[0x378], k.after);  // the next write carries the byte
+    }
+    EXPECT_EQ(c.WritePortByteCalls, 0);
+}
+
 TEST_F(MotorFixture, SensorReadWithAndWithoutThePortBaseFile) {
     struct Case { bool file; bool heightHome, focusHome; int byte; } cases[] = {
         {false, false, false, 0xFF}, {false, true, false, 0xFE}, {false, false, true, 0xEF},

@@ -194,7 +194,7 @@ TEST(PlanWeight, BrilliantAgreesWithPublishedRoundEstimateWithinFivePerCent) {
             for (double ba : {40.0, 40.5, 41.0, 41.5, 42.0})
                 for (double table : {53.0, 55.0, 57.0, 60.0, 62.0})
                     for (double g : {2.5, 3.0, 3.5, 4.0, 4.5}) {
-                        const double ch = (100 - table) / 2 * std::tan(ca * plan::DegreesToRadians);
+                        const double ch = (100 - table) / 2 * std::tan(ca * num::DegreeFactor);
                         plan::WeightInputs in;
                         in.Shape = Shapes::Brilliant;
                         in.DiameterPx = dm * 100;
@@ -206,7 +206,7 @@ TEST(PlanWeight, BrilliantAgreesWithPublishedRoundEstimateWithinFivePerCent) {
                         in.WeightAdjust = 130;
                         plan::WeightFigures f;
                         plan::EstimateWeight(in, f);
-                        const double depthMm = dm * (ch + g + 50 * std::tan(ba * plan::DegreesToRadians)) / 100;
+                        const double depthMm = dm * (ch + g + 50 * std::tan(ba * num::DegreeFactor)) / 100;
                         const double published = dm * dm * depthMm * 0.0061;
                         EXPECT_NEAR(f.RawWeight / published, 1.0, 0.05)
                             << dm << " mm, crown " << ca << ", pavilion " << ba << ", table " << table

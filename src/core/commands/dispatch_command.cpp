@@ -21,13 +21,6 @@ namespace {
 
 using namespace dispatch;
 
-// General-settings slots read here.
-constexpr int XLockSlot = 15;
-constexpr int IdentityCheckSlot = 36;
-constexpr int Old3dSlot = 77;
-constexpr uint8_t TopViewBit = 16;
-
-
 void SetEditState(Station& st, int16_t state, int cursorCode) {
     if (cursorCode >= 0) SetMainCursor(st, cursorCode);
     st.core.EditState = state;
@@ -81,10 +74,10 @@ void ToggleView(Station& st) {
     const double turn = c.ViewFlag == 0 ? 90 : -90;
     if (c.ViewFlag == 0) {
         c.ViewFlag = 1;
-        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte & ~TopViewBit);
+        SetPortBits(st, PortBit::TopView, false);
     } else {
         c.ViewFlag = 0;
-        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte | TopViewBit);
+        SetPortBits(st, PortBit::TopView, true);
     }
     for (int k = 0; k <= 3; ++k) {
         p.Obj_Rot_z[k] += turn;
@@ -187,7 +180,7 @@ const CommandRow CommandRows[] = {
     /* 26 */ {']', '}', [](Station& st) { SetEditState(st, EditStates::AdjustLine, -1); }},
     /* 27 */ {'Q', 'q', FocusResultLineBox},
     /* 28 */ {'X', 'x', [](Station& st) {
-                  if (Setting(st, XLockSlot) == 0) SetEditState(st, EditStates::XLine, 10);
+                  if (Setting(st, GeneralSlot::XLineLock) == 0) SetEditState(st, EditStates::XLine, 10);
               }},
     /* 29 */ {'v', 'v', [](Station& st) { ShowEntryWindow(st, false); }},
     /* 30 */ {'V', 'V', [](Station& st) { ShowEntryWindow(st, false); }},
@@ -206,12 +199,12 @@ void HandleCommandKey(Station& st, int16_t code) {
         ApplyPlanShape(st);
         c.PendingShapeApply = 0;
     }
-    if (code == 27 && Setting(st, Old3dSlot) == 0) {
+    if (code == 27 && Setting(st, GeneralSlot::Ghat) == 0) {
         c.FitCancelFlag = true;
         c.AbortFlag = -1;
         CancelFitClick(st);
     }
-    if (Setting(st, IdentityCheckSlot) == 1 && !StoneIdentityEntered(st) && (code == 'V' || code == 'v'))
+    if (Setting(st, GeneralSlot::IdentityCheck) == 1 && !StoneIdentityEntered(st) && (code == 'V' || code == 'v'))
         ShowEntryWindow(st, true);
 
     for (const CommandRow& row : CommandRows)

@@ -91,7 +91,7 @@ void ApplyOverlayStyle(Station& st, int16_t style) {
         d.AllPlansShown = 1;
         st.stonemodel.PlanSlot = 0;
     }
-    SetRegisterValue(st, GraphTypeLine, QString::number(style));
+    SetRegisterValue(st, RegisterLine::GraphType, QString::number(style));
 }
 
 }  // namespace dispatch

@@ -4,16 +4,11 @@
 #include <functional>
 
 #include "core/core_services.h"
+#include "definitions/definitions_services.h"
 
 class QCheckBox;
 
 namespace dispatch {
-
-// Settings register line of the overlay style (GRAPH_TYPE).
-constexpr int GraphTypeLine = 27;
-
-// A general-settings slot as applied.
-inline double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
 
 // Puts overlay style 0..4 in force and keeps it in the register: 1 the 2D line overlay, the
 // others the plans as meshes drawn in that camera style, all plans shown from plan slot 0.

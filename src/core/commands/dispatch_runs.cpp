@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "base/numeric.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
@@ -12,12 +13,6 @@
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
-
-constexpr int CenterSlot = 17;
-constexpr int KgjSlot = 89;
-constexpr int AutoReportSlot = 91;
-
-double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
 
 // The crown presets of a run: plan 0's girdle, crown angle and crown height.
 void TakeCrownPresetsFromPlan0(Station& st) {
@@ -58,7 +53,7 @@ void Run(Station& st, const char* name, void (*service)(Station&)) {
 namespace dispatch {
 
 void AutomaticReport(Station& st) {
-    const double n = Setting(st, AutoReportSlot);
+    const double n = Setting(st, GeneralSlot::AutoReport);
     if (n >= 0 && n <= 23 && st.core.CancelFlag == 0) PrintReport(st, num::NearestInt(n));
 }
 
@@ -160,7 +155,7 @@ void SingleSideMeasurement(Station& st) {
         const auto& d = st.definitions;
         const double xLine = st.core.XLinePosition;
         const double left = m.ProfileLandmarks[21];
-        const bool placeAtCentre = Setting(st, CenterSlot) == 0;
+        const bool placeAtCentre = Setting(st, GeneralSlot::Center) == 0;
         if (placeAtCentre) p.Obj_Pos_x[0] = p.Diameter[0] / 2 + left;
         p.Obj_Pos_x[1] = p.Diameter[1] / 2 + left;
         for (int k = 0; k <= 1; ++k)
@@ -198,7 +193,7 @@ void StraightAutoPlan(Station& st) {
     ApplyMeasuringVideoValues(st);
     st.stonemodel.Plans.Obj_Rot_x[st.stonemodel.PlanSlot] = 0;
     if (TraceMeasuringPicture(st)) {
-        if (Setting(st, KgjSlot) == 1) {
+        if (Setting(st, GeneralSlot::KgJ) == 1) {
             Run(st, "FindGirdleDiameter", FindGirdleDiameter);
         } else {
             const QWidget& panel = GetAuto_Form5(st);
@@ -236,7 +231,7 @@ void AngleLine(Station& st) {
     if (c.AngleLineStep == 1) a += sm.Plans.BottomAngle[sm.PlanSlot];
     if (c.AngleLineStep == 2) a -= sm.Plans.BottomAngle[sm.PlanSlot];
     const double half = st.measurement.ScaleWidth / 2.0;
-    const double rad = a * c.RadiansPerDegree;
+    const double rad = a * num::DegreeFactor;
     c.DragPoint = c.TwoClickPressPoint + QPointF(half * std::cos(rad), half * std::sin(rad));
     if (++c.AngleLineStep > 2) c.AngleLineStep = 0;
 }

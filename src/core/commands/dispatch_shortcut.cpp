@@ -22,11 +22,6 @@ namespace {
 
 using namespace dispatch;
 
-constexpr int FancySlot = 33;
-constexpr int Report1Slot = 35;
-constexpr int Report2Slot = 37;
-
-
 struct Key {
     int16_t Code;
     int16_t Flags;
@@ -65,7 +60,7 @@ std::vector<int16_t> CodeRange(int16_t from, int16_t to) {
     return codes;
 }
 
-void PrintReportOfSetting(Station& st, int slot) { PrintReport(st, num::NearestInt(Setting(st, slot))); }
+void PrintReportOfSetting(Station& st, GeneralSlot slot) { PrintReport(st, num::NearestInt(Setting(st, slot))); }
 
 // ---- Plan slots ----
 
@@ -191,7 +186,7 @@ void ShapeKey(Station& st, const Key& key) {
 }
 
 void FancyShapeKey(Station& st, const Key& key) {
-    if (Setting(st, FancySlot) == 1) ShapeKey(st, key);
+    if (Setting(st, GeneralSlot::Fancy) == 1) ShapeKey(st, key);
 }
 
 // ---- Other entries of the main body ----
@@ -286,8 +281,8 @@ void Run(Station& st, const Key&) {
 const std::vector<Entry>& MainBody() {
     static const std::vector<Entry> entries = {
         /* 1 Ctrl+D */ {{68, 100}, Needs::Ctrl, DiameterEdit},
-        /* 2 Ctrl+1 */ {{49}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, Report1Slot); }},
-        /* 3 Ctrl+2 */ {{50}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, Report2Slot); }},
+        /* 2 Ctrl+1 */ {{49}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, GeneralSlot::Report1); }},
+        /* 3 Ctrl+2 */ {{50}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, GeneralSlot::Report2); }},
         /* 4 Ctrl+3 */ {{51}, Needs::Ctrl, [](Station& st, const Key&) { PrintReport(st, 0); }},
         /* 5 Ctrl+4 */ {{52}, Needs::Ctrl, [](Station& st, const Key&) { PrintReport(st, 1); }},
         /* 6 Ctrl+5 */ {{53}, Needs::Ctrl, [](Station& st, const Key&) { PrintReport(st, 23); }},

@@ -13,14 +13,6 @@ namespace {
 
 using namespace dispatch;
 
-constexpr int XLockSlot = 15;
-constexpr int KeypadLineModeSlot = 20;
-constexpr int FancySlot = 33;
-constexpr int ComboSlot = 70;
-constexpr uint8_t LightsBit = 128;
-
-double Setting(const Station& st, int slot) { return st.definitions.GeneralSettings[slot]; }
-
 // "+" selects the next entry of the move-step list (the first after the last), "-" the
 // previous one (the last before the first).
 void StepMoveStep(Station& st, bool up) {
@@ -46,7 +38,7 @@ void StageSteps(Station& st, int direction) {
     const int16_t stepped = c.AxisOneStepped;
     int32_t count = num::NearestInt(4.0 * c.MoveStepSize);
     if (st.measurement.PhotoMode == 1 || c.EditState == EditStates::TopCameraRotation ||
-        (Setting(st, FancySlot) == 1 && Setting(st, ComboSlot) == 0))
+        (Setting(st, GeneralSlot::Fancy) == 1 && Setting(st, GeneralSlot::Combo) == 0))
         count = 0;
     RepaintMain(st);
     for (int32_t i = 0; i < count; ++i) {
@@ -65,10 +57,10 @@ void ToggleLights(Station& st) {
     auto& c = st.core;
     if (c.LightsFlag == 0) {
         c.LightsFlag = 1;
-        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte | LightsBit);
+        SetPortBits(st, PortBit::Lights, true);
     } else {
         c.LightsFlag = 0;
-        c.OutputPortByte = static_cast<uint8_t>(c.OutputPortByte & ~LightsBit);
+        SetPortBits(st, PortBit::Lights, false);
     }
     for (int i = 0; i < 2; ++i) {
         Delay(st, c.StepDelay[0]);
@@ -90,7 +82,7 @@ void PositionKeys(Station& st, int16_t code) {
     const int k = st.stonemodel.PlanSlot;
     const double s = c.MoveStepSize, f = c.FineStep;
     const bool topView = c.ViewFlag == 0;
-    const double mode = Setting(st, KeypadLineModeSlot);
+    const double mode = Setting(st, GeneralSlot::CentreLock);
 
     if (mode == 0) {
         if (topView) {
@@ -208,7 +200,7 @@ void HandleValueKey(Station& st, int16_t code) {
             if (code == '6' || code == '8') StageSteps(st, 1);
             break;
         case EditStates::XLine:
-            if (Setting(st, XLockSlot) != 0) break;
+            if (Setting(st, GeneralSlot::XLineLock) != 0) break;
             if (code == '2') c.XLinePosition = static_cast<float>(c.XLinePosition + s);
             if (code == '8') c.XLinePosition = static_cast<float>(c.XLinePosition - s);
             if (code == '6') c.XLinePosition = static_cast<float>(c.XLinePosition + f);

@@ -15,6 +15,22 @@ bool SendMachineCommand(Station& st, char command);
 // Appends received text to the receive buffer and parses encoder and status frames.
 void HandleInput(Station& st, const QString& text);
 
+// ---- The output port byte ----
+// What the bits of OutputPortByte drive. Bits 0 to 3 carry a stepper phase pattern when the byte
+// goes out together with axis 1.
+namespace PortBit {
+enum Bit : uint8_t {
+    TopView = 16,          // the top view is selected
+    MeasuringLight = 32,   // vacuum and measuring light: cleared while a run measures
+    Laser = 64,            // the marking laser
+    Lights = 128,          // the lights
+};
+}  // namespace PortBit
+// Sets (on) or clears the bits of mask in OutputPortByte and leaves the others: the one place
+// that changes the byte. Like the other port-byte changes it writes nothing itself: the byte
+// reaches the port with the next port write (the sensor read; WritePortByte writes nothing).
+void SetPortBits(Station& st, uint8_t mask, bool on);
+
 // ---- Motor timing, stepper steps and port byte ----
 void Delay(Station& st, int32_t n);
 void StepMotor(Station& st, int axis, int direction);

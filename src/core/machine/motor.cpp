@@ -11,11 +11,6 @@
 
 namespace {
 
-// Register lines of the feed motor.
-constexpr int M4DirLine = 19;
-constexpr int M4SpeedLine = 21;
-constexpr int FeedStepMultiLine = 115;
-
 // The port routines repeat every register access this many times in a row, so that slow
 // hardware settles; the value of the last read counts.
 constexpr int PortAccessRepeats = 11;
@@ -115,6 +110,11 @@ void StepMotor(Station& st, int axis, int direction) {
     WritePortByte(st);
 }
 
+void SetPortBits(Station& st, uint8_t mask, bool on) {
+    uint8_t& b = st.core.OutputPortByte;
+    b = static_cast<uint8_t>(on ? (b | mask) : (b & ~mask));
+}
+
 void WritePortByte(Station& st) { ++st.core.WritePortByteCalls; }
 
 void WritePort(Station&, uint16_t, uint8_t) {}
@@ -154,7 +154,7 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     st.core.CancelFlag = 0;
     if (!ControllerLinkOpen(st)) return;
     int d = direction;
-    if (RegisterNumber(st, M4DirLine) == 1) d = direction == 1 ? 0 : 1;
+    if (RegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
     const char dirChar = d == 0 ? '3' : '4';
     const int32_t stepDelay = st.core.StepDelay[0];
     const char pulse[4] = {dirChar, '5', dirChar, '6'};
@@ -200,7 +200,7 @@ bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
 
 void MicronMoveSidePanel(Station& st) {
     auto& c = st.core;
-    if (!MicronMove(st, c.TwoClickYText, 1000, RegisterValue(st, FeedStepMultiLine), 0)) return;
+    if (!MicronMove(st, c.TwoClickYText, 1000, RegisterValue(st, RegisterLine::FeedStepMulti), 0)) return;
     c.TwoClickPressPoint = QPointF(0, 0);
     c.DragPoint = QPointF(0, 0);
     c.TwoClickYText = "0";
@@ -209,8 +209,8 @@ void MicronMoveSidePanel(Station& st) {
 
 void MicronMoveToolWindow(Station& st) {
     auto& c = st.core;
-    const bool tableControl = st.definitions.GeneralSettings[39] == 1;
+    const bool tableControl = st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] == 1;
     MicronMove(st, tableControl ? c.TwoClickYText : c.TwoClickXText, tableControl ? 1000 : 2000,
-               RegisterValue(st, FeedStepMultiLine),
-               FeedDelay(num::Nearest(RegisterNumber(st, M4SpeedLine))));
+               RegisterValue(st, RegisterLine::FeedStepMulti),
+               FeedDelay(num::Nearest(RegisterNumber(st, RegisterLine::M4Speed))));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "core/register/register_services.h"
 
 namespace reg {
 
@@ -96,20 +97,20 @@ QString CheckProgramValues(const QStringList& v, const Limits& limits) {
     };
     int16_t n[LastAppliedLine + 1] = {};
     auto number = [&](int line) { return reg::ToInt16Value(v[line], n[line]); };
-    for (int line : {120, 121, 122, 123})
+    for (int line : {RegisterLine::M1SpeedMin, RegisterLine::M1SpeedMax, RegisterLine::M2SpeedMin, RegisterLine::M2SpeedMax})
         if (!number(line)) return bad(line, "not a whole number");
     struct Range {
         int Line, Min, Max;
     };
-    const int feedUp = number(2) ? n[2] : 0;
+    const int feedUp = number(RegisterLine::FeedRateUp) ? n[RegisterLine::FeedRateUp] : 0;
     const Range ranges[] = {
-        {0, n[120], std::max(n[120], n[121])},
-        {1, n[122], std::max(n[122], n[123])},
+        {0, n[RegisterLine::M1SpeedMin], std::max(n[RegisterLine::M1SpeedMin], n[RegisterLine::M1SpeedMax])},
+        {1, n[RegisterLine::M2SpeedMin], std::max(n[RegisterLine::M2SpeedMin], n[RegisterLine::M2SpeedMax])},
         {2, 0, 20},
         {3, 0, feedUp > 0 ? feedUp - 1 : 0},
         {4, 0, 1000},
         {5, 0, 100},
-        {6, limits.ZoetMin, TimeLimit(v[152], limits.ZoetMax, 2000, true)},
+        {6, limits.ZoetMin, TimeLimit(v[RegisterLine::MaximumZoetTime], limits.ZoetMax, 2000, true)},
         {8, 0, 2}, {9, 0, 2}, {10, 0, 2},
         {11, -1, limits.AutoOptions - 1},
         {12, -1, limits.CutOptions - 1},
@@ -124,10 +125,11 @@ QString CheckProgramValues(const QStringList& v, const Limits& limits) {
     }
     // The off time is taken as a number directly.
     double off = 0;
-    if (!reg::WholeNumber(v[7], off) || !number(7)) return bad(7, "not a number");
-    const int offMax = TimeLimit(v[151], limits.OffMax, 60, false);
-    if (n[7] < limits.OffMin || n[7] > offMax)
-        return bad(7, QString("outside %1..%2").arg(limits.OffMin).arg(offMax));
+    if (!reg::WholeNumber(v[RegisterLine::OffTime], off) || !number(RegisterLine::OffTime))
+        return bad(RegisterLine::OffTime, "not a number");
+    const int offMax = TimeLimit(v[RegisterLine::MaximumOffTime], limits.OffMax, 60, false);
+    if (n[RegisterLine::OffTime] < limits.OffMin || n[RegisterLine::OffTime] > offMax)
+        return bad(RegisterLine::OffTime, QString("outside %1..%2").arg(limits.OffMin).arg(offMax));
     for (const TextRange& r : TextRanges) {
         double x = 0;
         if (!reg::WholeNumber(v[r.Line], x)) return bad(r.Line, "not a number");

@@ -9,9 +9,6 @@
 
 namespace program {
 
-// The line of the feed pulse delay.
-constexpr int FeedDelayLine = 21;
-
 // Ranges that the holder windows decide.
 struct Limits {
     int ZoetMin = 0, ZoetMax = 250;   // the side panel's ZoetTime scroll bar

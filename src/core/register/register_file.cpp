@@ -79,7 +79,7 @@ QStringList TemplateLines(Station& st) {
     QStringList lines = BaseTemplateLines();
     const QString cycle = DefaultCycleFilePath(st);
     if (!QFileInfo::exists(cycle)) WriteDefaultCycleRows(st);
-    lines[CycleFileLine] += cycle;
+    lines[RegisterLine::BrutingCycleFile] += cycle;
     return lines;
 }
 
@@ -385,14 +385,14 @@ void SetRegisterValue(Station& st, int line, const QString& value) {
 }
 
 int SavedOverlayStyle(Station& st) {
-    const QString text = RegisterValue(st, OverlayStyleLine);
+    const QString text = RegisterValue(st, RegisterLine::GraphType);
     bool ok = false;
     const double v = num::ReadNumber(text, &ok);
     if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767)) return num::NearestInt(v);
     ReportFileProblem(st, QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
                                   "first style is in use")
                               .arg(FileLabel(st, RegisterPath(st)))
-                              .arg(OverlayStyleLine)
+                              .arg(RegisterLine::GraphType)
                               .arg(Excerpt(text)),
                       InformationTitle);
     return 0;

@@ -12,12 +12,6 @@ namespace reg {
 
 constexpr int LineCount = 212;
 
-// Lines that code addresses directly.
-constexpr int OverlayStyleLine = 27;
-constexpr int ResetTimeLine = 136;
-constexpr int CycleFileLine = 149;
-constexpr int ProgramFileLine = 150;
-
 QString RegisterPath(const Station& st);
 QString BackupPath(const Station& st);
 

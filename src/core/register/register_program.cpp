@@ -52,15 +52,17 @@ void ApplyBrutingProgram(Station& st) {
     const QStringList& v = st.core.ProgramValues;
     Auto_Form10& editor = GetAuto_Form10(st);
     // Ranges and time limits first, so that each value meets the range the program sets.
-    SetSpeedRanges(st, v[120], v[121], v[122], v[123]);
-    editor.TxtMaxOffTime->setText(v[151]);
-    editor.TxtMaxZoetTime->setText(v[152]);
+    SetSpeedRanges(st, v[RegisterLine::M1SpeedMin], v[RegisterLine::M1SpeedMax], v[RegisterLine::M2SpeedMin],
+                   v[RegisterLine::M2SpeedMax]);
+    editor.TxtMaxOffTime->setText(v[RegisterLine::MaximumOffTime]);
+    editor.TxtMaxZoetTime->setText(v[RegisterLine::MaximumZoetTime]);
     for (int line : AppliedLines) {
         SetHolder(st, *HolderOfLine(line), v[line]);
-        if (line == 2) editor.ScFeedUp_Change();
-        if (line == 18) TakeMoveStep(st);
+        if (line == RegisterLine::FeedRateUp) editor.ScFeedUp_Change();
+        if (line == RegisterLine::PositionStep) TakeMoveStep(st);
     }
-    SetSpeedRanges(st, v[120], v[121], v[122], v[123]);
+    SetSpeedRanges(st, v[RegisterLine::M1SpeedMin], v[RegisterLine::M1SpeedMax], v[RegisterLine::M2SpeedMin],
+                   v[RegisterLine::M2SpeedMax]);
     editor.CHKShowAuto_Click();
     editor.CHKShowCut_Click();
     editor.CHKShowZoet_Click();

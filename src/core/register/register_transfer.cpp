@@ -255,7 +255,7 @@ bool SetHolder(Station& st, const Holder& h, const QString& text, QString* probl
             auto* sb = qobject_cast<QAbstractSlider*>(w);
             int16_t v = 0;
             bool ok = true;
-            if (h.Line == 7)
+            if (h.Line == RegisterLine::OffTime)
                 v = num::ToInt16(num::ReadNumber(text), &ok);  // the leading number, 0 when none
             else
                 ok = ToInt16Value(text, v);
@@ -445,16 +445,19 @@ void ShowRegisterValues(Station& st) {
             problems << QString("%1 \"%2\" (%3)").arg(h.Line).arg(Excerpt(values[h.Line]), why);
     };
     auto ranges = [&] {
-        if (values.size() > 123) SetSpeedRanges(st, values[120], values[121], values[122], values[123]);
+        if (values.size() > RegisterLine::M2SpeedMax)
+            SetSpeedRanges(st, values[RegisterLine::M1SpeedMin], values[RegisterLine::M1SpeedMax],
+                           values[RegisterLine::M2SpeedMin], values[RegisterLine::M2SpeedMax]);
     };
     // The range lines go first, so that each value meets the range its own register holds.
     ranges();
-    for (int line : {120, 121, 122, 123, 151, 152})
+    for (int line : {RegisterLine::M1SpeedMin, RegisterLine::M1SpeedMax, RegisterLine::M2SpeedMin,
+                     RegisterLine::M2SpeedMax, RegisterLine::MaximumOffTime, RegisterLine::MaximumZoetTime})
         if (line < values.size()) SetHolder(st, *HolderOfLine(line), values[line]);
 
     for (const auto& h : Table) {
         show(h);
-        if (h.Line == 18) TakeMoveStep(st);
+        if (h.Line == RegisterLine::PositionStep) TakeMoveStep(st);
         for (const auto& m : MainCopies) {
             if (m.Line != h.Line || h.Line >= values.size()) continue;
             if (auto* box = qobject_cast<QLineEdit*>(FindControl(st, 'S', m.Box)))
@@ -462,7 +465,7 @@ void ShowRegisterValues(Station& st) {
         }
     }
     int16_t style = 0;
-    if (OverlayStyleLine < values.size() && ToInt16Value(values[OverlayStyleLine], style))
+    if (RegisterLine::GraphType < values.size() && ToInt16Value(values[RegisterLine::GraphType], style))
         c.OverlayStyle = style;
     ranges();
 

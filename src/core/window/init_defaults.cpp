@@ -69,7 +69,6 @@ void InitDefaults(Station& st) {
     // 11.
     st.display.StoredImageCount = 80;
     st.display.CurrentImageIndex = 79;
-    c.RadiansPerDegree = 3.14159265358979 / 180;
     // 12. Marker files. The settings password is read by the password window; start-up grants
     // no access.
     c.ClientMarkerFlag = QFileInfo::exists(st.FilePath("client.txt")) ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/numeric.h"
 namespace viewer3d {
 
 namespace {
@@ -206,7 +207,7 @@ bool EqualVector4(const Vector4& p, const Vector4& q) {
 Vector4 PointToVector4(const Vector3& p) { return {p.x, p.y, p.z, 1}; }
 Vector3 Vector4ToVector3(const Vector4& p) { return {p.x, p.y, p.z}; }
 
-float DegreesToRadians(double d) { return F(d * Pi / 180); }
+float DegreesToRadians(double d) { return F(d * num::DegreeFactor); }
 
 Vector3 AnglesToDirection(const AngleTriple& a) {
     const Matrix4 m = MultiplyMatrix(RotationMatrix(1, a.rotationX), RotationMatrix(2, a.rotationY));

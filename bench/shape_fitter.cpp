@@ -1,7 +1,7 @@
 // The fitter on two roughs of 61 sections from Y 150 to -150: a square prism of half-side 100
 // and a cylinder of radius 100 (64 corners). Figures: tests per second of the fit criterion, the
-// wall time of one jog and of a full length-to-width sweep, with the proportion refresh at each
-// improvement. The first argument picks the rough (0 square, 1 cylinder), the second the shape
+// wall time of one jog, of the initial position and of a full length-to-width sweep, with the
+// proportion refresh at each improvement. The first argument picks the rough (0 square, 1 cylinder), the second the shape
 // type (4 oval, 3 pear, 2 marquise, 6 princess, 8 emerald).
 #include <benchmark/benchmark.h>
 
@@ -143,6 +143,19 @@ void BM_LengthWidthSweep(benchmark::State& state) {
     Label(state);
 }
 
+// The first pose from the widest middle section, and the shifts-only jog that follows.
+void BM_InitialPosition(benchmark::State& state) {
+    FitBench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Reset();
+        state.ResumeTiming();
+        b.fitter.SetInitialPosition();
+    }
+    state.counters["size"] = b.shape->Enlargement();
+    Label(state);
+}
+
 void RoughsAndShapes(benchmark::internal::Benchmark* b) {
     for (int rough : {0, 1})
         for (int type : {4, 3, 2, 6, 8}) b->Args({rough, type});
@@ -152,4 +165,5 @@ void RoughsAndShapes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_FitCriterion)->Apply(RoughsAndShapes);
 BENCHMARK(BM_JogToFitLayer)->Apply(RoughsAndShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitialPosition)->Apply(RoughsAndShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LengthWidthSweep)->Apply(RoughsAndShapes)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -53,10 +53,11 @@ public:
     std::function<void()> ShapeRef;
     // The shape's parameters, pose and size into its plan. Default: PlanFromShape.
     std::function<void()> ShowShapeSize;
-    // Estimates the current plan's weight into its plan slot after each write-back.
-    // Default: EstimatePlanWeight.
+    // Estimates the current plan's weight into its plan slot after each write-back's refresh.
+    // Empty (the default): the estimate the refresh itself makes, EstimatePlanWeight, stands.
     std::function<void(Station&)> EstimateWeight;
-    // The straight-fits-only choice of the sweep (0 or 1). Default: general setting slot 78.
+    // The straight-fits-only choice of the sweep (0 or 1): the toolbar's "S" box in the running
+    // station. Default: general setting slot 78, which that box loads.
     std::function<int()> StraightFitsSetting;
     // Lets pending window events through, at most once every PumpIntervalMs.
     // Default: QCoreApplication::processEvents.

@@ -557,6 +557,18 @@ TEST(Fitter, AShapeWithoutTestPointsOrARoughWithoutSectionsIsRefusedAndThePlanSt
     }
 }
 
+TEST(Fitter, ARunStopsAtItsTestBoundWithTheBestFitFoundSoFar) {
+    FitStation f;
+    f.fitter.MaxTestsPerRun = 500;
+    f.fitter.JogToFitLayer();
+    EXPECT_EQ(f.fitter.RunCounts().Tests, 500);
+    EXPECT_TRUE(f.fitter.StatusText().contains("500"));
+    EXPECT_EQ(f.finished, 0);
+    EXPECT_TRUE(f.st.mapping3d.FitIdleFlag);
+    EXPECT_TRUE(f.fitter.TestFit());
+    EXPECT_NEAR(f.p.Diameter[0], f.shape->Enlargement() * 60 + 3, 0.006);
+}
+
 TEST(Fitter, EscDuringASweepStopsWithinOneTestAndNoSecondFitStartsMeanwhile) {
     SweepFixture f(0);
     f.passWeights.assign(24, 0.3);

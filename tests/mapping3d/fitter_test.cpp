@@ -428,6 +428,38 @@ TEST(Fitter, InitialPositionLimitsItsScalingAndTheHeight) {
     }
 }
 
+TEST(Fitter, EveryOffsetPairOfTheInitialPositionGetsTheWholeTurnSearch) {
+    // Sections that are one diagonal band, 40 pixels either side of X = z: the girdle fits at
+    // 0.9 only turned along the band (0.8 unturned), and it fits as well at every offset pair
+    // along the band. Pairs that tie take the best place, so the last one, (-10, -10), wins
+    // when every pair is turned; were later pairs tried unturned, (0, 0) would stay best.
+    FitStation f;
+    auto rough = std::make_shared<clsObject>();
+    rough->PlaneHeight = 5;
+    for (int i = 0; i < 61; ++i) {
+        auto p = std::make_shared<clsPlane>();
+        p->SetY(150 - 5 * i);
+        p->AddPoint(-80, -120);
+        p->AddPoint(120, 80);
+        p->AddPoint(80, 120);
+        p->AddPoint(-120, -80);
+        rough->Planes().push_back(p);
+    }
+    f.fitter.SetRough(rough);
+    float shownE = 0;
+    int shownX = 99, shownZ = 99;
+    f.fitter.ShowShapeSize = [&] {
+        shownE = f.shape->Enlargement();
+        shownX = f.shape->ShiftX();
+        shownZ = f.shape->ShiftZ();
+        PlanFromShape(f.st, *f.shape);
+    };
+    f.fitter.SetInitialPosition();
+    EXPECT_FLOAT_EQ(shownE, 0.9f);
+    EXPECT_EQ(shownX, -10);
+    EXPECT_EQ(shownZ, -10);
+}
+
 // ---- Sweep ----
 
 namespace {

@@ -2,10 +2,26 @@
 // 3D mapping and shape fitting.
 #include <QImage>
 #include <array>
+#include <cstdint>
 #include <vector>
+
+// The main window's progress bar as the fitter sets it; the value never passes the maximum.
+struct FitProgressBar {
+    bool Visible = false;
+    int32_t Min = 0, Max = 100, Value = 0;
+};
 
 struct Mapping3dState {
     bool ImageSetLoaded = false;
     std::vector<QImage> StoredFrames;
     std::array<double, 401> FitterDrawTable{};
+
+    // ---- Fitting ----
+    // True while no fit runs; the fit button starts a sweep only then.
+    bool FitIdleFlag = true;
+    // A fit (jog, sweep, initial position or full fit) is running; no second one starts.
+    bool FitRunning = false;
+    // The searches move the shape by shifts only, testing no rotation.
+    bool StraightFitFlag = false;
+    FitProgressBar FitProgress;
 };

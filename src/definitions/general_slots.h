@@ -49,6 +49,7 @@ enum class GeneralSlot : int {
     Ghat = 77,                   // "Ghat": 0 builds the plan meshes
     StraightFits = 78,           // "Old 3D": the fitter's straight fits only
     KoriC = 79,                  // "Kori-C": factor (value - 100) of the round shape generator
+    DiameterOffset = 80,         // "Diametr": pixels added to a fitted plan's diameter
     GradeMeasuredHeight = 81,    // "Cls-Tht": grade the measured total height
     GirdleTrilliant = 82,        // "Trilliant"
     GirdleSquareRadiant = 84,    // "SqrRad"

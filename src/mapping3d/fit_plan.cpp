@@ -2,6 +2,7 @@
 
 #include "base/numeric.h"
 #include "core/station.h"
+#include "definitions/definitions_services.h"
 #include "mapping3d/shape_object.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -41,8 +42,7 @@ void WriteSizeAndPlace(Station& st, const clsPreDefObject& shape, int k) {
 namespace fitplan {
 
 double DiameterOffset(const Station& st) {
-    // General setting slot 80, "Diametr".
-    return st.definitions.GeneralSettings[80];
+    return Setting(st, GeneralSlot::DiameterOffset);
 }
 
 double DiameterOf(const Station& st, int shapeType, double ratio, double enlargement) {

@@ -11,6 +11,7 @@
 
 #include "base/numeric.h"
 #include "core/station.h"
+#include "definitions/definitions_services.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/plane.h"
 #include "mapping3d/rough_model.h"
@@ -96,8 +97,7 @@ clsFitter::clsFitter(Station& st) : st_(st) {
         if (shape_) PlanFromShape(st_, *shape_);
     };
     StraightFitsSetting = [this] {
-        // General setting slot 78, the straight-fits-only default.
-        return st_.definitions.GeneralSettings[78] != 0 ? 1 : 0;
+        return Setting(st_, GeneralSlot::StraightFits) != 0 ? 1 : 0;
     };
     PumpEvents = [] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 
 namespace {
@@ -28,10 +27,6 @@ int ShiftCode(Qt::KeyboardModifiers m) {
     if (m & Qt::ControlModifier) s |= 2;
     if (m & Qt::AltModifier) s |= 4;
     return s;
-}
-
-void ShowMainWindow(Station& st) {
-    if (st.windows.Main) st.windows.Main->show();
 }
 
 void CommandKey(Station& st, int code) {

@@ -54,7 +54,4 @@ inline double ReportPictureZoom(const Station& st) { return st.measurement.Repor
 inline double TanDeg(double degrees) { return std::tan(degrees * RadiansPerDegree); }
 inline double AtanDeg(double x) { return std::atan(x) / RadiansPerDegree; }
 
-// Repaints the main window's measuring view.
-void RepaintMain(Station& st);
-
 }  // namespace measure

@@ -146,6 +146,10 @@ struct RunProgressState {
 
 struct MeasurementState {
     int16_t FrozenFlag = 0;
+    // The view shows a still that the Video menu's Freeze item offers to release: its caption
+    // reads "Un&Freeze" while true, "&Freeze" while false. Not FrozenFlag, which the runs keep:
+    // "&Real Image" shows a still without setting that.
+    bool ViewFrozen = false;
     int16_t PhotoMode = 0;
     ProportionStatistics Stats;
 

@@ -1,7 +1,6 @@
 // Plan slots as a whole: start-up values, the shape in force, a new stone, standard sets.
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
@@ -85,7 +84,7 @@ void ResetStoneModel(Station& st) {
     // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
         ClearBackgroundPicture(st);
-        if (main1* w = st.windows.Main.get(); w && w->freez) w->freez->setText("&Freeze");
+        SetViewFrozen(st, false);
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
         SetPlanMenuItemChecked(st, 0, true);
@@ -112,7 +111,7 @@ void ResetStoneModel(Station& st) {
     }
     LoadShapeClassTables(st);
     ApplyPlanShape(st);
-    if (st.windows.Main) st.windows.Main->update();
+    RepaintMainWindow(st);
     RefreshProportions(st);
 }
 

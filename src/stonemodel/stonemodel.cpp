@@ -3,7 +3,6 @@
 
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/result_panel.h"
@@ -231,7 +230,7 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx) {
 }
 
 void RefreshProportions(Station& st) {
-    if (st.windows.Main && st.windows.Main->isMinimized()) return;
+    if (MainWindowMinimised(st)) return;
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;

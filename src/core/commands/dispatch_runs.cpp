@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <cmath>
 
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
 #include "mapping3d/mapping3d_services.h"
@@ -201,7 +200,7 @@ void StraightAutoPlan(Station& st) {
         if (Setting(st, KgjSlot) == 1) {
             Run(st, "FindGirdleDiameter", FindGirdleDiameter);
         } else {
-            const QWidget& panel = GetAuto_Form5(st);
+            const QPoint panel = BrutingPanelPosition(st);
             ShowOptimizeResults(st, panel.x(), panel.y());
         }
     }

@@ -48,7 +48,7 @@ void GrabClick(Station& st) {
 
 void LivePreviewClick(Station& st) {
     main1& w = GetMain1(st);
-    if (w.prviu->text() == "&Live") {
+    if (!st.core.PreviewFlag) {
         w.prviu->setText("&Preview");
         st.core.PreviewFlag = 1;
         w.Timer5->start();

@@ -21,7 +21,7 @@ void InitDefaults(Station& st);
 void InitSecondPassDefaults(Station& st);
 void InitTextTables(Station& st);
 void ReleaseCommandLock(Station& st);
-// The main window, created on first use.
+// The main window, created on first use (app/ makes it and wires its signals).
 main1& GetMain1(Station& st);
 
 // ---- Files that could not be used as they stand ----
@@ -81,8 +81,8 @@ QImage MainBackgroundPicture(const Station& st);
 void SetMainBackgroundPicture(Station& st, const QImage& picture);
 // The "FROZEN" marker over the measuring view.
 void ShowFrozenMarker(Station& st, bool shown);
-// Puts measurement's ViewFrozen in force with the Video menu's Freeze item mirroring it:
-// "Un&Freeze" while frozen, "&Freeze" while live.
+// Sets measurement's ViewFrozen, with or without a main window; the Video menu's Freeze item
+// mirrors it: "Un&Freeze" while frozen, "&Freeze" while live.
 void SetViewFrozen(Station& st, bool frozen);
 // The main window's progress bar shows measurement's Progress (made on first use).
 void ShowMainProgress(Station& st);

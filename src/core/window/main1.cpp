@@ -49,7 +49,7 @@ main1::main1(Station& st) : st_(st) {
     grba = item("grba", "&Grab");
     prviu = item("prviu", "&Live");
     autopr1 = item("autopr1", "&Real Image");
-    ae0 = item("ae0", "&Brt-1");
+    ae0 = item("ae0", BrightnessCaption(st));
     mnuVideo->addSeparator();
     imgset = item("imgset", "&Img-Set(Don't Disturb)");
     colorsel = item("colorsel", "&Color_Selection");

@@ -85,6 +85,8 @@ private:
 // ---- The Video menu's items ----
 // The Freeze item's caption for measurement's ViewFrozen.
 QString FreezeCaption(const Station& st);
+// The brightness item's caption for measurement's MeasuringBrightnessOn.
+QString BrightnessCaption(const Station& st);
 void FreezeClick(Station& st);
 void GrabClick(Station& st);
 void LivePreviewClick(Station& st);

@@ -17,6 +17,8 @@ void ShowStill(Station& st, bool frozen) {
 
 QString FreezeCaption(const Station& st) { return st.measurement.ViewFrozen ? "Un&Freeze" : "&Freeze"; }
 
+QString BrightnessCaption(const Station& st) { return st.measurement.MeasuringBrightnessOn ? "&Brt-2" : "&Brt-1"; }
+
 void FreezeClick(Station& st) {
     main1& w = GetMain1(st);
     if (!st.measurement.ViewFrozen) {
@@ -80,15 +82,10 @@ void RealImageClick(Station& st) {
 
 void BrightnessToggleClick(Station& st) {
     main1& w = GetMain1(st);
-    if (w.ae0->text() == "&Brt-1") {
-        const VideoValueSet v = MeasuringVideoSettings(st);
-        SetVideoBrightness(st, v.Brightness);
-        SetVideoContrast(st, v.Contrast);
-        w.ae0->setText("&Brt-2");
-    } else {
-        const VideoValueSet v = LiveVideoSettings(st);
-        SetVideoBrightness(st, v.Brightness);
-        SetVideoContrast(st, v.Contrast);
-        w.ae0->setText("&Brt-1");
-    }
+    bool& measuring = st.measurement.MeasuringBrightnessOn;
+    measuring = !measuring;
+    const VideoValueSet v = measuring ? MeasuringVideoSettings(st) : LiveVideoSettings(st);
+    SetVideoBrightness(st, v.Brightness);
+    SetVideoContrast(st, v.Contrast);
+    w.ae0->setText(BrightnessCaption(st));
 }

@@ -2,6 +2,7 @@
 
 #include "core/core_services.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include "bruting/auto_form3.h"
@@ -9,6 +10,7 @@
 #include "core/window/main1.h"
 #include "measurement/video_windows.h"
 #include "core/commands/commands_services.h"
+#include "app/app_services.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
@@ -79,4 +81,18 @@ QString Station::FilePath(const QString& name) const {
     n.replace('\\', '/');
     while (n.startsWith('/')) n.remove(0, 1);
     return QDir(programFolder_).filePath(n);
+}
+
+main1& GetMain1(Station& st) {
+    if (!st.windows.Main) {
+        st.windows.Main = std::make_unique<main1>(st);
+        main1* w = st.windows.Main.get();
+        QObject::connect(w, &main1::closing, w, [&st] {
+            UnloadMainWindow(st);
+            QApplication::quit();
+        });
+        QObject::connect(w, &main1::layoutWanted, w, [&st] { setwindowsize(st); });
+        QObject::connect(w, &main1::minimised, w, [&st] { MinimizeToolWindows(st); });
+    }
+    return *st.windows.Main;
 }

@@ -18,9 +18,9 @@
 #include <algorithm>
 
 #include "bruting/auto_form1.h"
+#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "reports/reports_services.h"
@@ -33,10 +33,8 @@ const QColor Green200(0, 200, 0);
 const QColor Red200(200, 0, 0);
 
 void FocusMainWindow(Station& st) {
-    if (st.windows.Main) {
-        st.windows.Main->activateWindow();
-        st.windows.Main->setFocus();
-    }
+    ActivateMainWindow(st);
+    SetMainWindowFocus(st);
 }
 
 }  // namespace
@@ -100,6 +98,19 @@ CommandButtonState SpeedLevelState(int16_t level) {
     }
 }
 
+void ShowCommandButton(QWidget* button, const CommandButtonState& show) {
+    button->setProperty("text", show.Caption);
+    SetBackColour(button, show.Colour);
+}
+
+void StepSpeedButton(Station& st, QWidget* button) {
+    int16_t& level = st.core.SpeedLevel;
+    level = NextSpeedLevel(level);
+    const CommandButtonState show = SpeedLevelState(level);
+    ShowCommandButton(button, show);
+    SendMachineCommand(st, show.Command);
+}
+
 // ---- The panel ----
 
 namespace {
@@ -158,7 +169,7 @@ void ClickControl(QWidget* w) {
 }
 
 QWidget* BrutingPanelControl(Station& st, const char* name) {
-    QWidget* panel = reinterpret_cast<QWidget*>(st.windows.BrutingPanel.get());
+    QWidget* panel = st.windows.BrutingPanel.get();
     return panel ? panel->findChild<QWidget*>(name) : nullptr;
 }
 
@@ -228,8 +239,9 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     // Load: the main page with the result values, the position icon marked.
     Image1_Click(0);
     RIRPara[6]->setFrameShape(QFrame::Box);
+    ShowPlanButtons();
     if (st.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (st.windows.Main) connect(st.windows.Main->Timer3, &QTimer::timeout, this, [this] { BlinkAlarmBoxes(st_); });
+    OnMainBlinkTick(st, this, [this] { BlinkAlarmBoxes(st_); });
 }
 
 void Auto_Form3::BuildLayout() {
@@ -738,9 +750,7 @@ void Auto_Form3::Label1_Click(int index) {
 }
 
 void Auto_Form3::CommandButton1_Click() {
-    QWidget* magnifier = st_.windows.Main ? st_.windows.Main->findChild<QWidget*>("magnify_") : nullptr;
-    const bool wasVisible = magnifier ? magnifier->isVisible() : CommandButton1->text() == "Mouse Locked";
-    if (magnifier) magnifier->setVisible(!wasVisible);
+    const bool wasVisible = ToggleMagnifier(st_, CommandButton1->text() == "Mouse Locked");
     CommandButton1->setText(wasVisible ? "Mouse Enabled" : "Mouse Locked");
 }
 
@@ -833,37 +843,43 @@ void Auto_Form3::Command9_Click() {
 
 void Auto_Form3::Command11_Click() {
     auto& sm = st_.stonemodel;
+    auto& b = st_.bruting;
     SetSceneMeshVisible(st_, 1, true);
-    if (Command11->text() == "P_OFF") {
-        Command11->setText("P_ON");
-        st_.display.AllPlansShown = Command12->text() == "R_ON" ? 1 : 0;
+    b.PlanOn = !b.PlanOn;
+    if (b.PlanOn) {
+        st_.display.AllPlansShown = b.RearPlanOn ? 1 : 0;
         sm.PlanSlot = 0;
     } else {
-        Command11->setText("P_OFF");
         st_.display.AllPlansShown = 0;
-        const bool otherOff = Command12->text() == "R_OFF";
-        sm.PlanSlot = otherOff ? 0 : 1;
-        if (otherOff) SetSceneMeshVisible(st_, 1, false);
+        sm.PlanSlot = b.RearPlanOn ? 1 : 0;
+        if (!b.RearPlanOn) SetSceneMeshVisible(st_, 1, false);
     }
+    ShowPlanButtons();
     LoadShapeClassTables(st_);
     ApplyPlanShape(st_);
     RedrawPlanOutlines(st_);
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
 
+void Auto_Form3::ShowPlanButtons() {
+    Command11->setText(st_.bruting.PlanOn ? "P_ON" : "P_OFF");
+    Command12->setText(st_.bruting.RearPlanOn ? "R_ON" : "R_OFF");
+}
+
 void Auto_Form3::Command12_Click() {
     auto& sm = st_.stonemodel;
+    auto& b = st_.bruting;
     SetSceneMeshVisible(st_, 1, true);
-    if (Command12->text() == "R_OFF") {
-        Command12->setText("R_ON");
-        st_.display.AllPlansShown = Command11->text() == "P_ON" ? 1 : 0;
+    b.RearPlanOn = !b.RearPlanOn;
+    if (b.RearPlanOn) {
+        st_.display.AllPlansShown = b.PlanOn ? 1 : 0;
         sm.PlanSlot = 1;
     } else {
-        Command12->setText("R_OFF");
         st_.display.AllPlansShown = 0;
         sm.PlanSlot = 0;
-        if (Command11->text() == "P_OFF") SetSceneMeshVisible(st_, 1, false);
+        if (!b.PlanOn) SetSceneMeshVisible(st_, 1, false);
     }
+    ShowPlanButtons();
     LoadShapeClassTables(st_);
     ApplyPlanShape(st_);
     RedrawPlanOutlines(st_);
@@ -959,13 +975,8 @@ void Auto_Form3::Command6_Click() {
 }
 
 void Auto_Form3::Command31_Click() {
-    int16_t& level = st_.core.SpeedLevel;
-    level = NextSpeedLevel(level);
-    const CommandButtonState show = SpeedLevelState(level);
-    Command31->setText(show.Caption);
-    SetBackColour(Command31, show.Colour);
-    SendMachineCommand(st_, show.Command);
-    if (level == 9)
+    StepSpeedButton(st_, Command31);
+    if (st_.core.SpeedLevel == 9)
         Timer1->start();
     else
         Timer1->stop();
@@ -1006,6 +1017,29 @@ void SidePanelReset(Station& st) {
     }
     FocusMainWindow(st);
     RedrawPlanOutlines(st);
+}
+
+void StepMoveStep(Station& st, bool up) {
+    QComboBox* list = GetAuto_Form3(st).MoveStep;
+    const int count = list->count();
+    if (count == 0) return;
+    int i = list->currentIndex();
+    if (up)
+        i = i + 1 <= count - 1 ? i + 1 : 0;
+    else
+        i = i > 0 ? i - 1 : count - 1;
+    list->setCurrentIndex(i);
+    auto& c = st.core;
+    c.MoveStepSize = static_cast<float>(num::ReadNumber(list->currentText()));
+    c.FineStep = 0.1 * c.MoveStepSize;
+}
+
+void StepZoetTime(Station& st, int dir) {
+    QScrollBar* zoet = GetAuto_Form3(st).ZoetTime;
+    const double v = num::Nearest(zoet->value() + dir * static_cast<double>(st.core.MoveStepSize));
+    // A value outside the scroll bar's range is refused.
+    if (v < zoet->minimum() || v > zoet->maximum()) return;
+    zoet->setValue(static_cast<int>(v));
 }
 
 void ToggleRotation(Station& st) { GetAuto_Form3(st).Command13_Click(); }
@@ -1082,8 +1116,6 @@ void ApplyMainParameters(Station& st) {
 
 void TogglePlanButton(Station& st) { GetAuto_Form3(st).Command11_Click(); }
 void ToggleRearPlanButton(Station& st) { GetAuto_Form3(st).Command12_Click(); }
-QString PlanButtonCaption(Station& st) { return GetAuto_Form3(st).Command11->text(); }
-QString RearPlanButtonCaption(Station& st) { return GetAuto_Form3(st).Command12->text(); }
 void FeedCounterResetClick(Station& st) { GetAuto_Form3(st).Lreset_Click(); }
 void FocusResultLineBox(Station& st) { GetAuto_Form3(st).Text10->setFocus(); }
 

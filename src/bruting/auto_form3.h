@@ -43,6 +43,12 @@ void SetBackColour(QWidget* w, const QColor& colour);
 QColor BackColour(const QWidget* w);
 void SetForeColour(QWidget* w, const QColor& colour);
 QColor ForeColour(const QWidget* w);
+// A caption button (a button or a button label) showing a state: caption and back colour.
+struct CommandButtonState;
+void ShowCommandButton(QWidget* button, const CommandButtonState& show);
+// The speed step of the side panel's and the bruting panel's speed buttons: the next level
+// (SLOW, MED, FAST, SLOW, ...) shown on `button`, its command character sent.
+void StepSpeedButton(Station& st, QWidget* button);
 
 class Auto_Form3 : public QWidget {
     Q_OBJECT
@@ -159,6 +165,8 @@ public:
     void Command9_Click();
     void Command11_Click();
     void Command12_Click();
+    // Command11 and Command12 show the plan display flags.
+    void ShowPlanButtons();
     void MoveStep_Click();
     void Label4_Click();
     void ImgReports_Click();

@@ -1,5 +1,7 @@
 #include "bruting/auto_form5.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 
 #include "bruting/auto_form3.h"
@@ -35,19 +37,39 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     st.core.SpeedLevel = 7;
 }
 
-void Auto_Form5::Command31_Click() {
-    int16_t& level = st_.core.SpeedLevel;
-    level = NextSpeedLevel(level);
-    const CommandButtonState show = SpeedLevelState(level);
-    Command31->setText(show.Caption);
-    SetBackColour(Command31, show.Colour);
-    SendMachineCommand(st_, show.Command);
-}
+void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
 
 Auto_Form5& GetAuto_Form5(Station& st) {
     if (!st.windows.BrutingPanel) st.windows.BrutingPanel = std::make_unique<Auto_Form5>(st);
     return *st.windows.BrutingPanel;
 }
+
+namespace {
+
+// Sets a mode box; a change runs the box's click handling.
+void SetModeBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&)) {
+    if (!box || box->isChecked() == ticked) return;
+    box->setChecked(ticked);
+    click(st);
+}
+
+}  // namespace
+
+bool BrutingRunRunning(const Station& st) { return st.bruting.BrutingRunState == "RUNNING"; }
+
+void StartBrutingJob(Station& st, BrutingMode mode, int option) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    const bool cut = mode == BrutingMode::Cut;
+    SetModeBox(st, b.ModeZoet, !cut, ModeZoet_Click);
+    SetModeBox(st, b.ModeAuto, false, ModeAuto_Click);
+    SetModeBox(st, b.ModeCut, cut, ModeCut_Click);
+    (cut ? b.OpnCut : b.OpnZoet)->setCurrentIndex(option);
+    if (cut && !b.ModeCut->isEnabled()) return;
+    (cut ? ModeCut_Click : ModeZoet_Click)(st);
+    if (!BrutingRunRunning(st)) BtnStart_Click(st);
+}
+
+QPoint BrutingPanelPosition(Station& st) { return GetAuto_Form5(st).pos(); }
 
 void StepBrutingPanelSpeed(Station& st) { GetAuto_Form5(st).Command31_Click(); }
 
@@ -59,9 +81,7 @@ void BtnReset_Click(Station& st) {
     st.bruting.BrutingRunActive = 0;
     st.bruting.BrutingRunState = "RESET";
     if (Auto_Form5* panel = st.windows.BrutingPanel.get()) {
-        const CommandButtonState slow = SpeedLevelState(7);
-        panel->Command31->setText(slow.Caption);
-        SetBackColour(panel->Command31, slow.Colour);
+        ShowCommandButton(panel->Command31, SpeedLevelState(7));
         panel->ScAlt3->setText(st.bruting.BrutingRunState);
     }
     AppendDailyLog(st);

@@ -1,6 +1,7 @@
 #pragma once
 // Services of the bruting machine control: the side panel and the bruting panel.
 #include <QColor>
+#include <QPoint>
 #include <QString>
 
 #include "core/station.h"
@@ -48,11 +49,21 @@ CommandButtonState SpeedLevelState(int16_t level);
 // START, PAUSE of the bruting panel.
 void BtnStart_Click(Station& st);
 void BtnPause_Click(Station& st);
-// Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet (the dispatchers set the box and
-// then run its click handling).
+// Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet.
 void ModeAuto_Click(Station& st);
 void ModeCut_Click(Station& st);
 void ModeZoet_Click(Station& st);
+// The bruting panel's run state (BrutingRunState) is "RUNNING".
+bool BrutingRunRunning(const Station& st);
+// The jobs the keys start on the bruting panel.
+enum class BrutingMode { Cut, Zoet };
+// Ticks the mode's box alone (each box that changes runs its click handling), chooses entry
+// `option` of the mode's option list (OpnCut, OpnZoet), runs the mode's click handling and
+// presses START unless the panel is running. A CUT job stops after the option when its box is
+// disabled.
+void StartBrutingJob(Station& st, BrutingMode mode, int option);
+// The bruting panel's position on the screen (the panel is made if need be).
+QPoint BrutingPanelPosition(Station& st);
 // Command2 ("Normal": ZOOM / NORMAL) and Command3 ("Opaque") of the bruting panel.
 void ToggleZoomButton(Station& st);
 void ToggleOpaqueButton(Station& st);
@@ -62,8 +73,6 @@ void ToggleOpaqueButton(Station& st);
 void LoadZuzClick(Station& st);
 void TogglePlanButton(Station& st);
 void ToggleRearPlanButton(Station& st);
-QString PlanButtonCaption(Station& st);
-QString RearPlanButtonCaption(Station& st);
 void FeedCounterResetClick(Station& st);
 void FocusResultLineBox(Station& st);
 void ShowAngleOffset(Station& st);
@@ -71,6 +80,13 @@ void SetTableEditBorder(Station& st, bool on);
 // The side panel's off-time change handling: OffTime kept at its minimum or above, shown in
 // OfftimeVal.
 void OffTime_Change(Station& st);
+// "+" and "-": the next (up) or previous entry of the side panel's move-step list MoveStep, the
+// first after the last and the last before the first; the move step (and its tenth, the fine
+// step) follows it.
+void StepMoveStep(Station& st, bool up);
+// The side panel's ZOET time bar ZoetTime moved by `dir` move steps; a value outside its range
+// is refused.
+void StepZoetTime(Station& st, int dir);
 // ---- Side panel: result boxes, main parameters, record paste ----
 // Copies the texts of the side panel's job boxes (Mic11, ZoetTimeVal_text, FeedMotorVal_text)
 // into the result panel state, where the proportion refresh reads them. Without a side panel the

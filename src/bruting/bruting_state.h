@@ -9,12 +9,17 @@ struct BrutingState {
     QDateTime JobStartTime;
     double OffTimeMultiplier = 1;
     int16_t BrutingRunActive = 0;
+    // The run state: "START", "RUNNING", "PAUSE" or "RESET"; the bruting panel's ScAlt3 shows it.
     QString BrutingRunState = "START";
     bool ProbeOn = false;
 
     // ---- Side panel ----
     // The bruting panel's target option Option1: -1 none chosen, 0 TABLE, 1 PAVILION, 2 CROWN.
     int16_t BrutTargetOption = -1;
+    // Plan 0 and plan 1 (the rear plan) displayed: Command11 reads "P_ON" / "P_OFF" and Command12
+    // "R_ON" / "R_OFF" after them.
+    bool PlanOn = true;
+    bool RearPlanOn = true;
     // Hand-offs of the side panel's keys, icons and arrows to the key dispatchers, wired by the
     // application core. Without a shortcut handler the panel runs the change check itself.
     std::function<void(int16_t& key)> CommandKey;

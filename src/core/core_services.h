@@ -1,7 +1,10 @@
 #pragma once
 // Services of the application core that other subsystems call.
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
 #include <QString>
+#include <functional>
 
 #include "base/numeric.h"
 #include "base/record_file.h"
@@ -9,6 +12,7 @@
 #include "base/text_files.h"
 
 class main1;
+class QObject;
 class QWidget;
 
 // ---- Operator state and start-up defaults ----
@@ -17,7 +21,7 @@ void InitDefaults(Station& st);
 void InitSecondPassDefaults(Station& st);
 void InitTextTables(Station& st);
 void ReleaseCommandLock(Station& st);
-// The main window, created on first use.
+// The main window, created on first use (app/ makes it and wires its signals).
 main1& GetMain1(Station& st);
 
 // ---- Files that could not be used as they stand ----
@@ -40,8 +44,6 @@ void RunTextEditor(Station& st);
 extern const char* const InformationTitle;
 void ShowInformation(Station& st, const QString& text);
 void ShowAboutBox(Station& st);
-// Copies the whole screen, with the main window shown, to the clipboard.
-void GrabScreen(Station& st);
 // Starts "your.bat" of the program folder; a missing one is reported once.
 void RunUserBatch(Station& st);
 // Commands for an overlay video device: there is none, the answer is always empty.
@@ -54,3 +56,44 @@ void ClearFieldHighlight(Station& st);
 void SetPlanMenuItemChecked(Station& st, int item, bool checked);
 // Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
 void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
+
+// ---- Main window ----
+// What other rooms may ask of the main window. Unless it says otherwise, each does nothing (or
+// answers empty) while there is no main window: none is made for them.
+bool MainWindowExists(const Station& st);
+bool IsMainWindow(const Station& st, const QWidget* w);
+// Repaints the main window and its measuring view (which redraws the overlay).
+void RepaintMainWindow(Station& st);
+// Makes the main window the active window; gives it the keyboard focus.
+void ActivateMainWindow(Station& st);
+void SetMainWindowFocus(Station& st);
+void ShowMainWindow(Station& st);
+bool MainWindowMinimised(const Station& st);
+QRect MainWindowGeometry(const Station& st);
+// The main window's title caption.
+void SetMainWindowTitle(Station& st, const QString& title);
+// The pointer shape over the main window.
+void SetMainWindowCursor(Station& st, Qt::CursorShape shape);
+// The measuring view: its size, and a picture of what it shows (video, still and overlay).
+QSize MeasuringViewSize(const Station& st);
+QImage GrabMeasuringView(Station& st);
+// The still shown instead of the live video (frozen view, preview); null while live. Setting it
+// repaints the view.
+QImage MainBackgroundPicture(const Station& st);
+void SetMainBackgroundPicture(Station& st, const QImage& picture);
+// The "FROZEN" marker over the measuring view.
+void ShowFrozenMarker(Station& st, bool shown);
+// Sets measurement's ViewFrozen, with or without a main window; the Video menu's Freeze item
+// mirrors it: "Un&Freeze" while frozen, "&Freeze" while live.
+void SetViewFrozen(Station& st, bool frozen);
+// The main window's progress bar shows measurement's Progress (made on first use).
+void ShowMainProgress(Station& st);
+// The progress bar placed at `top`, `width` wide, at its own height.
+void PlaceMainProgress(Station& st, int top, int width);
+// The measuring view's magnifier: flips it and answers whether it was shown; with no magnifier
+// nothing changes and the answer is `otherwise`.
+bool ToggleMagnifier(Station& st, bool otherwise);
+// Runs `tick` on the main window's 500 ms blink timer while `receiver` lives.
+void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick);
+// Copies the whole screen, with the main window shown (made if need be), to the clipboard.
+void GrabScreen(Station& st);

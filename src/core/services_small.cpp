@@ -1,20 +1,16 @@
 #include "core/services_small.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
-#include "core/window/main1.h"
 
 void ReportFileProblem(Station& st, const QString& problem, const QString& title) {
     auto& c = st.core;
@@ -93,17 +89,6 @@ void ShowAboutBox(Station& st) {
     auto* box = new abou(st);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
-}
-
-void GrabScreen(Station& st) {
-    QClipboard* clip = QGuiApplication::clipboard();
-    clip->clear();
-    GetMain1(st).show();
-    QCoreApplication::processEvents();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QPixmap shot = screen->grabWindow(0);
-        if (!shot.isNull()) clip->setPixmap(shot);
-    }
 }
 
 void RunUserBatch(Station& st) {

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QtEndian>
 
 #include "core/core_services.h"
@@ -17,16 +16,6 @@ std::array<double, 100> Values(const EditorRecord& rec) {
     std::array<double, 100> v{};
     for (int i = 0; i < 100; ++i) v[i] = rec.Value(i);
     return v;
-}
-
-// The inner size of the main window's measuring picture, when there is one.
-QSize MainPictureSize() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != QLatin1String("main1")) continue;
-        if (QWidget* pic = w->findChild<QWidget*>(QStringLiteral("piicture1"))) return pic->size();
-        return w->size();
-    }
-    return QSize();
 }
 
 // The records a new program folder starts with (slot, value; the other slots are 0): the
@@ -191,7 +180,7 @@ void ApplyCalibrationRecord(Station& st, const EditorRecord& rec) {
         p.Obj_Pos_z[sm.PlanSlot] = p.Obj_Pos_y[sm.PlanSlot];
         d.SecondViewPixelsPerMm = d.PixelsPerMm;
     }
-    const QSize pic = MainPictureSize();
+    const QSize pic = MeasuringViewSize(st);
     if (pic.isValid() && !pic.isEmpty()) {
         d.VideoWidth = pic.width();
         d.VideoHeight = pic.height();

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QFileInfo>
 
 #include "core/core_services.h"
@@ -121,8 +120,7 @@ void FinishSettingsUnload(Station& st) {
         sm.YLineAngle = 0;
         p.Obj_Rot_z[0] = -180;
     }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("main1")) w->setWindowTitle(MachineCaption(st));
+    SetMainWindowTitle(st, MachineCaption(st));
     Tell(st.hooks.GeneralSettingsApplied);
     ApplyPlanShape(st);
     // "deb": two values; a 0 ticks the debug and the labels menu items.

@@ -1,11 +1,11 @@
 #include <QPainter>
 
-#include "core/window/main1.h"
+#include "core/core_services.h"
 #include "display/display_services.h"
 
 void RedrawPlanOutlines(Station& st) {
     ++st.display.RedrawCount;
-    if (st.windows.Main) st.windows.Main->update();
+    RepaintMainWindow(st);
 }
 
 void PaintOverlay(Station& st, QPainter& p, const QSize&) {

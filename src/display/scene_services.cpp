@@ -1,6 +1,6 @@
 // The station's 3D scene: its start-up, the overlay picture it draws into and the display
 // flags of the plan meshes.
-#include "core/window/main1.h"
+#include "core/core_services.h"
 #include "base/numeric.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
@@ -17,7 +17,7 @@ int32_t RgbLong(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue()
 
 void ClearOverlay(Station& st) {
     QSize size(qRound(st.measurement.ScaleWidth), qRound(st.measurement.ScaleHeight));
-    if (st.windows.Main && st.windows.Main->piicture1) size = st.windows.Main->piicture1->size();
+    if (MainWindowExists(st)) size = MeasuringViewSize(st);
     QImage& image = st.display.Overlay.Image;
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);

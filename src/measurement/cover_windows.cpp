@@ -8,7 +8,6 @@
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
-#include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 
 namespace {
@@ -29,10 +28,6 @@ int ShiftCode(Qt::KeyboardModifiers m) {
     if (m & Qt::ControlModifier) s |= 2;
     if (m & Qt::AltModifier) s |= 4;
     return s;
-}
-
-void ShowMainWindow(Station& st) {
-    if (st.windows.Main) st.windows.Main->show();
 }
 
 void CommandKey(Station& st, int code) {

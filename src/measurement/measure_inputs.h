@@ -56,7 +56,4 @@ inline double ReportPictureZoom(const Station& st) { return st.measurement.Repor
 inline double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
 inline double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
-// Repaints the main window's measuring view.
-void RepaintMain(Station& st);
-
 }  // namespace measure

@@ -1,3 +1,4 @@
+#include "core/core_services.h"
 #include "measurement/measure_inputs.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -16,7 +17,7 @@ void ReportCannotMeasure(Station& st) {
         if (st.core.ClientMarkerFlag == 0) ApplyLiveVideoValues(st);
     }
     ResetStoneModel(st);
-    RepaintMain(st);
+    RepaintMainWindow(st);
     RefreshProportions(st);
 }
 

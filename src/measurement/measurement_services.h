@@ -11,6 +11,8 @@ void ResumeLiveVideo(Station& st);
 // The colour key and alpha of a window (flags 1 colour key only, 2 alpha only). The main window
 // mixes its measuring view over the video this way; other windows take the alpha as opacity.
 void SetWindowTransparency(Station& st, QWidget* window, uint32_t color, int alpha, int flags);
+// The same for the main window's measuring view, which need not be at hand.
+void SetMainTransparency(Station& st, uint32_t color, int alpha, int flags);
 // Camera start: reads "\video_.txt" into the camera's properties.
 void StartCamera(Station& st);
 void readVideo(Station& st);
@@ -40,14 +42,7 @@ void ApplyMeasuringVideoValues(Station& st);
 void ApplyLiveVideoValues(Station& st);
 void ShortPause(Station& st);
 
-// Menu items of the measuring view.
-void FreezeClick(Station& st);
-void GrabClick(Station& st);
-void LivePreviewClick(Station& st);
-void LivePreviewTick(Station& st);
-void PreviewTick(Station& st);
-void RealImageClick(Station& st);
-void BrightnessToggleClick(Station& st);
+// "&Video_Settings" of the measuring view's menu.
 void VideoSettingsItem(Station& st);
 
 // ---- Video settings windows ----

@@ -146,6 +146,13 @@ struct RunProgressState {
 
 struct MeasurementState {
     int16_t FrozenFlag = 0;
+    // The view shows a still that the Video menu's Freeze item offers to release: its caption
+    // reads "Un&Freeze" while true, "&Freeze" while false. Not FrozenFlag, which the runs keep:
+    // "&Real Image" shows a still without setting that.
+    bool ViewFrozen = false;
+    // The Video menu's brightness item has put the measuring brightness and contrast in force:
+    // it reads "&Brt-2" while true (the next click puts the live ones back), "&Brt-1" while false.
+    bool MeasuringBrightnessOn = false;
     int16_t PhotoMode = 0;
     ProportionStatistics Stats;
 

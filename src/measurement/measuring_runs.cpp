@@ -2,11 +2,8 @@
 // and analysed, and the halves are reduced to directions and statistics.
 #include <QCoreApplication>
 #include <algorithm>
-#include <QLabel>
-#include <QProgressBar>
 
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "measurement/cover_windows.h"
 #include "measurement/measure_inputs.h"
 #include "measurement/measurement_services.h"
@@ -51,64 +48,27 @@ void ShortcutRefresh(Station& st) {
         RefreshProportions(st);
 }
 
-main1* MainWindow(Station& st) { return st.windows.Main.get(); }
-
 }  // namespace
 
-void measure::RepaintMain(Station& st) {
-    if (main1* w = MainWindow(st)) {
-        w->update();
-        if (w->piicture1) w->piicture1->update();
-    }
-}
-
 void ClearBackgroundPicture(Station& st) {
-    main1* w = MainWindow(st);
-    if (!w) return;
-    w->BackgroundPicture = QImage();
-    if (w->piicture1)
-        if (auto* marker = w->piicture1->findChild<QLabel*>("Image1")) marker->hide();
-    RepaintMain(st);
+    if (!MainWindowExists(st)) return;
+    SetMainBackgroundPicture(st, QImage());
+    ShowFrozenMarker(st, false);
 }
 
 namespace {
 
 // The main window's picture: what the tracer reads while the view is frozen.
-void SetMainPicture(Station& st, const QImage& picture) {
-    if (main1* w = MainWindow(st)) {
-        w->BackgroundPicture = picture;
-        RepaintMain(st);
-    }
-}
+void SetMainPicture(Station& st, const QImage& picture) { SetMainBackgroundPicture(st, picture); }
 
 QImage FrozenPicture(Station& st) {
-    if (main1* w = MainWindow(st); w && !w->BackgroundPicture.isNull()) return w->BackgroundPicture;
+    if (const QImage still = MainBackgroundPicture(st); !still.isNull()) return still;
     return st.measurement.MeasuringPicture;
 }
 
 // ---- Progress bar ProgressBar1 of the main window ----
 
-QProgressBar* ProgressWidget(Station& st) {
-    main1* w = MainWindow(st);
-    if (!w) return nullptr;
-    auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
-    if (!bar) {
-        bar = new QProgressBar(w);
-        bar->setObjectName("ProgressBar1");
-        bar->setTextVisible(false);
-        bar->hide();
-    }
-    return bar;
-}
-
-void SyncProgress(Station& st) {
-    const auto& p = st.measurement.Progress;
-    if (QProgressBar* bar = ProgressWidget(st)) {
-        bar->setMaximum(p.Maximum);
-        bar->setValue(std::clamp(p.Value, 0, p.Maximum));
-        bar->setVisible(p.Visible);
-    }
-}
+void SyncProgress(Station& st) { ShowMainProgress(st); }
 
 void ShowProgress(Station& st, bool visible) {
     st.measurement.Progress.Visible = visible;
@@ -281,7 +241,7 @@ void AbortCleanUp(Station& st) {
     auto& m = st.measurement;
     CommandKey(st, RefreshKey);
     m.MeasureErrorFlag = 0;
-    if (main1* w = MainWindow(st); w && w->freez) w->freez->setText("&Freeze");
+    SetViewFrozen(st, false);
     st.mapping3d.ImageSetLoaded = false;
     m.PhotoMode = 0;
     m.FrozenFlag = 0;
@@ -389,7 +349,7 @@ bool GMinimaViews(Station& st, bool freeze) {
             SetMainPicture(st, traced);
             if (!CoverWindow(st)) ShowBusyCover(st);
             SetCoverPicture(st, traced);
-            RepaintMain(st);
+            RepaintMainWindow(st);
         }
         if (!AnalyzeSideProfile(st) || m.MeasureErrorFlag == 1) {
             MarkFailed(st);
@@ -419,7 +379,7 @@ bool GMinimaViews(Station& st, bool freeze) {
     CopyRawMeasurements(st);
     ComputeProportionStatistics(st);
     if (shape == Shapes::Brilliant) TakeViewDiameterMean(st);
-    RepaintMain(st);
+    RepaintMainWindow(st);
     Delay(st, 50);
     if (shape != Shapes::Pear) {
         // Once more for the landmarks only (second-set entries 16 and 17, which nothing reads).
@@ -479,14 +439,14 @@ void MeasureAllFacets(Station& st) {
     if (m.MeasureErrorFlag == 1) AbortCleanUp(st);
     m.MeasureErrorFlag = 0;
     ReturnStage(st, 0);
-    RepaintMain(st);
+    RepaintMainWindow(st);
     if (measured) st.stonemodel.RunGradingFlag = 2;
     ResetPlanPose(st);
     ShowProgress(st, false);
     const VideoValueSet live = LiveVideoSettings(st);
     SetVideoBrightness(st, live.Brightness);
     SetVideoContrast(st, live.Contrast);
-    RepaintMain(st);
+    RepaintMainWindow(st);
     if (measuringBitWasSet) {
         m.PortBit32Flag = 1;
         SetPortBits(st, PortBit::MeasuringLight, true);
@@ -598,7 +558,7 @@ void MeasureGMinima(Station& st) {
     } else {
         ClearBackgroundPicture(st);
     }
-    RepaintMain(st);
+    RepaintMainWindow(st);
     Delay(st, 50);
 
     const bool measured = traced && GMinimaViews(st, freeze);
@@ -608,7 +568,7 @@ void MeasureGMinima(Station& st) {
     m.MeasureErrorFlag = 0;
     m.SecondSetFlag = 0;
     ReturnStage(st, 0);
-    RepaintMain(st);
+    RepaintMainWindow(st);
     if (measured) st.stonemodel.RunGradingFlag = 2;
     ResetPlanPose(st);
     UnloadCover(st);
@@ -621,7 +581,7 @@ void MeasureGMinima(Station& st) {
     ShowProgress(st, false);
     c.AxisOneStepped = 0;
     WritePortByte(st);
-    if (main1* w = MainWindow(st)) w->show();
+    ShowMainWindow(st);
 }
 
 void MeasureDiaDeviation(Station& st) {
@@ -689,7 +649,7 @@ void MeasureDiaDeviation(Station& st) {
     Delay(st, 50);
     ClearBackgroundPicture(st);
     m.FrozenFlag = 0;
-    RepaintMain(st);
+    RepaintMainWindow(st);
     GrabFrame(st);
     c.AxisOneStepped = 0;
     WritePortByte(st);
@@ -727,7 +687,7 @@ void RemeasureDiaDeviation(Station& st) {
     TopPosition(st);
     UnloadCover(st);
     ShowProgress(st, false);
-    RepaintMain(st);
+    RepaintMainWindow(st);
 }
 
 // ---- Cover window ----
@@ -750,10 +710,10 @@ void ShowBusyCover(Station& st) {
         ++m.CoverLoads;
     }
     mains1* cover = CoverWindow(st);
-    if (main1* w = MainWindow(st)) cover->setGeometry(w->geometry());
+    if (MainWindowExists(st)) cover->setGeometry(MainWindowGeometry(st));
     cover->SetPicture(m.MeasuringPicture);
     // The progress bar along the cover's foot (1000 twips high from the bottom).
-    if (QProgressBar* bar = ProgressWidget(st)) bar->setGeometry(0, cover->height() - 1000 / 15, cover->width(), bar->sizeHint().height());
+    PlaceMainProgress(st, cover->height() - 1000 / 15, cover->width());
     ShowProgress(st, true);
     cover->show();
 }

@@ -4,14 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSaveFile>
 #include <QPainter>
 #include <QTime>
 #include <cstdio>
 
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
@@ -24,31 +22,6 @@ constexpr uint32_t Magenta = 0xFF00FF;
 
 // Camera properties of "\video_.txt", in file order.
 constexpr int VideoFileProperties[6] = {7, 8, 5, 6, 101, 108};
-
-QLabel* FrozenMarker(main1& w) {
-    auto* marker = w.piicture1->findChild<QLabel*>("Image1");
-    if (!marker) {
-        marker = new QLabel("FROZEN", w.piicture1);
-        marker->setObjectName("Image1");
-        marker->setStyleSheet("QLabel { color: white; background: rgba(0,0,160,160); padding: 2px; }");
-        marker->move(6, 6);
-        marker->adjustSize();
-        marker->hide();
-    }
-    return marker;
-}
-
-void ShowStill(Station& st, bool frozen) {
-    main1& w = GetMain1(st);
-    if (frozen) {
-        w.BackgroundPicture = st.measurement.MeasuringPicture;
-    } else {
-        w.BackgroundPicture = QImage();
-    }
-    FrozenMarker(w)->setVisible(frozen);
-    w.update();
-    w.piicture1->update();
-}
 
 void SendVideoValue(Station& st, int which, int value) {
     if (st.core.ClientMarkerFlag) return;
@@ -65,15 +38,17 @@ void SendVideoValue(Station& st, int which, int value) {
 
 }  // namespace
 
+void SetMainTransparency(Station& st, uint32_t color, int alpha, int flags) {
+    st.measurement.MainTransparency = {color, std::clamp(alpha, 0, 255), flags};
+    RepaintMainWindow(st);
+}
+
 void SetWindowTransparency(Station& st, QWidget* window, uint32_t color, int alpha, int flags) {
-    const int a = std::clamp(alpha, 0, 255);
-    if (window && window == st.windows.Main.get()) {
-        st.measurement.MainTransparency = {color, a, flags};
-        window->update();
-        if (st.windows.Main->piicture1) st.windows.Main->piicture1->update();
+    if (window && IsMainWindow(st, window)) {
+        SetMainTransparency(st, color, alpha, flags);
         return;
     }
-    if (window) window->setWindowOpacity(flags == 2 ? a / 255.0 : 1.0);
+    if (window) window->setWindowOpacity(flags == 2 ? std::clamp(alpha, 0, 255) / 255.0 : 1.0);
 }
 
 void readVideo(Station& st) {
@@ -123,7 +98,7 @@ void PickGuideLine(Station& st, double px, double py) {
         c.EditState = EditStates::AdjustLine;
         after();
     }
-    if (st.windows.Main) st.windows.Main->setFocus();
+    SetMainWindowFocus(st);
 }
 
 void CameraPointerEvent(Station& st, int event, double x, double y) {
@@ -139,7 +114,7 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
             if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(px);
             if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
             RefreshProportions(st);
-            if (st.windows.Main) st.windows.Main->setFocus();
+            SetMainWindowFocus(st);
             break;
         case 30:
             PickGuideLine(st, px, py);
@@ -153,7 +128,7 @@ void Peek(Station& st) {
     auto& m = st.measurement;
     // The 800 x 400 region at the zoom point, enlarged five times.
     QImage source = m.MeasuringPicture;
-    if (st.windows.Main) source = st.windows.Main->piicture1->grab().toImage();
+    if (MainWindowExists(st)) source = GrabMeasuringView(st);
     QImage zoom(4000, 2000, QImage::Format_RGB32);
     zoom.fill(Qt::black);
     QPainter p(&zoom);
@@ -254,78 +229,3 @@ bool GrabFrame(Station& st) {
     return true;
 }
 
-void FreezeClick(Station& st) {
-    main1& w = GetMain1(st);
-    if (w.freez->text() == "&Freeze") {
-        if (!GrabFrame(st)) {
-            st.Ask().Message("No frame from the camera: the view stays live.", "Freeze");
-            return;
-        }
-        ShowStill(st, true);
-        w.freez->setText("Un&Freeze");
-        st.measurement.FrozenFlag = 1;
-    } else {
-        ShowStill(st, false);
-        w.freez->setText("&Freeze");
-        st.measurement.FrozenFlag = 0;
-    }
-    w.update();
-}
-
-void GrabClick(Station& st) {
-    main1& w = GetMain1(st);
-    if (w.freez->text() == "&Freeze") {
-        FreezeClick(st);
-        QCoreApplication::processEvents();
-        if (w.freez->text() != "&Freeze") FreezeClick(st);
-        st.measurement.FrozenFlag = 0;
-    } else {
-        QCoreApplication::processEvents();
-    }
-}
-
-void LivePreviewClick(Station& st) {
-    main1& w = GetMain1(st);
-    if (w.prviu->text() == "&Live") {
-        w.prviu->setText("&Preview");
-        st.core.PreviewFlag = 1;
-        w.Timer5->start();
-    } else {
-        w.prviu->setText("&Live");
-        w.Timer5->stop();
-        st.core.PreviewFlag = 0;
-        w.BackgroundPicture = QImage();
-        w.piicture1->update();
-    }
-}
-
-void LivePreviewTick(Station& st) {
-    if (!st.core.PreviewFlag) return;
-    if (GrabFrame(st)) GetMain1(st).BackgroundPicture = st.measurement.MeasuringPicture;
-    RedrawPlanOutlines(st);
-}
-
-void PreviewTick(Station& st) {
-    LivePreviewTick(st);
-}
-
-void RealImageClick(Station& st) {
-    st.measurement.FrozenFlag = 0;
-    if (GrabFrame(st)) ShowStill(st, true);
-    GetMain1(st).freez->setText("Un&Freeze");
-}
-
-void BrightnessToggleClick(Station& st) {
-    main1& w = GetMain1(st);
-    if (w.ae0->text() == "&Brt-1") {
-        const VideoValueSet v = MeasuringVideoSettings(st);
-        SetVideoBrightness(st, v.Brightness);
-        SetVideoContrast(st, v.Contrast);
-        w.ae0->setText("&Brt-2");
-    } else {
-        const VideoValueSet v = LiveVideoSettings(st);
-        SetVideoBrightness(st, v.Brightness);
-        SetVideoContrast(st, v.Contrast);
-        w.ae0->setText("&Brt-1");
-    }
-}

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -71,7 +70,7 @@ form5::form5(Station& st) : st_(st) {
 }
 
 void form5::Load() {
-    if (st_.windows.Main) SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, 0, 1);
+    if (MainWindowExists(st_)) SetMainTransparency(st_, Magenta, 0, 1);
     const VideoValueSet v = MeasuringVideoSettings(st_);
     for (auto [bar, label, value] : {std::tuple{HScroll2, Label2, v.Brightness},
                                      std::tuple{HScroll1, Label1, v.Contrast},
@@ -123,17 +122,17 @@ Color_Sel::Color_Sel(Station& st) : st_(st) {
             if (loading_) return;
             Label2[i]->setText(QString::number(v));
             st_.measurement.OverlayColorTable[i].Opacity = static_cast<int16_t>(v);
-            if (st_.windows.Main) SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, v, 2);
+            if (MainWindowExists(st_)) SetMainTransparency(st_, Magenta, v, 2);
         });
         connect(Check1[i], &QCheckBox::toggled, this, [this, i](bool on) {
             if (loading_) return;
             auto& o = st_.measurement.OverlayColorTable[i];
             o.Fill = on ? 1 : 0;
-            if (!st_.windows.Main) return;
+            if (!MainWindowExists(st_)) return;
             if (on)
-                SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, 150, 1);
+                SetMainTransparency(st_, Magenta, 150, 1);
             else
-                SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, o.Opacity, 2);
+                SetMainTransparency(st_, Magenta, o.Opacity, 2);
         });
     }
 }

@@ -1,6 +1,5 @@
 // Plan slots as a whole: start-up values, a new stone, standard sets.
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "base/result_record.h"
 #include "stonemodel/stonemodel_services.h"
@@ -60,7 +59,7 @@ void ResetStoneModel(Station& st) {
     // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
         Tell(st.hooks.StillPictureDropped);
-        if (main1* w = st.windows.Main.get(); w && w->freez) w->freez->setText("&Freeze");
+        SetViewFrozen(st, false);
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
         SetPlanMenuItemChecked(st, 0, true);
@@ -87,7 +86,7 @@ void ResetStoneModel(Station& st) {
     }
     LoadShapeClassTables(st);
     ApplyPlanShape(st);
-    if (st.windows.Main) st.windows.Main->update();
+    RepaintMainWindow(st);
     RefreshProportions(st);
 }
 

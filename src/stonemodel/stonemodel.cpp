@@ -4,7 +4,6 @@
 #include "base/numeric.h"
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
-#include "core/window/main1.h"
 #include "stonemodel/result_panel.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -229,7 +228,7 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx) {
 }
 
 void RefreshProportions(Station& st) {
-    if (st.windows.Main && st.windows.Main->isMinimized()) return;
+    if (MainWindowMinimised(st)) return;
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;

@@ -118,3 +118,26 @@ TEST(WindowLayout, TheDefaultLayoutIsTheFileOfANewProgramFolder) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(items[5 * block + 1 + k].toDouble(), layout::DefaultBlocks[block][k]) << block << " " << k;
 }
+
+TEST(WindowLayout, SetWindowLaysTheWindowsOutAgain) {
+    TestStation ts;
+    ts.WriteFile("winpos.txt", "\"main1\",150,300,9000,7500\r\n");
+    main1& w = GetMain1(*ts);
+    w.move(40, 50);
+    w.setwin->trigger();
+    EXPECT_EQ(w.pos(), QPoint(10, 20));
+}
+
+TEST(WindowLayout, TheToolWindowsGoDownWithTheMainWindowAfterStartup) {
+    TestStation ts;
+    main1& w = GetMain1(*ts);
+    Auto_Form3& side = GetAuto_Form3(*ts);
+    w.show();
+    side.show();
+    w.showMinimized();  // during start-up: the side panel stays
+    EXPECT_FALSE(side.isMinimized());
+    w.showNormal();
+    ts->core.StartupDoneFlag = true;
+    w.showMinimized();
+    EXPECT_TRUE(side.isMinimized());
+}

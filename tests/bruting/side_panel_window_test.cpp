@@ -191,8 +191,8 @@ TEST_F(SidePanel, PlanDisplaySwitches) {
         {"P_OFF", "R_ON", false, "P_OFF", "R_OFF", 0, 0, false},
     };
     for (const auto& c : cases) {
-        panel->Command11->setText(c.p);
-        panel->Command12->setText(c.r);
+        st.bruting.PlanOn = QString(c.p) == "P_ON";
+        st.bruting.RearPlanOn = QString(c.r) == "R_ON";
         SetSceneMeshVisible(st, 1, false);
         QTest::mouseClick(c.clickP ? panel->Command11 : panel->Command12, Qt::LeftButton);
         const std::string where = std::string(c.p) + " " + c.r + (c.clickP ? " P" : " R");

@@ -131,7 +131,7 @@ TEST_F(CommandKeys, CStartsACutJobButNotWhileARunIsRunning) {
     b.ModeZoet->setChecked(true);
     b.ModeAuto->setChecked(true);
     b.OpnCut->setCurrentIndex(0);
-    b.ScAlt3->setText("RUNNING");
+    st().bruting.BrutingRunState = "RUNNING";
     Type("c");
     EXPECT_TRUE(b.ModeCut->isChecked());
     EXPECT_FALSE(b.ModeZoet->isChecked());

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
@@ -8,6 +9,7 @@
 #include "fake_camera.h"
 #include "measurement/measurement_services.h"
 #include "measurement/video_windows.h"
+#include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
 namespace {
@@ -235,4 +237,36 @@ TEST_F(VideoFixture, BrightnessWindowNeedsTheSettingsPasswordAndStoresOnClose) {
     EXPECT_EQ(cam->Values.Saturation, 33);
     f.close();
     EXPECT_FALSE(ts->definitions.LiveCalibrationSave);
+}
+
+TEST_F(VideoFixture, TheFreezeItemShowsTheViewFrozenFlagOnEveryPath) {
+    main1& w = GetMain1(*ts);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool frozen;
+    } steps[] = {
+        {"freeze", [&] { FreezeClick(*ts); }, true},
+        {"unfreeze", [&] { FreezeClick(*ts); }, false},
+        // "&Real Image" shows a still without the runs' frozen flag; the next click releases it.
+        {"real image", [&] { RealImageClick(*ts); }, true},
+        {"freeze after a real image", [&] { FreezeClick(*ts); }, false},
+        {"real image again", [&] { RealImageClick(*ts); }, true},
+        {"stone model reset", [&] { ResetStoneModel(*ts); }, false},
+        {"grab while live", [&] { GrabClick(*ts); }, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(ts->measurement.ViewFrozen, s.frozen) << s.what;
+        EXPECT_EQ(w.freez->text(), s.frozen ? "Un&Freeze" : "&Freeze") << s.what;
+    }
+    EXPECT_EQ(ts->measurement.FrozenFlag, 0);
+}
+
+TEST_F(VideoFixture, AMainWindowMadeWhileFrozenOffersToUnfreeze) {
+    SetViewFrozen(*ts, true);  // no main window yet: only the flag
+    EXPECT_EQ(GetMain1(*ts).freez->text(), "Un&Freeze");
+    FreezeClick(*ts);
+    EXPECT_FALSE(ts->measurement.ViewFrozen);
+    EXPECT_EQ(GetMain1(*ts).freez->text(), "&Freeze");
 }

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QSaveFile>
 
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
 #include "definitions/definitions_services.h"
@@ -57,14 +56,7 @@ void SpaceKey(Station& st) {
 // "C": a CUT job, forward.
 void StartCutJob(Station& st) {
     if (st.core.CuttingModeOff != 0 || RunStartRefused(st)) return;
-    Auto_Form5& b = GetAuto_Form5(st);
-    SetModeBox(st, b.ModeZoet, false, ModeZoet_Click);
-    SetModeBox(st, b.ModeAuto, false, ModeAuto_Click);
-    SetModeBox(st, b.ModeCut, true, ModeCut_Click);
-    b.OpnCut->setCurrentIndex(1);
-    if (!b.ModeCut->isEnabled()) return;
-    ModeCut_Click(st);
-    if (!BrutingRunRunning(st)) BtnStart_Click(st);
+    StartBrutingJob(st, BrutingMode::Cut, 1);
 }
 
 // "E": side view and top view.
@@ -134,15 +126,15 @@ void NextDisplayStyle3d(Station& st) {
     if (style == 1) style = 2;
     if (style > 4) style = 0;
     ApplyOverlayStyle(st, style);
-    const QString plans = PlanButtonCaption(st), rear = RearPlanButtonCaption(st);
-    if (plans == "P_ON" && rear == "R_OFF") {
+    const bool plan = st.bruting.PlanOn, rear = st.bruting.RearPlanOn;
+    if (plan && !rear) {
         d.AllPlansShown = 0;
         st.stonemodel.PlanSlot = 0;
-    } else if (plans == "P_OFF" && rear == "R_ON") {
+    } else if (!plan && rear) {
         d.AllPlansShown = 0;
         st.stonemodel.PlanSlot = 1;
     }
-    RepaintMain(st);
+    RepaintMainWindow(st);
 }
 
 struct CommandRow {

@@ -1,12 +1,9 @@
 // Steps shared by both key-command dispatchers: cursor, repaint, class tables, draw style and the
 // run guard.
-#include <QCheckBox>
 #include <QLabel>
 
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
@@ -16,8 +13,6 @@
 namespace dispatch {
 
 void SetMainCursor(Station& st, int cursorCode) {
-    main1* w = st.windows.Main.get();
-    if (!w) return;
     Qt::CursorShape shape = Qt::ArrowCursor;
     switch (cursorCode) {
         case 6: shape = Qt::SizeBDiagCursor; break;
@@ -28,14 +23,7 @@ void SetMainCursor(Station& st, int cursorCode) {
         case 12: shape = Qt::ForbiddenCursor; break;
         default: shape = Qt::ArrowCursor; break;
     }
-    w->setCursor(shape);
-}
-
-void RepaintMain(Station& st) {
-    if (main1* w = st.windows.Main.get()) {
-        w->update();
-        if (w->piicture1) w->piicture1->update();
-    }
+    SetMainWindowCursor(st, shape);
 }
 
 void ReloadClassTables(Station& st) {
@@ -57,14 +45,6 @@ void ShowFirstPlanMesh(Station& st) {
     SetPlanMenuItemChecked(st, 0, true);
     SetSceneMeshVisible(st, 1, true);
 }
-
-void SetModeBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&)) {
-    if (!box || box->isChecked() == ticked) return;
-    box->setChecked(ticked);
-    click(st);
-}
-
-bool BrutingRunRunning(Station& st) { return GetAuto_Form5(st).ScAlt3->text() == "RUNNING"; }
 
 bool RunStartRefused(const Station& st) {
     return st.core.CommandRunDepth > 0 || MeasuringRunActive(st);

@@ -6,7 +6,6 @@
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
 
-class QCheckBox;
 
 namespace dispatch {
 
@@ -18,18 +17,12 @@ void ApplyOverlayStyle(Station& st, int16_t style);
 // The main window's pointer by its standard cursor number (1 arrow, 6 and 8 diagonal sizing,
 // 7 vertical sizing, 9 horizontal sizing, 10 up arrow, 12 no-drop).
 void SetMainCursor(Station& st, int cursorCode);
-// Repaints the main window (which redraws the overlay).
-void RepaintMain(Station& st);
 // Re-reads the symmetry and cut-class tables of the current shape.
 void ReloadClassTables(Station& st);
 // The camera's draw style, with the draw-style menu ticks following it.
 void SetCameraDrawStyle(Station& st, int style);
 // The plan meshes: item 0 of the Plan menu ticked and mesh 1 (plan 0) shown.
 void ShowFirstPlanMesh(Station& st);
-// Sets a mode check box of the bruting panel; a change runs the box's click handling.
-void SetModeBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&));
-// The bruting panel's run state reads "RUNNING".
-bool BrutingRunRunning(Station& st);
 
 // ---- Runs ----
 // While a run started by a dispatcher (or any measuring run) is active, keys that start

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/numeric.h"
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
 #include "mapping3d/mapping3d_services.h"
@@ -196,7 +195,7 @@ void StraightAutoPlan(Station& st) {
         if (Setting(st, GeneralSlot::KgJ) == 1) {
             Run(st, "FindGirdleDiameter", FindGirdleDiameter);
         } else {
-            const QWidget& panel = GetAuto_Form5(st);
+            const QPoint panel = BrutingPanelPosition(st);
             ShowOptimizeResults(st, panel.x(), panel.y());
         }
     }

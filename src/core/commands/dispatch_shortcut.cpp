@@ -6,10 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "mapping3d/mapping3d_services.h"
@@ -104,13 +102,13 @@ void NextOverlayStyle(Station& st, const Key&) {
     int16_t style = st.core.OverlayStyle + 1;
     if (style > 4) style = 0;
     ApplyOverlayStyle(st, style);
-    RepaintMain(st);
+    RepaintMainWindow(st);
 }
 
 void NextOverlayPenMode(Station& st, const Key&) {
     int16_t& mode = st.core.OverlayPenMode;
     mode = mode == 10 ? 7 : mode == 13 ? 10 : 13;
-    RepaintMain(st);
+    RepaintMainWindow(st);
 }
 
 void ToggleFancyOutline(Station& st, const Key&) {
@@ -122,7 +120,7 @@ void ToggleFancyOutline(Station& st, const Key&) {
     mode = 1;
     SetDrawStyleMenuItemChecked(st, 2, true);
     st.display.DrawStyle = 0;
-    RepaintMain(st);
+    RepaintMainWindow(st);
     CenterFancyPlan(st);
     const int k = st.stonemodel.PlanSlot;
     const int shape = st.stonemodel.Plans.ShapeType[k];
@@ -252,25 +250,12 @@ void RotationReset(Station& st, const Key&) {
 
 void StartZoetRun(Station& st, const Key& key) {
     if (st.core.CuttingModeOff != 0 || key.FunctionOrKeypadKey || RunStartRefused(st)) return;
-    Auto_Form5& b = GetAuto_Form5(st);
-    SetModeBox(st, b.ModeZoet, true, ModeZoet_Click);
-    SetModeBox(st, b.ModeAuto, false, ModeAuto_Click);
-    SetModeBox(st, b.ModeCut, false, ModeCut_Click);
-    b.OpnZoet->setCurrentIndex(1);
-    ModeZoet_Click(st);
-    if (!BrutingRunRunning(st)) BtnStart_Click(st);
+    StartBrutingJob(st, BrutingMode::Zoet, 1);
 }
 
 void StartCutRun(Station& st, const Key& key) {
     if (st.core.CuttingModeOff != 0 || key.FunctionOrKeypadKey || RunStartRefused(st)) return;
-    Auto_Form5& b = GetAuto_Form5(st);
-    SetModeBox(st, b.ModeZoet, false, ModeZoet_Click);
-    SetModeBox(st, b.ModeAuto, false, ModeAuto_Click);
-    SetModeBox(st, b.ModeCut, true, ModeCut_Click);
-    b.OpnCut->setCurrentIndex(2);
-    if (!b.ModeCut->isEnabled()) return;
-    ModeCut_Click(st);
-    if (!BrutingRunRunning(st)) BtnStart_Click(st);
+    StartBrutingJob(st, BrutingMode::Cut, 2);
 }
 
 template <void (*F)(Station&)>
@@ -346,9 +331,9 @@ void HandleShortcutKey(Station& st, int16_t code, int16_t flags, bool functionOr
             ApplyPlanShape(st);
             c.PendingShapeApply = 0;
         }
-        if (key.Alt() && st.windows.Main) {
-            st.windows.Main->activateWindow();
-            st.windows.Main->setFocus();
+        if (key.Alt()) {
+            ActivateMainWindow(st);
+            SetMainWindowFocus(st);
         }
         for (const Entry& e : MainBody())
             if (e.Matches(key)) e.Act(st, key);

@@ -1,8 +1,5 @@
 // The value and stage keys of the command dispatcher: digits, "+", "-" and "!" by EditState.
-#include <QComboBox>
-#include <QScrollBar>
 
-#include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/commands/dispatch_internal.h"
 #include "marking/marking_services.h"
@@ -13,22 +10,6 @@ namespace {
 
 using namespace dispatch;
 
-// "+" selects the next entry of the move-step list (the first after the last), "-" the
-// previous one (the last before the first).
-void StepMoveStep(Station& st, bool up) {
-    QComboBox* list = GetAuto_Form3(st).MoveStep;
-    const int count = list->count();
-    if (count == 0) return;
-    int i = list->currentIndex();
-    if (up)
-        i = i + 1 <= count - 1 ? i + 1 : 0;
-    else
-        i = i > 0 ? i - 1 : count - 1;
-    list->setCurrentIndex(i);
-    auto& c = st.core;
-    c.MoveStepSize = static_cast<float>(num::ReadNumber(list->currentText()));
-    c.FineStep = 0.1 * c.MoveStepSize;
-}
 
 // Turns the stage by 4 x move step steps of axis 1 (none in photo mode, in state 9 or on a fancy
 // stone without the combination option).
@@ -40,7 +21,7 @@ void StageSteps(Station& st, int direction) {
     if (st.measurement.PhotoMode == 1 || c.EditState == EditStates::TopCameraRotation ||
         (Setting(st, GeneralSlot::Fancy) == 1 && Setting(st, GeneralSlot::Combo) == 0))
         count = 0;
-    RepaintMain(st);
+    RepaintMainWindow(st);
     for (int32_t i = 0; i < count; ++i) {
         Delay(st, c.StepDelay[0]);
         StepMotor(st, 1, direction);
@@ -137,14 +118,6 @@ void DiameterKeys(Station& st, int dir) {
     p.Diameter[k] = n;
 }
 
-void ZoetTimeKeys(Station& st, int dir) {
-    QScrollBar* zoet = GetAuto_Form3(st).ZoetTime;
-    const double v = num::Nearest(zoet->value() + dir * static_cast<double>(st.core.MoveStepSize));
-    // A value outside the scroll bar's range is refused.
-    if (v < zoet->minimum() || v > zoet->maximum()) return;
-    zoet->setValue(static_cast<int>(v));
-}
-
 void AdjustLineKeys(Station& st, int16_t code) {
     auto& c = st.core;
     const double s = c.MoveStepSize;
@@ -215,7 +188,7 @@ void HandleValueKey(Station& st, int16_t code) {
             AdjustLineKeys(st, code);
             break;
         case EditStates::ZoetTime:
-            if (dir != 0) ZoetTimeKeys(st, dir);
+            if (dir != 0) StepZoetTime(st, dir);
             break;
         case EditStates::Auxiliary:
             p.PlanAuxValue[k] += dir * s;

@@ -24,7 +24,6 @@
 #include <cmath>
 
 #include "core/core_services.h"
-#include "core/window/main1.h"
 #include "core/register/register_file.h"
 #include "core/register/register_transfer.h"
 #include "core/register/register_services.h"
@@ -541,7 +540,7 @@ void Auto_Form10::PickSettingsFile(int kind) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         UsePickedSettingsFile(kind, dialog.selectedFiles().first().trimmed());
-    if (st_.core.StartupDoneFlag && st_.windows.Main) st_.windows.Main->activateWindow();
+    if (st_.core.StartupDoneFlag) ActivateMainWindow(st_);
 }
 
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {

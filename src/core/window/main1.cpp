@@ -1,6 +1,5 @@
 #include "core/window/main1.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -14,7 +13,6 @@
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "core/commands/commands_services.h"
-#include "app/app_services.h"
 
 main1::main1(Station& st) : st_(st) {
     setObjectName("main1");
@@ -47,11 +45,11 @@ main1::main1(Station& st) : st_(st) {
         a->setObjectName(name);
         return a;
     };
-    freez = item("freez", "&Freeze");
+    freez = item("freez", FreezeCaption(st));
     grba = item("grba", "&Grab");
     prviu = item("prviu", "&Live");
     autopr1 = item("autopr1", "&Real Image");
-    ae0 = item("ae0", "&Brt-1");
+    ae0 = item("ae0", BrightnessCaption(st));
     mnuVideo->addSeparator();
     imgset = item("imgset", "&Img-Set(Don't Disturb)");
     colorsel = item("colorsel", "&Color_Selection");
@@ -65,7 +63,7 @@ main1::main1(Station& st) : st_(st) {
     connect(imgset, &QAction::triggered, this, [this] { ShowVideoBrightnessWindow(st_); });
     connect(colorsel, &QAction::triggered, this, [this] { ShowColorSelection(st_); });
     connect(videt, &QAction::triggered, this, [this] { VideoSettingsItem(st_); });
-    connect(setwin, &QAction::triggered, this, [this] { setwindowsize(st_); });
+    connect(setwin, &QAction::triggered, this, &main1::layoutWanted);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -73,29 +71,29 @@ main1::~main1() = default;
 
 void main1::closeEvent(QCloseEvent* e) {
     e->accept();
-    UnloadMainWindow(st_);
-    QApplication::quit();
+    emit closing();
 }
 
 void main1::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (!st_.core.StartupDoneFlag || layingOut_ || isMinimized()) return;
     // The operator does not arrange the windows: any resize snaps back to the layout file.
+    WantLayoutSoon();
+}
+
+void main1::WantLayoutSoon() {
     QTimer::singleShot(0, this, [this] {
-        if (!layingOut_) setwindowsize(st_);
+        if (!layingOut_) emit layoutWanted();
     });
 }
 
 void main1::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || !st_.core.StartupDoneFlag) return;
-    if (isMinimized()) {
-        MinimizeToolWindows(st_);
-    } else {
-        QTimer::singleShot(0, this, [this] {
-            if (!layingOut_) setwindowsize(st_);
-        });
-    }
+    if (isMinimized())
+        emit minimised();
+    else
+        WantLayoutSoon();
 }
 
 void main1::mousePressEvent(QMouseEvent* e) {
@@ -155,9 +153,4 @@ void MeasuringView::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), key);
     }
     PaintOverlay(st_, p, size());
-}
-
-main1& GetMain1(Station& st) {
-    if (!st.windows.Main) st.windows.Main = std::make_unique<main1>(st);
-    return *st.windows.Main;
 }

@@ -37,6 +37,15 @@ public:
     // The still shown instead of the live video (frozen view, preview); null while live.
     QImage BackgroundPicture;
 
+signals:
+    // The operator closes the window: the station shuts down.
+    void closing();
+    // The windows go back to their layout: the window was resized or restored after start-up,
+    // or "&Set-Window" was chosen.
+    void layoutWanted();
+    // The window was minimised after start-up.
+    void minimised();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -48,6 +57,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+    // Asks for the layout once the current events are through, unless one is running by then.
+    void WantLayoutSoon();
+
     Station& st_;
     bool layingOut_ = false;
     friend void setwindowsize(Station& st);
@@ -69,3 +81,16 @@ protected:
 private:
     Station& st_;
 };
+
+// ---- The Video menu's items ----
+// The Freeze item's caption for measurement's ViewFrozen.
+QString FreezeCaption(const Station& st);
+// The brightness item's caption for measurement's MeasuringBrightnessOn.
+QString BrightnessCaption(const Station& st);
+void FreezeClick(Station& st);
+void GrabClick(Station& st);
+void LivePreviewClick(Station& st);
+void LivePreviewTick(Station& st);
+void PreviewTick(Station& st);
+void RealImageClick(Station& st);
+void BrightnessToggleClick(Station& st);

@@ -4,32 +4,17 @@
 
 #include <QDir>
 
-#include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
-#include "core/window/main1.h"
-#include "measurement/video_windows.h"
 #include "core/commands/commands_services.h"
-
-StationWindows::StationWindows() = default;
-
-StationWindows::~StationWindows() {
-    // Windows that point at each other go in the reverse order of their making.
-    ColorSelection.reset();
-    VideoBrightness.reset();
-    BrutingPanel.reset();
-    SidePanel.reset();
-    Main.reset();
-}
 
 Station::Station(QString programFolder, Platform p)
     : platform(std::move(p)), programFolder_(std::move(programFolder)) {
     // The panels and the runs hand their keys to the two dispatchers.
-    measurement.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
-    measurement.RunHooks.ShortcutKey = [this](int code, int shift) {
+    hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
+    hooks.RunHooks.ShortcutKey = [this](int code, int shift) {
         HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
     };
-    bruting.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
-    bruting.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
+    hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
+    hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(platform, [this] {
         const double stepsPer45 = definitions.StepsPer45Degrees;
@@ -38,11 +23,8 @@ Station::Station(QString programFolder, Platform p)
 }
 
 Station::~Station() {
-    windows.ColorSelection.reset();
-    windows.VideoBrightness.reset();
-    windows.BrutingPanel.reset();
-    windows.SidePanel.reset();
-    windows.Main.reset();
+    // The windows hold the station: they go first, while every part of it is still whole.
+    windows.DeleteAll();
 }
 
 QString Station::FilePath(const QString& name) const {

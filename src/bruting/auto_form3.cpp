@@ -33,9 +33,9 @@ const QColor Green200(0, 200, 0);
 const QColor Red200(200, 0, 0);
 
 void FocusMainWindow(Station& st) {
-    if (st.windows.Main) {
-        st.windows.Main->activateWindow();
-        st.windows.Main->setFocus();
+    if (st.windows.Find<main1>()) {
+        st.windows.Find<main1>()->activateWindow();
+        st.windows.Find<main1>()->setFocus();
     }
 }
 
@@ -157,7 +157,7 @@ void ClickControl(QWidget* w) {
 }
 
 QWidget* BrutingPanelControl(Station& st, const char* name) {
-    QWidget* panel = reinterpret_cast<QWidget*>(st.windows.BrutingPanel.get());
+    QWidget* panel = st.windows.FindWidget<Auto_Form5>();
     return panel ? panel->findChild<QWidget*>(name) : nullptr;
 }
 
@@ -228,7 +228,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     Image1_Click(0);
     RIRPara[6]->setFrameShape(QFrame::Box);
     if (st.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (st.windows.Main) connect(st.windows.Main->Timer3, &QTimer::timeout, this, [this] { BlinkAlarmBoxes(st_); });
+    if (st.windows.Find<main1>()) connect(st.windows.Find<main1>()->Timer3, &QTimer::timeout, this, [this] { BlinkAlarmBoxes(st_); });
 }
 
 void Auto_Form3::BuildLayout() {
@@ -545,7 +545,7 @@ void Auto_Form3::ConnectHandlers() {
     connect(MoveStep, &QComboBox::activated, this, [this](int) { MoveStep_Click(); });
     connect(Label4, &PanelButtonLabel::clicked, this, &Auto_Form3::Label4_Click);
     connect(BtnPLOAD, &PanelButtonLabel::clicked, this, [this] {
-        QWidget& camera = GetAuto_Form1(st_);
+        QWidget& camera = st_.windows.Get<Auto_Form1>(st_);
         camera.setVisible(!camera.isVisible());
     });
     connect(ImgReports, &PanelButtonLabel::clicked, this, &Auto_Form3::ImgReports_Click);
@@ -562,7 +562,7 @@ QWidget* Auto_Form3::ResultControl(const QString& name) const {
 
 void Auto_Form3::HandCommandKey(int16_t key) {
     FocusMainWindow(st_);
-    if (st_.bruting.CommandKey) st_.bruting.CommandKey(key);
+    if (st_.hooks.SidePanelKeys.CommandKey) st_.hooks.SidePanelKeys.CommandKey(key);
 }
 
 bool Auto_Form3::eventFilter(QObject* watched, QEvent* event) {
@@ -753,7 +753,7 @@ void Auto_Form3::Label1_Click(int index) {
 }
 
 void Auto_Form3::CommandButton1_Click() {
-    QWidget* magnifier = st_.windows.Main ? st_.windows.Main->findChild<QWidget*>("magnify_") : nullptr;
+    QWidget* magnifier = st_.windows.Find<main1>() ? st_.windows.Find<main1>()->findChild<QWidget*>("magnify_") : nullptr;
     const bool wasVisible = magnifier ? magnifier->isVisible() : CommandButton1->text() == "Mouse Locked";
     if (magnifier) magnifier->setVisible(!wasVisible);
     CommandButton1->setText(wasVisible ? "Mouse Enabled" : "Mouse Locked");
@@ -921,8 +921,8 @@ void Auto_Form3::Text4_Click() { HandCommandKey(' '); }
 
 void Auto_Form3::Text1_Click() {
     int16_t key = 'l', shift = 2;
-    if (st_.bruting.ShortcutKey)
-        st_.bruting.ShortcutKey(key, shift);
+    if (st_.hooks.SidePanelKeys.ShortcutKey)
+        st_.hooks.SidePanelKeys.ShortcutKey(key, shift);
     else
         RefreshWhenPlanChanged(st_, ChangeCheckOrder::ShortcutKeys);
 }
@@ -996,19 +996,18 @@ void Auto_Form3::Timer1_Timer() {
 // ---- Services ----
 
 Auto_Form3& GetAuto_Form3(Station& st) {
-    if (!st.windows.SidePanel) st.windows.SidePanel = std::make_unique<Auto_Form3>(st);
-    return *st.windows.SidePanel;
+    return st.windows.Get<Auto_Form3>(st);
 }
 
 void ShowEncoderAngle(Station& st, const QString& angleText, const QString& stoneAngleText) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     panel->label32->setText(angleText);
     panel->Label5[1]->setText(stoneAngleText);
 }
 
 void ShowReceiveBuffer(Station& st) {
-    if (Auto_Form3* panel = st.windows.SidePanel.get()) panel->label31->setText(st.core.ReceiveBuffer);
+    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->label31->setText(st.core.ReceiveBuffer);
 }
 
 void SidePanelReset(Station& st) {
@@ -1031,7 +1030,7 @@ void StepSidePanelSpeed(Station& st) { GetAuto_Form3(st).Command31_Click(); }
 // ---- Result panel and main parameters ----
 
 void CollectSidePanelTexts(Station& st) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     auto& t = st.stonemodel.Panel.Text;
     t["Mic11"] = panel->Mic11->text();
@@ -1040,7 +1039,7 @@ void CollectSidePanelTexts(Station& st) {
 }
 
 void ShowResultPanel(Station& st) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     const ResultPanelTexts& r = st.stonemodel.Panel;
     for (const auto& [name, text] : r.Text) {
@@ -1058,7 +1057,7 @@ void ShowResultPanel(Station& st) {
 }
 
 void ApplyMainParameters(Station& st) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     // A main box without a number gets back the value shown before; the operator is told.
     static const char* const Names[5] = {"Diameter", "Pavilion angle", "Crown angle", "Crown height", "Girdle"};
@@ -1087,8 +1086,8 @@ void ApplyMainParameters(Station& st) {
         st.Ask().Message(refused.join(", ") + ": not a number. The value was left as it was.", "Auto_form3",
                          PromptIcon::Warning);
     int16_t key = 0, shift = 1;
-    if (st.bruting.ShortcutKey)
-        st.bruting.ShortcutKey(key, shift);
+    if (st.hooks.SidePanelKeys.ShortcutKey)
+        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
     else
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
 }
@@ -1162,10 +1161,10 @@ bool PastePlanRecord(Station& st, const QString& text) {
     p.TopAngle[k] = static_cast<float>(r.CrownAngle);
     p.BottomAngle[k] = r.PavilionAngle;
     p.Girdle[k] = r.Girdle;
-    if (Auto_Form3* panel = st.windows.SidePanel.get()) panel->Text10->clear();
+    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->Text10->clear();
     int16_t key = 1, shift = 1;
-    if (st.bruting.ShortcutKey)
-        st.bruting.ShortcutKey(key, shift);
+    if (st.hooks.SidePanelKeys.ShortcutKey)
+        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
     else
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
     return true;

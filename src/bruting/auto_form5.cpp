@@ -45,8 +45,7 @@ void Auto_Form5::Command31_Click() {
 }
 
 Auto_Form5& GetAuto_Form5(Station& st) {
-    if (!st.windows.BrutingPanel) st.windows.BrutingPanel = std::make_unique<Auto_Form5>(st);
-    return *st.windows.BrutingPanel;
+    return st.windows.Get<Auto_Form5>(st);
 }
 
 void StepBrutingPanelSpeed(Station& st) { GetAuto_Form5(st).Command31_Click(); }
@@ -58,7 +57,7 @@ void BtnReset_Click(Station& st) {
     }
     st.bruting.BrutingRunActive = 0;
     st.bruting.BrutingRunState = "RESET";
-    if (Auto_Form5* panel = st.windows.BrutingPanel.get()) {
+    if (Auto_Form5* panel = st.windows.Find<Auto_Form5>()) {
         const CommandButtonState slow = SpeedLevelState(7);
         panel->Command31->setText(slow.Caption);
         SetBackColour(panel->Command31, slow.Colour);

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 struct BrutingState {
     QDateTime JobStartTime;
@@ -15,10 +14,6 @@ struct BrutingState {
     // ---- Side panel ----
     // The bruting panel's target option Option1: -1 none chosen, 0 TABLE, 1 PAVILION, 2 CROWN.
     int16_t BrutTargetOption = -1;
-    // Hand-offs of the side panel's keys, icons and arrows to the key dispatchers, wired by the
-    // application core. Without a shortcut handler the panel runs the change check itself.
-    std::function<void(int16_t& key)> CommandKey;
-    std::function<void(int16_t& key, int16_t& shift)> ShortcutKey;
     // The main parameter box that last got the focus (-1 none).
     int16_t LastMainBox = -1;
     // The text of a box put into editing look, to restore an entry out of range.

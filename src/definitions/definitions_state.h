@@ -35,5 +35,4 @@ struct DefinitionsState {
     std::array<StandardRow, 12> StandardsTable{};
     AutoPlanTable AutoPlanPresets;
     FileDefinitionValues FileDefinition;
-    DefinitionWindows Windows;
 };

@@ -5,7 +5,7 @@
 
 void RedrawPlanOutlines(Station& st) {
     ++st.display.RedrawCount;
-    if (st.windows.Main) st.windows.Main->update();
+    if (st.windows.Find<main1>()) st.windows.Find<main1>()->update();
 }
 
 void PaintOverlay(Station& st, QPainter& p, const QSize&) {

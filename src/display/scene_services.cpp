@@ -16,7 +16,7 @@ int32_t RgbLong(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue()
 
 void ClearOverlay(Station& st) {
     QSize size(qRound(st.measurement.ScaleWidth), qRound(st.measurement.ScaleHeight));
-    if (st.windows.Main && st.windows.Main->piicture1) size = st.windows.Main->piicture1->size();
+    if (st.windows.Find<main1>() && st.windows.Find<main1>()->piicture1) size = st.windows.Find<main1>()->piicture1->size();
     QImage& image = st.display.Overlay.Image;
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);

@@ -68,10 +68,10 @@ void SendVideoValue(Station& st, int which, int value) {
 
 void SetWindowTransparency(Station& st, QWidget* window, uint32_t color, int alpha, int flags) {
     const int a = std::clamp(alpha, 0, 255);
-    if (window && window == st.windows.Main.get()) {
+    if (window && window == st.windows.Find<main1>()) {
         st.measurement.MainTransparency = {color, a, flags};
         window->update();
-        if (st.windows.Main->piicture1) st.windows.Main->piicture1->update();
+        if (st.windows.Find<main1>()->piicture1) st.windows.Find<main1>()->piicture1->update();
         return;
     }
     if (window) window->setWindowOpacity(flags == 2 ? a / 255.0 : 1.0);
@@ -124,7 +124,7 @@ void PickGuideLine(Station& st, double px, double py) {
         c.EditState = EditStates::AdjustLine;
         after();
     }
-    if (st.windows.Main) st.windows.Main->setFocus();
+    if (st.windows.Find<main1>()) st.windows.Find<main1>()->setFocus();
 }
 
 void CameraPointerEvent(Station& st, int event, double x, double y) {
@@ -140,7 +140,7 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
             if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(px);
             if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
             RefreshProportions(st);
-            if (st.windows.Main) st.windows.Main->setFocus();
+            if (st.windows.Find<main1>()) st.windows.Find<main1>()->setFocus();
             break;
         case 30:
             PickGuideLine(st, px, py);
@@ -154,7 +154,7 @@ void Peek(Station& st) {
     auto& m = st.measurement;
     // The 800 x 400 region at the zoom point, enlarged five times.
     QImage source = m.MeasuringPicture;
-    if (st.windows.Main) source = st.windows.Main->piicture1->grab().toImage();
+    if (st.windows.Find<main1>()) source = st.windows.Find<main1>()->piicture1->grab().toImage();
     QImage zoom(4000, 2000, QImage::Format_RGB32);
     zoom.fill(Qt::black);
     QPainter p(&zoom);

@@ -71,7 +71,7 @@ form5::form5(Station& st) : st_(st) {
 }
 
 void form5::Load() {
-    if (st_.windows.Main) SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, 0, 1);
+    if (st_.windows.Find<main1>()) SetWindowTransparency(st_, st_.windows.Find<main1>(), Magenta, 0, 1);
     const VideoValueSet v = MeasuringVideoSettings(st_);
     for (auto [bar, label, value] : {std::tuple{HScroll2, Label2, v.Brightness},
                                      std::tuple{HScroll1, Label1, v.Contrast},
@@ -123,17 +123,17 @@ Color_Sel::Color_Sel(Station& st) : st_(st) {
             if (loading_) return;
             Label2[i]->setText(QString::number(v));
             st_.measurement.OverlayColorTable[i].Opacity = static_cast<int16_t>(v);
-            if (st_.windows.Main) SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, v, 2);
+            if (st_.windows.Find<main1>()) SetWindowTransparency(st_, st_.windows.Find<main1>(), Magenta, v, 2);
         });
         connect(Check1[i], &QCheckBox::toggled, this, [this, i](bool on) {
             if (loading_) return;
             auto& o = st_.measurement.OverlayColorTable[i];
             o.Fill = on ? 1 : 0;
-            if (!st_.windows.Main) return;
+            if (!st_.windows.Find<main1>()) return;
             if (on)
-                SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, 150, 1);
+                SetWindowTransparency(st_, st_.windows.Find<main1>(), Magenta, 150, 1);
             else
-                SetWindowTransparency(st_, st_.windows.Main.get(), Magenta, o.Opacity, 2);
+                SetWindowTransparency(st_, st_.windows.Find<main1>(), Magenta, o.Opacity, 2);
         });
     }
 }
@@ -186,13 +186,11 @@ void Color_Sel::closeEvent(QCloseEvent* e) {
 
 void ShowVideoBrightnessWindow(Station& st) {
     if (!st.core.SettingsAccess) return;  // behind the settings password
-    if (!st.windows.VideoBrightness) st.windows.VideoBrightness = std::make_unique<form5>(st);
-    st.windows.VideoBrightness->Load();
-    st.windows.VideoBrightness->show();
+    st.windows.Get<form5>(st).Load();
+    st.windows.Get<form5>(st).show();
 }
 
 void ShowColorSelection(Station& st) {
-    if (!st.windows.ColorSelection) st.windows.ColorSelection = std::make_unique<Color_Sel>(st);
-    st.windows.ColorSelection->Load();
-    st.windows.ColorSelection->show();
+    st.windows.Get<Color_Sel>(st).Load();
+    st.windows.Get<Color_Sel>(st).show();
 }

@@ -85,7 +85,7 @@ void ResetStoneModel(Station& st) {
     // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
         ClearBackgroundPicture(st);
-        if (main1* w = st.windows.Main.get(); w && w->freez) w->freez->setText("&Freeze");
+        if (main1* w = st.windows.Find<main1>(); w && w->freez) w->freez->setText("&Freeze");
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
         SetPlanMenuItemChecked(st, 0, true);
@@ -112,7 +112,7 @@ void ResetStoneModel(Station& st) {
     }
     LoadShapeClassTables(st);
     ApplyPlanShape(st);
-    if (st.windows.Main) st.windows.Main->update();
+    if (st.windows.Find<main1>()) st.windows.Find<main1>()->update();
     RefreshProportions(st);
 }
 

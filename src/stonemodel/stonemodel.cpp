@@ -231,7 +231,7 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx) {
 }
 
 void RefreshProportions(Station& st) {
-    if (st.windows.Main && st.windows.Main->isMinimized()) return;
+    if (st.windows.Find<main1>() && st.windows.Find<main1>()->isMinimized()) return;
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;

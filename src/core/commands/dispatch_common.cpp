@@ -16,7 +16,7 @@
 namespace dispatch {
 
 void SetMainCursor(Station& st, int cursorCode) {
-    main1* w = st.windows.Main.get();
+    main1* w = st.windows.Find<main1>();
     if (!w) return;
     Qt::CursorShape shape = Qt::ArrowCursor;
     switch (cursorCode) {
@@ -32,7 +32,7 @@ void SetMainCursor(Station& st, int cursorCode) {
 }
 
 void RepaintMain(Station& st) {
-    if (main1* w = st.windows.Main.get()) {
+    if (main1* w = st.windows.Find<main1>()) {
         w->update();
         if (w->piicture1) w->piicture1->update();
     }
@@ -71,8 +71,8 @@ bool RunStartRefused(const Station& st) {
 }
 
 void CallService(Station& st, const QString& name, const std::function<void()>& service) {
-    if (st.core.ServiceStandIn)
-        st.core.ServiceStandIn(name);
+    if (st.hooks.ServiceStandIn)
+        st.hooks.ServiceStandIn(name);
     else
         service();
 }

@@ -351,9 +351,9 @@ void HandleShortcutKey(Station& st, int16_t code, int16_t flags, bool functionOr
             ApplyPlanShape(st);
             c.PendingShapeApply = 0;
         }
-        if (key.Alt() && st.windows.Main) {
-            st.windows.Main->activateWindow();
-            st.windows.Main->setFocus();
+        if (key.Alt() && st.windows.Find<main1>()) {
+            st.windows.Find<main1>()->activateWindow();
+            st.windows.Find<main1>()->setFocus();
         }
         for (const Entry& e : MainBody())
             if (e.Matches(key)) e.Act(st, key);

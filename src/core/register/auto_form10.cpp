@@ -525,7 +525,7 @@ void Auto_Form10::PickSettingsFile(int kind) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         UsePickedSettingsFile(kind, dialog.selectedFiles().first().trimmed());
-    if (st_.core.StartupDoneFlag && st_.windows.Main) st_.windows.Main->activateWindow();
+    if (st_.core.StartupDoneFlag && st_.windows.Find<main1>()) st_.windows.Find<main1>()->activateWindow();
 }
 
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
@@ -570,10 +570,4 @@ void Auto_Form10::SetSaveMDB(const QString& path) {
     while (q.next()) last = q.value(field).toString();
     TxtSaveMDB->setText(path);
     TxtLastRecord->setText(last);
-}
-
-Auto_Form10& GetAuto_Form10(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form10"];
-    if (!slot) slot = std::make_shared<Auto_Form10>(st);
-    return static_cast<Auto_Form10&>(*slot);
 }

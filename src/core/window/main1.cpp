@@ -128,7 +128,7 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
     LiveTimer = new QTimer(this);
     LiveTimer->setInterval(80);
     connect(LiveTimer, &QTimer::timeout, this, [this] {
-        if (st_.windows.Main && st_.windows.Main->BackgroundPicture.isNull()) update();
+        if (st_.windows.Find<main1>() && st_.windows.Find<main1>()->BackgroundPicture.isNull()) update();
     });
     LiveTimer->start();
 }
@@ -138,7 +138,7 @@ void MeasuringView::mousePressEvent(QMouseEvent* e) { e->accept(); }
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& still = st_.windows.Main ? st_.windows.Main->BackgroundPicture : QImage();
+    const QImage& still = st_.windows.Find<main1>() ? st_.windows.Find<main1>()->BackgroundPicture : QImage();
     QImage frame = still;
     if (frame.isNull() && st_.platform.Cam) frame = st_.platform.Cam->LiveFrame();
     if (frame.isNull())
@@ -158,6 +158,5 @@ void MeasuringView::paintEvent(QPaintEvent*) {
 }
 
 main1& GetMain1(Station& st) {
-    if (!st.windows.Main) st.windows.Main = std::make_unique<main1>(st);
-    return *st.windows.Main;
+    return st.windows.Get<main1>(st);
 }

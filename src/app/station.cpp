@@ -23,8 +23,9 @@ Station::Station(QString programFolder, Platform p)
 }
 
 Station::~Station() {
-    // The windows hold the station: they go first, while every part of it is still whole.
-    windows.DeleteAll();
+    // The windows hold the station: they go first, while every part of it is still whole. The
+    // main window, which the others reach, goes last of them (start-up makes the panels first).
+    windows.DeleteAll<main1>();
 }
 
 QString Station::FilePath(const QString& name) const {

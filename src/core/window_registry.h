@@ -5,6 +5,8 @@
 // registry empty for its class, so that the next use makes it afresh.
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -60,9 +62,16 @@ public:
     }
 
     // Deletes every window at once: those released and not yet deleted, then the others, the last
-    // made first. Each leaves the registry before its deletion, so that what runs meanwhile finds
-    // only windows that are whole.
+    // made first, and the window of class Last (when given) after all of them. Each leaves the
+    // registry before its deletion, so that what runs meanwhile finds only windows that are whole.
+    template <class Last = void>
     void DeleteAll() {
+        if constexpr (!std::is_void_v<Last>) {
+            // It stays found until its turn.
+            auto it = std::find_if(entries_.begin(), entries_.end(),
+                                   [](const Entry& e) { return e.Key == Key<Last>(); });
+            if (it != entries_.end()) std::rotate(entries_.begin(), it, it + 1);
+        }
         while (!released_.empty()) {
             QPointer<QWidget> w = released_.back();
             released_.pop_back();

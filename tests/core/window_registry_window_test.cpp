@@ -136,10 +136,15 @@ TEST_F(WindowRegistryTest, TheStationsEndDeletesItsWindowsLastMadeFirst) {
 // all of them loaded (a window that outlived the station would touch it when deleted).
 TEST_F(WindowRegistryTest, TheStationsOwnWindowsAreMadeOnceAndGoWithIt) {
     std::vector<QPointer<QWidget>> windows;
-    auto keep = [&](QWidget* w) { windows.emplace_back(w); };
-    keep(&GetMain1(*ts));
+    std::vector<QObject*> deleted;
+    auto keep = [&](QWidget* w) {
+        windows.emplace_back(w);
+        QObject::connect(w, &QObject::destroyed, [&deleted](QObject* o) { deleted.push_back(o); });
+    };
+    // As at start-up, the panels come before the main window.
     keep(&GetAuto_Form3(*ts));
     keep(&GetAuto_Form5(*ts));
+    keep(&GetMain1(*ts));
     for (char holder : {'E', 'G', 'V', 'L', 'D', 'A'}) keep(RegisterHolderWindow(*ts, holder));
     keep(ShowDefinitionWindow(*ts, DefinitionWindow::CLRS));
     keep(ShowDefinitionWindow(*ts, DefinitionWindow::txtnm));
@@ -151,9 +156,9 @@ TEST_F(WindowRegistryTest, TheStationsOwnWindowsAreMadeOnceAndGoWithIt) {
     for (const auto& w : windows) ASSERT_TRUE(w);
 
     // Asked again, each is the one already made.
-    EXPECT_EQ(&GetMain1(*ts), windows[0]);
-    EXPECT_EQ(&GetAuto_Form3(*ts), windows[1]);
-    EXPECT_EQ(&GetAuto_Form5(*ts), windows[2]);
+    EXPECT_EQ(&GetAuto_Form3(*ts), windows[0]);
+    EXPECT_EQ(&GetAuto_Form5(*ts), windows[1]);
+    EXPECT_EQ(&GetMain1(*ts), windows[2]);
     EXPECT_EQ(RegisterHolderWindow(*ts, 'E'), windows[3]);
     EXPECT_EQ(ShowDefinitionWindow(*ts, DefinitionWindow::CLRS), windows[9]);
     EXPECT_EQ(&ToolbarWindow(*ts), windows[11]);
@@ -167,8 +172,12 @@ TEST_F(WindowRegistryTest, TheStationsOwnWindowsAreMadeOnceAndGoWithIt) {
     ShowBusyCover(*ts);
     EXPECT_EQ(ts->measurement.CoverLoads, 2);
 
+    // Every window goes with the station, the main window last.
+    const QObject* mainWindow = windows[2];
     ts.St.reset();
     for (const auto& w : windows) EXPECT_FALSE(w);
+    ASSERT_FALSE(deleted.empty());
+    EXPECT_EQ(deleted.back(), mainWindow);
     RunDeferredDeletes();
 }
 

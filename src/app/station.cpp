@@ -5,11 +5,8 @@
 #include <QApplication>
 #include <QDir>
 
-#include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
-#include "core/window/main1.h"
-#include "measurement/video_windows.h"
 #include "core/commands/commands_services.h"
+#include "core/window/main1.h"
 #include "app/app_services.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
@@ -40,26 +37,15 @@ void WireRoomEvents(Station& st) {
 
 }  // namespace
 
-StationWindows::StationWindows() = default;
-
-StationWindows::~StationWindows() {
-    // Windows that point at each other go in the reverse order of their making.
-    ColorSelection.reset();
-    VideoBrightness.reset();
-    BrutingPanel.reset();
-    SidePanel.reset();
-    Main.reset();
-}
-
 Station::Station(QString programFolder, Platform p)
     : platform(std::move(p)), programFolder_(std::move(programFolder)) {
     // The panels and the runs hand their keys to the two dispatchers.
-    measurement.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
-    measurement.RunHooks.ShortcutKey = [this](int code, int shift) {
+    hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
+    hooks.RunHooks.ShortcutKey = [this](int code, int shift) {
         HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
     };
-    bruting.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
-    bruting.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
+    hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
+    hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(platform, [this] {
         const double stepsPer45 = definitions.StepsPer45Degrees;
@@ -69,11 +55,9 @@ Station::Station(QString programFolder, Platform p)
 }
 
 Station::~Station() {
-    windows.ColorSelection.reset();
-    windows.VideoBrightness.reset();
-    windows.BrutingPanel.reset();
-    windows.SidePanel.reset();
-    windows.Main.reset();
+    // The windows hold the station: they go first, while every part of it is still whole. The
+    // main window, which the others reach, goes last of them (start-up makes the panels first).
+    windows.DeleteAll<main1>();
 }
 
 QString Station::FilePath(const QString& name) const {
@@ -84,15 +68,13 @@ QString Station::FilePath(const QString& name) const {
 }
 
 main1& GetMain1(Station& st) {
-    if (!st.windows.Main) {
-        st.windows.Main = std::make_unique<main1>(st);
-        main1* w = st.windows.Main.get();
-        QObject::connect(w, &main1::closing, w, [&st] {
-            UnloadMainWindow(st);
-            QApplication::quit();
-        });
-        QObject::connect(w, &main1::layoutWanted, w, [&st] { setwindowsize(st); });
-        QObject::connect(w, &main1::minimised, w, [&st] { MinimizeToolWindows(st); });
-    }
-    return *st.windows.Main;
+    if (main1* w = st.windows.Find<main1>()) return *w;
+    main1& w = st.windows.Get<main1>(st);
+    QObject::connect(&w, &main1::closing, &w, [&st] {
+        UnloadMainWindow(st);
+        QApplication::quit();
+    });
+    QObject::connect(&w, &main1::layoutWanted, &w, [&st] { setwindowsize(st); });
+    QObject::connect(&w, &main1::minimised, &w, [&st] { MinimizeToolWindows(st); });
+    return w;
 }

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QStandardPaths>
 
+#include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "core/core_services.h"
@@ -16,10 +17,9 @@ namespace {
 
 // The windows of the layout file's six blocks, in order; null where the window does not exist.
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
-    const auto cameraPanel = st.core.RegisterWindows.find(QStringLiteral("Auto_Form1"));
-    QWidget* auto1 = cameraPanel != st.core.RegisterWindows.end() ? cameraPanel->second.get() : nullptr;
-    return {st.windows.Main.get(), auto1, st.windows.SidePanel.get(), nullptr,
-            st.windows.BrutingPanel.get(), nullptr};
+    QWidget* auto1 = st.windows.Find<Auto_Form1>();
+    return {st.windows.Find<main1>(), auto1, st.windows.Find<Auto_Form3>(), nullptr,
+            st.windows.Find<Auto_Form5>(), nullptr};
 }
 
 QRect AvailableArea(QWidget* w) {
@@ -30,7 +30,7 @@ QRect AvailableArea(QWidget* w) {
 }  // namespace
 
 void setwindowsize(Station& st) {
-    main1* w = st.windows.Main.get();
+    main1* w = st.windows.Find<main1>();
     if (!w) return;
     w->layingOut_ = true;
     for (QWidget* tw : LayoutWindows(st))
@@ -66,7 +66,7 @@ void setwindowsize(Station& st) {
 }
 
 void MinimizeToolWindows(Station& st) {
-    for (QWidget* tw : {static_cast<QWidget*>(st.windows.SidePanel.get()),
-                        static_cast<QWidget*>(st.windows.BrutingPanel.get())})
+    for (QWidget* tw : {static_cast<QWidget*>(st.windows.Find<Auto_Form3>()),
+                        static_cast<QWidget*>(st.windows.Find<Auto_Form5>())})
         if (tw && tw->isVisible()) tw->showMinimized();
 }

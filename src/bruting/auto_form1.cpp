@@ -17,9 +17,3 @@ Auto_Form1::Auto_Form1(Station& st) : st_(st) {
     form->addRow("Brightness", ScrBright);
     form->addRow("Contrast", ScrContrast);
 }
-
-Auto_Form1& GetAuto_Form1(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form1"];
-    if (!slot) slot = std::make_shared<Auto_Form1>(st);
-    return static_cast<Auto_Form1&>(*slot);
-}

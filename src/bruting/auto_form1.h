@@ -17,5 +17,3 @@ public:
 private:
     Station& st_;
 };
-
-Auto_Form1& GetAuto_Form1(Station& st);

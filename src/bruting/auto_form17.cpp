@@ -20,9 +20,3 @@ Auto_Form17::Auto_Form17(Station& st) : st_(st) {
     Rat11 = box("Rat11");
     Rat12 = box("Rat12");
 }
-
-Auto_Form17& GetAuto_Form17(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form17"];
-    if (!slot) slot = std::make_shared<Auto_Form17>(st);
-    return static_cast<Auto_Form17&>(*slot);
-}

@@ -18,5 +18,3 @@ public:
 private:
     Station& st_;
 };
-
-Auto_Form17& GetAuto_Form17(Station& st);

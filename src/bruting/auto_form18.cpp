@@ -15,9 +15,3 @@ Auto_Form18::Auto_Form18(Station& st) : st_(st) {
         form->addRow(ADJPara[i]->objectName(), ADJPara[i]);
     }
 }
-
-Auto_Form18& GetAuto_Form18(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form18"];
-    if (!slot) slot = std::make_shared<Auto_Form18>(st);
-    return static_cast<Auto_Form18&>(*slot);
-}

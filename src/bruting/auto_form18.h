@@ -17,5 +17,3 @@ public:
 private:
     Station& st_;
 };
-
-Auto_Form18& GetAuto_Form18(Station& st);

@@ -169,7 +169,7 @@ void ClickControl(QWidget* w) {
 }
 
 QWidget* BrutingPanelControl(Station& st, const char* name) {
-    QWidget* panel = st.windows.BrutingPanel.get();
+    QWidget* panel = st.windows.Find<Auto_Form5>();
     return panel ? panel->findChild<QWidget*>(name) : nullptr;
 }
 
@@ -621,7 +621,7 @@ void Auto_Form3::ConnectHandlers() {
     connect(MoveStep, &QComboBox::activated, this, [this](int) { MoveStep_Click(); });
     connect(Label4, &PanelButtonLabel::clicked, this, &Auto_Form3::Label4_Click);
     connect(BtnPLOAD, &PanelButtonLabel::clicked, this, [this] {
-        QWidget& camera = GetAuto_Form1(st_);
+        QWidget& camera = st_.windows.Get<Auto_Form1>(st_);
         camera.setVisible(!camera.isVisible());
     });
     connect(ImgReports, &PanelButtonLabel::clicked, this, &Auto_Form3::ImgReports_Click);
@@ -638,7 +638,7 @@ QWidget* Auto_Form3::ResultControl(const QString& name) const {
 
 void Auto_Form3::HandCommandKey(int16_t key) {
     FocusMainWindow(st_);
-    if (st_.bruting.CommandKey) st_.bruting.CommandKey(key);
+    if (st_.hooks.SidePanelKeys.CommandKey) st_.hooks.SidePanelKeys.CommandKey(key);
 }
 
 void Auto_Form3::OnEnter(QLineEdit* box, void (Auto_Form3::*handler)()) {
@@ -922,8 +922,8 @@ void Auto_Form3::Text4_Click() { HandCommandKey(' '); }
 
 void Auto_Form3::Text1_Click() {
     int16_t key = 'l', shift = 2;
-    if (st_.bruting.ShortcutKey)
-        st_.bruting.ShortcutKey(key, shift);
+    if (st_.hooks.SidePanelKeys.ShortcutKey)
+        st_.hooks.SidePanelKeys.ShortcutKey(key, shift);
     else
         RefreshWhenPlanChanged(st_, ChangeCheckOrder::ShortcutKeys);
 }
@@ -992,19 +992,18 @@ void Auto_Form3::Timer1_Timer() {
 // ---- Services ----
 
 Auto_Form3& GetAuto_Form3(Station& st) {
-    if (!st.windows.SidePanel) st.windows.SidePanel = std::make_unique<Auto_Form3>(st);
-    return *st.windows.SidePanel;
+    return st.windows.Get<Auto_Form3>(st);
 }
 
 void ShowEncoderAngle(Station& st, const QString& angleText, const QString& stoneAngleText) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     panel->label32->setText(angleText);
     panel->Label5[1]->setText(stoneAngleText);
 }
 
 void ShowReceiveBuffer(Station& st) {
-    if (Auto_Form3* panel = st.windows.SidePanel.get()) panel->label31->setText(st.core.ReceiveBuffer);
+    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->label31->setText(st.core.ReceiveBuffer);
 }
 
 void SidePanelReset(Station& st) {
@@ -1050,7 +1049,7 @@ void StepSidePanelSpeed(Station& st) { GetAuto_Form3(st).Command31_Click(); }
 // ---- Result panel and main parameters ----
 
 void CollectSidePanelTexts(Station& st) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     auto& t = st.stonemodel.Panel.Text;
     t["Mic11"] = panel->Mic11->text();
@@ -1059,7 +1058,7 @@ void CollectSidePanelTexts(Station& st) {
 }
 
 void ShowResultPanel(Station& st) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     const ResultPanelTexts& r = st.stonemodel.Panel;
     for (const auto& [name, text] : r.Text) {
@@ -1077,7 +1076,7 @@ void ShowResultPanel(Station& st) {
 }
 
 void ApplyMainParameters(Station& st) {
-    Auto_Form3* panel = st.windows.SidePanel.get();
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     // A main box without a number gets back the value shown before; the operator is told.
     static const char* const Names[5] = {"Diameter", "Pavilion angle", "Crown angle", "Crown height", "Girdle"};
@@ -1106,8 +1105,8 @@ void ApplyMainParameters(Station& st) {
         st.Ask().Message(refused.join(", ") + ": not a number. The value was left as it was.", "Auto_form3",
                          PromptIcon::Warning);
     int16_t key = 0, shift = 1;
-    if (st.bruting.ShortcutKey)
-        st.bruting.ShortcutKey(key, shift);
+    if (st.hooks.SidePanelKeys.ShortcutKey)
+        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
     else
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
 }
@@ -1177,10 +1176,10 @@ bool PastePlanRecord(Station& st, const QString& text) {
     p.TopAngle[k] = static_cast<float>(r.CrownAngle);
     p.BottomAngle[k] = r.PavilionAngle;
     p.Girdle[k] = r.Girdle;
-    if (Auto_Form3* panel = st.windows.SidePanel.get()) panel->Text10->clear();
+    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->Text10->clear();
     int16_t key = 1, shift = 1;
-    if (st.bruting.ShortcutKey)
-        st.bruting.ShortcutKey(key, shift);
+    if (st.hooks.SidePanelKeys.ShortcutKey)
+        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
     else
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
     return true;

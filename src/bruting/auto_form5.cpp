@@ -40,8 +40,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
 void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
 
 Auto_Form5& GetAuto_Form5(Station& st) {
-    if (!st.windows.BrutingPanel) st.windows.BrutingPanel = std::make_unique<Auto_Form5>(st);
-    return *st.windows.BrutingPanel;
+    return st.windows.Get<Auto_Form5>(st);
 }
 
 namespace {
@@ -80,7 +79,7 @@ void BtnReset_Click(Station& st) {
     }
     st.bruting.BrutingRunActive = 0;
     st.bruting.BrutingRunState = "RESET";
-    if (Auto_Form5* panel = st.windows.BrutingPanel.get()) {
+    if (Auto_Form5* panel = st.windows.Find<Auto_Form5>()) {
         ShowCommandButton(panel->Command31, SpeedLevelState(7));
         panel->ScAlt3->setText(st.bruting.BrutingRunState);
     }

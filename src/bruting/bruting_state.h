@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 struct BrutingState {
     QDateTime JobStartTime;
@@ -20,10 +19,6 @@ struct BrutingState {
     // "R_ON" / "R_OFF" after them.
     bool PlanOn = true;
     bool RearPlanOn = true;
-    // Hand-offs of the side panel's keys, icons and arrows to the key dispatchers, wired by the
-    // application core. Without a shortcut handler the panel runs the change check itself.
-    std::function<void(int16_t& key)> CommandKey;
-    std::function<void(int16_t& key, int16_t& shift)> ShortcutKey;
     // The main parameter box that last got the focus (-1 none).
     int16_t LastMainBox = -1;
     // The text of a box put into editing look, to restore an entry out of range.

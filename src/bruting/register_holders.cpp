@@ -116,9 +116,9 @@ QWidget* BrutingRegisterHolder(Station& st, char holder) {
     switch (holder) {
         case 'B': return &GetAuto_Form5(st);
         case 'S': return &GetAuto_Form3(st);
-        case 'L': return &GetAuto_Form1(st);
-        case 'D': return &GetAuto_Form17(st);
-        case 'A': return &GetAuto_Form18(st);
+        case 'L': return &st.windows.Get<Auto_Form1>(st);
+        case 'D': return &st.windows.Get<Auto_Form17>(st);
+        case 'A': return &st.windows.Get<Auto_Form18>(st);
         default: return nullptr;
     }
 }

@@ -6,11 +6,6 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
-
-class QWidget;
 
 // Which quantity the mouse and the value keys edit.
 namespace EditStates {
@@ -126,8 +121,6 @@ struct CoreState {
     std::array<QString, 12> ShapeSuffixes;
     // "your.bat" missing has been reported once.
     bool UserBatchMissingReported = false;
-    // Windows that hold register lines, made hidden on first use, by object name.
-    std::map<QString, std::shared_ptr<QWidget>> RegisterWindows;
 
     // ---- Key-command dispatchers ----
     // Folder of the pictures the key "Y" saves; empty: the program folder ("LOAD ZUZ" sets it).
@@ -146,7 +139,4 @@ struct CoreState {
     // Runs started by the dispatchers that have not ended yet; while one runs, keys that would
     // start another run (or turn the stage) are ignored.
     int CommandRunDepth = 0;
-    // Stands in for the measuring, capture and auto-plan services that the dispatchers start
-    // (tests); when set it is called with the service's name instead of the service.
-    std::function<void(const QString& service)> ServiceStandIn;
 };

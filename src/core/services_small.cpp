@@ -86,9 +86,11 @@ void abou::keyPressEvent(QKeyEvent* e) {
 void abou::mousePressEvent(QMouseEvent*) { close(); }
 
 void ShowAboutBox(Station& st) {
-    auto* box = new abou(st);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    // Closed, it goes; the next showing makes it afresh.
+    abou& box = st.windows.Get<abou>(st);
+    box.setAttribute(Qt::WA_DeleteOnClose);
+    box.show();
+    box.raise();
 }
 
 void RunUserBatch(Station& st) {

@@ -7,6 +7,7 @@
 #include "bruting/bruting_state.h"
 #include "core/core_state.h"
 #include "core/station_hooks.h"
+#include "core/window_registry.h"
 #include "definitions/definitions_state.h"
 #include "display/display_state.h"
 #include "mapping3d/mapping3d_state.h"
@@ -16,23 +17,6 @@
 #include "records/records_state.h"
 #include "reports/reports_state.h"
 #include "stonemodel/stonemodel_state.h"
-
-class main1;
-class Auto_Form3;
-class Auto_Form5;
-class form5;
-class Color_Sel;
-
-// The single-instance windows, created when code first touches them.
-struct StationWindows {
-    std::unique_ptr<main1> Main;
-    std::unique_ptr<Auto_Form3> SidePanel;
-    std::unique_ptr<Auto_Form5> BrutingPanel;
-    std::unique_ptr<form5> VideoBrightness;
-    std::unique_ptr<Color_Sel> ColorSelection;
-    StationWindows();
-    ~StationWindows();
-};
 
 class Station {
 public:
@@ -58,7 +42,8 @@ public:
     MarkingState marking;
 
     Platform platform;
-    StationWindows windows;
+    // The single-instance windows; all of them go before the station does.
+    WindowRegistry windows;
     StationHooks hooks;
 
     Prompts& Ask() { return *platform.Ask; }

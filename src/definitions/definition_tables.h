@@ -1,8 +1,6 @@
 #pragma once
 // Value types of the settings records and the per-shape tables.
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <cstdint>
 
@@ -46,16 +44,3 @@ struct FileDefinitionValues {
     QString StandardsPrefix = QString(8, ' ');
     QString DataDirectory = QString(8, ' ');
 };
-
-// The record-editor windows that are open (each is a single instance).
-struct DefinitionWindows {
-    QPointer<QWidget> CLRS, clas, mxmn1, set0, pet0, filldef, form1, rec2, txtnm;
-    DefinitionWindows() = default;
-    DefinitionWindows(const DefinitionWindows&) = delete;
-    DefinitionWindows& operator=(const DefinitionWindows&) = delete;
-    ~DefinitionWindows() {
-        for (QPointer<QWidget>* w : {&CLRS, &clas, &mxmn1, &set0, &pet0, &filldef, &form1, &rec2, &txtnm})
-            delete w->data();
-    }
-};
-

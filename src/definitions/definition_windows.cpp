@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <type_traits>
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
@@ -570,43 +571,33 @@ void txtnm::closeEvent(QCloseEvent* e) {
 
 // ---- Showing the windows ----
 
-QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which) {
-    auto& w = st.definitions.Windows;
-    QPointer<QWidget>* slot = nullptr;
-    switch (which) {
-        case DefinitionWindow::CLRS: slot = &w.CLRS; break;
-        case DefinitionWindow::clas: slot = &w.clas; break;
-        case DefinitionWindow::mxmn1: slot = &w.mxmn1; break;
-        case DefinitionWindow::set0: slot = &w.set0; break;
-        case DefinitionWindow::pet0: slot = &w.pet0; break;
-        case DefinitionWindow::filldef: slot = &w.filldef; break;
-        case DefinitionWindow::form1: slot = &w.form1; break;
-        case DefinitionWindow::rec2: slot = &w.rec2; break;
-        case DefinitionWindow::txtnm: slot = &w.txtnm; break;
-    }
+namespace {
+// The window of class W, loaded on first use (an editor then reads its record) and shown.
+template <class W>
+QWidget* ShowLoaded(Station& st) {
     // A window that has unloaded is gone, even before its deletion has run.
-    if (*slot && (*slot)->property("unloaded").toBool()) delete slot->data();
-    if (!*slot) {
-        RecordEditorWindow* editor = nullptr;
-        switch (which) {
-            case DefinitionWindow::CLRS: editor = new CLRS(st); break;
-            case DefinitionWindow::clas: editor = new clas(st); break;
-            case DefinitionWindow::mxmn1: editor = new mxmn1(st); break;
-            case DefinitionWindow::set0: editor = new set0(st); break;
-            case DefinitionWindow::pet0: editor = new pet0(st); break;
-            case DefinitionWindow::filldef: editor = new filldef(st); break;
-            case DefinitionWindow::form1: editor = new form1(st); break;
-            case DefinitionWindow::rec2: editor = new rec2(st); break;
-            case DefinitionWindow::txtnm: break;
-        }
-        if (editor) {
-            editor->LoadRecord();
-            *slot = editor;
-        } else {
-            *slot = new txtnm(st);
-        }
+    if (W* old = st.windows.Find<W>(); old && old->property("unloaded").toBool()) delete old;
+    const bool fresh = !st.windows.Find<W>();
+    W& w = st.windows.Get<W>(st);
+    if constexpr (std::is_base_of_v<RecordEditorWindow, W>)
+        if (fresh) w.LoadRecord();
+    w.show();
+    w.raise();
+    return &w;
+}
+}  // namespace
+
+QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which) {
+    switch (which) {
+        case DefinitionWindow::CLRS: return ShowLoaded<CLRS>(st);
+        case DefinitionWindow::clas: return ShowLoaded<clas>(st);
+        case DefinitionWindow::mxmn1: return ShowLoaded<mxmn1>(st);
+        case DefinitionWindow::set0: return ShowLoaded<set0>(st);
+        case DefinitionWindow::pet0: return ShowLoaded<pet0>(st);
+        case DefinitionWindow::filldef: return ShowLoaded<filldef>(st);
+        case DefinitionWindow::form1: return ShowLoaded<form1>(st);
+        case DefinitionWindow::rec2: return ShowLoaded<rec2>(st);
+        case DefinitionWindow::txtnm: return ShowLoaded<txtnm>(st);
     }
-    (*slot)->show();
-    (*slot)->raise();
-    return *slot;
+    return nullptr;
 }

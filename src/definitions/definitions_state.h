@@ -36,5 +36,4 @@ struct DefinitionsState {
     std::array<StandardRow, 12> StandardsTable{};
     AutoPlanTable AutoPlanPresets;
     FileDefinitionValues FileDefinition;
-    DefinitionWindows Windows;
 };

@@ -24,10 +24,4 @@ Auto_Form16::Auto_Form16(Station& st) : st_(st) {
     for (int i = 0; i < 4; ++i) TxtGrab[i] = box(QString("TxtGrab(%1)").arg(i), "");
 }
 
-Auto_Form16& GetAuto_Form16(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form16"];
-    if (!slot) slot = std::make_shared<Auto_Form16>(st);
-    return static_cast<Auto_Form16&>(*slot);
-}
-
-QWidget* VideoRegisterHolder(Station& st) { return &GetAuto_Form16(st); }
+QWidget* VideoRegisterHolder(Station& st) { return &st.windows.Get<Auto_Form16>(st); }

@@ -21,5 +21,3 @@ public:
 private:
     Station& st_;
 };
-
-Auto_Form16& GetAuto_Form16(Station& st);

@@ -31,7 +31,7 @@ int ShiftCode(Qt::KeyboardModifiers m) {
 }
 
 void CommandKey(Station& st, int code) {
-    if (st.measurement.RunHooks.CommandKey) st.measurement.RunHooks.CommandKey(code);
+    if (st.hooks.RunHooks.CommandKey) st.hooks.RunHooks.CommandKey(code);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void mains1::keyPressEvent(QKeyEvent* e) {
 void mains1::mousePressEvent(QMouseEvent* e) {
     pressed_ = true;
     Station& st = st_;
-    const auto& press = st.measurement.RunHooks.MeasuringViewPress;
+    const auto& press = st.hooks.RunHooks.MeasuringViewPress;
     if (press) press(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
     ShowMainWindow(st);
 }

@@ -5,11 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <vector>
-
-class QWidget;
 
 // Rows of the per-plan arrays (the same as the stone model's plan rows).
 constexpr int PlanRowsForRuns = 18;
@@ -128,15 +124,6 @@ struct DirectionMeasurements {
         SecondCrownHeight{};
 };
 
-// What a run hands to the key dispatchers and the measuring view. The application wires them;
-// while one is empty the run refreshes the proportions itself (keys) or does nothing (press).
-struct MeasuringRunHooks {
-    std::function<void(int code)> CommandKey;              // HandleCommandKey
-    std::function<void(int code, int shift)> ShortcutKey;  // HandleShortcutKey
-    // The measuring view's press handler: button, shift state, position in view pixels.
-    std::function<void(int button, int shift, double x, double y)> MeasuringViewPress;
-};
-
 // The main window's progress bar ProgressBar1 as the runs drive it.
 struct RunProgressState {
     bool Visible = false;
@@ -210,9 +197,5 @@ struct MeasurementState {
     int16_t PortBit32Flag = 0;     // mirrors bit 32 of OutputPortByte
     int16_t ProcessOverShown = 0;  // the cover shows the process-over picture
     RunProgressState Progress;
-    MeasuringRunHooks RunHooks;
-    // The cover window mains1 while loaded, and the never-shown toolbar window main14.
-    std::shared_ptr<QWidget> Cover;
-    std::shared_ptr<QWidget> Toolbar;
     int CoverLoads = 0;  // how often the cover has been shown
 };

@@ -34,16 +34,16 @@ void LetEventsThrough() {
 }
 
 void CommandKey(Station& st, int code) {
-    if (st.measurement.RunHooks.CommandKey)
-        st.measurement.RunHooks.CommandKey(code);
+    if (st.hooks.RunHooks.CommandKey)
+        st.hooks.RunHooks.CommandKey(code);
     else
         RefreshProportions(st);
 }
 
 // HandleShortcutKey(1, no modifiers): the change check and the proportion refresh.
 void ShortcutRefresh(Station& st) {
-    if (st.measurement.RunHooks.ShortcutKey)
-        st.measurement.RunHooks.ShortcutKey(1, 0);
+    if (st.hooks.RunHooks.ShortcutKey)
+        st.hooks.RunHooks.ShortcutKey(1, 0);
     else
         RefreshProportions(st);
 }
@@ -692,24 +692,18 @@ void RemeasureDiaDeviation(Station& st) {
 
 // ---- Cover window ----
 
-mains1* CoverWindow(Station& st) { return static_cast<mains1*>(st.measurement.Cover.get()); }
+mains1* CoverWindow(Station& st) { return st.windows.Find<mains1>(); }
 
 void UnloadCover(Station& st) {
     // The cover may be closing from one of its own events: it goes once control returns to the
     // event loop.
-    st.measurement.Cover.reset();
+    st.windows.Release<mains1>();
 }
 
 void ShowBusyCover(Station& st) {
     auto& m = st.measurement;
-    if (!m.Cover) {
-        m.Cover = std::shared_ptr<QWidget>(new mains1(st), [](QWidget* w) {
-            w->hide();
-            w->deleteLater();
-        });
-        ++m.CoverLoads;
-    }
-    mains1* cover = CoverWindow(st);
+    if (!CoverWindow(st)) ++m.CoverLoads;
+    mains1* cover = &st.windows.Get<mains1>(st);
     if (MainWindowExists(st)) cover->setGeometry(MainWindowGeometry(st));
     cover->SetPicture(m.MeasuringPicture);
     // The progress bar along the cover's foot (1000 twips high from the bottom).
@@ -734,9 +728,7 @@ void ShowProcessOver(Station& st) {
 }
 
 main14& ToolbarWindow(Station& st) {
-    auto& m = st.measurement;
-    if (!m.Toolbar) m.Toolbar = std::shared_ptr<QWidget>(new main14(st), [](QWidget* w) { w->deleteLater(); });
-    return *static_cast<main14*>(m.Toolbar.get());
+    return st.windows.Get<main14>(st);
 }
 
 bool ProcessOverShown(const Station& st) { return st.measurement.ProcessOverShown != 0; }

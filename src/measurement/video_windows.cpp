@@ -185,13 +185,11 @@ void Color_Sel::closeEvent(QCloseEvent* e) {
 
 void ShowVideoBrightnessWindow(Station& st) {
     if (!st.core.SettingsAccess) return;  // behind the settings password
-    if (!st.windows.VideoBrightness) st.windows.VideoBrightness = std::make_unique<form5>(st);
-    st.windows.VideoBrightness->Load();
-    st.windows.VideoBrightness->show();
+    st.windows.Get<form5>(st).Load();
+    st.windows.Get<form5>(st).show();
 }
 
 void ShowColorSelection(Station& st) {
-    if (!st.windows.ColorSelection) st.windows.ColorSelection = std::make_unique<Color_Sel>(st);
-    st.windows.ColorSelection->Load();
-    st.windows.ColorSelection->show();
+    st.windows.Get<Color_Sel>(st).Load();
+    st.windows.Get<Color_Sel>(st).show();
 }

@@ -7,6 +7,11 @@
 #include "core/core_services.h"
 #include "core/register/register_services.h"
 
+// Windows whose boxes are read only once they have been made.
+class Auto_Form3;
+class Auto_Form5;
+class Auto_Form10;
+
 namespace boxes {
 
 namespace {
@@ -14,12 +19,9 @@ namespace {
 // The window of a holder letter when it has been made.
 QWidget* ExistingWindow(Station& st, char holder) {
     switch (holder) {
-        case 'S': return st.windows.SidePanel ? RegisterHolderWindow(st, 'S') : nullptr;
-        case 'B': return st.windows.BrutingPanel ? RegisterHolderWindow(st, 'B') : nullptr;
-        case 'E': {
-            const auto it = st.core.RegisterWindows.find("Auto_Form10");
-            return it != st.core.RegisterWindows.end() && it->second ? RegisterHolderWindow(st, 'E') : nullptr;
-        }
+        case 'S': return st.windows.Find<Auto_Form3>() ? RegisterHolderWindow(st, 'S') : nullptr;
+        case 'B': return st.windows.Find<Auto_Form5>() ? RegisterHolderWindow(st, 'B') : nullptr;
+        case 'E': return st.windows.Find<Auto_Form10>() ? RegisterHolderWindow(st, 'E') : nullptr;
         default: return nullptr;
     }
 }

@@ -111,7 +111,7 @@ void StartWithFault(const QString& name, const Case& c, Check check,
     Damage(ts, name, c.F);
     auto before = Snapshot(ts);
     ASSERT_TRUE(LoadMainWindow(*ts));
-    ASSERT_TRUE(ts->windows.Main && ts->windows.Main->isVisible());
+    ASSERT_TRUE(ts->windows.Find<main1>() && ts->windows.Find<main1>()->isVisible());
     // At most one message (a damaged file may name others it leads to, such as the tables of a
     // shape it chooses); it names the file when the file could not be used.
     EXPECT_LE(ts.Prompts().History.size(), 1u) << AllAsked(ts);
@@ -162,9 +162,9 @@ TEST(BadFiles, LayoutFileNeverMakesAWindowLargerThanTheScreen) {
                           Case{Fault::Garbage, true}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
                           Case{Fault::TenMegabytes, true}})
         StartWithFault("winpos.txt", c, [](TestStation& ts) {
-            const QRect screen = ts->windows.Main->screen()->availableGeometry();
-            EXPECT_LE(ts->windows.Main->width(), screen.width());
-            EXPECT_LE(ts->windows.Main->height(), screen.height());
+            const QRect screen = ts->windows.Find<main1>()->screen()->availableGeometry();
+            EXPECT_LE(ts->windows.Find<main1>()->width(), screen.width());
+            EXPECT_LE(ts->windows.Find<main1>()->height(), screen.height());
         });
 }
 

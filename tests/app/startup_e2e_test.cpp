@@ -84,7 +84,7 @@ TEST(Startup, AMessageBeforeTheMainWindowLeavesTheStationRunning) {
                 ok->click();
             else
                 box->reject();
-        } else if (ts->windows.Main && ts->windows.Main->isVisible()) {
+        } else if (ts->windows.Find<main1>() && ts->windows.Find<main1>()->isVisible()) {
             QCoreApplication::exit(7);
         }
     });
@@ -100,6 +100,6 @@ TEST(Startup, AMessageBeforeTheMainWindowLeavesTheStationRunning) {
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown[0].contains("could not be read")) << shown[0].toStdString();
     EXPECT_EQ(ts.ReadFile("CLRS"), shortRecord);
-    if (ts->windows.Main) UnloadMainWindow(*ts);
+    if (ts->windows.Find<main1>()) UnloadMainWindow(*ts);
     QApplication::setQuitOnLastWindowClosed(true);
 }

@@ -19,10 +19,10 @@ TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
     main1& w = GetMain1(*ts);
     GetAuto_Form3(*ts);
     GetAuto_Form5(*ts);
-    GetAuto_Form1(*ts);
+    ts->windows.Get<Auto_Form1>(*ts);
     setwindowsize(*ts);
     EXPECT_EQ(w.pos(), QPoint(10, 20));
-    EXPECT_EQ(GetAuto_Form1(*ts).size(), QSize(300, 240));
+    EXPECT_EQ(ts->windows.Get<Auto_Form1>(*ts).size(), QSize(300, 240));
     EXPECT_EQ(w.size(), QSize(600, 500));
     EXPECT_EQ(GetAuto_Form3(*ts).pos(), QPoint(600, 0));
     EXPECT_EQ(GetAuto_Form5(*ts).size(), QSize(300, 200));

@@ -32,7 +32,7 @@ protected:
         st.core.MachineModel = 1;
         st.core.XLinePosition = 500;
         st.core.StartupDoneFlag = true;
-        st.bruting.CommandKey = [this](int16_t& key) { keys.push_back(key); };
+        st.hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { keys.push_back(key); };
         panel = &GetAuto_Form3(st);
         panel->show();
         panel->activateWindow();

@@ -25,7 +25,7 @@ struct EditorFixture {
     EditorFixture() {
         ts.WriteFile(RegisterName, RegisterFixture("custom.OVK"));
         StartRegister(st);
-        ed = &GetAuto_Form10(st);
+        ed = &st.windows.Get<Auto_Form10>(st);
     }
 };
 
@@ -282,7 +282,7 @@ TEST(RegisterEditor, RecordsDatabase) {
 
 TEST(GraphSettings, StyleShowAndColourOfTheGuideLines) {
     EditorFixture f;
-    Auto_Form12& g = GetAuto_Form12(f.st);
+    Auto_Form12& g = f.st.windows.Get<Auto_Form12>(f.st);
     EXPECT_EQ(g.windowTitle(), "Graph Settings");
     g.Lines[4]->SetBorderColor(255);
     g.CmbLineStyle[4]->setCurrentText("4");

@@ -22,7 +22,7 @@ struct Cover : ::testing::Test {
     std::vector<QString> order;  // what happened, in order
 
     void SetUp() override {
-        auto& h = st.measurement.RunHooks;
+        auto& h = st.hooks.RunHooks;
         h.CommandKey = [this](int code) {
             keys.push_back(code);
             order.push_back("key");

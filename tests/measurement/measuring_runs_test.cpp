@@ -32,8 +32,8 @@ struct SimRun : ::testing::Test {
         gs[17] = 0;
         simfix::WatchCaptures(st, [this](int32_t c) { captureCounters.push_back(c); });
         // The station's own shortcut dispatcher, noting what each request of the run finds.
-        auto dispatcher = st.measurement.RunHooks.ShortcutKey;
-        st.measurement.RunHooks.ShortcutKey = [this, dispatcher](int code, int shift) {
+        auto dispatcher = st.hooks.RunHooks.ShortcutKey;
+        st.hooks.RunHooks.ShortcutKey = [this, dispatcher](int code, int shift) {
             gradingFlagAtRefresh.push_back(st.stonemodel.RunGradingFlag);
             if (dispatcher) dispatcher(code, shift);
         };
@@ -267,8 +267,8 @@ TEST_F(SimRun, EveryExitReturnsTheStageAndRestoresTheStation) {
         s.stonemodel.Plans.Diameter[0] = 123;
         std::vector<int> keys;
         int refreshes = 0;
-        s.measurement.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
-        s.measurement.RunHooks.ShortcutKey = [&](int code, int shift) { refreshes += code == 1 && shift == 0; };
+        s.hooks.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
+        s.hooks.RunHooks.ShortcutKey = [&](int code, int shift) { refreshes += code == 1 && shift == 0; };
         bool triggered = false;
         simfix::WatchCaptures(s, [&](int32_t counter) {
             if (triggered || std::abs(counter) < 300) return;
@@ -515,7 +515,7 @@ TEST_F(FrozenRun, MissingFramesStopTheRunWithAMessage) {
     UseStone(SimStone{}, Shapes::Brilliant);
     StoreImageSet(12);  // frames 0..11: the view at 45 degrees (frame 10) is there, 90 is not
     std::vector<int> keys;
-    st.measurement.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
+    st.hooks.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
     st.stonemodel.Plans.Diameter[0] = 123;
     MeasureAllFacets(st);
     ASSERT_EQ(Asked().size(), 1u);

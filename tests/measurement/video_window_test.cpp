@@ -203,7 +203,7 @@ TEST_F(VideoFixture, ZoomBoxLineOffset) {
 TEST_F(VideoFixture, ColourSelectionKeepsTheColourWhenCancelledAndMixesTheWindow) {
     main1& w = GetMain1(*ts);
     ShowColorSelection(*ts);
-    Color_Sel& cs = *ts->windows.ColorSelection;
+    Color_Sel& cs = *ts->windows.Find<Color_Sel>();
     ts->measurement.OverlayColorTable[2].Color = 0x00FF00;
     cs.ChooseColor(2, nullptr);
     EXPECT_EQ(ts->measurement.OverlayColorTable[2].Color, 0x00FF00u);
@@ -225,11 +225,11 @@ TEST_F(VideoFixture, ColourSelectionKeepsTheColourWhenCancelledAndMixesTheWindow
 
 TEST_F(VideoFixture, BrightnessWindowNeedsTheSettingsPasswordAndStoresOnClose) {
     ShowVideoBrightnessWindow(*ts);
-    EXPECT_FALSE(ts->windows.VideoBrightness);
+    EXPECT_FALSE(ts->windows.Find<form5>());
     ts->core.SettingsAccess = true;
     ts->definitions.Calibration1[28] = 77;
     ShowVideoBrightnessWindow(*ts);
-    form5& f = *ts->windows.VideoBrightness;
+    form5& f = *ts->windows.Find<form5>();
     EXPECT_EQ(f.HScroll2->value(), 77);
     EXPECT_EQ(f.Label2->text(), "77");
     f.HScroll3->setValue(33);  // "Gamma" sets saturation

@@ -51,8 +51,8 @@ bool RunStartRefused(const Station& st) {
 }
 
 void CallService(Station& st, const QString& name, const std::function<void()>& service) {
-    if (st.core.ServiceStandIn)
-        st.core.ServiceStandIn(name);
+    if (st.hooks.ServiceStandIn)
+        st.hooks.ServiceStandIn(name);
     else
         service();
 }

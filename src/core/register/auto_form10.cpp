@@ -586,9 +586,3 @@ void Auto_Form10::SetSaveMDB(const QString& path) {
         TxtLastRecord->setText(last);
     });
 }
-
-Auto_Form10& GetAuto_Form10(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form10"];
-    if (!slot) slot = std::make_shared<Auto_Form10>(st);
-    return static_cast<Auto_Form10&>(*slot);
-}

@@ -172,5 +172,3 @@ private:
     QString lastPhotoTime_ = "20";
     bool adjustingPhotoTime_ = false;
 };
-
-Auto_Form10& GetAuto_Form10(Station& st);

@@ -132,9 +132,3 @@ void Auto_Form12::GrpLine(int i) {
     ViewLines[i]->SetBorderColor(Lines[i]->BorderColor());
     if (GuideLine* second = SecondViewLine(i)) second->SetBorderColor(Lines[i]->BorderColor());
 }
-
-Auto_Form12& GetAuto_Form12(Station& st) {
-    auto& slot = st.core.RegisterWindows["Auto_Form12"];
-    if (!slot) slot = std::make_shared<Auto_Form12>(st);
-    return static_cast<Auto_Form12&>(*slot);
-}

@@ -60,5 +60,3 @@ public:
 private:
     Station& st_;
 };
-
-Auto_Form12& GetAuto_Form12(Station& st);

@@ -50,7 +50,7 @@ QString CheckProgram(Station& st, const QStringList& v) {
 
 void ApplyBrutingProgram(Station& st) {
     const QStringList& v = st.core.ProgramValues;
-    Auto_Form10& editor = GetAuto_Form10(st);
+    Auto_Form10& editor = st.windows.Get<Auto_Form10>(st);
     // Ranges and time limits first, so that each value meets the range the program sets.
     SetSpeedRanges(st, v[RegisterLine::M1SpeedMin], v[RegisterLine::M1SpeedMax], v[RegisterLine::M2SpeedMin],
                    v[RegisterLine::M2SpeedMax]);
@@ -96,7 +96,7 @@ bool LoadBrutingProgram(Station& st, const QString& path) {
     }
     st.core.ProgramKeys = keys;
     st.core.ProgramValues = values;
-    GetAuto_Form10(st).TxtProgram->setText(path);
+    st.windows.Get<Auto_Form10>(st).TxtProgram->setText(path);
     ApplyBrutingProgram(st);
     return true;
 }

@@ -426,8 +426,8 @@ using namespace reg;
 
 QWidget* RegisterHolderWindow(Station& st, char holder) {
     switch (holder) {
-        case 'E': return &GetAuto_Form10(st);
-        case 'G': return &GetAuto_Form12(st);
+        case 'E': return &st.windows.Get<Auto_Form10>(st);
+        case 'G': return &st.windows.Get<Auto_Form12>(st);
         case 'V': return VideoRegisterHolder(st);
         default: return BrutingRegisterHolder(st, holder);
     }
@@ -469,7 +469,7 @@ void ShowRegisterValues(Station& st) {
         c.OverlayStyle = style;
     ranges();
 
-    Auto_Form10& editor = GetAuto_Form10(st);
+    Auto_Form10& editor = st.windows.Get<Auto_Form10>(st);
     editor.CHKShowAuto_Click();
     editor.CHKShowCut_Click();
     editor.CHKShowZoet_Click();

@@ -126,7 +126,7 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
     LiveTimer = new QTimer(this);
     LiveTimer->setInterval(80);
     connect(LiveTimer, &QTimer::timeout, this, [this] {
-        if (st_.windows.Main && st_.windows.Main->BackgroundPicture.isNull()) update();
+        if (st_.windows.Find<main1>() && st_.windows.Find<main1>()->BackgroundPicture.isNull()) update();
     });
     LiveTimer->start();
 }
@@ -136,7 +136,7 @@ void MeasuringView::mousePressEvent(QMouseEvent* e) { e->accept(); }
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& still = st_.windows.Main ? st_.windows.Main->BackgroundPicture : QImage();
+    const QImage& still = st_.windows.Find<main1>() ? st_.windows.Find<main1>()->BackgroundPicture : QImage();
     QImage frame = still;
     if (frame.isNull() && st_.platform.Cam) frame = st_.platform.Cam->LiveFrame();
     if (frame.isNull())

@@ -13,7 +13,7 @@
 
 namespace {
 
-main1* Main(const Station& st) { return st.windows.Main.get(); }
+main1* Main(const Station& st) { return st.windows.Find<main1>(); }
 
 // The "FROZEN" marker of the measuring view; made hidden on first use.
 QLabel* FrozenMarker(main1& w, bool make) {

@@ -33,6 +33,9 @@ void WireRoomEvents(Station& st) {
     h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
     h.StillPictureDropped = [&st] { ClearBackgroundPicture(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
+    h.RegisterHolder = [&st](char holder, bool make) -> QWidget* {
+        return holder == 'V' ? VideoRegisterHolder(st, make) : BrutingRegisterHolder(st, holder, make);
+    };
 }
 
 }  // namespace

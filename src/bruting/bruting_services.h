@@ -7,6 +7,7 @@
 #include "core/station.h"
 
 class Auto_Form3;
+class QWidget;
 class Auto_Form5;
 
 Auto_Form3& GetAuto_Form3(Station& st);
@@ -87,6 +88,10 @@ void StepMoveStep(Station& st, bool up);
 // The side panel's ZOET time bar ZoetTime moved by `dir` move steps; a value outside its range
 // is refused.
 void StepZoetTime(Station& st, int dir);
+// The bruting window that holds register lines under a holder letter (B bruting panel, S side
+// panel, L camera and light panel, D diameter calibration, A adjusting parameters): made on first
+// use when make is set, otherwise null until made.
+QWidget* BrutingRegisterHolder(Station& st, char holder, bool make = true);
 // ---- Side panel: result boxes, main parameters, record paste ----
 // Copies the texts of the side panel's job boxes (Mic11, ZoetTimeVal_text, FeedMotorVal_text)
 // into the result panel state, where the proportion refresh reads them. Without a side panel the

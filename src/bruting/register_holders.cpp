@@ -112,7 +112,17 @@ void CreateRegisterHolders(Auto_Form3& w) {
         w.RIRPara[i] = named(new MouseLabel(&w), QString("RIRPara(%1)").arg(i));
 }
 
-QWidget* BrutingRegisterHolder(Station& st, char holder) {
+QWidget* BrutingRegisterHolder(Station& st, char holder, bool make) {
+    if (!make) {
+        switch (holder) {
+            case 'B': return st.windows.Find<Auto_Form5>();
+            case 'S': return st.windows.Find<Auto_Form3>();
+            case 'L': return st.windows.Find<Auto_Form1>();
+            case 'D': return st.windows.Find<Auto_Form17>();
+            case 'A': return st.windows.Find<Auto_Form18>();
+            default: return nullptr;
+        }
+    }
     switch (holder) {
         case 'B': return &GetAuto_Form5(st);
         case 'S': return &GetAuto_Form3(st);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+class QWidget;
+
 // What a measuring run hands to the key dispatchers and the measuring view. While one is empty
 // the run refreshes the proportions itself (keys) or does nothing (press).
 struct MeasuringRunHooks {
@@ -56,6 +58,9 @@ struct StationHooks {
     std::function<void()> StillPictureDropped;
     // A plan's mesh (1 plan 0, 2 plan 1, ...) was shown or hidden.
     std::function<void(int mesh, bool visible)> PlanVisibilityChanged;
+    // The window of a higher room that holds register lines under a holder letter (bruting B, S,
+    // L, D, A; measurement V): made on first use when make is set, otherwise null until made.
+    std::function<QWidget*(char holder, bool make)> RegisterHolder;
 };
 
 // Calls a hook when it is set.

@@ -24,4 +24,6 @@ Auto_Form16::Auto_Form16(Station& st) : st_(st) {
     for (int i = 0; i < 4; ++i) TxtGrab[i] = box(QString("TxtGrab(%1)").arg(i), "");
 }
 
-QWidget* VideoRegisterHolder(Station& st) { return &st.windows.Get<Auto_Form16>(st); }
+QWidget* VideoRegisterHolder(Station& st, bool make) {
+    return make ? &st.windows.Get<Auto_Form16>(st) : st.windows.Find<Auto_Form16>();
+}

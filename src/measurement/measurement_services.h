@@ -48,6 +48,9 @@ void VideoSettingsItem(Station& st);
 // ---- Video settings windows ----
 void ShowVideoBrightnessWindow(Station& st);
 void ShowColorSelection(Station& st);
+// The video settings window Auto_Form16, which holds register lines under the letter V: made on
+// first use when make is set, otherwise null until made.
+QWidget* VideoRegisterHolder(Station& st, bool make = true);
 // ---- Silhouette measurement ----
 class QImage;
 

@@ -7,11 +7,6 @@
 #include "core/core_services.h"
 #include "core/register/register_services.h"
 
-// Windows whose boxes are read only once they have been made.
-class Auto_Form3;
-class Auto_Form5;
-class Auto_Form10;
-
 namespace boxes {
 
 namespace {
@@ -19,9 +14,9 @@ namespace {
 // The window of a holder letter when it has been made.
 QWidget* ExistingWindow(Station& st, char holder) {
     switch (holder) {
-        case 'S': return st.windows.Find<Auto_Form3>() ? RegisterHolderWindow(st, 'S') : nullptr;
-        case 'B': return st.windows.Find<Auto_Form5>() ? RegisterHolderWindow(st, 'B') : nullptr;
-        case 'E': return st.windows.Find<Auto_Form10>() ? RegisterHolderWindow(st, 'E') : nullptr;
+        case 'S':
+        case 'B':
+        case 'E': return MadeRegisterHolderWindow(st, holder);
         default: return nullptr;
     }
 }

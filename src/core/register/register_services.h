@@ -66,8 +66,8 @@ void CollectRegisterValues(Station& st);
 // calibration, A adjusting parameters); made hidden on first use.
 QWidget* RegisterHolderWindow(Station& st, char holder);
 // Made by the bruting windows (B, S, L, D, A) and the measuring windows (V).
-QWidget* BrutingRegisterHolder(Station& st, char holder);
-QWidget* VideoRegisterHolder(Station& st);
+// The same window, or null while it has not been made.
+QWidget* MadeRegisterHolderWindow(Station& st, char holder);
 // Reads a bruting program file (".STS", register line format) whole, checks it, and applies its
 // bruting lines; a bad file is reported and changes nothing. False when nothing was applied.
 bool LoadBrutingProgram(Station& st, const QString& path);

@@ -428,8 +428,15 @@ QWidget* RegisterHolderWindow(Station& st, char holder) {
     switch (holder) {
         case 'E': return &st.windows.Get<Auto_Form10>(st);
         case 'G': return &st.windows.Get<Auto_Form12>(st);
-        case 'V': return VideoRegisterHolder(st);
-        default: return BrutingRegisterHolder(st, holder);
+        default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, true) : nullptr;
+    }
+}
+
+QWidget* MadeRegisterHolderWindow(Station& st, char holder) {
+    switch (holder) {
+        case 'E': return st.windows.Find<Auto_Form10>();
+        case 'G': return st.windows.Find<Auto_Form12>();
+        default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, false) : nullptr;
     }
 }
 

@@ -47,7 +47,8 @@ struct RoundLikeMesh {
                 faces.push_back({ring(r, i), ring(r + 1, i), ring(r + 1, i + 1)});
                 faces.push_back({ring(r, i), ring(r + 1, i + 1), ring(r, i + 1)});
             }
-        for (int i = 0; i < RingPoints; ++i) faces.push_back({int(vertices.size()) - 1, ring(3, i + 1), ring(3, i)});
+        for (int i = 0; i < RingPoints; ++i)
+            faces.push_back({int(vertices.size()) - 1, ring(3, i + 1), ring(3, i)});
         faces.resize(182);
     }
 };
@@ -75,8 +76,11 @@ struct SceneSetup {
         const RoundLikeMesh& mesh = Mesh();
         for (size_t i = 0; i < mesh.vertices.size(); ++i) s.VertexPool[1 + i] = mesh.vertices[i];
         for (size_t i = 0; i < mesh.faces.size(); ++i)
-            s.FacePool[1 + i] = {int16_t(1 + mesh.faces[i].a), int16_t(1 + mesh.faces[i].b),
-                                 int16_t(1 + mesh.faces[i].c), {192, 192, 192}, 0.5f};
+            s.FacePool[1 + i] = {int16_t(1 + mesh.faces[i].a),
+                                 int16_t(1 + mesh.faces[i].b),
+                                 int16_t(1 + mesh.faces[i].c),
+                                 {192, 192, 192},
+                                 0.5f};
         s.Meshes[m].rotationX = 0.1f;
         SetCameraSideView(s, camera, {0, 0, 0}, 100, 0, 0.3);
         s.Lights[1].position = s.Cameras[camera].position;
@@ -131,17 +135,20 @@ void BM_PlainReference(benchmark::State& state) {
     int angle = 0;
     for (auto _ : state) {
         s.Meshes[1].rotationY = float(++angle % 360 * Pi / 180);
-        Matrix4 world = MultiplyMatrix(RotationMatrix(2, s.Meshes[1].rotationY), RotationMatrix(1, s.Meshes[1].rotationX));
+        Matrix4 world = MultiplyMatrix(RotationMatrix(2, s.Meshes[1].rotationY),
+                                       RotationMatrix(1, s.Meshes[1].rotationX));
         const SceneCamera& c = s.Cameras[setup.camera];
         Matrix4 place = MultiplyMatrix(RotationMatrix(1, c.rotationX), RotationMatrix(2, c.rotationY));
         place = MultiplyMatrix(place, TranslationMatrix(c.position));
         const Matrix4 project = MatrixFromRows({1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1.0f / 1599, 0},
                                                {Size / 2.0f, Size / 2.0f, -1.0f / 1599, 1});
         const Matrix4 all = MultiplyMatrix(MultiplyMatrix(world, InvertMatrix(place)), project);
-        for (size_t i = 0; i < mesh.vertices.size(); ++i) screen[i] = MatrixTransformPoint(mesh.vertices[i], all);
+        for (size_t i = 0; i < mesh.vertices.size(); ++i)
+            screen[i] = MatrixTransformPoint(mesh.vertices[i], all);
         order.clear();
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
-            const Vector3 &a = screen[mesh.faces[f].a], &b = screen[mesh.faces[f].b], &cc = screen[mesh.faces[f].c];
+            const Vector3 &a = screen[mesh.faces[f].a], &b = screen[mesh.faces[f].b],
+                          &cc = screen[mesh.faces[f].c];
             const float area = (b.x - a.x) * (cc.y - a.y) - (b.y - a.y) * (cc.x - a.x);
             if (area < 0) continue;
             order.push_back({-(a.z + b.z + cc.z), int(f)});
@@ -149,8 +156,8 @@ void BM_PlainReference(benchmark::State& state) {
         std::sort(order.begin(), order.end());
         QPainter p(&image);
         p.setCompositionMode(style == InvertedOutline ? QPainter::RasterOp_NotDestination
-                             : xorMode               ? QPainter::RasterOp_SourceXorDestination
-                                                     : QPainter::CompositionMode_Source);
+                             : xorMode                ? QPainter::RasterOp_SourceXorDestination
+                                                      : QPainter::CompositionMode_Source);
         if (style == Shaded)
             p.setPen(Qt::NoPen);
         else

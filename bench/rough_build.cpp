@@ -19,7 +19,8 @@ std::vector<QImage> Views(int w, int h, int base, const std::function<double(dou
     for (int y = 0; y < base; ++y) {
         const double hw = halfWidth(y + 0.5);
         if (hw <= 0) continue;
-        for (int x = static_cast<int>(std::lround(w / 2.0 - hw)); x < std::lround(w / 2.0 + hw); ++x) img.setPixel(x, y, 0);
+        for (int x = static_cast<int>(std::lround(w / 2.0 - hw)); x < std::lround(w / 2.0 + hw); ++x)
+            img.setPixel(x, y, 0);
     }
     return std::vector<QImage>(80, img);
 }
@@ -37,7 +38,8 @@ std::vector<QImage> CylinderViews(const Set& s) {
 
 std::vector<QImage> SphereViews(const Set& s, double r) {
     const double c = s.base - r;
-    return Views(s.w, s.h, s.base, [=](double y) { return std::sqrt(std::max(0.0, r * r - (y - c) * (y - c))); });
+    return Views(s.w, s.h, s.base,
+                 [=](double y) { return std::sqrt(std::max(0.0, r * r - (y - c) * (y - c))); });
 }
 
 RoughBuildSettings Settings(const Set& s) {

@@ -48,7 +48,8 @@ clsPlane RoundSection(int corners) {
     clsPlane p;
     for (int i = 0; i < corners; ++i) {
         const double a = 2 * M_PI * i / corners;
-        p.AddPoint(static_cast<int>(std::lround(100 * std::cos(a))), static_cast<int>(std::lround(100 * std::sin(a))));
+        p.AddPoint(static_cast<int>(std::lround(100 * std::cos(a))),
+                   static_cast<int>(std::lround(100 * std::sin(a))));
     }
     return p;
 }

@@ -1,8 +1,8 @@
 // The fitter on two roughs of 61 sections from Y 150 to -150: a square prism of half-side 100
 // and a cylinder of radius 100 (64 corners). Figures: tests per second of the fit criterion, the
 // wall time of one jog, of the initial position and of a full length-to-width sweep, with the
-// proportion refresh at each improvement. The first argument picks the rough (0 square, 1 cylinder), the second the shape
-// type (4 oval, 3 pear, 2 marquise, 6 princess, 8 emerald).
+// proportion refresh at each improvement. The first argument picks the rough (0 square, 1 cylinder), the
+// second the shape type (4 oval, 3 pear, 2 marquise, 6 princess, 8 emerald).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -103,8 +103,8 @@ void BM_FitCriterion(benchmark::State& state) {
         b.fitter.BestSize = 0;
         benchmark::DoNotOptimize(b.fitter.FindBestSize());
     }
-    state.counters["tests/s"] = benchmark::Counter(static_cast<double>(b.fitter.RunCounts().Tests),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["tests/s"] =
+        benchmark::Counter(static_cast<double>(b.fitter.RunCounts().Tests), benchmark::Counter::kIsRate);
     Label(state);
 }
 
@@ -122,8 +122,8 @@ void BM_JogToFitLayer(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["tests/jog"] = static_cast<double>(b.fitter.RunCounts().Tests) / n;
     state.counters["refreshes/jog"] = static_cast<double>(refreshes) / n;
-    state.counters["tests/s"] = benchmark::Counter(static_cast<double>(b.fitter.RunCounts().Tests),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["tests/s"] =
+        benchmark::Counter(static_cast<double>(b.fitter.RunCounts().Tests), benchmark::Counter::kIsRate);
     state.counters["size"] = b.shape->Enlargement();
     Label(state);
 }

@@ -34,7 +34,8 @@ QImage RenderBrilliant(int w, int h, double cx, double xLine, double d) {
         if (hw < 0) continue;
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = std::max(0, int(cx - hw) - 1); x <= std::min(w - 1, int(cx + hw) + 1); ++x) {
-            const double cover = std::clamp(std::min(cx + hw, x + 0.5) - std::max(cx - hw, x - 0.5), 0.0, 1.0);
+            const double cover =
+                std::clamp(std::min(cx + hw, x + 0.5) - std::max(cx - hw, x - 0.5), 0.0, 1.0);
             const int v = int(std::lround(200 - 190 * cover));
             line[x] = qRgb(v, v, v);
         }

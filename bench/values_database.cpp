@@ -37,12 +37,14 @@ public:
                 return;
             }
             database_ = "bench_" + QUuid::createUuid().toString(QUuid::Id128);
-            Admin("CREATE DATABASE " + database_ + " TEMPLATE " + qEnvironmentVariable("STATION_TEST_PGTEMPLATE"));
+            Admin("CREATE DATABASE " + database_ + " TEMPLATE " +
+                  qEnvironmentVariable("STATION_TEST_PGTEMPLATE"));
             QFile ini(folder_.path() + "/station.ini");
             ini.open(QIODevice::WriteOnly);
             ini.write(QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n")
-                          .arg(qEnvironmentVariable("STATION_TEST_PGHOST"), qEnvironmentVariable("STATION_TEST_PGPORT"),
-                               database_, qEnvironmentVariable("STATION_TEST_PGUSER"))
+                          .arg(qEnvironmentVariable("STATION_TEST_PGHOST"),
+                               qEnvironmentVariable("STATION_TEST_PGPORT"), database_,
+                               qEnvironmentVariable("STATION_TEST_PGUSER"))
                           .toUtf8());
             ini.close();
             // The server's password through the user's pgpass file.
@@ -53,7 +55,8 @@ public:
     }
     ~FilledDatabase() {
         st_.reset();
-        if (postgres_ && !database_.isEmpty()) Admin("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+        if (postgres_ && !database_.isEmpty())
+            Admin("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
     }
     const QString& Problem() const { return problem_; }
     Station& St() { return *st_; }
@@ -85,8 +88,10 @@ private:
             QSqlDatabase db = Connection("bench_fill", database_);
             db.transaction();
             QSqlQuery q(db);
-            q.prepare("INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", "
-                      "\"COMPANY\", \"Weight\", \"DIAMETER_AVG\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            q.prepare(
+                "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                "\"SERIAL_NO\", "
+                "\"COMPANY\", \"Weight\", \"DIAMETER_AVG\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
             QVariantList numbers, files, kapans, lots, serials, companies, weights, diameters;
             for (int i = 1; i <= Rows; ++i) {
                 numbers << QVariant::fromValue<qlonglong>(i);
@@ -98,7 +103,8 @@ private:
                 weights << "0.1830";
                 diameters << "6.41";
             }
-            for (const QVariantList* column : {&numbers, &files, &kapans, &lots, &serials, &companies, &weights, &diameters})
+            for (const QVariantList* column :
+                 {&numbers, &files, &kapans, &lots, &serials, &companies, &weights, &diameters})
                 q.addBindValue(*column);
             if (!q.execBatch()) problem_ = q.lastError().text();
             db.commit();
@@ -153,7 +159,8 @@ void BM_FindLotAndSerial(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         ++k;
-        benchmark::DoNotOptimize(FindValuesRecords(db->St(), "", QString::number(k % 37), QString::number(k % 99)));
+        benchmark::DoNotOptimize(
+            FindValuesRecords(db->St(), "", QString::number(k % 37), QString::number(k % 99)));
     }
 }
 

@@ -5,9 +5,9 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const RecordSpec specs[] = {recspec::Settings(),  recspec::Calibration1(), recspec::Calibration2(),
-                                       recspec::CutClass(),  recspec::Symmetry(),     recspec::Standards(),
-                                       recspec::AutoPlan(),  recspec::FileDefinition()};
+    static const RecordSpec specs[] = {recspec::Settings(), recspec::Calibration1(),  recspec::Calibration2(),
+                                       recspec::CutClass(), recspec::Symmetry(),      recspec::Standards(),
+                                       recspec::AutoPlan(), recspec::FileDefinition()};
     const QByteArray bytes = Bytes(data, size);
     const QString path = WriteFuzzFile("record", bytes);
     for (const RecordSpec& spec : specs) {

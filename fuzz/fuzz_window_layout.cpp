@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList items;
     const QString text = textfile::DecodeCp1252(Bytes(data, size));
-    for (const QString& line : text.split(QRegularExpression("\r\n|\r|\n"))) items += textfile::SplitItems(line);
+    for (const QString& line : text.split(QRegularExpression("\r\n|\r|\n")))
+        items += textfile::SplitItems(line);
     for (const QRect& screen : {QRect(0, 0, 1600, 1200), QRect(-1280, 0, 1280, 1024), QRect(0, 0, 100, 60)}) {
         const layout::WindowLayout l = layout::ComputeWindowLayout(items, screen);
         for (const layout::Block& b : l.Blocks) {

@@ -48,13 +48,14 @@ void ProcessEventsFor(int ms) {
     auto writeBaseline = [&] {
         QDir().mkpath(QFileInfo(baselinePath).absolutePath());
         if (!actual.save(baselinePath, "PNG"))
-            return ::testing::AssertionFailure() << "could not write the baseline " << baselinePath.toStdString();
+            return ::testing::AssertionFailure()
+                   << "could not write the baseline " << baselinePath.toStdString();
         return ::testing::AssertionSuccess() << "baseline written: " << baselinePath.toStdString();
     };
     if (baseline.isNull()) {
         if (update) return writeBaseline();
-        return ::testing::AssertionFailure() << "no baseline " << baselinePath.toStdString()
-                                             << " (STATION_UPDATE_BASELINES=1 writes it)";
+        return ::testing::AssertionFailure()
+               << "no baseline " << baselinePath.toStdString() << " (STATION_UPDATE_BASELINES=1 writes it)";
     }
     baseline = baseline.convertToFormat(QImage::Format_RGB32);
     QString problem;
@@ -62,7 +63,10 @@ void ProcessEventsFor(int ms) {
     QImage diff;
     if (baseline.size() != actual.size()) {
         problem = QString("size %1x%2, baseline %3x%4")
-                      .arg(actual.width()).arg(actual.height()).arg(baseline.width()).arg(baseline.height());
+                      .arg(actual.width())
+                      .arg(actual.height())
+                      .arg(baseline.width())
+                      .arg(baseline.height());
     } else {
         diff = QImage(actual.size(), QImage::Format_RGB32);
         for (int y = 0; y < actual.height(); ++y) {
@@ -70,8 +74,9 @@ void ProcessEventsFor(int ms) {
             const auto* b = reinterpret_cast<const QRgb*>(baseline.constScanLine(y));
             auto* d = reinterpret_cast<QRgb*>(diff.scanLine(y));
             for (int x = 0; x < actual.width(); ++x) {
-                const int delta = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                            std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                const int delta =
+                    std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x]))});
                 worst = std::max(worst, delta);
                 const int grey = qGray(b[x]) / 3 + 40;
                 if (delta > tolerance) {
@@ -84,7 +89,10 @@ void ProcessEventsFor(int ms) {
         }
         if (bad > maxBadPixels)
             problem = QString("%1 pixels differ by more than %2 (largest difference %3, %4 allowed)")
-                          .arg(bad).arg(tolerance).arg(worst).arg(maxBadPixels);
+                          .arg(bad)
+                          .arg(tolerance)
+                          .arg(worst)
+                          .arg(maxBadPixels);
     }
     if (problem.isEmpty()) return ::testing::AssertionSuccess();
     if (update) return writeBaseline();

@@ -40,8 +40,7 @@ frmSplash::frmSplash(std::function<void()> onDone, std::function<void()> onCance
     layout->addStretch();
     layout->addWidget(PBar);
     resize(420, 240);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().center() - rect().center());
+    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(10);

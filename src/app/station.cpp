@@ -48,7 +48,9 @@ Station::Station(QString programFolder, Platform p)
         HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
     };
     hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
-    hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) { HandleShortcutKey(*this, key, shift); };
+    hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {
+        HandleShortcutKey(*this, key, shift);
+    };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(platform, [this] {
         const double stepsPer45 = definitions.StepsPer45Degrees;

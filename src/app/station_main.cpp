@@ -14,10 +14,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("station");
-    QApplication::setApplicationVersion(QString("%1.%2.%3")
-                                            .arg(STATION_VERSION_MAJOR)
-                                            .arg(STATION_VERSION_MINOR)
-                                            .arg(STATION_VERSION_PATCH));
+    QApplication::setApplicationVersion(
+        QString("%1.%2.%3").arg(STATION_VERSION_MAJOR).arg(STATION_VERSION_MINOR).arg(STATION_VERSION_PATCH));
     QCommandLineParser parser;
     parser.setApplicationDescription("Operator station of the bruting machine");
     parser.addHelpOption();
@@ -27,8 +25,8 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument("mesh", "A mesh file to read at start-up.", "[mesh]");
     parser.process(app);
 
-    const QString folder = QDir(parser.isSet(folderOpt) ? parser.value(folderOpt)
-                                                        : DefaultProgramFolder()).absolutePath();
+    const QString folder =
+        QDir(parser.isSet(folderOpt) ? parser.value(folderOpt) : DefaultProgramFolder()).absolutePath();
     QString error;
     if (!SeedProgramFolder(folder, ShareFolder(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -43,10 +41,11 @@ int main(int argc, char** argv) {
     Station st(folder, Platform::Create(PlatformConfig::Load(folder)));
     // A lock that could not be made is no second station: say so and end with a failure.
     if (!firstInstance && instance.error() != QLockFile::LockFailedError) {
-        st.Ask().Message(QString("The station cannot start: no lock file can be made in the program folder\n%1\n"
-                                 "Check that the folder exists and can be written.")
-                             .arg(QDir::toNativeSeparators(folder)),
-                         "Station", PromptIcon::Critical);
+        st.Ask().Message(
+            QString("The station cannot start: no lock file can be made in the program folder\n%1\n"
+                    "Check that the folder exists and can be written.")
+                .arg(QDir::toNativeSeparators(folder)),
+            "Station", PromptIcon::Critical);
         return 2;
     }
     StationStart start(st, firstInstance);

@@ -9,8 +9,7 @@
 StationStart::StationStart(Station& st, bool firstInstance) : st_(st), firstInstance_(firstInstance) {
     // Until the main window shows, a closed message box is not the end of the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    splash_ = std::make_unique<frmSplash>([this] { SplashFull(); },
-                                          [] { QApplication::quit(); });
+    splash_ = std::make_unique<frmSplash>([this] { SplashFull(); }, [] { QApplication::quit(); });
     splash_->show();
 }
 

@@ -18,7 +18,7 @@ namespace {
 // The windows of the layout file's six blocks, in order; null where the window does not exist.
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
     QWidget* auto1 = st.windows.Find<Auto_Form1>();
-    return {st.windows.Find<main1>(), auto1, st.windows.Find<Auto_Form3>(), nullptr,
+    return {st.windows.Find<main1>(),      auto1,  st.windows.Find<Auto_Form3>(), nullptr,
             st.windows.Find<Auto_Form5>(), nullptr};
 }
 

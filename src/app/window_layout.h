@@ -16,8 +16,8 @@ constexpr double LargestPixels = 16384;
 
 // The layout of a new program folder, in twips (left, top, width, height of the six blocks):
 // a block that holds no usable rectangle takes its place here.
-constexpr double DefaultBlocks[6][4] = {{0, 0, 11520, 8925},     {12000, 9900, 6000, 3000},
-                                        {11700, 0, 6300, 9480},  {0, 9900, 5800, 5400},
+constexpr double DefaultBlocks[6][4] = {{0, 0, 11520, 8925},      {12000, 9900, 6000, 3000},
+                                        {11700, 0, 6300, 9480},   {0, 9900, 5800, 5400},
                                         {6000, 9900, 5700, 5400}, {12000, 9900, 6000, 4500}};
 
 struct Block {

@@ -23,8 +23,8 @@ void Fit(double& start, double& length, int low, int high, int minimum) {
 }  // namespace
 
 WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& available) {
-    static const char* const Names[6] = {"main window", "tool window", "side panel", "bruting chart",
-                                         "bruting panel", "entry window"};
+    static const char* const Names[6] = {"main window",   "tool window",   "side panel",
+                                         "bruting chart", "bruting panel", "entry window"};
     WindowLayout out;
     const QRect area = available.isValid() ? available : QRect(0, 0, 1024, 768);
     int i = 0;
@@ -42,7 +42,8 @@ WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& availabl
         }
         if (!numbers || absurd || px[2] <= 0 || px[3] <= 0) {
             out.Problems << QString("the %1 has %2; it takes the default layout")
-                                .arg(Names[block], numbers ? "a place or size no screen has" : "something that is not a number");
+                                .arg(Names[block], numbers ? "a place or size no screen has"
+                                                           : "something that is not a number");
             for (int k = 0; k < 4; ++k) px[k] = num::Nearest(DefaultBlocks[block][k] / TwipsPerPixel);
         }
         Fit(px[0], px[2], area.left(), area.left() + area.width(), MinimumWidth);

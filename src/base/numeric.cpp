@@ -32,7 +32,7 @@ namespace {
 
 // Decimal digits of |x| with 15 significant digits: digits and the decimal exponent of the first.
 struct Decimal {
-    QString digits;  // no leading zeros (unless the value is 0)
+    QString digits;    // no leading zeros (unless the value is 0)
     int pointPos = 0;  // number of digits before the decimal point (may be <= 0 or > size)
 };
 

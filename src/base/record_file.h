@@ -33,6 +33,7 @@ public:
         explicit FileLock(RecordFile& f);
         ~FileLock();
         bool Locked() const { return locked_; }
+
     private:
         RecordFile& f_;
         bool locked_ = false;

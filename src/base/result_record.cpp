@@ -19,7 +19,8 @@ ResultRecord::ResultRecord() { Clear(); }
 
 void ResultRecord::Clear() {
     bytes_ = QByteArray(RecordLength, ' ');
-    for (int i = FirstReservedField * FieldWidth; i < (LastReservedField + 1) * FieldWidth; ++i) bytes_[i] = '\0';
+    for (int i = FirstReservedField * FieldWidth; i < (LastReservedField + 1) * FieldWidth; ++i)
+        bytes_[i] = '\0';
     for (int f : {100, 250}) {
         bytes_[f * FieldWidth + 6] = '\r';
         bytes_[f * FieldWidth + 7] = '\n';

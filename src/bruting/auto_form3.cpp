@@ -162,8 +162,10 @@ void ClickControl(QWidget* w) {
         return;
     }
     const QPointF c(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
     QCoreApplication::sendEvent(w, &release);
 }
@@ -175,9 +177,9 @@ QWidget* BrutingPanelControl(Station& st, const char* name) {
 
 // The twelve main boxes and the result boxes they mirror.
 constexpr const char* MainPairs[12][2] = {
-    {"ScMainP(0)", "ScDia"},    {"ScMainP(1)", "ScBotA"},   {"ScMainP(2)", "ScCrnA"},
-    {"ScMainP(3)", "ScCrnH"},   {"ScMainP(4)", "ScGrd"},    {"ScMainTbl", "ScTbl"},
-    {"ScMainTht", "ScTht"},     {"ScMainTL", "ScTL"},       {"ScMainCL", "ScCL"},
+    {"ScMainP(0)", "ScDia"},      {"ScMainP(1)", "ScBotA"}, {"ScMainP(2)", "ScCrnA"},
+    {"ScMainP(3)", "ScCrnH"},     {"ScMainP(4)", "ScGrd"},  {"ScMainTbl", "ScTbl"},
+    {"ScMainTht", "ScTht"},       {"ScMainTL", "ScTL"},     {"ScMainCL", "ScCL"},
     {"ScMainClDash", "ScCLDash"}, {"ScMainActH", "ScActH"}, {"ScMainActHDash", "ScActHDash"}};
 
 void CopyBoxes(const Auto_Form3& w, bool mainFromResults) {
@@ -293,7 +295,7 @@ void Auto_Form3::BuildMainPage(QVBoxLayout* outer) {
         g1->addWidget(ScMainP[i], i, 2);
     }
     const std::pair<const char*, QLineEdit*> mirrored[] = {
-        {"Table", ScMainTbl}, {"T.Ht", ScMainTht}, {"TL", ScMainTL}, {"CL", ScMainCL},
+        {"Table", ScMainTbl},  {"T.Ht", ScMainTht},   {"TL", ScMainTL},          {"CL", ScMainCL},
         {"CL'", ScMainClDash}, {"Act H", ScMainActH}, {"Act H'", ScMainActHDash}};
     int row = 0;
     for (const auto& [cap, box] : mirrored) {
@@ -401,9 +403,9 @@ void Auto_Form3::BuildLinkFrame(QVBoxLayout* outer) {
     Frame1[0]->setFrameShape(QFrame::StyledPanel);
     auto* f0 = new QGridLayout(Frame1[0]);
     f0->setSpacing(2);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label5[1], label32, Label5[0], Label5[2], Command8,
-                                                       Command13, Command14, Command31, Command6, Text11,
-                                                       label31})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label5[1], label32, Label5[0], Label5[2], Command8, Command13,
+                                         Command14, Command31, Command6, Text11, label31})
         w->setParent(Frame1[0]);
     f0->addWidget(Label5[1], 0, 0);
     f0->addWidget(label32, 0, 1);
@@ -558,8 +560,10 @@ void Auto_Form3::ConnectHandlers() {
 
     for (int i = 0; i < 2; ++i)
         connect(Image1[i], &PanelButtonLabel::clicked, this, [this, i] { Image1_Click(i); });
-    for (auto& [i, b] : ArrowUp) connect(b, &QToolButton::clicked, this, [this, i = i] { Arrow_Click(i, true); });
-    for (auto& [i, b] : ArrowDown) connect(b, &QToolButton::clicked, this, [this, i = i] { Arrow_Click(i, false); });
+    for (auto& [i, b] : ArrowUp)
+        connect(b, &QToolButton::clicked, this, [this, i = i] { Arrow_Click(i, true); });
+    for (auto& [i, b] : ArrowDown)
+        connect(b, &QToolButton::clicked, this, [this, i = i] { Arrow_Click(i, false); });
     connect(LKTbl, &QCheckBox::clicked, this, [this] { st_.core.EditState = EditStates::Table; });
     for (int i = 0; i < 4; ++i)
         connect(Label1[i], &PanelButtonLabel::clicked, this, [this, i] { Label1_Click(i); });
@@ -570,12 +574,14 @@ void Auto_Form3::ConnectHandlers() {
     for (int i = 0; i < 5; ++i) {
         WheelBox* box = ScMainP[i];
         box->Step = i == 0 ? 0.01 : 1;
-        connect(box, &WheelBox::focusEntered, this, [this, i] { st_.bruting.LastMainBox = static_cast<int16_t>(i); });
+        connect(box, &WheelBox::focusEntered, this,
+                [this, i] { st_.bruting.LastMainBox = static_cast<int16_t>(i); });
         connect(box, &WheelBox::focusLeft, this, [this, i] { MainBox_LostFocus(i); });
         connect(box, &WheelBox::pressed, this, [this, i] { MainBox_LostFocus(i); });
     }
     for (int i = 0; i < static_cast<int>(RIRPara.size()); ++i) {
-        connect(RIRPara[i], &MouseLabel::pressed, this, [this, i](Qt::MouseButton b) { RIRPara_MouseDown(i, b); });
+        connect(RIRPara[i], &MouseLabel::pressed, this,
+                [this, i](Qt::MouseButton b) { RIRPara_MouseDown(i, b); });
         connect(RIRPara[i], &MouseLabel::doubleClicked, this, [this, i] { RIRPara_DblClick(i); });
         connect(RIRPara[i], &MouseLabel::hovered, this, [this, i] {
             for (QLabel* icon : RIRPara) icon->setFrameShape(QFrame::NoFrame);
@@ -583,7 +589,8 @@ void Auto_Form3::ConnectHandlers() {
         });
     }
     // A double click on a distance value moves the feed by it (the controller link's move).
-    for (MouseLabel* l : Label2) connect(l, &MouseLabel::doubleClicked, this, [this] { MicronMoveSidePanel(st_); });
+    for (MouseLabel* l : Label2)
+        connect(l, &MouseLabel::doubleClicked, this, [this] { MicronMoveSidePanel(st_); });
     for (ClickFrame* f : Frame1) connect(f, &ClickFrame::clicked, this, [this] { FocusMainWindow(st_); });
 
     // Enter in a box: its own action, then the focus moves on as with Tab. The record paste box
@@ -668,7 +675,8 @@ bool Auto_Form3::PreviewKey(QWidget* w, QKeyEvent* k) {
         return true;
     }
     const QString text = k->text();
-    if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+    if (text.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
         return false;
     const char16_t ch = text.at(0).unicode();
     static const QString ModeKeys = "dbcthg";
@@ -732,8 +740,9 @@ void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
 }
 
 void Auto_Form3::RIRPara_DblClick(int index) {
-    static const int16_t States[6] = {EditStates::PavilionAngle, EditStates::CrownAngle, EditStates::Diameter,
-                                      EditStates::Girdle,        EditStates::CrownHeight, EditStates::Table};
+    static const int16_t States[6] = {EditStates::PavilionAngle, EditStates::CrownAngle,
+                                      EditStates::Diameter,      EditStates::Girdle,
+                                      EditStates::CrownHeight,   EditStates::Table};
     if (index < 6) st_.core.EditState = States[index];
 }
 
@@ -985,15 +994,12 @@ void Auto_Form3::Command31_Click() {
 
 void Auto_Form3::Timer1_Timer() {
     if (st_.core.SpeedLevel != 9) return;
-    SetBackColour(Command31, BackColour(Command31) == QColor(Qt::red) ? QColor(Qt::white)
-                                                                      : QColor(Qt::red));
+    SetBackColour(Command31, BackColour(Command31) == QColor(Qt::red) ? QColor(Qt::white) : QColor(Qt::red));
 }
 
 // ---- Services ----
 
-Auto_Form3& GetAuto_Form3(Station& st) {
-    return st.windows.Get<Auto_Form3>(st);
-}
+Auto_Form3& GetAuto_Form3(Station& st) { return st.windows.Get<Auto_Form3>(st); }
 
 void ShowEncoderAngle(Station& st, const QString& angleText, const QString& stoneAngleText) {
     Auto_Form3* panel = st.windows.Find<Auto_Form3>();
@@ -1079,7 +1085,8 @@ void ApplyMainParameters(Station& st) {
     Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
     // A main box without a number gets back the value shown before; the operator is told.
-    static const char* const Names[5] = {"Diameter", "Pavilion angle", "Crown angle", "Crown height", "Girdle"};
+    static const char* const Names[5] = {"Diameter", "Pavilion angle", "Crown angle", "Crown height",
+                                         "Girdle"};
     QStringList refused;
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
@@ -1148,8 +1155,10 @@ bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* pro
     }
     if (fields.isEmpty()) return fail("The record holds no field ended by \";\".");
     record.Entry = fields[0];
-    const std::pair<int, double*> wanted[] = {{8, &record.DiameterMm},  {10, &record.CrownHeight},
-                                              {11, &record.CrownAngle}, {14, &record.PavilionAngle},
+    const std::pair<int, double*> wanted[] = {{8, &record.DiameterMm},
+                                              {10, &record.CrownHeight},
+                                              {11, &record.CrownAngle},
+                                              {14, &record.PavilionAngle},
                                               {16, &record.Girdle}};
     for (const auto& [n, value] : wanted) {
         if (n > fields.size()) return fail(QString("Field %1 is missing.").arg(n));

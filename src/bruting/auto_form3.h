@@ -86,8 +86,8 @@ public:
     // ---- Pages ----
     std::array<PanelButtonLabel*, 2> Image1{};  // page switch: 0 main parameters, 1 results
     std::array<QLabel*, 2> TabImage{};          // marker of the page shown
-    QFrame* Param1 = nullptr;                    // main parameter page
-    QFrame* Param2 = nullptr;                    // results page, a window on the tall Pic2
+    QFrame* Param1 = nullptr;                   // main parameter page
+    QFrame* Param2 = nullptr;                   // results page, a window on the tall Pic2
     DragPicture* Pic2 = nullptr;
     // Results page: further result boxes, the arrows (by EditState index) and the steppers.
     QLineEdit* ScDiaM = nullptr;
@@ -114,11 +114,11 @@ public:
     QLineEdit* FeedMotorVal_text = nullptr;
     PanelButtonLabel* Lreset = nullptr;
     std::array<PanelButtonLabel*, 3> Label9{};  // start, reset, pause of the bruting run
-    QPushButton* Command7 = nullptr;   // plan turn " FLIP" / "FLIP" / "ZER0"
-    QPushButton* Command9 = nullptr;   // "NORM" / "ZOOM"
-    QPushButton* Command10 = nullptr;  // "LOAD ZUZ"
-    QPushButton* Command11 = nullptr;  // "P_ON" / "P_OFF"
-    QPushButton* Command12 = nullptr;  // "R_ON" / "R_OFF"
+    QPushButton* Command7 = nullptr;            // plan turn " FLIP" / "FLIP" / "ZER0"
+    QPushButton* Command9 = nullptr;            // "NORM" / "ZOOM"
+    QPushButton* Command10 = nullptr;           // "LOAD ZUZ"
+    QPushButton* Command11 = nullptr;           // "P_ON" / "P_OFF"
+    QPushButton* Command12 = nullptr;           // "R_ON" / "R_OFF"
 
     // ---- Tools picture ----
     QFrame* Picture3 = nullptr;
@@ -132,13 +132,13 @@ public:
     // ---- Record row ----
     ClickBox* Text10 = nullptr;  // record paste
     QLineEdit* TxtRec = nullptr;
-    QPushButton* Command4 = nullptr;  // "&Go"
-    QPushButton* Command5 = nullptr;  // "&Save"
-    QPushButton* Command3 = nullptr;  // "&V- Data"
+    QPushButton* Command4 = nullptr;      // "&Go"
+    QPushButton* Command5 = nullptr;      // "&Save"
+    QPushButton* Command3 = nullptr;      // "&V- Data"
     QPushButton* RecDirectPrv = nullptr;  // "<"
     QPushButton* RecDirectNxt = nullptr;  // ">"
-    QPushButton* Command1 = nullptr;  // "Prn &1"
-    QPushButton* Command2 = nullptr;  // "Prn &2"
+    QPushButton* Command1 = nullptr;      // "Prn &1"
+    QPushButton* Command2 = nullptr;      // "Prn &2"
     PanelButtonLabel* Image55 = nullptr;
 
     // ---- Status boxes ----
@@ -275,7 +275,7 @@ public:
     QLineEdit* ScMainTL = nullptr;
     QLineEdit* ScMainCL = nullptr;
     QLineEdit* ScMainClDash = nullptr;
-    QCheckBox* LKTbl = nullptr;  // table lock
+    QCheckBox* LKTbl = nullptr;            // table lock
     std::array<MouseLabel*, 9> RIRPara{};  // parameter icons
     // ---- end of register holders ----
 };

@@ -39,9 +39,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
 
 void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
 
-Auto_Form5& GetAuto_Form5(Station& st) {
-    return st.windows.Get<Auto_Form5>(st);
-}
+Auto_Form5& GetAuto_Form5(Station& st) { return st.windows.Get<Auto_Form5>(st); }
 
 namespace {
 

@@ -32,8 +32,8 @@ private:
 
     // ---- Register holders: controls that hold settings register lines ----
 public:
-    QScrollBar* MOne = nullptr;   // main-motor M1 speed
-    QScrollBar* MTwo = nullptr;   // stroke-motor M2 speed
+    QScrollBar* MOne = nullptr;  // main-motor M1 speed
+    QScrollBar* MTwo = nullptr;  // stroke-motor M2 speed
     QCheckBox* ModeAuto = nullptr;
     QCheckBox* ModeCut = nullptr;
     QCheckBox* ModeZoet = nullptr;
@@ -43,7 +43,7 @@ public:
     QProgressBar* ZTime = nullptr;  // its single-precision value is the property "SingleValue"
     QLabel* ScStartTime = nullptr;
     QLabel* TxtTTime = nullptr;
-    QLabel* LBCyCle = nullptr;     // the cycle file's name; its tool tip the whole path
+    QLabel* LBCyCle = nullptr;  // the cycle file's name; its tool tip the whole path
     // The motor position counters are the panel's properties "MotoCnt1".."MotoCnt3".
     // ---- end of register holders ----
 };

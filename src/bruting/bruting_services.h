@@ -105,12 +105,12 @@ void ApplyMainParameters(Station& st);
 
 // One pasted plan record: the stone identification and the five values the plan takes.
 struct PastedPlanRecord {
-    QString Entry;          // field 1
-    double DiameterMm = 0;  // field 8
-    double CrownHeight = 0; // field 10
-    double CrownAngle = 0;  // field 11
-    double PavilionAngle = 0; // field 14
-    double Girdle = 0;      // field 16
+    QString Entry;             // field 1
+    double DiameterMm = 0;     // field 8
+    double CrownHeight = 0;    // field 10
+    double CrownAngle = 0;     // field 11
+    double PavilionAngle = 0;  // field 14
+    double Girdle = 0;         // field 16
 };
 // Reads a record as the side panel's paste box takes it: after the last "]", fields ended by
 // ";" (a trailing text without ";" is no field), up to the first empty field. False, with the

@@ -83,27 +83,26 @@ void CreateRegisterHolders(Auto_Form3& w) {
     w.MoveStep = named(new QComboBox(&w), "MoveStep");
     w.MoveStep->addItems({"1", "2", "2.5", "5", "10", "12.5", "25", "50", "100"});
     QLineEdit** boxes[] = {
-        &w.ScDia,    &w.ScDiaDevi,    &w.ScDiaSym,  &w.ScBotA,     &w.ScBotADD,   &w.ScBotACut,
-        &w.ScBotH,   &w.ScBotHMm,     &w.ScBotHCut, &w.ScCrnA,     &w.ScCrnADD,   &w.ScCrnACut,
-        &w.ScCrnH,   &w.ScCrnHMm,     &w.ScCrnHCut, &w.ScTbl,      &w.ScTblMm,    &w.ScTblCut,
-        &w.ScGrd,    &w.ScGrdMm,      &w.ScGrdCut,  &w.ScTht,      &w.ScThtMm,    &w.ScThtCut,
-        &w.ScActH,   &w.ScActHMm,     &w.ScActHDash, &w.ScActHDashmm, &w.ScStar,  &w.ScUpper,
-        &w.ScHalves, &w.ScTL,         &w.ScCuletO,  &w.ScCL,       &w.ScCLDash,   &w.ScLG,
-        &w.ScLGSix,  &w.ScUG,         &w.ScUGSix,   &w.ScKnife,    &w.ScTilt,     &w.ScSpread,
-        &w.ScDeduc,  &w.ScCharni,     &w.ScSize,    &w.ScShape,    &w.ScWeight,   &w.ScCutOver,
-        &w.ScDiaMin, &w.ScDiaMax,     &w.ScDiaDev,  &w.ScMainTbl,  &w.ScMainTht,  &w.ScMainActH,
-        &w.ScMainActHDash, &w.ScMainTL, &w.ScMainCL, &w.ScMainClDash};
+        &w.ScDia,          &w.ScDiaDevi, &w.ScDiaSym,   &w.ScBotA,       &w.ScBotADD,  &w.ScBotACut,
+        &w.ScBotH,         &w.ScBotHMm,  &w.ScBotHCut,  &w.ScCrnA,       &w.ScCrnADD,  &w.ScCrnACut,
+        &w.ScCrnH,         &w.ScCrnHMm,  &w.ScCrnHCut,  &w.ScTbl,        &w.ScTblMm,   &w.ScTblCut,
+        &w.ScGrd,          &w.ScGrdMm,   &w.ScGrdCut,   &w.ScTht,        &w.ScThtMm,   &w.ScThtCut,
+        &w.ScActH,         &w.ScActHMm,  &w.ScActHDash, &w.ScActHDashmm, &w.ScStar,    &w.ScUpper,
+        &w.ScHalves,       &w.ScTL,      &w.ScCuletO,   &w.ScCL,         &w.ScCLDash,  &w.ScLG,
+        &w.ScLGSix,        &w.ScUG,      &w.ScUGSix,    &w.ScKnife,      &w.ScTilt,    &w.ScSpread,
+        &w.ScDeduc,        &w.ScCharni,  &w.ScSize,     &w.ScShape,      &w.ScWeight,  &w.ScCutOver,
+        &w.ScDiaMin,       &w.ScDiaMax,  &w.ScDiaDev,   &w.ScMainTbl,    &w.ScMainTht, &w.ScMainActH,
+        &w.ScMainActHDash, &w.ScMainTL,  &w.ScMainCL,   &w.ScMainClDash};
     const char* names[] = {
-        "ScDia",    "ScDiaDevi",    "ScDiaSym",  "ScBotA",     "ScBotADD",   "ScBotACut",
-        "ScBotH",   "ScBotHMm",     "ScBotHCut", "ScCrnA",     "ScCrnADD",   "ScCrnACut",
-        "ScCrnH",   "ScCrnHMm",     "ScCrnHCut", "ScTbl",      "ScTblMm",    "ScTblCut",
-        "ScGrd",    "ScGrdMm",      "ScGrdCut",  "ScTht",      "ScThtMm",    "ScThtCut",
-        "ScActH",   "ScActHMm",     "ScActHDash", "ScActHDashmm", "ScStar",  "ScUpper",
-        "ScHalves", "ScTL",         "ScCuletO",  "ScCL",       "ScCLDash",   "ScLG",
-        "ScLGSix",  "ScUG",         "ScUGSix",   "ScKnife",    "ScTilt",     "ScSpread",
-        "ScDeduc",  "ScCharni",     "ScSize",    "ScShape",    "ScWeight",   "ScCutOver",
-        "ScDiaMin", "ScDiaMax",     "ScDiaDev",  "ScMainTbl",  "ScMainTht",  "ScMainActH",
-        "ScMainActHDash", "ScMainTL", "ScMainCL", "ScMainClDash"};
+        "ScDia",     "ScDiaDevi",   "ScDiaSym",  "ScBotA",    "ScBotADD",   "ScBotACut",      "ScBotH",
+        "ScBotHMm",  "ScBotHCut",   "ScCrnA",    "ScCrnADD",  "ScCrnACut",  "ScCrnH",         "ScCrnHMm",
+        "ScCrnHCut", "ScTbl",       "ScTblMm",   "ScTblCut",  "ScGrd",      "ScGrdMm",        "ScGrdCut",
+        "ScTht",     "ScThtMm",     "ScThtCut",  "ScActH",    "ScActHMm",   "ScActHDash",     "ScActHDashmm",
+        "ScStar",    "ScUpper",     "ScHalves",  "ScTL",      "ScCuletO",   "ScCL",           "ScCLDash",
+        "ScLG",      "ScLGSix",     "ScUG",      "ScUGSix",   "ScKnife",    "ScTilt",         "ScSpread",
+        "ScDeduc",   "ScCharni",    "ScSize",    "ScShape",   "ScWeight",   "ScCutOver",      "ScDiaMin",
+        "ScDiaMax",  "ScDiaDev",    "ScMainTbl", "ScMainTht", "ScMainActH", "ScMainActHDash", "ScMainTL",
+        "ScMainCL",  "ScMainClDash"};
     static_assert(std::size(boxes) == std::size(names));
     for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = named(new QLineEdit(&w), names[i]);
     for (int i = 0; i < 5; ++i) w.ScMainP[i] = named(new WheelBox(&w), QString("ScMainP(%1)").arg(i));
@@ -115,20 +114,20 @@ void CreateRegisterHolders(Auto_Form3& w) {
 QWidget* BrutingRegisterHolder(Station& st, char holder, bool make) {
     if (!make) {
         switch (holder) {
-            case 'B': return st.windows.Find<Auto_Form5>();
-            case 'S': return st.windows.Find<Auto_Form3>();
-            case 'L': return st.windows.Find<Auto_Form1>();
-            case 'D': return st.windows.Find<Auto_Form17>();
-            case 'A': return st.windows.Find<Auto_Form18>();
-            default: return nullptr;
+        case 'B': return st.windows.Find<Auto_Form5>();
+        case 'S': return st.windows.Find<Auto_Form3>();
+        case 'L': return st.windows.Find<Auto_Form1>();
+        case 'D': return st.windows.Find<Auto_Form17>();
+        case 'A': return st.windows.Find<Auto_Form18>();
+        default: return nullptr;
         }
     }
     switch (holder) {
-        case 'B': return &GetAuto_Form5(st);
-        case 'S': return &GetAuto_Form3(st);
-        case 'L': return &st.windows.Get<Auto_Form1>(st);
-        case 'D': return &st.windows.Get<Auto_Form17>(st);
-        case 'A': return &st.windows.Get<Auto_Form18>(st);
-        default: return nullptr;
+    case 'B': return &GetAuto_Form5(st);
+    case 'S': return &GetAuto_Form3(st);
+    case 'L': return &st.windows.Get<Auto_Form1>(st);
+    case 'D': return &st.windows.Get<Auto_Form17>(st);
+    case 'A': return &st.windows.Get<Auto_Form18>(st);
+    default: return nullptr;
     }
 }

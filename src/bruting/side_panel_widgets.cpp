@@ -36,18 +36,11 @@ void ClickBox::mouseReleaseEvent(QMouseEvent* e) {
 
 bool MouseLabel::event(QEvent* e) {
     switch (e->type()) {
-    case QEvent::MouseButtonPress:
-        emit pressed(static_cast<QMouseEvent*>(e)->button());
-        return true;
-    case QEvent::MouseButtonDblClick:
-        emit doubleClicked();
-        return true;
+    case QEvent::MouseButtonPress: emit pressed(static_cast<QMouseEvent*>(e)->button()); return true;
+    case QEvent::MouseButtonDblClick: emit doubleClicked(); return true;
     case QEvent::MouseMove:
-    case QEvent::Enter:
-        emit hovered();
-        break;
-    default:
-        break;
+    case QEvent::Enter: emit hovered(); break;
+    default: break;
     }
     return QLabel::event(e);
 }

@@ -9,10 +9,9 @@
 
 // Which quantity the mouse and the value keys edit.
 namespace EditStates {
-constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, CrownHeight = 4,
-                  Diameter = 5, Girdle = 6, TopCameraRotation = 9, XLine = 10, BrutingLine = 12,
-                  AdjustLine = 13, ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100,
-                  TwoClickDone = 101;
+constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, CrownHeight = 4, Diameter = 5,
+                  Girdle = 6, TopCameraRotation = 9, XLine = 10, BrutingLine = 12, AdjustLine = 13,
+                  ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100, TwoClickDone = 101;
 }
 
 // Half-step patterns of the stepper axes: low nibble (axes 1, 2) and high nibble (axis 3).
@@ -41,7 +40,7 @@ struct CoreState {
     double BrutLineRow = 0;
     int16_t AdjustLineColumn = 0;
     std::array<int16_t, 3> CriticalFlags{};  // weight, diameter, cut
-    bool CriticalFlagsChecked = false;        // the critical check has set the flags
+    bool CriticalFlagsChecked = false;       // the critical check has set the flags
     float MoveStepSize = 1;
     double FineStep = 0.1;  // a tenth of MoveStepSize
     int PictureCounter = 1;
@@ -57,8 +56,8 @@ struct CoreState {
     double ViewAngle = 0;
     QString ControllerStatus;
     int16_t SpeedLevel = 0;
-    QString ReceiveBuffer;          // text received and not yet cut by the parser
-    bool LinkErrorReported = false; // a lost line is reported once
+    QString ReceiveBuffer;           // text received and not yet cut by the parser
+    bool LinkErrorReported = false;  // a lost line is reported once
 
     // Port byte and stepper axes.
     uint8_t OutputPortByte = 240;
@@ -90,8 +89,8 @@ struct CoreState {
     std::array<bool, 4> PlanMenuChecked{true, false, false, false};
 
     // Motor timing and the port byte.
-    int64_t DelayedCounts = 0;      // sum of the counts Delay has waited since start-up
-    int64_t WritePortByteCalls = 0; // the port-output routine writes nothing; calls are counted
+    int64_t DelayedCounts = 0;       // sum of the counts Delay has waited since start-up
+    int64_t WritePortByteCalls = 0;  // the port-output routine writes nothing; calls are counted
     // Captions of the side panel's distance labels Label2 (2) (X) and Label2 (3) (Y), read by the
     // micron moves, and the two-click measurement's press point and drag point that the side
     // panel's micron move sets back to 0.

@@ -38,33 +38,33 @@ int16_t FileErrorText(Station& st, int n) {
     QString text;
     PromptButtons buttons = PromptButtons::Ok;
     switch (n) {
-        case 52:
-        case 64: text = "That filename is illegal."; break;
-        case 54: text = "Can't open your file for that type of access."; break;
-        case 55: text = "That file is already open."; break;
-        case 57: text = "The disk is full."; break;
-        case 62:
-            text = "This file has a nonstandard end-of-file marker,"
-                   "or an attempt was made to read beyond "
-                   "the end-of-file marker.";
-            break;
-        case 68:
-            text = "That device appears to be unavailable.";
-            buttons = PromptButtons::RetryCancel;
-            break;
-        case 71: text = "The disk is not ready."; break;
-        case 76: text = "That path doesn't exist."; break;
-        default: return 3;
+    case 52:
+    case 64: text = "That filename is illegal."; break;
+    case 54: text = "Can't open your file for that type of access."; break;
+    case 55: text = "That file is already open."; break;
+    case 57: text = "The disk is full."; break;
+    case 62:
+        text =
+            "This file has a nonstandard end-of-file marker,"
+            "or an attempt was made to read beyond "
+            "the end-of-file marker.";
+        break;
+    case 68:
+        text = "That device appears to be unavailable.";
+        buttons = PromptButtons::RetryCancel;
+        break;
+    case 71: text = "The disk is not ready."; break;
+    case 76: text = "That path doesn't exist."; break;
+    default: return 3;
     }
     switch (st.Ask().Ask(text, "File Error", PromptIcon::Warning, buttons)) {
-        case PromptAnswer::Retry: return 0;
-        case PromptAnswer::Ignore: return 1;
-        default: return 2;
+    case PromptAnswer::Retry: return 0;
+    case PromptAnswer::Ignore: return 1;
+    default: return 2;
     }
 }
 
-CheckedFile OpenFileChecked(Station& st, QString& name, int16_t mode, int16_t recordLength,
-                            int16_t ask) {
+CheckedFile OpenFileChecked(Station& st, QString& name, int16_t mode, int16_t recordLength, int16_t ask) {
     CheckedFile result;
     // Each step is repeated while the operator asks to retry its error.
     auto failed = [&](int error) { return FileErrorText(st, error) != 0; };
@@ -72,12 +72,10 @@ CheckedFile OpenFileChecked(Station& st, QString& name, int16_t mode, int16_t re
         if (failed(FileErrors::BadName)) return result;
     if (ask != 0) {
         if (QFileInfo::exists(name)) {
-            if (mode == 1 &&
-                st.Ask().Ask("Replace contents of " + name + "?", "Replace File?",
-                             PromptIcon::Warning, PromptButtons::OkCancel) != PromptAnswer::Ok)
+            if (mode == 1 && st.Ask().Ask("Replace contents of " + name + "?", "Replace File?",
+                                          PromptIcon::Warning, PromptButtons::OkCancel) != PromptAnswer::Ok)
                 return result;
-        } else if (st.Ask().Ask("The file " + name + " does not exist. " +
-                                    "Do you want to create it?",
+        } else if (st.Ask().Ask("The file " + name + " does not exist. " + "Do you want to create it?",
                                 "Create File?", PromptIcon::None,
                                 PromptButtons::OkCancel) != PromptAnswer::Ok) {
             return result;
@@ -85,12 +83,12 @@ CheckedFile OpenFileChecked(Station& st, QString& name, int16_t mode, int16_t re
     }
     QIODevice::OpenMode how;
     switch (mode) {
-        case 1: how = QIODevice::WriteOnly | QIODevice::Truncate; break;
-        case 2: how = QIODevice::ReadOnly; break;
-        case 3: how = QIODevice::WriteOnly | QIODevice::Append; break;
-        case 4:
-        case 5: how = QIODevice::ReadWrite; break;
-        default: return result;
+    case 1: how = QIODevice::WriteOnly | QIODevice::Truncate; break;
+    case 2: how = QIODevice::ReadOnly; break;
+    case 3: how = QIODevice::WriteOnly | QIODevice::Append; break;
+    case 4:
+    case 5: how = QIODevice::ReadWrite; break;
+    default: return result;
     }
     for (;;) {
         auto f = std::make_unique<QFile>(name);
@@ -105,7 +103,6 @@ CheckedFile OpenFileChecked(Station& st, QString& name, int16_t mode, int16_t re
 }
 
 void FillShapeSuffixes(Station& st) {
-    const char* suffixes[12] = {"_57", "_m", "_p", "_o", "_h", "_r",
-                                "_b",  "_w", "_T", "_n", "_l", "_s"};
+    const char* suffixes[12] = {"_57", "_m", "_p", "_o", "_h", "_r", "_b", "_w", "_T", "_n", "_l", "_s"};
     for (int i = 0; i < 12; ++i) st.core.ShapeSuffixes[i] = suffixes[i];
 }

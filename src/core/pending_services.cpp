@@ -5,6 +5,7 @@
 void ClearFieldHighlight(Station&) {}
 // Until the Plan menu is built its ticks are kept as flags.
 void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
-    if (item >= 0 && item < static_cast<int>(st.core.PlanMenuChecked.size())) st.core.PlanMenuChecked[item] = checked;
+    if (item >= 0 && item < static_cast<int>(st.core.PlanMenuChecked.size()))
+        st.core.PlanMenuChecked[item] = checked;
 }
 void SetDrawStyleMenuItemChecked(Station&, int, bool) {}

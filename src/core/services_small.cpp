@@ -24,9 +24,11 @@ void ReportFileProblem(Station& st, const QString& problem, const QString& title
 void TellStartupProblems(Station& st) {
     auto& c = st.core;
     if (c.StartupProblems.isEmpty()) return;
-    const QString text = QStringLiteral("These settings files could not be read as they stand; the station goes on as each "
-                                        "line says:\r\n") +
-                         c.StartupProblems.join(QStringLiteral("\r\n"));
+    const QString text =
+        QStringLiteral(
+            "These settings files could not be read as they stand; the station goes on as each "
+            "line says:\r\n") +
+        c.StartupProblems.join(QStringLiteral("\r\n"));
     c.StartupProblems.clear();
     st.Ask().Message(text, QStringLiteral("Settings"), PromptIcon::Warning);
 }
@@ -98,8 +100,8 @@ void RunUserBatch(Station& st) {
     if (!QFileInfo(path).isFile()) {
         if (!st.core.UserBatchMissingReported) {
             st.core.UserBatchMissingReported = true;
-            st.Ask().Message("The batch file \"your.bat\" is not in the program folder.",
-                             InformationTitle, PromptIcon::Information);
+            st.Ask().Message("The batch file \"your.bat\" is not in the program folder.", InformationTitle,
+                             PromptIcon::Information);
         }
         return;
     }

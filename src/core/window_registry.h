@@ -111,6 +111,6 @@ private:
             }
     }
 
-    std::vector<Entry> entries_;   // in the order of making
+    std::vector<Entry> entries_;  // in the order of making
     std::vector<QPointer<QWidget>> released_;
 };

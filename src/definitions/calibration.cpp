@@ -24,9 +24,9 @@ struct DefaultSlot {
     int Slot;
     int16_t Value;
 };
-const DefaultSlot DefaultCalibration1[] = {{0, 100}, {3, 100},  {7, 128},  {10, 400}, {11, 288}, {12, 384},
-                                           {15, 10}, {16, 384}, {26, 768}, {27, 576}, {28, 128}, {29, 128},
-                                           {30, 128}, {47, 2},  {48, -1},  {49, 288}};
+const DefaultSlot DefaultCalibration1[] = {{0, 100},  {3, 100},  {7, 128},  {10, 400}, {11, 288}, {12, 384},
+                                           {15, 10},  {16, 384}, {26, 768}, {27, 576}, {28, 128}, {29, 128},
+                                           {30, 128}, {47, 2},   {48, -1},  {49, 288}};
 const DefaultSlot DefaultCalibration2[] = {{0, 100}, {28, 128}, {29, 128}, {50, 128}};
 
 template <size_t N>
@@ -50,8 +50,7 @@ bool LoadCalibration(Station& st, const QString& name, const QByteArray& default
 }
 
 bool SaveLive(Station& st, const QString& name, const RecordSpec& spec,
-              void (*putLive)(Station&, EditorRecord&),
-              void (*apply)(Station&, const EditorRecord&)) {
+              void (*putLive)(Station&, EditorRecord&), void (*apply)(Station&, const EditorRecord&)) {
     EditorRecord rec(spec);
     QString why;
     const RecordLoad r = rec.Load(st, name, EditorRecord::Mode::Interactive, &why);
@@ -67,9 +66,9 @@ bool SaveLive(Station& st, const QString& name, const RecordSpec& spec,
     putLive(st, rec);
     st.definitions.LiveCalibrationSave = was;
     if (!rec.Write(st, &why)) {
-        st.Ask().Message(QStringLiteral("The calibration file ") + name +
-                             QStringLiteral(" could not be written: ") + why,
-                         spec.Caption, PromptIcon::Warning);
+        st.Ask().Message(
+            QStringLiteral("The calibration file ") + name + QStringLiteral(" could not be written: ") + why,
+            spec.Caption, PromptIcon::Warning);
         return false;
     }
     apply(st, rec);
@@ -87,10 +86,10 @@ QString Calibration2FileName(const Station& st) {
 double CalibrationFactor(const std::array<double, 100>& slotValues, int calibrationSet) {
     int w = 0;
     switch (calibrationSet) {
-        case 2: w = 33; break;
-        case 3: w = 35; break;
-        case 4: w = 37; break;
-        default: w = 0; break;
+    case 2: w = 33; break;
+    case 3: w = 35; break;
+    case 4: w = 37; break;
+    default: w = 0; break;
     }
     const double f = slotValues[w] + slotValues[w + 1] / 100.0;
     return f > 0 ? f : 1;
@@ -167,9 +166,8 @@ void ApplyCalibrationRecord(Station& st, const EditorRecord& rec) {
     d.TopViewCentre = QPointF(v[12], v[11]);
     d.SideViewCentre = QPointF(v[16], v[49]);
     if (st.core.MachineModel > 0) p.PlanAuxValue[sm.PlanSlot] = v[40];
-    d.LensTable = {static_cast<int16_t>(v[35]), static_cast<int16_t>(v[36]),
-                   static_cast<int16_t>(v[37]), static_cast<int16_t>(v[38]),
-                   static_cast<int16_t>(v[48])};
+    d.LensTable = {static_cast<int16_t>(v[35]), static_cast<int16_t>(v[36]), static_cast<int16_t>(v[37]),
+                   static_cast<int16_t>(v[38]), static_cast<int16_t>(v[48])};
     d.VideoLeft = static_cast<int>(v[24]);
     d.VideoTop = static_cast<int>(v[25]);
     d.PixelsPerMm = CalibrationFactor(v, d.CalibrationSet);
@@ -220,15 +218,15 @@ void LoadCalibration2(Station& st, DefinitionProblems& problems) {
 }
 
 bool SaveLiveCalibration1(Station& st) {
-    const bool ok = SaveLive(st, Calibration1FileName(st), recspec::Calibration1(),
-                             PutLiveCalibration1, ApplyCalibrationRecord);
+    const bool ok = SaveLive(st, Calibration1FileName(st), recspec::Calibration1(), PutLiveCalibration1,
+                             ApplyCalibrationRecord);
     ApplyPlanShape(st);
     return ok;
 }
 
 bool SaveLiveCalibration2(Station& st) {
-    const bool ok = SaveLive(st, Calibration2FileName(st), recspec::Calibration2(),
-                             PutLiveCalibration2, ApplyTopCalibrationRecord);
+    const bool ok = SaveLive(st, Calibration2FileName(st), recspec::Calibration2(), PutLiveCalibration2,
+                             ApplyTopCalibrationRecord);
     ApplyPlanShape(st);
     return ok;
 }
@@ -301,8 +299,8 @@ GaugeOutcome CalibrateGaugeDiameter(Station& st, const QString& newText) {
         d.FactorHundredths = hundredths;
         const bool was = d.LiveCalibrationSave;
         d.LiveCalibrationSave = true;
-        out.Calibrated = SaveLive(st, Calibration1FileName(st), recspec::Calibration1(),
-                                  PutLiveCalibration1, ApplyCalibrationRecord);
+        out.Calibrated = SaveLive(st, Calibration1FileName(st), recspec::Calibration1(), PutLiveCalibration1,
+                                  ApplyCalibrationRecord);
         d.LiveCalibrationSave = was;
         if (!out.Calibrated) {
             d.FactorWhole = oldWhole;

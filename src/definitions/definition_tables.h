@@ -15,8 +15,8 @@ struct CutClassColumns {
 
 // Allowed symmetry deviations of one shape: eight rows of eleven columns.
 struct SymmetryColumns {
-    std::array<double, 8> Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{}, TotalHeight{},
-        Table{}, Girdle{}, Tkout{}, Tkopn{};
+    std::array<double, 8> Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{}, TotalHeight{}, Table{},
+        Girdle{}, Tkout{}, Tkopn{};
     std::array<float, 8> TableOffCentre{};
     std::array<double, 8> PavilionHeight{};
 };

@@ -54,8 +54,8 @@ RecordEditorWindow::RecordEditorWindow(Station& st, const RecordSpec& spec, cons
     connect(exit, &QAction::triggered, this, &QWidget::close);
 }
 
-void RecordEditorWindow::AddBox(QWidget* parent, int box, const QString& caption, QGridLayout* grid,
-                                int row, int column) {
+void RecordEditorWindow::AddBox(QWidget* parent, int box, const QString& caption, QGridLayout* grid, int row,
+                                int column) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("FieldBoxes_%1").arg(box));
     edit->setMinimumWidth(48);
@@ -84,8 +84,9 @@ void RecordEditorWindow::LoadRecord() {
     const RecordLoad r = rec_.Load(st_, FileName(), EditorRecord::Mode::Interactive, &why);
     load_ = r;
     if (r == RecordLoad::Unreadable)
-        st_.Ask().Message(QStringLiteral("The file ") + rec_.FileName + QStringLiteral(" could not be read: ") + why,
-                          windowTitle(), PromptIcon::Warning);
+        st_.Ask().Message(
+            QStringLiteral("The file ") + rec_.FileName + QStringLiteral(" could not be read: ") + why,
+            windowTitle(), PromptIcon::Warning);
     RefreshBoxes();
     AfterShow();
 }
@@ -117,8 +118,9 @@ bool RecordEditorWindow::WriteIfEdited() {
     if (!rec_.AnyEdited() || !rec_.FileOpen) return true;
     QString why;
     if (rec_.Write(st_, &why)) return true;
-    st_.Ask().Message(QStringLiteral("The file ") + rec_.FileName + QStringLiteral(" could not be written: ") + why,
-                      windowTitle(), PromptIcon::Warning);
+    st_.Ask().Message(
+        QStringLiteral("The file ") + rec_.FileName + QStringLiteral(" could not be written: ") + why,
+        windowTitle(), PromptIcon::Warning);
     return false;
 }
 
@@ -162,23 +164,19 @@ bool RecordEditorWindow::eventFilter(QObject* o, QEvent* e) {
         if (FieldBoxes[n] == edit) box = n;
     if (box < 0) return QMainWindow::eventFilter(o, e);
     switch (e->type()) {
-        case QEvent::FocusIn:
-            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-            break;
-        case QEvent::FocusOut:
-            CheckBoxRange(box);
-            break;
-        case QEvent::KeyPress: {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (KeyCheck() && !IsNumberText(edit->text()))
-                st_.Ask().Message(QStringLiteral("Please insert a numeric number "), windowTitle());
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
-            break;
+    case QEvent::FocusIn: QTimer::singleShot(0, edit, [edit] { edit->selectAll(); }); break;
+    case QEvent::FocusOut: CheckBoxRange(box); break;
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (KeyCheck() && !IsNumberText(edit->text()))
+            st_.Ask().Message(QStringLiteral("Please insert a numeric number "), windowTitle());
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
         }
-        default: break;
+        break;
+    }
+    default: break;
     }
     return QMainWindow::eventFilter(o, e);
 }
@@ -204,12 +202,15 @@ CLRS::CLRS(Station& st) : RecordEditorWindow(st, recspec::Settings(), QStringLit
         {"Frame9", "Polish Parameters Adjustments", {54, 55, 56, 57, 58, 59, 48}},
     };
     // Colours: group captions over one or two boxes.
-    auto* colours = new QGroupBox(QStringLiteral(" Colors settings ( values can be  from 0  ( Black) to 15 (white))"), central);
+    auto* colours = new QGroupBox(
+        QStringLiteral(" Colors settings ( values can be  from 0  ( Black) to 15 (white))"), central);
     colours->setObjectName(QStringLiteral("Frame6"));
     auto* cg = new QGridLayout(colours);
     const std::vector<std::pair<const char*, std::vector<int>>> groups = {
-        {"Graph-Color", {0, 1}}, {"Line-Colors", {2, 8}},   {"Centr", {19}},         {"Main-Menus", {3, 4}},
-        {"Right-Corner", {9, 10}}, {"Left-Corner", {12, 13}}, {"Weight-Label", {5, 6}}, {"Selec", {7}}};
+        {"Graph-Color", {0, 1}},   {"Line-Colors", {2, 8}},
+        {"Centr", {19}},           {"Main-Menus", {3, 4}},
+        {"Right-Corner", {9, 10}}, {"Left-Corner", {12, 13}},
+        {"Weight-Label", {5, 6}},  {"Selec", {7}}};
     for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
         cg->addWidget(new QLabel(QString::fromLatin1(groups[g].first), colours), 0, 2 * g, 1, 2);
         int row = 1;
@@ -267,7 +268,8 @@ clas::clas(Station& st) : RecordEditorWindow(st, recspec::CutClass(), QStringLit
                                         "VG-Strg", "GD-Strg", "FR-Strg", "PR-Strg"};
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
-    const char* const headers[9] = {"Id", "Pav*     [P-hgt]", "Top*", "T-hgt", "Table", "Girdle", "L/W", "", "Crn-H"};
+    const char* const headers[9] = {"Id",   "Pav*     [P-hgt]", "Top*", "T-hgt", "Table", "Girdle", "L/W", "",
+                                    "Crn-H"};
     const int order[9] = {0, 1, 7, 2, 3, 4, 5, 6, 8};  // the pavilion height sits beside the angle
     PavilionHeightLabels.assign(9, nullptr);
     for (int i = 0; i < 9; ++i)
@@ -317,13 +319,14 @@ mxmn1::mxmn1(Station& st) : RecordEditorWindow(st, recspec::Symmetry(), QStringL
     static const char* const rows[5] = {"FR", "GD", "VG", "EX", "ID"};
     static const char* const columns[11] = {"Dia-V", "Bot-V", "Top-V", "Hgt-V", "Tht-V", "Tbl-V",
                                             "Grd-V", "Tkout", "Tkopn", "Tbl-o", "Pht-V"};
-    static const char* const shapes[12] = {"Bril", "Marq", "Pear", "Oval", "Hear", "Prin",
+    static const char* const shapes[12] = {"Bril", "Marq", "Pear",  "Oval", "Hear", "Prin",
                                            "Bugu", "Emer", "Trian", "Radi", "Tril", "SqrR"};
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     auto* gridHost = new QWidget(central);
     auto* grid = new QGridLayout(gridHost);
-    for (int c = 0; c < 11; ++c) grid->addWidget(new QLabel(QString::fromLatin1(columns[c]), gridHost), 0, 1 + c);
+    for (int c = 0; c < 11; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(columns[c]), gridHost), 0, 1 + c);
     for (int r = 0; r < 8; ++r) {
         if (r < 5) grid->addWidget(new QLabel(RowCaption(st, r, rows), gridHost), 1 + r, 0);
         for (int c = 0; c < 10; ++c) AddBox(gridHost, 9 * c + r, QString(), grid, 1 + r, 1 + c);
@@ -343,10 +346,11 @@ mxmn1::mxmn1(Station& st) : RecordEditorWindow(st, recspec::Symmetry(), QStringL
         AddBox(gridHost, slot, QString(), grid, 10, s);
     }
     outer->addWidget(gridHost);
-    outer->addWidget(Note(QStringLiteral("This are the maximum allowed variations for symmetry class.say 2% for diameter... "
-                                         "Delta are for adjusting the weights. As you go on increasing delta value the "
-                                         "weight decreases && vice-versa. Use appropriate delta value for different shapes."),
-                          central));
+    outer->addWidget(Note(
+        QStringLiteral("This are the maximum allowed variations for symmetry class.say 2% for diameter... "
+                       "Delta are for adjusting the weights. As you go on increasing delta value the "
+                       "weight decreases && vice-versa. Use appropriate delta value for different shapes."),
+        central));
     setCentralWidget(central);
 }
 
@@ -371,7 +375,8 @@ PresetTableWindow::PresetTableWindow(Station& st, const RecordSpec& spec, const 
     static const char* const columns[6] = {"  Bot", " Top", "Crn-H", "Girdle", "T-Hgt", " Tbl"};
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
-    for (int c = 0; c < 6; ++c) grid->addWidget(new QLabel(QString::fromLatin1(columns[c]), central), 0, 1 + c);
+    for (int c = 0; c < 6; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(columns[c]), central), 0, 1 + c);
     for (int j = 0; j < 12; ++j) {
         grid->addWidget(new QLabel(QStringLiteral("%1").arg(j + 1, 7), central), 1 + j, 0);
         for (int c = 0; c < 6; ++c) AddBox(central, 12 * c + j, QString(), grid, 1 + j, 1 + c);
@@ -421,11 +426,11 @@ bool pet0::Apply() {
 
 form1::form1(Station& st) : RecordEditorWindow(st, recspec::Calibration1(), QStringLiteral("form1")) {
     static const char* const captions[50] = {
-        "Rat11", "Rat12", "",      "stps",  "dly",   "Bottom", "Fvx1",   "brg",    "Right", "",
-        "",      "",      "",      "Sava",  "2-lim", "tbl-par", "",      "A-Zot",  "Time",  "1-lim",
-        "Rv/Fr", "Durat", "OffTim", "Zoet", "vedx0", "vedy0",  "vedx1",  "vedy1",  "vedb",  "vedc",
-        "X-Fac", "Guj",   "Hpar",  "Rat21", "Rat22", "",       "",       "",       "",      "Toop",
-        "Y-val", "X-->",  "<-Y",   "Left",  "Top",   "",       "",       "<-41->", "<-X42->", ""};
+        "Rat11", "Rat12", "",       "stps",  "dly",   "Bottom",  "Fvx1",  "brg",    "Right",   "",
+        "",      "",      "",       "Sava",  "2-lim", "tbl-par", "",      "A-Zot",  "Time",    "1-lim",
+        "Rv/Fr", "Durat", "OffTim", "Zoet",  "vedx0", "vedy0",   "vedx1", "vedy1",  "vedb",    "vedc",
+        "X-Fac", "Guj",   "Hpar",   "Rat21", "Rat22", "",        "",      "",       "",        "Toop",
+        "Y-val", "X-->",  "<-Y",    "Left",  "Top",   "",        "",      "<-41->", "<-X42->", ""};
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     auto* host = new QWidget(central);
@@ -443,7 +448,9 @@ form1::form1(Station& st) : RecordEditorWindow(st, recspec::Calibration1(), QStr
         }
     }
     outer->addWidget(host);
-    outer->addWidget(Note(QStringLiteral("Use Rat11  && Rat12 for Diameter Calibration. Stps &&  Dly for Motor Movement"), central));
+    outer->addWidget(
+        Note(QStringLiteral("Use Rat11  && Rat12 for Diameter Calibration. Stps &&  Dly for Motor Movement"),
+             central));
     outer->addWidget(Note(QStringLiteral("Special Settings for customers"), central));
     setCentralWidget(central);
 }
@@ -453,8 +460,9 @@ bool form1::BoxEnabled(int box) const { return box <= 1 || st_.core.SettingsAcce
 QString form1::BoxValueProblem(int box, double value) const {
     // The edge spread: with 0 or more the traced edges never cross above the stone.
     if (box == 48 && value >= 0)
-        return QStringLiteral("The edge spread <-X42-> must be negative: with 0 or more the trace runs "
-                              "past the top of the stone and no stone can be measured.");
+        return QStringLiteral(
+            "The edge spread <-X42-> must be negative: with 0 or more the trace runs "
+            "past the top of the stone and no stone can be measured.");
     return QString();
 }
 
@@ -470,18 +478,21 @@ bool form1::Apply() {
 
 rec2::rec2(Station& st) : RecordEditorWindow(st, recspec::Calibration2(), QStringLiteral("rec2")) {
     static const char* const captions[49] = {
-        "Rat11", "Rat12", "clr1",  "stps",  "dly",   "Fvy0",  "Fvx1",  "brg",   "Fvx0",  "Dia",
+        "Rat11", "Rat12", "clr1",  "stps",  "dly",   "Fvy0",    "Fvx1",  "brg",   "Fvx0",  "Dia",
         "Saw",   "Ypos",  "Xpos",  "time",  "2-lim", "tbl-par", "delta", "deltm", "deltp", "delto",
-        "delth", "deltr", "deltb", "deltw", "vedx0", "vedy0", "vedx1", "vedy1", "vedb",  "vedc",
-        "X-Fac", "Guj",   "Hpar",  "Rat21", "Rat22", "Rat31", "Rat32", "Rat41", "Rat42", "Toop",
-        "Fvy1",  "v11",   "v12",   "v21",   "v22",   "v31",   "v32",   "v41",   "v42"};
+        "delth", "deltr", "deltb", "deltw", "vedx0", "vedy0",   "vedx1", "vedy1", "vedb",  "vedc",
+        "X-Fac", "Guj",   "Hpar",  "Rat21", "Rat22", "Rat31",   "Rat32", "Rat41", "Rat42", "Toop",
+        "Fvy1",  "v11",   "v12",   "v21",   "v22",   "v31",     "v32",   "v41",   "v42"};
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     auto* host = new QWidget(central);
     auto* grid = new QGridLayout(host);
     for (int n = 0; n < 49; ++n) AddBox(host, n, QString::fromLatin1(captions[n]), grid, n / 6, 2 * (n % 6));
     outer->addWidget(host);
-    outer->addWidget(Note(QStringLiteral("Use Rat11  && Rat12 for Diameter Calibration for second (TOP) camera after the first camera."), central));
+    outer->addWidget(Note(
+        QStringLiteral(
+            "Use Rat11  && Rat12 for Diameter Calibration for second (TOP) camera after the first camera."),
+        central));
     setCentralWidget(central);
 }
 
@@ -511,10 +522,11 @@ filldef::filldef(Station& st) : RecordEditorWindow(st, recspec::FileDefinition()
         FieldBoxes[n]->setVisible(false);
     }
     outer->addWidget(host);
-    outer->addWidget(Note(QStringLiteral("Type a new file name to start a new data file. Enter the company name in 8 "
-                                         "characters and the operator's name. The directory is one of the two data "
-                                         "folders or \".\"."),
-                          central));
+    outer->addWidget(
+        Note(QStringLiteral("Type a new file name to start a new data file. Enter the company name in 8 "
+                            "characters and the operator's name. The directory is one of the two data "
+                            "folders or \".\"."),
+             central));
     setCentralWidget(central);
 }
 
@@ -551,7 +563,9 @@ txtnm::txtnm(Station& st) : st_(st) {
     grid->addWidget(new QLabel(QStringLiteral("New Dimaeter"), central), 1, 0);
     grid->addWidget(Text2, 1, 1);
     grid->addWidget(Command1, 2, 1);
-    grid->addWidget(Note(QStringLiteral("Select the appropriate Diameter  && Height of the caliberated gauge."), central), 3, 0, 1, 2);
+    grid->addWidget(
+        Note(QStringLiteral("Select the appropriate Diameter  && Height of the caliberated gauge."), central),
+        3, 0, 1, 2);
     setCentralWidget(central);
     const QString old = num::Format(GaugeOldDiameter(st_), u"0.000");
     Text1->setText(old);
@@ -589,15 +603,15 @@ QWidget* ShowLoaded(Station& st) {
 
 QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which) {
     switch (which) {
-        case DefinitionWindow::CLRS: return ShowLoaded<CLRS>(st);
-        case DefinitionWindow::clas: return ShowLoaded<clas>(st);
-        case DefinitionWindow::mxmn1: return ShowLoaded<mxmn1>(st);
-        case DefinitionWindow::set0: return ShowLoaded<set0>(st);
-        case DefinitionWindow::pet0: return ShowLoaded<pet0>(st);
-        case DefinitionWindow::filldef: return ShowLoaded<filldef>(st);
-        case DefinitionWindow::form1: return ShowLoaded<form1>(st);
-        case DefinitionWindow::rec2: return ShowLoaded<rec2>(st);
-        case DefinitionWindow::txtnm: return ShowLoaded<txtnm>(st);
+    case DefinitionWindow::CLRS: return ShowLoaded<CLRS>(st);
+    case DefinitionWindow::clas: return ShowLoaded<clas>(st);
+    case DefinitionWindow::mxmn1: return ShowLoaded<mxmn1>(st);
+    case DefinitionWindow::set0: return ShowLoaded<set0>(st);
+    case DefinitionWindow::pet0: return ShowLoaded<pet0>(st);
+    case DefinitionWindow::filldef: return ShowLoaded<filldef>(st);
+    case DefinitionWindow::form1: return ShowLoaded<form1>(st);
+    case DefinitionWindow::rec2: return ShowLoaded<rec2>(st);
+    case DefinitionWindow::txtnm: return ShowLoaded<txtnm>(st);
     }
     return nullptr;
 }

@@ -61,6 +61,7 @@ class CLRS : public RecordEditorWindow {
     Q_OBJECT
 public:
     explicit CLRS(Station& st);
+
 protected:
     QString FileName() override { return QStringLiteral("CLRS"); }
     bool Apply() override;
@@ -74,6 +75,7 @@ public:
     std::vector<QLabel*> PavilionHeightLabels;  // beside the nine pavilion-angle boxes
     QAction* Refresh = nullptr;                 // "&Refresh"
     void RefreshLabels();
+
 protected:
     QString FileName() override;
     bool Apply() override;
@@ -84,6 +86,7 @@ class mxmn1 : public RecordEditorWindow {
     Q_OBJECT
 public:
     explicit mxmn1(Station& st);
+
 protected:
     QString FileName() override;
     bool Apply() override;
@@ -95,6 +98,7 @@ class PresetTableWindow : public RecordEditorWindow {
     Q_OBJECT
 public:
     PresetTableWindow(Station& st, const RecordSpec& spec, const QString& objectName, bool lengths);
+
 protected:
     void AfterShow() override;
     void AfterEdit(int box) override;
@@ -104,6 +108,7 @@ class set0 : public PresetTableWindow {
     Q_OBJECT
 public:
     explicit set0(Station& st);
+
 protected:
     QString FileName() override;
     bool Apply() override;
@@ -113,6 +118,7 @@ class pet0 : public PresetTableWindow {
     Q_OBJECT
 public:
     explicit pet0(Station& st);
+
 protected:
     QString FileName() override;
     bool Apply() override;
@@ -122,6 +128,7 @@ class form1 : public RecordEditorWindow {
     Q_OBJECT
 public:
     explicit form1(Station& st);
+
 protected:
     QString FileName() override { return Calibration1FileName(st_); }
     bool Apply() override;
@@ -133,6 +140,7 @@ class rec2 : public RecordEditorWindow {
     Q_OBJECT
 public:
     explicit rec2(Station& st);
+
 protected:
     QString FileName() override { return Calibration2FileName(st_); }
     bool Apply() override;
@@ -142,6 +150,7 @@ class filldef : public RecordEditorWindow {
     Q_OBJECT
 public:
     explicit filldef(Station& st);
+
 protected:
     QString FileName() override { return QStringLiteral("comp.cfg"); }
     bool Apply() override;
@@ -152,13 +161,15 @@ class txtnm : public QMainWindow {
     Q_OBJECT
 public:
     explicit txtnm(Station& st);
-    QLineEdit* Text1 = nullptr;  // old diameter, read only
-    QLineEdit* Text2 = nullptr;  // new diameter
+    QLineEdit* Text1 = nullptr;       // old diameter, read only
+    QLineEdit* Text2 = nullptr;       // new diameter
     QPushButton* Command1 = nullptr;  // "ok"
     QAction* exit = nullptr;
     GaugeOutcome Outcome;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+
 private:
     Station& st_;
     bool done_ = false;

@@ -17,4 +17,3 @@ void ApplyStartupSettings(Station& st) {
     st.core.StepDelay[0] = st.definitions.CalibrationStepDelay;
     problems.Tell(st);
 }
-

@@ -22,7 +22,9 @@ struct DefinitionProblems {
 
 // ---- General settings "CLRS" ----
 // A general setting as applied (the value in effect).
-inline double Setting(const Station& st, GeneralSlot slot) { return st.definitions.GeneralSettings[SlotIndex(slot)]; }
+inline double Setting(const Station& st, GeneralSlot slot) {
+    return st.definitions.GeneralSettings[SlotIndex(slot)];
+}
 // Applies the record to GeneralSettings and the program values, with the fixed overrides.
 void ApplySettingsRecord(Station& st, const EditorRecord& rec);
 // Reads "CLRS" and applies it; nothing is written. A file that cannot be read applies a record
@@ -110,8 +112,8 @@ void ReloadCalibrations(Station& st);
 // Gauge calibration of the side camera from a gauge of known diameter.
 struct GaugeOutcome {
     bool Calibrated = false;
-    QString NewText;        // the new diameter text as asked about
-    double Factor = 0;      // pixels per mm from the gauge before storing
+    QString NewText;    // the new diameter text as asked about
+    double Factor = 0;  // pixels per mm from the gauge before storing
     double Whole = 0, Hundredths = 0;
 };
 // The old diameter in mm of the current plan ("0.000" in the dialog).

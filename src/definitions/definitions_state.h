@@ -13,15 +13,16 @@ struct DefinitionsState {
     QPointF SideViewCentre{384, 288};
     QPointF TopViewCentre{384, 288};
     int32_t StepsPer45Degrees = 100;
-    int32_t CalibrationStepDelay = 0;   // "dly": axis-1 step delay and feed pulse delay
-    std::array<int16_t, 100> Calibration1{};  // "PLN"
-    std::array<int16_t, 100> Calibration2{};  // "PLN2"
-    std::array<double, 100> GeneralSettings{}; // "CLRS" slots
-    int16_t MotorOption = 0;                   // general settings "Motor"
+    int32_t CalibrationStepDelay = 0;           // "dly": axis-1 step delay and feed pulse delay
+    std::array<int16_t, 100> Calibration1{};    // "PLN"
+    std::array<int16_t, 100> Calibration2{};    // "PLN2"
+    std::array<double, 100> GeneralSettings{};  // "CLRS" slots
+    int16_t MotorOption = 0;                    // general settings "Motor"
     bool LiveCalibrationSave = false;
 
     // ---- Record editors: settings, calibration, per-shape tables, file definition ----
-    std::array<int16_t, 100> SettingsRecord{};  // "CLRS" as stored (GeneralSettings holds the values in effect)
+    std::array<int16_t, 100>
+        SettingsRecord{};  // "CLRS" as stored (GeneralSettings holds the values in effect)
     QString LanFolderPrefix = "    ";
     int16_t CalibrationSet = 0;
     bool UseImageSetCalibration = false;

@@ -44,7 +44,8 @@ void LoadFileDefinition(Station& st, DefinitionProblems& problems) {
     }
     const QString dataName = rec.TextValue(0).trimmed();
     if (!dataName.isEmpty() && !IsPlainFileName(dataName)) {
-        problems.Add(name, QStringLiteral("the data file name \"%1\" is not a plain file name").arg(dataName));
+        problems.Add(name,
+                     QStringLiteral("the data file name \"%1\" is not a plain file name").arg(dataName));
         return;
     }
     ApplyFileDefinition(st, rec);

@@ -5,18 +5,17 @@
 
 namespace {
 const char* const SlotCaptions[93] = {
-    "no-1",    "2,3,4",   "X-lin",  "foreg",    "back",    "Forg",      "Back",     "Back",
-    "V-lin",   "Foreg",   "Back",   "Serno",    "Foreg",   "Back",      "Dcam",     "Xlock",
-    "Freez",   "Center",  "Lines",  "Cross",    "Centr",   "Y-Line",    "Marq",     "Lan-Ac",
-    "Allow",   "Grab",    "Auto-In", "X-lIne",  "Motor",   "DIa-M",     "In-Grb",   "Bruter",
-    "OLD",     "Fancy",   "Oracle", "Rep-1",    "Solan",   "Rep-2",     " 8/16",    "Tbl/Con",
-    "Back",    "Pixel",   " \\CO",  "Phts",     "D' Ask",  "D'Save",    "To-Prn",   "dbl-pht",
-    "",        "old",     "Disable C", "Size%", "No-filname", "Feed",   "Pav",      "Crn",
-    "C-Hgt",   "Grd",     "T-Hgt",  "",         "Fildef",  "Round",     "Marquis",  "Pear",
-    "Oval",    "Heart",   "Princess", "Bugguet", "ROT-7",  "Date",      "Combo",    "Outline",
-    "Emrald",  "Triangle", "Real",  "Radiant",  "Twinkle", "Ghat",      "Old 3D",   "Kori-C",
-    "Diametr", "Cls-Tht", "Trilliant", " Laser", "SqrRad", "16-Fac",    "photos",   "Cls-Tbl",
-    "Cls-Pav", "KG-J",    "A_Rot",  "Aut_rep",  "Cen_1"};
+    "no-1",    "2,3,4",     "X-lin",   "foreg",    "back",    "Forg",      "Back",    "Back",       "V-lin",
+    "Foreg",   "Back",      "Serno",   "Foreg",    "Back",    "Dcam",      "Xlock",   "Freez",      "Center",
+    "Lines",   "Cross",     "Centr",   "Y-Line",   "Marq",    "Lan-Ac",    "Allow",   "Grab",       "Auto-In",
+    "X-lIne",  "Motor",     "DIa-M",   "In-Grb",   "Bruter",  "OLD",       "Fancy",   "Oracle",     "Rep-1",
+    "Solan",   "Rep-2",     " 8/16",   "Tbl/Con",  "Back",    "Pixel",     " \\CO",   "Phts",       "D' Ask",
+    "D'Save",  "To-Prn",    "dbl-pht", "",         "old",     "Disable C", "Size%",   "No-filname", "Feed",
+    "Pav",     "Crn",       "C-Hgt",   "Grd",      "T-Hgt",   "",          "Fildef",  "Round",      "Marquis",
+    "Pear",    "Oval",      "Heart",   "Princess", "Bugguet", "ROT-7",     "Date",    "Combo",      "Outline",
+    "Emrald",  "Triangle",  "Real",    "Radiant",  "Twinkle", "Ghat",      "Old 3D",  "Kori-C",     "Diametr",
+    "Cls-Tht", "Trilliant", " Laser",  "SqrRad",   "16-Fac",  "photos",    "Cls-Tbl", "Cls-Pav",    "KG-J",
+    "A_Rot",   "Aut_rep",   "Cen_1"};
 }  // namespace
 
 QString SettingsSlotCaption(int slot) {
@@ -37,9 +36,10 @@ void DefinitionProblems::Tell(Station& st) {
         Lines.clear();
         return;
     }
-    st.Ask().Message(QStringLiteral("These settings files could not be read; their default values are in use:\n") +
-                         Lines.join('\n'),
-                     QStringLiteral("Settings"), PromptIcon::Warning);
+    st.Ask().Message(
+        QStringLiteral("These settings files could not be read; their default values are in use:\n") +
+            Lines.join('\n'),
+        QStringLiteral("Settings"), PromptIcon::Warning);
     Lines.clear();
 }
 
@@ -71,7 +71,8 @@ void ApplySettingsRecord(Station& st, const EditorRecord& rec) {
         at(SecondCamera) = 1;
         at(Ghat) = 0;
     }
-    if (at(XLineLock) == 1 && st.core.EditState == EditStates::XLine) st.core.EditState = EditStates::Position;
+    if (at(XLineLock) == 1 && st.core.EditState == EditStates::XLine)
+        st.core.EditState = EditStates::Position;
     d.LanFolderPrefix = at(LanAccess) != 0 ? QStringLiteral("\\co\\") : QStringLiteral("    ");
 }
 

@@ -31,8 +31,7 @@ RecordSpec FileDefinition() {
 }  // namespace recspec
 
 bool IsNumberText(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     return t.isEmpty() || number.match(t).hasMatch();
 }
@@ -60,8 +59,8 @@ EditorRecord::EditorRecord(RecordSpec spec) : spec_(std::move(spec)) {
 void EditorRecord::SetStored(const QByteArray& bytes) {
     stored_ = bytes.left(spec_.DataLength);
     if (stored_.size() < spec_.DataLength)
-        stored_ += QByteArray(spec_.DataLength - stored_.size(),
-                              spec_.Kind == RecordKind::Text8 ? ' ' : '\0');
+        stored_ +=
+            QByteArray(spec_.DataLength - stored_.size(), spec_.Kind == RecordKind::Text8 ? ' ' : '\0');
     edited_.assign(spec_.Boxes, false);
     hasRecord_ = true;
     ShowStored();
@@ -109,10 +108,10 @@ void EditorRecord::ShowStored() {
         }
         const double v = StoredNumber(n);
         switch (spec_.Rule) {
-            case DisplayRule::AboveMinus99: texts_[n] = v > -99 ? DisplayTextOf(v) : QString(); break;
-            case DisplayRule::AboveMinus100: texts_[n] = v > -100 ? DisplayTextOf(v) : QString(); break;
-            case DisplayRule::PositiveOrTwo: texts_[n] = v > 0 ? DisplayTextOf(v) : QStringLiteral("2"); break;
-            default: texts_[n] = DisplayTextOf(v); break;
+        case DisplayRule::AboveMinus99: texts_[n] = v > -99 ? DisplayTextOf(v) : QString(); break;
+        case DisplayRule::AboveMinus100: texts_[n] = v > -100 ? DisplayTextOf(v) : QString(); break;
+        case DisplayRule::PositiveOrTwo: texts_[n] = v > 0 ? DisplayTextOf(v) : QStringLiteral("2"); break;
+        default: texts_[n] = DisplayTextOf(v); break;
         }
     }
 }
@@ -143,10 +142,10 @@ double EditorRecord::Value(int slot) const {
     const double v = StoredNumber(slot);
     if (slot < 0 || slot >= spec_.Boxes) return v;
     switch (spec_.Rule) {
-        case DisplayRule::AboveMinus99: return v > -99 ? v : 0;
-        case DisplayRule::AboveMinus100: return v > -100 ? v : 0;
-        case DisplayRule::PositiveOrTwo: return v > 0 ? v : 2;
-        default: return v;
+    case DisplayRule::AboveMinus99: return v > -99 ? v : 0;
+    case DisplayRule::AboveMinus100: return v > -100 ? v : 0;
+    case DisplayRule::PositiveOrTwo: return v > 0 ? v : 2;
+    default: return v;
     }
 }
 
@@ -206,24 +205,23 @@ RecordLoad EditorRecord::Load(Station& st, const QString& fileName, Mode mode, Q
     QFileInfo fi(Path);
     if (!fi.exists()) {
         if (!interactive) return fail(RecordLoad::Missing, QStringLiteral("the file is missing"));
-        const PromptAnswer a = st.Ask().Ask(QStringLiteral("The file ") + fileName +
-                                                QStringLiteral(" does not exist. ") +
-                                                QStringLiteral("Do you want to create it?"),
-                                            QStringLiteral("Create File?"), PromptIcon::None,
-                                            PromptButtons::OkCancel);
+        const PromptAnswer a =
+            st.Ask().Ask(QStringLiteral("The file ") + fileName + QStringLiteral(" does not exist. ") +
+                             QStringLiteral("Do you want to create it?"),
+                         QStringLiteral("Create File?"), PromptIcon::None, PromptButtons::OkCancel);
         if (a != PromptAnswer::Ok) return fail(RecordLoad::Missing, QStringLiteral("the file is missing"));
     }
 
     RecordFile rf;
     QString err;
     const auto openMode = interactive ? RecordFile::Mode::ReadWrite : RecordFile::Mode::ReadOnly;
-    if (!rf.Open(Path, spec_.DataLength, openMode, &err))
-        return fail(RecordLoad::Unreadable, err);
+    if (!rf.Open(Path, spec_.DataLength, openMode, &err)) return fail(RecordLoad::Unreadable, err);
     const qint64 length = QFileInfo(Path).size();
     // A settings record file holds a few records: one far larger is no settings file.
     if (length > textfile::MaxTextFileBytes)
-        return fail(RecordLoad::Unreadable, QStringLiteral("the file is %1 bytes long, more than a settings file can be")
-                                                .arg(length));
+        return fail(
+            RecordLoad::Unreadable,
+            QStringLiteral("the file is %1 bytes long, more than a settings file can be").arg(length));
     Count = length / spec_.CountDivisor;
 
     if (Count > 0) {
@@ -239,21 +237,23 @@ RecordLoad EditorRecord::Load(Station& st, const QString& fileName, Mode mode, Q
         // writes one.
         const QString empty = QStringLiteral("the file is empty");
         if (!interactive) return fail(RecordLoad::Empty, empty);
-        const PromptAnswer a = st.Ask().Ask(QStringLiteral("The file ") + fileName +
-                                                QStringLiteral(" is empty. Do you want to start a new record in it?"),
-                                            QStringLiteral("Create File?"), PromptIcon::None,
-                                            PromptButtons::OkCancel);
+        const PromptAnswer a =
+            st.Ask().Ask(QStringLiteral("The file ") + fileName +
+                             QStringLiteral(" is empty. Do you want to start a new record in it?"),
+                         QStringLiteral("Create File?"), PromptIcon::None, PromptButtons::OkCancel);
         if (a != PromptAnswer::Ok) return fail(RecordLoad::Empty, empty);
     }
     if (!interactive)
-        return fail(RecordLoad::Short, QStringLiteral("the file is shorter than one record (%1 bytes)").arg(length));
+        return fail(RecordLoad::Short,
+                    QStringLiteral("the file is shorter than one record (%1 bytes)").arg(length));
     // A new record of zeros (blanks) as record 1. A short file is kept aside first.
     if (length > 0) {
         const QString copy = Path + QStringLiteral(".bak");
         QFile::remove(copy);
         if (!QFile::copy(Path, copy))
-            return fail(RecordLoad::Unreadable,
-                        QStringLiteral("the file is shorter than one record and no copy of it could be kept"));
+            return fail(
+                RecordLoad::Unreadable,
+                QStringLiteral("the file is shorter than one record and no copy of it could be kept"));
         st.Ask().Message(QStringLiteral("The file ") + fileName +
                              QStringLiteral(" was shorter than one record. It is kept as ") + fileName +
                              QStringLiteral(".bak and a new record is started."),

@@ -45,12 +45,12 @@ RecordSpec FileDefinition();  // "comp.cfg"
 
 // Outcome of reading a record file.
 enum class RecordLoad {
-    Loaded,     // record 1 read
-    Created,    // the file was missing or empty and got one new record
-    Empty,      // the file is empty (nothing read, nothing written: the defaults stay)
-    Missing,    // no such file (and none was created)
-    Short,      // the file is shorter than one record
-    Unreadable, // it could not be opened or read
+    Loaded,      // record 1 read
+    Created,     // the file was missing or empty and got one new record
+    Empty,       // the file is empty (nothing read, nothing written: the defaults stay)
+    Missing,     // no such file (and none was created)
+    Short,       // the file is shorter than one record
+    Unreadable,  // it could not be opened or read
 };
 
 // A box text read as a whole number: blanks around it allowed, "." the only decimal separator.
@@ -68,7 +68,7 @@ public:
     // Name as the program names the file ("CLRS", "\co\clas_m") and its path.
     QString FileName;
     QString Path;
-    bool FileOpen = false;       // a file stands behind the record (reads and writes go to it)
+    bool FileOpen = false;  // a file stands behind the record (reads and writes go to it)
     int64_t Count = 0;
     int64_t Current = 1;
 

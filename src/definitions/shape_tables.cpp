@@ -33,7 +33,6 @@ const ShapeRow& Row(int shape) { return ShapeRows[(shape >= 1 && shape <= 12 ? s
 // Slot of a shape's weight adjustment in the symmetry record.
 int WeightAdjustSlot(int shape) { return shape <= 8 ? 9 * shape - 1 : 81 + shape; }
 
-
 void LoadTable(Station& st, ShapeTableKind kind, const RecordSpec& spec, bool setGirdleAndName,
                DefinitionProblems& problems, void (*apply)(Station&, const EditorRecord&)) {
     const int shape = PrepareShapeTableOpen(st, setGirdleAndName);
@@ -52,10 +51,10 @@ void LoadTable(Station& st, ShapeTableKind kind, const RecordSpec& spec, bool se
 QString ShapeTableBaseName(ShapeTableKind kind, int shape) {
     const ShapeRow& r = Row(shape);
     switch (kind) {
-        case ShapeTableKind::CutClass: return QString::fromLatin1(r.CutClass);
-        case ShapeTableKind::Symmetry: return QString::fromLatin1(r.Symmetry);
-        case ShapeTableKind::Standards: return QString::fromLatin1(r.Standards);
-        case ShapeTableKind::AutoPlan: return QString::fromLatin1(r.AutoPlan);
+    case ShapeTableKind::CutClass: return QString::fromLatin1(r.CutClass);
+    case ShapeTableKind::Symmetry: return QString::fromLatin1(r.Symmetry);
+    case ShapeTableKind::Standards: return QString::fromLatin1(r.Standards);
+    case ShapeTableKind::AutoPlan: return QString::fromLatin1(r.AutoPlan);
     }
     return QString();
 }
@@ -73,8 +72,7 @@ int PrepareShapeTableOpen(Station& st, bool setGirdleAndName) {
     if (shape < 1 || shape > 12) shape = 1;
     sm.CurrentWeightAdjust = st.definitions.ShapeWeightAdjust[shape - 1];
     if (setGirdleAndName) {
-        sm.CurrentGirdleAllowance =
-            static_cast<float>(Setting(st, GirdleAllowanceSlot(shape)));
+        sm.CurrentGirdleAllowance = static_cast<float>(Setting(st, GirdleAllowanceSlot(shape)));
         st.definitions.CurrentShapeName = ShapeName(shape);
     }
     return shape;

@@ -59,7 +59,8 @@ viewer3d::RenderView RenderViewOf(const Station& st) {
     v.shapeType = sm.PlanSlot >= 0 && sm.PlanSlot < PlanSlots ? sm.Plans.ShapeType[sm.PlanSlot] : 0;
     for (int i = 0; i < 3; ++i) {
         const OverlayColor& c = st.measurement.OverlayColorTable[i];
-        v.objectColors[i] = QColor(std::clamp(c.Red, 0, 255), std::clamp(c.Green, 0, 255), std::clamp(c.Blue, 0, 255));
+        v.objectColors[i] =
+            QColor(std::clamp(c.Red, 0, 255), std::clamp(c.Green, 0, 255), std::clamp(c.Blue, 0, 255));
     }
     return v;
 }

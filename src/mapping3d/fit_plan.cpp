@@ -41,9 +41,7 @@ void WriteSizeAndPlace(Station& st, const clsPreDefObject& shape, int k) {
 
 namespace fitplan {
 
-double DiameterOffset(const Station& st) {
-    return Setting(st, GeneralSlot::DiameterOffset);
-}
+double DiameterOffset(const Station& st) { return Setting(st, GeneralSlot::DiameterOffset); }
 
 double DiameterOf(const Station& st, int shapeType, double ratio, double enlargement) {
     const double size = shapeType <= 1 ? enlargement * 100 : enlargement * 50 * ratio;
@@ -92,7 +90,8 @@ bool ShapeFromPlan(Station& st, clsPreDefObject& shape, QString* why) {
     s.SetShiftX(WholeNumber(p.Obj_Pos_x[k] - d.SideViewCentre.x()));
     s.SetShiftY(WholeNumber(d.SideViewCentre.y() - p.Obj_Pos_y[k] - p.Diameter[k] * p.Girdle[k] / 100));
     if (d.SecondViewPixelsPerMm != 0)
-        s.SetShiftZ(WholeNumber((p.Obj_Pos_z[k] - d.TopViewCentre.y()) * d.PixelsPerMm / d.SecondViewPixelsPerMm));
+        s.SetShiftZ(
+            WholeNumber((p.Obj_Pos_z[k] - d.TopViewCentre.y()) * d.PixelsPerMm / d.SecondViewPixelsPerMm));
     if (!s.CreateShape()) {
         if (why) *why = s.StatusText();
         return false;

@@ -29,8 +29,10 @@ public:
     void SetRotationZ(int v) { rotZ_ = Fold(v); }
 
     static int16_t Fold(int v) {
-        if (v > 180) v -= 360;
-        else if (v < -180) v += 360;
+        if (v > 180)
+            v -= 360;
+        else if (v < -180)
+            v += 360;
         return static_cast<int16_t>(v);
     }
 

@@ -35,7 +35,9 @@ struct SweepRecord {
 
 }  // namespace
 
-double clsFitter::PlanWeight() { return st_.stonemodel.Plans.Weight[static_cast<size_t>(st_.stonemodel.PlanSlot)]; }
+double clsFitter::PlanWeight() {
+    return st_.stonemodel.Plans.Weight[static_cast<size_t>(st_.stonemodel.PlanSlot)];
+}
 
 void clsFitter::jogg21() {
     // The shape is made from the plan for each ratio: its test points are seen then.
@@ -51,7 +53,9 @@ void clsFitter::SweepRun() {
     const double minimum = st_.definitions.AutoPlanPresets.MinLength;
     const double maximum = st_.definitions.AutoPlanPresets.MaxLength;
     if (p.ShapeType[k] > 1 && (minimum <= 0 || maximum < minimum)) {
-        status_ = QStringLiteral("The L/W limits of this shape (%1 to %2) cannot be swept.").arg(minimum).arg(maximum);
+        status_ = QStringLiteral("The L/W limits of this shape (%1 to %2) cannot be swept.")
+                      .arg(minimum)
+                      .arg(maximum);
         return;
     }
     // A shape the fit refuses leaves the plan as it was at the start.

@@ -96,9 +96,7 @@ clsFitter::clsFitter(Station& st) : st_(st) {
     ShowShapeSize = [this] {
         if (shape_) PlanFromShape(st_, *shape_);
     };
-    StraightFitsSetting = [this] {
-        return Setting(st_, GeneralSlot::StraightFits) != 0 ? 1 : 0;
-    };
+    StraightFitsSetting = [this] { return Setting(st_, GeneralSlot::StraightFits) != 0 ? 1 : 0; };
     PumpEvents = [] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     };
@@ -128,7 +126,8 @@ void clsFitter::TakeRoughView() {
         }
     }
     // Two pixels more each way: a whole-pixel point just outside an outline edge is still in.
-    const float dx = maxX - minX + 4, dz = maxZ - minZ + 4, dy = static_cast<float>(view_.MaxY - view_.MinY) + 4;
+    const float dx = maxX - minX + 4, dz = maxZ - minZ + 4,
+                dy = static_cast<float>(view_.MaxY - view_.MinY) + 4;
     view_.Diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -147,7 +146,8 @@ float clsFitter::SkeletonSpan() const {
 }
 
 QString clsFitter::Refusal(bool roughOnly) {
-    if (rough_->Planes().empty()) return QStringLiteral("The rough has no sections: nothing can be fitted into it.");
+    if (rough_->Planes().empty())
+        return QStringLiteral("The rough has no sections: nothing can be fitted into it.");
     if (rough_->PlaneHeight <= 0)
         return QStringLiteral("The rough's section height is 0: nothing can be fitted into it.");
     if (!roughOnly && SkeletonSpan() <= 0)

@@ -88,9 +88,9 @@ public:
 
     // What the runs did, for the progress and for measurements.
     struct Counts {
-        int64_t Tests = 0;          // criterion tests
-        int64_t CoarseSearches = 0; // CoarseJogSearch runs
-        int64_t Jogs = 0;           // JogToFitLayer runs that searched
+        int64_t Tests = 0;           // criterion tests
+        int64_t CoarseSearches = 0;  // CoarseJogSearch runs
+        int64_t Jogs = 0;            // JogToFitLayer runs that searched
     };
     const Counts& RunCounts() const { return counts_; }
     void ResetCounts() { counts_ = {}; }

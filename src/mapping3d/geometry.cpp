@@ -78,8 +78,7 @@ float PairAngle(float p, float q) {
 // ---- clsTransformer ----
 
 clsTransformer::clsTransformer()
-    : s_(Identity()), rx_(Identity()), ry_(Identity()), rz_(Identity()), t_(Identity()),
-      m_(Identity()) {}
+    : s_(Identity()), rx_(Identity()), ry_(Identity()), rz_(Identity()), t_(Identity()), m_(Identity()) {}
 
 void clsTransformer::SetScaling(float v) {
     if (v == scaling_) return;

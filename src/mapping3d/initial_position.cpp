@@ -13,7 +13,8 @@
 namespace {
 
 // dx and dz each run 0..10 then -1..-10.
-constexpr std::array<int, 21> Offsets{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10};
+constexpr std::array<int, 21> Offsets{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                      -1, -2, -3, -4, -5, -6, -7, -8, -9, -10};
 
 // The scaling is counted in tenths, so that 0.1 steps do not drift.
 constexpr int TenthsStart = 10, TenthsLimit = 100;
@@ -51,7 +52,8 @@ void clsFitter::SetInitialPosition() {
 
 // The largest scaling, in 0.1 steps from the transformer's present one, at which the girdle
 // fits the plane; the transformer keeps the scaling the search stopped at.
-float clsFitter::GirdleScaleTest(clsTransformer& t, const std::vector<clsPoint>& girdle, const clsPlane& plane) {
+float clsFitter::GirdleScaleTest(clsTransformer& t, const std::vector<clsPoint>& girdle,
+                                 const clsPlane& plane) {
     // A girdle that fitted at every scaling re-enters at the limit, so no value passes 10.
     int tenths = std::min(num::NearestInt(t.Scaling() * 10), TenthsLimit);
     auto fitsAt = [&](int n) {
@@ -98,7 +100,8 @@ void clsFitter::InitialPositionRun() {
     if (s.GirdlePoly())
         for (const PointRef& g : s.GirdlePoly()->Points()) girdle.push_back(*g);
     if (girdle.empty() || !Refusal().isEmpty()) {
-        const QString why = girdle.empty() ? QStringLiteral("This shape has no girdle outline to place.") : Refusal();
+        const QString why =
+            girdle.empty() ? QStringLiteral("This shape has no girdle outline to place.") : Refusal();
         restore();
         status_ = why;
         return;
@@ -165,7 +168,8 @@ void clsFitter::InitialPositionRun() {
     const int maxY = rough_->MaxY(), minY = rough_->MinY();
     s.SetRotationX(static_cast<int16_t>(plane.Y() < 0.5 * (maxY + minY) ? 0 : 180));
     const float roughHeight = static_cast<float>(maxY - minY);
-    if (s.Height() * s.Enlargement() > roughHeight && s.Height() > 0) s.SetEnlargement(roughHeight / s.Height());
+    if (s.Height() * s.Enlargement() > roughHeight && s.Height() > 0)
+        s.SetEnlargement(roughHeight / s.Height());
 
     if (ShowShapeSize) ShowShapeSize();
     restore();

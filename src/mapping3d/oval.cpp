@@ -38,10 +38,22 @@ void ovalvect(ShapeFrame& f) {
     for (int n = 42; n <= 73; ++n) {
         double y = 0;
         switch (n) {
-        case 43: case 57: case 59: case 73: y = 0.008 * L; break;
-        case 45: case 55: case 61: case 71: y = 0.007 * L; break;
-        case 47: case 53: case 63: case 69: y = 0.006 * L; break;
-        case 49: case 51: case 65: case 67: y = 0.005 * L; break;
+        case 43:
+        case 57:
+        case 59:
+        case 73: y = 0.008 * L; break;
+        case 45:
+        case 55:
+        case 61:
+        case 71: y = 0.007 * L; break;
+        case 47:
+        case 53:
+        case 63:
+        case 69: y = 0.006 * L; break;
+        case 49:
+        case 51:
+        case 65:
+        case 67: y = 0.005 * L; break;
         default: break;
         }
         f.SetVertex(n, f.X(n - 32), y, f.Z(n - 32));

@@ -36,8 +36,13 @@ void pearvect(ShapeFrame& f) {
         const double d = (n - 25) * U / 16;
         double y = T - 0.004 * L;
         switch (n) {
-        case 27: case 28: case 32: case 36: y = T - 0.008 * L; break;
-        case 30: case 34: case 38: y = T; break;
+        case 27:
+        case 28:
+        case 32:
+        case 36: y = T - 0.008 * L; break;
+        case 30:
+        case 34:
+        case 38: y = T; break;
         default: break;
         }
         f.SetVertex(n, u - V + V * cosd(d), y, V * sind(d));
@@ -49,10 +54,21 @@ void pearvect(ShapeFrame& f) {
     for (int n = 57; n <= 104; ++n) {
         double y = n % 2 == 0 ? 0.008 * L : 0.004 * L;
         switch (n) {
-        case 75: case 103: y = 0.008 * L; break;
-        case 74: case 88: case 104: y = 0.004 * L; break;
-        case 78: case 82: case 86: case 89: case 92: case 96: case 100: y = 0; break;
-        default: if (n % 2 == 1 && n <= 73) y = 0; break;
+        case 75:
+        case 103: y = 0.008 * L; break;
+        case 74:
+        case 88:
+        case 104: y = 0.004 * L; break;
+        case 78:
+        case 82:
+        case 86:
+        case 89:
+        case 92:
+        case 96:
+        case 100: y = 0; break;
+        default:
+            if (n % 2 == 1 && n <= 73) y = 0;
+            break;
         }
         f.SetVertex(n, f.X(n - 48), y, f.Z(n - 48));
     }

@@ -13,7 +13,8 @@ clsPolygon clsPolygon::Transformed(const clsTransformer& t) const {
 }
 
 clsPolygon clsPolygon::Mirror(int axes) const {
-    const float fx = (axes & 1) ? -1.0f : 1.0f, fy = (axes & 2) ? -1.0f : 1.0f, fz = (axes & 4) ? -1.0f : 1.0f;
+    const float fx = (axes & 1) ? -1.0f : 1.0f, fy = (axes & 2) ? -1.0f : 1.0f,
+                fz = (axes & 4) ? -1.0f : 1.0f;
     const int bits = ((axes & 1) ? 1 : 0) + ((axes & 2) ? 1 : 0) + ((axes & 4) ? 1 : 0);
     clsPolygon r;
     r.points_.reserve(points_.size());
@@ -47,7 +48,8 @@ void clsPolygon::OrderPoints() {
         centre_ = c;
     }
     angles_.clear();
-    for (const auto& p : points_) angles_.push_back(Global3D::PairAngle(p->X - centre_->X, p->z - centre_->z));
+    for (const auto& p : points_)
+        angles_.push_back(Global3D::PairAngle(p->X - centre_->X, p->z - centre_->z));
 
     bool moved = true;
     while (moved) {

@@ -81,8 +81,10 @@ void RoughBuild::FillPlaneFromSlices(clsPlane& plane) {
         firstPlane_ = false;
     }
     const float A = axisColumn_;
-    const double xLo = num::Nearest(slice0_->LeftX(Y) - A - 2), xHi = num::Nearest(slice0_->RightX(Y) - A + 2);
-    const double zLo = num::Nearest(A - slice90_->RightX(Y) - 2), zHi = num::Nearest(A - slice90_->LeftX(Y) + 2);
+    const double xLo = num::Nearest(slice0_->LeftX(Y) - A - 2),
+                 xHi = num::Nearest(slice0_->RightX(Y) - A + 2);
+    const double zLo = num::Nearest(A - slice90_->RightX(Y) - 2),
+                 zHi = num::Nearest(A - slice90_->LeftX(Y) + 2);
 
     for (const SliceCrossing& c : crossings_) {
         const clsSlice& S1 = slices_.at(c.Image1);
@@ -102,7 +104,8 @@ void RoughBuild::FillPlaneFromSlices(clsPlane& plane) {
             P = (r1 - E * c1) / s1;
         }
         const double X = -E, z = P;
-        if (X >= xLo && X <= xHi && z >= zLo && z <= zHi) plane.AddPoint(num::NearestInt(X), num::NearestInt(z));
+        if (X >= xLo && X <= xHi && z >= zLo && z <= zHi)
+            plane.AddPoint(num::NearestInt(X), num::NearestInt(z));
     }
     plane.SetCentre(A, static_cast<int16_t>(num::NearestInt(centreRow_)));
     plane.SliceCheckCleanup(slices_);

@@ -63,7 +63,8 @@ QByteArray clsObject::FileBytes() const {
 bool clsObject::SaveToFile(const QString& fileName) {
     QString error;
     if (!textfile::WriteBytesAtomic(fileName, FileBytes(), &error)) {
-        status_ = QStringLiteral("The rough could not be saved to %1: %2").arg(QDir::toNativeSeparators(fileName), error);
+        status_ = QStringLiteral("The rough could not be saved to %1: %2")
+                      .arg(QDir::toNativeSeparators(fileName), error);
         return false;
     }
     status_.clear();
@@ -77,7 +78,8 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
         if (st) st->core.AbortFlag = -1;
         return false;
     };
-    if (QFileInfo(fileName).size() > MaxFileBytes) return fail(QStringLiteral("it is too large to be a rough file"));
+    if (QFileInfo(fileName).size() > MaxFileBytes)
+        return fail(QStringLiteral("it is too large to be a rough file"));
     QByteArray bytes;
     QString why;
     if (!textfile::ReadRegularFile(fileName, bytes, MaxFileBytes, &why)) return fail(why);
@@ -111,23 +113,28 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
                 current = std::make_shared<clsPlane>();
                 current->SetY(r.Int16("10"));
                 const int16_t n = r.Int16("10");
-                if (n < 0) throw WriteListError{QStringLiteral("line %1: a negative point count").arg(r.LineOfLast())};
+                if (n < 0)
+                    throw WriteListError{
+                        QStringLiteral("line %1: a negative point count").arg(r.LineOfLast())};
                 pendingCount = n;
             } else if (tag == "15") {
                 if (!current)
-                    throw WriteListError{QStringLiteral("line %1: points before any plane").arg(r.LineOfLast())};
+                    throw WriteListError{
+                        QStringLiteral("line %1: points before any plane").arg(r.LineOfLast())};
                 // The points stand on one line of their own, each value followed by a comma.
                 const int line = r.AtEnd() ? 0 : r.Peek().Line;
                 for (int k = 0; k < pendingCount; ++k) {
                     const int16_t x = r.Int16("15");
                     const int16_t z = r.Int16("15");
                     if (r.LineOfLast() != line)
-                        throw WriteListError{QStringLiteral("line %1: the plane's points are cut short").arg(line)};
+                        throw WriteListError{
+                            QStringLiteral("line %1: the plane's points are cut short").arg(line)};
                     current->AddPoint(x, z);
                 }
                 const WriteListField& end = r.Next("15");
                 if (!end.Text.isEmpty() || end.Quoted || (pendingCount > 0 && end.Line != line))
-                    throw WriteListError{QStringLiteral("line %1: the plane's points do not end as written").arg(end.Line)};
+                    throw WriteListError{
+                        QStringLiteral("line %1: the plane's points do not end as written").arg(end.Line)};
                 loaded.planes_.push_back(current);
                 current.reset();
                 pendingCount = 0;
@@ -144,7 +151,8 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
             }
             // Any other field is not a record of ours: the next one is read as a tag.
         }
-        if (current) throw WriteListError{QStringLiteral("the file ends before the points of its last plane")};
+        if (current)
+            throw WriteListError{QStringLiteral("the file ends before the points of its last plane")};
     } catch (const WriteListError& e) {
         return fail(e.What);
     }

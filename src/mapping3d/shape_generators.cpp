@@ -143,7 +143,8 @@ void ShapeFrame::SetGirdlePoly(std::initializer_list<int> vertices, bool alsoSke
 
 void ShapeFrame::SetGirdlePoly(int from, int to) {
     clsPolygon p;
-    for (int n = from; n <= to; ++n) p.AddPoint(NewPoint(static_cast<float>(X(n)), 0, static_cast<float>(Z(n))));
+    for (int n = from; n <= to; ++n)
+        p.AddPoint(NewPoint(static_cast<float>(X(n)), 0, static_cast<float>(Z(n))));
     SetGirdlePoly(std::move(p));
 }
 
@@ -211,12 +212,12 @@ void CreateDefaultShape(ShapeFrame& f) {
     const PointRef b0 = pt(L, G, 0), b1 = pt(L / r2, G, R / r2), b2 = pt(0, G, R);
     const PointRef culet = pt(0, d, 0);
     const std::array<std::vector<PointRef>, 6> quarters = {{
-        {t0, t7, g1, g0},    // crown A
-        {t7, t6, g2, g1},    // crown B
-        {g0, g1, b1, b0},    // girdle A
-        {g1, g2, b2, b1},    // girdle B
-        {b0, b1, culet},     // pavilion A
-        {b1, b2, culet},     // pavilion B
+        {t0, t7, g1, g0},  // crown A
+        {t7, t6, g2, g1},  // crown B
+        {g0, g1, b1, b0},  // girdle A
+        {g1, g2, b2, b1},  // girdle B
+        {b0, b1, culet},   // pavilion A
+        {b1, b2, culet},   // pavilion B
     }};
     for (const auto& points : quarters) {
         clsPolygon q;
@@ -230,13 +231,13 @@ void CreateDefaultShape(ShapeFrame& f) {
 
     clsPolygon girdle;
     for (const auto& [x, z] : std::array<std::pair<double, double>, 8>{{{0, R},
-                                                                       {L / r2, R / r2},
-                                                                       {L, 0},
-                                                                       {L / r2, -R / r2},
-                                                                       {0, -R},
-                                                                       {-L / r2, -R / r2},
-                                                                       {-L, 0},
-                                                                       {-L / r2, R / r2}}})
+                                                                        {L / r2, R / r2},
+                                                                        {L, 0},
+                                                                        {L / r2, -R / r2},
+                                                                        {0, -R},
+                                                                        {-L / r2, -R / r2},
+                                                                        {-L, 0},
+                                                                        {-L / r2, R / r2}}})
         girdle.AddPoint(pt(x, 0, z));
     f.SetGirdlePoly(std::move(girdle));
 }
@@ -246,15 +247,9 @@ void CreateDefaultShape(ShapeFrame& f) {
 namespace {
 
 const ShapeGenerator Generators[] = {
-    {4, OvalRefusal, ovalv},
-    {3, PearRefusal, pearv},
-    {5, HeartRefusal, hearv},
-    {2, MarquiseRefusal, marqv},
-    {6, PrincessRefusal, prinv},
-    {7, BaguetteRefusal, buckv},
-    {8, EmeraldRefusal, emrav},
-    {10, RadiantRefusal, radiv},
-    {12, P001Refusal, p001v},
+    {4, OvalRefusal, ovalv},     {3, PearRefusal, pearv},     {5, HeartRefusal, hearv},
+    {2, MarquiseRefusal, marqv}, {6, PrincessRefusal, prinv}, {7, BaguetteRefusal, buckv},
+    {8, EmeraldRefusal, emrav},  {10, RadiantRefusal, radiv}, {12, P001Refusal, p001v},
 };
 const ShapeGenerator DefaultSolid{0, DefaultShapeRefusal, CreateDefaultShape};
 

@@ -116,8 +116,9 @@ double WriteListReader::Number(const char* record) {
     const WriteListField& f = Next(record);
     double v = 0;
     if (!WriteListNumber(f, v))
-        throw WriteListError{
-            QStringLiteral("line %1: \"%2\" is not a number").arg(f.Line).arg(textfile::DecodeCp1252(f.Text))};
+        throw WriteListError{QStringLiteral("line %1: \"%2\" is not a number")
+                                 .arg(f.Line)
+                                 .arg(textfile::DecodeCp1252(f.Text))};
     return v;
 }
 

@@ -15,10 +15,10 @@ namespace {
 // Button and shift codes of the press handlers: 1 left, 2 right, 4 middle; 1 Shift, 2 Ctrl, 4 Alt.
 int ButtonCode(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return 1;
-        case Qt::RightButton: return 2;
-        case Qt::MiddleButton: return 4;
-        default: return 0;
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
     }
 }
 
@@ -39,7 +39,8 @@ void CommandKey(Station& st, int code) {
 mains1::mains1(Station& st) : QMainWindow(nullptr), st_(st) {
     setObjectName("mains1");
     // Fixed single border, no minimise or maximise box, not movable.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setCursor(Qt::WaitCursor);
     setFocusPolicy(Qt::StrongFocus);
     menuBar()->addMenu("File");
@@ -71,7 +72,8 @@ void mains1::mousePressEvent(QMouseEvent* e) {
     pressed_ = true;
     Station& st = st_;
     const auto& press = st.hooks.RunHooks.MeasuringViewPress;
-    if (press) press(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
+    if (press)
+        press(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
     ShowMainWindow(st);
 }
 

@@ -10,8 +10,10 @@ void ReportCannotMeasure(Station& st) {
     ++m.MeasureReports;
     UnloadCover(st);
     m.MeasureErrorFlag = 1;
-    st.Ask().Ask("Can not Measure ??" "?!!!!", "Clean the Stone", PromptIcon::Critical,
-                 PromptButtons::Ok);
+    st.Ask().Ask(
+        "Can not Measure ??"
+        "?!!!!",
+        "Clean the Stone", PromptIcon::Critical, PromptButtons::Ok);
     if (m.PhotoMode == 0) {
         ClearBackgroundPicture(st);
         if (st.core.ClientMarkerFlag == 0) ApplyLiveVideoValues(st);
@@ -27,7 +29,8 @@ void ReportStoneTooSmall(Station& st) {
     m.MeasureErrorFlag = 1;
     const double ppm = measure::PixelsPerMm(st);
     const double minimumMm = ppm > 0 ? measure::MinimumStoneDiameter(st) / ppm : 0;
-    st.Ask().Ask(QStringLiteral("Stone too small to Measure ??" "?!!!!") +
+    st.Ask().Ask(QStringLiteral("Stone too small to Measure ??"
+                                "?!!!!") +
                      QStringLiteral("Minimum allowed on this machine is ....") +
                      num::Format(minimumMm, u"0.00") + QStringLiteral(" mm"),
                  "Stone Too Small", PromptIcon::Critical, PromptButtons::Ok);

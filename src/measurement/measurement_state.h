@@ -22,13 +22,13 @@ struct ProportionStatistics {
     // Means and the further values of the statistics; the names are the result-file keys.
     double Dia_Min = 999, Dia_Max = 5, Dia_Mean = 0;  // diameter, px
     double Bot_Mean = 0, Top_Mean = 0, Pav_Hgt_Mean = 0, Crn_Hgt_Mean = 0, Tbl_Mean = 0;
-    double Grd_Mean = 0;                        // girdle mean (Grd_Bzl_Mean)
+    double Grd_Mean = 0;                                        // girdle mean (Grd_Bzl_Mean)
     double Grd_Min_Min = 0, Grd_Min_Max = 0, Grd_Min_Mean = 0;  // over the Gminima_ values
     double Ghalf_Min = 0, Ghalf_Max = 0, Ghalf_Mean = 0;        // over the Ghalf_ values
-    double Tik_out = 0, Tbl_out = 0;            // culet and table off-centre
-    double Tik1 = 0, Tik2 = 0, Tbl1 = 0, Tbl2 = 0;  // culet and table offsets of fancy shapes
-    double Tik_opn_Max = 0;                     // largest spare value
-    double MaxTotalHeight = 0;                  // per cent
+    double Tik_out = 0, Tbl_out = 0;                            // culet and table off-centre
+    double Tik1 = 0, Tik2 = 0, Tbl1 = 0, Tbl2 = 0;              // culet and table offsets of fancy shapes
+    double Tik_opn_Max = 0;                                     // largest spare value
+    double MaxTotalHeight = 0;                                  // per cent
     // The girdle-break accumulator and its extremes (recomputed by a Princess run only).
     double GirdleBreakSum = 0, GirdleBreakMax = 0, GirdleBreakMin = 0;
 };
@@ -85,14 +85,14 @@ constexpr int HalfEntries = 18;
 // One set of half-measurements (entry v: left half of view v, entry v + 1: right half).
 // The second set uses only diameter, pavilion angle, crown angle, crown height and girdle.
 struct HalfMeasurementSet {
-    std::array<float, HalfEntries> Diameter{};          // pixels
-    std::array<double, HalfEntries> PavilionAngle{};    // degrees
-    std::array<double, HalfEntries> CrownAngle{};       // degrees
-    std::array<double, HalfEntries> CrownHeight{};      // per cent of the diameter
-    std::array<double, HalfEntries> Girdle{};           // per cent
-    std::array<double, HalfEntries> TotalHeight{};      // per cent
-    std::array<double, HalfEntries> Table{};            // per cent
-    std::array<double, 19> GirdleBreakSlope{};          // degrees
+    std::array<float, HalfEntries> Diameter{};        // pixels
+    std::array<double, HalfEntries> PavilionAngle{};  // degrees
+    std::array<double, HalfEntries> CrownAngle{};     // degrees
+    std::array<double, HalfEntries> CrownHeight{};    // per cent of the diameter
+    std::array<double, HalfEntries> Girdle{};         // per cent
+    std::array<double, HalfEntries> TotalHeight{};    // per cent
+    std::array<double, HalfEntries> Table{};          // per cent
+    std::array<double, 19> GirdleBreakSlope{};        // degrees
     std::array<float, HalfEntries> Spare{};
     // True when the last analysis of the entry's view finished without a report: the entry holds
     // a measurement of that view and not what an earlier view left.
@@ -115,13 +115,12 @@ struct DiameterExtremes {
 
 // The sixteen halves of a run paired into eight directions (the slope has a ninth entry).
 struct DirectionMeasurements {
-    std::array<double, 8> Table{}, Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{},
-        Girdle{}, TotalHeight{};
+    std::array<double, 8> Table{}, Diameter{}, PavilionAngle{}, CrownAngle{}, CrownHeight{}, Girdle{},
+        TotalHeight{};
     std::array<double, 9> Slope{};
     std::array<float, 8> Spare{};
     // The second set of the 16-frame run; its girdle goes to Ghalf_.
-    std::array<double, 8> SecondDiameter{}, SecondPavilionAngle{}, SecondCrownAngle{},
-        SecondCrownHeight{};
+    std::array<double, 8> SecondDiameter{}, SecondPavilionAngle{}, SecondCrownAngle{}, SecondCrownHeight{};
 };
 
 // The main window's progress bar ProgressBar1 as the runs drive it.
@@ -149,8 +148,8 @@ struct MeasurementState {
     double VideoOffsetX = 0;
     int16_t VideoOffsetY = 0;
     float ScaleWidth = 768, ScaleHeight = 576;  // measuring view extents in pixels
-    QImage MeasuringPicture;  // Picture2: the last grabbed frame, where the tracer reads
-    int GrabCount = 0;        // frames grabbed since start
+    QImage MeasuringPicture;                    // Picture2: the last grabbed frame, where the tracer reads
+    int GrabCount = 0;                          // frames grabbed since start
     QPoint ZoomPoint;
     bool ZoomActive = false;  // the bruting panel's zoom button reads "ZOOM"
     QImage ZoomPicture;       // the zoom box's enlarged picture
@@ -189,13 +188,13 @@ struct MeasurementState {
 
     // ---- Multi-view runs and statistics ----
     DirectionMeasurements Directions;
-    std::array<double, 16> Gminima_{};  // girdle-minimum values (filled by a loaded record)
-    std::array<float, 16> Ghalf_{};     // second-set girdle per direction
+    std::array<double, 16> Gminima_{};               // girdle-minimum values (filled by a loaded record)
+    std::array<float, 16> Ghalf_{};                  // second-set girdle per direction
     std::array<double, PlanRowsForRuns> Twist_{};    // per-direction twist (not measured here)
     std::array<float, PlanRowsForRuns> PlanSpare{};  // per-plan spare values (always 0)
-    bool RunActive = false;        // a measuring run holds the station
-    int16_t PortBit32Flag = 0;     // mirrors bit 32 of OutputPortByte
-    int16_t ProcessOverShown = 0;  // the cover shows the process-over picture
+    bool RunActive = false;                          // a measuring run holds the station
+    int16_t PortBit32Flag = 0;                       // mirrors bit 32 of OutputPortByte
+    int16_t ProcessOverShown = 0;                    // the cover shows the process-over picture
     RunProgressState Progress;
     int CoverLoads = 0;  // how often the cover has been shown
 };

@@ -145,7 +145,8 @@ void PlacementB(Station& st) {
     auto& p = st.stonemodel.Plans;
     const auto& P = st.measurement.ProfileLandmarks;
     if (Centred(st)) p.Obj_Pos_x[0] = P[21] + p.Diameter[0] / 2;
-    if (CurrentShape(st) == Shapes::Princess) p.Obj_Pos_x[0] = P[4] + 0.5 * (static_cast<double>(P[10]) - P[4]);
+    if (CurrentShape(st) == Shapes::Princess)
+        p.Obj_Pos_x[0] = P[4] + 0.5 * (static_cast<double>(P[10]) - P[4]);
     p.Obj_Pos_y[0] = GirdleTopRow(st);
 }
 
@@ -153,8 +154,8 @@ void TopPosition(Station& st) {
     if (!Centred(st) || PixelsPerMm(st) == 0) return;
     auto& p = st.stonemodel.Plans;
     const int k = st.stonemodel.PlanSlot;
-    p.Obj_Pos_x_Top[k] =
-        TopViewCentre(st).x() - (SideViewCentre(st).x() - p.Obj_Pos_x[k]) * SecondViewPixelsPerMm(st) / PixelsPerMm(st);
+    p.Obj_Pos_x_Top[k] = TopViewCentre(st).x() - (SideViewCentre(st).x() - p.Obj_Pos_x[k]) *
+                                                     SecondViewPixelsPerMm(st) / PixelsPerMm(st);
 }
 
 // ---- Views ----
@@ -265,9 +266,7 @@ void TakeViewDiameterMean(Station& st) {
 
 class RunScope {
 public:
-    explicit RunScope(Station& st) : st_(st) {
-        st_.measurement.RunActive = true;
-    }
+    explicit RunScope(Station& st) : st_(st) { st_.measurement.RunActive = true; }
     ~RunScope() { st_.measurement.RunActive = false; }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -493,7 +492,8 @@ void MeasureAllFacetsFrozen(Station& st) {
     for (int v = 0; v <= 14 && ok; v += 2) {
         m.ViewIndex = static_cast<int16_t>(v);
         if (m.NoRotationFlag == 0)
-            frameIndex = IsBrilliantOrPrincess(shape) ? FrozenFramesPerView * v : 2 * FrozenFramesPerView * (v % 8);
+            frameIndex =
+                IsBrilliantOrPrincess(shape) ? FrozenFramesPerView * v : 2 * FrozenFramesPerView * (v % 8);
         ok = measure(frameIndex);
         if (ok) SetProgressValue(st, v + 2);
     }
@@ -727,9 +727,7 @@ void ShowProcessOver(Station& st) {
     cover->repaint();
 }
 
-main14& ToolbarWindow(Station& st) {
-    return st.windows.Get<main14>(st);
-}
+main14& ToolbarWindow(Station& st) { return st.windows.Get<main14>(st); }
 
 bool ProcessOverShown(const Station& st) { return st.measurement.ProcessOverShown != 0; }
 

@@ -123,9 +123,9 @@ void FindGirdleDiameter(Station& st) {
     plans.Obj_Pos_x[0] = SideViewCentre(st).x();
     plans.Obj_Pos_y[slot] = bestRow;
     if (centre && PixelsPerMm(st) != 0)
-        plans.Obj_Pos_x_Top[slot] = TopViewCentre(st).x() -
-                              SecondViewPixelsPerMm(st) * (SideViewCentre(st).x() - plans.Obj_Pos_x[slot]) /
-                                  PixelsPerMm(st);
+        plans.Obj_Pos_x_Top[slot] =
+            TopViewCentre(st).x() -
+            SecondViewPixelsPerMm(st) * (SideViewCentre(st).x() - plans.Obj_Pos_x[slot]) / PixelsPerMm(st);
     m.StoneTopRow = X - sm.UsableHeight;
 }
 
@@ -194,6 +194,6 @@ void AnalyzeTiltedProfile(Station& st) {
             plans.Obj_Pos_z[slot] = d + TopViewCentre(st).y();
         }
     }
-    plans.Obj_Pos_y[slot] = P[5] - (static_cast<double>(P[5]) - P[11]) / 2 -
-                       plans.Girdle[slot] * plans.Diameter[slot] * 0.01;
+    plans.Obj_Pos_y[slot] =
+        P[5] - (static_cast<double>(P[5]) - P[11]) / 2 - plans.Girdle[slot] * plans.Diameter[slot] * 0.01;
 }

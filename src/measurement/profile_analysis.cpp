@@ -67,10 +67,18 @@ namespace {
 class SideProfileAnalysis {
 public:
     explicit SideProfileAnalysis(Station& st)
-        : st(st), m(st.measurement), P(m.ProfileLandmarks), edges(m.SilhouetteEdges),
-          reportsBefore(m.MeasureReports), v(m.ViewIndex), second(m.SecondSetFlag == 1),
+        : st(st),
+          m(st.measurement),
+          P(m.ProfileLandmarks),
+          edges(m.SilhouetteEdges),
+          reportsBefore(m.MeasureReports),
+          v(m.ViewIndex),
+          second(m.SecondSetFlag == 1),
           H(second ? m.HalfMeasurements.Second : m.HalfMeasurements.First),
-          halvesFit(v >= 0 && v + 1 < HalfEntries), X(XLine(st)), margin(TraceMargin(st)), W(m.ViewWidth) {}
+          halvesFit(v >= 0 && v + 1 < HalfEntries),
+          X(XLine(st)),
+          margin(TraceMargin(st)),
+          W(m.ViewWidth) {}
 
     bool Run() {
         if (halvesFit) H.Measured[v] = H.Measured[v + 1] = false;
@@ -304,11 +312,13 @@ private:
     bool MeetingRows() {
         const double p21 = P[21], p22 = P[22];
         const double tanPaL = TanDeg(paL), tanPaR = TanDeg(paR);
-        if (!MeanOverRows(P[7], P[5] + 5.0,
-                          [&](double i) { return i + num::Nearest(num::Nearest(L(i) - p21) * tanPaL); }, P[23]))
+        if (!MeanOverRows(
+                P[7], P[5] + 5.0,
+                [&](double i) { return i + num::Nearest(num::Nearest(L(i) - p21) * tanPaL); }, P[23]))
             return Unmeasurable();
-        if (!MeanOverRows(P[9], P[11] + 5.0,
-                          [&](double i) { return i + num::Nearest(num::Nearest(p22 - R(i)) * tanPaR); }, P[24]))
+        if (!MeanOverRows(
+                P[9], P[11] + 5.0,
+                [&](double i) { return i + num::Nearest(num::Nearest(p22 - R(i)) * tanPaR); }, P[24]))
             return Unmeasurable();
         return true;
     }
@@ -318,14 +328,18 @@ private:
         const double tanCaL = TanDeg(caL), tanCaR = TanDeg(caR);
         const double leftFrom = P[3], leftTo = second ? (X + P[3]) / 2 : static_cast<double>(P[1]);
         const double rightFrom = P[13], rightTo = second ? (X + P[13]) / 2 : static_cast<double>(P[15]);
-        if (!MeanOverRows(leftFrom, leftTo,
-                          [&](double i) { return i - num::Nearest(num::Nearest(L(i) - p21) * tanCaL); }, P[25]))
+        if (!MeanOverRows(
+                leftFrom, leftTo,
+                [&](double i) { return i - num::Nearest(num::Nearest(L(i) - p21) * tanCaL); }, P[25]))
             return Unmeasurable();
-        if (!MeanOverRows(rightFrom, rightTo,
-                          [&](double i) { return i - num::Nearest(num::Nearest(p22 - R(i)) * tanCaR); }, P[26]))
+        if (!MeanOverRows(
+                rightFrom, rightTo,
+                [&](double i) { return i - num::Nearest(num::Nearest(p22 - R(i)) * tanCaR); }, P[26]))
             return Unmeasurable();
-        MeanOverRows(leftFrom, leftTo, [&](double i) { return L(i) + num::Nearest(OverTan(X - i, tanCaL)); }, P[33]);
-        MeanOverRows(rightFrom, rightTo, [&](double i) { return R(i) - num::Nearest(OverTan(X - i, tanCaR)); }, P[34]);
+        MeanOverRows(
+            leftFrom, leftTo, [&](double i) { return L(i) + num::Nearest(OverTan(X - i, tanCaL)); }, P[33]);
+        MeanOverRows(
+            rightFrom, rightTo, [&](double i) { return R(i) - num::Nearest(OverTan(X - i, tanCaR)); }, P[34]);
         return true;
     }
 
@@ -474,7 +488,7 @@ private:
     const int l = v, r = v + 1;  // the left and the right half
     double minimum = 0;
     bool princess = false, windowRule = false, correctionRule = false, crownMeasured = true;
-    double paL = 0, caL = 0, paR = 0, caR = 0;  // the fitted angles
+    double paL = 0, caL = 0, paR = 0, caR = 0;                    // the fitted angles
     double k = 1, pav = 0, crn = 0, cHgt = 0, grd = 0, tHgt = 0;  // correction and polish
 };
 

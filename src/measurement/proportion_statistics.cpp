@@ -27,9 +27,7 @@ int CurrentShape(const Station& st) {
 bool IsFancyLength(int shape) {
     return shape == Shapes::Marquise || shape == Shapes::Pear || shape == Shapes::Oval;
 }
-int DirectionStride(int shape) {
-    return shape == Shapes::Brilliant || shape == Shapes::Princess ? 1 : 2;
-}
+int DirectionStride(int shape) { return shape == Shapes::Brilliant || shape == Shapes::Princess ? 1 : 2; }
 
 // Minimum, maximum and sum of one quantity over the visited directions.
 struct Extremes {
@@ -148,10 +146,20 @@ namespace {
 class ProportionStatisticsRun {
 public:
     explicit ProportionStatisticsRun(Station& st)
-        : st(st), m(st.measurement), H(m.HalfMeasurements.First), d(m.Directions), s(m.Stats), sm(st.stonemodel),
-          p(sm.Plans), shape(CurrentShape(st)), brilliant(shape == Shapes::Brilliant),
-          princess(shape == Shapes::Princess), fancy(IsFancyLength(shape)), stride(DirectionStride(shape)),
-          ppm(PixelsPerMm(st)), slot(sm.PlanSlot) {}
+        : st(st),
+          m(st.measurement),
+          H(m.HalfMeasurements.First),
+          d(m.Directions),
+          s(m.Stats),
+          sm(st.stonemodel),
+          p(sm.Plans),
+          shape(CurrentShape(st)),
+          brilliant(shape == Shapes::Brilliant),
+          princess(shape == Shapes::Princess),
+          fancy(IsFancyLength(shape)),
+          stride(DirectionStride(shape)),
+          ppm(PixelsPerMm(st)),
+          slot(sm.PlanSlot) {}
 
     void Run() {
         PairHalves();
@@ -208,8 +216,9 @@ private:
     // Marquise, Pear and Oval: lengths and widths folded onto four directions, the widths in per
     // cent of the length before them.
     void FoldLengthsAndWidths() {
-        std::array<std::array<double, 8>*, 7> folded{&d.Table, &d.Diameter, &d.PavilionAngle, &d.CrownAngle,
-                                                     &d.CrownHeight, &d.Girdle, &d.TotalHeight};
+        std::array<std::array<double, 8>*, 7> folded{&d.Table,      &d.Diameter,    &d.PavilionAngle,
+                                                     &d.CrownAngle, &d.CrownHeight, &d.Girdle,
+                                                     &d.TotalHeight};
         for (auto* q : folded) {
             std::swap((*q)[4], (*q)[6]);
             std::swap((*q)[5], (*q)[7]);
@@ -352,8 +361,10 @@ private:
         s.GirdleBreakMax = s.GirdleBreakMin = p.GirdleBreakSlope[0];
         for (int k = 0; k < 8; ++k) {
             s.GirdleBreakSum += p.GirdleBreakSlope[k];
-            s.GirdleBreakMax = MaxSingle(static_cast<float>(s.GirdleBreakMax), static_cast<float>(p.GirdleBreakSlope[k]));
-            s.GirdleBreakMin = MinSingle(static_cast<float>(s.GirdleBreakMin), static_cast<float>(p.GirdleBreakSlope[k]));
+            s.GirdleBreakMax =
+                MaxSingle(static_cast<float>(s.GirdleBreakMax), static_cast<float>(p.GirdleBreakSlope[k]));
+            s.GirdleBreakMin =
+                MinSingle(static_cast<float>(s.GirdleBreakMin), static_cast<float>(p.GirdleBreakSlope[k]));
         }
         for (int k = 1; k <= 7; k += 2) {
             girdle.Take(d.Girdle[k - 1]);

@@ -106,21 +106,16 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
     const double py = y + st.measurement.VideoOffsetY;
     auto& c = st.core;
     switch (event) {
-        case 14:
-            st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py));
-            break;
-        case 17:
-            if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive) c.BrutLineRow = py;
-            if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(px);
-            if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
-            RefreshProportions(st);
-            SetMainWindowFocus(st);
-            break;
-        case 30:
-            PickGuideLine(st, px, py);
-            break;
-        default:
-            break;  // the two-click measurement comes with the measuring-view mouse
+    case 14: st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py)); break;
+    case 17:
+        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive) c.BrutLineRow = py;
+        if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(px);
+        if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
+        RefreshProportions(st);
+        SetMainWindowFocus(st);
+        break;
+    case 30: PickGuideLine(st, px, py); break;
+    default: break;  // the two-click measurement comes with the measuring-view mouse
     }
 }
 
@@ -132,8 +127,7 @@ void Peek(Station& st) {
     QImage zoom(4000, 2000, QImage::Format_RGB32);
     zoom.fill(Qt::black);
     QPainter p(&zoom);
-    if (!source.isNull())
-        p.drawImage(QRect(0, 0, 4000, 2000), source, QRect(m.ZoomPoint, QSize(800, 400)));
+    if (!source.isNull()) p.drawImage(QRect(0, 0, 4000, 2000), source, QRect(m.ZoomPoint, QSize(800, 400)));
     const double b = st.core.BrutLineRow;
     const int d = num::NearestInt(10 * (b - num::Floor(b)));
     p.setPen(QPen(QColor(0, 0, 128), 1));  // colour 1 of the 16-colour palette
@@ -228,4 +222,3 @@ bool GrabFrame(Station& st) {
     ++m.GrabCount;
     return true;
 }
-

@@ -72,9 +72,9 @@ form5::form5(Station& st) : st_(st) {
 void form5::Load() {
     if (MainWindowExists(st_)) SetMainTransparency(st_, Magenta, 0, 1);
     const VideoValueSet v = MeasuringVideoSettings(st_);
-    for (auto [bar, label, value] : {std::tuple{HScroll2, Label2, v.Brightness},
-                                     std::tuple{HScroll1, Label1, v.Contrast},
-                                     std::tuple{HScroll3, Label3, v.Saturation}}) {
+    for (auto [bar, label, value] :
+         {std::tuple{HScroll2, Label2, v.Brightness}, std::tuple{HScroll1, Label1, v.Contrast},
+          std::tuple{HScroll3, Label3, v.Saturation}}) {
         const QSignalBlocker block(bar);
         bar->setValue(value);
         label->setText(QString::number(bar->value()));
@@ -98,7 +98,8 @@ Color_Sel::Color_Sel(Station& st) : st_(st) {
     setObjectName("Color_Sel");
     setWindowTitle("Color Selection");
     auto* g = new QGridLayout(this);
-    const char* names[6] = {"Diamond 3D", "Rough 3D", "Dia-Line", "X - Line", "[ = Brut Line", "] = Adj Line"};
+    const char* names[6] = {"Diamond 3D", "Rough 3D",      "Dia-Line",
+                            "X - Line",   "[ = Brut Line", "] = Adj Line"};
     for (int i = 0; i < 6; ++i) {
         g->addWidget(new QLabel(names[i], this), i, 0);
         Label7[i] = Label(this, QString("Label7(%1)").arg(i));
@@ -165,7 +166,8 @@ bool Color_Sel::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < 6; ++i) {
             if (o != Label7[i]) continue;
-            const QColor c = QColorDialog::getColor(FromRgbValue(st_.measurement.OverlayColorTable[i].Color), this);
+            const QColor c =
+                QColorDialog::getColor(FromRgbValue(st_.measurement.OverlayColorTable[i].Color), this);
             ChooseColor(i, c.isValid() ? &c : nullptr);
             return true;
         }

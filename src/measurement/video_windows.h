@@ -32,10 +32,10 @@ class Color_Sel : public QWidget {
     Q_OBJECT
 public:
     explicit Color_Sel(Station& st);
-    std::array<QLabel*, 6> Label7{};      // colour swatches
-    std::array<QScrollBar*, 6> HScroll1{}; // opacities 0..100
-    std::array<QLabel*, 6> Label2{};      // opacity values
-    std::array<QCheckBox*, 6> Check1{};   // fill flags
+    std::array<QLabel*, 6> Label7{};        // colour swatches
+    std::array<QScrollBar*, 6> HScroll1{};  // opacities 0..100
+    std::array<QLabel*, 6> Label2{};        // opacity values
+    std::array<QCheckBox*, 6> Check1{};     // fill flags
     void Load();
     // The swatch's colour dialog result: the chosen colour, or nothing when cancelled.
     void ChooseColor(int row, const QColor* chosen);

@@ -17,8 +17,8 @@ void PutU32(char* p, uint32_t v) {
 
 QByteArray EncodeBmp24(const QImage& image) {
     if (image.isNull()) return {};
-    const QImage src = image.format() == QImage::Format_RGB32 ? image
-                                                               : image.convertToFormat(QImage::Format_RGB32);
+    const QImage src =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     const int w = src.width();
     const int h = src.height();
     const uint32_t stride = (uint32_t(w) * 3 + 3) & ~3u;
@@ -41,7 +41,7 @@ QByteArray EncodeBmp24(const QImage& image) {
     PutU16(info + 14, 24);          // bits per pixel
     PutU32(info + 16, 0);           // no compression
     PutU32(info + 20, pixelBytes);
-    PutU32(info + 24, 2835);        // 72 dpi
+    PutU32(info + 24, 2835);  // 72 dpi
     PutU32(info + 28, 2835);
     // colours used / important stay 0
 

@@ -12,8 +12,8 @@ struct VideoValues {
 };
 
 struct StillCapture {
-    QImage Image;        // the frame as a picture
-    QByteArray Bmp;      // the same frame as a complete BMP file image
+    QImage Image;    // the frame as a picture
+    QByteArray Bmp;  // the same frame as a complete BMP file image
 };
 
 class Camera {
@@ -27,5 +27,8 @@ public:
     virtual void SetVideoValues(const VideoValues& values) = 0;
     virtual VideoValues GetVideoValues() const = 0;
     // Camera properties set by number (exposure, white balance, ...); unknown ones are ignored.
-    virtual void SetProperty(int number, double value) { (void)number; (void)value; }
+    virtual void SetProperty(int number, double value) {
+        (void)number;
+        (void)value;
+    }
 };

@@ -7,8 +7,7 @@ std::unique_ptr<ControllerPort> CreateControllerPort(const PlatformConfig& confi
                                                      SimulatedController** sim) {
     *sim = nullptr;
     if (config.Controller == "serial")
-        return std::make_unique<SerialControllerPort>(config.SerialDevice,
-                                                      config.SerialDeviceTemplate);
+        return std::make_unique<SerialControllerPort>(config.SerialDevice, config.SerialDeviceTemplate);
     auto port = std::make_unique<SimulatedControllerPort>();
     *sim = &port->Sim();
     return port;

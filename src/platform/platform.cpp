@@ -6,8 +6,7 @@
 
 // Each family of devices provides its own factory (controller_factory.cpp, camera_factory.cpp,
 // port_io_factory.cpp).
-std::unique_ptr<ControllerPort> CreateControllerPort(const PlatformConfig& config,
-                                                     SimulatedController** sim);
+std::unique_ptr<ControllerPort> CreateControllerPort(const PlatformConfig& config, SimulatedController** sim);
 std::unique_ptr<Camera> CreateCamera(const PlatformConfig& config, SimulatedCamera** sim);
 std::unique_ptr<PortIo> CreatePortIo(const PlatformConfig& config, SimulatedPortLatch** sim);
 
@@ -30,8 +29,7 @@ Platform Platform::CreateSimulated() {
     return Create(c);
 }
 
-bool StartProgram(const QString& program, const QStringList& arguments,
-                  const QString& workingFolder) {
+bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) {
     return QProcess::startDetached(program, arguments, workingFolder);
 }
 

@@ -24,8 +24,9 @@ PlatformConfig PlatformConfig::Load(const QString& programFolder) {
     }
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError) {
-        c.Problems << QString("\"station.ini\": it is not a settings file; the simulated machine and camera "
-                              "are in use");
+        c.Problems << QString(
+            "\"station.ini\": it is not a settings file; the simulated machine and camera "
+            "are in use");
         return c;
     }
     ini.beginGroup("platform");

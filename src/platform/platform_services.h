@@ -19,14 +19,14 @@ class SimulatedPortLatch;
 
 // What "station.ini" of the program folder says.
 struct PlatformConfig {
-    QString Controller = "sim";  // sim | serial
+    QString Controller = "sim";                    // sim | serial
     QString SerialDeviceTemplate = "/dev/ttyS%1";  // %1 = port number - 1 (COM1 = ttyS0)
-    QString SerialDevice;        // a device path that overrides the template (e.g. a pty)
-    QString Camera = "sim";      // sim | files | usb
-    QString CameraFolder;        // for "files": the folder of images served in name order
-    QString PortIo = "sim";      // sim | ppdev
+    QString SerialDevice;                          // a device path that overrides the template (e.g. a pty)
+    QString Camera = "sim";                        // sim | files | usb
+    QString CameraFolder;                          // for "files": the folder of images served in name order
+    QString PortIo = "sim";                        // sim | ppdev
     QString PortDevice = "/dev/parport0";
-    QString Prompts = "dialogs"; // dialogs | scripted (tests)
+    QString Prompts = "dialogs";  // dialogs | scripted (tests)
     // [sim_camera]: the simulated stone's diameter and the row of its table plane, in pixels
     // (0: the camera's own defaults).
     double SimStoneDiameter = 0;
@@ -65,8 +65,8 @@ public:
         PromptButtons Buttons;
     };
     std::vector<Asked> History;
-    std::deque<PromptAnswer> Answers;   // used in order; when empty, Default is answered
-    std::deque<QString> TextAnswers;    // for AskText; when empty, AskText is cancelled
+    std::deque<PromptAnswer> Answers;  // used in order; when empty, Default is answered
+    std::deque<QString> TextAnswers;   // for AskText; when empty, AskText is cancelled
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
 
@@ -87,8 +87,7 @@ public:
 
 // Starts an outside program with an argument list (never through a shell). Returns false when it
 // could not be started.
-bool StartProgram(const QString& program, const QStringList& arguments,
-                  const QString& workingFolder);
+bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder);
 
 // Where the simulated camera takes the stone's angle from: the stage's own turn (given) plus the
 // simulated controller's encoder while it rotates the stone. Does nothing without a simulated

@@ -16,8 +16,7 @@ public:
     virtual bool AskText(const QString& text, const QString& title, QString& value) = 0;
     virtual void Beep() {}
 
-    void Message(const QString& text, const QString& title = QString(),
-                 PromptIcon icon = PromptIcon::None) {
+    void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {
         Ask(text, title, icon, PromptButtons::Ok);
     }
 };

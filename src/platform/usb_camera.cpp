@@ -38,9 +38,7 @@ UsbCamera::~UsbCamera() {
     camera_.reset();
 }
 
-bool UsbCamera::IsAvailable() const {
-    return camera_ && camera_->error() == QCamera::NoError;
-}
+bool UsbCamera::IsAvailable() const { return camera_ && camera_->error() == QCamera::NoError; }
 
 bool UsbCamera::CaptureStill(StillCapture& out) {
     out = StillCapture{};

@@ -32,8 +32,7 @@ void AppendDailyLog(Station& st) {
     // A new (or empty) file starts with the key line; every call first ends the line before, so
     // the file never ends with a line break.
     QString text;
-    if (QFileInfo(path).size() == 0)
-        text = JoinedLine(st.core.RegisterKeys);
+    if (QFileInfo(path).size() == 0) text = JoinedLine(st.core.RegisterKeys);
     text += "\r\n" + action + "\r\n" + values;
 
     QString error;
@@ -42,7 +41,8 @@ void AppendDailyLog(Station& st) {
         error = "the folder cannot be made";
     else if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         error = f.errorString();
-    else if (const QByteArray bytes = textfile::EncodeCp1252(text); f.write(bytes) != bytes.size() || !f.flush())
+    else if (const QByteArray bytes = textfile::EncodeCp1252(text);
+             f.write(bytes) != bytes.size() || !f.flush())
         error = f.errorString();
     if (error.isEmpty() || st.bruting.DailyLogFailureReported) return;
     st.bruting.DailyLogFailureReported = true;

@@ -29,7 +29,8 @@ QString TwinPath(const Station& st) { return st.FilePath(DataFolderPrefix(st) + 
 // default.
 QString BackupFolder(const Station& st) {
     QSettings ini(st.FilePath(QStringLiteral("station.ini")), QSettings::IniFormat);
-    const QString folder = ini.value(QStringLiteral("records/backup_folder"), QStringLiteral("zov")).toString();
+    const QString folder =
+        ini.value(QStringLiteral("records/backup_folder"), QStringLiteral("zov")).toString();
     return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
 }
 
@@ -46,8 +47,8 @@ void BackUpDataFile(Station& st, const QString& dataPath) {
                         CopyOver(TwinPath(st), QDir(folder).filePath(name + ".MDB"));
     if (!copied && !st.records.BackupErrorReported) {
         st.records.BackupErrorReported = true;
-        st.Ask().Message(QStringLiteral("The data file could not be copied to the backup folder \"") + folder +
-                             QStringLiteral("\"."),
+        st.Ask().Message(QStringLiteral("The data file could not be copied to the backup folder \"") +
+                             folder + QStringLiteral("\"."),
                          SaveTitle, PromptIcon::Warning);
     }
 }
@@ -73,7 +74,8 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, QString& serial) {
         const QString key = RecordKey(serial);
         for (int64_t n = 1; n <= count; ++n) {
             if (!file.Read(n, bytes) || !rb.SetBytes(bytes)) continue;
-            if (RecordKey(rb.Field(0)) != kapan || RecordKey(rb.Field(1)) != lot || RecordKey(rb.Field(2)) != key)
+            if (RecordKey(rb.Field(0)) != kapan || RecordKey(rb.Field(1)) != lot ||
+                RecordKey(rb.Field(2)) != key)
                 continue;
             if (!autoIn) {
                 return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
@@ -95,7 +97,8 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, QString& w
     const QString path = ResultDataFilePath(st);
     number = 0;
     if (path.isEmpty()) {
-        why = QStringLiteral("the data file name \"") + DataFileName(st) + QStringLiteral("\" is not a plain file name");
+        why = QStringLiteral("the data file name \"") + DataFileName(st) +
+              QStringLiteral("\" is not a plain file name");
         return false;
     }
     RecordFile file;
@@ -173,7 +176,8 @@ void SaveResultRecord(Station& st) {
     if (write) {
         const QDate today = QDate::currentDate();
         rec.Particulars.DateText = today.toString(QStringLiteral("ddMMyy"));
-        rec.Particulars.TimeText = QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
+        rec.Particulars.TimeText =
+            QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
         PackResultRecord(st);
         OpenResultDataFile(st);
         QString serial = rec.Entry.TxtEntries[6];
@@ -186,7 +190,8 @@ void SaveResultRecord(Station& st) {
             rec.CurrentRecordNumber = number;
             if (Setting(st, GeneralSlot::AutoSerial) == 1) {
                 auto& box = rec.Entry.TxtEntries[6];
-                box = QString::number(box.trimmed().toLongLong() + static_cast<long long>(Setting(st, GeneralSlot::SerialStep)));
+                box = QString::number(box.trimmed().toLongLong() +
+                                      static_cast<long long>(Setting(st, GeneralSlot::SerialStep)));
             }
             rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
             rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
@@ -204,7 +209,8 @@ void SaveResultRecord(Station& st) {
         if (handedOff)
             StartHandOffBatch(st);
         else
-            st.Ask().Message(QStringLiteral("\"ORACLE.BAT\" was not started: the hand-off file could not be written."),
-                             SaveTitle, PromptIcon::Warning);
+            st.Ask().Message(
+                QStringLiteral("\"ORACLE.BAT\" was not started: the hand-off file could not be written."),
+                SaveTitle, PromptIcon::Warning);
     }
 }

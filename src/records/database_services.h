@@ -81,8 +81,7 @@ void PreviousValuesRecord(Station& st, ValuesWindow& window);
 void NextValuesRecord(Station& st, ValuesWindow& window);
 // The numbers of the rows whose kapan, lot and serial equal the given texts (without regard to
 // case); an empty text is no condition, and with none given the list is empty.
-QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot,
-                              const QString& serial);
+QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial);
 
 // ---- Daily log ----
 // Appends the side panel's weight and diameter, the run state and every register value to the

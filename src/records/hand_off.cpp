@@ -25,7 +25,8 @@ bool WriteHandOffFile(Station& st) {
     bool written = false;
     if (old.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) {
         RecordFile::FileLock lock(old);
-        written = lock.Locked() && textfile::WriteBytesAtomic(path, st.records.ResultWriteBuffer.Bytes(), &why);
+        written =
+            lock.Locked() && textfile::WriteBytesAtomic(path, st.records.ResultWriteBuffer.Bytes(), &why);
         if (!lock.Locked() && why.isEmpty()) why = QStringLiteral("another program holds it");
     }
     if (!written && !st.records.HandOffErrorReported) {

@@ -10,13 +10,13 @@
 struct StoneParticulars {
     QString Kapan = QString(8, ' ');  // 8 characters
     QString Lot;
-    QString Serial;                   // as text; a record read back gives the nearest whole number
+    QString Serial;  // as text; a record read back gives the nearest whole number
     QString Clarity;
-    QString Colour;                   // set only by reading a record back
-    QString SheetNumber;              // the same
-    double ExpectedPercent = 0;       // the same
+    QString Colour;              // set only by reading a record back
+    QString SheetNumber;         // the same
+    double ExpectedPercent = 0;  // the same
     QString DateText;
-    QString TimeText;                 // "hhmmss" and four blanks
+    QString TimeText;  // "hhmmss" and four blanks
 };
 
 // The Entry Window's boxes as state: the window shows and edits them, the save, the packer, the

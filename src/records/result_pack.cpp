@@ -276,9 +276,9 @@ void ReadKeptValues(Station& st, const ResultRecord& r, int u) {
     views.Count = 1;
 
     double* const groups[7][3] = {
-        {&s.Top_Min, &s.Top_Max, &s.Top_Mean},       {&s.Crn_Hgt_Min, &s.Crn_Hgt_Max, &s.Crn_Hgt_Mean},
-        {&s.Bot_Min, &s.Bot_Max, &s.Bot_Mean},       {&s.Pav_Hgt_Min, &s.Pav_Hgt_Max, &s.Pav_Hgt_Mean},
-        {&s.Tbl_Min, &s.Tbl_Max, &s.Tbl_Mean},       {&s.Grd_Min_Min, &s.Grd_Min_Max, &s.Grd_Min_Mean},
+        {&s.Top_Min, &s.Top_Max, &s.Top_Mean}, {&s.Crn_Hgt_Min, &s.Crn_Hgt_Max, &s.Crn_Hgt_Mean},
+        {&s.Bot_Min, &s.Bot_Max, &s.Bot_Mean}, {&s.Pav_Hgt_Min, &s.Pav_Hgt_Max, &s.Pav_Hgt_Mean},
+        {&s.Tbl_Min, &s.Tbl_Max, &s.Tbl_Mean}, {&s.Grd_Min_Min, &s.Grd_Min_Max, &s.Grd_Min_Mean},
         {&s.Grd_Min, &s.Grd_Max, &s.Grd_Mean},
     };
     for (int gi = 0; gi < 7; ++gi)
@@ -344,7 +344,8 @@ void ReadLinesAndOverlay(Station& st, const ResultRecord& r) {
     auto& overlay = st.measurement.OverlayColorTable;
     for (int i = 0; i < 6; ++i) {
         const double colour = r.Number(205 + i);
-        const uint32_t v = colour >= 0 && colour <= 0xFFFFFFFF ? static_cast<uint32_t>(num::Nearest(colour)) : 0;
+        const uint32_t v =
+            colour >= 0 && colour <= 0xFFFFFFFF ? static_cast<uint32_t>(num::Nearest(colour)) : 0;
         overlay[i].Color = v;
         overlay[i].Opacity = NearestInt16(r.Number(211 + i));
         overlay[i].Fill = NearestInt16(r.Number(217 + i));

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class Lines {
 public:
     void Text(const QString& name, const QString& value) { lines_ << name + '#' + value; }
@@ -27,7 +26,8 @@ public:
     }
     // A plain number: a blank (or the minus sign) before it and a blank after it.
     void Plain(const QString& name, long long n) {
-        Text(name, (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(std::llabs(n)) + ' ');
+        Text(name,
+             (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(std::llabs(n)) + ' ');
     }
     const QStringList& All() const { return lines_; }
 
@@ -67,7 +67,8 @@ void WriteResultTextFile(Station& st) {
     const double M = s.Dia_Mean;
     const double tanPA = std::tan(p.BottomAngle[0] * num::DegreeFactor);
     const double ch = p.CrownHeight[0], g = p.Girdle[0];
-    const double H = Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? static_cast<double>(p.TotalDepth[0]) : 100 * sm.UsableHeight / D;
+    const double H = Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? static_cast<double>(p.TotalDepth[0])
+                                                                        : 100 * sm.UsableHeight / D;
     const double TL = sm.TL_value;
     const double mm = D * 0.01 / K;  // per cent of the diameter to millimetres
     const double ratio = p.AspectRatio[0];
@@ -185,16 +186,20 @@ void WriteResultTextFile(Station& st) {
         const char16_t* Pattern;
     };
     const Group groups[] = {
-        {"Bot_", "Bot_Dev", s.Bot_Mean, s.Bot_Max, s.Bot_Min, "Top_sym", sym[SymmetryQuantity::PavilionAngle], u"0.0"},
-        {"Top_", "Top_Dev", s.Top_Mean, s.Top_Max, s.Top_Min, "Top_sym", sym[SymmetryQuantity::CrownAngle], u"0.00"},
+        {"Bot_", "Bot_Dev", s.Bot_Mean, s.Bot_Max, s.Bot_Min, "Top_sym", sym[SymmetryQuantity::PavilionAngle],
+         u"0.0"},
+        {"Top_", "Top_Dev", s.Top_Mean, s.Top_Max, s.Top_Min, "Top_sym", sym[SymmetryQuantity::CrownAngle],
+         u"0.00"},
         {"Pav_Hgt_", "Pav_hgt_Dev", s.Pav_Hgt_Mean, s.Pav_Hgt_Max, s.Pav_Hgt_Min, "Pav_Hgt_sym",
          sym[SymmetryQuantity::PavilionDepth], u"0.00"},
         {"Crn_Hgt_", "Crn_Hgt_Dev", s.Crn_Hgt_Mean, s.Crn_Hgt_Max, s.Crn_Hgt_Min, "Crn_Hgt_sym",
          sym[SymmetryQuantity::CrownHeight], u"0.00"},
-        {"Tbl_", "Tbl_Dev", s.Tbl_Mean, s.Tbl_Max, s.Tbl_Min, "Tbl_sym", sym[SymmetryQuantity::Table], u"0.00"},
+        {"Tbl_", "Tbl_Dev", s.Tbl_Mean, s.Tbl_Max, s.Tbl_Min, "Tbl_sym", sym[SymmetryQuantity::Table],
+         u"0.00"},
         {"Grd_Min_", "Grd_Min_Dev", s.Grd_Min_Mean, s.Grd_Min_Max, s.Grd_Min_Min, "Grd_Min_sym",
          sym[SymmetryQuantity::Girdle], u"0.00"},
-        {"Grd_Bzl_", "Grd_Bzl_Dev", s.Grd_Mean, s.Grd_Max, s.Grd_Min, "Grd_Bzl_sym", sym[SymmetryQuantity::Girdle], u"0.00"},
+        {"Grd_Bzl_", "Grd_Bzl_Dev", s.Grd_Mean, s.Grd_Max, s.Grd_Min, "Grd_Bzl_sym",
+         sym[SymmetryQuantity::Girdle], u"0.00"},
     };
     for (const Group& gr : groups) {
         const QString prefix = QString::fromLatin1(gr.Prefix);
@@ -245,33 +250,50 @@ void WriteResultTextFile(Station& st) {
     L.Number("Rat12_top", st.definitions.Calibration2[1], u"0");
 
     auto perDirection = [&](const char* prefix, int first, auto value, QStringView pattern, int count = 8) {
-        for (int k = 0; k < count; ++k) L.Number(QString::fromLatin1(prefix) + QString::number(first + k), value(k), pattern);
+        for (int k = 0; k < count; ++k)
+            L.Number(QString::fromLatin1(prefix) + QString::number(first + k), value(k), pattern);
     };
-    perDirection("Dia_", 1, [&](int k) { return d.Diameter[k] / K; }, u"0.000");
-    perDirection("Pav_", 1, [&](int k) { return s.MaxTotalHeight - d.CrownHeight[k] - d.Girdle[k]; }, u"0.00");
-    perDirection("Bot_", 1, [&](int k) { return d.PavilionAngle[k]; }, u"0.00");
-    perDirection("Top_", 1, [&](int k) { return d.CrownAngle[k]; }, u"0.00");
-    perDirection("Hgt_", 1, [&](int k) { return d.CrownHeight[k]; }, u"0.00");
-    perDirection("Tbl_", 1, [&](int k) { return d.Table[k]; }, u"0.00");
-    perDirection("Grd_", 1, [&](int k) { return d.Girdle[k]; }, u"0.00");
-    perDirection("Ghalf_", 1, [&](int k) { return m.Ghalf_[k] / M; }, u"0.00");
-    perDirection("Gminima_", 1, [&](int k) { return m.Gminima_[k] / M; }, u"0.00", 16);
-    perDirection("GrdBrk_", 1, [&](int k) { return p.GirdleBreak[k]; }, u"0.00");
-    perDirection("Dia_", 9, [&](int k) { return d.SecondDiameter[k] / K; }, u"0.000");
-    perDirection("Bot_", 9, [&](int k) { return d.SecondPavilionAngle[k]; }, u"0.00");
-    perDirection("Top_", 9, [&](int k) { return d.SecondCrownAngle[k]; }, u"0.00");
-    perDirection("Hgt_", 9, [&](int k) { return d.SecondCrownHeight[k]; }, u"0.00");
-    perDirection("GrdHalf", 1, [&](int k) { return m.Ghalf_[k] / M; }, u"0.00");
-    perDirection("Twist_", 1, [&](int k) { return m.Twist_[k]; }, u"0.00");
+    perDirection(
+        "Dia_", 1, [&](int k) { return d.Diameter[k] / K; }, u"0.000");
+    perDirection(
+        "Pav_", 1, [&](int k) { return s.MaxTotalHeight - d.CrownHeight[k] - d.Girdle[k]; }, u"0.00");
+    perDirection(
+        "Bot_", 1, [&](int k) { return d.PavilionAngle[k]; }, u"0.00");
+    perDirection(
+        "Top_", 1, [&](int k) { return d.CrownAngle[k]; }, u"0.00");
+    perDirection(
+        "Hgt_", 1, [&](int k) { return d.CrownHeight[k]; }, u"0.00");
+    perDirection(
+        "Tbl_", 1, [&](int k) { return d.Table[k]; }, u"0.00");
+    perDirection(
+        "Grd_", 1, [&](int k) { return d.Girdle[k]; }, u"0.00");
+    perDirection(
+        "Ghalf_", 1, [&](int k) { return m.Ghalf_[k] / M; }, u"0.00");
+    perDirection(
+        "Gminima_", 1, [&](int k) { return m.Gminima_[k] / M; }, u"0.00", 16);
+    perDirection(
+        "GrdBrk_", 1, [&](int k) { return p.GirdleBreak[k]; }, u"0.00");
+    perDirection(
+        "Dia_", 9, [&](int k) { return d.SecondDiameter[k] / K; }, u"0.000");
+    perDirection(
+        "Bot_", 9, [&](int k) { return d.SecondPavilionAngle[k]; }, u"0.00");
+    perDirection(
+        "Top_", 9, [&](int k) { return d.SecondCrownAngle[k]; }, u"0.00");
+    perDirection(
+        "Hgt_", 9, [&](int k) { return d.SecondCrownHeight[k]; }, u"0.00");
+    perDirection(
+        "GrdHalf", 1, [&](int k) { return m.Ghalf_[k] / M; }, u"0.00");
+    perDirection(
+        "Twist_", 1, [&](int k) { return m.Twist_[k]; }, u"0.00");
     L.Number("Tik1", s.Tik1, u"0.0");
     L.Number("Tik2", s.Tik2, u"0.0");
     L.Number("Tbl1", s.Tbl1, u"0.0");
     L.Number("Tbl2", s.Tbl2, u"0.0");
     L.Number("Star", sm.StarValue, u"0.0");
     L.Number("Upper", sm.UpperValue, u"0.0");
-    const char* const boxNames[15] = {"Comp",        "Mach",     "Oper",   "File",  "Kapan",
-                                      "Lot",         "Ser",      "User_wt", "Expected_Wt", "Weight %",
-                                      "Color",       "Clarity",  "Flourasence", "Girdle_Descr", "Culet_Descr"};
+    const char* const boxNames[15] = {"Comp",  "Mach",    "Oper",        "File",         "Kapan",
+                                      "Lot",   "Ser",     "User_wt",     "Expected_Wt",  "Weight %",
+                                      "Color", "Clarity", "Flourasence", "Girdle_Descr", "Culet_Descr"};
     const auto& boxes = st.records.Entry.TxtEntries;
     for (int i = 0; i < 15; ++i) L.Text(boxNames[i], boxes[i]);
     L.Text("Record_number", st.records.Entry.TxtRec);

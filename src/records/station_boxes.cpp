@@ -14,10 +14,10 @@ namespace {
 // The window of a holder letter when it has been made.
 QWidget* ExistingWindow(Station& st, char holder) {
     switch (holder) {
-        case 'S':
-        case 'B':
-        case 'E': return MadeRegisterHolderWindow(st, holder);
-        default: return nullptr;
+    case 'S':
+    case 'B':
+    case 'E': return MadeRegisterHolderWindow(st, holder);
+    default: return nullptr;
     }
 }
 

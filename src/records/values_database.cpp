@@ -24,11 +24,11 @@ const char* const Title = "Results database";
 
 // Where a column's value comes from, and where a row display puts it back.
 enum class From {
-    RowNumber,   // RECORDNO
-    Entry,       // the window's entry box Entry
-    Panel,       // the side panel's box Box
-    Pixels,      // ScDiaDev once more (shown last into that box)
-    Millimetres, // number: value of Box x value of ScDia x 0.01
+    RowNumber,    // RECORDNO
+    Entry,        // the window's entry box Entry
+    Panel,        // the side panel's box Box
+    Pixels,       // ScDiaDev once more (shown last into that box)
+    Millimetres,  // number: value of Box x value of ScDia x 0.01
     Date,
     Time,
     StartTime,   // the bruting panel's ScStartTime
@@ -180,7 +180,10 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
 
 QString ValuesDatabaseConfig::Describe() const {
     if (!Postgres) return "\"" + QDir::toNativeSeparators(SqliteFile) + "\"";
-    return QString("PostgreSQL database \"%1\" on %2:%3 (user \"%4\")").arg(Database, Host).arg(Port).arg(User);
+    return QString("PostgreSQL database \"%1\" on %2:%3 (user \"%4\")")
+        .arg(Database, Host)
+        .arg(Port)
+        .arg(User);
 }
 
 namespace {
@@ -400,25 +403,26 @@ QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
     const QString diameter = boxes::PanelText(st, "ScDia");
     for (const Column& c : Columns) {
         switch (c.Source) {
-            case From::RowNumber: values << QVariant::fromValue<qlonglong>(recordNo); break;
-            case From::Entry: values << w.TxtEntries[c.Entry]; break;
-            case From::Panel:
-            case From::Pixels: values << boxes::PanelText(st, c.Box); break;
-            case From::Millimetres:
-                values << num::ReadNumber(boxes::PanelText(st, c.Box)) * num::ReadNumber(diameter) * 0.01;
-                break;
-            case From::Date: values << QDate::currentDate().toString("yyyy-MM-dd"); break;
-            case From::Time: values << QTime::currentTime().toString("HH:mm:ss"); break;
-            case From::StartTime: values << boxes::HeldText(st, boxes::StartTime); break;
-            case From::EndTime: values << st.bruting.ScEndTime; break;
-            case From::ActualTime: values << st.bruting.XXT1; break;
-            case From::TotalTime: values << st.bruting.XXT2; break;
-            case From::ShapeId:
-                values << static_cast<int>(st.stonemodel.Plans.ShapeType[std::clamp(st.stonemodel.PlanSlot, 0, PlanRows - 1)]);
-                break;
-            case From::ShapeName: values << st.definitions.CurrentShapeName; break;
-            case From::CycleFile: values << boxes::HeldText(st, boxes::CycleFile); break;
-            case From::ProgramFile: values << boxes::HeldText(st, boxes::ProgramFile); break;
+        case From::RowNumber: values << QVariant::fromValue<qlonglong>(recordNo); break;
+        case From::Entry: values << w.TxtEntries[c.Entry]; break;
+        case From::Panel:
+        case From::Pixels: values << boxes::PanelText(st, c.Box); break;
+        case From::Millimetres:
+            values << num::ReadNumber(boxes::PanelText(st, c.Box)) * num::ReadNumber(diameter) * 0.01;
+            break;
+        case From::Date: values << QDate::currentDate().toString("yyyy-MM-dd"); break;
+        case From::Time: values << QTime::currentTime().toString("HH:mm:ss"); break;
+        case From::StartTime: values << boxes::HeldText(st, boxes::StartTime); break;
+        case From::EndTime: values << st.bruting.ScEndTime; break;
+        case From::ActualTime: values << st.bruting.XXT1; break;
+        case From::TotalTime: values << st.bruting.XXT2; break;
+        case From::ShapeId:
+            values << static_cast<int>(
+                st.stonemodel.Plans.ShapeType[std::clamp(st.stonemodel.PlanSlot, 0, PlanRows - 1)]);
+            break;
+        case From::ShapeName: values << st.definitions.CurrentShapeName; break;
+        case From::CycleFile: values << boxes::HeldText(st, boxes::CycleFile); break;
+        case From::ProgramFile: values << boxes::HeldText(st, boxes::ProgramFile); break;
         }
     }
     return values;
@@ -430,14 +434,14 @@ void ShowRow(Station& st, const QSqlRecord& row, ValuesWindow& w) {
     for (const Column& c : Columns) {
         const QString text = CellText(row, c.Name);
         switch (c.Source) {
-            case From::Entry: w.TxtEntries[c.Entry] = text; break;
-            case From::Panel:
-            case From::Pixels: boxes::SetPanelText(st, c.Box, text); break;
-            case From::StartTime: boxes::SetHeldText(st, boxes::StartTime, text); break;
-            case From::EndTime: st.bruting.ScEndTime = text; break;
-            case From::CycleFile: boxes::SetHeldText(st, boxes::CycleFile, text); break;
-            case From::ProgramFile: boxes::SetHeldText(st, boxes::ProgramFile, text); break;
-            default: break;  // RECORDNO goes to TxtRec; dates, times, shape and mm are not shown
+        case From::Entry: w.TxtEntries[c.Entry] = text; break;
+        case From::Panel:
+        case From::Pixels: boxes::SetPanelText(st, c.Box, text); break;
+        case From::StartTime: boxes::SetHeldText(st, boxes::StartTime, text); break;
+        case From::EndTime: st.bruting.ScEndTime = text; break;
+        case From::CycleFile: boxes::SetHeldText(st, boxes::CycleFile, text); break;
+        case From::ProgramFile: boxes::SetHeldText(st, boxes::ProgramFile, text); break;
+        default: break;  // RECORDNO goes to TxtRec; dates, times, shape and mm are not shown
         }
     }
 }
@@ -480,7 +484,9 @@ bool BeginWrite(const ValuesConnection& c, QString& error) {
     return true;
 }
 
-void ShowTxtRcRec(Station& st, const ValuesWindow& w) { boxes::SetRegisterEditorBox(st, "TxtRcRec", w.TxtRec); }
+void ShowTxtRcRec(Station& st, const ValuesWindow& w) {
+    boxes::SetRegisterEditorBox(st, "TxtRcRec", w.TxtRec);
+}
 
 }  // namespace
 
@@ -520,9 +526,10 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window) {
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
-    bool ok = Run(q, "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition +
-                         " ORDER BY \"RECORDNO\" LIMIT 1",
-                  {e[3], e[4], e[5], e[6]}, error);
+    bool ok = Run(
+        q,
+        "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition + " ORDER BY \"RECORDNO\" LIMIT 1",
+        {e[3], e[4], e[5], e[6]}, error);
     if (ok) {
         if (q.next()) {
             number = q.value(0).toLongLong();
@@ -660,8 +667,9 @@ QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& 
     QSqlQuery q(c.Db());
     q.setForwardOnly(true);
     QString error;
-    if (!Run(q, "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
-                    " ORDER BY \"RECORDNO\"",
+    if (!Run(q,
+             "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
+                 " ORDER BY \"RECORDNO\"",
              values, error)) {
         Report(st, c, "The rows could not be searched in", error);
         return {};

@@ -20,18 +20,17 @@ bool Within(double low, double v, double high) {
 }
 
 // Order in which the overall class takes the parameters; among equal ranks the later wins.
-constexpr int OverallOrder[CutQuantity::Count] = {
-    CutQuantity::PavilionAngle, CutQuantity::CrownAngle, CutQuantity::Girdle,
-    CutQuantity::Table,         CutQuantity::TotalDepth, CutQuantity::PavilionDepth,
-    CutQuantity::CrownHeight,   CutQuantity::LengthWidth};
+constexpr int OverallOrder[CutQuantity::Count] = {CutQuantity::PavilionAngle, CutQuantity::CrownAngle,
+                                                  CutQuantity::Girdle,        CutQuantity::Table,
+                                                  CutQuantity::TotalDepth,    CutQuantity::PavilionDepth,
+                                                  CutQuantity::CrownHeight,   CutQuantity::LengthWidth};
 
 }  // namespace
 
-bool InIdealWindow(const std::array<double, 10>& w, double crownAngle, double table,
-                   double pavilionAngle, double totalDepth, double girdle) {
-    return Within(w[0], crownAngle, w[1]) && Within(w[2], table, w[3]) &&
-           Within(w[4], pavilionAngle, w[5]) && Within(w[6], totalDepth, w[7]) &&
-           Within(w[8], girdle, w[9]);
+bool InIdealWindow(const std::array<double, 10>& w, double crownAngle, double table, double pavilionAngle,
+                   double totalDepth, double girdle) {
+    return Within(w[0], crownAngle, w[1]) && Within(w[2], table, w[3]) && Within(w[4], pavilionAngle, w[5]) &&
+           Within(w[6], totalDepth, w[7]) && Within(w[8], girdle, w[9]);
 }
 
 CutGrade GradeCut(const CutValues& values, bool ideal, const GradingTables& tables,

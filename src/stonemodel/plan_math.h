@@ -17,12 +17,12 @@ constexpr double ReferenceDiameterCubed = 270.840023;
 
 struct WeightInputs {
     int Shape = Shapes::Brilliant;
-    double DiameterPx = 0;     // D
-    double Ratio = 1;          // r, length / width
-    float CrownAngle = 0;      // CA, degrees
-    double BottomAngle = 0;    // BA: degrees, pavilion depth % for shapes 7..12
-    double CrownHeight = 0;    // CH, %
-    double Girdle = 0;         // G, %
+    double DiameterPx = 0;   // D
+    double Ratio = 1;        // r, length / width
+    float CrownAngle = 0;    // CA, degrees
+    double BottomAngle = 0;  // BA: degrees, pavilion depth % for shapes 7..12
+    double CrownHeight = 0;  // CH, %
+    double Girdle = 0;       // G, %
     double Taper = 0;
     double Corner = 0;
     double PixelsPerMm = 100;  // K

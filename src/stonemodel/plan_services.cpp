@@ -13,14 +13,14 @@ namespace {
 // grading reads.
 plan::GradingTables PrepareGradingTables(DefinitionsState& d) {
     CutClassColumns& c = d.CutClassTable;
-    for (auto* col : {&c.PavilionAngle, &c.CrownAngle, &c.TotalHeight, &c.Girdle, &c.PavilionHeight,
-                      &c.CrownHeight})
+    for (auto* col :
+         {&c.PavilionAngle, &c.CrownAngle, &c.TotalHeight, &c.Girdle, &c.PavilionHeight, &c.CrownHeight})
         (*col)[9] = 99.99;
     c.LWRatio[9] = 99.99f;
     c.Table[9] = 0;
     SymmetryColumns& s = d.SymmetryClassTable;
-    for (auto* col : {&s.Diameter, &s.PavilionAngle, &s.CrownAngle, &s.CrownHeight, &s.TotalHeight,
-                      &s.Table, &s.Girdle, &s.Tkout, &s.Tkopn, &s.PavilionHeight})
+    for (auto* col : {&s.Diameter, &s.PavilionAngle, &s.CrownAngle, &s.CrownHeight, &s.TotalHeight, &s.Table,
+                      &s.Girdle, &s.Tkout, &s.Tkopn, &s.PavilionHeight})
         (*col)[5] = -20;
     s.TableOffCentre[5] = -20;
 
@@ -126,15 +126,18 @@ void GradeCutAndSymmetry(Station& st) {
     const int shape = p.ShapeType[k];
     const double diameter = p.Diameter[k];
     const double bottom = p.BottomAngle[k];
-    double t = Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? static_cast<double>(p.TotalDepth[k]) : 100 * sm.UsableHeight / diameter;
-    double table = Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? static_cast<double>(sm.TablePercent) : stats.Tbl_Max;
+    double t = Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? static_cast<double>(p.TotalDepth[k])
+                                                                  : 100 * sm.UsableHeight / diameter;
+    double table = Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? static_cast<double>(sm.TablePercent)
+                                                                    : stats.Tbl_Max;
     double pavDepth;
     if (Setting(st, GeneralSlot::GradeMeasuredPavilion) != 0)
         pavDepth = t - p.CrownHeight[k] - p.Girdle[k];
     else if (shape >= Shapes::Baguette && shape <= Shapes::SquareRadiant)
         pavDepth = bottom;
     else
-        pavDepth = 50 * std::tan(bottom * num::DegreeFactor) * (shape == Shapes::Princess ? std::sqrt(2.0) : 1);
+        pavDepth =
+            50 * std::tan(bottom * num::DegreeFactor) * (shape == Shapes::Princess ? std::sqrt(2.0) : 1);
     double g = p.Girdle[k] - sm.CurrentGirdleAllowance / 100;
     double e = stats.Grd_Max - stats.Grd_Min;
 

@@ -18,8 +18,8 @@ void SetPlanStartupDefaults(Station& st, double scaleWidthPx) {
     const auto& d = st.definitions;
     const double cenxTop = d.SideViewCentre.x(), cenyTop = d.SideViewCentre.y();
     const double cenxElev = d.TopViewCentre.x(), cenyElev = d.TopViewCentre.y();
-    static constexpr int16_t StartShapes[PlanSlots] = {Shapes::Brilliant, Shapes::Triangle,
-                                                       Shapes::Trilliant, Shapes::SquareRadiant};
+    static constexpr int16_t StartShapes[PlanSlots] = {Shapes::Brilliant, Shapes::Triangle, Shapes::Trilliant,
+                                                       Shapes::SquareRadiant};
     sm.PlanSlot = 0;
     for (int i = 0; i < PlanSlots; ++i) {
         p.ShapeType[i] = StartShapes[i];

@@ -78,17 +78,16 @@ double ShapeWeight(const WeightInputs& in, double dm, const WeightFigures& t) {
         return Single(0.0058f) * dm2 * h * CrownFactor(ca, 34.5, 0.007) * (1 + 0.31 * (r - 1));
     }
     case Shapes::Princess: {
-        const double h = dm * (0.81 * ch + 2.4 * (g - 2 * wa / 100)) / 100 +
-                         1.04 * dm * std::sqrt(2.0) * TanDeg(ba) / 2;
-        return Single(0.0073f) * r * dm2 * h * CrownFactor(ca, 18, 0.007) *
-               (1 + 0.005 * (in.Taper - 58)) * (1 - wa / 1000);
+        const double h =
+            dm * (0.81 * ch + 2.4 * (g - 2 * wa / 100)) / 100 + 1.04 * dm * std::sqrt(2.0) * TanDeg(ba) / 2;
+        return Single(0.0073f) * r * dm2 * h * CrownFactor(ca, 18, 0.007) * (1 + 0.005 * (in.Taper - 58)) *
+               (1 - wa / 1000);
     }
     case Shapes::Baguette: {
         const double w0 = StepCutBase(dm, r, g, ba, ch);
         return w0 * (1 - 0.005 * (100 - in.Taper)) / 1.105 * CrownFactor(ca, 30, 0.007) * (1 - wa / 1000);
     }
-    case Shapes::Emerald:
-        return EmeraldWeight(in, dm, t.TablePercent);
+    case Shapes::Emerald: return EmeraldWeight(in, dm, t.TablePercent);
     case Shapes::Triangle:
         return 0.00005974 * r * dm3 * (ba + ch + g - wa / 100) * CrownFactor(ca, 34, 0.007) * (1 - wa / 1000);
     case Shapes::Radiant: {
@@ -99,10 +98,8 @@ double ShapeWeight(const WeightInputs& in, double dm, const WeightFigures& t) {
     case Shapes::Trilliant:
         return 0.000094 * r * dm3 * (ba + ch + g - wa / 100) * (1 + 0.0025 * (ba - 45.3)) *
                CrownFactor(ca, 31, 0.0028) * (1 - wa / 1000);
-    case Shapes::SquareRadiant:
-        return EmeraldWeight(in, dm, t.TablePercent) * 0.96;
-    default:
-        return 0;
+    case Shapes::SquareRadiant: return EmeraldWeight(in, dm, t.TablePercent) * 0.96;
+    default: return 0;
     }
 }
 

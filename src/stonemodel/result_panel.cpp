@@ -54,11 +54,10 @@ QColor RankColour(double rank) {
 }
 
 QColor QBColour(int n) {
-    static const QColor Colours[16] = {
-        {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
-        {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
-        {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-        {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    static const QColor Colours[16] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+                                       {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+                                       {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                                       {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
     return Colours[std::clamp(n, 0, 15)];
 }
 
@@ -215,9 +214,9 @@ void FillGroupD(Station& st) {
 
     auto& t = sm.Panel.Text;
     const std::pair<const char*, const char*> copies[] = {
-        {"ScMainP(0)", "ScDia"},   {"ScMainP(1)", "ScBotA"}, {"ScMainP(2)", "ScCrnA"},
-        {"ScMainP(3)", "ScCrnH"},  {"ScMainP(4)", "ScGrd"},  {"ScMainTbl", "ScTbl"},
-        {"ScMainTht", "ScTht"},    {"ScMainTL", "ScTL"},     {"ScMainCL", "ScCL"},
+        {"ScMainP(0)", "ScDia"},     {"ScMainP(1)", "ScBotA"}, {"ScMainP(2)", "ScCrnA"},
+        {"ScMainP(3)", "ScCrnH"},    {"ScMainP(4)", "ScGrd"},  {"ScMainTbl", "ScTbl"},
+        {"ScMainTht", "ScTht"},      {"ScMainTL", "ScTL"},     {"ScMainCL", "ScCL"},
         {"ScMainClDash", "ScCLDash"}};
     for (const auto& [to, from] : copies) t[to] = sm.Panel.At(from);
     sm.MainWeightLabel = " " + F(sm.Plans.Weight[sm.PlanSlot], u"0.000") + " Crt";

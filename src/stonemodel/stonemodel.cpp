@@ -35,7 +35,6 @@ void RecordChangeSnapshot(Station& st) {
 
 namespace {
 
-
 double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
 double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
@@ -91,7 +90,8 @@ void KeepPlanInRange(Station& st) {
     Clamp(p.PlanAuxValue[k], 0, 10);
 
     // The bruting line never lies below plan 0's edge.
-    if (p.Obj_Pos_y[0] - c.BrutLineRow - p.Diameter[0] / 2 <= 0) c.BrutLineRow = p.Obj_Pos_y[0] - p.Diameter[0] / 2;
+    if (p.Obj_Pos_y[0] - c.BrutLineRow - p.Diameter[0] / 2 <= 0)
+        c.BrutLineRow = p.Obj_Pos_y[0] - p.Diameter[0] / 2;
     if (c.BrutLineRow < 10) c.BrutLineRow = 10;
     // The X-line is a row and the adjust line a column: each stays inside the view on its axis.
     if (c.XLinePosition > scaleHeight - 10) c.XLinePosition = static_cast<float>(scaleHeight - 10);
@@ -116,7 +116,8 @@ void KeepPlanInRange(Station& st) {
 
     if (p.TaperAngle[k] <= 0) p.TaperAngle[k] = 0;
     Clamp(p.Corner[k], 0, 100);
-    if (c.EditState == EditStates::TopCameraRotation && st.measurement.PhotoMode == 1 && c.MoveStepSize < 2.5f)
+    if (c.EditState == EditStates::TopCameraRotation && st.measurement.PhotoMode == 1 &&
+        c.MoveStepSize < 2.5f)
         c.MoveStepSize = 2.5f;
 
     // Length to width: a heart in (0.7, 1.5], a Brilliant 1, marquise, pear and oval above 1.
@@ -168,7 +169,8 @@ void ComputeBrutingTarget(Station& st) {
         }
         case 1: microns = (xLine - brut) * std::cos(p.BottomAngle[k] * num::DegreeFactor) * 1000 / K; break;
         case 2:
-            microns = (xLine - brut) * std::cos(static_cast<double>(p.TopAngle[k]) * num::DegreeFactor) * 1000 / K;
+            microns =
+                (xLine - brut) * std::cos(static_cast<double>(p.TopAngle[k]) * num::DegreeFactor) * 1000 / K;
             break;
         default: return;
         }
@@ -292,25 +294,40 @@ namespace {
 
 // The watched values, each compared with its copy in the change snapshot.
 enum class Watched {
-    PlanSlot, Diameter, PavilionAngle, CrownAngle, Girdle, CrownHeight, SidePosX, TopPosX,
-    TopPosY, Plan0SidePosY, Plan1SidePosX, RotZ, RotX, StoneAngle, RotY, XLine, BrutLine,
+    PlanSlot,
+    Diameter,
+    PavilionAngle,
+    CrownAngle,
+    Girdle,
+    CrownHeight,
+    SidePosX,
+    TopPosX,
+    TopPosY,
+    Plan0SidePosY,
+    Plan1SidePosX,
+    RotZ,
+    RotX,
+    StoneAngle,
+    RotY,
+    XLine,
+    BrutLine,
     AdjustLine
 };
 
 // The two dispatchers compare the side-view positions of plans 0 and 1 in opposite orders.
-constexpr Watched CommandKeyOrder[] = {
-    Watched::PlanSlot,      Watched::Diameter,      Watched::PavilionAngle, Watched::CrownAngle,
-    Watched::Girdle,        Watched::CrownHeight,   Watched::SidePosX,      Watched::TopPosX,
-    Watched::TopPosY,       Watched::Plan0SidePosY, Watched::Plan1SidePosX, Watched::RotZ,
-    Watched::RotX,          Watched::StoneAngle,    Watched::RotY,          Watched::XLine,
-    Watched::BrutLine,      Watched::AdjustLine};
+constexpr Watched CommandKeyOrder[] = {Watched::PlanSlot,      Watched::Diameter,      Watched::PavilionAngle,
+                                       Watched::CrownAngle,    Watched::Girdle,        Watched::CrownHeight,
+                                       Watched::SidePosX,      Watched::TopPosX,       Watched::TopPosY,
+                                       Watched::Plan0SidePosY, Watched::Plan1SidePosX, Watched::RotZ,
+                                       Watched::RotX,          Watched::StoneAngle,    Watched::RotY,
+                                       Watched::XLine,         Watched::BrutLine,      Watched::AdjustLine};
 
 constexpr Watched ShortcutKeyOrder[] = {
-    Watched::PlanSlot,      Watched::Diameter,      Watched::PavilionAngle, Watched::CrownAngle,
-    Watched::Girdle,        Watched::CrownHeight,   Watched::SidePosX,      Watched::TopPosX,
-    Watched::TopPosY,       Watched::Plan1SidePosX, Watched::Plan0SidePosY, Watched::RotZ,
-    Watched::RotX,          Watched::StoneAngle,    Watched::RotY,          Watched::XLine,
-    Watched::BrutLine,      Watched::AdjustLine};
+    Watched::PlanSlot, Watched::Diameter,      Watched::PavilionAngle, Watched::CrownAngle,
+    Watched::Girdle,   Watched::CrownHeight,   Watched::SidePosX,      Watched::TopPosX,
+    Watched::TopPosY,  Watched::Plan1SidePosX, Watched::Plan0SidePosY, Watched::RotZ,
+    Watched::RotX,     Watched::StoneAngle,    Watched::RotY,          Watched::XLine,
+    Watched::BrutLine, Watched::AdjustLine};
 
 template <typename T, typename U>
 bool Differs(T& copy, U value, bool store) {
@@ -337,26 +354,26 @@ bool WatchedDiffers(Station& st, Watched item, bool store) {
     const int k = sm.PlanSlot;
     if (k < 0 || k >= PlanRows) return Differs(s.PlanSlot, k, store);
     switch (item) {
-        case Watched::PlanSlot: return Differs(s.PlanSlot, k, store);
-        case Watched::Diameter: return Differs(s.Diameter, p.Diameter[k], store);
-        case Watched::PavilionAngle: return Differs(s.PavilionAngle, p.BottomAngle[k], store);
-        case Watched::CrownAngle: return Differs(s.CrownAngle, p.TopAngle[k], store);
-        case Watched::Girdle: return Differs(s.Girdle, p.Girdle[k], store);
-        case Watched::CrownHeight: return Differs(s.CrownHeight, p.CrownHeight[k], store);
-        case Watched::SidePosX: return Differs(s.PosX, p.Obj_Pos_x[k], store);
-        case Watched::TopPosX: return Differs(s.TopPosX, p.Obj_Pos_x_Top[k], store);
-        case Watched::TopPosY: return Differs(s.TopPosY, p.Obj_Pos_z[k], store);
-        case Watched::Plan0SidePosY: return Differs(s.Plan0PosY, p.Obj_Pos_y[0], store);
-        case Watched::Plan1SidePosX: return Differs(s.Plan1PosX, p.Obj_Pos_x[1], store);
-        case Watched::RotZ: return Differs(s.RotZ, p.Obj_Rot_z[k], store);
-        case Watched::RotX: return Differs(s.RotX, p.Obj_Rot_x[k], store);
-        case Watched::StoneAngle:
-            RecomputeStoneAngle(st);
-            return Differs(s.StoneAngle, static_cast<float>(c.StoneAngle), store);
-        case Watched::RotY: return Differs(s.RotY, p.Obj_Rot_y[k], store);
-        case Watched::XLine: return Differs(s.XLinePosition, c.XLinePosition, store);
-        case Watched::BrutLine: return Differs(s.BrutLineRow, c.BrutLineRow, store);
-        case Watched::AdjustLine: return Differs(s.AdjustLineColumn, c.AdjustLineColumn, store);
+    case Watched::PlanSlot: return Differs(s.PlanSlot, k, store);
+    case Watched::Diameter: return Differs(s.Diameter, p.Diameter[k], store);
+    case Watched::PavilionAngle: return Differs(s.PavilionAngle, p.BottomAngle[k], store);
+    case Watched::CrownAngle: return Differs(s.CrownAngle, p.TopAngle[k], store);
+    case Watched::Girdle: return Differs(s.Girdle, p.Girdle[k], store);
+    case Watched::CrownHeight: return Differs(s.CrownHeight, p.CrownHeight[k], store);
+    case Watched::SidePosX: return Differs(s.PosX, p.Obj_Pos_x[k], store);
+    case Watched::TopPosX: return Differs(s.TopPosX, p.Obj_Pos_x_Top[k], store);
+    case Watched::TopPosY: return Differs(s.TopPosY, p.Obj_Pos_z[k], store);
+    case Watched::Plan0SidePosY: return Differs(s.Plan0PosY, p.Obj_Pos_y[0], store);
+    case Watched::Plan1SidePosX: return Differs(s.Plan1PosX, p.Obj_Pos_x[1], store);
+    case Watched::RotZ: return Differs(s.RotZ, p.Obj_Rot_z[k], store);
+    case Watched::RotX: return Differs(s.RotX, p.Obj_Rot_x[k], store);
+    case Watched::StoneAngle:
+        RecomputeStoneAngle(st);
+        return Differs(s.StoneAngle, static_cast<float>(c.StoneAngle), store);
+    case Watched::RotY: return Differs(s.RotY, p.Obj_Rot_y[k], store);
+    case Watched::XLine: return Differs(s.XLinePosition, c.XLinePosition, store);
+    case Watched::BrutLine: return Differs(s.BrutLineRow, c.BrutLineRow, store);
+    case Watched::AdjustLine: return Differs(s.AdjustLineColumn, c.AdjustLineColumn, store);
     }
     return false;
 }
@@ -390,7 +407,8 @@ void BlinkAlarmBoxes(Station& st) {
     for (int i = 0; i < 3; ++i) {
         if (st.core.CriticalFlags[i] != 1) continue;
         int16_t& phase = sm.AlarmPhase[i];
-        sm.Panel.Fore[Boxes[i]] = phase == 0 ? QBColour(num::ToInt16(Setting(st, GeneralSlot::WeightForeColour))) : QBColour(0);
+        sm.Panel.Fore[Boxes[i]] =
+            phase == 0 ? QBColour(num::ToInt16(Setting(st, GeneralSlot::WeightForeColour))) : QBColour(0);
         phase = phase == 0 ? 1 : 0;
         any = true;
     }
@@ -404,8 +422,10 @@ void ImportRecutExport(Station& st) {
     QStringList items;
     QString why;
     if (!textfile::ReadItems(path, items, &why)) {
-        ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + why + "; the controller port and counts per "
-                                  "turn keep their values",
+        ReportFileProblem(st,
+                          "\"" + FileLabel(st, path) + "\": " + why +
+                              "; the controller port and counts per "
+                              "turn keep their values",
                           QString());
         return;
     }

@@ -17,9 +17,8 @@ constexpr int PlanSlots = 4;
 
 // Shape codes.
 namespace Shapes {
-constexpr int Brilliant = 1, Marquise = 2, Pear = 3, Oval = 4, Heart = 5, Princess = 6,
-              Baguette = 7, Emerald = 8, Triangle = 9, Radiant = 10, Trilliant = 11,
-              SquareRadiant = 12;
+constexpr int Brilliant = 1, Marquise = 2, Pear = 3, Oval = 4, Heart = 5, Princess = 6, Baguette = 7,
+              Emerald = 8, Triangle = 9, Radiant = 10, Trilliant = 11, SquareRadiant = 12;
 }
 
 template <typename T>
@@ -27,29 +26,29 @@ using PlanArray = std::array<T, PlanRows>;
 
 struct PlanParameters {
     PlanArray<int16_t> ShapeType{};
-    PlanArray<double> Diameter{};        // side-view image pixels (the plan's width)
-    PlanArray<double> AspectRatio{};     // length / width
-    PlanArray<double> BottomAngle{};     // pavilion angle, degrees; pavilion depth % for shapes 7..12
-    PlanArray<float> TopAngle{};         // crown angle, degrees
-    PlanArray<double> CrownHeight{};     // per cent of the diameter
-    PlanArray<double> Girdle{};          // per cent
-    PlanArray<float> TotalDepth{};       // per cent, computed
-    PlanArray<float> Table{};            // per cent, as the weight estimate left it
+    PlanArray<double> Diameter{};     // side-view image pixels (the plan's width)
+    PlanArray<double> AspectRatio{};  // length / width
+    PlanArray<double> BottomAngle{};  // pavilion angle, degrees; pavilion depth % for shapes 7..12
+    PlanArray<float> TopAngle{};      // crown angle, degrees
+    PlanArray<double> CrownHeight{};  // per cent of the diameter
+    PlanArray<double> Girdle{};       // per cent
+    PlanArray<float> TotalDepth{};    // per cent, computed
+    PlanArray<float> Table{};         // per cent, as the weight estimate left it
     PlanArray<double> GirdleBreakSlope{};
-    PlanArray<double> TaperAngle{};      // shape's taper value, not below 0
-    PlanArray<double> Corner{};          // 0..100
-    PlanArray<double> PlanAuxValue{};    // 0..10
-    PlanArray<double> Obj_Pos_x{};       // side view, picture pixels
+    PlanArray<double> TaperAngle{};    // shape's taper value, not below 0
+    PlanArray<double> Corner{};        // 0..100
+    PlanArray<double> PlanAuxValue{};  // 0..10
+    PlanArray<double> Obj_Pos_x{};     // side view, picture pixels
     PlanArray<double> Obj_Pos_y{};
-    PlanArray<double> Obj_Pos_x_Top{};   // top view
+    PlanArray<double> Obj_Pos_x_Top{};  // top view
     PlanArray<double> Obj_Pos_z{};
-    PlanArray<double> Obj_Rot_x{};       // rotations about axes 1, 2, 3 (degrees)
+    PlanArray<double> Obj_Rot_x{};  // rotations about axes 1, 2, 3 (degrees)
     PlanArray<double> Obj_Rot_y{};
     PlanArray<double> Obj_Rot_z{};
-    PlanArray<float> XLine{};            // entry 0 is the X-line position
+    PlanArray<float> XLine{};  // entry 0 is the X-line position
     PlanArray<double> GirdleBreak{};
-    PlanArray<double> Weight{};          // estimated carat weight, 3 decimals
-    PlanArray<QString> PlanCutName{};    // overall cut class name as last shown (5 characters)
+    PlanArray<double> Weight{};        // estimated carat weight, 3 decimals
+    PlanArray<QString> PlanCutName{};  // overall cut class name as last shown (5 characters)
 };
 
 // What the last proportion refresh started from; the dispatchers compare against it.
@@ -79,8 +78,8 @@ constexpr int PavilionAngle = 0, CrownAngle = 1, Table = 2, TotalDepth = 3, Pavi
 }
 // Graded symmetry deviations.
 namespace SymmetryQuantity {
-constexpr int Diameter = 0, PavilionAngle = 1, CrownAngle = 2, CrownHeight = 3, Table = 4,
-              Girdle = 5, Tkout = 6, Tkopn = 7, TableOffCentre = 8, PavilionDepth = 9, Count = 10;
+constexpr int Diameter = 0, PavilionAngle = 1, CrownAngle = 2, CrownHeight = 3, Table = 4, Girdle = 5,
+              Tkout = 6, Tkopn = 7, TableOffCentre = 8, PavilionDepth = 9, Count = 10;
 }
 // Cut class codes: 1..9 the class rows, 19 IDEAL, 0 a value outside every band of its column.
 namespace CutCodes {

@@ -27,13 +27,13 @@ enum class Fault { Missing, Empty, OneByteShort, Garbage, Folder, Pipe, TenMegab
 
 const char* FaultName(Fault f) {
     switch (f) {
-        case Fault::Missing: return "missing";
-        case Fault::Empty: return "empty";
-        case Fault::OneByteShort: return "one byte short";
-        case Fault::Garbage: return "garbage";
-        case Fault::Folder: return "a folder";
-        case Fault::Pipe: return "a named pipe";
-        case Fault::TenMegabytes: return "10 MB";
+    case Fault::Missing: return "missing";
+    case Fault::Empty: return "empty";
+    case Fault::OneByteShort: return "one byte short";
+    case Fault::Garbage: return "garbage";
+    case Fault::Folder: return "a folder";
+    case Fault::Pipe: return "a named pipe";
+    case Fault::TenMegabytes: return "10 MB";
     }
     return "";
 }
@@ -59,19 +59,29 @@ void Damage(TestStation& ts, const QString& name, Fault f) {
     const QByteArray old = ts.ReadFile(name);
     QFile::remove(path);
     switch (f) {
-        case Fault::Missing: break;
-        case Fault::Empty: ts.WriteFile(name, QByteArray()); break;
-        case Fault::OneByteShort: ts.WriteFile(name, old.left(old.size() - 1)); break;
-        case Fault::Garbage: ts.WriteFile(name, GarbageBytes(4096)); break;
-        case Fault::Folder: QDir().mkpath(path); break;
-        case Fault::Pipe: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); break;
-        case Fault::TenMegabytes: ts.WriteFile(name, TenMegabytes()); break;
+    case Fault::Missing: break;
+    case Fault::Empty: ts.WriteFile(name, QByteArray()); break;
+    case Fault::OneByteShort: ts.WriteFile(name, old.left(old.size() - 1)); break;
+    case Fault::Garbage: ts.WriteFile(name, GarbageBytes(4096)); break;
+    case Fault::Folder: QDir().mkpath(path); break;
+    case Fault::Pipe: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); break;
+    case Fault::TenMegabytes: ts.WriteFile(name, TenMegabytes()); break;
     }
 }
 
 // The settings files of a program folder, as bytes (regular files only).
-const char* const SettingsFiles[] = {"CLRS", "PLN", "PLN2", "clas", "mxmn1", "set0", "pet0", "comp.cfg",
-                                     "winpos.txt", "diam_.txt", "station.ini", "System/Regis.OVK",
+const char* const SettingsFiles[] = {"CLRS",
+                                     "PLN",
+                                     "PLN2",
+                                     "clas",
+                                     "mxmn1",
+                                     "set0",
+                                     "pet0",
+                                     "comp.cfg",
+                                     "winpos.txt",
+                                     "diam_.txt",
+                                     "station.ini",
+                                     "System/Regis.OVK",
                                      "System/RegBACK.OVK"};
 
 std::map<QString, QByteArray> Snapshot(TestStation& ts) {
@@ -138,8 +148,9 @@ void StartWithFault(const QString& name, const Case& c, Check check,
 TEST(BadFiles, CalibrationRecordKeepsPixelsPerMillimetreWhenUnreadable) {
     // The simulated camera's calibration gives its own factor; a record that cannot be read
     // leaves the documented 100 pixels per millimetre, never 1.
-    for (const Case& c : {Case{Fault::Missing, true}, Case{Fault::Empty, true}, Case{Fault::OneByteShort, true},
-                          Case{Fault::Folder, true}, Case{Fault::Pipe, true}}) {
+    for (const Case& c :
+         {Case{Fault::Missing, true}, Case{Fault::Empty, true}, Case{Fault::OneByteShort, true},
+          Case{Fault::Folder, true}, Case{Fault::Pipe, true}}) {
         StartWithFault("PLN", c, [](TestStation& ts) { EXPECT_DOUBLE_EQ(ts->definitions.PixelsPerMm, 100); });
     }
     // A 10 MB file is no settings file; garbage is a record: record 1 is read and nothing is said.
@@ -151,16 +162,18 @@ TEST(BadFiles, CalibrationRecordKeepsPixelsPerMillimetreWhenUnreadable) {
 TEST(BadFiles, OtherRecordFilesAreNamedAndKeepTheirBytes) {
     // Garbage is a record: record 1 is read.
     for (const char* name : {"CLRS", "PLN2", "clas", "comp.cfg"})
-        for (const Case& c : {Case{Fault::Missing, true}, Case{Fault::Empty, true}, Case{Fault::OneByteShort, true},
-                              Case{Fault::Garbage, false}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
-                              Case{Fault::TenMegabytes, true}})
+        for (const Case& c :
+             {Case{Fault::Missing, true}, Case{Fault::Empty, true}, Case{Fault::OneByteShort, true},
+              Case{Fault::Garbage, false}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
+              Case{Fault::TenMegabytes, true}})
             StartWithFault(name, c, [](TestStation&) {});
 }
 
 TEST(BadFiles, LayoutFileNeverMakesAWindowLargerThanTheScreen) {
-    for (const Case& c : {Case{Fault::Missing, false}, Case{Fault::Empty, false}, Case{Fault::OneByteShort, false},
-                          Case{Fault::Garbage, true}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
-                          Case{Fault::TenMegabytes, true}})
+    for (const Case& c :
+         {Case{Fault::Missing, false}, Case{Fault::Empty, false}, Case{Fault::OneByteShort, false},
+          Case{Fault::Garbage, true}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
+          Case{Fault::TenMegabytes, true}})
         StartWithFault("winpos.txt", c, [](TestStation& ts) {
             const QRect screen = ts->windows.Find<main1>()->screen()->availableGeometry();
             EXPECT_LE(ts->windows.Find<main1>()->width(), screen.width());
@@ -188,7 +201,8 @@ TEST(BadFiles, DamagedRegisterIsRestoredFromItsBackupAndKept) {
         EXPECT_EQ(RegisterValue(*ts, 0), "1200");
         EXPECT_EQ(ts->core.RegisterLineCount, reg::LineCount);
     };
-    for (const Case& c : {Case{Fault::Empty, true}, Case{Fault::Garbage, true}, Case{Fault::TenMegabytes, true}})
+    for (const Case& c :
+         {Case{Fault::Empty, true}, Case{Fault::Garbage, true}, Case{Fault::TenMegabytes, true}})
         StartWithFault("System/Regis.OVK", c, restored, prepare);
     // The last line end missing loses nothing: the register is whole and stays as it is.
     StartWithFault("System/Regis.OVK", Case{Fault::OneByteShort, false}, restored, prepare);
@@ -263,10 +277,11 @@ TEST(BadFiles, StationOnSeveralBadFilesReachesItsWindowWithOneMessageAndMeasures
     TestStation ts;
     Station& st = *ts;
     ts.WriteFile("System/Regis.OVK", TenMegabytes());
-    ts.WriteFile("winpos.txt", "\"main1\",0,0,1e300,1e300\r\n\"a1\",0,0,1500,1500\r\n"
-                               "\"side\",-99999999999,0,999999999999999,999999999999999\r\n"
-                               "\"chart\",0,0,1500,1500\r\n\"brut\",0,0,-4500,abc\r\n\"entry\",0,0,1500,1500\r\n"
-                               "inf\r\n1e9\r\n");
+    ts.WriteFile("winpos.txt",
+                 "\"main1\",0,0,1e300,1e300\r\n\"a1\",0,0,1500,1500\r\n"
+                 "\"side\",-99999999999,0,999999999999999,999999999999999\r\n"
+                 "\"chart\",0,0,1500,1500\r\n\"brut\",0,0,-4500,abc\r\n\"entry\",0,0,1500,1500\r\n"
+                 "inf\r\n1e9\r\n");
     ts.WriteFile("PLN", QByteArray());
     ASSERT_TRUE(LoadMainWindow(st));
     main1& w = GetMain1(st);

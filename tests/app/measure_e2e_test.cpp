@@ -113,7 +113,8 @@ TEST(MeasureEndToEnd, CtrlAOnAStoneWiderThanTheViewIsHeightSaysCanNotMeasure) {
     pln[20] = char(520 & 0xff);  // slot 10, the X-line, little endian
     pln[21] = char(520 >> 8);
     ts.WriteFile("PLN", pln);
-    ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(PlatformConfig::Load(ts.Folder.path())));
+    ts.St =
+        std::make_unique<Station>(ts.Folder.path(), Platform::Create(PlatformConfig::Load(ts.Folder.path())));
     Station& st = *ts;
     ASSERT_NE(st.platform.SimCamera, nullptr);
     ASSERT_EQ(st.platform.SimCamera->Stone().Diameter, 700);

@@ -27,21 +27,18 @@ TEST(SidePanelKeys, KeysInTheMainWindowReachTheSidePanel) {
         std::function<void()> type;
         std::function<void()> check;
     } cases[] = {
-        {"/ switches plan 0 off",
-         [&] { QTest::keyClick(&w, '/'); },
+        {"/ switches plan 0 off", [&] { QTest::keyClick(&w, '/'); },
          [&] {
              EXPECT_EQ(side.Command11->text(), "P_OFF");
              EXPECT_EQ(st.stonemodel.PlanSlot, 1);  // plan 1 is still shown
          }},
-        {"* switches plan 1 off",
-         [&] { QTest::keyClick(&w, '*'); },
+        {"* switches plan 1 off", [&] { QTest::keyClick(&w, '*'); },
          [&] {
              EXPECT_EQ(side.Command12->text(), "R_OFF");
              EXPECT_EQ(st.stonemodel.PlanSlot, 0);
              EXPECT_FALSE(SceneMeshVisible(st, 1));
          }},
-        {"/ switches plan 0 on again",
-         [&] { QTest::keyClick(&w, '/'); },
+        {"/ switches plan 0 on again", [&] { QTest::keyClick(&w, '/'); },
          [&] { EXPECT_EQ(side.Command11->text(), "P_ON"); }},
         {"R zeroes the feed counter",
          [&] {
@@ -49,14 +46,11 @@ TEST(SidePanelKeys, KeysInTheMainWindowReachTheSidePanel) {
              QTest::keyClick(&w, 'R');
          },
          [&] { EXPECT_EQ(side.FeedMotorVal_text->text(), "0"); }},
-        {"Q focuses the result-line box",
-         [&] { QTest::keyClick(&w, 'Q'); },
+        {"Q focuses the result-line box", [&] { QTest::keyClick(&w, 'Q'); },
          [&] { EXPECT_EQ(side.focusWidget(), side.Text10); }},
-        {"Ctrl+T borders the table icon",
-         [&] { QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier); },
+        {"Ctrl+T borders the table icon", [&] { QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier); },
          [&] { EXPECT_EQ(side.RIRPara[5]->frameShape(), QFrame::Box); }},
-        {"Ctrl+T again takes the border off",
-         [&] { QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier); },
+        {"Ctrl+T again takes the border off", [&] { QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier); },
          [&] { EXPECT_EQ(side.RIRPara[5]->frameShape(), QFrame::NoFrame); }},
         {"9 in the top-camera rotation shows the angle offset",
          [&] {

@@ -64,7 +64,8 @@ TEST(SingleInstance, ALockThatCannotBeMadeIsSaidAndFails) {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadOther | QFile::ExeOther);
         for (QString d = QFileInfo(STATION_BINARY).absolutePath(); d != "/"; d = QFileInfo(d).absolutePath())
-            if (!(QFile::permissions(d) & QFile::ExeOther)) GTEST_SKIP() << "nobody cannot reach " << d.toStdString();
+            if (!(QFile::permissions(d) & QFile::ExeOther))
+                GTEST_SKIP() << "nobody cannot reach " << d.toStdString();
     } else {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     }

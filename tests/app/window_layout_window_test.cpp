@@ -98,11 +98,12 @@ TEST(WindowLayout, VideoOffsetsThatNoPictureHasBecomeZeroAndAreNamed) {
         int ExpectedY;
         bool Named;
     };
-    for (const Case& c : {Case{"3.5", "2.5", 3.5, 2, false}, Case{"1e39", "0", 0, 0, true},
-                          Case{"-1e39", "0", 0, 0, true}, Case{"0", "1e9", 0, 0, true},
-                          Case{"0", "-40000", 0, 0, true}}) {
+    for (const Case& c :
+         {Case{"3.5", "2.5", 3.5, 2, false}, Case{"1e39", "0", 0, 0, true}, Case{"-1e39", "0", 0, 0, true},
+          Case{"0", "1e9", 0, 0, true}, Case{"0", "-40000", 0, 0, true}}) {
         SCOPED_TRACE(std::string(c.X) + " " + c.Y);
-        const layout::WindowLayout l = layout::ComputeWindowLayout(items + QStringList{c.X, c.Y}, QRect(0, 0, 800, 600));
+        const layout::WindowLayout l =
+            layout::ComputeWindowLayout(items + QStringList{c.X, c.Y}, QRect(0, 0, 800, 600));
         EXPECT_DOUBLE_EQ(l.VideoOffsetX, c.ExpectedX);
         EXPECT_EQ(l.VideoOffsetY, c.ExpectedY);
         EXPECT_EQ(!l.Problems.isEmpty(), c.Named);
@@ -116,7 +117,8 @@ TEST(WindowLayout, TheDefaultLayoutIsTheFileOfANewProgramFolder) {
     ASSERT_GE(items.size(), 30);
     for (int block = 0; block < 6; ++block)
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(items[5 * block + 1 + k].toDouble(), layout::DefaultBlocks[block][k]) << block << " " << k;
+            EXPECT_EQ(items[5 * block + 1 + k].toDouble(), layout::DefaultBlocks[block][k])
+                << block << " " << k;
 }
 
 TEST(WindowLayout, SetWindowLaysTheWindowsOutAgain) {

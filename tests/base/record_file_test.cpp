@@ -48,16 +48,23 @@ TEST(RecordFile, CountReadWriteAndPadding) {
     EXPECT_EQ(f.Count(), 3);
     EXPECT_EQ(ReadBytes(path), QByteArray("abc       ") + QByteArray(10, '\0') + "0123456789");
 
-    struct Case { int64_t number; bool ok; QByteArray record; } cases[] = {
-        {1, true, "abc       "}, {2, true, QByteArray(10, '\0')}, {3, true, "0123456789"},
-        {4, false, ""}, {0, false, ""}, {-1, false, ""},
+    struct Case {
+        int64_t number;
+        bool ok;
+        QByteArray record;
+    } cases[] = {
+        {1, true, "abc       "}, {2, true, QByteArray(10, '\0')},
+        {3, true, "0123456789"}, {4, false, ""},
+        {0, false, ""},          {-1, false, ""},
     };
     for (const auto& c : cases) {
         QByteArray r = "stale";
         QString error;
         EXPECT_EQ(f.Read(c.number, r, &error), c.ok) << c.number;
-        if (c.ok) EXPECT_EQ(r, c.record) << c.number;
-        else EXPECT_FALSE(error.isEmpty()) << c.number;
+        if (c.ok)
+            EXPECT_EQ(r, c.record) << c.number;
+        else
+            EXPECT_FALSE(error.isEmpty()) << c.number;
     }
     // Rewriting a record in place leaves its neighbours.
     ASSERT_TRUE(f.Write(1, "x"));

@@ -23,8 +23,11 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 TEST(TextFiles, Windows1252Codes) {
-    struct Case { unsigned char byte; char16_t unicode; } cases[] = {
-        {0x41, u'A'}, {0x80, 0x20AC}, {0x85, 0x2026}, {0x92, 0x2019}, {0x9F, 0x0178},
+    struct Case {
+        unsigned char byte;
+        char16_t unicode;
+    } cases[] = {
+        {0x41, u'A'},   {0x80, 0x20AC}, {0x85, 0x2026}, {0x92, 0x2019}, {0x9F, 0x0178},
         {0xA0, 0x00A0}, {0xB5, 0x00B5}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
     };
     for (const auto& c : cases) {
@@ -45,7 +48,10 @@ TEST(TextFiles, EveryByteSurvivesDecodeAndEncode) {
 }
 
 TEST(TextFiles, ReadLinesKeepsEmptyLinesAndTakesEveryLineEnd) {
-    struct Case { QByteArray bytes; QStringList lines; } cases[] = {
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"a\r\n\r\n", {"a", ""}},
@@ -75,7 +81,8 @@ TEST(TextFiles, WriteLinesIsCrLfWindows1252AndRoundTrips) {
     const QString path = dir.filePath("w.txt");
     const QStringList lines{"[ 0  ] MOne~50", "", QString(QChar(0x20AC)) + "12,5", "caf\u00e9", ""};
     ASSERT_TRUE(textfile::WriteLines(path, lines));
-    EXPECT_EQ(ReadBytes(path), QByteArray("[ 0  ] MOne~50\r\n\r\n\x80" "12,5\r\ncaf\xe9\r\n\r\n"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("[ 0  ] MOne~50\r\n\r\n\x80"
+                                          "12,5\r\ncaf\xe9\r\n\r\n"));
     QStringList back;
     ASSERT_TRUE(textfile::ReadLines(path, back));
     EXPECT_EQ(back, lines);
@@ -85,8 +92,8 @@ TEST(TextFiles, RewriteReplacesTheFileWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("r.txt");
     WriteBytes(path, "a much longer old content\r\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
     const auto perms = QFile::permissions(path);
     ASSERT_TRUE(textfile::WriteLines(path, {"new"}));
     EXPECT_EQ(ReadBytes(path), "new\r\n");
@@ -103,7 +110,10 @@ TEST(TextFiles, RewriteReplacesTheFileWhole) {
 }
 
 TEST(TextFiles, SplitItems) {
-    struct Case { QString line; QStringList items; } cases[] = {
+    struct Case {
+        QString line;
+        QStringList items;
+    } cases[] = {
         {"a,b", {"a", "b"}},
         {" a , b ", {"a", "b"}},
         {"\"x, y\",z", {"x, y", "z"}},

@@ -14,7 +14,7 @@ TEST(BrutingJobs, AJobTicksItsModeAloneAndChoosesItsOption) {
         BrutingMode mode;
         int option;
         bool cutEnabled;
-        bool cut, zoet;     // the boxes after
+        bool cut, zoet;       // the boxes after
         int opnCut, opnZoet;  // the option lists after
     } cases[] = {
         {"CUT forward", BrutingMode::Cut, 1, true, true, false, 1, 0},

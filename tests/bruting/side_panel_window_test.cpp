@@ -75,11 +75,11 @@ TEST_F(SidePanel, TypedMainValuesUpdateEveryResultBox) {
     EXPECT_DOUBLE_EQ(p.Girdle[0], 3.5);
 
     const std::pair<const char*, const char*> expected[] = {
-        {"ScDia", "6.500"},     {"ScMainP(0)", "6.500"}, {"ScBotA", "41.0"},    {"ScCrnA", "34.0"},
-        {"ScCrnH", "14.4"},     {"ScGrd", "3.5"},        {"ScTbl", "57.3"},     {"ScMainTbl", "57.3"},
-        {"ScTblMm", "3.725"},   {"ScTht", "61.4"},       {"ScMainTht", "61.4"}, {"ScThtMm", "3.989"},
-        {"ScBotH", "43.5"},     {"ScBotHMm", "2.825"},   {"ScCrnHMm", "0.936"}, {"ScGrdMm", "0.228"},
-        {"ScWeight", "1.0300"}, {"ScSpread", "-1.58"},   {"ScDeduc", "0"},      {"ScSize", "+1.0"},
+        {"ScDia", "6.500"},     {"ScMainP(0)", "6.500"}, {"ScBotA", "41.0"},       {"ScCrnA", "34.0"},
+        {"ScCrnH", "14.4"},     {"ScGrd", "3.5"},        {"ScTbl", "57.3"},        {"ScMainTbl", "57.3"},
+        {"ScTblMm", "3.725"},   {"ScTht", "61.4"},       {"ScMainTht", "61.4"},    {"ScThtMm", "3.989"},
+        {"ScBotH", "43.5"},     {"ScBotHMm", "2.825"},   {"ScCrnHMm", "0.936"},    {"ScGrdMm", "0.228"},
+        {"ScWeight", "1.0300"}, {"ScSpread", "-1.58"},   {"ScDeduc", "0"},         {"ScSize", "+1.0"},
         {"ScCharni", "30"},     {"Text7", "Char= 30"},   {"ScShape", "Brilliant"}, {"ScTilt", "90.00"},
     };
     for (const auto& [name, text] : expected) EXPECT_EQ(Text(name), text) << name;
@@ -352,7 +352,8 @@ TEST_F(SidePanel, AlarmBlinkColoursTheWeightBox) {
 }
 
 const char* const Sample =
-    "SI3;101;2.16;63.5;1.48;0.155;8.75;3.39;0.53;15.5;35.50;1.48;43.5;41.02;0.15;4.5;1.92;56.5;0.319;0.292;0.182;0.574";
+    "SI3;101;2.16;63.5;1.48;0.155;8.75;3.39;0.53;15.5;35.50;1.48;43.5;41.02;0.15;4.5;1.92;56.5;0.319;0.292;0."
+    "182;0.574";
 
 TEST(RecordPaste, FieldRules) {
     struct Case {

@@ -143,14 +143,19 @@ TEST_F(ControllerLink, OnlyWholeCountsMoveTheAngle) {
         bool moves;
         double angle;
     } cases[] = {
-        {"<C>-900</C>abcd", true, -90}, {"<C> 900 </C>abcd", true, 90},
-        {"<C>+450</C>abcd", true, 45},  {"<C>abc</C>abcd", false, 0},
-        {"<C>12x</C>abcd", false, 0},   {"<C></C>abcdefg", false, 0},
-        {"<C>1.5</C>abcd", false, 0},   {"<C>--1</C>abcd", false, 0},
+        {"<C>-900</C>abcd", true, -90},
+        {"<C> 900 </C>abcd", true, 90},
+        {"<C>+450</C>abcd", true, 45},
+        {"<C>abc</C>abcd", false, 0},
+        {"<C>12x</C>abcd", false, 0},
+        {"<C></C>abcdefg", false, 0},
+        {"<C>1.5</C>abcd", false, 0},
+        {"<C>--1</C>abcd", false, 0},
         {"<C>1e3</C>abcd", false, 0},
         // The controller's counter is 32 bits: a longer count is no count.
         {"<C>2147483648</C>abcd", false, 0},
-        {"<C>999999999999999</C>abcd", false, 0}, {"<C>-2147483649</C>abcd", false, 0},
+        {"<C>999999999999999</C>abcd", false, 0},
+        {"<C>-2147483649</C>abcd", false, 0},
     };
     for (const auto& c : cases) {
         core().ReceiveBuffer.clear();
@@ -190,7 +195,9 @@ TEST_F(ControllerLink, TheBoundKeepsAFrameThatIsStillArriving) {
 }
 
 TEST_F(ControllerLink, NonLatinBytesAreReadAsWindows1252) {
-    Receive("\x80\xe9" "abc<U>caf\xe9</U>");
+    Receive(
+        "\x80\xe9"
+        "abc<U>caf\xe9</U>");
     EXPECT_EQ(core().ControllerStatus, QString::fromUtf8("café"));
 }
 

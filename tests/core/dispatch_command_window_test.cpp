@@ -81,8 +81,8 @@ TEST_F(CommandKeys, LettersSelectWhatTheMouseAndTheValueKeysEdit) {
         int16_t state;
         Qt::CursorShape cursor;
     } cases[] = {
-        {'p', 1, Qt::ArrowCursor},       {'B', 2, Qt::SizeBDiagCursor}, {'t', 3, Qt::SizeFDiagCursor},
-        {'H', 4, Qt::SizeVerCursor},     {'g', 6, Qt::SizeVerCursor},   {'w', 9, Qt::ForbiddenCursor},
+        {'p', 1, Qt::ArrowCursor},    {'B', 2, Qt::SizeBDiagCursor}, {'t', 3, Qt::SizeFDiagCursor},
+        {'H', 4, Qt::SizeVerCursor},  {'g', 6, Qt::SizeVerCursor},   {'w', 9, Qt::ForbiddenCursor},
         {'x', 10, Qt::UpArrowCursor},
     };
     for (const Case& c : cases) {
@@ -288,7 +288,8 @@ TEST_F(CommandKeys, WithTheCommandLockNothingActsAndNothingRefreshes) {
     plans().Diameter[0] += 10;  // a change that would refresh
     const int before = Refreshes();
     st().core.CancelFlag = 0;
-    for (int16_t code : std::initializer_list<int16_t>{'0', 'P', 'i', '9', 'e', 'u', 27}) HandleCommandKey(st(), code);
+    for (int16_t code : std::initializer_list<int16_t>{'0', 'P', 'i', '9', 'e', 'u', 27})
+        HandleCommandKey(st(), code);
     EXPECT_EQ(Refreshes(), before);
     EXPECT_EQ(st().core.CancelFlag, 0);
 

@@ -40,8 +40,8 @@ TEST_F(RunKeys, CtrlAStartsTheEightViewRunWithTheCrownOfPlanZero) {
         int16_t crownFromPlan, twoView, noRotation;
     } seen{};
     during["MeasureAllFacets"] = [&] {
-        seen = {m().PresetGirdle, m().PresetCrownAngle, m().PresetCrownHeight,
-                m().CrownFromPlanFlag, m().TwoViewFlag, m().NoRotationFlag};
+        seen = {m().PresetGirdle,      m().PresetCrownAngle, m().PresetCrownHeight,
+                m().CrownFromPlanFlag, m().TwoViewFlag,      m().NoRotationFlag};
         // Whatever the run measures, the current plan's crown height comes back.
         plans().CrownHeight[1] = 16.6;
         m().TwoViewFlag = 1;
@@ -298,7 +298,8 @@ TEST_F(SingleSide, NoFrameIsReportedAndMeasuresNothingOld) {
     st().platform.SimCamera->SetFaults(faults);
     Ctrl(Qt::Key_S);
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
-    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("No camera frame")) << ts.Prompts().History[0].Text.toStdString();
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("No camera frame"))
+        << ts.Prompts().History[0].Text.toStdString();
     EXPECT_EQ(plans().Obj_Pos_x[0], 11);
     EXPECT_EQ(m().MeasureErrorFlag, 0);
 }
@@ -316,8 +317,8 @@ TEST_F(RunKeys, CtrlOPlacesPlanZeroOnTheCircleThroughThreePresses) {
     } cases[] = {
         {{0, 100}, {100, 0}, {200, 100}, true, {100, 100}, 100},
         {{100, 100}, {100, 300}, {200, 200}, true, {100, 200}, 100},  // first two share x
-        {{100, 300}, {200, 200}, {300, 100}, false, {}, 0},        // on one line
-        {{50, 60}, {50, 60}, {300, 100}, false, {}, 0},            // two the same
+        {{100, 300}, {200, 200}, {300, 100}, false, {}, 0},           // on one line
+        {{50, 60}, {50, 60}, {300, 100}, false, {}, 0},               // two the same
     };
     // The plan before each press: inside the measuring picture, where the refresh leaves it.
     for (const Case& c : cases) {

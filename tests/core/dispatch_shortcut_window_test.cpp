@@ -47,8 +47,8 @@ TEST_F(ShortcutKeys, FunctionKeysSelectTheShapeWithItsDefaultProportions) {
         int16_t shape;
         double ratio, taper, corner, pavilion;
     } cases[] = {
-        {Qt::Key_F9, 9, 1.155, 15, 33, 42},  {Qt::Key_F10, 10, 1.3, 55, 15, 41.5},
-        {Qt::Key_F11, 11, 1, 7, 33, 40.5},   {Qt::Key_F12, 12, 1, 60, 15, 43},
+        {Qt::Key_F9, 9, 1.155, 15, 33, 42}, {Qt::Key_F10, 10, 1.3, 55, 15, 41.5},
+        {Qt::Key_F11, 11, 1, 7, 33, 40.5},  {Qt::Key_F12, 12, 1, 60, 15, 43},
         {Qt::Key_F1, 1, 1, 7, 33, 40.8},
     };
     // Each shape's own standard set 0, so that the values show which table was read.

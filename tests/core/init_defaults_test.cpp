@@ -6,7 +6,10 @@
 #include "app/app_services.h"
 
 TEST(InitDefaults, MarkerFilesCountByTheirPresence) {
-    struct Case { bool client; int flag; } cases[] = {{false, 0}, {true, 1}};
+    struct Case {
+        bool client;
+        int flag;
+    } cases[] = {{false, 0}, {true, 1}};
     for (const auto& c : cases) {
         TestStation ts;
         if (c.client) ts.WriteFile("client.txt", "");  // empty: presence alone counts

@@ -78,18 +78,14 @@ TEST_F(MotorFixture, StepMotorPhasesCountersAndInversion) {
         int phase;
         int32_t counter;
     } cases[] = {
-        {1, 0, 0, 8, 0, 8},    // eight half steps bring the phase round
-        {1, 0, 0, 3, 3, 3},
-        {1, 1, 0, 1, 7, -1},   // 0 wraps back to 7
-        {1, 5, 0, 1, 7, -1},   // any direction but 0 counts down
-        {1, 0, 1, 1, 7, -1},   // inverted
-        {1, 5, 1, 1, 1, 1},    // inverted: anything but 0 becomes 0
-        {2, 1, 0, 1, 1, -1},   // axis 2 counts down for direction 1
-        {2, 0, 0, 1, 7, 1},
-        {2, 1, 1, 2, 6, 2},
-        {3, 0, 0, 3, 3, 3},
-        {3, 1, 0, 9, 7, -9},
-        {3, 0, 1, 1, 7, -1},
+        {1, 0, 0, 8, 0, 8},                        // eight half steps bring the phase round
+        {1, 0, 0, 3, 3, 3},  {1, 1, 0, 1, 7, -1},  // 0 wraps back to 7
+        {1, 5, 0, 1, 7, -1},                       // any direction but 0 counts down
+        {1, 0, 1, 1, 7, -1},                       // inverted
+        {1, 5, 1, 1, 1, 1},                        // inverted: anything but 0 becomes 0
+        {2, 1, 0, 1, 1, -1},                       // axis 2 counts down for direction 1
+        {2, 0, 0, 1, 7, 1},  {2, 1, 1, 2, 6, 2},  {3, 0, 0, 3, 3, 3},
+        {3, 1, 0, 9, 7, -9}, {3, 0, 1, 1, 7, -1},
     };
     for (const auto& c : cases) {
         TestStation fresh;
@@ -99,8 +95,8 @@ TEST_F(MotorFixture, StepMotorPhasesCountersAndInversion) {
         s.core.StepDelay = {7, 11, 13};
         s.core.AxisInversion[c.axis - 1] = static_cast<int16_t>(c.inversion);
         for (int i = 0; i < c.times; ++i) StepMotor(s, c.axis, c.direction);
-        const auto trace = ::testing::Message() << "axis " << c.axis << " dir " << c.direction
-                                                << " inv " << c.inversion << " x" << c.times;
+        const auto trace = ::testing::Message() << "axis " << c.axis << " dir " << c.direction << " inv "
+                                                << c.inversion << " x" << c.times;
         SCOPED_TRACE(trace);
         for (int a = 1; a <= 3; ++a) {
             EXPECT_EQ(s.core.PhaseIndex[a - 1], a == c.axis ? c.phase : 0) << "axis " << a;
@@ -137,9 +133,9 @@ TEST_F(MotorFixture, PulseMotorStepsSendsDirectionAndPulseCharacters) {
         {2, 1, "1", "35363536"},
         {1, 0, "0", "3536"},
         {1, 0, "1", "4546"},
-        {1, 7, "0", "4546"},   // any direction but 0 is "4" ...
-        {1, 7, "1", "4546"},   // ... and with M4Dir 1 only direction 1 becomes "3"
-        {1, 1, "", "4546"},    // register line not loaded: not swapped
+        {1, 7, "0", "4546"},  // any direction but 0 is "4" ...
+        {1, 7, "1", "4546"},  // ... and with M4Dir 1 only direction 1 becomes "3"
+        {1, 1, "", "4546"},   // register line not loaded: not swapped
         {3, 1, "1.0", "353635363536"},
         {0, 1, "0", ""},
         {-4, 1, "0", ""},
@@ -185,9 +181,11 @@ TEST_F(MotorFixture, SendM2OnOff) {
 
 TEST_F(MotorFixture, SensorNibbleDecode) {
     // Bits 4..7 of the status register: 8 for bit 6, 4 while bit 7 is clear, 2 bit 5, 1 bit 4.
-    struct Case { int status, nibble; } cases[] = {
-        {0, 4}, {240, 11}, {0x80, 0}, {0x40, 12}, {0x20, 6}, {0x10, 5}, {0x0F, 4}, {0xFF, 11},
-        {0x70, 15}, {0xC0, 8},
+    struct Case {
+        int status, nibble;
+    } cases[] = {
+        {0, 4},    {240, 11}, {0x80, 0},  {0x40, 12}, {0x20, 6},
+        {0x10, 5}, {0x0F, 4}, {0xFF, 11}, {0x70, 15}, {0xC0, 8},
     };
     st().core.PortBaseFileFlag = 1;
     st().core.PortBase = 0x378;
@@ -205,12 +203,18 @@ TEST_F(MotorFixture, NibbleReadRegisterSequence) {
     c.OutputPortByte = 240;
     latch->StatusByte = 0;
     using W = SimulatedPortLatch::Write;
-    const uint8_t lowOut = 4 | 128;   // axis 2 phase 3 (low table), axis 3 phase 5 (high table)
+    const uint8_t lowOut = 4 | 128;  // axis 2 phase 3 (low table), axis 3 phase 5 (high table)
     auto expected = [&](uint8_t highOut) {
         std::vector<W> w;
         auto add = [&](uint16_t a, uint8_t v) { w.insert(w.end(), 11, W{a, v}); };
-        add(0x27A, 2); add(0x278, lowOut); add(0x27A, 6); add(0x278, lowOut);
-        add(0x27A, 2); add(0x278, highOut); add(0x27A, 0); add(0x278, highOut);
+        add(0x27A, 2);
+        add(0x278, lowOut);
+        add(0x27A, 6);
+        add(0x278, lowOut);
+        add(0x27A, 2);
+        add(0x278, highOut);
+        add(0x27A, 0);
+        add(0x278, highOut);
         return w;
     };
     ReadPortSensorByte(st());
@@ -236,9 +240,9 @@ TEST_F(MotorFixture, PortBitsChangeOnlyTheirBitsAndGoOutWithTheNextPortWrite) {
         {208, PortBit::MeasuringLight, true, 240},   // its end
         {240, PortBit::TopView, true, 240},          // a set bit stays set
         {0xE0, PortBit::TopView, true, 0xF0},
-        {0x0F, PortBit::Lights, true, 0x8F},         // the phase bits stay
+        {0x0F, PortBit::Lights, true, 0x8F},  // the phase bits stay
         {0x8F, PortBit::Lights, false, 0x0F},
-        {0x00, PortBit::Laser, false, 0x00},         // a clear bit stays clear
+        {0x00, PortBit::Laser, false, 0x00},  // a clear bit stays clear
         {0xFF, PortBit::TopView | PortBit::MeasuringLight, false, 0xCF},
     };
     auto& c = st().core;
@@ -258,7 +262,11 @@ TEST_F(MotorFixture, PortBitsChangeOnlyTheirBitsAndGoOutWithTheNextPortWrite) {
 }
 
 TEST_F(MotorFixture, SensorReadWithAndWithoutThePortBaseFile) {
-    struct Case { bool file; bool heightHome, focusHome; int byte; } cases[] = {
+    struct Case {
+        bool file;
+        bool heightHome, focusHome;
+        int byte;
+    } cases[] = {
         {false, false, false, 0xFF}, {false, true, false, 0xFE}, {false, false, true, 0xEF},
         {true, false, false, 0xFF},  {true, true, false, 0xFE},  {true, true, true, 0xEE},
     };
@@ -270,8 +278,8 @@ TEST_F(MotorFixture, SensorReadWithAndWithoutThePortBaseFile) {
         auto* sim = s.platform.SimPort;
         sim->HeightHome = c.heightHome;
         sim->FocusHome = c.focusHome;
-        SCOPED_TRACE(::testing::Message() << "file " << c.file << " height " << c.heightHome
-                                          << " focus " << c.focusHome);
+        SCOPED_TRACE(::testing::Message()
+                     << "file " << c.file << " height " << c.heightHome << " focus " << c.focusHome);
         EXPECT_EQ(ReadPortSensorByte(s), c.byte);
         if (c.file) {
             EXPECT_EQ(s.core.PortBase, 0x378);
@@ -345,7 +353,7 @@ TEST_F(MotorFixture, MicronMoveStepsAndDirection) {
         {"00.015 mm", "10", "15", "4546", 2},  // 1.5 steps: halves to even
         {"0.025", "10", "25", "4546", 2},
         {"0.035", "10", "35", "4546", 4},
-        {"1", "-10", "1000", "4546", 100},     // the step's sign does not turn the move
+        {"1", "-10", "1000", "4546", 100},  // the step's sign does not turn the move
         {"0.3", "0.209", "300", "4546", 1435},
         {"0", "10", "0", "", 0},
         {"abc", "10", "0", "", 0},
@@ -390,9 +398,12 @@ TEST_F(MotorFixture, MicronMoveRefusesADistanceBeyondTheCount) {
 }
 
 TEST_F(MotorFixture, ToolWindowMicronMoveTakesTheDistanceByTheTblConOption) {
-    struct Case { double tblCon; int steps; } cases[] = {
-        {1, 50},   // Y x 1000 = 500 microns
-        {0, 40},   // X x 2000 = 400 microns
+    struct Case {
+        double tblCon;
+        int steps;
+    } cases[] = {
+        {1, 50},  // Y x 1000 = 500 microns
+        {0, 40},  // X x 2000 = 400 microns
     };
     auto& prompts = ts.Prompts();
     for (const auto& c : cases) {

@@ -155,7 +155,8 @@ TEST(RegisterEditor, TheFeedSpeedHasAnUpperBound) {
         const bool good = QString(text) == "100000" || QString(text) == "0";
         ASSERT_EQ(f.ts.Prompts().History.size(), good ? 0u : 1u);
         if (!good) {
-            EXPECT_EQ(f.ts.Prompts().History[0].Text, "The feed speed must be a whole number from 0 to 100000.");
+            EXPECT_EQ(f.ts.Prompts().History[0].Text,
+                      "The feed speed must be a whole number from 0 to 100000.");
             EXPECT_EQ(f.ed->TxtM4Speed->selectedText(), text);
         }
     }
@@ -237,9 +238,9 @@ TEST(RegisterEditor, ClassDefinitionDatabase) {
     const QString good = f.st.FilePath("DBases/Class.mdb");
     const QString other = f.st.FilePath("DBases/Other.mdb");
     QDir().mkpath(f.st.FilePath("DBases"));
-    MakeDatabase(good, {"CREATE TABLE LABTable (Lab TEXT, Note TEXT)",
-                        "INSERT INTO LABTable VALUES ('HRD2005', 'a')",
-                        "INSERT INTO LABTable VALUES ('RIR2005', 'b')"});
+    MakeDatabase(
+        good, {"CREATE TABLE LABTable (Lab TEXT, Note TEXT)", "INSERT INTO LABTable VALUES ('HRD2005', 'a')",
+               "INSERT INTO LABTable VALUES ('RIR2005', 'b')"});
     MakeDatabase(other, {"CREATE TABLE Something (x INTEGER)"});
     f.ed->UsePickedSettingsFile(3, good);
     ASSERT_EQ(f.ed->TxtLaboratory->count(), 2);

@@ -40,10 +40,12 @@ TEST(RegisterFile, MissingRegisterBecomesTheTemplate) {
     EXPECT_EQ(QString::fromLatin1(lines[149]), "[ 149 ] BRUTING_CYCLE_FILE~" + cycle);
     ASSERT_TRUE(QFileInfo::exists(cycle));
     const QByteArray rows = ts.ReadFile("System/OrvDefault.CYS");
-    EXPECT_TRUE(rows.startsWith("Start Bruting Cycles\r\n\r\nTotal Cycles ~ 8\r\n\r\nCycle No ~1\r\n"
-                                "Pixels    ~1000\r\nM1        ~0.3\r\nM2        ~1\r\n"));
-    EXPECT_TRUE(rows.contains("Cycle No ~8\r\nPixels    ~1\r\nM1        ~2\r\nM2        ~0.02\r\n"
-                              "OffTime   ~100000\r\nFeed_Step ~16\r\n\r\nEnd Cycle\r\n"));
+    EXPECT_TRUE(
+        rows.startsWith("Start Bruting Cycles\r\n\r\nTotal Cycles ~ 8\r\n\r\nCycle No ~1\r\n"
+                        "Pixels    ~1000\r\nM1        ~0.3\r\nM2        ~1\r\n"));
+    EXPECT_TRUE(
+        rows.contains("Cycle No ~8\r\nPixels    ~1\r\nM1        ~2\r\nM2        ~0.02\r\n"
+                      "OffTime   ~100000\r\nFeed_Step ~16\r\n\r\nEnd Cycle\r\n"));
     // The fresh register loads and shows without a restore or a message, and stays as it was.
     EXPECT_TRUE(ts.Prompts().History.empty());
     EXPECT_EQ(st.core.RestoreStage, 0);

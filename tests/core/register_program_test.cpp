@@ -23,10 +23,9 @@ QStringList HeldValues(Station& st) {
     return out;
 }
 
-const int BrutingLines[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,
-                            12,  13,  18,  19,  20,  21,  52,  53,  115, 120, 121, 122,
-                            123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134,
-                            135, 139, 140, 141, 142, 145, 146, 147, 148, 151, 152, 199};
+const int BrutingLines[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  18,  19,
+                            20,  21,  52,  53,  115, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
+                            131, 132, 133, 134, 135, 139, 140, 141, 142, 145, 146, 147, 148, 151, 152, 199};
 
 struct ProgramFixture {
     TestStation ts;
@@ -80,10 +79,10 @@ TEST(BrutingProgram, ABadFileChangesNothing) {
         const char* File;
         const char* Says;
     };
-    for (const Case& c : {Case{"program100.STS", "has 100 lines"},
-                          Case{"program_word.STS", "Line 0 \"fast\""},
-                          Case{"program_range.STS", "Line 0 \"1300\": outside 10..1200"},
-                          Case{"missing.STS", "could not be read"}}) {
+    for (const Case& c :
+         {Case{"program100.STS", "has 100 lines"}, Case{"program_word.STS", "Line 0 \"fast\""},
+          Case{"program_range.STS", "Line 0 \"1300\": outside 10..1200"},
+          Case{"missing.STS", "could not be read"}}) {
         SCOPED_TRACE(c.File);
         ProgramFixture f;
         const QStringList before = HeldValues(f.st);
@@ -120,14 +119,14 @@ TEST(BrutingProgram, EveryNumericLineIsCheckedWithItsRange) {
         const char* Says;
     };
     const QByteArray huge(5000, '9');
-    for (const Case& c : {Case{19, "2", "outside 0..1"}, Case{20, "many", "not a number"},
-                          Case{21, "99999999", "outside 0..100000"}, Case{21, "1.5", "not a whole number"},
-                          Case{52, "-3", "outside"}, Case{53, "x", "not a number"},
-                          Case{115, "0", "outside"}, Case{124, "1e9", "outside"}, Case{125, "fast", "not a number"},
-                          Case{128, "12.5", "not a whole number"}, Case{131, "nan", "not a number"},
-                          Case{133, "eight", "not a number"}, Case{139, "inf", "not a number"},
-                          Case{145, "", "not a number"}, Case{151, "40000", "outside"},
-                          Case{20, huge, "not a number"}}) {
+    for (const Case& c :
+         {Case{19, "2", "outside 0..1"}, Case{20, "many", "not a number"},
+          Case{21, "99999999", "outside 0..100000"}, Case{21, "1.5", "not a whole number"},
+          Case{52, "-3", "outside"}, Case{53, "x", "not a number"}, Case{115, "0", "outside"},
+          Case{124, "1e9", "outside"}, Case{125, "fast", "not a number"},
+          Case{128, "12.5", "not a whole number"}, Case{131, "nan", "not a number"},
+          Case{133, "eight", "not a number"}, Case{139, "inf", "not a number"}, Case{145, "", "not a number"},
+          Case{151, "40000", "outside"}, Case{20, huge, "not a number"}}) {
         SCOPED_TRACE(std::to_string(c.Line) + " " + c.Value.left(20).toStdString());
         ProgramFixture f;
         const QStringList before = HeldValues(f.st);
@@ -159,8 +158,10 @@ TEST(BrutingProgram, AFileThatIsNoFileIsRefusedAtOnce) {
         ASSERT_EQ(f.ts.Prompts().History.size(), 1u);
         const QString text = f.ts.Prompts().History[0].Text;
         EXPECT_TRUE(text.contains("odd.STS")) << text.toStdString();
-        const char* why = QString(kind) == "folder" ? "folder" : QString(kind) == "pipe" ? "not a regular file"
-                          : QString(kind) == "10 MB" ? "bytes long" : "lines";
+        const char* why = QString(kind) == "folder"  ? "folder"
+                          : QString(kind) == "pipe"  ? "not a regular file"
+                          : QString(kind) == "10 MB" ? "bytes long"
+                                                     : "lines";
         EXPECT_TRUE(text.contains(why)) << text.toStdString();
         EXPECT_LT(f.ts.Prompts().History[0].Text.size(), 400);
     }

@@ -16,8 +16,19 @@ void ApplyRecords(Station& st, const QByteArray& pln, const QByteArray& pln2) {
 
 TEST(Calibration, FactorsCentresAndSetUpValues) {
     TestStation ts(false);
-    const QByteArray pln = Int16Record({{0, 100}, {1, 78}, {3, 250}, {4, 17}, {10, 300}, {11, 290},
-                                        {12, 390}, {16, 380}, {49, 280}, {24, 5}, {25, 6}, {35, 80}, {36, 50}});
+    const QByteArray pln = Int16Record({{0, 100},
+                                        {1, 78},
+                                        {3, 250},
+                                        {4, 17},
+                                        {10, 300},
+                                        {11, 290},
+                                        {12, 390},
+                                        {16, 380},
+                                        {49, 280},
+                                        {24, 5},
+                                        {25, 6},
+                                        {35, 80},
+                                        {36, 50}});
     const QByteArray pln2 = Int16Record({{0, 95}, {1, 5}});
     ts->definitions.GeneralSettings[14] = 0;  // one camera
     ApplyRecords(*ts, pln, pln2);
@@ -87,8 +98,8 @@ TEST(Calibration, LiveValuesAreSavedBack) {
     EXPECT_EQ(Int16At(pln, 16), 400);
     EXPECT_EQ(Int16At(pln, 49), 250);
     EXPECT_EQ(Int16At(pln, 23), 60);
-    EXPECT_EQ(Int16At(pln, 3), 250);   // typed values stay
-    EXPECT_EQ(Int16At(pln, 70), 99);   // slots without a box stay
+    EXPECT_EQ(Int16At(pln, 3), 250);  // typed values stay
+    EXPECT_EQ(Int16At(pln, 70), 99);  // slots without a box stay
     EXPECT_EQ(Int16At(pln2, 28), 140);
     EXPECT_EQ(Int16At(pln2, 51), 613);
     EXPECT_EQ(Int16At(pln2, 52), 10);
@@ -167,10 +178,8 @@ TEST(Calibration, GaugeThatCannotTakeEffectChangesNothing) {
         QString asked;
     };
     const Case cases[] = {
-        {"abc", 0, false, ""},
-        {"-6.45", 0, false, ""},
-        {"6.45", 3, false, ""},
-        {"0", 0, true, "4"},   // 0 becomes 4 before the question
+        {"abc", 0, false, ""},  {"-6.45", 0, false, ""},
+        {"6.45", 3, false, ""}, {"0", 0, true, "4"},  // 0 becomes 4 before the question
         {"120", 0, true, "4"},
     };
     for (const auto& c : cases) {

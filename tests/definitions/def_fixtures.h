@@ -24,8 +24,12 @@ inline QByteArray DoubleRecord(const std::map<int, double>& values) {
     return b;
 }
 
-inline int Int16At(const QByteArray& b, int slot) { return qFromLittleEndian<qint16>(b.constData() + 2 * slot); }
-inline double DoubleAt(const QByteArray& b, int slot) { return qFromLittleEndian<double>(b.constData() + 8 * slot); }
+inline int Int16At(const QByteArray& b, int slot) {
+    return qFromLittleEndian<qint16>(b.constData() + 2 * slot);
+}
+inline double DoubleAt(const QByteArray& b, int slot) {
+    return qFromLittleEndian<double>(b.constData() + 8 * slot);
+}
 
 // Replaces a box's text as a user would type it.
 inline void TypeInto(QLineEdit* box, const QString& text) {

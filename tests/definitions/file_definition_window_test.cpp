@@ -51,8 +51,8 @@ TEST(FileDefinition, DataFileNameMustBeOneComponent) {
 TEST(FileDefinition, RecordCountAndStartUpLoad) {
     TestStation ts(false);
     // Two records at the 80-byte spacing: 120 bytes count 3; record 1 is used and kept.
-    const QByteArray bytes = QByteArray("DATA1   ACME    JOHN    STD     .       ", 40) + QByteArray(40, 'x') +
-                             QByteArray("DATA2   ACME    MARY    STD     .       ", 40);
+    const QByteArray bytes = QByteArray("DATA1   ACME    JOHN    STD     .       ", 40) +
+                             QByteArray(40, 'x') + QByteArray("DATA2   ACME    MARY    STD     .       ", 40);
     ts.WriteFile("comp.cfg", bytes);
     EditorRecord rec(recspec::FileDefinition());
     ASSERT_EQ(rec.Load(*ts, "comp.cfg", EditorRecord::Mode::ReadOnly), RecordLoad::Loaded);

@@ -18,7 +18,8 @@ TEST(GeneralSettings, EmptyFileBecomesOneZeroRecordAndOverridesApply) {
     ASSERT_NE(w, nullptr);
     // Asked first, then created on opening.
     ASSERT_FALSE(ts.Prompts().History.empty());
-    EXPECT_EQ(ts.Prompts().History[0].Text, "The file CLRS is empty. Do you want to start a new record in it?");
+    EXPECT_EQ(ts.Prompts().History[0].Text,
+              "The file CLRS is empty. Do you want to start a new record in it?");
     EXPECT_EQ(ts.ReadFile("CLRS"), QByteArray(200, '\0'));
     EXPECT_EQ(Box(w, 0)->text(), "0");
     EXPECT_TRUE(w->close());
@@ -40,9 +41,16 @@ TEST(GeneralSettings, OverridesOnApply) {
         double inEffect;
     };
     const Case cases[] = {
-        {{{28, 1}}, 28, 0},  {{{28, 0}}, 28, 1},  {{{28, 5}}, 28, 0},
-        {{{35, 24}}, 35, 0}, {{{35, -1}}, 35, 0}, {{{35, 23}}, 35, 23}, {{{37, 40}}, 37, 0},
-        {{{29, 7}}, 29, 70}, {{{59, 12}}, 59, 0}, {{{14, 1}}, 14, 0},
+        {{{28, 1}}, 28, 0},
+        {{{28, 0}}, 28, 1},
+        {{{28, 5}}, 28, 0},
+        {{{35, 24}}, 35, 0},
+        {{{35, -1}}, 35, 0},
+        {{{35, 23}}, 35, 23},
+        {{{37, 40}}, 37, 0},
+        {{{29, 7}}, 29, 70},
+        {{{59, 12}}, 59, 0},
+        {{{14, 1}}, 14, 0},
         {{{33, 1}, {14, 0}, {17, 1}, {77, 1}}, 14, 1},
         {{{33, 1}, {14, 0}, {17, 1}, {77, 1}}, 17, 0},
         {{{33, 1}, {14, 0}, {17, 1}, {77, 1}}, 77, 0},

@@ -26,7 +26,8 @@ TEST(RecordRoundTrip, OpeningAndClosingNeverChangesAFile) {
         {DefinitionWindow::form1, "PLN", Int16Record({{0, 0}, {26, 1}, {27, 2}, {60, -5}})},
         {DefinitionWindow::rec2, "PLN2", Int16Record({{30, 3}, {51, 77}, {57, -9}, {98, 3}})},
         // -150 shows empty, 40.123456789012345 has more digits than its box shows, NaN.
-        {DefinitionWindow::clas, "clas", DoubleRecord({{9, -150}, {10, 40.123456789012345}, {11, nan}, {90, 5.5}})},
+        {DefinitionWindow::clas, "clas",
+         DoubleRecord({{9, -150}, {10, 40.123456789012345}, {11, nan}, {90, 5.5}})},
         {DefinitionWindow::mxmn1, "mxmn1", DoubleRecord({{0, -100}, {8, 1.0 / 3}, {99, 7}})},
         {DefinitionWindow::set0, "set0", DoubleRecord({{0, 0}, {1, -3}, {48, 99.99}, {80, 1}})},
         {DefinitionWindow::pet0, "pet0", DoubleRecord({{72, 0}, {73, -1}, {60, 12.345678901234567}})},
@@ -37,8 +38,10 @@ TEST(RecordRoundTrip, OpeningAndClosingNeverChangesAFile) {
         TestStation ts(false);
         ts.WriteFile("CLRS", Int16Record({{24, 1}}));  // "Allow": shape tables are written
         ts->definitions.GeneralSettings[24] = 1;
-        if (c.file != "CLRS") ts.WriteFile(c.file, c.bytes);
-        else ts.WriteFile("CLRS", c.bytes);
+        if (c.file != "CLRS")
+            ts.WriteFile(c.file, c.bytes);
+        else
+            ts.WriteFile("CLRS", c.bytes);
         ts->core.SettingsAccess = true;
         QWidget* w = ShowDefinitionWindow(*ts, c.which);
         ASSERT_NE(w, nullptr);
@@ -129,9 +132,10 @@ TEST(RecordRoundTrip, CalibrationWindowsApplyNothingTheyCouldNotRead) {
         DefinitionWindow Window;
         const char* File;
     };
-    for (const Case& c : {Case{"folder", DefinitionWindow::form1, "PLN"}, Case{"short", DefinitionWindow::form1, "PLN"},
-                          Case{"empty", DefinitionWindow::form1, "PLN"}, Case{"folder", DefinitionWindow::rec2, "PLN2"},
-                          Case{"short", DefinitionWindow::rec2, "PLN2"}, Case{"empty", DefinitionWindow::rec2, "PLN2"}}) {
+    for (const Case& c :
+         {Case{"folder", DefinitionWindow::form1, "PLN"}, Case{"short", DefinitionWindow::form1, "PLN"},
+          Case{"empty", DefinitionWindow::form1, "PLN"}, Case{"folder", DefinitionWindow::rec2, "PLN2"},
+          Case{"short", DefinitionWindow::rec2, "PLN2"}, Case{"empty", DefinitionWindow::rec2, "PLN2"}}) {
         SCOPED_TRACE(std::string(c.Kind) + " " + c.File);
         TestStation ts;  // seeded: calibrated for the simulated camera
         ApplyStartupSettings(*ts);

@@ -11,11 +11,11 @@ TEST(ShapeTables, EachShapeLoadsItsTablesAndValues) {
         int girdleSlot, weightSlot;
     };
     const Case cases[] = {
-        {1, "clas", "mxmn1", "Brilliant", 61, 8},     {2, "clas_m", "mxmn_m", "Marquise", 62, 17},
-        {3, "clas_p", "mxmn_p", "Pear", 63, 26},      {4, "clas_o", "mxmn_o", "Oval", 64, 35},
-        {5, "clas_h", "mxmn_h", "Heart", 65, 44},     {6, "clas_r", "mxmn_r", "Prince", 66, 53},
-        {7, "clas_b", "mxmn_b", "Baguette", 67, 62},  {8, "clas_w", "mxmn_w", "Emerald", 72, 71},
-        {9, "clas_t", "mxmn_t", "Triangle", 73, 90},  {10, "clas_w", "mxmn_w", "Radiant", 75, 91},
+        {1, "clas", "mxmn1", "Brilliant", 61, 8},      {2, "clas_m", "mxmn_m", "Marquise", 62, 17},
+        {3, "clas_p", "mxmn_p", "Pear", 63, 26},       {4, "clas_o", "mxmn_o", "Oval", 64, 35},
+        {5, "clas_h", "mxmn_h", "Heart", 65, 44},      {6, "clas_r", "mxmn_r", "Prince", 66, 53},
+        {7, "clas_b", "mxmn_b", "Baguette", 67, 62},   {8, "clas_w", "mxmn_w", "Emerald", 72, 71},
+        {9, "clas_t", "mxmn_t", "Triangle", 73, 90},   {10, "clas_w", "mxmn_w", "Radiant", 75, 91},
         {11, "clas_l", "mxmn_l", "Trilliant", 82, 92}, {12, "clas_s", "mxmn_s", "SqrRad", 84, 93},
     };
     for (const auto& c : cases) {
@@ -78,7 +78,8 @@ TEST(ShapeTables, MissingTableGivesZerosAndSaysWhich) {
 TEST(ShapeTables, CutClassBandsAreWidened) {
     TestStation ts(false);
     EditorRecord rec(recspec::CutClass());
-    rec.SetStored(DoubleRecord({{9 + 4, 40.6}, {9 + 5, 41.0}, {36 + 2, 60}, {36 + 7, 60}, {54, 1.5}, {4, 5}}));
+    rec.SetStored(
+        DoubleRecord({{9 + 4, 40.6}, {9 + 5, 41.0}, {36 + 2, 60}, {36 + 7, 60}, {54, 1.5}, {4, 5}}));
     ApplyCutClassRecord(*ts, rec);
     const auto& t = ts->definitions.CutClassTable;
     EXPECT_DOUBLE_EQ(t.PavilionAngle[4], 40.6 - 0.02);
@@ -150,7 +151,8 @@ TEST(ShapeTables, AutoPlanLengthsAndStandardsRows) {
     for (int shape : {1, 3}) {
         TestStation ts(false);
         ts->stonemodel.Plans.ShapeType[0] = static_cast<int16_t>(shape);
-        ts.WriteFile(shape == 1 ? "pet0" : "pet0_p", DoubleRecord({{72, 1.2}, {73, 1.8}, {0, 41}, {24, 14.3}}));
+        ts.WriteFile(shape == 1 ? "pet0" : "pet0_p",
+                     DoubleRecord({{72, 1.2}, {73, 1.8}, {0, 41}, {24, 14.3}}));
         ts.WriteFile(shape == 1 ? "set0" : "set0_p", DoubleRecord({{11, 42}, {47, 3.5}}));
         DefinitionProblems problems;
         LoadAutoPlanTable(*ts, problems);

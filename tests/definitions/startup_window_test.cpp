@@ -63,7 +63,7 @@ TEST(Startup, AppliesEverythingWithoutWindowOrAccessAndWritesNothing) {
 TEST(Startup, MissingAndShortFilesKeepDefaultsAndAreNamed) {
     TestStation ts(false);
     ts.WriteFile("PLN", QByteArray("\x10\x00", 2));  // short
-    ts.WriteFile("CLRS", QByteArray());                // empty: named like a short one
+    ts.WriteFile("CLRS", QByteArray());              // empty: named like a short one
     ApplyStartupSettings(*ts);
     const auto& d = ts->definitions;
     EXPECT_EQ(ts->core.MachineModel, 1);
@@ -72,8 +72,8 @@ TEST(Startup, MissingAndShortFilesKeepDefaultsAndAreNamed) {
     EXPECT_EQ(d.SideViewCentre, QPointF(384, 288));
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
     const QString text = ts.Prompts().History[0].Text;
-    for (const char* name : {"\"PLN\"", "\"PLN2\"", "\"clas\"", "\"mxmn1\"", "\"pet0\"", "\"set0\"", "\"comp.cfg\"",
-                             "\"CLRS\""})
+    for (const char* name :
+         {"\"PLN\"", "\"PLN2\"", "\"clas\"", "\"mxmn1\"", "\"pet0\"", "\"set0\"", "\"comp.cfg\"", "\"CLRS\""})
         EXPECT_TRUE(text.contains(name)) << name;
     EXPECT_TRUE(text.contains("\"CLRS\": the file is empty"));
     EXPECT_TRUE(text.contains("shorter than one record"));

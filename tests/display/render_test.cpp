@@ -50,7 +50,9 @@ protected:
         return MakeMesh(s, vertices, faces);
     }
     // A triangle facing a camera on the -z side (corners in clockwise order seen from it).
-    int16_t FrontTriangle(float z = 0) { return Make({{-10, -10, z}, {0, 10, z}, {10, -10, z}}, {{1, 2, 3}}); }
+    int16_t FrontTriangle(float z = 0) {
+        return Make({{-10, -10, z}, {0, 10, z}, {10, -10, z}}, {{1, 2, 3}});
+    }
 
     int Listed() {
         int n = 0;
@@ -61,7 +63,8 @@ protected:
     int PixelsOf(QRgb colour) const {
         int n = 0;
         for (int y = 0; y < picture.Image.height(); ++y)
-            for (int x = 0; x < picture.Image.width(); ++x) n += (picture.Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+            for (int x = 0; x < picture.Image.width(); ++x)
+                n += (picture.Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
         return n;
     }
 };
@@ -69,9 +72,10 @@ protected:
 // A closed octahedron of radius r, faces wound outward, turned so that its edges do not line
 // up with the pixel grid.
 int16_t Octahedron(Scene& s, float r) {
-    const int16_t m = MakeMesh(s, {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}},
-                               {{1, 3, 5}, {3, 2, 5}, {2, 4, 5}, {4, 1, 5}, {3, 1, 6}, {2, 3, 6}, {4, 2, 6}, {1, 4, 6}},
-                               {90, 120, 150});
+    const int16_t m =
+        MakeMesh(s, {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}},
+                 {{1, 3, 5}, {3, 2, 5}, {2, 4, 5}, {4, 1, 5}, {3, 1, 6}, {2, 3, 6}, {4, 2, 6}, {1, 4, 6}},
+                 {90, 120, 150});
     s.Meshes[m].rotationY = 0.5f;
     s.Meshes[m].rotationX = -0.6f;
     s.Meshes[m].rotationZ = 0.2f;
@@ -109,8 +113,8 @@ TEST_F(Render, SideViewCameraOrbitsTheTarget) {
         Vector3 at;
     } cases[] = {
         {0, 0, {0, 0, -100}},
-        {Pi / 2, 0, {100, 0, 0}},    // swung by the view angle about y
-        {0, Pi / 2, {0, 100, 0}},    // tilted by the encoder angle about x
+        {Pi / 2, 0, {100, 0, 0}},  // swung by the view angle about y
+        {0, Pi / 2, {0, 100, 0}},  // tilted by the encoder angle about x
     };
     for (const auto& c : cases) {
         SetCameraSideView(s, cam, {0, 0, 0}, 100, c.view, c.encoder);
@@ -136,7 +140,8 @@ TEST_F(Render, FacesAtTheNearOrFarPlaneAreCulled) {
     struct {
         float z;
         bool drawn;
-    } cases[] = {{-99, false}, {-98.9f, true}, {0, true}, {924.9f, true}, {925, false}, {2000, false}, {-150, false}};
+    } cases[] = {{-99, false}, {-98.9f, true}, {0, true},    {924.9f, true},
+                 {925, false}, {2000, false},  {-150, false}};
     for (const auto& c : cases) {
         const int16_t m = Make({{-10, -10, 0}, {0, 10, 0}, {10, -10, c.z}}, {{1, 2, 3}});
         Draw();
@@ -206,8 +211,15 @@ TEST_F(Render, NotFiniteVerticesDrawNothing) {
 
 TEST_F(Render, DepthSortPaintsFarFacesFirst) {
     // Three overlapping faces at different depths, listed near to far.
-    Make({{-10, -10, -20}, {0, 10, -20}, {10, -10, -20}, {-10, -10, 0}, {0, 10, 0}, {10, -10, 0},
-          {-10, -10, 30}, {0, 10, 30}, {10, -10, 30}},
+    Make({{-10, -10, -20},
+          {0, 10, -20},
+          {10, -10, -20},
+          {-10, -10, 0},
+          {0, 10, 0},
+          {10, -10, 0},
+          {-10, -10, 30},
+          {0, 10, 30},
+          {10, -10, 30}},
          {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     for (uint32_t seed : {1u, 2u, 3u}) {
         SeedSceneRandom(s, seed);
@@ -254,7 +266,11 @@ TEST_F(Render, PenColourFollowsTheShapeAndZoomScalesTheCorners) {
     struct {
         int shape;
         QColor pen;
-    } cases[] = {{1, Pen}, {11, QColor(255, 255, 0)}, {9, QColor(0, 0, 255)}, {12, QColor(0, 0, 255)}, {3, QColor(1, 2, 3)}};
+    } cases[] = {{1, Pen},
+                 {11, QColor(255, 255, 0)},
+                 {9, QColor(0, 0, 255)},
+                 {12, QColor(0, 0, 255)},
+                 {3, QColor(1, 2, 3)}};
     for (const auto& c : cases) {
         picture.ForeColor = QColor(1, 2, 3);
         view.shapeType = c.shape;
@@ -311,7 +327,7 @@ TEST_F(Render, RasterOperationsActOnThePicture) {
     view.drawStyle = InvertedOutline;
     picture.Image.fill(Key);
     Draw();
-    EXPECT_GT(PixelsOf(~key & 0xFFFFFF), 40);  // the outline, inverted
+    EXPECT_GT(PixelsOf(~key & 0xFFFFFF), 40);                // the outline, inverted
     EXPECT_EQ(picture.Image.pixel(40, 40) & 0xFFFFFF, key);  // not filled
 }
 
@@ -325,10 +341,10 @@ TEST_F(Render, PicturesOfAClosedMesh) {
         int16_t mode;
         const char* name;
     } cases[] = {
-        {Wireframe, CopyPen, "octahedron-style0"},   {Solid, CopyPen, "octahedron-style1"},
-        {Shaded, CopyPen, "octahedron-style2"},      {ShadedMerge, CopyPen, "octahedron-style3"},
+        {Wireframe, CopyPen, "octahedron-style0"},       {Solid, CopyPen, "octahedron-style1"},
+        {Shaded, CopyPen, "octahedron-style2"},          {ShadedMerge, CopyPen, "octahedron-style3"},
         {InvertedOutline, CopyPen, "octahedron-style4"}, {Wireframe, NotXorPen, "octahedron-style0-notxor"},
-        {Wireframe, XorPen, "octahedron-style0-xor"}, {Shaded, NotXorPen, "octahedron-style2-notxor"},
+        {Wireframe, XorPen, "octahedron-style0-xor"},    {Shaded, NotXorPen, "octahedron-style2-notxor"},
         {Shaded, XorPen, "octahedron-style2-xor"},
     };
     for (const auto& c : cases) {

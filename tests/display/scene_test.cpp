@@ -78,7 +78,7 @@ TEST_F(SceneTables, DeletingLeavesAGapThatIsReused) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(CreateMesh(s, 100, 50), i + 1);
     DeleteMesh(s, 2);
     EXPECT_EQ(s.Counts.meshCount, 2);
-    EXPECT_EQ(s.Meshes[2].firstVertex, 201);       // the old mesh 3 moved down
+    EXPECT_EQ(s.Meshes[2].firstVertex, 201);        // the old mesh 3 moved down
     EXPECT_EQ(MeshRuns(s)[3], (Runs{0, 0, 0, 0}));  // the vacated record is cleared
     ASSERT_EQ(CreateMesh(s, 100, 50), 3);
     EXPECT_EQ(MeshRuns(s)[3], (Runs{101, 100, 51, 50}));

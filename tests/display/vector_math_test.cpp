@@ -25,10 +25,9 @@ TEST(VectorMath, RotationsTurnPointsAsRowVectors) {
         int16_t axis;
         Vector3 p, expected;
     } cases[] = {
-        {3, {1, 0, 0}, {0, 1, 0}},   // axis 3 turns x into y
-        {3, {0, 1, 0}, {-1, 0, 0}},
-        {1, {0, 1, 0}, {0, 0, 1}},   // axis 1 turns y into z
-        {2, {0, 0, 1}, {1, 0, 0}},   // axis 2 turns z into x
+        {3, {1, 0, 0}, {0, 1, 0}},                              // axis 3 turns x into y
+        {3, {0, 1, 0}, {-1, 0, 0}}, {1, {0, 1, 0}, {0, 0, 1}},  // axis 1 turns y into z
+        {2, {0, 0, 1}, {1, 0, 0}},                              // axis 2 turns z into x
         {2, {1, 0, 0}, {0, 0, -1}},
     };
     for (const Case& c : cases) {

@@ -22,9 +22,9 @@ const QString SourceRoot = QStringLiteral(STATION_TEST_DATA "/../../src");
 // (the station, its state and the small services everyone calls), register/ and machine/ low;
 // commands/ and window/ (the main window) near the top.
 const QStringList Floors = {
-    "base",        "platform", "core",      "core/register", "core/machine", "definitions", "stonemodel",
-    "display",     "measurement", "records", "mapping3d",    "marking",      "reports",     "bruting",
-    "core/commands", "core/window", "app",
+    "base",       "platform", "core",          "core/register", "core/machine", "definitions",
+    "stonemodel", "display",  "measurement",   "records",       "mapping3d",    "marking",
+    "reports",    "bruting",  "core/commands", "core/window",   "app",
 };
 
 struct Include {
@@ -59,7 +59,8 @@ std::vector<Include> ReadIncludes() {
             ++lineNo;
             const auto m = includeLine.match(QString::fromUtf8(f.readLine()));
             // Only paths of src/ (a folder first); local Qt or system headers are not ours.
-            if (m.hasMatch() && m.captured(1).contains('/') && QFile::exists(SourceRoot + "/" + m.captured(1)))
+            if (m.hasMatch() && m.captured(1).contains('/') &&
+                QFile::exists(SourceRoot + "/" + m.captured(1)))
                 result.push_back({from, m.captured(1), lineNo});
         }
     }
@@ -79,7 +80,9 @@ bool IsStationGatheringState(const Include& inc) {
     return inc.From == "core/station.h" && FileName(inc.To) == Subsystem(inc.To) + "_state.h";
 }
 
-QString Where(const Include& inc) { return inc.From + ":" + QString::number(inc.Line) + " includes " + inc.To; }
+QString Where(const Include& inc) {
+    return inc.From + ":" + QString::number(inc.Line) + " includes " + inc.To;
+}
 
 std::vector<Include> Includes() {
     static const std::vector<Include> all = ReadIncludes();
@@ -106,7 +109,8 @@ TEST(IncludeRules, OtherFoldersAreReachedOnlyThroughTheirServices) {
 TEST(IncludeRules, WindowHeadersStayInTheirFolderAndApp) {
     QStringList faults;
     for (const Include& inc : Includes())
-        if (Subsystem(inc.From) != Subsystem(inc.To) && Subsystem(inc.From) != "app" && IsWindowHeader(inc.To))
+        if (Subsystem(inc.From) != Subsystem(inc.To) && Subsystem(inc.From) != "app" &&
+            IsWindowHeader(inc.To))
             faults << Where(inc);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
@@ -132,7 +136,8 @@ TEST(IncludeRules, IncludesPointDownTheFloors) {
     for (const Include& inc : Includes()) {
         const QString from = Room(inc.From), to = Room(inc.To);
         if (from == to || IsStationGatheringState(inc)) continue;
-        if (Floors.indexOf(to) >= Floors.indexOf(from)) faults << Where(inc) + "  (" + from + " -> " + to + ")";
+        if (Floors.indexOf(to) >= Floors.indexOf(from))
+            faults << Where(inc) + "  (" + from + " -> " + to + ")";
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

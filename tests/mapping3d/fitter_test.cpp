@@ -95,8 +95,8 @@ struct FitStation {
     // The plan values the fitter writes, to see whether a run changed them.
     std::vector<double> PlanValues() const {
         const int k = st.stonemodel.PlanSlot;
-        return {p.Diameter[k], p.AspectRatio[k], p.Obj_Pos_x[k], p.Obj_Pos_y[k], p.Obj_Pos_z[k],
-                p.Obj_Rot_x[k], p.Obj_Rot_y[k], p.Obj_Rot_z[k], p.Weight[k]};
+        return {p.Diameter[k],  p.AspectRatio[k], p.Obj_Pos_x[k], p.Obj_Pos_y[k], p.Obj_Pos_z[k],
+                p.Obj_Rot_x[k], p.Obj_Rot_y[k],   p.Obj_Rot_z[k], p.Weight[k]};
     }
 };
 
@@ -131,7 +131,8 @@ TEST(Fitter, APointIsTestedAgainstTheFirstSectionBelowItAndBelowTheLastAgainstTh
     const clsPoint culet = f.shape->TransformPoint(*f.shape->SkeletonPoints().front(), false);
     f.shape->SetShiftY(static_cast<int16_t>(150 - std::lround(culet.Y)));
     float lowest = 1e9f;
-    for (const auto& pt : f.shape->SkeletonPoints()) lowest = std::min(lowest, f.shape->TransformPoint(*pt, false).Y);
+    for (const auto& pt : f.shape->SkeletonPoints())
+        lowest = std::min(lowest, f.shape->TransformPoint(*pt, false).Y);
     ASSERT_LE(std::lround(lowest), -145) << "the table must lie in the last band";
 
     struct Case {
@@ -180,10 +181,10 @@ TEST(FitPlan, WriteBackPutsSizeAndPlaceInPlanUnits) {
         int shiftX, shiftY, shiftZ;
         double diameter;
     } cases[] = {
-        {4, 1.2, 0, 2.76, 0, 0, 0, 168.6},   // 2.76 x 50 x 1.2 + 3
+        {4, 1.2, 0, 2.76, 0, 0, 0, 168.6},  // 2.76 x 50 x 1.2 + 3
         {4, 1.2, 0, 2.76, -7, 12, 9, 168.6},
-        {1, 1.7, 5, 1.5, 3, -4, 0, 158},     // 1.5 x 100 + 3 + 5, whatever the ratio
-        {3, 1.5, 2, 1.0, 0, 0, 0, 80},       // 1.5 x 50 + 3 + 2
+        {1, 1.7, 5, 1.5, 3, -4, 0, 158},  // 1.5 x 100 + 3 + 5, whatever the ratio
+        {3, 1.5, 2, 1.0, 0, 0, 0, 80},    // 1.5 x 50 + 3 + 2
     };
     for (const Case& c : cases) {
         FitStation f;
@@ -230,7 +231,7 @@ TEST(FitPlan, ShapeRefOfTheWorkedPlans) {
     } cases[] = {
         {1, 1, 103 + 4, 200, 3, 1.0f, 37 - 0},   // round: (107 - 3 - 4) x 0.01
         {3, 1.5, 78 + 4, 200, 3, 1.0f, 37 - 0},  // pear: (82 - 3 - 4) / 75
-        {4, 1.2, 100, 200, 3, 1.55f, 37},       // 93 / 60; 240 - 200 - 100 x 3 / 100
+        {4, 1.2, 100, 200, 3, 1.55f, 37},        // 93 / 60; 240 - 200 - 100 x 3 / 100
     };
     f.st.definitions.GeneralSettings[80] = 4;
     for (const Case& c : cases) {
@@ -241,7 +242,8 @@ TEST(FitPlan, ShapeRefOfTheWorkedPlans) {
         clsPreDefObject s(&f.st);
         ASSERT_TRUE(ShapeFromPlan(f.st, s));
         EXPECT_NEAR(s.Enlargement(), c.enlargement, 1e-5) << c.type;
-        EXPECT_EQ(s.ShiftY(), c.type == 4 ? 37 : static_cast<int>(std::nearbyint(240 - 200 - c.diameter * 0.03)));
+        EXPECT_EQ(s.ShiftY(),
+                  c.type == 4 ? 37 : static_cast<int>(std::nearbyint(240 - 200 - c.diameter * 0.03)));
         EXPECT_EQ(s.ShapeType(), c.type);
     }
     // A fancy plan with an L/W ratio of 0 leaves the shape as it was.
@@ -357,7 +359,8 @@ TEST(Fitter, InitialPositionTakesTheFirstWidestMiddleSectionAndTurnsTheShapeOver
     std::vector<Pose> shown;
     f.fitter.ShowShapeSize = [&] {
         const auto& s = *f.shape;
-        shown.push_back({s.Enlargement(), s.RotationX(), s.RotationY(), s.RotationZ(), s.ShiftY(), s.Height()});
+        shown.push_back(
+            {s.Enlargement(), s.RotationX(), s.RotationY(), s.RotationZ(), s.ShiftY(), s.Height()});
         PlanFromShape(f.st, s);
     };
     f.fitter.SetInitialPosition();
@@ -486,8 +489,10 @@ struct SweepFixture : FitStation {
             const int passJogs = static_cast<int>(passWeights.size());
             const int jog = finished;
             double w = recordWeight;
-            if (jog < passJogs) w = passWeights[static_cast<size_t>(jog)];
-            else if (jog == passJogs) w = finalWeight;
+            if (jog < passJogs)
+                w = passWeights[static_cast<size_t>(jog)];
+            else if (jog == passJogs)
+                w = finalWeight;
             s.stonemodel.Plans.Weight[0] = w;
         };
     }
@@ -510,7 +515,8 @@ TEST(FitSweep, TwelveRatiosPerPassOneJogEachAndALastOne) {
         EXPECT_EQ(f.st.mapping3d.StraightFitFlag, c.lastStraight);
         // The ratios of the first pass, 1.1 to 1.65 by 0.05.
         ASSERT_GE(f.ratioAtFinished.size(), 12u);
-        for (int i = 0; i < 12; ++i) EXPECT_NEAR(f.ratioAtFinished[static_cast<size_t>(i)], 1.1 + 0.05 * i, 1e-6);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(f.ratioAtFinished[static_cast<size_t>(i)], 1.1 + 0.05 * i, 1e-6);
         EXPECT_TRUE(f.st.mapping3d.FitIdleFlag);
     }
 }

@@ -113,14 +113,10 @@ TEST(Global3D, PairAngleBranches) {
     struct Case {
         float p, q, lo, hi;
     } cases[] = {
-        {-1, 0, Pi - 1e-6f, Pi + 1e-6f},
-        {-1, -0.5f, -Pi, -Pi / 2},
-        {0, 0, -Pi / 2 - 1e-6f, -Pi / 2 + 1e-6f},
-        {0, -3, -Pi / 2 - 1e-6f, -Pi / 2 + 1e-6f},
-        {0, 3, Pi / 2 - 1e-6f, Pi / 2 + 1e-6f},
-        {1, 1, Pi / 4 - 1e-6f, Pi / 4 + 1e-6f},
-        {1, -1, -Pi / 4 - 1e-6f, -Pi / 4 + 1e-6f},
-        {-1, 1, 3 * Pi / 4 - 1e-6f, 3 * Pi / 4 + 1e-6f},
+        {-1, 0, Pi - 1e-6f, Pi + 1e-6f},           {-1, -0.5f, -Pi, -Pi / 2},
+        {0, 0, -Pi / 2 - 1e-6f, -Pi / 2 + 1e-6f},  {0, -3, -Pi / 2 - 1e-6f, -Pi / 2 + 1e-6f},
+        {0, 3, Pi / 2 - 1e-6f, Pi / 2 + 1e-6f},    {1, 1, Pi / 4 - 1e-6f, Pi / 4 + 1e-6f},
+        {1, -1, -Pi / 4 - 1e-6f, -Pi / 4 + 1e-6f}, {-1, 1, 3 * Pi / 4 - 1e-6f, 3 * Pi / 4 + 1e-6f},
     };
     for (const Case& c : cases) {
         const float a = Global3D::PairAngle(c.p, c.q);
@@ -146,7 +142,8 @@ TEST(FitResults, RotationsFoldOnceAndUnwrittenValuesReadZero) {
     EXPECT_EQ(r.ShapeType, 0);
     const struct {
         int in, out;
-    } cases[] = {{180, 180}, {-180, -180}, {181, -179}, {190, -170}, {-200, 160}, {400, 40}, {560, 200}, {0, 0}};
+    } cases[] = {{180, 180},  {-180, -180}, {181, -179}, {190, -170},
+                 {-200, 160}, {400, 40},    {560, 200},  {0, 0}};
     for (const auto& c : cases) {
         r.SetRotationX(c.in);
         r.SetRotationY(c.in);

@@ -77,7 +77,8 @@ TEST(Plane, RegionUsesEveryPointOfALongOutline) {
     clsPlane p;
     for (int i = 0; i < 120; ++i) {
         const double a = 2 * M_PI * i / 120;
-        p.AddPoint(static_cast<int>(std::lround(100 * std::cos(a))), static_cast<int>(std::lround(100 * std::sin(a))));
+        p.AddPoint(static_cast<int>(std::lround(100 * std::cos(a))),
+                   static_cast<int>(std::lround(100 * std::sin(a))));
     }
     ASSERT_EQ(p.Count(), 120);
     // Direction of points 110 (index 109): beyond the chord from point 100 to point 1.
@@ -139,15 +140,15 @@ TEST(Plane, CloneSharesPointsVectorEdges) {
 
 TEST(Polygon, MirrorKeepsTheTurningSense) {
     clsPolygon tri;
-    tri.AddPoint(NewPoint(1, 2, 3));   // A
-    tri.AddPoint(NewPoint(4, 5, 6));   // B
-    tri.AddPoint(NewPoint(7, 8, 9));   // C
+    tri.AddPoint(NewPoint(1, 2, 3));  // A
+    tri.AddPoint(NewPoint(4, 5, 6));  // B
+    tri.AddPoint(NewPoint(7, 8, 9));  // C
     const struct {
         int axes;
         std::vector<std::array<float, 3>> want;
     } cases[] = {
-        {1, {{-7, 8, 9}, {-4, 5, 6}, {-1, 2, 3}}},        // C', B', A'
-        {5, {{-1, 2, -3}, {-4, 5, -6}, {-7, 8, -9}}},     // A', B', C'
+        {1, {{-7, 8, 9}, {-4, 5, 6}, {-1, 2, 3}}},     // C', B', A'
+        {5, {{-1, 2, -3}, {-4, 5, -6}, {-7, 8, -9}}},  // A', B', C'
         {2, {{7, -8, 9}, {4, -5, 6}, {1, -2, 3}}},
         {7, {{-7, -8, -9}, {-4, -5, -6}, {-1, -2, -3}}},
     };
@@ -166,7 +167,8 @@ TEST(Polygon, MirrorKeepsTheTurningSense) {
 
 TEST(Polygon, OrderPointsSortsByAngleAndDropsARepeatedPoint) {
     clsPolygon p;
-    const PointRef a = NewPoint(10, 0, 0), b = NewPoint(0, 0, 10), c = NewPoint(-10, 0, 0), d = NewPoint(0, 0, -10);
+    const PointRef a = NewPoint(10, 0, 0), b = NewPoint(0, 0, 10), c = NewPoint(-10, 0, 0),
+                   d = NewPoint(0, 0, -10);
     for (const PointRef& q : {b, a, c, NewPoint(10, 0, 0), d}) p.AddPoint(q);
     p.OrderPoints();
     ASSERT_EQ(p.Count(), 4);
@@ -207,8 +209,8 @@ TEST(Polygon, IsInsideStopsAtTheFirstFailingPointAndNamesIt) {
     clsPolygon p;
     EXPECT_TRUE(p.IsInside(sq));  // empty
     EXPECT_EQ(p.FailPoint(), nullptr);
-    p.AddPoint(NewPoint(1, 50, 1));      // Y plays no part
-    p.AddPoint(NewPoint(8.6f, 0, 8.4f));  // rounds to (9, 8)
+    p.AddPoint(NewPoint(1, 50, 1));               // Y plays no part
+    p.AddPoint(NewPoint(8.6f, 0, 8.4f));          // rounds to (9, 8)
     const PointRef third = NewPoint(9.5f, 0, 2);  // rounds to (10, 2): outside
     p.AddPoint(third);
     p.AddPoint(NewPoint(-5, 0, -5));

@@ -19,7 +19,8 @@ std::vector<QImage> Views(const std::function<double(double)>& halfWidth, double
         QImage img(640, 480, QImage::Format_RGB888);
         img.fill(Qt::white);
         const double w = halfWidth(n * 4.5 * M_PI / 180);
-        const int x0 = static_cast<int>(std::lround(centre - w)), x1 = static_cast<int>(std::lround(centre + w)) - 1;
+        const int x0 = static_cast<int>(std::lround(centre - w)),
+                  x1 = static_cast<int>(std::lround(centre + w)) - 1;
         for (int y = top; y < base; ++y)
             for (int x = x0; x <= x1; ++x) img.setPixel(x, y, 0);
         v.push_back(img);
@@ -107,7 +108,8 @@ TEST(RoughBuild, SphereVolumeCountsOneSlabPerPlane) {
     const double c = 400 - 90;
     for (int y = 220; y < 400; ++y) {
         const double dy = y + 0.5 - c, w = std::sqrt(std::max(0.0, 90 * 90 - dy * dy));
-        for (int x = static_cast<int>(std::lround(320 - w)); x < std::lround(320 + w); ++x) img.setPixel(x, y, 0);
+        for (int x = static_cast<int>(std::lround(320 - w)); x < std::lround(320 + w); ++x)
+            img.setPixel(x, y, 0);
     }
     views.assign(80, img);
     const RoughBuildResult r = buildObjectFromImages(views, Settings());

@@ -32,7 +32,8 @@ QByteArray Read(const QString& path) {
 clsObject SquarePrism() {
     clsObject o;
     o.PlaneHeight = 5;
-    for (int y = 150; y >= -150; y -= 5) o.Planes().push_back(Plane(y, {{100, 100}, {-100, 100}, {-100, -100}, {100, -100}}));
+    for (int y = 150; y >= -150; y -= 5)
+        o.Planes().push_back(Plane(y, {{100, 100}, {-100, 100}, {-100, -100}, {100, -100}}));
     return o;
 }
 
@@ -149,7 +150,8 @@ TEST(RoughModel, BadFilesLeaveTheEarlierRoughAndNameTheFile) {
     } cases[] = {
         {"truncated.3dd", "\"03\",5,0\r\n\"10\",10,3\r\n\"15\"\r\n0,0,100,0,\r\n\"10\",5,3\r\n", "cut short"},
         {"ends.3dd", "\"03\",5,0\r\n\"10\",10,3\r\n", "ends before"},
-        {"text.3dd", "\"03\",5,0\r\n\"10\",ten,3\r\n\"15\"\r\n0,0,100,0,0,100,\r\n", "\"ten\" is not a number"},
+        {"text.3dd", "\"03\",5,0\r\n\"10\",ten,3\r\n\"15\"\r\n0,0,100,0,0,100,\r\n",
+         "\"ten\" is not a number"},
         {"bound.3dd", "\"03\",5,0\r\n\"10\",10,40000\r\n\"15\"\r\n0,0,\r\n", "out of range"},
         {"negative.3dd", "\"10\",10,-3\r\n\"15\"\r\n\r\n", "negative"},
         {"early.3dd", "\"03\",5,0\r\n\"15\"\r\n0,0,100,0,0,100,\r\n", "before any plane"},

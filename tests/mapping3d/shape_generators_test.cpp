@@ -53,14 +53,10 @@ struct Counts {
 
 // Facets are those the corner lists name; Polygons adds the table or the directly built ones.
 const Counts CountTable[] = {
-    {3, 114, 120, 123, 124, 120, 48, false},
-    {5, 116, 100, 103, 103, 100, 18, false},
-    {2, 113, 151, 158, 159, 55, 16, false},
-    {6, 117, 41, 61, 61, 41, 4, false},
-    {7, 118, 30, 29, 29, 30, 4, false},
-    {8, 119, 58, 59, 59, 58, 8, false},
-    {10, 121, 47, 56, 61, 47, 8, false},
-    {12, 123, 32, 40, 40, 32, 4, true},
+    {3, 114, 120, 123, 124, 120, 48, false}, {5, 116, 100, 103, 103, 100, 18, false},
+    {2, 113, 151, 158, 159, 55, 16, false},  {6, 117, 41, 61, 61, 41, 4, false},
+    {7, 118, 30, 29, 29, 30, 4, false},      {8, 119, 58, 59, 59, 58, 8, false},
+    {10, 121, 47, 56, 61, 47, 8, false},     {12, 123, 32, 40, 40, 32, 4, true},
 };
 
 // The culet-to-table height of the fancy family, from the shape's own symbols.
@@ -86,7 +82,8 @@ void ExpectSound(const clsPreDefObject& s, const Counts& c, const std::string& w
     // Nothing is named beyond the last facet.
     EXPECT_EQ(st.Corner1[c.Facets + 1], 0) << what;
     for (const clsPolygon& f : s.Polygons())
-        for (const auto& p : f.Points()) notFinite += !std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->z);
+        for (const auto& p : f.Points())
+            notFinite += !std::isfinite(p->X) || !std::isfinite(p->Y) || !std::isfinite(p->z);
     for (const auto& p : s.SkeletonPoints()) notFinite += !std::isfinite(p->X) || !std::isfinite(p->Y);
     for (int n = 1; n <= c.Vertices; ++n) notFinite += !std::isfinite(st.X[n]) || !std::isfinite(st.Y[n]);
     EXPECT_EQ(notFinite, 0) << what;
@@ -271,19 +268,46 @@ TEST(ShapeGenerators, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidS
         bool ok;
     } cases[] = {
         // Pear divides by tan a, tan(a - 2) and tan(a - 9), each on whole degrees.
-        {3, 0, 34, false}, {3, -1, 34, false}, {3, 1.5f, 0, false}, {3, 1.5f, 2, false}, {3, 1.5f, 9.4f, false},
-        {3, 1.5f, 8.5f, false}, {3, 1.5f, 189, false}, {3, 1.5f, 5, true},
+        {3, 0, 34, false},
+        {3, -1, 34, false},
+        {3, 1.5f, 0, false},
+        {3, 1.5f, 2, false},
+        {3, 1.5f, 9.4f, false},
+        {3, 1.5f, 8.5f, false},
+        {3, 1.5f, 189, false},
+        {3, 1.5f, 5, true},
         // Heart only by tan a.
-        {5, 0, 34, false}, {5, 1, 0.4f, false}, {5, 1, 2, true}, {5, 1, 9, true},
+        {5, 0, 34, false},
+        {5, 1, 0.4f, false},
+        {5, 1, 2, true},
+        {5, 1, 9, true},
         // Marquise by tan a, tan(a - 2), tan(a - 8), of unrounded degrees.
-        {2, 0, 34, false}, {2, 2, 0, false}, {2, 2, 2, false}, {2, 2, 8, false}, {2, 2, 188, false},
-        {2, 2, 0.4f, true}, {2, 2, 8.5f, true},
+        {2, 0, 34, false},
+        {2, 2, 0, false},
+        {2, 2, 2, false},
+        {2, 2, 8, false},
+        {2, 2, 188, false},
+        {2, 2, 0.4f, true},
+        {2, 2, 8.5f, true},
         // Princess: t(a), t(a + 5), t(a - 5), t(a + 10).
-        {6, 0, 34, false}, {6, 1, 0, false}, {6, 1, 5, false}, {6, 1, -5, false}, {6, 1, -10, false},
-        {6, 1, 4.6f, false}, {6, 1, 175, false}, {6, 1, 34.5f, true}, {6, 1, 10, true},
+        {6, 0, 34, false},
+        {6, 1, 0, false},
+        {6, 1, 5, false},
+        {6, 1, -5, false},
+        {6, 1, -10, false},
+        {6, 1, 4.6f, false},
+        {6, 1, 175, false},
+        {6, 1, 34.5f, true},
+        {6, 1, 10, true},
         // Baguette and emerald: t(a) only.
-        {7, 0, 34, false}, {7, 1.8f, 0, false}, {7, 1.8f, 0.4f, false}, {7, 1.8f, 5, true},
-        {8, -0.5f, 34, false}, {8, 1.5f, 0, false}, {8, 1.5f, 180, false}, {8, 1.5f, 5, true},
+        {7, 0, 34, false},
+        {7, 1.8f, 0, false},
+        {7, 1.8f, 0.4f, false},
+        {7, 1.8f, 5, true},
+        {8, -0.5f, 34, false},
+        {8, 1.5f, 0, false},
+        {8, 1.5f, 180, false},
+        {8, 1.5f, 5, true},
     };
     for (const auto& c : cases) {
         clsPreDefObject s;
@@ -293,7 +317,8 @@ TEST(ShapeGenerators, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidS
         const size_t polygons = s.Polygons().size();
         const float height = s.Height();
         SetProportions(s, c.type, c.ratio, c.crown);
-        const std::string what = std::to_string(c.type) + " " + std::to_string(c.ratio) + " " + std::to_string(c.crown);
+        const std::string what =
+            std::to_string(c.type) + " " + std::to_string(c.ratio) + " " + std::to_string(c.crown);
         EXPECT_EQ(s.CreateShape(), c.ok) << what;
         if (!c.ok) {
             EXPECT_FALSE(s.StatusText().isEmpty()) << what;
@@ -307,7 +332,6 @@ TEST(ShapeGenerators, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidS
     }
 }
 
-
 TEST(ShapeGenerators, FacetTablesCloseTheSolid) {
     // A corner mistyped in a facet table leaves edges that only one facet has. The marquise's
     // table lets some of its lower crown and pavilion facets overlap, and the p001's pavilion
@@ -315,7 +339,7 @@ TEST(ShapeGenerators, FacetTablesCloseTheSolid) {
     const struct {
         int type;
         float ratio, taper;
-    } cases[] = {{3, 1.25f, 0}, {3, 1.5f, 0}, {3, 2, 0},    {5, 1, 0},      {5, 1.5f, 0},
+    } cases[] = {{3, 1.25f, 0}, {3, 1.5f, 0},  {3, 2, 0},      {5, 1, 0},     {5, 1.5f, 0},
                  {6, 1, 58},    {6, 1.3f, 40}, {7, 1.8f, 100}, {7, 1.8f, 60}, {8, 1.5f, 22.5f}};
     for (const auto& c : cases) {
         clsPreDefObject s;
@@ -477,7 +501,8 @@ TEST(Radiant, StoresItsCornerInItsPlanAndReadsThatPlansTaper) {
     // Vertex 5 from the taper of plan 2 (40 degrees), z negated and X kept.
     const double L = 65, P = 0.4 * L;
     EXPECT_NEAR(s.Stores().X[5], -(0.5 * L - 0.42 * P / std::tan(40 * M_PI / 180)), 1e-9);
-    EXPECT_EQ(s.Stores().Z[4], static_cast<int>(std::nearbyint(0.5 * 1.3 * L - 0.42 * P / std::tan(35 * M_PI / 180))));
+    EXPECT_EQ(s.Stores().Z[4],
+              static_cast<int>(std::nearbyint(0.5 * 1.3 * L - 0.42 * P / std::tan(35 * M_PI / 180))));
     // Vertex 16 at (C - L/2, o, -W/2) with C = 0.15 L, z negated.
     EXPECT_NEAR(s.Stores().X[16], 0.15 * L - 0.5 * L, 1e-9);
     EXPECT_EQ(s.Stores().Z[16], 42);  // nint(42.25)
@@ -526,7 +551,8 @@ TEST(Radiant, RefusesWhatWouldDivideByZeroOrWriteOutsideThePlans) {
         int plan;
         double taper;
         float ratio;
-    } cases[] = {{4, 30, 1.3f}, {-1, 30, 1.3f}, {0, 0, 1.3f}, {0, 5, 1.3f}, {0, 180, 1.3f}, {0, 185, 1.3f}, {0, 30, 0}};
+    } cases[] = {{4, 30, 1.3f},  {-1, 30, 1.3f}, {0, 0, 1.3f}, {0, 5, 1.3f},
+                 {0, 180, 1.3f}, {0, 185, 1.3f}, {0, 30, 0}};
     for (const auto& c : cases) {
         clsPreDefObject s = Radiant(*ts, 0);
         ASSERT_TRUE(s.CreateShape());

@@ -30,7 +30,9 @@ bool SameStores(const ShapeStores& a, const ShapeStores& b) {
     return a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Corner1 == b.Corner1 && a.Corner4 == b.Corner4;
 }
 
-void ExpectRelNear(double got, double want, double rel = 1e-4) { EXPECT_NEAR(got, want, std::abs(want) * rel); }
+void ExpectRelNear(double got, double want, double rel = 1e-4) {
+    EXPECT_NEAR(got, want, std::abs(want) * rel);
+}
 
 }  // namespace
 
@@ -313,8 +315,9 @@ TEST(Oval, ProportionsTheFormulasCannotTakeAreRefusedAndTheLastSolidStays) {
     const struct {
         float ratio, crown;
         bool ok;
-    } cases[] = {{0, 34, false},   {-1, 34, false}, {1.2f, 0, false},  {1.2f, 2, false}, {1.2f, 5, false},
-                 {1.2f, 2.5f, false}, {1.2f, -0.4f, false}, {1.2f, 180, false}, {1.2f, 1.4f, true}, {1.2f, 3, true}};
+    } cases[] = {{0, 34, false},     {-1, 34, false},     {1.2f, 0, false},     {1.2f, 2, false},
+                 {1.2f, 5, false},   {1.2f, 2.5f, false}, {1.2f, -0.4f, false}, {1.2f, 180, false},
+                 {1.2f, 1.4f, true}, {1.2f, 3, true}};
     for (const auto& c : cases) {
         SetProportions(s, 4, 1.2f);
         ASSERT_TRUE(s.CreateShape());

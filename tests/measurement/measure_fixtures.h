@@ -22,13 +22,13 @@ inline QImage BlockFrame(int w, int h, QRgb background, QRgb stone, int x0, int 
 
 // Side profile of a round stone standing table-down on the X-line (rows grow downwards).
 struct StoneProfile {
-    double Cx = 384;       // column of the axis
-    double X = 500;        // X-line row (table plane)
-    double D = 400;        // diameter, pixels
-    double PA = 41;        // pavilion angle, degrees
-    double CA = 34;        // crown angle, degrees
-    double CH = 15;        // crown height, per cent
-    double G = 3;          // girdle, per cent
+    double Cx = 384;  // column of the axis
+    double X = 500;   // X-line row (table plane)
+    double D = 400;   // diameter, pixels
+    double PA = 41;   // pavilion angle, degrees
+    double CA = 34;   // crown angle, degrees
+    double CH = 15;   // crown height, per cent
+    double G = 3;     // girdle, per cent
 
     double CrownPx() const { return CH * D / 100; }
     double GirdlePx() const { return G * D / 100; }

@@ -64,7 +64,8 @@ TEST_F(Reports, CannotMeasureTextTitleAndClean_up) {
         EXPECT_GT(st.stonemodel.RefreshCount, refreshes);
         const auto& h = ts.Prompts().History;
         ASSERT_EQ(h.size(), 1u);
-        EXPECT_EQ(h[0].Text, QString("Can not Measure ??" "?!!!!"));
+        EXPECT_EQ(h[0].Text, QString("Can not Measure ??"
+                                     "?!!!!"));
         EXPECT_EQ(h[0].Title, "Clean the Stone");
         EXPECT_EQ(h[0].Icon, PromptIcon::Critical);
         st.core.ClientMarkerFlag = 0;
@@ -99,7 +100,10 @@ TEST_F(Reports, StoneTooSmallTextTitleAndClean_up) {
         EXPECT_EQ(st.measurement.MeasureErrorFlag, 0);
         const auto& h = ts.Prompts().History;
         ASSERT_EQ(h.size(), 1u);
-        EXPECT_EQ(h[0].Text, "Stone too small to Measure ??" "?!!!!Minimum allowed on this machine is ...." + c.tail);
+        EXPECT_EQ(h[0].Text,
+                  "Stone too small to Measure ??"
+                  "?!!!!Minimum allowed on this machine is ...." +
+                      c.tail);
         EXPECT_EQ(h[0].Title, "Stone Too Small");
         EXPECT_EQ(h[0].Icon, PromptIcon::Critical);
         st.core.ClientMarkerFlag = 0;

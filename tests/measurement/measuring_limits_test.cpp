@@ -18,9 +18,9 @@ enum class Outcome { Measured, TooSmall, CannotMeasure };
 
 const char* Name(Outcome o) {
     switch (o) {
-        case Outcome::Measured: return "measured";
-        case Outcome::TooSmall: return "Stone Too Small";
-        case Outcome::CannotMeasure: return "Can not Measure";
+    case Outcome::Measured: return "measured";
+    case Outcome::TooSmall: return "Stone Too Small";
+    case Outcome::CannotMeasure: return "Can not Measure";
     }
     return "";
 }
@@ -96,7 +96,8 @@ TEST(MeasuringLimits, EveryStoneSizeAndXLineIsMeasuredOrReported) {
 
             const auto& asked = ls.ts.Prompts().History;
             Outcome got = Outcome::Measured;
-            if (!asked.empty()) got = asked[0].Text.startsWith(TooSmall) ? Outcome::TooSmall : Outcome::CannotMeasure;
+            if (!asked.empty())
+                got = asked[0].Text.startsWith(TooSmall) ? Outcome::TooSmall : Outcome::CannotMeasure;
             const PlanValues after = Plan0(st);
             const SimStone& stone = simfix::Camera(st).Stone();
             const auto truth = simfix::TrueProportions(stone);

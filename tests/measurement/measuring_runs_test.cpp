@@ -252,7 +252,8 @@ TEST_F(SimRun, EveryExitReturnsTheStageAndRestoresTheStation) {
         {"16", Exit::NoFrame, 1, "No camera frame"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.run << "-view run, exit " << int(c.exit) << ", inverted " << c.inversion);
+        SCOPED_TRACE(testing::Message()
+                     << c.run << "-view run, exit " << int(c.exit) << ", inverted " << c.inversion);
         TestStation fresh;
         Station& s = *fresh;
         simfix::CalibrateToSimulator(s);
@@ -275,11 +276,11 @@ TEST_F(SimRun, EveryExitReturnsTheStageAndRestoresTheStation) {
             triggered = true;
             SimCameraFaults f;
             switch (c.exit) {
-                case Exit::Done: break;
-                case Exit::Esc: QTimer::singleShot(0, [&s] { s.core.CancelFlag = -1; }); break;
-                case Exit::CannotMeasure: f.TouchBorder = true; break;
-                case Exit::TooSmall: s.definitions.GeneralSettings[29] = 1000; break;
-                case Exit::NoFrame: f.CaptureFails = true; break;
+            case Exit::Done: break;
+            case Exit::Esc: QTimer::singleShot(0, [&s] { s.core.CancelFlag = -1; }); break;
+            case Exit::CannotMeasure: f.TouchBorder = true; break;
+            case Exit::TooSmall: s.definitions.GeneralSettings[29] = 1000; break;
+            case Exit::NoFrame: f.CaptureFails = true; break;
             }
             simfix::Camera(s).SetFaults(f);
         });
@@ -366,7 +367,7 @@ TEST_F(SimRun, FortyViewRunChangesOnlyItsPortBitsAndComesBackOnEveryExit) {
         simfix::Camera(st).SetFaults({});
         st.core.ViewFlag = c.viewFlag;
         st.core.OutputPortByte = 0xC0;  // lights and laser bits
-        st.core.StepCounter[0] = 25;     // the run comes back to where it started
+        st.core.StepCounter[0] = 25;    // the run comes back to where it started
         captureCounters.clear();
         if (c.fault)
             simfix::WatchCaptures(st, [this](int32_t counter) {
@@ -491,9 +492,9 @@ TEST_F(FrozenRun, BrilliantTakesTheMeanOfItsDirections) {
     UseStone(SimStone{}, Shapes::Brilliant);
     StoreImageSet();
     const auto truth = simfix::TrueProportions(stone);
-    st.core.ClientMarkerFlag = 1;  // stops only the live runs
+    st.core.ClientMarkerFlag = 1;   // stops only the live runs
     st.measurement.FrozenFlag = 0;  // the stored frames are measured even so, never live ones
-    MeasureAllFacets(st);  // photo mode: the frozen run
+    MeasureAllFacets(st);           // photo mode: the frozen run
     EXPECT_TRUE(Asked().empty()) << Asked().front().Text.toStdString();
     EXPECT_EQ(simfix::Camera(st).Captures, 0);
     EXPECT_EQ(st.core.WritePortByteCalls, 0);

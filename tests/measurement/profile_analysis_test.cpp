@@ -44,7 +44,9 @@ TEST_F(Analysis, EdgeFitOfStraightEdges) {
         const char* name;
         double perRow;
         double angle;
-    } cases[] = {{"vertical", 0, 90}, {"one pixel per row", 1, 45}, {"one pixel per row inwards", -1, 45},
+    } cases[] = {{"vertical", 0, 90},
+                 {"one pixel per row", 1, 45},
+                 {"one pixel per row inwards", -1, 45},
                  {"two pixels per row", 2, 90 - std::atan(2.0) / fixtures::Deg}};
     for (const auto& c : cases) {
         LeftEdge([&](int r) { return 200 + c.perRow * r; });
@@ -68,7 +70,8 @@ TEST_F(Analysis, EdgeFitTakesEveryPairWithFractionalBounds) {
         {100, 102, (1.0 + 3.0 / 2 + 2.0) / 3},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(FitEdgeSlope(st, EdgeSide::Left, c.from, c.to), angleOf(c.mean), 1e-4) << c.from << " " << c.to;
+        EXPECT_NEAR(FitEdgeSlope(st, EdgeSide::Left, c.from, c.to), angleOf(c.mean), 1e-4)
+            << c.from << " " << c.to;
 }
 
 TEST_F(Analysis, EdgeFitWithoutAPairReportsAndKeepsItsLastResult) {
@@ -246,10 +249,10 @@ TEST_F(Analysis, PrincessRuleSelection) {
         bool window;
         double diameter;  // 707 when the correction rule does not hold
     } cases[] = {
-        {1, 0, 0, 0, 0, false, 1000},
-        {6, 0, 0, 0, 4, true, 1000},  {6, 0, 0, 0, 6, false, 707}, {6, 1, 90, 0, 6, true, 1000},
+        {1, 0, 0, 0, 0, false, 1000},  {6, 0, 0, 0, 4, true, 1000},
+        {6, 0, 0, 0, 6, false, 707},   {6, 1, 90, 0, 6, true, 1000},
         {6, 1, 91, 0, 6, true, 1000},  // 91 \ 2 = 45
-        {6, 1, 45, 0, 6, false, 707}, {6, 0, 0, 1, 6, true, 1000},
+        {6, 1, 45, 0, 6, false, 707},  {6, 0, 0, 1, 6, true, 1000},
         {6, 1, 45, 1, 6, false, 1000},  // the correction rule needs only no rotation
     };
     st.measurement.ViewWidth = 2000;
@@ -371,7 +374,8 @@ TEST_F(Analysis, SecondSetAndTheClosingView) {
     ASSERT_TRUE(Analyze());
     EXPECT_EQ(Second().Diameter[16], 400);
     EXPECT_EQ(Second().Diameter[17], 400);
-    EXPECT_EQ(Second().PavilionAngle[17], num::RoundTo(std::atan(1.01 * std::tan(41 * fixtures::Deg)) / fixtures::Deg, 2));
+    EXPECT_EQ(Second().PavilionAngle[17],
+              num::RoundTo(std::atan(1.01 * std::tan(41 * fixtures::Deg)) / fixtures::Deg, 2));
     EXPECT_TRUE(Second().Measured[16]);
     // The first set is left alone.
     EXPECT_EQ(First().PavilionAngle, first.PavilionAngle);
@@ -387,11 +391,15 @@ TEST(AnalysisAccuracy, RenderedBrilliantsAreMeasuredWithinTolerance) {
     // spread of -1, the calibration with which it stops at the culet.
     struct Case {
         double pa, ca, ch, g;
-    } cases[] = {{40.8, 32, 13, 2}, {41.0, 34, 15, 3}, {41.5, 35, 16, 4}, {41.2, 33, 14, 2.5}, {40.9, 34.5, 13.5, 3.5}};
+    } cases[] = {{40.8, 32, 13, 2},
+                 {41.0, 34, 15, 3},
+                 {41.5, 35, 16, 4},
+                 {41.2, 33, 14, 2.5},
+                 {40.9, 34.5, 13.5, 3.5}};
     for (double d : {300.0, 440.0}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "D " << d << " PA " << c.pa << " CA " << c.ca << " CH " << c.ch
-                                            << " G " << c.g);
+            SCOPED_TRACE(testing::Message()
+                         << "D " << d << " PA " << c.pa << " CA " << c.ca << " CH " << c.ch << " G " << c.g);
             TestStation ts;
             Station& st = *ts;
             fixtures::Calibrate(st);

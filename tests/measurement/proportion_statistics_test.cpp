@@ -96,13 +96,13 @@ TEST_F(Statistics, BrilliantKeepsTheRunsViewDiameters) {
     ComputeProportionStatistics(st);
     EXPECT_EQ(s.Dia_Min, 398);
     EXPECT_EQ(s.Dia_Max, 402);
-    EXPECT_EQ(s.Dia_Mean, 3216);       // the sum: the run takes the mean
+    EXPECT_EQ(s.Dia_Mean, 3216);  // the sum: the run takes the mean
     EXPECT_EQ(p.Diameter[0], 3216);
-    EXPECT_EQ(p.Diameter[1], 391);     // the directions themselves are kept
-    EXPECT_EQ(p.Diameter[8], 390);     // index 8 holds direction 0
+    EXPECT_EQ(p.Diameter[1], 391);  // the directions themselves are kept
+    EXPECT_EQ(p.Diameter[8], 390);  // index 8 holds direction 0
     EXPECT_EQ(s.Grd_Min_Min, 0);
     EXPECT_EQ(s.Grd_Min_Max, 15);
-    EXPECT_EQ(s.Grd_Min_Mean, 7.5);    // sixteen entries
+    EXPECT_EQ(s.Grd_Min_Mean, 7.5);  // sixteen entries
     EXPECT_EQ(s.MaxTotalHeight, 61);
     EXPECT_FLOAT_EQ(p.TotalDepth[0], 61);
     EXPECT_EQ(s.Pav_Hgt_Mean, 61 - 15 - 3);
@@ -246,8 +246,11 @@ TEST_F(Statistics, OffCentreScanStopsAtTheFirstFlatPavilion) {
          {34, 34, 34, 34, 34, 34, 34, 34},
          std::abs(50 * (tan(38) - tan(44)) / (tan(38) + tan(44))) / 2,
          0},
-        {"a flat pavilion in direction 0 keeps the old values", {0, 41, 41, 41, 41, 41, 41, 41},
-         {34, 34, 34, 34, 34, 34, 34, 34}, NAN, NAN},
+        {"a flat pavilion in direction 0 keeps the old values",
+         {0, 41, 41, 41, 41, 41, 41, 41},
+         {34, 34, 34, 34, 34, 34, 34, 34},
+         NAN,
+         NAN},
         {"a crown angle of 0 adds nothing instead of dividing by 0",
          {41, 0, 41, 41, 41, 41, 41, 41},
          {34, 34, 34, 34, 0, 34, 34, 34},
@@ -281,8 +284,10 @@ TEST_F(Statistics, SecondSetPairsAcrossAlwaysAndFillsGhalf) {
     EXPECT_NEAR(d.SecondDiameter[3], 401.2, 1e-9);
     Shape(Shapes::Brilliant);
     ComputeProportionStatistics(st);
-    EXPECT_FLOAT_EQ(static_cast<float>(s.Ghalf_Min), *std::min_element(st.measurement.Ghalf_.begin(), st.measurement.Ghalf_.begin() + 8));
-    EXPECT_FLOAT_EQ(static_cast<float>(s.Ghalf_Max), *std::max_element(st.measurement.Ghalf_.begin(), st.measurement.Ghalf_.begin() + 8));
+    EXPECT_FLOAT_EQ(static_cast<float>(s.Ghalf_Min),
+                    *std::min_element(st.measurement.Ghalf_.begin(), st.measurement.Ghalf_.begin() + 8));
+    EXPECT_FLOAT_EQ(static_cast<float>(s.Ghalf_Max),
+                    *std::max_element(st.measurement.Ghalf_.begin(), st.measurement.Ghalf_.begin() + 8));
 }
 
 TEST_F(Statistics, RawCopyOfThePrincessSlopesAndGirdleBreak) {

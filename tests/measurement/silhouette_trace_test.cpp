@@ -19,7 +19,9 @@ struct BlockTrace : ::testing::Test {
         fixtures::Calibrate(st, 400, 500);
         st.measurement.ProfileLandmarks[49] = -7;
     }
-    QImage Block(QRgb stone = Black, int top = 100) { return BlockFrame(768, 576, Grey200, stone, 300, 500, top, 560); }
+    QImage Block(QRgb stone = Black, int top = 100) {
+        return BlockFrame(768, 576, Grey200, stone, 300, 500, top, 560);
+    }
     const std::vector<double>& L() { return st.measurement.SilhouetteEdges.Left; }
     const std::vector<double>& R() { return st.measurement.SilhouetteEdges.Right; }
 };
@@ -108,7 +110,10 @@ TEST_F(BlockTrace, RightWindowFollowsTheLastEdgeOnlyWithANegativeStep) {
     QImage img = Block();
     for (int y = 100; y <= 300; ++y) img.setPixel(450, y, Grey200);
     // A zero step leaves a window of the last edge's column alone.
-    struct Case { int step; double right; } cases[] = {{-2, 500.05625}, {2, 449.05625}, {0, 500.05625}};
+    struct Case {
+        int step;
+        double right;
+    } cases[] = {{-2, 500.05625}, {2, 449.05625}, {0, 500.05625}};
     for (const auto& c : cases) {
         st.definitions.Calibration1[47] = static_cast<int16_t>(c.step);
         ASSERT_TRUE(TraceSilhouette(st, img));
@@ -159,7 +164,9 @@ TEST_F(BlockTrace, OutOfRangeCalibrationAndFramesAreHandled) {
 TEST_F(BlockTrace, CalibrationsThatCannotTraceAreReportedAndNothingTraced) {
     // A threshold below 1 (the sub-pixel term divides by it); an edge spread of 0 or more, with
     // which the edges never cross above the stone and the trace runs past the culet.
-    struct Case { int threshold, spread; } cases[] = {{0, -1}, {-5, -1}, {128, 0}, {128, 3}};
+    struct Case {
+        int threshold, spread;
+    } cases[] = {{0, -1}, {-5, -1}, {128, 0}, {128, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << " spread " << c.spread);
         st.definitions.Calibration1[7] = static_cast<int16_t>(c.threshold);
@@ -170,7 +177,9 @@ TEST_F(BlockTrace, CalibrationsThatCannotTraceAreReportedAndNothingTraced) {
         EXPECT_TRUE(L().empty() || L()[200] == 0);
         EXPECT_EQ(st.measurement.MeasureErrorFlag, 1);
         ASSERT_EQ(ts.Prompts().History.size(), 1u);
-        EXPECT_EQ(ts.Prompts().History[0].Text, "Can not Measure ??" "?!!!!");
+        EXPECT_EQ(ts.Prompts().History[0].Text,
+                  "Can not Measure ??"
+                  "?!!!!");
     }
 }
 
@@ -206,7 +215,7 @@ TEST_F(MachineProfile, WalksTheLeftEdgeAndFindsTheCulet) {
 
 TEST_F(MachineProfile, TotalHeightAdjustmentAndNoCulet) {
     st.definitions.GeneralSettings[58] = 50;  // adds diameter x 50 / 1000 to both heights
-    st.stonemodel.Plans.BottomAngle[0] = 0;  // culet searched around row 300: no step there
+    st.stonemodel.Plans.BottomAngle[0] = 0;   // culet searched around row 300: no step there
     st.measurement.ProfileLandmarks[48] = -1;
     TraceMachineProfile(st, frame);
     EXPECT_NEAR(st.stonemodel.UsableHeight, 350 * 1.01 + 10, 1e-9);

@@ -19,13 +19,13 @@ inline SimulatedCamera& Camera(Station& st) { return *st.platform.SimCamera; }
 inline void CalibrateToSimulator(Station& st) {
     const SimPlacement& pl = Camera(st).Placement();
     auto& c1 = st.definitions.Calibration1;
-    c1[7] = 128;   // EdgeThreshold
-    c1[15] = 10;   // TraceMargin
-    c1[32] = 0;    // HeightCorrection
-    c1[41] = 0;    // EdgeOffset
-    c1[42] = 0;    // EdgeRowOffset
-    c1[47] = 2;    // EdgeWindowStep
-    c1[48] = -1;   // EdgeSpread
+    c1[7] = 128;                     // EdgeThreshold
+    c1[15] = 10;                     // TraceMargin
+    c1[32] = 0;                      // HeightCorrection
+    c1[41] = 0;                      // EdgeOffset
+    c1[42] = 0;                      // EdgeRowOffset
+    c1[47] = 2;                      // EdgeWindowStep
+    c1[48] = -1;                     // EdgeSpread
     c1[28] = c1[29] = c1[30] = 128;  // measuring brightness, contrast, saturation
     auto& c2 = st.definitions.Calibration2;
     c2[28] = c2[29] = c2[50] = 128;  // live brightness, contrast, saturation

@@ -14,7 +14,10 @@ TEST(TraceOnSimulatedCamera, EdgesFollowTheRenderedGeometryRowByRow) {
     // the first pixel at or past the threshold, so on an anti-aliased edge it lands within a
     // pixel of the true edge: this test holds 1.2 px on every row and 0.8 px on average. The
     // edge spread, which moves both edges by whole pixels, is taken off again.
-    struct Case { double angle; SimStone stone; } cases[] = {
+    struct Case {
+        double angle;
+        SimStone stone;
+    } cases[] = {
         {0, SimStone{}},
         {30, SimStone{360, 420, 55, 33, -1, 3.5, 41, 0, 0, 0, 0}},
         {45, SimStone{380, 0, 60, 35, -1, 2.5, 40.5, 10, 0, 0, 0}},

@@ -149,9 +149,13 @@ TEST_F(VideoFixture, GuideLinePickTogglesOpacitiesAndEditState) {
     c.BrutLineRow = 100;
     c.XLinePosition = 300;
     c.AdjustLineColumn = 305;
-    struct Case { double x, y; int state; int16_t brut, xline, adj; } cases[] = {
-        {0, 98, EditStates::BrutingLine, 100, 0, 0},   // 2 rows above the bruting line
-        {0, 111, EditStates::Nothing, 0, 0, 0},        // 11 rows below: not picked
+    struct Case {
+        double x, y;
+        int state;
+        int16_t brut, xline, adj;
+    } cases[] = {
+        {0, 98, EditStates::BrutingLine, 100, 0, 0},      // 2 rows above the bruting line
+        {0, 111, EditStates::Nothing, 0, 0, 0},           // 11 rows below: not picked
         {302, 500, EditStates::AdjustLine, 0, 100, 100},  // X-line and adjust line both
     };
     for (const auto& k : cases) {
@@ -191,7 +195,10 @@ TEST_F(VideoFixture, CameraEventsAddTheVideoOffsets) {
 }
 
 TEST_F(VideoFixture, ZoomBoxLineOffset) {
-    struct Case { double row; int d; } cases[] = {{123.44, 4}, {123.96, 10}, {123.25, 2}, {123.75, 8}};
+    struct Case {
+        double row;
+        int d;
+    } cases[] = {{123.44, 4}, {123.96, 10}, {123.25, 2}, {123.75, 8}};
     for (const auto& k : cases) {
         ts->core.BrutLineRow = k.row;
         Peek(*ts);

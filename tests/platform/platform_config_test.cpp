@@ -13,8 +13,8 @@ TEST(PlatformConfig, AStationIniThatIsNoFileGivesTheSimulatedMachineAndIsNamed) 
         const char* Kind;
         bool Named;
     };
-    for (const Case& c : {Case{"missing", false}, Case{"empty", false}, Case{"folder", true}, Case{"pipe", true},
-                          Case{"10 MB", true}}) {
+    for (const Case& c : {Case{"missing", false}, Case{"empty", false}, Case{"folder", true},
+                          Case{"pipe", true}, Case{"10 MB", true}}) {
         SCOPED_TRACE(c.Kind);
         QTemporaryDir dir;
         const QString path = dir.filePath("station.ini");

@@ -39,8 +39,8 @@ TEST(SimulatedPortLatch, HomeSwitchesOnTheStatusRegister) {
 TEST(SimulatedPortLatch, NibbleEncodingCoversEveryNibble) {
     for (int n = 0; n < 16; ++n) {
         const uint8_t s = SimulatedPortLatch::EncodeNibble(static_cast<uint8_t>(n));
-        const int decoded = ((s & 0x40) ? 8 : 0) + ((s & 0x80) ? 0 : 4) + ((s & 0x20) ? 2 : 0) +
-                            ((s & 0x10) ? 1 : 0);
+        const int decoded =
+            ((s & 0x40) ? 8 : 0) + ((s & 0x80) ? 0 : 4) + ((s & 0x20) ? 2 : 0) + ((s & 0x10) ? 1 : 0);
         EXPECT_EQ(decoded, n);
         EXPECT_EQ(s & 0x0F, 0);
     }

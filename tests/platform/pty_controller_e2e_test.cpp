@@ -39,16 +39,21 @@ public:
     bool Run(const QString& line) {
         const int before = static_cast<int>(out_.count("ok "));
         Command(line);
-        return WaitUntil([&] {
-            Pump();
-            return out_.count("ok ") > before || out_.contains("error");
-        }, 5000) && !out_.contains("error");
+        return WaitUntil(
+                   [&] {
+                       Pump();
+                       return out_.count("ok ") > before || out_.contains("error");
+                   },
+                   5000) &&
+               !out_.contains("error");
     }
     bool WaitFor(const QString& text) {
-        return WaitUntil([&] {
-            Pump();
-            return out_.contains(text);
-        }, 5000);
+        return WaitUntil(
+            [&] {
+                Pump();
+                return out_.contains(text);
+            },
+            5000);
     }
     // Everything the program reported as received, joined.
     QString Received() {

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-const int kBackG = qGreen(SimulatedCamera::Backlight);  // 220
+const int kBackG = qGreen(SimulatedCamera::Backlight);     // 220
 const int kStoneG = qGreen(SimulatedCamera::StoneColour);  // 15
 
 double Cover(const QImage& img, int x, int y) {
@@ -63,7 +63,7 @@ SimStone OvalOffAxis() {
 }
 
 // Heights by hand for the default brilliant.
-const double kCrown = 86 * std::tan(34 * kDeg);      // (200 - 114) tan 34
+const double kCrown = 86 * std::tan(34 * kDeg);  // (200 - 114) tan 34
 const double kGirdle = 12;
 const double kPavilion = 200 * std::tan(41 * kDeg);
 
@@ -272,10 +272,8 @@ TEST(SimCameraRender, VideoValuesChangeThePicture) {
         VideoValues values;
         int backG, stoneG;
     } cases[] = {
-        {{128, 128, 128}, 220, 15},
-        {{148, 128, 128}, 240, 35},
-        {{60, 128, 128}, 152, 0},
-        {{128, 64, 128}, 174, 72},  // halfway to mid-grey; 71.5 rounds to even
+        {{128, 128, 128}, 220, 15}, {{148, 128, 128}, 240, 35},
+        {{60, 128, 128}, 152, 0},   {{128, 64, 128}, 174, 72},  // halfway to mid-grey; 71.5 rounds to even
         {{128, 255, 128}, 255, 0},
     };
     for (const Case& c : cases) {
@@ -296,7 +294,8 @@ TEST(SimCameraRender, VideoValuesChangeThePicture) {
     EXPECT_EQ(qBlue(grey), qGreen(grey));
     cam.SetVideoValues({128, 128, 255});
     const QRgb vivid = cam.LiveFrame().pixel(background);
-    EXPECT_GT(qBlue(vivid) - qRed(vivid), qBlue(SimulatedCamera::Backlight) - qRed(SimulatedCamera::Backlight));
+    EXPECT_GT(qBlue(vivid) - qRed(vivid),
+              qBlue(SimulatedCamera::Backlight) - qRed(SimulatedCamera::Backlight));
 }
 
 TEST(SimCameraFaults, CaptureFailsAndBlankFrames) {
@@ -340,8 +339,10 @@ TEST(SimCameraFaults, DustSpikeBorderAndLowBluePalette) {
         for (int y = int(dustRow) - 3; y <= int(dustRow) + 3; ++y) {
             const double edge = SilhouetteAt(cam.Stone(), place, 0, y)->Left;
             const double read = ReadEdges(img, y).Left;
-            if (edge - read >= 30) ++spiked;
-            else EXPECT_NEAR(read, edge, 0.05) << "row " << y;
+            if (edge - read >= 30)
+                ++spiked;
+            else
+                EXPECT_NEAR(read, edge, 0.05) << "row " << y;
         }
         EXPECT_EQ(spiked, 2);
     }

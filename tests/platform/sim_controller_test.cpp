@@ -47,7 +47,12 @@ TEST(SimulatedController, KeepsTheMachineStateFromTheCommandCharacters) {
     EXPECT_FALSE(sim.RotationOn());
     EXPECT_FALSE(sim.StrokeMotorOn());
     EXPECT_EQ(sim.SpeedLevel(), 8);
-    EXPECT_EQ(sim.ReceivedBytes(), "145464546356" "66" "GGF" "AK9I" "BJ2H8x?");
+    EXPECT_EQ(sim.ReceivedBytes(),
+              "145464546356"
+              "66"
+              "GGF"
+              "AK9I"
+              "BJ2H8x?");
     EXPECT_EQ(sim.ReceivedLog().size(), 28u);
 }
 

@@ -52,7 +52,9 @@ TEST_F(DailyLog, FirstActionWritesTheKeyLineAndLaterOnesAppend) {
     // An empty weight; a value with a Windows-1252 character.
     show("", "6.50");
     st.bruting.BrutingRunState = "RESET";
-    RegisterHolderWindow(st, 'E')->findChild<QLineEdit*>("TxtLastRecord")->setText(QString::fromUtf8("caf\u00e9"));
+    RegisterHolderWindow(st, 'E')
+        ->findChild<QLineEdit*>("TxtLastRecord")
+        ->setText(QString::fromUtf8("caf\u00e9"));
     AppendDailyLog(st);
     EXPECT_TRUE(values().contains("#caf\xe9#"));
     EXPECT_EQ(ts.ReadFile(LogName()), first + "\r\nWeight :##Diameter :#6.50#Action :#RESET\r\n" + values());

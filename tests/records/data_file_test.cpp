@@ -11,7 +11,9 @@
 namespace {
 
 QByteArray FieldOf(const QByteArray& b, int i) { return b.mid(i * 8, 8); }
-QByteArray FieldOfRecord(const QByteArray& file, int n, int i) { return FieldOf(file.mid((n - 1) * 2008, 2008), i); }
+QByteArray FieldOfRecord(const QByteArray& file, int n, int i) {
+    return FieldOf(file.mid((n - 1) * 2008, 2008), i);
+}
 
 QByteArray StoredRecord(const QString& kapan, const QString& lot, const QString& serial) {
     ResultRecord r;
@@ -78,8 +80,8 @@ TEST(SaveResultRecord, AutoInGivesTheFirstSerialNoRecordHolds) {
         QStringList serials;
         QByteArray saved;
     };
-    for (const Case& c : {Case{{"1", "2", "5"}, "3       "}, Case{{"2", "1"}, "3       "},
-                          Case{{"4"}, "1       "}}) {
+    for (const Case& c :
+         {Case{{"1", "2", "5"}, "3       "}, Case{{"2", "1"}, "3       "}, Case{{"4"}, "1       "}}) {
         SaveStation s;
         s.st.definitions.GeneralSettings[26] = 1;
         QList<QByteArray> records;
@@ -100,7 +102,8 @@ TEST(SaveResultRecord, AMatchIsReplacedOnlyOnYes) {
     for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
         SaveStation s;
         QList<QByteArray> records;
-        for (int i = 1; i <= 9; ++i) records << StoredRecord("K7A", "L12", QString::number(i == 4 ? 5 : 10 + i));
+        for (int i = 1; i <= 9; ++i)
+            records << StoredRecord("K7A", "L12", QString::number(i == 4 ? 5 : 10 + i));
         s.WriteData(records);
         const QByteArray before = s.Data();
         s.st.records.CurrentRecordNumber = 2;

@@ -10,7 +10,7 @@ TEST(EntryBoxes, IdentityNeedsBothKapanAndLot) {
         const char* Lot;
         bool Entered;
     } const cases[] = {
-        {"", "", false}, {"K1", "", false}, {"", "L1", false}, {"   ", "L1", false},
+        {"", "", false},      {"K1", "", false},  {"", "L1", false},      {"   ", "L1", false},
         {"K1", "   ", false}, {"K1", "L1", true}, {" K1 ", " L 1", true},
     };
     for (const Case& c : cases) {

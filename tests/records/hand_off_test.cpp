@@ -63,7 +63,7 @@ TEST(HandOff, TheNextStartUpContinuesWithTheStoneLastHandedOff) {
     HandOffStation h;
     h.st.records.CurrentRecordNumber = 7;
     h.st.stonemodel.Plans.Diameter[0] = 500;  // inside the picture the refresh keeps it in
-    HandOffResultRecord(h.st);  // as the unload does
+    HandOffResultRecord(h.st);                // as the unload does
     EXPECT_EQ(FieldOf(h.ts.ReadFile("orvik.tmp"), 92), "8       ");
 
     Station next(h.st.ProgramFolder(), Platform::CreateSimulated());

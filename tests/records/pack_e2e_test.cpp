@@ -24,7 +24,8 @@ TEST(PackEndToEnd, CtrlAThenPackCarriesTheMeasuredStone) {
     const ResultRecord& r = st.records.ResultWriteBuffer;
     const double K = st.definitions.PixelsPerMm;
     // Tolerances as the measuring end-to-end test holds them.
-    EXPECT_NEAR(r.Number(6), stone.Diameter / K, 0.005 * stone.Diameter / K + 0.005) << r.Field(6).toStdString();
+    EXPECT_NEAR(r.Number(6), stone.Diameter / K, 0.005 * stone.Diameter / K + 0.005)
+        << r.Field(6).toStdString();
     EXPECT_NEAR(r.Number(9), stone.PavilionAngle, 0.3 + 0.05) << r.Field(9).toStdString();
     // Ctrl+A takes the crown from the current plan: the record carries what the run left.
     EXPECT_EQ(r.Field(10).trimmed(), num::Format(st.stonemodel.Plans.TopAngle[0], u"0.0"));

@@ -161,8 +161,8 @@ TEST(UnpackResultRecord, GoldenRecordReadBackAndPackedAgainKeepsEveryFieldItRead
     // from the Entry Window (0, 1, 2, 35), the time (28), and the fields computed from
     // sources the record does not carry (the other "not read back" fields).
     const std::set<int> read = [] {
-        std::set<int> s = {3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 27, 30, 36, 38,
-                           40, 41, 78, 80, 82, 83, 90, 95, 197, 198, 200, 201, 202, 204};
+        std::set<int> s = {3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15,  16,  17,  18,  27,  30,
+                           36, 38, 40, 41, 78, 80, 82, 83, 90, 95, 197, 198, 200, 201, 202, 204};
         for (int g = 43; g <= 67; g += 4)
             for (int j = 0; j < 3; ++j) s.insert(g + j);
         for (int f = 101; f <= 196; ++f) s.insert(f);

@@ -47,7 +47,8 @@ TEST(ResultRecord, ClearedRecordHasTheFixedFieldsAndZeroReserve) {
 TEST(ResultRecord, GoldenStonePacksToItsBytes) {
     PackedStation s;
     const ResultRecord& r = s.Pack();
-    EXPECT_EQ(Bytes(r, 0, 80), QByteArray("K7A     L12     5       1       0       1.0000  6.50    15.0    90.0    41.0    "));
+    EXPECT_EQ(Bytes(r, 0, 80),
+              QByteArray("K7A     L12     5       1       0       1.0000  6.50    15.0    90.0    41.0    "));
     EXPECT_EQ(Field(s.st, 14), ".0      ");
     EXPECT_EQ(Field(s.st, 15), "0.1830  ");
     EXPECT_EQ(Field(s.st, 42), "10000   ");
@@ -68,8 +69,7 @@ TEST(ResultRecord, GoldenStonePacksToItsBytes) {
     const QByteArray expected = in.readAll();
     const QByteArray actual = WithoutTime(r.Bytes());
     ASSERT_EQ(actual.size(), expected.size());
-    for (int i = 0; i < 251; ++i)
-        EXPECT_EQ(actual.mid(i * 8, 8), expected.mid(i * 8, 8)) << "field " << i;
+    for (int i = 0; i < 251; ++i) EXPECT_EQ(actual.mid(i * 8, 8), expected.mid(i * 8, 8)) << "field " << i;
 }
 
 TEST(ResultRecord, TextFieldsAreCutOrFilledByTheirRule) {
@@ -178,7 +178,8 @@ TEST(ResultRecord, WindowsCodePageCharactersAreStoredAsSingleBytesAndReadBack) {
     s.st.records.Particulars.Colour = QString::fromUtf8("é€");
     s.Pack();
     const QByteArray& b = s.st.records.ResultWriteBuffer.Bytes();
-    EXPECT_EQ(b.mid(0, 3), QByteArray("\xC9\x80" "B"));
+    EXPECT_EQ(b.mid(0, 3), QByteArray("\xC9\x80"
+                                      "B"));
     EXPECT_EQ(b.mid(83 * 8, 3), QByteArray("\xE9\x80 "));
     s.st.records.Particulars = StoneParticulars{};
     ASSERT_TRUE(UnpackResultBytes(s.st, b));

@@ -92,7 +92,8 @@ TEST(ResultTextFile, RecordAndTextFileCarryTheSameTime) {
     const auto lines = s.Pack();
     const QString field28 = s.st.records.ResultWriteBuffer.Field(28);
     EXPECT_EQ(lines[74], "Time_1#" + field28.left(6).toLatin1() + "    ");
-    EXPECT_EQ(lines[69].mid(5), (field28.left(2) + ':' + field28.mid(2, 2) + ':' + field28.mid(4, 2)).toLatin1());
+    EXPECT_EQ(lines[69].mid(5),
+              (field28.left(2) + ':' + field28.mid(2, 2) + ':' + field28.mid(4, 2)).toLatin1());
 }
 
 TEST(ResultTextFile, UnwritableFileIsReportedOnceAndThePackGoesOn) {

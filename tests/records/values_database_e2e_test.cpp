@@ -14,19 +14,29 @@ using namespace values_test;
 
 using ValuesDatabase = ValuesFixture;
 
-INSTANTIATE_TEST_SUITE_P(Engines, ValuesDatabase, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ValuesDatabase, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
 
 TEST_P(ValuesDatabase, TableHasTheColumnsInOrderAndSpelling) {
-    const QStringList expected = QString(
-        "RECORDNO COMPANY MACHINE operator FILE_NO KAPAN_NO lot_no SERIAL_NO Date time START_TIME END_TIME "
-        "ACTUAL_TIME TOTAL_TIME Weight WEIGHT_USER WEIGHT_EXP WEIGHT_EXP_PC Spread Deduction Charni Size Color "
-        "Clarity FLOURASANCE CULET_DESC GIRDLE_DESC SHAPE_ID Shape DIAMETER_REQ DIAMETER_AVG DIAMETER_MAX "
-        "DIAMETER_MIN DIAMETER_DEV pixels TOTAL_HEIGHT_PC TOTAL_HEIGHT_MM ACTUAL_HEIGHT_PC ACTUAL_HEIGHT_MM "
-        "ACTUAL_HEIGHT_DASH_PC ACTUAL_HEIGHT_DASH_MM TABLE_PC TABLE_MM CROWN_ANGLE CROWN_HEIGHT_PC CROWN_HEIGHT_MM "
-        "PAVILION_ANGLE PAVILION_HEIGHT_PC PAVILION_HEIGHT_MM GIRDLE_PC GIRDLE_MM STAR_PC STAR_MM UPPER_PC "
-        "UPPER_MM HALVES_PC HALVES_MM CULET_OPEN TL_VALUE CL_VALUE CL_DASH_VALUE LG LG_16 UG UG_16 KNIFE Tilt "
-        "CLASS_PAVILION_ANGLE CLASS_PAVILION_HEIGHT CLASS_CROWN_ANGLE CLASS_CROWN_HEIGHT CLASS_GIRDLE "
-        "CLASS_TOTAL_HEIGHT CLASS_TABLE CLASS_OVER SYM_DIAMETER CYCLE_FILE PROGRAM_FILE").split(' ');
+    const QStringList expected =
+        QString(
+            "RECORDNO COMPANY MACHINE operator FILE_NO KAPAN_NO lot_no SERIAL_NO Date time START_TIME "
+            "END_TIME "
+            "ACTUAL_TIME TOTAL_TIME Weight WEIGHT_USER WEIGHT_EXP WEIGHT_EXP_PC Spread Deduction Charni Size "
+            "Color "
+            "Clarity FLOURASANCE CULET_DESC GIRDLE_DESC SHAPE_ID Shape DIAMETER_REQ DIAMETER_AVG "
+            "DIAMETER_MAX "
+            "DIAMETER_MIN DIAMETER_DEV pixels TOTAL_HEIGHT_PC TOTAL_HEIGHT_MM ACTUAL_HEIGHT_PC "
+            "ACTUAL_HEIGHT_MM "
+            "ACTUAL_HEIGHT_DASH_PC ACTUAL_HEIGHT_DASH_MM TABLE_PC TABLE_MM CROWN_ANGLE CROWN_HEIGHT_PC "
+            "CROWN_HEIGHT_MM "
+            "PAVILION_ANGLE PAVILION_HEIGHT_PC PAVILION_HEIGHT_MM GIRDLE_PC GIRDLE_MM STAR_PC STAR_MM "
+            "UPPER_PC "
+            "UPPER_MM HALVES_PC HALVES_MM CULET_OPEN TL_VALUE CL_VALUE CL_DASH_VALUE LG LG_16 UG UG_16 KNIFE "
+            "Tilt "
+            "CLASS_PAVILION_ANGLE CLASS_PAVILION_HEIGHT CLASS_CROWN_ANGLE CLASS_CROWN_HEIGHT CLASS_GIRDLE "
+            "CLASS_TOTAL_HEIGHT CLASS_TABLE CLASS_OVER SYM_DIAMETER CYCLE_FILE PROGRAM_FILE")
+            .split(' ');
     ASSERT_EQ(expected.size(), 78);
     const TestConnection c = Connect();
     QSqlQuery q = c.Exec("SELECT * FROM \"Values0\"");
@@ -69,8 +79,10 @@ TEST_P(ValuesDatabase, KeysFindTheirRowWithoutRegardToCase) {
         {"same keys", {"F", "K7", "3", "12"}, {"F", "K7", "3", "12"}, true},
         {"another file name", {"F", "K8", "3", "12"}, {"G", "K8", "3", "12"}, false},
         {"keys differing in case", {"file", "k7a", "lot", "s1"}, {"FILE", "K7A", "LOT", "S1"}, true},
-        {"quotes and comment marks", {"F", "o'neil", "3;--", "1'); DROP TABLE \"Values0\"; --"},
-         {"F", "o'neil", "3;--", "1'); DROP TABLE \"Values0\"; --"}, true},
+        {"quotes and comment marks",
+         {"F", "o'neil", "3;--", "1'); DROP TABLE \"Values0\"; --"},
+         {"F", "o'neil", "3;--", "1'); DROP TABLE \"Values0\"; --"},
+         true},
     };
     qint64 highest = 0;
     for (const Case& c : cases) {
@@ -149,12 +161,24 @@ TEST_P(ValuesDatabase, RowTakesTheBoxesItIsWrittenFrom) {
     EXPECT_EQ(r.value("CULET_DESC").toString(), "MEDIUM");
     EXPECT_EQ(r.value("GIRDLE_DESC").toString(), "THIN");
     const std::pair<const char*, QString> expected[] = {
-        {"COMPANY", "box0"},        {"operator", "box2"},          {"WEIGHT_EXP_PC", "box9"},
-        {"FLOURASANCE", "box12"},   {"Weight", "0.1830"},          {"DIAMETER_REQ", "6.50"},
-        {"DIAMETER_AVG", "6.41"},   {"DIAMETER_DEV", "0.02"},      {"pixels", "0.02"},
-        {"CLASS_OVER", "EX"},       {"START_TIME", "10:00:00"},    {"END_TIME", "10:20:30"},
-        {"ACTUAL_TIME", "00:01:02"}, {"TOTAL_TIME", "01:02:03"},   {"SHAPE_ID", "3"},
-        {"Shape", "Pear"},          {"CYCLE_FILE", "/cycles/A.CYS"}, {"PROGRAM_FILE", "P1.STS"},
+        {"COMPANY", "box0"},
+        {"operator", "box2"},
+        {"WEIGHT_EXP_PC", "box9"},
+        {"FLOURASANCE", "box12"},
+        {"Weight", "0.1830"},
+        {"DIAMETER_REQ", "6.50"},
+        {"DIAMETER_AVG", "6.41"},
+        {"DIAMETER_DEV", "0.02"},
+        {"pixels", "0.02"},
+        {"CLASS_OVER", "EX"},
+        {"START_TIME", "10:00:00"},
+        {"END_TIME", "10:20:30"},
+        {"ACTUAL_TIME", "00:01:02"},
+        {"TOTAL_TIME", "01:02:03"},
+        {"SHAPE_ID", "3"},
+        {"Shape", "Pear"},
+        {"CYCLE_FILE", "/cycles/A.CYS"},
+        {"PROGRAM_FILE", "P1.STS"},
         {"CROWN_ANGLE", ""},
     };
     for (const auto& [column, text] : expected) EXPECT_EQ(r.value(column).toString(), text) << column;
@@ -226,8 +250,13 @@ TEST_P(ValuesDatabase, PagingStepsByRowNumber) {
         {"previous on the lowest", {1, 2, 3, 4, 5}, "1", {{'p', "1", ""}}},
         {"empty box, next", {1, 2, 3, 4, 5}, "", {{'n', "1", "C1"}, {'n', "2", "C2"}}},
         {"empty box, previous", {1, 2, 3, 4, 5}, "", {{'p', "5", "C5"}, {'p', "4", "C4"}}},
-        {"a gap", {10, 11, 13}, "11", {{'n', "12", ""}, {'n', "13", "C13"}, {'p', "12", ""}, {'p', "11", "C11"}}},
-        {"above the highest", {18, 20}, "50",
+        {"a gap",
+         {10, 11, 13},
+         "11",
+         {{'n', "12", ""}, {'n', "13", "C13"}, {'p', "12", ""}, {'p', "11", "C11"}}},
+        {"above the highest",
+         {18, 20},
+         "50",
          {{'n', "51", ""}, {'n', "52", ""}, {'p', "51", ""}, {'p', "50", ""}}},
         {"no number in the box", {1, 2}, "x", {{'n', "1", "C1"}}},
     };
@@ -266,9 +295,15 @@ TEST_P(ValuesDatabase, PagingStepsByRowNumber) {
 }
 
 TEST_P(ValuesDatabase, RowDisplayShowsTheRow) {
-    PutRow(4, "F", "K4", "L", "S", {{"CROWN_ANGLE", ""}, {"DIAMETER_AVG", "6.41"}, {"START_TIME", "09:00:00"},
-                                      {"END_TIME", "09:30:00"}, {"CYCLE_FILE", "B.CYS"}, {"DIAMETER_DEV", "0.03"},
-                                      {"pixels", "33"}, {"CULET_DESC", "MEDIUM"}});
+    PutRow(4, "F", "K4", "L", "S",
+           {{"CROWN_ANGLE", ""},
+            {"DIAMETER_AVG", "6.41"},
+            {"START_TIME", "09:00:00"},
+            {"END_TIME", "09:30:00"},
+            {"CYCLE_FILE", "B.CYS"},
+            {"DIAMETER_DEV", "0.03"},
+            {"pixels", "33"},
+            {"CULET_DESC", "MEDIUM"}});
     PutRow(9, "F", "K9", "L", "S", {{"CROWN_ANGLE", "34.5"}});
     auto& panel = st.stonemodel.Panel.Text;
     panel["ScCrnA"] = "old angle";
@@ -310,11 +345,8 @@ TEST_P(ValuesDatabase, FindListsTheMatchingRows) {
         QStringList Rows;
     };
     const Case cases[] = {
-        {"K7", "", "", {"1", "3"}},
-        {"", "3", "12", {"1", "2"}},
-        {"k7", "3", "", {"1"}},
-        {"", "", "", {}},
-        {"K7' OR '1'='1", "", "", {}},
+        {"K7", "", "", {"1", "3"}}, {"", "3", "12", {"1", "2"}},   {"k7", "3", "", {"1"}},
+        {"", "", "", {}},           {"K7' OR '1'='1", "", "", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindValuesRecords(st, c.Kapan, c.Lot, c.Serial), c.Rows) << c.Kapan.toStdString();
@@ -346,7 +378,8 @@ using SharedValuesDatabase = ValuesFixture;
 INSTANTIATE_TEST_SUITE_P(Engines, SharedValuesDatabase, ::testing::Values(Engine::Postgres), EngineName);
 
 TEST_P(SharedValuesDatabase, PasswordFileThatOthersCanReadIsNotUsed) {
-    UsePostgres(PgServer::Get().Port, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    UsePostgres(PgServer::Get().Port,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     ValuesWindow w = Stone("F", "K", "L", "S");
     EXPECT_FALSE(WriteValuesRecord(st, w));
     ASSERT_EQ(Messages().size(), 1u);
@@ -401,7 +434,8 @@ TEST_P(ValuesDatabase, TwoStationsSavingAtOnceNumberEveryRowOnce) {
     }
     EXPECT_EQ(RowCount(), 200);
     const TestConnection c = Connect();
-    QSqlQuery numbers = c.Exec("SELECT count(DISTINCT \"RECORDNO\"), min(\"RECORDNO\"), max(\"RECORDNO\") FROM \"Values0\"");
+    QSqlQuery numbers =
+        c.Exec("SELECT count(DISTINCT \"RECORDNO\"), min(\"RECORDNO\"), max(\"RECORDNO\") FROM \"Values0\"");
     ASSERT_TRUE(numbers.next());
     EXPECT_EQ(numbers.value(0).toLongLong(), 200);
     EXPECT_EQ(numbers.value(1).toLongLong(), 1);

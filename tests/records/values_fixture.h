@@ -50,7 +50,8 @@ struct PgServer {
                 return p;
             }
             QFile f(p.PassFile);
-            if (f.open(QIODevice::ReadOnly)) p.Password = QString::fromUtf8(f.readAll()).trimmed().section(':', 4);
+            if (f.open(QIODevice::ReadOnly))
+                p.Password = QString::fromUtf8(f.readAll()).trimmed().section(':', 4);
             p.Available = true;
             return p;
         }();
@@ -115,7 +116,8 @@ protected:
         if (GetParam() != Engine::Postgres) return;
         const PgServer& pg = PgServer::Get();
         if (!pg.Available) {
-            if (qEnvironmentVariable("CI") == "true") FAIL() << "CI runs the PostgreSQL cases: " << pg.Why.toStdString();
+            if (qEnvironmentVariable("CI") == "true")
+                FAIL() << "CI runs the PostgreSQL cases: " << pg.Why.toStdString();
             GTEST_SKIP() << "PostgreSQL case skipped: " << pg.Why.toStdString();
         }
         pgDatabase = QString("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
@@ -134,14 +136,18 @@ protected:
 
     // station.ini names the test database on the given port; its password sits in a 0600 file
     // of the program folder.
-    void UsePostgres(int port, QFileDevice::Permissions passwordFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner) {
+    void UsePostgres(int port, QFileDevice::Permissions passwordFile = QFileDevice::ReadOwner |
+                                                                       QFileDevice::WriteOwner) {
         const PgServer& pg = PgServer::Get();
-        ts.WriteFile("station.ini", QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n")
-                                        .arg(pg.Host)
-                                        .arg(port)
-                                        .arg(pgDatabase, pg.User)
-                                        .toUtf8());
-        ts.WriteFile("values.pgpass", QString("%1:*:%2:%3:%4\n").arg(pg.Host, pgDatabase, pg.User, pg.Password).toUtf8());
+        ts.WriteFile(
+            "station.ini",
+            QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n")
+                .arg(pg.Host)
+                .arg(port)
+                .arg(pgDatabase, pg.User)
+                .toUtf8());
+        ts.WriteFile("values.pgpass",
+                     QString("%1:*:%2:%3:%4\n").arg(pg.Host, pgDatabase, pg.User, pg.Password).toUtf8());
         QFile::setPermissions(st.FilePath("values.pgpass"), passwordFile);
     }
 
@@ -149,8 +155,8 @@ protected:
     TestConnection Connect() const { return TestConnection(GetParam(), pgDatabase, SqliteFile()); }
 
     // Puts rows straight into the table: RECORDNO and the four keys, then other columns.
-    void PutRow(qint64 n, const QString& file, const QString& kapan, const QString& lot, const QString& serial,
-                const std::vector<std::pair<QString, QString>>& more = {}) const {
+    void PutRow(qint64 n, const QString& file, const QString& kapan, const QString& lot,
+                const QString& serial, const std::vector<std::pair<QString, QString>>& more = {}) const {
         QStringList names{"\"RECORDNO\"", "\"FILE_NO\"", "\"KAPAN_NO\"", "\"lot_no\"", "\"SERIAL_NO\""};
         QVariantList values{QVariant::fromValue(n), file, kapan, lot, serial};
         for (const auto& [name, value] : more) {
@@ -159,7 +165,8 @@ protected:
         }
         QStringList marks;
         for (int i = 0; i < names.size(); ++i) marks << "?";
-        Connect().Exec("INSERT INTO \"Values0\" (" + names.join(",") + ") VALUES (" + marks.join(",") + ")", values);
+        Connect().Exec("INSERT INTO \"Values0\" (" + names.join(",") + ") VALUES (" + marks.join(",") + ")",
+                       values);
     }
     void PutRows(std::initializer_list<qint64> numbers) const {
         for (qint64 n : numbers)
@@ -177,7 +184,8 @@ protected:
         return q.next() ? q.value(0).toLongLong() : -1;
     }
 
-    static ValuesWindow Stone(const QString& file, const QString& kapan, const QString& lot, const QString& serial) {
+    static ValuesWindow Stone(const QString& file, const QString& kapan, const QString& lot,
+                              const QString& serial) {
         ValuesWindow w;
         w.TxtEntries[3] = file;
         w.TxtEntries[4] = kapan;
@@ -185,7 +193,9 @@ protected:
         w.TxtEntries[6] = serial;
         return w;
     }
-    QLineEdit* EditorBox(const char* name) { return RegisterHolderWindow(st, 'E')->findChild<QLineEdit*>(name); }
+    QLineEdit* EditorBox(const char* name) {
+        return RegisterHolderWindow(st, 'E')->findChild<QLineEdit*>(name);
+    }
     QString LastRecord() { return EditorBox("TxtLastRecord")->text(); }
     std::vector<ScriptedPrompts::Asked>& Messages() { return ts.Prompts().History; }
 };

@@ -17,8 +17,8 @@ inline void FillBrilliantClassTables(DefinitionsState& d) {
     c.Girdle = {0, 0.5, 1, 1.5, 2, 3.5, 4.5, 5.5, 7};
     c.LWRatio = {0.9f, 0.95f, 0.97f, 0.98f, 0.99f, 1.01f, 1.02f, 1.03f, 1.05f};
     SymmetryColumns& s = d.SymmetryClassTable;
-    for (auto* col : {&s.Diameter, &s.PavilionAngle, &s.CrownAngle, &s.CrownHeight, &s.TotalHeight,
-                      &s.Table, &s.Girdle, &s.Tkout, &s.Tkopn, &s.PavilionHeight})
+    for (auto* col : {&s.Diameter, &s.PavilionAngle, &s.CrownAngle, &s.CrownHeight, &s.TotalHeight, &s.Table,
+                      &s.Girdle, &s.Tkout, &s.Tkopn, &s.PavilionHeight})
         *col = {5, 3, 2, 1, 0.5, 0, 0, 0};
     s.TableOffCentre = {5, 3, 2, 1, 0.5f, 0, 0, 0};
 }

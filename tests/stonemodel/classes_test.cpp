@@ -42,18 +42,23 @@ TEST(PlanClasses, EveryTwoDecimalDiameterGetsItsCharni) {
 }
 
 TEST(PlanClasses, CharniEdgesAndDiametersBetweenHundredths) {
-    struct Case { double mm; float charni; } cases[] = {
-        {0.9, 0}, {0.9001, 0.1f}, {2.0, 7.5f}, {2.05, 8}, {2.1, 8}, {2.15, 8.5f}, {6.2, 28.5f},
-        {6.2034, 29}, {7.7, 36}, {10.3, 49}, {17.1, 83}, {17.1001, 0}, {17.2, 0}, {-1, 0}};
+    struct Case {
+        double mm;
+        float charni;
+    } cases[] = {{0.9, 0},     {0.9001, 0.1f}, {2.0, 7.5f},  {2.05, 8}, {2.1, 8},
+                 {2.15, 8.5f}, {6.2, 28.5f},   {6.2034, 29}, {7.7, 36}, {10.3, 49},
+                 {17.1, 83},   {17.1001, 0},   {17.2, 0},    {-1, 0}};
     for (const auto& c : cases) EXPECT_EQ(plan::CharniOf(c.mm), c.charni) << c.mm;
 }
 
 TEST(PlanClasses, SizeClassAtItsBandEdges) {
-    struct Case { double w; int cls; } cases[] = {
-        {0, 0},      {0.079, 0},  {0.08, 1},   {0.179, 1}, {0.18, 2},  {0.229, 2}, {0.23, 3},
-        {0.299, 3},  {0.3, 4},    {0.379, 4},  {0.38, 5},  {0.449, 5}, {0.45, 6},  {0.499, 6},
-        {0.5, 7},    {0.699, 7},  {0.7, 8},    {0.899, 8}, {0.9, 9},   {0.949, 9}, {0.95, 10},
-        {0.999, 10}, {1.0, 11},   {1.499, 11}, {1.5, 12},  {1.999, 12}, {2.0, 0},  {7.3, 0}};
+    struct Case {
+        double w;
+        int cls;
+    } cases[] = {{0, 0},      {0.079, 0}, {0.08, 1},   {0.179, 1}, {0.18, 2},   {0.229, 2}, {0.23, 3},
+                 {0.299, 3},  {0.3, 4},   {0.379, 4},  {0.38, 5},  {0.449, 5},  {0.45, 6},  {0.499, 6},
+                 {0.5, 7},    {0.699, 7}, {0.7, 8},    {0.899, 8}, {0.9, 9},    {0.949, 9}, {0.95, 10},
+                 {0.999, 10}, {1.0, 11},  {1.499, 11}, {1.5, 12},  {1.999, 12}, {2.0, 0},   {7.3, 0}};
     for (const auto& c : cases) EXPECT_EQ(plan::SizeClassOf(c.w), c.cls) << c.w;
 }
 
@@ -71,9 +76,11 @@ TEST(PlanClasses, WeightClassSetsSizeAndCharniOfTheCurrentPlan) {
     EXPECT_EQ(CurrentSizeText(st), "+11 ");
     EXPECT_EQ(sm.CHARNI, 8);
 
-    struct Case { double w; const char* text; } texts[] = {
-        {1.999, "+1.5"}, {0.4, "2.5p"}, {0.6, "+0.5"}, {2.0, "2.00"}, {2.5, "2.00"}, {3.5, "4.00"},
-        {12.7, "13.00"}};
+    struct Case {
+        double w;
+        const char* text;
+    } texts[] = {{1.999, "+1.5"}, {0.4, "2.5p"}, {0.6, "+0.5"},  {2.0, "2.00"},
+                 {2.5, "2.00"},   {3.5, "4.00"}, {12.7, "13.00"}};
     for (const auto& c : texts) {
         sm.Plans.Weight[1] = c.w;
         WeightClass(st);
@@ -82,17 +89,39 @@ TEST(PlanClasses, WeightClassSetsSizeAndCharniOfTheCurrentPlan) {
 }
 
 TEST(PlanClasses, GirdleClassAtItsBandEdgesWithTheWeightsAllowance) {
-    struct Case { double v, w; int cls; } cases[] = {
-        // 1 ct and above: no allowance.
-        {0.09, 1, 0}, {0.1, 1, 1}, {0.5, 1, 1}, {0.51, 1, 2}, {1.2, 1, 2}, {1.21, 1, 3},
-        {1.7, 1, 3}, {1.71, 1, 4}, {2.95, 1, 4}, {2.96, 1, 5}, {4.2, 1, 5}, {4.21, 1, 6},
-        {5.69, 1, 6}, {5.7, 1, 7}, {12, 1, 7}, {-0.2, 1, 0},
-        // A measured girdle minus the allowance: 2.51 - 1.30 lands just below 1.21 in binary.
-        {2.51 - 1.30, 1, 3},
-        // 0.3 up to 0.7 ct: +0.2; below 0.3 ct: +0.3.
-        {0.45, 0.25, 2}, {0.45, 0.8, 1}, {0.31, 0.3, 2}, {0.3, 0.3, 1}, {0.31, 0.699, 2},
-        {0.31, 0.7, 1}, {-0.2, 0.29, 1}, {-0.21, 0.29, 0}};
-    for (const auto& c : cases) EXPECT_EQ(plan::GirdleClassOf(c.v, c.w), c.cls) << c.v << " on " << c.w << " ct";
+    struct Case {
+        double v, w;
+        int cls;
+    } cases[] = {// 1 ct and above: no allowance.
+                 {0.09, 1, 0},
+                 {0.1, 1, 1},
+                 {0.5, 1, 1},
+                 {0.51, 1, 2},
+                 {1.2, 1, 2},
+                 {1.21, 1, 3},
+                 {1.7, 1, 3},
+                 {1.71, 1, 4},
+                 {2.95, 1, 4},
+                 {2.96, 1, 5},
+                 {4.2, 1, 5},
+                 {4.21, 1, 6},
+                 {5.69, 1, 6},
+                 {5.7, 1, 7},
+                 {12, 1, 7},
+                 {-0.2, 1, 0},
+                 // A measured girdle minus the allowance: 2.51 - 1.30 lands just below 1.21 in binary.
+                 {2.51 - 1.30, 1, 3},
+                 // 0.3 up to 0.7 ct: +0.2; below 0.3 ct: +0.3.
+                 {0.45, 0.25, 2},
+                 {0.45, 0.8, 1},
+                 {0.31, 0.3, 2},
+                 {0.3, 0.3, 1},
+                 {0.31, 0.699, 2},
+                 {0.31, 0.7, 1},
+                 {-0.2, 0.29, 1},
+                 {-0.21, 0.29, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plan::GirdleClassOf(c.v, c.w), c.cls) << c.v << " on " << c.w << " ct";
 }
 
 TEST(PlanClasses, GradeGirdleThicknessUsesTheCurrentPlansWeight) {

@@ -18,10 +18,10 @@ struct GradingStation {
         auto& p = sm.Plans;
         p.ShapeType[0] = Shapes::Brilliant;
         p.Diameter[0] = 650;
-        p.BottomAngle[0] = 41;          // pavilion depth 43.46
+        p.BottomAngle[0] = 41;  // pavilion depth 43.46
         p.TopAngle[0] = 34.5f;
         p.CrownHeight[0] = 14.5;
-        p.Girdle[0] = 3.5;              // graded 2.2 with allowance 130
+        p.Girdle[0] = 3.5;  // graded 2.2 with allowance 130
         p.TotalDepth[0] = 61;
         p.AspectRatio[0] = 1;
         sm.TablePercent = 56;
@@ -61,9 +61,9 @@ TEST(Grading, AllFiveInsideTheIdealWindowIsIdealWhateverTheBandsSay) {
     GradingStation g;
     g.st.core.IdealWindow = {34.3, 35, 53, 58, 40.5, 41.5, 59, 62, 1.5, 3.0};
     auto& p = g.st.stonemodel.Plans;
-    p.TopAngle[0] = 34.3f;         // on the window's lower edge, held in single precision
-    p.AspectRatio[0] = 1.04;       // band 8 of its column
-    p.CrownHeight[0] = 18.5;       // band 8 of its column
+    p.TopAngle[0] = 34.3f;    // on the window's lower edge, held in single precision
+    p.AspectRatio[0] = 1.04;  // band 8 of its column
+    p.CrownHeight[0] = 18.5;  // band 8 of its column
     GradeCutAndSymmetry(g.st);
     const auto& sm = g.st.stonemodel;
     for (int q = 0; q < CutQuantity::Count; ++q) EXPECT_EQ(sm.CutClass[q], CutCodes::Ideal) << q;
@@ -82,7 +82,7 @@ TEST(Grading, EqualHighestRanksGoToTheLaterParameter) {
     auto& c = g.st.definitions.CutClassTable;
     c.Rank = {9, 8, 3, 2, 1, 2, 3, 4, 9};
     c.PavilionHeight = {30, 31, 32, 33, 34, 35, 36, 37, 40};  // 43.46 lies in band 9
-    g.st.stonemodel.Plans.TopAngle[0] = 29;                 // band 1
+    g.st.stonemodel.Plans.TopAngle[0] = 29;                   // band 1
     GradeCutAndSymmetry(g.st);
     const auto& sm = g.st.stonemodel;
     EXPECT_EQ(sm.CutClass[CutQuantity::CrownAngle], 1);
@@ -101,7 +101,7 @@ TEST(Grading, ValuesOnALimitBelongToTheBandThePartsColumnRunsTo) {
     GradingStation g;
     auto& sm = g.st.stonemodel;
     auto& p = sm.Plans;
-    sm.TablePercent = 61;  // L(3) of the descending table column: band 3
+    sm.TablePercent = 61;     // L(3) of the descending table column: band 3
     p.BottomAngle[0] = 40.4;  // L(3) of an ascending column: band 4
     GradeCutAndSymmetry(g.st);
     EXPECT_EQ(sm.CutClass[CutQuantity::Table], 3);
@@ -182,8 +182,8 @@ TEST(Grading, SettingsChooseMeasuredTableHeightAndPavilionDepth) {
     gs[87] = 1;
     g.st.measurement.Stats.Tbl_Max = 66.04;  // rounds to 66.0: band 1 of the table
     gs[81] = 1;
-    sm.UsableHeight = 650 * 0.6449;         // 64.49 %, rounds to 64.5: band 7
-    gs[88] = 1;                             // pavilion depth = 64.5 - 14.5 - 3.5 = 46.5: band 8
+    sm.UsableHeight = 650 * 0.6449;  // 64.49 %, rounds to 64.5: band 7
+    gs[88] = 1;                      // pavilion depth = 64.5 - 14.5 - 3.5 = 46.5: band 8
     GradeCutAndSymmetry(g.st);
     EXPECT_EQ(sm.CutClass[CutQuantity::Table], 1);
     EXPECT_EQ(sm.CutClass[CutQuantity::TotalDepth], 7);
@@ -193,7 +193,7 @@ TEST(Grading, SettingsChooseMeasuredTableHeightAndPavilionDepth) {
 TEST(Grading, MeasuringRunFlagTakesTheRunsHeightOnce) {
     GradingStation g;
     auto& sm = g.st.stonemodel;
-    sm.UsableHeight = 387;          // 387 / 600 = 64.5 %: band 7
+    sm.UsableHeight = 387;  // 387 / 600 = 64.5 %: band 7
     sm.Measured.DiaMean = 600;
     sm.Measured.GirdleMinimaMean = 1.2;  // band 3
     sm.RunGradingFlag = 1;
@@ -231,10 +231,10 @@ TEST(Grading, SymmetryAtARowsLimitTakesTheLaterBand) {
     auto& sm = g.st.stonemodel;
     g.st.definitions.SymmetryClassTable.PavilionAngle = {5, 3, 0.3, 0.2, 0.1, 0, 0, 0};
     stats.Bot_Min = 41.0;
-    stats.Bot_Max = 41.3;      // 0.3, exactly the row 2 limit: code 3
-    stats.Top_Max = 34.5 + 5;  // the row 0 limit itself: code 1
-    stats.Crn_Hgt_Max = 14.5 + 5.1;  // above row 0: no band
-    stats.Tbl_Min = 56 + 25;   // -25, below the closing row: no band
+    stats.Bot_Max = 41.3;             // 0.3, exactly the row 2 limit: code 3
+    stats.Top_Max = 34.5 + 5;         // the row 0 limit itself: code 1
+    stats.Crn_Hgt_Max = 14.5 + 5.1;   // above row 0: no band
+    stats.Tbl_Min = 56 + 25;          // -25, below the closing row: no band
     sm.Measured.DiaMax = 650 * 1.02;  // 2 %: code 3
     GradeCutAndSymmetry(g.st);
     EXPECT_EQ(sm.SymmetryClass[SymmetryQuantity::PavilionAngle], 3);

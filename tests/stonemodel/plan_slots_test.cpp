@@ -24,7 +24,8 @@ QByteArray StandardsRecord(double ch, double rot, double pav, double crown, doub
 }
 
 void FillStandardsTable(DefinitionsState& d) {
-    for (int n = 0; n < 12; ++n) d.StandardsTable[n] = {40.0 + n / 10.0, 33.0 + n / 10.0, 14.0 + n / 10.0, 3.0 + n / 10.0};
+    for (int n = 0; n < 12; ++n)
+        d.StandardsTable[n] = {40.0 + n / 10.0, 33.0 + n / 10.0, 14.0 + n / 10.0, 3.0 + n / 10.0};
 }
 
 }  // namespace

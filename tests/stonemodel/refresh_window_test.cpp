@@ -47,16 +47,16 @@ TEST(Refresh, AMeasuredStoneFillsEveryResultBox) {
     RefreshProportions(r.st);
 
     const std::pair<const char*, const char*> expected[] = {
-        {"ScDia", "6.500"},      {"ScMainP(0)", "6.500"},  {"ScBotA", "41.0"},     {"ScMainP(1)", "41.0"},
-        {"ScCrnA", "34.0"},      {"ScMainP(2)", "34.0"},   {"ScCrnH", "14.4"},     {"ScMainP(3)", "14.4"},
-        {"ScGrd", "3.5"},        {"ScMainP(4)", "3.5"},    {"ScTbl", "57.3"},      {"ScMainTbl", "57.3"},
-        {"ScTblMm", "3.725"},    {"ScTht", "61.4"},        {"ScMainTht", "61.4"},  {"ScThtMm", "3.989"},
-        {"ScBotH", "43.5"},      {"ScBotHMm", "2.825"},    {"ScCrnHMm", "0.936"},  {"ScGrdMm", "0.228"},
-        {"ScWeight", "1.0300"},  {"ScSpread", "-1.58"},    {"ScDeduc", "0"},       {"ScSize", "+1.0"},
-        {"ScCharni", "30"},      {"Text7", "Char= 30"},    {"ScShape", "Brilliant"}, {"ScTilt", "90.00"},
-        {"ScDiaMin", "6.450"},   {"ScDiaMax", "6.550"},    {"ScDiaDev", "0.100"},  {"ScDia2", "6.550"},
-        {"ScDiaDevi", "6.450"},  {"Text9(0)", "6.450"},    {"Text9(1)", "6.550"},  {"Text9(2)", "100"},
-        {"ScActH", "61.4"},      {"ScActHMm", "3.990"},    {"ScStar", "50.0"},     {"ScUpper", "50.0"},
+        {"ScDia", "6.500"},     {"ScMainP(0)", "6.500"}, {"ScBotA", "41.0"},       {"ScMainP(1)", "41.0"},
+        {"ScCrnA", "34.0"},     {"ScMainP(2)", "34.0"},  {"ScCrnH", "14.4"},       {"ScMainP(3)", "14.4"},
+        {"ScGrd", "3.5"},       {"ScMainP(4)", "3.5"},   {"ScTbl", "57.3"},        {"ScMainTbl", "57.3"},
+        {"ScTblMm", "3.725"},   {"ScTht", "61.4"},       {"ScMainTht", "61.4"},    {"ScThtMm", "3.989"},
+        {"ScBotH", "43.5"},     {"ScBotHMm", "2.825"},   {"ScCrnHMm", "0.936"},    {"ScGrdMm", "0.228"},
+        {"ScWeight", "1.0300"}, {"ScSpread", "-1.58"},   {"ScDeduc", "0"},         {"ScSize", "+1.0"},
+        {"ScCharni", "30"},     {"Text7", "Char= 30"},   {"ScShape", "Brilliant"}, {"ScTilt", "90.00"},
+        {"ScDiaMin", "6.450"},  {"ScDiaMax", "6.550"},   {"ScDiaDev", "0.100"},    {"ScDia2", "6.550"},
+        {"ScDiaDevi", "6.450"}, {"Text9(0)", "6.450"},   {"Text9(1)", "6.550"},    {"Text9(2)", "100"},
+        {"ScActH", "61.4"},     {"ScActHMm", "3.990"},   {"ScStar", "50.0"},       {"ScUpper", "50.0"},
         {"ScGRD1", "3.5"},
     };
     for (const auto& [box, text] : expected) EXPECT_EQ(r.Box(box).toStdString(), text) << box;
@@ -90,11 +90,11 @@ TEST(Refresh, TheDiameterIsRoundedAndKeptInRange) {
         double minimum, diameter, result;  // minimum: the "DIa-M" value in effect, pixels
         size_t reports;
     } cases[] = {
-        {0, 10, 20, 0},          // below 20 without a minimum
-        {50, 10, 50, 1},         // below the machine's minimum: reported, raised
-        {50, 50, 50, 0},         // at the minimum
-        {0, 123.456, 123.46, 0}, // two decimals
-        {0, 900, 700, 0},        // not beyond the view's height
+        {0, 10, 20, 0},           // below 20 without a minimum
+        {50, 10, 50, 1},          // below the machine's minimum: reported, raised
+        {50, 50, 50, 0},          // at the minimum
+        {0, 123.456, 123.46, 0},  // two decimals
+        {0, 900, 700, 0},         // not beyond the view's height
     };
     for (const auto& c : cases) {
         RefreshStation r;
@@ -146,10 +146,10 @@ TEST(Refresh, RatioRulesPerShape) {
         int shape;
         double ratio, result;
     } cases[] = {
-        {Shapes::Heart, 1.6, 1},        {Shapes::Heart, 0.7, 1},      {Shapes::Heart, 1.2, 1.2},
-        {Shapes::Heart, 1.5, 1.5},      {Shapes::Marquise, 0.5, 1.001}, {Shapes::Marquise, 1, 1.001},
-        {Shapes::Pear, 1.3, 1.3},       {Shapes::Oval, 150, 1.001},   {Shapes::Brilliant, 1.3, 1},
-        {Shapes::Emerald, 0.6, 1},      {Shapes::Emerald, 1.5, 1.5},  {Shapes::Princess, 101, 1},
+        {Shapes::Heart, 1.6, 1},   {Shapes::Heart, 0.7, 1},        {Shapes::Heart, 1.2, 1.2},
+        {Shapes::Heart, 1.5, 1.5}, {Shapes::Marquise, 0.5, 1.001}, {Shapes::Marquise, 1, 1.001},
+        {Shapes::Pear, 1.3, 1.3},  {Shapes::Oval, 150, 1.001},     {Shapes::Brilliant, 1.3, 1},
+        {Shapes::Emerald, 0.6, 1}, {Shapes::Emerald, 1.5, 1.5},    {Shapes::Princess, 101, 1},
     };
     for (const auto& c : cases) {
         RefreshStation r;
@@ -268,11 +268,11 @@ TEST(Refresh, BrutingTargetAndFeedFigures) {
         int16_t option;
         const char* mic11;
     } cases[] = {
-        {0, -1, "100"},   // (300 - 200 / 2 - 190) x 1000 / 100
-        {1, 0, "2500"},   // TABLE: (X-line 440 - 190) x 1000 / 100
-        {1, 1, "1887"},   // PAVILION: x cos 41
-        {1, 2, "2073"},   // CROWN: x cos 34
-        {1, -1, "777"},   // no option chosen: the box keeps its text
+        {0, -1, "100"},  // (300 - 200 / 2 - 190) x 1000 / 100
+        {1, 0, "2500"},  // TABLE: (X-line 440 - 190) x 1000 / 100
+        {1, 1, "1887"},  // PAVILION: x cos 41
+        {1, 2, "2073"},  // CROWN: x cos 34
+        {1, -1, "777"},  // no option chosen: the box keeps its text
     };
     for (const auto& c : cases) {
         RefreshStation r;

@@ -22,7 +22,7 @@ constexpr int16_t Shift = 1, Ctrl = 2, Alt = 4;
 struct WindowsKey {
     bool Known = false;  // the key has a virtual-key code
     int16_t Code = 0;
-    int16_t Flags = 0;   // 1 Shift, 2 Ctrl, 4 Alt
+    int16_t Flags = 0;  // 1 Shift, 2 Ctrl, 4 Alt
     bool FunctionOrKeypadKey = false;
 };
 class QKeyEvent;

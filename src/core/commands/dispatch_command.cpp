@@ -30,11 +30,12 @@ void SetEditState(Station& st, int16_t state, int cursorCode) {
 void SavePanelPicture(Station& st) {
     auto& c = st.core;
     const QString name = QString::number(c.PictureCounter) + "_" + num::GeneralText(c.StoneAngle) + ".bmp";
-    const QString path = c.DataFolder.isEmpty() ? st.FilePath("\\" + name) : QDir(c.DataFolder).filePath(name);
+    const QString path =
+        c.DataFolder.isEmpty() ? st.FilePath("\\" + name) : QDir(c.DataFolder).filePath(name);
     const QImage& picture = st.measurement.ZoomPicture;
     QSaveFile file(path);
-    const bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly) &&
-                       picture.save(&file, "BMP") && file.commit();
+    const bool saved =
+        !picture.isNull() && file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.commit();
     if (!saved)
         st.Ask().Message("The picture could not be saved as " + QDir::toNativeSeparators(path) + ".",
                          "Save Picture", PromptIcon::Warning);
@@ -171,9 +172,11 @@ const CommandRow CommandRows[] = {
     /* 25 */ {'[', '{', [](Station& st) { SetEditState(st, EditStates::BrutingLine, -1); }},
     /* 26 */ {']', '}', [](Station& st) { SetEditState(st, EditStates::AdjustLine, -1); }},
     /* 27 */ {'Q', 'q', FocusResultLineBox},
-    /* 28 */ {'X', 'x', [](Station& st) {
-                  if (Setting(st, GeneralSlot::XLineLock) == 0) SetEditState(st, EditStates::XLine, 10);
-              }},
+    /* 28 */
+    {'X', 'x',
+     [](Station& st) {
+         if (Setting(st, GeneralSlot::XLineLock) == 0) SetEditState(st, EditStates::XLine, 10);
+     }},
     /* 29 */ {'v', 'v', [](Station& st) { ShowEntryWindow(st, false); }},
     /* 30 */ {'V', 'V', [](Station& st) { ShowEntryWindow(st, false); }},
     /* 31 */ {'O', 'o', ToggleOpaqueButton},
@@ -196,7 +199,8 @@ void HandleCommandKey(Station& st, int16_t code) {
         c.AbortFlag = -1;
         CancelFitClick(st);
     }
-    if (Setting(st, GeneralSlot::IdentityCheck) == 1 && !StoneIdentityEntered(st) && (code == 'V' || code == 'v'))
+    if (Setting(st, GeneralSlot::IdentityCheck) == 1 && !StoneIdentityEntered(st) &&
+        (code == 'V' || code == 'v'))
         ShowEntryWindow(st, true);
 
     for (const CommandRow& row : CommandRows)

@@ -15,13 +15,13 @@ namespace dispatch {
 void SetMainCursor(Station& st, int cursorCode) {
     Qt::CursorShape shape = Qt::ArrowCursor;
     switch (cursorCode) {
-        case 6: shape = Qt::SizeBDiagCursor; break;
-        case 7: shape = Qt::SizeVerCursor; break;
-        case 8: shape = Qt::SizeFDiagCursor; break;
-        case 9: shape = Qt::SizeHorCursor; break;
-        case 10: shape = Qt::UpArrowCursor; break;
-        case 12: shape = Qt::ForbiddenCursor; break;
-        default: shape = Qt::ArrowCursor; break;
+    case 6: shape = Qt::SizeBDiagCursor; break;
+    case 7: shape = Qt::SizeVerCursor; break;
+    case 8: shape = Qt::SizeFDiagCursor; break;
+    case 9: shape = Qt::SizeHorCursor; break;
+    case 10: shape = Qt::UpArrowCursor; break;
+    case 12: shape = Qt::ForbiddenCursor; break;
+    default: shape = Qt::ArrowCursor; break;
     }
     SetMainWindowCursor(st, shape);
 }
@@ -46,9 +46,7 @@ void ShowFirstPlanMesh(Station& st) {
     SetSceneMeshVisible(st, 1, true);
 }
 
-bool RunStartRefused(const Station& st) {
-    return st.core.CommandRunDepth > 0 || MeasuringRunActive(st);
-}
+bool RunStartRefused(const Station& st) { return st.core.CommandRunDepth > 0 || MeasuringRunActive(st); }
 
 void CallService(Station& st, const QString& name, const std::function<void()>& service) {
     if (st.hooks.ServiceStandIn)

@@ -6,7 +6,6 @@
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
 
-
 namespace dispatch {
 
 // Puts overlay style 0..4 in force and keeps it in the register: 1 the 2D line overlay, the

@@ -158,7 +158,8 @@ void SingleSideMeasurement(Station& st) {
         if (placeAtCentre) p.Obj_Pos_x[0] = p.Diameter[0] / 2 + left;
         p.Obj_Pos_x[1] = p.Diameter[1] / 2 + left;
         for (int k = 0; k <= 1; ++k)
-            p.Obj_Pos_y[k] = xLine - p.Diameter[k] * p.CrownHeight[k] / 100 - p.Diameter[k] * p.Girdle[k] / 100;
+            p.Obj_Pos_y[k] =
+                xLine - p.Diameter[k] * p.CrownHeight[k] / 100 - p.Diameter[k] * p.Girdle[k] / 100;
         // A princess seen off its 45-degree views shows its diagonal.
         if (p.ShapeType[sm.PlanSlot] == Shapes::Princess && num::IntDiv(st.core.ViewAngle, 2) % 45 != 0) {
             for (int k = 0; k <= 1; ++k) p.Obj_Pos_x[k] = p.Diameter[k] * std::sqrt(2.0) / 2 + left;
@@ -213,7 +214,8 @@ void CircleThroughPresses(Station& st) {
     if (d == 0) return;
     const double cy = (t1 * (x2 - x1) - t2 * (x1 - x0)) / 2 / d;
     // The centre's x from whichever pair of points differs in x.
-    const double cx = x1 != x0 ? (t1 / 2 - (y1 - y0) * cy) / (x1 - x0) : (t2 / 2 - (y2 - y1) * cy) / (x2 - x1);
+    const double cx =
+        x1 != x0 ? (t1 / 2 - (y1 - y0) * cy) / (x1 - x0) : (t2 / 2 - (y2 - y1) * cy) / (x2 - x1);
     const float r = static_cast<float>(std::sqrt((x0 - cx) * (x0 - cx) + (y0 - cy) * (y0 - cy)));
     const auto& defs = st.definitions;
     if (!(defs.SecondViewPixelsPerMm != 0)) return;

@@ -42,11 +42,11 @@ struct Entry {
         for (int16_t c : Codes) codeMatches = codeMatches || c == k.Code;
         if (!codeMatches) return false;
         switch (Modifiers) {
-            case Needs::Ctrl: return k.Ctrl();
-            case Needs::Alt: return k.Alt();
-            case Needs::CtrlOrAlt: return k.Ctrl() || k.Alt();
-            case Needs::NoModifiers: return k.Flags == 0;
-            case Needs::AnyModifiers: return true;
+        case Needs::Ctrl: return k.Ctrl();
+        case Needs::Alt: return k.Alt();
+        case Needs::CtrlOrAlt: return k.Ctrl() || k.Alt();
+        case Needs::NoModifiers: return k.Flags == 0;
+        case Needs::AnyModifiers: return true;
         }
         return false;
     }
@@ -58,7 +58,9 @@ std::vector<int16_t> CodeRange(int16_t from, int16_t to) {
     return codes;
 }
 
-void PrintReportOfSetting(Station& st, GeneralSlot slot) { PrintReport(st, num::NearestInt(Setting(st, slot))); }
+void PrintReportOfSetting(Station& st, GeneralSlot slot) {
+    PrintReport(st, num::NearestInt(Setting(st, slot)));
+}
 
 // ---- Plan slots ----
 
@@ -266,8 +268,10 @@ void Run(Station& st, const Key&) {
 const std::vector<Entry>& MainBody() {
     static const std::vector<Entry> entries = {
         /* 1 Ctrl+D */ {{68, 100}, Needs::Ctrl, DiameterEdit},
-        /* 2 Ctrl+1 */ {{49}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, GeneralSlot::Report1); }},
-        /* 3 Ctrl+2 */ {{50}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, GeneralSlot::Report2); }},
+        /* 2 Ctrl+1 */
+        {{49}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, GeneralSlot::Report1); }},
+        /* 3 Ctrl+2 */
+        {{50}, Needs::Ctrl, [](Station& st, const Key&) { PrintReportOfSetting(st, GeneralSlot::Report2); }},
         /* 4 Ctrl+3 */ {{51}, Needs::Ctrl, [](Station& st, const Key&) { PrintReport(st, 0); }},
         /* 5 Ctrl+4 */ {{52}, Needs::Ctrl, [](Station& st, const Key&) { PrintReport(st, 1); }},
         /* 6 Ctrl+5 */ {{53}, Needs::Ctrl, [](Station& st, const Key&) { PrintReport(st, 23); }},
@@ -289,7 +293,8 @@ const std::vector<Entry>& MainBody() {
         /* 22 F2..F8 */ {CodeRange(113, 119), Needs::NoModifiers, FancyShapeKey},
         /* 23 F9..F12, F1 */ {{120, 121, 122, 123, 112}, Needs::NoModifiers, ShapeKey},
         /* 24 Ctrl/Alt+F1..F12 */
-        {CodeRange(112, 123), Needs::CtrlOrAlt, [](Station& st, const Key& k) { ApplyStandardRecord(st, k.Code - 112); }},
+        {CodeRange(112, 123), Needs::CtrlOrAlt,
+         [](Station& st, const Key& k) { ApplyStandardRecord(st, k.Code - 112); }},
         /* 25 Ctrl+J */ {{74, 106}, Needs::Ctrl, Run<TiltedAutoPlan>},
         /* 26 Alt+J */ {{74, 106}, Needs::Alt, Run<StraightAutoPlan>},
         /* 27 Ctrl+L */ {{76, 108}, Needs::Ctrl, ToggleAxisOneStepped},
@@ -298,7 +303,9 @@ const std::vector<Entry>& MainBody() {
         /* 30 Ctrl+K */ {{75, 107}, Needs::Ctrl, ImageSetCaptureKey},
         /* 31 Ctrl+A */ {{65}, Needs::Ctrl, Run<EightViewCrownFromPlan>},
         /* 32 Ctrl+D */
-        {{68, 100}, Needs::Ctrl, [](Station& st, const Key&) {
+        {{68, 100},
+         Needs::Ctrl,
+         [](Station& st, const Key&) {
              st.core.DiameterKeepsLength = 1;
              st.core.EditState = EditStates::Diameter;
          }},

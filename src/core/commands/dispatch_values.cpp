@@ -10,7 +10,6 @@ namespace {
 
 using namespace dispatch;
 
-
 // Turns the stage by 4 x move step steps of axis 1 (none in photo mode, in state 9 or on a fancy
 // stone without the combination option).
 void StageSteps(Station& st, int direction) {
@@ -146,60 +145,43 @@ void HandleValueKey(Station& st, int16_t code) {
     const double s = c.MoveStepSize, f = c.FineStep;
     const int dir = UpDown(code);
     switch (c.EditState) {
-        case EditStates::Position:
-            PositionKeys(st, code);
-            break;
-        case EditStates::PavilionAngle:
-            p.BottomAngle[k] += dir * f;
-            break;
-        case EditStates::CrownAngle:
-            p.TopAngle[k] = static_cast<float>(p.TopAngle[k] + dir * c.FineStep);
-            break;
-        case EditStates::CrownHeight:
-            p.CrownHeight[k] += dir * f;
-            break;
-        case EditStates::Diameter:
-            DiameterKeys(st, dir);
-            break;
-        case EditStates::Girdle:
-            p.Girdle[k] += dir * f;
-            break;
-        case EditStates::TopCameraRotation:
-            if ((code == '9' || code == '7') && st.bruting.BrutingRunActive == 0) {
-                c.AngleOffset += code == '9' ? 0.9 * s : -0.9 * s;
-                ShowAngleOffset(st);
-            }
-            if (code == '4' || code == '2') StageSteps(st, 0);
-            if (code == '6' || code == '8') StageSteps(st, 1);
-            break;
-        case EditStates::XLine:
-            if (Setting(st, GeneralSlot::XLineLock) != 0) break;
-            if (code == '2') c.XLinePosition = static_cast<float>(c.XLinePosition + s);
-            if (code == '8') c.XLinePosition = static_cast<float>(c.XLinePosition - s);
-            if (code == '6') c.XLinePosition = static_cast<float>(c.XLinePosition + f);
-            if (code == '4') c.XLinePosition = static_cast<float>(c.XLinePosition - f);
-            break;
-        case EditStates::BrutingLine:
-            if (st.bruting.BrutingRunActive != 0) break;
-            if (code == '8' || code == '4') c.BrutLineRow -= f;
-            if (code == '2' || code == '6') c.BrutLineRow += f;
-            break;
-        case EditStates::AdjustLine:
-            AdjustLineKeys(st, code);
-            break;
-        case EditStates::ZoetTime:
-            if (dir != 0) StepZoetTime(st, dir);
-            break;
-        case EditStates::Auxiliary:
-            p.PlanAuxValue[k] += dir * s;
-            break;
-        case EditStates::TwoClickDistance:
-            if (code == '4' || code == '2') StageSteps(st, 0);
-            if (code == '6' || code == '8') StageSteps(st, 1);
-            if (code == '!') ToggleLights(st);
-            break;
-        default:
-            break;
+    case EditStates::Position: PositionKeys(st, code); break;
+    case EditStates::PavilionAngle: p.BottomAngle[k] += dir * f; break;
+    case EditStates::CrownAngle: p.TopAngle[k] = static_cast<float>(p.TopAngle[k] + dir * c.FineStep); break;
+    case EditStates::CrownHeight: p.CrownHeight[k] += dir * f; break;
+    case EditStates::Diameter: DiameterKeys(st, dir); break;
+    case EditStates::Girdle: p.Girdle[k] += dir * f; break;
+    case EditStates::TopCameraRotation:
+        if ((code == '9' || code == '7') && st.bruting.BrutingRunActive == 0) {
+            c.AngleOffset += code == '9' ? 0.9 * s : -0.9 * s;
+            ShowAngleOffset(st);
+        }
+        if (code == '4' || code == '2') StageSteps(st, 0);
+        if (code == '6' || code == '8') StageSteps(st, 1);
+        break;
+    case EditStates::XLine:
+        if (Setting(st, GeneralSlot::XLineLock) != 0) break;
+        if (code == '2') c.XLinePosition = static_cast<float>(c.XLinePosition + s);
+        if (code == '8') c.XLinePosition = static_cast<float>(c.XLinePosition - s);
+        if (code == '6') c.XLinePosition = static_cast<float>(c.XLinePosition + f);
+        if (code == '4') c.XLinePosition = static_cast<float>(c.XLinePosition - f);
+        break;
+    case EditStates::BrutingLine:
+        if (st.bruting.BrutingRunActive != 0) break;
+        if (code == '8' || code == '4') c.BrutLineRow -= f;
+        if (code == '2' || code == '6') c.BrutLineRow += f;
+        break;
+    case EditStates::AdjustLine: AdjustLineKeys(st, code); break;
+    case EditStates::ZoetTime:
+        if (dir != 0) StepZoetTime(st, dir);
+        break;
+    case EditStates::Auxiliary: p.PlanAuxValue[k] += dir * s; break;
+    case EditStates::TwoClickDistance:
+        if (code == '4' || code == '2') StageSteps(st, 0);
+        if (code == '6' || code == '8') StageSteps(st, 1);
+        if (code == '!') ToggleLights(st);
+        break;
+    default: break;
     }
 }
 

@@ -15,9 +15,7 @@ int LastPosition(const QString& text, QLatin1StringView tag) {
 }
 
 // Mid$(text, start, length) with a 1-based start.
-QString Mid(const QString& text, int start, int length) {
-    return text.mid(start - 1, length);
-}
+QString Mid(const QString& text, int start, int length) { return text.mid(start - 1, length); }
 
 // An encoder count is a whole number, optionally signed, with blanks allowed around it, within
 // the controller's 32-bit counter: a longer number is no count the machine can send.
@@ -42,8 +40,8 @@ void KeepLast(QString& buffer, int count) {
 // never drop a frame that is still arriving.
 void BoundReceiveBuffer(QString& buffer) {
     if (buffer.size() <= ReceiveBufferLimit) return;
-    qsizetype from = std::max(buffer.lastIndexOf(QLatin1StringView("<C>")),
-                              buffer.lastIndexOf(QLatin1StringView("<U>")));
+    qsizetype from =
+        std::max(buffer.lastIndexOf(QLatin1StringView("<C>")), buffer.lastIndexOf(QLatin1StringView("<U>")));
     if (from < 0 || buffer.size() - from > ReceiveBufferLimit) from = buffer.lastIndexOf('<');
     if (from < 0 || buffer.size() - from > ReceiveBufferLimit)
         buffer.clear();
@@ -66,9 +64,7 @@ void ControllerLineLost(Station& st, const QString& reason) {
 bool OpenControllerLink(Station& st) {
     ControllerPort* port = st.platform.Controller.get();
     if (!port) return false;
-    port->OnReceived = [&st](const QByteArray& bytes) {
-        HandleInput(st, textfile::DecodeCp1252(bytes));
-    };
+    port->OnReceived = [&st](const QByteArray& bytes) { HandleInput(st, textfile::DecodeCp1252(bytes)); };
     port->OnError = [&st](const QString& reason) { ControllerLineLost(st, reason); };
     if (port->IsOpen()) return true;
     // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off. A port that cannot be opened

@@ -20,10 +20,10 @@ void HandleInput(Station& st, const QString& text);
 // goes out together with axis 1.
 namespace PortBit {
 enum Bit : uint8_t {
-    TopView = 16,          // the top view is selected
-    MeasuringLight = 32,   // vacuum and measuring light: cleared while a run measures
-    Laser = 64,            // the marking laser
-    Lights = 128,          // the lights
+    TopView = 16,         // the top view is selected
+    MeasuringLight = 32,  // vacuum and measuring light: cleared while a run measures
+    Laser = 64,           // the marking laser
+    Lights = 128,         // the lights
 };
 }  // namespace PortBit
 // Sets (on) or clears the bits of mask in OutputPortByte and leaves the others: the one place
@@ -50,6 +50,5 @@ void MicronMoveToolWindow(Station& st);
 // Asks to move the feed by captionText x micronsPerUnit microns and, on Yes, sends the feed
 // steps (stepText microns a step) with the given delay. A step of 0 or a non-number refuses with
 // a message and sends nothing. True when the move was made.
-bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
-                const QString& stepText, int32_t delay);
-
+bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, const QString& stepText,
+                int32_t delay);

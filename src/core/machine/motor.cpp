@@ -70,8 +70,7 @@ void Delay(Station& st, int32_t n) {
     // Sleep through the bulk of a long wait and spin the rest, so short waits keep their length.
     constexpr auto SpinPart = std::chrono::milliseconds(2);
     if (deadline - Clock::now() > SpinPart) std::this_thread::sleep_until(deadline - SpinPart);
-    while (Clock::now() < deadline) {
-    }
+    while (Clock::now() < deadline) {}
 }
 
 void StepMotor(Station& st, int axis, int direction) {
@@ -103,8 +102,7 @@ void StepMotor(Station& st, int axis, int direction) {
         Delay(st, c.StepDelay[2]);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     WritePortByte(st);
     WritePortByte(st);
@@ -172,8 +170,8 @@ void SendM2OnOff(Station& st, int, int, int on) { SendMachineCommand(st, on != 0
 void SetFrontLight(Station&, int) {}
 void SetBackLight(Station&, int) {}
 
-bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
-                const QString& stepText, int32_t delay) {
+bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, const QString& stepText,
+                int32_t delay) {
     bool stepOk = false;
     const double step = num::ReadNumber(stepText, &stepOk);
     if (!stepOk || step == 0 || !std::isfinite(step)) {
@@ -185,9 +183,9 @@ bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit,
     const double m = num::Nearest(num::ReadNumber(captionText) * micronsPerUnit);
     const double steps = num::Nearest(std::fabs(m / step));
     if (!(std::fabs(m) < 1e15) || steps > std::numeric_limits<int32_t>::max()) {
-        st.Ask().Message("The distance \"" + captionText.trimmed() +
-                             "\" is too large to move.\nThe motor was not moved.",
-                         "Micron Move", PromptIcon::Warning);
+        st.Ask().Message(
+            "The distance \"" + captionText.trimmed() + "\" is too large to move.\nThe motor was not moved.",
+            "Micron Move", PromptIcon::Warning);
         return false;
     }
     const PromptAnswer a = st.Ask().Ask("ARE YOU SURE You want to Move the Motor by " +

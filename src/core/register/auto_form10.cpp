@@ -311,10 +311,12 @@ void Auto_Form10::ConnectHandlers() {
     connect(MnuLoadDefault, &QAction::triggered, this, &Auto_Form10::MnuLoadDefault_Click);
     connect(MnuExit, &QAction::triggered, this, &Auto_Form10::MnuExit_Click);
     connect(TabStrip1, &QTabBar::tabBarClicked, this, &Auto_Form10::TabStrip1_Click);
-    connect(ChkAlwaysAsk, &QRadioButton::toggled, this,
-            [this](bool on) { if (on) SetRegisterValue(st_, RegisterLine::AlwaysResetTime, "0"); });
-    connect(ChkAlwaysReset, &QRadioButton::toggled, this,
-            [this](bool on) { if (on) SetRegisterValue(st_, RegisterLine::AlwaysResetTime, "1"); });
+    connect(ChkAlwaysAsk, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) SetRegisterValue(st_, RegisterLine::AlwaysResetTime, "0");
+    });
+    connect(ChkAlwaysReset, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) SetRegisterValue(st_, RegisterLine::AlwaysResetTime, "1");
+    });
     connect(CHKShowAuto, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowAuto_Click);
     connect(CHKShowCut, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowCut_Click);
     connect(CHKShowZoet, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowZoet_Click);
@@ -343,7 +345,8 @@ void Auto_Form10::ConnectHandlers() {
         if (reg::WholeNumber(TxtM4Speed->text(), v) && v >= 0 && v <= program::MaxFeedDelay &&
             v == std::floor(v))
             return;
-        ShowInformation(st_, QString("The feed speed must be a whole number from 0 to %1.").arg(program::MaxFeedDelay));
+        ShowInformation(
+            st_, QString("The feed speed must be a whole number from 0 to %1.").arg(program::MaxFeedDelay));
         TxtM4Speed->selectAll();
         TxtM4Speed->setFocus();
     });
@@ -531,10 +534,19 @@ void Auto_Form10::BtnDCys_Click() {
 void Auto_Form10::PickSettingsFile(int kind) {
     QString title, filter;
     switch (kind) {
-        case 1: title = "Open Bruting Cycles"; filter = "Bruting Cycle Files (*.CYS)"; break;
-        case 3: title = "Open Class Defination File"; filter = "Class Defination Files(*.MDB)"; break;
-        case 4: title = "Save Records in"; filter = "Save Records to(*.MDB)"; break;
-        default: return;
+    case 1:
+        title = "Open Bruting Cycles";
+        filter = "Bruting Cycle Files (*.CYS)";
+        break;
+    case 3:
+        title = "Open Class Defination File";
+        filter = "Class Defination Files(*.MDB)";
+        break;
+    case 4:
+        title = "Save Records in";
+        filter = "Save Records to(*.MDB)";
+        break;
+    default: return;
     }
     QFileDialog dialog(this, title, st_.ProgramFolder(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -545,10 +557,10 @@ void Auto_Form10::PickSettingsFile(int kind) {
 
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
     switch (kind) {
-        case 1: TxtCycle->setText(path); break;
-        case 3: SetClassMDB(path); break;
-        case 4: SetSaveMDB(path); break;
-        default: break;
+    case 1: TxtCycle->setText(path); break;
+    case 3: SetClassMDB(path); break;
+    case 4: SetSaveMDB(path); break;
+    default: break;
     }
 }
 
@@ -559,7 +571,8 @@ bool Auto_Form10::QueryEditorDatabase(const QString& path, const QString& query,
     if (!base.IsOpen()) return false;
     QSqlQuery q(base.Db());
     if (!q.exec(query)) {
-        if (MissingTableOrColumn(q.lastError())) st_.Ask().Message(notThatFile, QString(), PromptIcon::Information);
+        if (MissingTableOrColumn(q.lastError()))
+            st_.Ask().Message(notThatFile, QString(), PromptIcon::Information);
         return false;
     }
     take(q);
@@ -578,11 +591,12 @@ void Auto_Form10::SetClassMDB(const QString& path) {
 }
 
 void Auto_Form10::SetSaveMDB(const QString& path) {
-    QueryEditorDatabase(path, "Select * From Values0 order by  RecordNo", "Not a Records Saving File", [&](QSqlQuery& q) {
-        const int field = q.record().indexOf("RecordNo");
-        QString last = "0";
-        while (q.next()) last = q.value(field).toString();
-        TxtSaveMDB->setText(path);
-        TxtLastRecord->setText(last);
-    });
+    QueryEditorDatabase(path, "Select * From Values0 order by  RecordNo", "Not a Records Saving File",
+                        [&](QSqlQuery& q) {
+                            const int field = q.record().indexOf("RecordNo");
+                            QString last = "0";
+                            while (q.next()) last = q.value(field).toString();
+                            TxtSaveMDB->setText(path);
+                            TxtLastRecord->setText(last);
+                        });
 }

@@ -26,8 +26,8 @@ void GuideLine::SetBorderStyle(int s) {
 void GuideLine::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor c(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF);
-    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                   Qt::DashDotLine, Qt::DashDotDotLine};
+    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::SolidLine,   Qt::DashLine,
+                                   Qt::DotLine,   Qt::DashDotLine, Qt::DashDotDotLine};
     p.setPen(QPen(c, 1, styles[(style_ >= 1 && style_ <= 5) ? style_ : 1]));
     if (width() >= height())
         p.drawLine(0, height() / 2, width(), height() / 2);
@@ -39,8 +39,7 @@ Auto_Form12::Auto_Form12(Station& st) : st_(st) {
     setObjectName("Auto_Form12");
     setWindowTitle("Graph Settings");
     auto* grid = new QGridLayout;
-    const char* kinds[6] = {"X Line", "Y Line", "Culet Line", "Girdle Line", "Botton Line",
-                            "Crown Line"};
+    const char* kinds[6] = {"X Line", "Y Line", "Culet Line", "Girdle Line", "Botton Line", "Crown Line"};
     for (int i = 0; i < 6; ++i) {
         const QString n = QString("(%1)").arg(i);
         CheckB[i] = new QCheckBox(kinds[i], this);
@@ -96,8 +95,7 @@ Auto_Form12::Auto_Form12(Station& st) : st_(st) {
 
     for (int i = 0; i < 6; ++i) {
         connect(CheckB[i], &QCheckBox::stateChanged, this, [this, i] { CheckB_Click(i); });
-        connect(CmbLineStyle[i], &QComboBox::currentIndexChanged, this,
-                [this, i] { CmbLineStyle_Click(i); });
+        connect(CmbLineStyle[i], &QComboBox::currentIndexChanged, this, [this, i] { CmbLineStyle_Click(i); });
     }
     connect(BtnHide, &QPushButton::clicked, this, &QWidget::hide);
 }

@@ -68,21 +68,28 @@ struct TextRange {
     bool Whole;
 };
 const TextRange TextRanges[] = {
-    {19, 0, 1, true},            // feed direction signal
-    {20, 0, 100000, true},       // feed steps of one click
-    {21, 0, MaxFeedDelay, true}, // feed pulse delay
-    {52, 0, 100000, true},       // feed steps
-    {53, 0, 1000, false},        // off-time multiplier
-    {115, 0.0001, 100000, false},// microns per feed step
-    {124, 0, 10000, true},       // photo number
-    {125, 0, 32767, false},      // photo taking time
-    {126, 0, 100000, true},      {127, 0, 100000, true},  // SV1, SV2
-    {128, 0, 100000, true},      {129, 0, 100000, true},  {130, 0, 100000, true},  // lifts
-    {131, 0, 1000, false},       {132, 0, 1000, false},   // speed multipliers
-    {133, 0, 32767, true},       {134, 0, 32767, true},   {135, 0, 32767, true},   // move steps
-    {139, 0, 60000, true},       // M1 stop delay
-    {145, 0, 100000, true},      // M2 move back
-    {151, 0, 32000, true},       {152, 0, 32000, true},   // time maxima
+    {19, 0, 1, true},              // feed direction signal
+    {20, 0, 100000, true},         // feed steps of one click
+    {21, 0, MaxFeedDelay, true},   // feed pulse delay
+    {52, 0, 100000, true},         // feed steps
+    {53, 0, 1000, false},          // off-time multiplier
+    {115, 0.0001, 100000, false},  // microns per feed step
+    {124, 0, 10000, true},         // photo number
+    {125, 0, 32767, false},        // photo taking time
+    {126, 0, 100000, true},
+    {127, 0, 100000, true},  // SV1, SV2
+    {128, 0, 100000, true},
+    {129, 0, 100000, true},
+    {130, 0, 100000, true},  // lifts
+    {131, 0, 1000, false},
+    {132, 0, 1000, false},  // speed multipliers
+    {133, 0, 32767, true},
+    {134, 0, 32767, true},
+    {135, 0, 32767, true},   // move steps
+    {139, 0, 60000, true},   // M1 stop delay
+    {145, 0, 100000, true},  // M2 move back
+    {151, 0, 32000, true},
+    {152, 0, 32000, true},  // time maxima
 };
 
 }  // namespace
@@ -97,7 +104,8 @@ QString CheckProgramValues(const QStringList& v, const Limits& limits) {
     };
     int16_t n[LastAppliedLine + 1] = {};
     auto number = [&](int line) { return reg::ToInt16Value(v[line], n[line]); };
-    for (int line : {RegisterLine::M1SpeedMin, RegisterLine::M1SpeedMax, RegisterLine::M2SpeedMin, RegisterLine::M2SpeedMax})
+    for (int line : {RegisterLine::M1SpeedMin, RegisterLine::M1SpeedMax, RegisterLine::M2SpeedMin,
+                     RegisterLine::M2SpeedMax})
         if (!number(line)) return bad(line, "not a whole number");
     struct Range {
         int Line, Min, Max;
@@ -111,12 +119,20 @@ QString CheckProgramValues(const QStringList& v, const Limits& limits) {
         {4, 0, 1000},
         {5, 0, 100},
         {6, limits.ZoetMin, TimeLimit(v[RegisterLine::MaximumZoetTime], limits.ZoetMax, 2000, true)},
-        {8, 0, 2}, {9, 0, 2}, {10, 0, 2},
+        {8, 0, 2},
+        {9, 0, 2},
+        {10, 0, 2},
         {11, -1, limits.AutoOptions - 1},
         {12, -1, limits.CutOptions - 1},
         {13, -1, limits.ZoetOptions - 1},
         {18, -1, limits.MoveSteps - 1},
-        {140, 0, 2}, {141, 0, 2}, {142, 0, 2}, {146, 0, 2}, {147, 0, 2}, {148, 0, 2}, {199, 0, 2},
+        {140, 0, 2},
+        {141, 0, 2},
+        {142, 0, 2},
+        {146, 0, 2},
+        {147, 0, 2},
+        {148, 0, 2},
+        {199, 0, 2},
     };
     for (const Range& r : ranges) {
         if (!number(r.Line)) return bad(r.Line, "not a number");
@@ -135,7 +151,8 @@ QString CheckProgramValues(const QStringList& v, const Limits& limits) {
         if (!reg::WholeNumber(v[r.Line], x)) return bad(r.Line, "not a number");
         if (r.Whole && x != std::floor(x)) return bad(r.Line, "not a whole number");
         if (x < r.Min || x > r.Max)
-            return bad(r.Line, QString("outside %1..%2").arg(num::GeneralText(r.Min), num::GeneralText(r.Max)));
+            return bad(r.Line,
+                       QString("outside %1..%2").arg(num::GeneralText(r.Min), num::GeneralText(r.Max)));
     }
     return QString();
 }

@@ -11,10 +11,10 @@ namespace program {
 
 // Ranges that the holder windows decide.
 struct Limits {
-    int ZoetMin = 0, ZoetMax = 250;   // the side panel's ZoetTime scroll bar
-    int OffMin = 0, OffMax = 60;      // its OffTime scroll bar
+    int ZoetMin = 0, ZoetMax = 250;                        // the side panel's ZoetTime scroll bar
+    int OffMin = 0, OffMax = 60;                           // its OffTime scroll bar
     int AutoOptions = 3, CutOptions = 3, ZoetOptions = 3;  // entries of OpnAuto, OpnCut, OpnZoet
-    int MoveSteps = 4;                // entries of the side panel's MoveStep list
+    int MoveSteps = 4;                                     // entries of the side panel's MoveStep list
 };
 
 // The last line a program must have.

@@ -21,46 +21,39 @@ const char* const DefaultsText =
 
 namespace {
 
-
 struct DefaultLine {
     int Line;
     const char* Text;
 };
-const DefaultLine Defaults[] = {
-    {6, "[ 6  ] ZOET_TIME~4"},
-    {20, "[ 20 ] M4Steps~10000"},
-    {21, "[ 21 ] M4Speed~1000"},
-    {39, "[ 39 ] ALLOWED_DD~0"},
-    {62, "[ 62 ] BOT_H_AVG~43.5"},
-    {90, "[ 90 ] STAR~50.0"},
-    {91, "[ 91 ] UPPER~50.0"},
-    {114, "[ 114 ] TABLE_LOCK~0"},
-    {115, "[ 115 ] FEED_STEP_MULTI~0.209"},
-    {139, "[ 139 ] M1_MOTOR_STOP_DELAY~5000"},
-    {144, "[ 144 ] MOVE_STYLE~1"},
-    {198, "[ 198 ] Weight_Label~1"}
-};
+const DefaultLine Defaults[] = {{6, "[ 6  ] ZOET_TIME~4"},
+                                {20, "[ 20 ] M4Steps~10000"},
+                                {21, "[ 21 ] M4Speed~1000"},
+                                {39, "[ 39 ] ALLOWED_DD~0"},
+                                {62, "[ 62 ] BOT_H_AVG~43.5"},
+                                {90, "[ 90 ] STAR~50.0"},
+                                {91, "[ 91 ] UPPER~50.0"},
+                                {114, "[ 114 ] TABLE_LOCK~0"},
+                                {115, "[ 115 ] FEED_STEP_MULTI~0.209"},
+                                {139, "[ 139 ] M1_MOTOR_STOP_DELAY~5000"},
+                                {144, "[ 144 ] MOVE_STYLE~1"},
+                                {198, "[ 198 ] Weight_Label~1"}};
 
 // The built-in bruting cycle: threshold, M1 ratio, M2 ratio, off-time multiplier, feed steps.
 struct CycleRow {
     double Threshold, M1, M2, OffTime, FeedSteps;
 };
 const CycleRow DefaultCycle[8] = {
-    {1000, 0.3, 1, 1, 16},  {15, 0.5, 0.9, 1, 16},   {10, 0.6, 0.9, 1, 16},
-    {6, 0.8, 0.7, 1.3, 16}, {4, 1, 0.5, 1.5, 16},    {3, 1.2, 0.3, 2, 16},
-    {2, 1.8, 0.1, 2.5, 16}, {1, 2, 0.02, 100000, 16},
+    {1000, 0.3, 1, 1, 16}, {15, 0.5, 0.9, 1, 16}, {10, 0.6, 0.9, 1, 16},  {6, 0.8, 0.7, 1.3, 16},
+    {4, 1, 0.5, 1.5, 16},  {3, 1.2, 0.3, 2, 16},  {2, 1.8, 0.1, 2.5, 16}, {1, 2, 0.02, 100000, 16},
 };
 
-bool ReadBytes(const QString& path, QByteArray& bytes) {
-    return textfile::ReadRegularFile(path, bytes);
-}
+bool ReadBytes(const QString& path, QByteArray& bytes) { return textfile::ReadRegularFile(path, bytes); }
 
 // A file whose write bits are all off is read-only for the operator, whoever runs the program.
 bool ReadOnlyFile(const QString& path) {
     const QFileInfo fi(path);
     if (!fi.exists()) return false;
-    const auto w = QFileDevice::WriteOwner | QFileDevice::WriteGroup |
-                   QFileDevice::WriteOther;
+    const auto w = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return (fi.permissions() & w) == 0;
 }
 
@@ -94,9 +87,8 @@ QStringList DefaultLines(Station& st) {
 bool WriteWithRetry(Station& st, const QString& path, const QByteArray& bytes, bool saving) {
     for (;;) {
         if (TryWrite(path, bytes)) return true;
-        const PromptAnswer a = st.Ask().Ask(saving ? ReadOnlySaveText : ReadOnlyText,
-                                            InformationTitle, PromptIcon::Information,
-                                            PromptButtons::OkCancel);
+        const PromptAnswer a = st.Ask().Ask(saving ? ReadOnlySaveText : ReadOnlyText, InformationTitle,
+                                            PromptIcon::Information, PromptButtons::OkCancel);
         if (a != PromptAnswer::Ok) {
             st.Ask().Message(
                 QString("Settings not saved: %1 was left as it was.").arg(QDir::toNativeSeparators(path)),
@@ -156,7 +148,8 @@ bool KeepBadCopy(Station& st, QString* copyPath) {
 void SweepStaleTemporaries(Station& st) {
     const QDir dir(QFileInfo(RegisterPath(st)).absolutePath());
     static const QRegularExpression temporary("^(Regis|RegBACK)\\.OVK\\.[A-Za-z0-9]{6}$");
-    for (const QFileInfo& fi : dir.entryInfoList({"Regis.OVK.*", "RegBACK.OVK.*"}, QDir::Files | QDir::Hidden))
+    for (const QFileInfo& fi :
+         dir.entryInfoList({"Regis.OVK.*", "RegBACK.OVK.*"}, QDir::Files | QDir::Hidden))
         if (temporary.match(fi.fileName()).hasMatch()) QFile::remove(fi.absoluteFilePath());
 }
 
@@ -170,8 +163,9 @@ void ReplaceDamagedRegister(Station& st, const QString& why, const QStringList& 
     const QString path = RegisterPath(st);
     QString bad;
     if (!KeepBadCopy(st, &bad)) {
-        ReportFileProblem(st, Quoted(st, path) + ": " + why + "; no copy of it could be kept, so it was left as it is",
-                          InformationTitle);
+        ReportFileProblem(
+            st, Quoted(st, path) + ": " + why + "; no copy of it could be kept, so it was left as it is",
+            InformationTitle);
         return;
     }
     QByteArray backup;
@@ -187,8 +181,9 @@ void ReplaceDamagedRegister(Station& st, const QString& why, const QStringList& 
             if (kept[i].isEmpty()) kept[i] = tmpl[i];
         for (int i = counted; i < LineCount; ++i) kept << tmpl[i];
         replacement = LinesToBytes(kept);
-        outcome = QString("no whole backup: its %1 lines were kept and lines %1 to %2 take the template "
-                          "values")
+        outcome = QString(
+                      "no whole backup: its %1 lines were kept and lines %1 to %2 take the template "
+                      "values")
                       .arg(counted)
                       .arg(LineCount - 1);
     } else {
@@ -197,9 +192,9 @@ void ReplaceDamagedRegister(Station& st, const QString& why, const QStringList& 
         outcome = "no whole backup: the built-in default lines were written (calibrate once again)";
     }
     if (!WriteWithRetry(st, path, replacement, false)) return;
-    ReportFileProblem(st, Quoted(st, path) + ": " + why + "; " + outcome + "; the file read is kept as " +
-                              Quoted(st, bad),
-                      InformationTitle);
+    ReportFileProblem(
+        st, Quoted(st, path) + ": " + why + "; " + outcome + "; the file read is kept as " + Quoted(st, bad),
+        InformationTitle);
 }
 
 }  // namespace
@@ -227,10 +222,10 @@ void UpgradeRegister(Station& st) {
     if (counted < LineCount && !OlderRegister(lines, counted, endsWithLineEnd, tmpl)) {
         // A last line without its end was cut inside: only the whole lines before it count.
         const int whole = endsWithLineEnd || counted == 0 ? counted : counted - 1;
-        const QString cut = counted == 0 ? QString("the file is empty")
-                                         : QString("the file was cut short after %1 whole lines of %2")
-                                               .arg(whole)
-                                               .arg(LineCount);
+        const QString cut =
+            counted == 0
+                ? QString("the file is empty")
+                : QString("the file was cut short after %1 whole lines of %2").arg(whole).arg(LineCount);
         ReplaceDamagedRegister(st, cut, lines, whole, tmpl);
         return;
     }
@@ -273,10 +268,11 @@ void LoadRegister(Station& st) {
         const bool whole = WholeBackup(st, backup);
         lines = whole ? BytesToLines(backup) : TemplateLines(st);
         lines = lines.mid(0, LineCount);
-        ReportFileProblem(st, Quoted(st, path) + ": it is not a regular file; " +
-                                  (whole ? "the settings of the backup " + Quoted(st, BackupPath(st))
-                                         : QString("the template's settings")) +
-                                  " are in use",
+        ReportFileProblem(st,
+                          Quoted(st, path) + ": it is not a regular file; " +
+                              (whole ? "the settings of the backup " + Quoted(st, BackupPath(st))
+                                     : QString("the template's settings")) +
+                              " are in use",
                           InformationTitle);
     } else if (!textfile::ReadLines(path, lines, &why)) {
         return;
@@ -298,9 +294,10 @@ void LoadRegister(Station& st) {
     }
     const QList<int> keyless = GiveMissingKeys(c.RegisterKeys, BaseTemplateLines());
     if (!keyless.isEmpty())
-        ReportFileProblem(st, Quoted(st, path) + ": lines " + LineList(keyless) +
-                                  " have no \"~\"; each keeps its text as its value and is saved with "
-                                  "the label of its place",
+        ReportFileProblem(st,
+                          Quoted(st, path) + ": lines " + LineList(keyless) +
+                              " have no \"~\"; each keeps its text as its value and is saved with "
+                              "the label of its place",
                           InformationTitle);
     ShowRegisterValues(st);
 }
@@ -313,8 +310,10 @@ void RestoreRegister(Station& st) {
     QString bad;
     const bool keepOwn = c.RestoreStage == 0 && QFileInfo(path).isFile();
     if (keepOwn && !KeepBadCopy(st, &bad)) {
-        ReportFileProblem(st, Quoted(st, path) + ": it could not be restored, because no copy of it could "
-                                  "be kept; it was left as it is",
+        ReportFileProblem(st,
+                          Quoted(st, path) +
+                              ": it could not be restored, because no copy of it could "
+                              "be kept; it was left as it is",
                           InformationTitle);
         return;
     }
@@ -337,9 +336,10 @@ void RestoreRegister(Station& st) {
         c.RestoreStage = 2;
         if (!WriteWithRetry(st, path, LinesToBytes(DefaultLines(st)), false)) return;
     } else if (keepOwn && c.RegisterLineCount != LineCount) {
-        ReportFileProblem(st, Quoted(st, path) + ": it did not hold " + QString::number(LineCount) +
-                                  " lines; the backup " + Quoted(st, backup) +
-                                  " was put back and the file read is kept as " + Quoted(st, bad),
+        ReportFileProblem(st,
+                          Quoted(st, path) + ": it did not hold " + QString::number(LineCount) +
+                              " lines; the backup " + Quoted(st, backup) +
+                              " was put back and the file read is kept as " + Quoted(st, bad),
                           InformationTitle);
     }
     QByteArray now;
@@ -352,8 +352,8 @@ bool SaveRegister(Station& st) {
     CollectRegisterValues(st);
     const int n = c.RegisterLineCount;
     if (n <= 0) {
-        st.Ask().Message("Settings not saved: no settings register has been loaded.",
-                         InformationTitle, PromptIcon::Warning);
+        st.Ask().Message("Settings not saved: no settings register has been loaded.", InformationTitle,
+                         PromptIcon::Warning);
         return false;
     }
     QStringList lines;
@@ -388,12 +388,14 @@ int SavedOverlayStyle(Station& st) {
     const QString text = RegisterValue(st, RegisterLine::GraphType);
     bool ok = false;
     const double v = num::ReadNumber(text, &ok);
-    if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767)) return num::NearestInt(v);
-    ReportFileProblem(st, QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
-                                  "first style is in use")
-                              .arg(FileLabel(st, RegisterPath(st)))
-                              .arg(RegisterLine::GraphType)
-                              .arg(Excerpt(text)),
+    if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767))
+        return num::NearestInt(v);
+    ReportFileProblem(st,
+                      QString("\"%1\": line %2 holds the overlay style \"%3\", which no style has; the "
+                              "first style is in use")
+                          .arg(FileLabel(st, RegisterPath(st)))
+                          .arg(RegisterLine::GraphType)
+                          .arg(Excerpt(text)),
                       InformationTitle);
     return 0;
 }

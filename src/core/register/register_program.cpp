@@ -16,10 +16,9 @@ using namespace reg;
 
 namespace {
 
-const int AppliedLines[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,
-                            12,  13,  18,  19,  20,  21,  52,  53,  115, 120, 121, 122,
-                            123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134,
-                            135, 139, 140, 141, 142, 145, 146, 147, 148, 151, 152, 199};
+const int AppliedLines[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  18,  19,
+                            20,  21,  52,  53,  115, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
+                            131, 132, 133, 134, 135, 139, 140, 141, 142, 145, 146, 147, 148, 151, 152, 199};
 
 int ScrollMin(Station& st, char w, const char* name) {
     auto* sb = qobject_cast<QAbstractSlider*>(FindControl(st, w, name));
@@ -75,9 +74,9 @@ bool LoadBrutingProgram(Station& st, const QString& path) {
     QStringList lines;
     QString why;
     if (!textfile::ReadLines(path, lines, &why)) {
-        st.Ask().Message("The bruting program file could not be read:\r\n" +
-                             QDir::toNativeSeparators(path) + "\r\n" + why,
-                         title, PromptIcon::Warning);
+        st.Ask().Message(
+            "The bruting program file could not be read:\r\n" + QDir::toNativeSeparators(path) + "\r\n" + why,
+            title, PromptIcon::Warning);
         return false;
     }
     QStringList keys, values;

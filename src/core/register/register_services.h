@@ -16,21 +16,21 @@ constexpr int32_t MaxFeedDelay = 100000;
 // ---- Settings register (by line position) ----
 // The lines that code addresses by name: their keys in the register file, and the one name each.
 namespace RegisterLine {
-constexpr int FeedRateUp = 2;           // FEED_RAT_UP
-constexpr int OffTime = 7;              // OFF_TIME
-constexpr int PositionStep = 18;        // POS_STEP
-constexpr int M4Dir = 19;               // M4Dir: 1 inverts the feed direction
-constexpr int M4Speed = 21;             // M4Speed: the feed pulse delay
-constexpr int GraphType = 27;           // GRAPH_TYPE: the overlay style
-constexpr int FeedStepMulti = 115;      // FEED_STEP_MULTI: microns per feed step
-constexpr int M1SpeedMin = 120;         // M1_SPEED_MIN
-constexpr int M1SpeedMax = 121;         // M1_SPEED_MAX
-constexpr int M2SpeedMin = 122;         // M2_SPEED_MIN
-constexpr int M2SpeedMax = 123;         // M2_SPEED_MAX
-constexpr int AlwaysResetTime = 136;    // ALWAYS_RESET_TIME
-constexpr int BrutingCycleFile = 149;   // BRUTING_CYCLE_FILE
-constexpr int MaximumOffTime = 151;     // MAXIMUM_OFFTIME
-constexpr int MaximumZoetTime = 152;    // MAXIMUM_ZOETTIME
+constexpr int FeedRateUp = 2;          // FEED_RAT_UP
+constexpr int OffTime = 7;             // OFF_TIME
+constexpr int PositionStep = 18;       // POS_STEP
+constexpr int M4Dir = 19;              // M4Dir: 1 inverts the feed direction
+constexpr int M4Speed = 21;            // M4Speed: the feed pulse delay
+constexpr int GraphType = 27;          // GRAPH_TYPE: the overlay style
+constexpr int FeedStepMulti = 115;     // FEED_STEP_MULTI: microns per feed step
+constexpr int M1SpeedMin = 120;        // M1_SPEED_MIN
+constexpr int M1SpeedMax = 121;        // M1_SPEED_MAX
+constexpr int M2SpeedMin = 122;        // M2_SPEED_MIN
+constexpr int M2SpeedMax = 123;        // M2_SPEED_MAX
+constexpr int AlwaysResetTime = 136;   // ALWAYS_RESET_TIME
+constexpr int BrutingCycleFile = 149;  // BRUTING_CYCLE_FILE
+constexpr int MaximumOffTime = 151;    // MAXIMUM_OFFTIME
+constexpr int MaximumZoetTime = 152;   // MAXIMUM_ZOETTIME
 }  // namespace RegisterLine
 
 QString RegisterValue(const Station& st, int line);

@@ -208,9 +208,9 @@ struct MainCopy {
     const char* Box;
 };
 const MainCopy MainCopies[] = {
-    {54, "ScMainP(0)"}, {58, "ScMainP(1)"},     {66, "ScMainP(2)"},       {70, "ScMainP(3)"},
-    {78, "ScMainP(4)"}, {74, "ScMainTbl"},      {82, "ScMainTht"},        {86, "ScMainActH"},
-    {88, "ScMainActHDash"}, {94, "ScMainTL"},   {96, "ScMainCL"},         {97, "ScMainClDash"},
+    {54, "ScMainP(0)"},     {58, "ScMainP(1)"}, {66, "ScMainP(2)"}, {70, "ScMainP(3)"},
+    {78, "ScMainP(4)"},     {74, "ScMainTbl"},  {82, "ScMainTht"},  {86, "ScMainActH"},
+    {88, "ScMainActHDash"}, {94, "ScMainTL"},   {96, "ScMainCL"},   {97, "ScMainClDash"},
 };
 
 QString Fail(QString* problem, const QString& why) {
@@ -251,111 +251,111 @@ bool SetHolder(Station& st, const Holder& h, const QString& text, QString* probl
         return false;
     }
     switch (h.Kind) {
-        case K::Scroll: {
-            auto* sb = qobject_cast<QAbstractSlider*>(w);
-            int16_t v = 0;
-            bool ok = true;
-            if (h.Line == RegisterLine::OffTime)
-                v = num::ToInt16(num::ReadNumber(text), &ok);  // the leading number, 0 when none
-            else
-                ok = ToInt16Value(text, v);
-            if (!sb || !ok) {
-                Fail(problem, "not a number");
-                return false;
-            }
-            if (v < sb->minimum() || v > sb->maximum()) {
-                sb->setValue(std::clamp<int>(v, sb->minimum(), sb->maximum()));
-                Fail(problem, QString("outside %1..%2").arg(sb->minimum()).arg(sb->maximum()));
-                return false;
-            }
-            sb->setValue(v);
-            return true;
-        }
-        case K::Check: {
-            auto* cb = qobject_cast<QCheckBox*>(w);
-            int16_t v = 0;
-            if (!cb || !ToInt16Value(text, v) || v < 0 || v > 2) {
-                Fail(problem, "not 0 or 1");
-                return false;
-            }
-            if (v == 2) cb->setTristate(true);
-            cb->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
-            return true;
-        }
-        case K::ListIndex: {
-            auto* cmb = qobject_cast<QComboBox*>(w);
-            int16_t v = 0;
-            if (!cmb || !ToInt16Value(text, v) || v < -1 || v >= cmb->count()) {
-                Fail(problem, "not a position in the list");
-                return false;
-            }
-            cmb->setCurrentIndex(v);
-            return true;
-        }
-        case K::Text: {
-            if (auto* le = qobject_cast<QLineEdit*>(w)) {
-                le->setText(text);
-                return true;
-            }
-            if (auto* cmb = qobject_cast<QComboBox*>(w)) {
-                const int i = cmb->findText(text);
-                if (i >= 0) {
-                    cmb->setCurrentIndex(i);
-                    if (cmb->isEditable()) cmb->setEditText(text);
-                    return true;
-                }
-                if (cmb->isEditable()) {
-                    cmb->setEditText(text);
-                    return true;
-                }
-                Fail(problem, "not in the list");
-                return false;
-            }
-            Fail(problem, "no text control");
+    case K::Scroll: {
+        auto* sb = qobject_cast<QAbstractSlider*>(w);
+        int16_t v = 0;
+        bool ok = true;
+        if (h.Line == RegisterLine::OffTime)
+            v = num::ToInt16(num::ReadNumber(text), &ok);  // the leading number, 0 when none
+        else
+            ok = ToInt16Value(text, v);
+        if (!sb || !ok) {
+            Fail(problem, "not a number");
             return false;
         }
-        case K::Caption: {
-            auto* lb = qobject_cast<QLabel*>(w);
-            if (!lb) return false;
-            lb->setText(text);
+        if (v < sb->minimum() || v > sb->maximum()) {
+            sb->setValue(std::clamp<int>(v, sb->minimum(), sb->maximum()));
+            Fail(problem, QString("outside %1..%2").arg(sb->minimum()).arg(sb->maximum()));
+            return false;
+        }
+        sb->setValue(v);
+        return true;
+    }
+    case K::Check: {
+        auto* cb = qobject_cast<QCheckBox*>(w);
+        int16_t v = 0;
+        if (!cb || !ToInt16Value(text, v) || v < 0 || v > 2) {
+            Fail(problem, "not 0 or 1");
+            return false;
+        }
+        if (v == 2) cb->setTristate(true);
+        cb->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
+        return true;
+    }
+    case K::ListIndex: {
+        auto* cmb = qobject_cast<QComboBox*>(w);
+        int16_t v = 0;
+        if (!cmb || !ToInt16Value(text, v) || v < -1 || v >= cmb->count()) {
+            Fail(problem, "not a position in the list");
+            return false;
+        }
+        cmb->setCurrentIndex(v);
+        return true;
+    }
+    case K::Text: {
+        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+            le->setText(text);
             return true;
         }
-        case K::Progress: {
-            auto* pb = qobject_cast<QProgressBar*>(w);
-            double v = 0;
-            if (!pb || !WholeNumber(text, v)) {
-                Fail(problem, "not a number");
-                return false;
+        if (auto* cmb = qobject_cast<QComboBox*>(w)) {
+            const int i = cmb->findText(text);
+            if (i >= 0) {
+                cmb->setCurrentIndex(i);
+                if (cmb->isEditable()) cmb->setEditText(text);
+                return true;
             }
-            const float f = static_cast<float>(v);
-            const int n = num::NearestInt(f);
-            if (n < pb->minimum() || n > pb->maximum()) {
-                Fail(problem, QString("outside %1..%2").arg(pb->minimum()).arg(pb->maximum()));
-                return false;
+            if (cmb->isEditable()) {
+                cmb->setEditText(text);
+                return true;
             }
-            pb->setProperty("SingleValue", f);
-            pb->setValue(n);
-            return true;
+            Fail(problem, "not in the list");
+            return false;
         }
-        case K::Colour: {
-            auto* line = qobject_cast<GuideLine*>(w);
-            double v = 0;
-            if (!line || !WholeNumber(text, v) || v < INT32_MIN || v > INT32_MAX) {
-                Fail(problem, "not a colour");
-                return false;
-            }
-            line->SetBorderColor(static_cast<int32_t>(num::Nearest(v)));
-            return true;
+        Fail(problem, "no text control");
+        return false;
+    }
+    case K::Caption: {
+        auto* lb = qobject_cast<QLabel*>(w);
+        if (!lb) return false;
+        lb->setText(text);
+        return true;
+    }
+    case K::Progress: {
+        auto* pb = qobject_cast<QProgressBar*>(w);
+        double v = 0;
+        if (!pb || !WholeNumber(text, v)) {
+            Fail(problem, "not a number");
+            return false;
         }
-        case K::Property: {
-            int16_t v = 0;
-            if (!ToInt16Value(text, v)) {
-                Fail(problem, "not a number");
-                return false;
-            }
-            w->setProperty(h.Name, static_cast<int>(v));
-            return true;
+        const float f = static_cast<float>(v);
+        const int n = num::NearestInt(f);
+        if (n < pb->minimum() || n > pb->maximum()) {
+            Fail(problem, QString("outside %1..%2").arg(pb->minimum()).arg(pb->maximum()));
+            return false;
         }
+        pb->setProperty("SingleValue", f);
+        pb->setValue(n);
+        return true;
+    }
+    case K::Colour: {
+        auto* line = qobject_cast<GuideLine*>(w);
+        double v = 0;
+        if (!line || !WholeNumber(text, v) || v < INT32_MIN || v > INT32_MAX) {
+            Fail(problem, "not a colour");
+            return false;
+        }
+        line->SetBorderColor(static_cast<int32_t>(num::Nearest(v)));
+        return true;
+    }
+    case K::Property: {
+        int16_t v = 0;
+        if (!ToInt16Value(text, v)) {
+            Fail(problem, "not a number");
+            return false;
+        }
+        w->setProperty(h.Name, static_cast<int>(v));
+        return true;
+    }
     }
     return false;
 }
@@ -364,40 +364,40 @@ QString HolderText(Station& st, const Holder& h) {
     QWidget* w = HolderControl(st, h);
     if (!w) return RegisterValue(st, h.Line);
     switch (h.Kind) {
-        case K::Scroll:
-            if (auto* sb = qobject_cast<QAbstractSlider*>(w)) return QString::number(sb->value());
-            break;
-        case K::Check:
-            if (auto* cb = qobject_cast<QCheckBox*>(w)) {
-                const auto s = cb->checkState();
-                return s == Qt::Unchecked ? "0" : s == Qt::Checked ? "1" : "2";
-            }
-            break;
-        case K::ListIndex:
-            if (auto* cmb = qobject_cast<QComboBox*>(w)) return QString::number(cmb->currentIndex());
-            break;
-        case K::Text:
-            if (auto* le = qobject_cast<QLineEdit*>(w)) return le->text();
-            if (auto* cmb = qobject_cast<QComboBox*>(w)) return cmb->currentText();
-            break;
-        case K::Caption:
-            if (auto* lb = qobject_cast<QLabel*>(w)) return lb->text();
-            break;
-        case K::Progress:
-            if (auto* pb = qobject_cast<QProgressBar*>(w)) {
-                const QVariant single = pb->property("SingleValue");
-                if (single.isValid() && num::NearestInt(single.toFloat()) == pb->value())
-                    return SingleText(single.toFloat());
-                return QString::number(pb->value());
-            }
-            break;
-        case K::Colour:
-            if (auto* line = qobject_cast<GuideLine*>(w)) return QString::number(line->BorderColor());
-            break;
-        case K::Property: {
-            const QVariant v = w->property(h.Name);
-            return QString::number(v.isValid() ? v.toInt() : 0);
+    case K::Scroll:
+        if (auto* sb = qobject_cast<QAbstractSlider*>(w)) return QString::number(sb->value());
+        break;
+    case K::Check:
+        if (auto* cb = qobject_cast<QCheckBox*>(w)) {
+            const auto s = cb->checkState();
+            return s == Qt::Unchecked ? "0" : s == Qt::Checked ? "1" : "2";
         }
+        break;
+    case K::ListIndex:
+        if (auto* cmb = qobject_cast<QComboBox*>(w)) return QString::number(cmb->currentIndex());
+        break;
+    case K::Text:
+        if (auto* le = qobject_cast<QLineEdit*>(w)) return le->text();
+        if (auto* cmb = qobject_cast<QComboBox*>(w)) return cmb->currentText();
+        break;
+    case K::Caption:
+        if (auto* lb = qobject_cast<QLabel*>(w)) return lb->text();
+        break;
+    case K::Progress:
+        if (auto* pb = qobject_cast<QProgressBar*>(w)) {
+            const QVariant single = pb->property("SingleValue");
+            if (single.isValid() && num::NearestInt(single.toFloat()) == pb->value())
+                return SingleText(single.toFloat());
+            return QString::number(pb->value());
+        }
+        break;
+    case K::Colour:
+        if (auto* line = qobject_cast<GuideLine*>(w)) return QString::number(line->BorderColor());
+        break;
+    case K::Property: {
+        const QVariant v = w->property(h.Name);
+        return QString::number(v.isValid() ? v.toInt() : 0);
+    }
     }
     return RegisterValue(st, h.Line);
 }
@@ -426,17 +426,17 @@ using namespace reg;
 
 QWidget* RegisterHolderWindow(Station& st, char holder) {
     switch (holder) {
-        case 'E': return &st.windows.Get<Auto_Form10>(st);
-        case 'G': return &st.windows.Get<Auto_Form12>(st);
-        default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, true) : nullptr;
+    case 'E': return &st.windows.Get<Auto_Form10>(st);
+    case 'G': return &st.windows.Get<Auto_Form12>(st);
+    default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, true) : nullptr;
     }
 }
 
 QWidget* MadeRegisterHolderWindow(Station& st, char holder) {
     switch (holder) {
-        case 'E': return st.windows.Find<Auto_Form10>();
-        case 'G': return st.windows.Find<Auto_Form12>();
-        default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, false) : nullptr;
+    case 'E': return st.windows.Find<Auto_Form10>();
+    case 'G': return st.windows.Find<Auto_Form12>();
+    default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, false) : nullptr;
     }
 }
 
@@ -491,9 +491,11 @@ void ShowRegisterValues(Station& st) {
                                   problems.join("; "),
                               InformationTitle);
         else
-            st.Ask().Message("These settings register lines hold values that cannot be shown; the "
-                             "windows keep their own values:\r\n" + problems.join("\r\n"),
-                             InformationTitle, PromptIcon::Warning);
+            st.Ask().Message(
+                "These settings register lines hold values that cannot be shown; the "
+                "windows keep their own values:\r\n" +
+                    problems.join("\r\n"),
+                InformationTitle, PromptIcon::Warning);
     }
 }
 

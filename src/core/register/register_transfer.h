@@ -47,8 +47,8 @@ QString SingleText(float x);
 
 // Sets the speed ranges of the bruting panel's MOne and MTwo from four texts; false when one is
 // not a number (the ranges then stay).
-bool SetSpeedRanges(Station& st, const QString& m1Min, const QString& m1Max,
-                    const QString& m2Min, const QString& m2Max);
+bool SetSpeedRanges(Station& st, const QString& m1Min, const QString& m1Max, const QString& m2Min,
+                    const QString& m2Max);
 
 // MoveStepSize and FineStep from the side panel's move-step list.
 void TakeMoveStep(Station& st);

@@ -97,8 +97,7 @@ void InitTextTables(Station& st) {
     c.ClassNames[19] = "FANC";
     QStringList items;
     if (textfile::ReadItems(st.FilePath("clasname"), items)) {
-        for (int i = 0; i < items.size() && i < 10; ++i)
-            c.ClassNames[i < 9 ? i : 18] = items[i].left(5);
+        for (int i = 0; i < items.size() && i < 10; ++i) c.ClassNames[i < 9 ? i : 18] = items[i].left(5);
     }
     if (textfile::ReadItems(st.FilePath("IDEAL"), items)) {
         for (int i = 0; i < items.size() && i < 10; ++i) c.IdealWindow[i] = num::ReadNumber(items[i]);
@@ -109,8 +108,8 @@ void InitTextTables(Station& st) {
     const QString girdles[8] = {"EX.THIN", "V. THiN", "THIN   ", "MEDIUM ",
                                 "S.THICK", "THICK  ", "V.THICK", "EX.THIK"};
     for (int i = 0; i < 8; ++i) c.GirdleNames[i] = girdles[i];
-    const QString words[9] = {"V.LARGE", "LARGE", "MEDIUM ", "SMALL", "V.SMALL",
-                              "SMALL", "MEDIUM ", "LARGE", "V.LARGE"};
+    const QString words[9] = {"V.LARGE", "LARGE",   "MEDIUM ", "SMALL",  "V.SMALL",
+                              "SMALL",   "MEDIUM ", "LARGE",   "V.LARGE"};
     for (int i = 0; i < 9; ++i) c.SizeWords[i] = words[i];
 }
 

@@ -24,15 +24,15 @@ public:
 
     // Video menu items of the measuring view.
     QMenu* mnuVideo = nullptr;
-    QAction* freez = nullptr;    // "&Freeze" / "Un&Freeze"
-    QAction* grba = nullptr;     // "&Grab"
-    QAction* prviu = nullptr;    // "&Live" / "&Preview"
-    QAction* autopr1 = nullptr;  // "&Real Image"
-    QAction* ae0 = nullptr;      // "&Brt-1" / "&Brt-2"
-    QAction* setwin = nullptr;   // "&Set-Window"
-    QAction* videt = nullptr;    // "&Video_Settings"
-    QAction* imgset = nullptr;   // "&Img-Set(Don't Disturb)"
-    QAction* colorsel = nullptr; // "&Color_Selection"
+    QAction* freez = nullptr;     // "&Freeze" / "Un&Freeze"
+    QAction* grba = nullptr;      // "&Grab"
+    QAction* prviu = nullptr;     // "&Live" / "&Preview"
+    QAction* autopr1 = nullptr;   // "&Real Image"
+    QAction* ae0 = nullptr;       // "&Brt-1" / "&Brt-2"
+    QAction* setwin = nullptr;    // "&Set-Window"
+    QAction* videt = nullptr;     // "&Video_Settings"
+    QAction* imgset = nullptr;    // "&Img-Set(Don't Disturb)"
+    QAction* colorsel = nullptr;  // "&Color_Selection"
 
     // The still shown instead of the live video (frozen view, preview); null while live.
     QImage BackgroundPicture;

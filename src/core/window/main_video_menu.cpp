@@ -17,7 +17,9 @@ void ShowStill(Station& st, bool frozen) {
 
 QString FreezeCaption(const Station& st) { return st.measurement.ViewFrozen ? "Un&Freeze" : "&Freeze"; }
 
-QString BrightnessCaption(const Station& st) { return st.measurement.MeasuringBrightnessOn ? "&Brt-2" : "&Brt-1"; }
+QString BrightnessCaption(const Station& st) {
+    return st.measurement.MeasuringBrightnessOn ? "&Brt-2" : "&Brt-1";
+}
 
 void FreezeClick(Station& st) {
     main1& w = GetMain1(st);
@@ -69,9 +71,7 @@ void LivePreviewTick(Station& st) {
     RedrawPlanOutlines(st);
 }
 
-void PreviewTick(Station& st) {
-    LivePreviewTick(st);
-}
+void PreviewTick(Station& st) { LivePreviewTick(st); }
 
 void RealImageClick(Station& st) {
     GetMain1(st);

@@ -15,7 +15,8 @@ bool UsesVertex(const MeshFace& f, int v) { return f.cornerA == v || f.cornerB =
 template <typename Table>
 int16_t FindByName(const Table& table, int first, int last, const QString& name) {
     for (int i = first; i <= last; ++i)
-        if (i >= 1 && NameText(table[i].name).compare(name, Qt::CaseInsensitive) == 0) return static_cast<int16_t>(i);
+        if (i >= 1 && NameText(table[i].name).compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int16_t>(i);
     return 0;
 }
 
@@ -41,7 +42,8 @@ int16_t CopyMesh(Scene& s, int16_t p) {
     const SceneMesh& src = s.Meshes[p];
     SceneMesh& dst = s.Meshes[r];
     const int offset = dst.firstVertex - src.firstVertex;
-    for (int k = 0; k < src.vertexCount; ++k) s.VertexPool[dst.firstVertex + k] = s.VertexPool[src.firstVertex + k];
+    for (int k = 0; k < src.vertexCount; ++k)
+        s.VertexPool[dst.firstVertex + k] = s.VertexPool[src.firstVertex + k];
     for (int k = 0; k < src.faceCount; ++k) {
         MeshFace f = s.FacePool[src.firstFace + k];
         // A corner 0 names no vertex and stays 0.
@@ -136,7 +138,8 @@ void CleanMesh(Scene& s, int16_t p) {
 void TransformMeshVertices(Scene& s, int16_t p, const Matrix4& matrix) {
     if (!s.IsLiveMesh(p)) return;
     const SceneMesh& m = s.Meshes[p];
-    for (int k = m.firstVertex; k <= LastVertex(m); ++k) s.VertexPool[k] = MatrixTransformPoint(s.VertexPool[k], matrix);
+    for (int k = m.firstVertex; k <= LastVertex(m); ++k)
+        s.VertexPool[k] = MatrixTransformPoint(s.VertexPool[k], matrix);
 }
 
 Vector3 MeshMaxCorner(const Scene& s, int16_t p) {
@@ -192,7 +195,8 @@ void ColorMesh(Scene& s, int16_t p, const SceneColor& color, float shade) {
 }
 
 void ColorAllMeshes(Scene& s, const SceneColor& color, float shade) {
-    for (int i = s.Counts.firstMesh; i <= s.LastMesh(); ++i) ColorMesh(s, static_cast<int16_t>(i), color, shade);
+    for (int i = s.Counts.firstMesh; i <= s.LastMesh(); ++i)
+        ColorMesh(s, static_cast<int16_t>(i), color, shade);
 }
 
 int16_t FindMeshByName(const Scene& s, const QString& name) {

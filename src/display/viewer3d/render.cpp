@@ -18,7 +18,8 @@ int FirstFace(const SceneMesh& m) { return std::max<int>(m.firstFace, 0); }
 bool InPool(int i) { return i >= 0 && i <= PoolLast; }
 
 Vector3 Centroid(const Vector3& a, const Vector3& b, const Vector3& c) {
-    return MakeVector3((double(a.x) + b.x + c.x) / 3, (double(a.y) + b.y + c.y) / 3, (double(a.z) + b.z + c.z) / 3);
+    return MakeVector3((double(a.x) + b.x + c.x) / 3, (double(a.y) + b.y + c.y) / 3,
+                       (double(a.z) + b.z + c.z) / 3);
 }
 
 Vector3 FaceNormal(const Vector3& w0, const Vector3& w1, const Vector3& w2) {
@@ -26,16 +27,17 @@ Vector3 FaceNormal(const Vector3& w0, const Vector3& w1, const Vector3& w2) {
 }
 
 bool KnownRasterOp(int16_t code) {
-    return code == CopyPen || code == MergePen || code == InvertDestination || code == NotXorPen || code == XorPen;
+    return code == CopyPen || code == MergePen || code == InvertDestination || code == NotXorPen ||
+           code == XorPen;
 }
 
 QPainter::CompositionMode CompositionOf(int16_t code) {
     switch (code) {
-        case MergePen: return QPainter::RasterOp_SourceOrDestination;
-        case InvertDestination: return QPainter::RasterOp_NotDestination;
-        case NotXorPen: return QPainter::RasterOp_NotSourceXorDestination;
-        case XorPen: return QPainter::RasterOp_SourceXorDestination;
-        default: return QPainter::CompositionMode_Source;
+    case MergePen: return QPainter::RasterOp_SourceOrDestination;
+    case InvertDestination: return QPainter::RasterOp_NotDestination;
+    case NotXorPen: return QPainter::RasterOp_NotSourceXorDestination;
+    case XorPen: return QPainter::RasterOp_SourceXorDestination;
+    default: return QPainter::CompositionMode_Source;
     }
 }
 
@@ -121,8 +123,8 @@ void ProjectVertices(Scene& s, int16_t camera, const RenderView& view) {
     const QPointF centre = view.viewFlag == 1 ? view.sideCentre : view.topCentre;
     const double cx = centre.x(), cy = centre.y();
     const double scale = cx > cy ? cx : cy;
-    const Matrix4 m = ProjectionMatrix(s, double(c.tanHalfFov) * c.nearPlane, c.nearPlane, c.farPlane, scale, scale,
-                                       cx, cy, c.orthographic, c.orthoScale);
+    const Matrix4 m = ProjectionMatrix(s, double(c.tanHalfFov) * c.nearPlane, c.nearPlane, c.farPlane, scale,
+                                       scale, cx, cy, c.orthographic, c.orthoScale);
     for (int i = s.Counts.firstMesh; i <= s.LastMesh(); ++i) {
         const SceneMesh& mesh = s.Meshes[i];
         if (mesh.visible != On) continue;
@@ -153,7 +155,8 @@ int CullAndSortFaces(Scene& s, int16_t camera) {
             for (int j = 0; j < 3 && keep; ++j) {
                 const Vector3& sv = s.ScreenVertices[corner[j]];
                 // Inside the depth range; a corner that is not finite culls its face.
-                keep = sv.z > 0 && sv.z < 1 && IsFiniteVector3(sv) && IsFiniteVector3(s.WorldVertices[corner[j]]);
+                keep = sv.z > 0 && sv.z < 1 && IsFiniteVector3(sv) &&
+                       IsFiniteVector3(s.WorldVertices[corner[j]]);
                 if (keep && !ortho) {
                     const Vector3& cv = s.CameraVertices[corner[j]];
                     const double limit = double(c.tanHalfFov) * cv.z;
@@ -166,7 +169,8 @@ int CullAndSortFaces(Scene& s, int16_t camera) {
             const Vector3& w2 = s.WorldVertices[corner[2]];
             const Vector3 centre = Centroid(w0, w1, w2);
             const Vector3 nrm = FaceNormal(w0, w1, w2);
-            const bool facing = c.doubleSided == On || CosAngle3(SubtractVector3(c.position, centre), nrm) > 0 ||
+            const bool facing = c.doubleSided == On ||
+                                CosAngle3(SubtractVector3(c.position, centre), nrm) > 0 ||
                                 (ortho && CosAngle3(o, nrm) > 0);
             if (!facing) continue;
             s.DepthKeys[k] = -(s.ScreenVertices[corner[0]].z + s.ScreenVertices[corner[1]].z +
@@ -236,50 +240,49 @@ void DrawFaces(Scene& s, ScenePicture& picture, int16_t camera, const RenderView
     };
     const int style = view.drawStyle;
     switch (style) {
-        case Wireframe:
-            SetDrawMode(picture, view.overlayDrawMode);
-            picture.Outline = true;
-            picture.Filled = false;
-            break;
-        case Solid:
-            SetDrawMode(picture, view.overlayDrawMode);
-            picture.Outline = true;
-            picture.Filled = true;
-            listed([&](int16_t f) { s.FaceColors[f] = s.FacePool[f].color; });
-            picture.ForeColor = Qt::white;
-            break;
-        case Shaded:
-        case ShadedMerge:
-            SetDrawMode(picture, style == Shaded ? view.overlayDrawMode : int16_t(MergePen));
-            picture.Outline = false;
-            picture.Filled = true;
-            shadeFaces();
-            break;
-        case InvertedOutline:
-            SetDrawMode(picture, InvertDestination);
-            picture.Outline = true;
-            picture.Filled = false;
-            break;
-        case VertexShading:
-            SetDrawMode(picture, CopyPen);
-            listed([&](int16_t f) {
-                const MeshFace& face = s.FacePool[f];
-                for (int16_t k : {face.cornerA, face.cornerB, face.cornerC}) s.VertexNormals[k] = {};
-            });
-            listed([&](int16_t f) {
-                const MeshFace& face = s.FacePool[f];
-                const Vector3 n = FaceNormal(world(face.cornerA), world(face.cornerB), world(face.cornerC));
-                for (int16_t k : {face.cornerA, face.cornerB, face.cornerC})
-                    s.VertexNormals[k] = AddVector3(s.VertexNormals[k], n);
-            });
-            listed([&](int16_t f) {
-                const MeshFace& face = s.FacePool[f];
-                for (int16_t k : {face.cornerA, face.cornerB, face.cornerC})
-                    s.VertexColors[k] = ShadeFace(s, s.VertexPool[k], s.VertexNormals[k], f, camera);
-            });
-            return;
-        default:
-            break;
+    case Wireframe:
+        SetDrawMode(picture, view.overlayDrawMode);
+        picture.Outline = true;
+        picture.Filled = false;
+        break;
+    case Solid:
+        SetDrawMode(picture, view.overlayDrawMode);
+        picture.Outline = true;
+        picture.Filled = true;
+        listed([&](int16_t f) { s.FaceColors[f] = s.FacePool[f].color; });
+        picture.ForeColor = Qt::white;
+        break;
+    case Shaded:
+    case ShadedMerge:
+        SetDrawMode(picture, style == Shaded ? view.overlayDrawMode : int16_t(MergePen));
+        picture.Outline = false;
+        picture.Filled = true;
+        shadeFaces();
+        break;
+    case InvertedOutline:
+        SetDrawMode(picture, InvertDestination);
+        picture.Outline = true;
+        picture.Filled = false;
+        break;
+    case VertexShading:
+        SetDrawMode(picture, CopyPen);
+        listed([&](int16_t f) {
+            const MeshFace& face = s.FacePool[f];
+            for (int16_t k : {face.cornerA, face.cornerB, face.cornerC}) s.VertexNormals[k] = {};
+        });
+        listed([&](int16_t f) {
+            const MeshFace& face = s.FacePool[f];
+            const Vector3 n = FaceNormal(world(face.cornerA), world(face.cornerB), world(face.cornerC));
+            for (int16_t k : {face.cornerA, face.cornerB, face.cornerC})
+                s.VertexNormals[k] = AddVector3(s.VertexNormals[k], n);
+        });
+        listed([&](int16_t f) {
+            const MeshFace& face = s.FacePool[f];
+            for (int16_t k : {face.cornerA, face.cornerB, face.cornerC})
+                s.VertexColors[k] = ShadeFace(s, s.VertexPool[k], s.VertexNormals[k], f, camera);
+        });
+        return;
+    default: break;
     }
     // 3. Every listed face as one polygon, outlined and filled in the pen colour.
     if (picture.Image.isNull() || s.DrawList[0] == 0) return;

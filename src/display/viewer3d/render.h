@@ -23,23 +23,23 @@ enum RasterOp : int16_t {
 
 // A picture surface that keeps what is drawn and its drawing settings between calls.
 struct ScenePicture {
-    QImage Image;                     // RGB32; the colour key is the see-through colour
-    QColor ForeColor = Qt::black;     // pen colour (also the fill colour of the faces)
-    int DrawWidth = 1;                // pen width in pixels
-    int16_t DrawMode = CopyPen;       // raster operation
-    bool Outline = true;              // polygons get an outline
-    bool Filled = false;              // polygons are filled
+    QImage Image;                  // RGB32; the colour key is the see-through colour
+    QColor ForeColor = Qt::black;  // pen colour (also the fill colour of the faces)
+    int DrawWidth = 1;             // pen width in pixels
+    int16_t DrawMode = CopyPen;    // raster operation
+    bool Outline = true;           // polygons get an outline
+    bool Filled = false;           // polygons are filled
 };
 
 // What the renderer reads from the rest of the station.
 struct RenderView {
-    int16_t viewFlag = 1;              // 1 side view, 0 top view
-    QPointF sideCentre{384, 288};      // calibrated image centre of the side view
-    QPointF topCentre{384, 288};       // and of the top view
-    double overlayZoom = 1;            // factor on screen coordinates when filling
-    int16_t overlayDrawMode = CopyPen; // the operator's raster operation (13, 10, 7)
-    int drawStyle = 0;                 // 0..5
-    int shapeType = 1;                 // shape of the current plan
+    int16_t viewFlag = 1;                  // 1 side view, 0 top view
+    QPointF sideCentre{384, 288};          // calibrated image centre of the side view
+    QPointF topCentre{384, 288};           // and of the top view
+    double overlayZoom = 1;                // factor on screen coordinates when filling
+    int16_t overlayDrawMode = CopyPen;     // the operator's raster operation (13, 10, 7)
+    int drawStyle = 0;                     // 0..5
+    int shapeType = 1;                     // shape of the current plan
     std::array<QColor, 3> objectColors{};  // overlay colour objects 0..2
 };
 

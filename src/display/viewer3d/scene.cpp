@@ -37,12 +37,12 @@ void SetName(SceneName& n, const QString& text) {
 
 QString SceneErrorText(int16_t code) {
     switch (code) {
-        case MeshMemoryError: return QStringLiteral("Unable to allocate memory for mesh!");
-        case CameraMemoryError: return QStringLiteral("Unable to allocate memory for camera!");
-        case LightMemoryError: return QStringLiteral("Unable to allocate memory for light!");
-        case ProjectionError: return QString();
-        case LightSettingsError: return QStringLiteral("Bad light settings!");
-        default: return QStringLiteral("Unknown error!");
+    case MeshMemoryError: return QStringLiteral("Unable to allocate memory for mesh!");
+    case CameraMemoryError: return QStringLiteral("Unable to allocate memory for camera!");
+    case LightMemoryError: return QStringLiteral("Unable to allocate memory for light!");
+    case ProjectionError: return QString();
+    case LightSettingsError: return QStringLiteral("Bad light settings!");
+    default: return QStringLiteral("Unknown error!");
     }
 }
 
@@ -95,7 +95,8 @@ void CloseGap(Table& table, int p, int last) {
 }  // namespace
 
 int16_t FindVertexRoom(const Scene& s, int n) {
-    return FindRoom(s, n, [](const SceneMesh& m) { return std::pair<int, int>(m.firstVertex, m.vertexCount); });
+    return FindRoom(s, n,
+                    [](const SceneMesh& m) { return std::pair<int, int>(m.firstVertex, m.vertexCount); });
 }
 
 int16_t FindFaceRoom(const Scene& s, int n) {

@@ -61,7 +61,8 @@ SceneColor ShadeFace(Scene& s, const Vector3& q, const Vector3& n, int16_t face,
             if (light.falloffCos == light.hotspotCos)
                 ReportSceneError(s, LightSettingsError);
             else
-                spot = Limit01((double(light.falloffCos) - spot) / (double(light.falloffCos) - light.hotspotCos));
+                spot = Limit01((double(light.falloffCos) - spot) /
+                               (double(light.falloffCos) - light.hotspotCos));
         }
         const double diffuse = std::max(0.0f, CosAngle3(SubtractVector3(light.position, q), n));
         if (cam.metallic == On) {
@@ -78,8 +79,9 @@ SceneColor ShadeFace(Scene& s, const Vector3& q, const Vector3& n, int16_t face,
         }
         SceneColor part;
         if (cam.colorCorrect == On)
-            part = ScaleColor(AddColor(ScaleColor(fc.color, float(diffuse)), ScaleColor(light.color, float(h * fc.shade))),
-                              float(range * spot));
+            part = ScaleColor(
+                AddColor(ScaleColor(fc.color, float(diffuse)), ScaleColor(light.color, float(h * fc.shade))),
+                float(range * spot));
         else
             part = ScaleColor(light.color, float((diffuse + h * fc.shade) * range * spot));
         sum = AddColor(sum, part);
@@ -91,7 +93,8 @@ SceneColor ShadeFace(Scene& s, const Vector3& q, const Vector3& n, int16_t face,
         if (cam.fogFar == cam.fogNear)
             ReportSceneError(s, ProjectionError);
         else
-            fog = Limit01((double(cam.fogFar) - DistanceVector3(q, cam.position)) / (double(cam.fogFar) - cam.fogNear));
+            fog = Limit01((double(cam.fogFar) - DistanceVector3(q, cam.position)) /
+                          (double(cam.fogFar) - cam.fogNear));
     }
     if (cam.colorCorrect == On) return LerpColor(cam.atmosphereColor, sum, float(fog));
     return LerpColor(cam.atmosphereColor, LerpColor(fc.color, sum, fc.shade), float(fog));

@@ -50,10 +50,10 @@ Matrix4 TranslationMatrix(const Vector3& t) {
 Matrix4 RotationMatrix(int16_t axis, double angle) {
     const float c = F(std::cos(angle)), s = F(std::sin(angle));
     switch (axis) {
-        case 1: return MatrixFromRows({1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1});
-        case 2: return MatrixFromRows({c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1});
-        case 3: return MatrixFromRows({c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1});
-        default: return ZeroMatrix();
+    case 1: return MatrixFromRows({1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1});
+    case 2: return MatrixFromRows({c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1});
+    case 3: return MatrixFromRows({c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1});
+    default: return ZeroMatrix();
     }
 }
 
@@ -84,8 +84,7 @@ Matrix4 MatrixTimesScalar(const Matrix4& m, double f) {
 
 float Determinant2(double p, double q, double r, double s) { return F(p * s - q * r); }
 
-float Determinant3(double a, double b, double c, double d, double e, double f, double g, double h,
-                   double i) {
+float Determinant3(double a, double b, double c, double d, double e, double f, double g, double h, double i) {
     return F(a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g));
 }
 
@@ -128,7 +127,8 @@ bool IsZeroMatrix(const Matrix4& m) { return EqualMatrix(m, ZeroMatrix()) == -1;
 Vector4 MatrixTransformPointHomogeneous(const Vector3& p, const Matrix4& m) {
     const double v[4] = {p.x, p.y, p.z, 1};
     double r[4];
-    for (int j = 0; j < 4; ++j) r[j] = v[0] * At(m, 0, j) + v[1] * At(m, 1, j) + v[2] * At(m, 2, j) + v[3] * At(m, 3, j);
+    for (int j = 0; j < 4; ++j)
+        r[j] = v[0] * At(m, 0, j) + v[1] * At(m, 1, j) + v[2] * At(m, 2, j) + v[3] * At(m, 3, j);
     return {F(r[0]), F(r[1]), F(r[2]), F(r[3])};
 }
 
@@ -190,7 +190,9 @@ Vector3 ReflectVector3(const Vector3& p, const Vector3& q) {
     return ZeroVector3();
 }
 
-bool IsFiniteVector3(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool IsFiniteVector3(const Vector3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 Vector4 MakeVector4(double x, double y, double z, double w) { return {F(x), F(y), F(z), F(w)}; }
 

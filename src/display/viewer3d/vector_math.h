@@ -35,8 +35,7 @@ Matrix4 MatrixTimesScalar(const Matrix4& m, double f);
 // Inverse by cofactors; a singular (or not finite) matrix gives the zero matrix.
 Matrix4 InvertMatrix(const Matrix4& m);
 float MatrixDeterminant(const Matrix4& m);
-float Determinant3(double a, double b, double c, double d, double e, double f, double g, double h,
-                   double i);
+float Determinant3(double a, double b, double c, double d, double e, double f, double g, double h, double i);
 float Determinant2(double p, double q, double r, double s);
 int16_t EqualMatrix(const Matrix4& a, const Matrix4& b);  // -1 equal, 0 not
 bool IsZeroMatrix(const Matrix4& m);

@@ -13,9 +13,7 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 // Sub-rows per pixel row: the coverage across a row is exact, down a row it is sampled.
 constexpr int kSubRows = 16;
 
-double HalfSecond(const SimStone& s) {
-    return (s.SecondDiameter > 0 ? s.SecondDiameter : s.Diameter) / 2.0;
-}
+double HalfSecond(const SimStone& s) { return (s.SecondDiameter > 0 ? s.SecondDiameter : s.Diameter) / 2.0; }
 
 // The stone's width at height h above the table as a fraction of its girdle width, or a
 // negative number outside the stone.
@@ -71,8 +69,8 @@ double Crossing(F f, double inside, double outside) {
 // axis. The world vertical and the viewing x direction, seen in the stone's own frame, make the
 // slice of each stone height h an ellipse cut by a line; the extreme x over that chord is
 // concave in h, so a one-dimensional search finds it.
-std::optional<SilhouetteSpan> TiltedSpan(const SimStone& stone, const SimStoneHeights& hs,
-                                         double angleDeg, double z) {
+std::optional<SilhouetteSpan> TiltedSpan(const SimStone& stone, const SimStoneHeights& hs, double angleDeg,
+                                         double z) {
     const double tau = stone.TiltDeg * kDegree;
     const double phi = stone.TiltDirectionDeg * kDegree;
     const double th = angleDeg * kDegree;
@@ -130,8 +128,7 @@ void Blend(QRgb from, QRgb to, double f, double& r, double& g, double& b) {
 struct ProcAmp {
     double contrast, brightness, saturation;
     explicit ProcAmp(const VideoValues& v)
-        : contrast(v.Contrast / 128.0), brightness(v.Brightness - 128.0),
-          saturation(v.Saturation / 128.0) {}
+        : contrast(v.Contrast / 128.0), brightness(v.Brightness - 128.0), saturation(v.Saturation / 128.0) {}
     QRgb operator()(double r, double g, double b) const {
         r = (r - 128) * contrast + 128 + brightness;
         g = (g - 128) * contrast + 128 + brightness;
@@ -164,8 +161,7 @@ std::optional<SilhouetteSpan> SilhouetteAt(const SimStone& stone, const SimPlace
     const SimStoneHeights hs = StoneHeights(stone);
     const double z = placement.XLineRow - row;
     const double th = angleDeg * kDegree;
-    const double centre =
-        placement.AxisColumn + stone.OffsetX * std::cos(th) - stone.OffsetY * std::sin(th);
+    const double centre = placement.AxisColumn + stone.OffsetX * std::cos(th) - stone.OffsetY * std::sin(th);
     if (stone.TiltDeg != 0) {
         auto span = TiltedSpan(stone, hs, angleDeg, z);
         if (span) {
@@ -217,9 +213,7 @@ void SimulatedCamera::SetVideoValues(const VideoValues& values) {
     cacheValid_ = false;
 }
 
-void SimulatedCamera::SetProperty(int number, double value) {
-    PropertiesSet.push_back({number, value});
-}
+void SimulatedCamera::SetProperty(int number, double value) { PropertiesSet.push_back({number, value}); }
 
 QImage SimulatedCamera::Render(double angleDeg) const {
     const int W = std::max(1, placement_.Width), H = std::max(1, placement_.Height);

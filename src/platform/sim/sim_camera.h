@@ -18,13 +18,13 @@
 // A brilliant: a round (or oval) table, a conical crown up to the girdle, a cylindrical girdle and
 // a conical pavilion down to the culet. All heights are per cent of `Diameter`.
 struct SimStone {
-    double Diameter = 400;        // pixels, along the stone's own u axis (along x at angle 0)
-    double SecondDiameter = 0;    // pixels, along the v axis; 0 = round (the same as Diameter)
-    double TablePercent = 57;     // table width, per cent of each diameter
-    double CrownAngle = 34;       // degrees, measured across Diameter
+    double Diameter = 400;           // pixels, along the stone's own u axis (along x at angle 0)
+    double SecondDiameter = 0;       // pixels, along the v axis; 0 = round (the same as Diameter)
+    double TablePercent = 57;        // table width, per cent of each diameter
+    double CrownAngle = 34;          // degrees, measured across Diameter
     double CrownHeightPercent = -1;  // < 0: follows from table and crown angle; else given
-    double GirdlePercent = 3;     // girdle thickness
-    double PavilionAngle = 41;    // degrees, measured across Diameter
+    double GirdlePercent = 3;        // girdle thickness
+    double PavilionAngle = 41;       // degrees, measured across Diameter
     // Centre of the stone off the rotation axis, in the stone's own frame (turns with the stone):
     // at angle 0, OffsetX moves the silhouette to the right and OffsetY towards the camera.
     double OffsetX = 0;
@@ -70,8 +70,8 @@ struct SimCameraFaults {
     // DustRowsAboveGirdle rows above the top of the girdle.
     int DustSpikeLength = 0;
     double DustRowsAboveGirdle = 40;
-    bool TouchBorder = false;        // the whole picture moved left until the stone is 2 px off the border
-    bool LowBluePalette = false;     // the stone drawn in RGB(8, 8, 8) and RGB(30, 30, 10), alternately
+    bool TouchBorder = false;     // the whole picture moved left until the stone is 2 px off the border
+    bool LowBluePalette = false;  // the stone drawn in RGB(8, 8, 8) and RGB(30, 30, 10), alternately
 };
 
 class SimulatedCamera : public Camera {
@@ -91,8 +91,8 @@ public:
     double CurrentAngle() const;
 
     // Picture levels at neutral video values.
-    static constexpr QRgb Backlight = 0xffd8dce4;  // RGB(216, 220, 228)
-    static constexpr QRgb StoneColour = 0xff0e0f12; // RGB(14, 15, 18)
+    static constexpr QRgb Backlight = 0xffd8dce4;    // RGB(216, 220, 228)
+    static constexpr QRgb StoneColour = 0xff0e0f12;  // RGB(14, 15, 18)
 
     // The picture of the stone at angleDeg with the current video values.
     QImage Render(double angleDeg) const;

@@ -90,7 +90,8 @@ void SimulatedController::AdvanceEncoder(double seconds) {
     countFraction_ -= whole;
     // Both terms reduced first, so that no count near the ends of the range overflows.
     const int64_t cpr = countsPerRevolution_;
-    const int64_t step = std::isfinite(whole) ? static_cast<int64_t>(std::fmod(whole, static_cast<double>(cpr))) : 0;
+    const int64_t step =
+        std::isfinite(whole) ? static_cast<int64_t>(std::fmod(whole, static_cast<double>(cpr))) : 0;
     count_ = (count_ % cpr + step) % cpr;
 }
 
@@ -114,8 +115,9 @@ void SimulatedController::SetFrameIntervalMs(int ms) {
 }
 
 QString SimulatedController::StateText() const {
-    return QString("rotation=%1 speed=%2 count=%3 angle=%4 feed=%5 direction=%6 stroke=%7 slide=%8 "
-                   "probe=%9 runs=%10 cpr=%11")
+    return QString(
+               "rotation=%1 speed=%2 count=%3 angle=%4 feed=%5 direction=%6 stroke=%7 slide=%8 "
+               "probe=%9 runs=%10 cpr=%11")
         .arg(rotation_ ? 1 : 0)
         .arg(speedLevel_)
         .arg(count_)
@@ -199,18 +201,20 @@ void SimulatedController::HangUp() {
 // ---- In-process port ----
 
 SimulatedControllerPort::SimulatedControllerPort() : sim_(std::make_unique<SimulatedController>()) {
-    connect(sim_.get(), &SimulatedController::Outgoing, this,
-            [this](const QByteArray& bytes) {
-                if (open_ && OnReceived) OnReceived(bytes);
-            },
-            Qt::QueuedConnection);
-    connect(sim_.get(), &SimulatedController::HungUp, this,
-            [this] {
-                if (!open_) return;
-                open_ = false;
-                if (OnError) OnError("the controller hung up");
-            },
-            Qt::QueuedConnection);
+    connect(
+        sim_.get(), &SimulatedController::Outgoing, this,
+        [this](const QByteArray& bytes) {
+            if (open_ && OnReceived) OnReceived(bytes);
+        },
+        Qt::QueuedConnection);
+    connect(
+        sim_.get(), &SimulatedController::HungUp, this,
+        [this] {
+            if (!open_) return;
+            open_ = false;
+            if (OnError) OnError("the controller hung up");
+        },
+        Qt::QueuedConnection);
 }
 
 SimulatedControllerPort::~SimulatedControllerPort() { sim_->disconnect(this); }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(problem.size() < 300);
     if (problem.isEmpty()) {
         double delay = -1;
-        FUZZ_CHECK(reg::WholeNumber(values[program::FeedDelayLine], delay));
+        FUZZ_CHECK(reg::WholeNumber(values[RegisterLine::M4Speed], delay));
         FUZZ_CHECK(delay >= 0 && delay <= program::MaxFeedDelay);
     }
     return 0;

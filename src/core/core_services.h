@@ -35,19 +35,10 @@ QString Excerpt(const QString& text, int maxChars = 40);
 // The file name as the operator knows it: the path inside the program folder.
 QString FileLabel(const Station& st, const QString& path);
 
-// ---- Information box, about box and small services ----
-// Help batch files, calculator and editor of the main window's menus.
-void RunHelpBatch(Station& st, const QString& name);
-void RunCalculator(Station& st);
-void RunTextEditor(Station& st);
+// ---- Information box ----
 // The title of the station's information messages.
 extern const char* const InformationTitle;
 void ShowInformation(Station& st, const QString& text);
-void ShowAboutBox(Station& st);
-// Starts "your.bat" of the program folder; a missing one is reported once.
-void RunUserBatch(Station& st);
-// Commands for an overlay video device: there is none, the answer is always empty.
-QString MciCommand(const QString& command);
 
 // ---- Services of the main window that other Parts complete ----
 // Clears the highlight of the result boxes and redraws.
@@ -95,5 +86,3 @@ void PlaceMainProgress(Station& st, int top, int width);
 bool ToggleMagnifier(Station& st, bool otherwise);
 // Runs `tick` on the main window's 500 ms blink timer while `receiver` lives.
 void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick);
-// Copies the whole screen, with the main window shown (made if need be), to the clipboard.
-void GrabScreen(Station& st);

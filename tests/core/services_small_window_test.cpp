@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
-#include "core/services_small.h"
+#include "core/window/menu_actions.h"
 #include "test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/register/register_services.h"
-#include "core/services_small.h"
+#include "core/window/menu_actions.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "measurement/cover_windows.h"

@@ -10,6 +10,7 @@
 
 #include "core/core_services.h"
 #include "core/window/main1.h"
+#include "core/window/menu_actions.h"
 
 namespace {
 

@@ -31,7 +31,6 @@ void WireRoomEvents(Station& st) {
     h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };
     h.ResultPanelChanged = [&st] { ShowResultPanel(st); };
     h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
-    h.StillPictureDropped = [&st] { ClearBackgroundPicture(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
     h.RegisterHolder = [&st](char holder, bool make) -> QWidget* {
         return holder == 'V' ? VideoRegisterHolder(st, make) : BrutingRegisterHolder(st, holder, make);

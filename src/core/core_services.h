@@ -74,6 +74,8 @@ QImage MainBackgroundPicture(const Station& st);
 void SetMainBackgroundPicture(Station& st, const QImage& picture);
 // The "FROZEN" marker over the measuring view.
 void ShowFrozenMarker(Station& st, bool shown);
+// Drops the still and its marker: the view shows the live video again.
+void ClearBackgroundPicture(Station& st);
 // Sets measurement's ViewFrozen, with or without a main window; the Video menu's Freeze item
 // mirrors it: "Un&Freeze" while frozen, "&Freeze" while live.
 void SetViewFrozen(Station& st, bool frozen);

@@ -54,8 +54,6 @@ struct StationHooks {
     std::function<void()> ResultPanelChanged;
     // The current plan was computed again.
     std::function<void()> PlanChanged;
-    // A new stone drops the still picture: the view is live again.
-    std::function<void()> StillPictureDropped;
     // A plan's mesh (1 plan 0, 2 plan 1, ...) was shown or hidden.
     std::function<void(int mesh, bool visible)> PlanVisibilityChanged;
     // The window of a higher room that holds register lines under a holder letter (bruting B, S,

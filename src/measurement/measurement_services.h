@@ -30,7 +30,6 @@ void ClockTick(Station& st);
 // came (the measuring picture and the frame files keep what they had).
 bool GrabFrame(Station& st);
 // Takes the picture off the main window's measuring view (the live video shows through).
-void ClearBackgroundPicture(Station& st);
 void SetVideoBrightness(Station& st, int value);
 void SetVideoContrast(Station& st, int value);
 void SetVideoSaturation(Station& st, int value);

@@ -50,12 +50,6 @@ void ShortcutRefresh(Station& st) {
 
 }  // namespace
 
-void ClearBackgroundPicture(Station& st) {
-    if (!MainWindowExists(st)) return;
-    SetMainBackgroundPicture(st, QImage());
-    ShowFrozenMarker(st, false);
-}
-
 namespace {
 
 // The main window's picture: what the tracer reads while the view is frozen.

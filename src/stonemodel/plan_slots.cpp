@@ -58,7 +58,7 @@ void ResetStoneModel(Station& st) {
     const auto& d = st.definitions;
     // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
-        Tell(st.hooks.StillPictureDropped);
+        ClearBackgroundPicture(st);
         SetViewFrozen(st, false);
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;

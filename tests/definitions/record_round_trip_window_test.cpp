@@ -160,6 +160,8 @@ TEST(RecordRoundTrip, CalibrationWindowsApplyNothingTheyCouldNotRead) {
             EXPECT_TRUE(ts.Prompts().History.back().Text.contains("is empty"));
             EXPECT_EQ(ts.ReadFile(c.File), QByteArray());
         }
-        if (QString(c.Kind) == "short") EXPECT_EQ(ts.ReadFile(QString(c.File) + ".bak"), bytes);
+        if (QString(c.Kind) == "short") {
+            EXPECT_EQ(ts.ReadFile(QString(c.File) + ".bak"), bytes);
+        }
     }
 }

@@ -33,7 +33,9 @@ TEST(PlatformConfig, AStationIniThatIsNoFileGivesTheSimulatedMachineAndIsNamed) 
         EXPECT_EQ(config.Camera, "sim");
         EXPECT_EQ(config.PortIo, "sim");
         ASSERT_EQ(config.Problems.size(), c.Named ? 1 : 0);
-        if (c.Named) EXPECT_TRUE(config.Problems[0].startsWith("\"station.ini\": "));
+        if (c.Named) {
+            EXPECT_TRUE(config.Problems[0].startsWith("\"station.ini\": "));
+        }
         // Start-up tells what the configuration could not read.
         EXPECT_EQ(Platform::Create(config).ConfigProblems, config.Problems);
     }

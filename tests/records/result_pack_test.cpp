@@ -181,7 +181,9 @@ TEST(PackResultRecord, TwoPacksInARowDifferOnlyInTheTime) {
     PackResultRecord(st);
     const QByteArray second = st.records.ResultWriteBuffer.Bytes();
     for (int f = 0; f < 251; ++f)
-        if (f != 28) EXPECT_EQ(FieldOf(second, f), FieldOf(first, f)) << "field " << f;
+        if (f != 28) {
+            EXPECT_EQ(FieldOf(second, f), FieldOf(first, f)) << "field " << f;
+        }
 }
 
 TEST(PackResultRecord, PackWithAnotherPlanCurrentWritesPlanZeroAndKeepsThePlan) {
@@ -203,7 +205,9 @@ TEST(PackResultRecord, PackWithAnotherPlanCurrentWritesPlanZeroAndKeepsThePlan) 
     const QByteArray withPlan2 = st.records.ResultWriteBuffer.Bytes();
     EXPECT_EQ(st.stonemodel.PlanSlot, 2);
     for (int f = 0; f < 251; ++f)
-        if (f != 28) EXPECT_EQ(FieldOf(withPlan2, f), FieldOf(plan0, f)) << "field " << f;
+        if (f != 28) {
+            EXPECT_EQ(FieldOf(withPlan2, f), FieldOf(plan0, f)) << "field " << f;
+        }
 }
 
 TEST(PackResultRecord, EveryPackStartsFromAClearedRecord) {

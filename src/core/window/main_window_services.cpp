@@ -108,6 +108,12 @@ void SetMainBackgroundPicture(Station& st, const QImage& picture) {
     RepaintMainWindow(st);
 }
 
+void ClearBackgroundPicture(Station& st) {
+    if (!MainWindowExists(st)) return;
+    SetMainBackgroundPicture(st, QImage());
+    ShowFrozenMarker(st, false);
+}
+
 void ShowFrozenMarker(Station& st, bool shown) {
     main1* w = Main(st);
     if (!w || !w->piicture1) return;

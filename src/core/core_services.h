@@ -2,6 +2,7 @@
 // Services of the application core that other subsystems call.
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -47,6 +48,8 @@ void ClearFieldHighlight(Station& st);
 void SetPlanMenuItemChecked(Station& st, int item, bool checked);
 // Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
 void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
+// Pops up the main window's "Laborator&y" menu at `globalPos` (screen coordinates).
+void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 
 // ---- Main window ----
 // What other rooms may ask of the main window. Unless it says otherwise, each does nothing (or

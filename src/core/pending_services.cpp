@@ -9,3 +9,4 @@ void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
         st.core.PlanMenuChecked[item] = checked;
 }
 void SetDrawStyleMenuItemChecked(Station&, int, bool) {}
+void PopupLaboratoryMenu(Station&, const QPoint&) {}

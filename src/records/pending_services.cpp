@@ -2,3 +2,7 @@
 #include "records/records_services.h"
 
 void ShowEntryWindow(Station&, bool) {}
+void GotoResultRecord(Station&) {}
+void PreviousResultRecord(Station&) {}
+void NextResultRecord(Station&) {}
+void FindResultRecord(Station&) {}

@@ -25,6 +25,12 @@ void OpenResultDataFile(Station& st);
 // Saves the current stone into the data file after the questions the settings call for, then
 // hands it off through "orvik.tmp".
 void SaveResultRecord(Station& st);
+// Record navigation: the record whose number stands in TxtRec1, one back, one on, and the search
+// by kapan, lot and serial. Each loads the record into the working state.
+void GotoResultRecord(Station& st);
+void PreviousResultRecord(Station& st);
+void NextResultRecord(Station& st);
+void FindResultRecord(Station& st);
 // Writes the results-database row of the stone just saved (ResultWriteBuffer).
 void WriteResultDatabaseRow(Station& st);
 // The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,

@@ -55,6 +55,11 @@ bool TakeRegisterBackup(Station& st);
 // "\System\OrvDefault.CYS" and the writer of its built-in cycle rows (the file alone).
 QString DefaultCycleFilePath(const Station& st);
 bool WriteDefaultCycleRows(Station& st);
+// Makes the cycle file `path` (empty: the one in TxtCycle) the content of the cycle table; a file
+// that cannot be used puts the default cycle in force.
+void LoadCycleFile(Station& st, const QString& path);
+// Writes the default cycle file, fills the cycle table from it and makes it the current cycle.
+void WriteDefaultCycleFile(Station& st);
 
 // ---- Register values in their holder windows ----
 // Pushes RegisterValues into the controls that hold them.

@@ -20,6 +20,10 @@ main1::main1(Station& st) : st_(st) {
     piicture1 = new MeasuringView(st, this);
     piicture1->setObjectName("piicture1");
     setCentralWidget(piicture1);
+    for (int i = 0; i < 9; ++i) {
+        Label1[i] = new QLabel(piicture1);
+        Label1[i]->setObjectName(QString("Label1_%1").arg(i));
+    }
 
     auto timer = [this](const char* name, int ms, bool on) {
         auto* t = new QTimer(this);

@@ -2,6 +2,7 @@
 // The main window: the measuring view over the live video, its layout and timers.
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
@@ -33,6 +34,9 @@ public:
     QAction* videt = nullptr;     // "&Video_Settings"
     QAction* imgset = nullptr;    // "&Img-Set(Don't Disturb)"
     QAction* colorsel = nullptr;  // "&Color_Selection"
+
+    // The value labels of the measuring view, 0 to 8 (7 is the weight label).
+    QLabel* Label1[9] = {};
 
     // The still shown instead of the live video (frozen view, preview); null while live.
     QImage BackgroundPicture;

@@ -6,3 +6,7 @@ void GotoResultRecord(Station&) {}
 void PreviousResultRecord(Station&) {}
 void NextResultRecord(Station&) {}
 void FindResultRecord(Station&) {}
+void SaveRecordFromMenu(Station&) {}
+void LoadRecordFromMenu(Station&) {}
+void NextRecordFromMenu(Station&) {}
+void GotoRecordFromMenu(Station&) {}

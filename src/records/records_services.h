@@ -31,6 +31,12 @@ void GotoResultRecord(Station& st);
 void PreviousResultRecord(Station& st);
 void NextResultRecord(Station& st);
 void FindResultRecord(Station& st);
+// The main window's "&Data" operations: save, load by search (then the shape is applied), next,
+// go to the number in TxtRec1.
+void SaveRecordFromMenu(Station& st);
+void LoadRecordFromMenu(Station& st);
+void NextRecordFromMenu(Station& st);
+void GotoRecordFromMenu(Station& st);
 // Writes the results-database row of the stone just saved (ResultWriteBuffer).
 void WriteResultDatabaseRow(Station& st);
 // The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,

@@ -48,6 +48,8 @@ void ClearFieldHighlight(Station& st);
 void SetPlanMenuItemChecked(Station& st, int item, bool checked);
 // Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
 void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
+// Draws the rotation dial (at every redraw of the measuring view).
+void drawcir(Station& st);
 // Pops up the main window's "Laborator&y" menu at `globalPos` (screen coordinates).
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 

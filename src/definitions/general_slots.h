@@ -10,7 +10,9 @@ enum class GeneralSlot : int {
     XLineLock = 15,              // "Xlock": 1 keeps the X-line from being edited
     Freeze = 16,                 // "Freez": 1 traces the silhouette before the first view
     Center = 17,                 // "Center": dia-centering mode
+    Cross = 19,                  // "Cross": colour index of the crosshairs
     CentreLock = 20,             // "Centr" (locks): 1 ignores "3" while editing the position
+    YLine = 21,                  // "Y-Line": colour index of the Y-line; outside 1..15 no Y, brut or adjust line
     LanAccess = 23,              // "Lan-Ac": shape tables and data files in "\co\"
     Allow = 24,                  // "Allow": the shape table windows write their record
     AutoSerial = 26,             // "Auto-In": automatic serial number

@@ -3,11 +3,6 @@
 #include "core/core_services.h"
 #include "display/display_services.h"
 
-void RedrawPlanOutlines(Station& st) {
-    ++st.display.RedrawCount;
-    RepaintMainWindow(st);
-}
-
 void PaintOverlay(Station& st, QPainter& p, const QSize&) {
     // The overlay picture over the video: its colour-key pixels are see-through. In alpha mode
     // the caller has already set the painter's opacity.

@@ -2,8 +2,25 @@
 // Services of the overlay and the 3D viewer.
 #include "core/station.h"
 
-// Clears the measuring view and draws every shown plan, the guide lines and the dial.
+// Clears the measuring view and draws every shown plan, the guide lines and the dial. In photo
+// mode's side view the stored image of the view angle is shown first.
 void RedrawPlanOutlines(Station& st);
+// The guide lines over the planned stone: crosshair, Dia-Lines and target line, X-line, brut and
+// adjust lines (or the tilted Y-line), the edit marks and the plan number.
+void DrawGuideLines(Station& st);
+// The 2D line overlay of plan 0; `mode` 1 draws in "2,3,4" then "no-1" and becomes the colour
+// of the second pass.
+void DrawModelOverlay(Station& st, int& mode);
+
+// ---- Photo mode ----
+// Side view: shows the stored rotation image of the view angle as the main window's background.
+void ShowImageForRotation(Station& st);
+// Loads the top-view photograph (stored picture 80 of the shown set) into RotationSource and
+// RotationTarget; true when there is one as wide as the measuring view.
+bool LoadTopViewPhoto(Station& st);
+// Turns RotationSource about the top-view centre by the view angle into RotationTarget; does
+// nothing unless the source is as wide as the measuring view.
+void RotateImage(Station& st);
 
 class QPainter;
 class QSize;
@@ -16,6 +33,8 @@ void PaintOverlay(Station& st, QPainter& p, const QSize& size);
 void PrepareScene(Station& st);
 // The overlay picture sized to the measuring view and cleared to the colour key.
 void ClearOverlay(Station& st);
+// The measuring view's size (the scale size while there is no main window).
+QSize OverlayViewSize(const Station& st);
 // What the renderer reads of the station: view, centres, zoom, raster operation, draw style,
 // the current plan's shape and the overlay colours.
 viewer3d::RenderView RenderViewOf(const Station& st);

@@ -16,6 +16,10 @@ struct DisplayState {
     // Radius (pixels) of the widest circle of the centred fancy plan; 0 until a fancy plan is
     // centred.
     double FancyCircleRadius = 0;
+    // Photo mode's top view: the stored photograph as loaded (the hidden Picture2's role) and
+    // the same turned by the view angle about the top-view centre (Picture3's).
+    QImage RotationSource;
+    QImage RotationTarget;
 
     // ---- Overlay picture and the 3D viewer ----
     // The overlay of the measuring view: drawn over the video wherever it is not the colour key.

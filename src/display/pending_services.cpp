@@ -2,3 +2,4 @@
 #include "display/display_services.h"
 
 void CenterFancyPlan(Station&) {}
+void DrawModelOverlay(Station&, int&) {}

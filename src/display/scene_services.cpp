@@ -15,9 +15,13 @@ const QColor OverlayKey(255, 0, 255);
 int32_t RgbLong(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 }  // namespace
 
+QSize OverlayViewSize(const Station& st) {
+    if (MainWindowExists(st)) return MeasuringViewSize(st);
+    return {qRound(st.measurement.ScaleWidth), qRound(st.measurement.ScaleHeight)};
+}
+
 void ClearOverlay(Station& st) {
-    QSize size(qRound(st.measurement.ScaleWidth), qRound(st.measurement.ScaleHeight));
-    if (MainWindowExists(st)) size = MeasuringViewSize(st);
+    const QSize size = OverlayViewSize(st);
     QImage& image = st.display.Overlay.Image;
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);

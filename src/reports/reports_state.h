@@ -4,4 +4,6 @@
 
 struct ReportsState {
     int16_t MainWindowReshow = 0;
+    // Set while the report pictures are composed: the overlay prints no plan number.
+    int16_t ReportPictureFlag = 0;
 };

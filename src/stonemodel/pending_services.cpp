@@ -3,8 +3,6 @@
 
 void FitPlanToSilhouette(Station&) {}
 void ReadPlanDataFile(Station&) {}
-void RoundVertices(Station&) {}
-void RoundFacets(Station&) {}
 void MarquiseVertices(Station&) {}
 void MarquiseFacets(Station&) {}
 void PearVertices(Station&) {}

@@ -1,6 +1,7 @@
 #pragma once
 // Services of the stone model that other subsystems call.
 #include <QColor>
+#include <functional>
 
 #include "core/station.h"
 #include "stonemodel/stonemodel_state.h"
@@ -72,6 +73,19 @@ void GradeCutAndSymmetry(Station& st);
 void FitPlanToSilhouette(Station& st);
 // Reads the plan data file named in "diamread.txt" into plan 0.
 void ReadPlanDataFile(Station& st);
+// ---- Plan meshes ----
+// The plan mesh store is entries 1..4000 of the viewer's vertex and face pools (mesh 1): every
+// build of any plan writes there. StoreVertices copies the work vertices 1..WorkVertexCount and
+// zeroes the rest; StoreTriangles splits the work quads 1..WorkQuadCount into faces by the
+// current plan's shape and clears the corners of the rest. Face colour and shade stay.
+void StoreVertices(Station& st);
+void StoreTriangles(Station& st);
+// What every parametric vertex builder shares: nothing happens for a diameter of 0; the mesh is
+// built in the current view's pixels (W scaled by the top view's factor) without changing the
+// plan; `count` entries are stored, unless one is not finite, when nothing is stored.
+void BuildPlanVertices(Station& st, int count, const std::function<void(Station&, double W)>& shape);
+// The twelve marker points (work entries 175..186) of the round, marquise and heart builders.
+void SetMarkerVertices(Station& st, double W);
 // Vertices, then facets, of the current plan for its shape type.
 void RoundVertices(Station& st);
 void RoundFacets(Station& st);

@@ -109,12 +109,28 @@ struct ResultPanelTexts {
     }
 };
 
+// The plan-mesh generators' work lists, indexed from 1: vertices (x, y, z) and quads (corners A,
+// B, C and D; a triangle repeats a corner). Entries a build does not write keep an earlier
+// build's values. They hold the 4000 entries of the plan's pool region.
+struct PlanMeshWorkLists {
+    static constexpr int Capacity = 4000;
+    std::vector<double> X = std::vector<double>(Capacity + 1);
+    std::vector<double> Y = std::vector<double>(Capacity + 1);
+    std::vector<double> Z = std::vector<double>(Capacity + 1);
+    std::vector<double> A = std::vector<double>(Capacity + 1);
+    std::vector<double> B = std::vector<double>(Capacity + 1);
+    std::vector<double> C = std::vector<double>(Capacity + 1);
+    std::vector<int16_t> D = std::vector<int16_t>(Capacity + 1);
+    int WorkVertexCount = 0;
+    int WorkQuadCount = 0;
+};
+
 struct StoneModelState {
     int PlanSlot = 0;
     PlanParameters Plans;
     double CurrentWeightAdjust = 130;
     double CurrentGirdleAllowance = 130;
-    int PlanMeshStride = 5000;
+    PlanMeshWorkLists PlanMeshWork;
     ChangeSnapshot Snapshot;
     double CombinedTilt = 0;
     int16_t RunGradingFlag = 0;  // measuring-run flag: 1 or 2 after an 8-view run

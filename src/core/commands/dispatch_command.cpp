@@ -79,6 +79,13 @@ void ToggleView(Station& st) {
     Delay(st, c.StepDelay[0]);
     WritePortByte(st);
     HideBusyCover(st);
+    // Photo mode's top view shows the stored photograph turned by the view angle.
+    if (c.ViewFlag == 0 && st.measurement.PhotoMode == 1 && LoadTopViewPhoto(st)) {
+        c.CommandLock = true;
+        RotateImage(st);
+        c.CommandLock = false;
+        SetMainBackgroundPicture(st, st.display.RotationTarget);
+    }
 }
 
 // Rows 11 and 12 end here: the new plan shown and ticked, its tables and shape in force.

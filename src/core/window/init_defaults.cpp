@@ -65,7 +65,6 @@ void InitDefaults(Station& st) {
     p.ShapeType[1] = Shapes::Triangle;
     p.ShapeType[2] = Shapes::Trilliant;
     p.ShapeType[3] = Shapes::SquareRadiant;
-    sm.PlanMeshStride = 5000;
     // 11.
     st.display.StoredImageCount = 80;
     st.display.CurrentImageIndex = 79;

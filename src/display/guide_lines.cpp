@@ -1,0 +1,157 @@
+// The guide lines over the planned stone in the measuring view.
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "base/numeric.h"
+#include "definitions/definitions_services.h"
+#include "display/display_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+// Overlay colour objects of the guide lines.
+constexpr int DiaLineObject = 2, XLineObject = 3, BrutLineObject = 4, AdjustLineObject = 5;
+constexpr int MarkLength = 100;  // edit marks run from the view's edge to here
+constexpr int CrossArm = 10;
+
+// Draws on the overlay picture like the view's own drawing: lines in the colour most recently
+// set, and a current position at the end of the last line.
+class GuidePen {
+public:
+    explicit GuidePen(Station& st) : st_(st), picture_(st.display.Overlay), painter_(&picture_.Image) {
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    int Width() const { return picture_.Image.width(); }
+    int Height() const { return picture_.Image.height(); }
+
+    // A colour index outside the palette sets nothing: the colour stays.
+    void Palette(int index) {
+        if (index >= 0 && index <= 15) picture_.ForeColor = QBColour(index);
+    }
+    void Object(int k) {
+        const OverlayColor& o = st_.measurement.OverlayColorTable[k];
+        picture_.ForeColor =
+            QColor(std::clamp(o.Red, 0, 255), std::clamp(o.Green, 0, 255), std::clamp(o.Blue, 0, 255));
+    }
+    bool Shown(int k) const { return st_.measurement.OverlayColorTable[k].Opacity != 0; }
+
+    void Line(double x1, double y1, double x2, double y2) {
+        const QPoint a(num::NearestInt(x1), num::NearestInt(y1)), b(num::NearestInt(x2), num::NearestInt(y2));
+        painter_.setPen(QPen(picture_.ForeColor, 1, Qt::SolidLine, Qt::FlatCap));
+        painter_.drawLine(a, b);
+        at_ = b;
+    }
+    void Across(double y) { Line(0, y, Width(), y); }
+    void Down(double x) { Line(x, 0, x, Height()); }
+    // Four short marks beside the line being edited, above and below a row or either side of a
+    // column.
+    void RowMarks(double y) {
+        for (double dy : {-1, 1, -2, 2}) Line(0, y + dy, MarkLength, y + dy);
+    }
+    void ColumnMarks(double x) {
+        for (double dx : {-1, -2, 1, 2}) Line(x + dx, 0, x + dx, MarkLength);
+    }
+    void Crosshair(const QPointF& c) {
+        Line(c.x(), c.y() - CrossArm, c.x(), c.y() + CrossArm);
+        Line(c.x() - CrossArm, c.y(), c.x() + CrossArm, c.y());
+    }
+    void Text(const QString& text) {
+        painter_.setPen(picture_.ForeColor);
+        const QFontMetrics fm(painter_.font());
+        painter_.drawText(QRect(at_, fm.size(0, text)), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+
+private:
+    Station& st_;
+    viewer3d::ScenePicture& picture_;
+    QPainter painter_;
+    QPoint at_;
+};
+
+// A colour index of the settings that names a palette colour.
+bool PaletteIndex(double v) { return v >= 1 && v <= 15; }
+
+void SideViewLines(Station& st, GuidePen& pen) {
+    const auto& c = st.core;
+    const auto& def = st.definitions;
+    auto& p = st.stonemodel.Plans;
+    const int16_t state = c.EditState;
+
+    // Dia-Lines about plan 0's row, and the target line the bruting depth above the upper one.
+    const double yU = p.Obj_Pos_y[0] - p.Diameter[0] / 2, yL = p.Obj_Pos_y[0] + p.Diameter[0] / 2;
+    if (state == EditStates::TwoClickDistance) {
+        pen.Palette(11);
+        pen.Line(c.DragPoint.x(), c.TwoClickPressPoint.y(), c.DragPoint.x(), c.DragPoint.y());
+    }
+    if (state == EditStates::Diameter) {
+        pen.Palette(14);
+        pen.RowMarks(yU);
+    }
+    if (pen.Shown(DiaLineObject)) {
+        pen.Object(XLineObject);
+        pen.Across(yU);
+        pen.Across(yL);
+    }
+    const double microns = num::ReadNumber(st.stonemodel.Panel.At("ZoetTimeVal_text"));
+    const double yT = yU - microns * def.PixelsPerMm * 0.001;
+    if (state == EditStates::Diameter) {
+        pen.Palette(12);
+        pen.RowMarks(yT);
+    }
+    if (pen.Shown(DiaLineObject)) {
+        pen.Object(DiaLineObject);
+        pen.Across(yT);
+    }
+
+    pen.Palette(num::NearestInt(Setting(st, GeneralSlot::Cross)));
+    pen.Crosshair(def.SideViewCentre);
+
+    // The X-line is the table's row.
+    if (state == EditStates::XLine) {
+        pen.Palette(14);
+        pen.RowMarks(c.XLinePosition);
+    }
+    pen.Object(XLineObject);
+    if (pen.Shown(XLineObject)) pen.Across(c.XLinePosition);
+
+    const double v = Setting(st, GeneralSlot::YLine);
+    if (!PaletteIndex(v)) return;
+    pen.Palette(num::NearestInt(v));
+    if (Setting(st, GeneralSlot::TableBlocker) == 1) {
+        p.Obj_Rot_x[0] = 180;
+        const double h = def.TopViewCentre.x();
+        const double a = st.stonemodel.YLineAngle * num::DegreeFactor;
+        pen.Line(h + h * std::cos(a), c.BrutLineRow - h * std::sin(a), h - h * std::cos(a),
+                 c.BrutLineRow + h * std::sin(a));
+        return;
+    }
+    pen.Object(BrutLineObject);
+    if (pen.Shown(BrutLineObject)) pen.Across(c.BrutLineRow);
+    if (state == EditStates::BrutingLine) {
+        pen.Palette(14);
+        pen.RowMarks(c.BrutLineRow);
+    }
+    pen.Object(AdjustLineObject);
+    if (pen.Shown(AdjustLineObject)) pen.Down(c.AdjustLineColumn);
+    if (state == EditStates::AdjustLine) {
+        pen.Palette(14);
+        pen.ColumnMarks(c.AdjustLineColumn);
+    }
+}
+
+}  // namespace
+
+void DrawGuideLines(Station& st) {
+    if (st.display.Overlay.Image.isNull()) ClearOverlay(st);
+    GuidePen pen(st);
+    if (st.core.ViewFlag != 1) {
+        pen.Palette(num::NearestInt(Setting(st, GeneralSlot::Cross)));
+        pen.Crosshair(st.definitions.TopViewCentre);
+    } else {
+        SideViewLines(st, pen);
+    }
+    if (st.reports.ReportPictureFlag == 0) pen.Text(QString::number(st.stonemodel.PlanSlot + 1));
+}

@@ -10,3 +10,4 @@ void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
 }
 void SetDrawStyleMenuItemChecked(Station&, int, bool) {}
 void PopupLaboratoryMenu(Station&, const QPoint&) {}
+void PopupOperationsMenu(Station&, const QPoint&) {}

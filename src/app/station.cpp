@@ -32,6 +32,7 @@ void WireRoomEvents(Station& st) {
     h.ResultPanelChanged = [&st] { ShowResultPanel(st); };
     h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
+    h.NewCycleWanted = [&st] { ShowCycleCreatorModal(st); };
     h.RegisterHolder = [&st](char holder, bool make) -> QWidget* {
         return holder == 'V' ? VideoRegisterHolder(st, make) : BrutingRegisterHolder(st, holder, make);
     };

@@ -711,13 +711,13 @@ void Auto_Form3::MainBox_LostFocus(int) {
     RefreshProportions(st_);
 }
 
-void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) {
-    if (!st_.core.StartupDoneFlag || !box || box->text().isEmpty()) return;
+void SetValueBoxMode(Station& st, QLineEdit* box, int mode, bool locked) {
+    if (!st.core.StartupDoneFlag || !box || box->text().isEmpty()) return;
     if (mode == 1) {
         box->setFocus();
         SetBoxBack(box, Qt::black);
         SetBoxFore(box, EditGrey);
-        st_.bruting.RememberedBoxText = box->text();
+        st.bruting.RememberedBoxText = box->text();
         box->selectAll();
     } else if (mode == 2) {
         SetBoxBack(box, EditGrey);
@@ -725,6 +725,8 @@ void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) {
     }
     box->setReadOnly(locked);
 }
+
+void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) { ::SetValueBoxMode(st_, box, mode, locked); }
 
 void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
     static const char Keys[9] = {'B', 'T', 'D', 'G', 'H', 'L', 'P', 'X', '['};

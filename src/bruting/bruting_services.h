@@ -121,3 +121,11 @@ bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* pro
 // into the Entry Window's entry box), then the proportions are refreshed. A bad one is
 // reported and changes nothing. True when the record was taken.
 bool PastePlanRecord(Station& st, const QString& text);
+
+// ---- Cycle Creator ----
+// Shows the Cycle Creator modeless (the main window's "C&ycle Creater") or modal (the register
+// editor's "New"); once start-up is done it stays on top of the other windows.
+void ShowCycleCreator(Station& st);
+void ShowCycleCreatorModal(Station& st);
+// Loads a cycle file into the Cycle Creator's grid (the Creator is made hidden when need be).
+void OpenCycleFile(Station& st, const QString& path);

@@ -4,6 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+class Station;
+
+// The look of an editable value box: mode 1 the editing look (focus, text selected and
+// remembered in RememberedBoxText), mode 2 the shown look; locked makes it read-only. Nothing
+// before start-up is done or while the box is empty.
+void SetValueBoxMode(Station& st, QLineEdit* box, int mode, bool locked);
+
 // A main parameter box: the wheel steps its value, and it tells when it gets or loses the focus
 // and when a mouse button is pressed on it.
 class WheelBox : public QLineEdit {

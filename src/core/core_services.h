@@ -91,5 +91,12 @@ void PlaceMainProgress(Station& st, int top, int width);
 // The measuring view's magnifier: flips it and answers whether it was shown; with no magnifier
 // nothing changes and the answer is `otherwise`.
 bool ToggleMagnifier(Station& st, bool otherwise);
+// Whether the magnifier is shown (false without one).
+bool MagnifierShown(const Station& st);
+// Shows or hides the magnifier with its readouts Labelx and labely; shown, it moves to the top
+// left corner of the measuring view. Nothing without a main window.
+void ShowMagnifier(Station& st, bool shown);
+// Pops up the main window's "&Operations" menu at `globalPos` (screen coordinates).
+void PopupOperationsMenu(Station& st, const QPoint& globalPos);
 // Runs `tick` on the main window's 500 ms blink timer while `receiver` lives.
 void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick);

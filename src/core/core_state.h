@@ -11,7 +11,7 @@
 namespace EditStates {
 constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, CrownHeight = 4, Diameter = 5,
                   Girdle = 6, TopCameraRotation = 9, XLine = 10, BrutingLine = 12, AdjustLine = 13,
-                  ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100, TwoClickDone = 101;
+                  OffTime = 15, ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100, TwoClickDone = 101;
 }
 
 // Half-step patterns of the stepper axes: low nibble (axes 1, 2) and high nibble (axis 3).
@@ -138,4 +138,9 @@ struct CoreState {
     // Runs started by the dispatchers that have not ended yet; while one runs, keys that would
     // start another run (or turn the stage) are ignored.
     int CommandRunDepth = 0;
+    // The start mode 1..7 of the main window's start-mode menu, which the floating task panel's
+    // start label follows (start-up sets 2).
+    int16_t StartMode = 2;
+    // The main window's option flag that the task panel's off-time label sets.
+    int16_t TaskPanelOptionFlag = 0;
 };

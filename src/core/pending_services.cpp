@@ -11,3 +11,4 @@ void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
 void SetDrawStyleMenuItemChecked(Station&, int, bool) {}
 void PopupLaboratoryMenu(Station&, const QPoint&) {}
 void drawcir(Station&) {}
+void PopupOperationsMenu(Station&, const QPoint&) {}

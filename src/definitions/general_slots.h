@@ -5,8 +5,10 @@
 enum class GeneralSlot : int {
     FirstPlanColour = 0,         // "no-1": colour of the first plan and of the plan mesh
     WeightForeColour = 5,        // "Forg": text colour of the weight box
+    SelectColour = 7,            // "Selec": back colour of the task panel's chosen time label
     SerialStep = 11,             // "Serno": added to the serial number after a save
     SecondCamera = 14,           // "Dcam": 0 makes the top view follow the side camera
+    LeftCornerColour = 13,       // "Left-Corner": back colour of the task panel's other time label
     XLineLock = 15,              // "Xlock": 1 keeps the X-line from being edited
     Freeze = 16,                 // "Freez": 1 traces the silhouette before the first view
     Center = 17,                 // "Center": dia-centering mode

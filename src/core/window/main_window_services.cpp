@@ -151,6 +151,20 @@ bool ToggleMagnifier(Station& st, bool otherwise) {
     return wasShown;
 }
 
+bool MagnifierShown(const Station& st) {
+    const QWidget* w = st.windows.FindWidget<main1>();
+    const QWidget* magnifier = w ? w->findChild<QWidget*>("magnify_") : nullptr;
+    return magnifier && magnifier->isVisible();
+}
+
+void ShowMagnifier(Station& st, bool shown) {
+    main1* w = Main(st);
+    if (!w) return;
+    for (const char* name : {"magnify_", "Labelx", "labely"})
+        if (QWidget* c = w->findChild<QWidget*>(name)) c->setVisible(shown);
+    if (QWidget* magnifier = w->findChild<QWidget*>("magnify_"); magnifier && shown) magnifier->move(0, 0);
+}
+
 void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick) {
     if (main1* w = Main(st)) QObject::connect(w->Timer3, &QTimer::timeout, receiver, std::move(tick));
 }

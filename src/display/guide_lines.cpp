@@ -58,7 +58,11 @@ public:
         Line(c.x(), c.y() - CrossArm, c.x(), c.y() + CrossArm);
         Line(c.x() - CrossArm, c.y(), c.x() + CrossArm, c.y());
     }
+    // Plain pixels in the current colour: the key colour stays see-through.
     void Text(const QString& text) {
+        QFont font = painter_.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter_.setFont(font);
         painter_.setPen(picture_.ForeColor);
         const QFontMetrics fm(painter_.font());
         painter_.drawText(QRect(at_, fm.size(0, text)), Qt::AlignLeft | Qt::AlignTop, text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form3.h"
+#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
 #include "display/display_services.h"

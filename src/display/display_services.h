@@ -24,6 +24,12 @@ viewer3d::RenderView RenderViewOf(const Station& st);
 void SetSceneMeshVisible(Station& st, int mesh, bool visible);
 bool SceneMeshVisible(const Station& st, int mesh);
 
+// ---- The 2D overlay ----
+// Draws plan 0 as lines over the measuring view in two passes: mode 1 colours them by the
+// general settings ("2,3,4", then "no-1"), any other mode erases (colour key). The mode variable
+// is left holding the second pass's colour. Plan 0 is current afterwards.
+void DrawModelOverlay(Station& st, int& mode);
+
 // ---- The fancy outline ----
 // Moves the current fancy plan's outline so that its widest circle sits on the view centre.
 void CenterFancyPlan(Station& st);

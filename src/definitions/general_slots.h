@@ -4,6 +4,9 @@
 
 enum class GeneralSlot : int {
     FirstPlanColour = 0,         // "no-1": colour of the first plan and of the plan mesh
+    FirstPassColour = 1,         // "2,3,4": colour of the 2D overlay's first pass and two-click line
+    XLineColour = 2,             // "X-lin": colour of the X-line
+    PositionLineColour = 8,      // "V-lin": colour of the plan position line (0 hides it)
     WeightForeColour = 5,        // "Forg": text colour of the weight box
     SelectColour = 7,            // "Selec": back colour of the task panel's chosen time label
     SerialStep = 11,             // "Serno": added to the serial number after a save
@@ -12,12 +15,15 @@ enum class GeneralSlot : int {
     XLineLock = 15,              // "Xlock": 1 keeps the X-line from being edited
     Freeze = 16,                 // "Freez": 1 traces the silhouette before the first view
     Center = 17,                 // "Center": dia-centering mode
-    Cross = 19,                  // "Cross": colour index of the crosshairs
+    LevelLines = 18,             // "Lines": level lines of the 2D overlay; also a colour
+    CrossColour = 19,            // "Cross": colour of the overlay's centre cross
     CentreLock = 20,             // "Centr" (locks): 1 ignores "3" while editing the position
-    YLine = 21,                  // "Y-Line": colour index of the Y-line; outside 1..15 no Y, brut or adjust line
+    YLine = 21,                  // "Y-Line": colour of the brut line; style of the facet lines
+    MarqStyle = 22,              // "Marq": style of the length profiles; adjust-line colour
     LanAccess = 23,              // "Lan-Ac": shape tables and data files in "\co\"
     Allow = 24,                  // "Allow": the shape table windows write their record
     AutoSerial = 26,             // "Auto-In": automatic serial number
+    XLineStyle = 27,             // "X-lIne": line style of the X-line
     Motor = 28,                  // "Motor": motor direction, applied inverted
     MinimumDiameter = 29,        // "DIa-M": held x 10, the smallest measured width in pixels
     InGrab = 30,                 // "In-Grb": not applied
@@ -56,6 +62,7 @@ enum class GeneralSlot : int {
     DiameterOffset = 80,         // "Diametr": pixels added to a fitted plan's diameter
     GradeMeasuredHeight = 81,    // "Cls-Tht": grade the measured total height
     GirdleTrilliant = 82,        // "Trilliant"
+    InnerProfileLine = 83,       // " Laser": per cent of the inner profile line
     GirdleSquareRadiant = 84,    // "SqrRad"
     GradeMaximumTable = 87,      // "Cls-Tbl": grade the largest table
     GradeMeasuredPavilion = 88,  // "Cls-Pav": grade the measured pavilion height

@@ -8,9 +8,6 @@ void RedrawPlanOutlines(Station& st);
 // The guide lines over the planned stone: crosshair, Dia-Lines and target line, X-line, brut and
 // adjust lines (or the tilted Y-line), the edit marks and the plan number.
 void DrawGuideLines(Station& st);
-// The 2D line overlay of plan 0; `mode` 1 draws in "2,3,4" then "no-1" and becomes the colour
-// of the second pass.
-void DrawModelOverlay(Station& st, int& mode);
 
 // ---- Photo mode ----
 // Side view: shows the stored rotation image of the view angle as the main window's background.
@@ -42,6 +39,12 @@ viewer3d::RenderView RenderViewOf(const Station& st);
 // the live meshes).
 void SetSceneMeshVisible(Station& st, int mesh, bool visible);
 bool SceneMeshVisible(const Station& st, int mesh);
+
+// ---- The 2D overlay ----
+// Draws plan 0 as lines over the measuring view in two passes: mode 1 colours them by the
+// general settings ("2,3,4", then "no-1"), any other mode erases (colour key). The mode variable
+// is left holding the second pass's colour. Plan 0 is current afterwards.
+void DrawModelOverlay(Station& st, int& mode);
 
 // ---- The fancy outline ----
 // Moves the current fancy plan's outline so that its widest circle sits on the view centre.

@@ -1,5 +1,7 @@
 #pragma once
 // Overlay and 3D-viewer state.
+#include <QPointF>
+#include <array>
 #include <cstdint>
 
 #include "display/viewer3d/render.h"
@@ -20,6 +22,19 @@ struct DisplayState {
     // the same turned by the view angle about the top-view centre (Picture3's).
     QImage RotationSource;
     QImage RotationTarget;
+    // 1 when the centred fancy plan is turned side-on (its turn within 45 degrees of +-90).
+    int16_t SideOnFlag = 0;
+
+    // ---- The 2D overlay's shared outline values ----
+    double OutlineTilt = 0;          // radians: the profile's girdle line in the view
+    int16_t TiltWithoutTurn = 0;     // 1: the tilt ignores the plan's turn
+    double StepCutWidthFactor = 1;   // the step-cut profile's width in diameters
+    double ApparentLengthRatio = 1;  // of a turned fancy plan
+    // Pixels along the princess diagonal: break point to culet, girdle to break point.
+    std::array<double, 2> DiagonalPavilionDepth{};
+    // Points that the turned elliptic arc records (at whole multiples of 45 degrees).
+    std::array<QPointF, 9> ArcPoints{};
+    int ArcPointCount = 0;
 
     // ---- Overlay picture and the 3D viewer ----
     // The overlay of the measuring view: drawn over the video wherever it is not the colour key.

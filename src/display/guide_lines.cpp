@@ -110,7 +110,7 @@ void SideViewLines(Station& st, GuidePen& pen) {
         pen.Across(yT);
     }
 
-    pen.Palette(num::NearestInt(Setting(st, GeneralSlot::Cross)));
+    pen.Palette(num::NearestInt(Setting(st, GeneralSlot::CrossColour)));
     pen.Crosshair(def.SideViewCentre);
 
     // The X-line is the table's row.
@@ -152,7 +152,7 @@ void DrawGuideLines(Station& st) {
     if (st.display.Overlay.Image.isNull()) ClearOverlay(st);
     GuidePen pen(st);
     if (st.core.ViewFlag != 1) {
-        pen.Palette(num::NearestInt(Setting(st, GeneralSlot::Cross)));
+        pen.Palette(num::NearestInt(Setting(st, GeneralSlot::CrossColour)));
         pen.Crosshair(st.definitions.TopViewCentre);
     } else {
         SideViewLines(st, pen);

@@ -177,8 +177,9 @@ struct MeasurementState {
     // Profile plot of the overlay painter: start column and step.
     double ProfilePlotColumn = 0;
     int ProfilePlotStep = 5;
-    // The current plan's projected outline; entries 0 and 4 are its left and right edge x.
-    std::array<double, 8> OutlinePoints{};
+    // The current plan's projected profile in view pixels: x at even, y at odd entries (0..43
+    // in use); the measuring runs write entries 0 and 4, the left and right edge x.
+    std::array<double, 51> OutlinePoints{};
     double StoneTopRow = 0;
     // Report-picture zoom factor: 1 from start-up, set by the report pictures.
     double ReportPictureZoom = 1;

@@ -33,7 +33,7 @@ struct GuideStation {
         Object(3, XColour);
         Object(4, BrutColour);
         Object(5, AdjustColour);
-        Set(GeneralSlot::Cross, 15);
+        Set(GeneralSlot::CrossColour, 15);
         Set(GeneralSlot::YLine, 4);
         st.core.XLinePosition = 250;
         st.core.BrutLineRow = 60;

@@ -35,7 +35,7 @@ struct PictureStation {
         st.display.Overlay3D = 1;
         OverlayColor& pen = st.measurement.OverlayColorTable[0];
         pen.Green = 220;
-        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::Cross)] = 14;
+        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::CrossColour)] = 14;
         st.reports.ReportPictureFlag = 1;
     }
     const QImage& Overlay() const { return st.display.Overlay.Image; }

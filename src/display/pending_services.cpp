@@ -1,5 +1,0 @@
-// Overlay services that the key dispatchers call and that are not built yet.
-#include "display/display_services.h"
-
-void CenterFancyPlan(Station&) {}
-void DrawModelOverlay(Station&, int&) {}

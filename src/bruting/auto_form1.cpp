@@ -58,7 +58,7 @@ Auto_Form1::Auto_Form1(Station& st) : st_(st) {
     setObjectName("Auto_Form1");
     setWindowTitle("Auto_form");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setFixedSize(2385 / 15, 10305 / 15);
+    resize(2385 / 15, 10305 / 15);  // the layout file places and sizes it
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     black.setColor(QPalette::WindowText, Qt::white);

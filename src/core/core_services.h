@@ -89,5 +89,7 @@ void PlaceMainProgress(Station& st, int top, int width);
 // The measuring view's magnifier: flips it and answers whether it was shown; with no magnifier
 // nothing changes and the answer is `otherwise`.
 bool ToggleMagnifier(Station& st, bool otherwise);
+// Stops or starts the main window's 500 ms clock (Timer4); answers whether it was running.
+bool SetMainClockRunning(Station& st, bool running);
 // Runs `tick` on the main window's 500 ms blink timer while `receiver` lives.
 void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick);

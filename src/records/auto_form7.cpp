@@ -21,7 +21,7 @@ const char* const Captions[15] = {
 const char* const EntryTip = "When You Double Click here -  next time Focus will be oin this field";
 
 // Rows of the entry boxes above the buttons (which start at 3960 twips).
-constexpr double EntryRow = 264, CaptionWidth = 1290, BoxLeft = 1320, BoxWidth = 1815;
+constexpr double EntryRow = 264, CaptionWidth = 1650, BoxLeft = 1680, BoxWidth = 1455;
 
 template <typename W>
 W* Placed(W* w, const QString& name, double x, double y, double width, double height) {

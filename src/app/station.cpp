@@ -12,6 +12,7 @@
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
+#include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -27,6 +28,7 @@ void WireRoomEvents(Station& st) {
     h.RegisterValuesShown = [&st] { OffTime_Change(st); };
     h.GeneralSettingsApplied = [&st] { OpenResultDataFile(st); };
     h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };
+    h.ReportWanted = [&st](int n) { PrintReport(st, n); };
     h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };
     h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };
     h.ResultPanelChanged = [&st] { ShowResultPanel(st); };

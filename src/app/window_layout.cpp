@@ -9,6 +9,8 @@
 #include "bruting/auto_form5.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
+#include "records/auto_form7.h"
+#include "records/records_services.h"
 #include "app/window_layout.h"
 #include "measurement/measurement_services.h"
 #include "app/app_services.h"
@@ -18,8 +20,9 @@ namespace {
 // The windows of the layout file's six blocks, in order; null where the window does not exist.
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
     QWidget* auto1 = st.windows.Find<Auto_Form1>();
-    return {st.windows.Find<main1>(),      auto1,  st.windows.Find<Auto_Form3>(), nullptr,
-            st.windows.Find<Auto_Form5>(), nullptr};
+    return {st.windows.Find<main1>(),      auto1,
+            st.windows.Find<Auto_Form3>(), nullptr,
+            st.windows.Find<Auto_Form5>(), st.windows.Find<Auto_Form7>()};
 }
 
 QRect AvailableArea(QWidget* w) {
@@ -35,6 +38,8 @@ void setwindowsize(Station& st) {
     w->layingOut_ = true;
     for (QWidget* tw : LayoutWindows(st))
         if (tw && tw->isMinimized()) tw->showNormal();
+    // The layout loads the Entry Window, places it and hides it.
+    GetAuto_Form7(st);
     const QString path = st.FilePath("winpos.txt");
     QStringList items;
     QString why;
@@ -56,6 +61,7 @@ void setwindowsize(Station& st) {
         ReportFileProblem(st, "\"" + FileLabel(st, path) + "\": " + why + "; the windows keep their places",
                           QString());
     }
+    if (Auto_Form7* entry = st.windows.Find<Auto_Form7>()) entry->hide();
     // The measuring view takes its place in the window before its extents are read.
     if (w->layout()) w->layout()->activate();
     if (w->piicture1) {
@@ -67,6 +73,7 @@ void setwindowsize(Station& st) {
 
 void MinimizeToolWindows(Station& st) {
     for (QWidget* tw : {static_cast<QWidget*>(st.windows.Find<Auto_Form3>()),
+                        static_cast<QWidget*>(st.windows.Find<Auto_Form7>()),
                         static_cast<QWidget*>(st.windows.Find<Auto_Form5>())})
         if (tw && tw->isVisible()) tw->showMinimized();
 }

@@ -1,4 +1,5 @@
 #include "bruting/auto_form3.h"
+#include "bruting/dianm.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -23,6 +24,7 @@
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
+#include "records/records_services.h"
 #include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
@@ -596,13 +598,15 @@ void Auto_Form3::ConnectHandlers() {
     // Enter in a box: its own action, then the focus moves on as with Tab. The record paste box
     // pastes, also while the probe is on.
     for (QLineEdit* box : findChildren<QLineEdit*>()) {
-        if (box == Mic11 || box == OfftimeVal || box == ZoetTimeVal_text || box == Text10) continue;
+        if (box == Mic11 || box == OfftimeVal || box == ZoetTimeVal_text || box == Text10 || box == TxtRec)
+            continue;
         if (qobject_cast<QAbstractSpinBox*>(box->parentWidget())) continue;  // a spin box's own editor
         OnEnter(box);
     }
     OnEnter(Mic11, &Auto_Form3::Mic11_Enter);
     OnEnter(OfftimeVal, &Auto_Form3::OfftimeVal_Enter);
     OnEnter(ZoetTimeVal_text, &Auto_Form3::ZoetTimeVal_text_Enter);
+    OnEnter(TxtRec, &Auto_Form3::Command4_Click);
     connect(Text10, &QLineEdit::returnPressed, this, &Auto_Form3::Text10_Paste);
     connect(Text10, &ClickBox::clicked, this, &Auto_Form3::Text10_Paste);
     connect(Text4, &ClickBox::clicked, this, &Auto_Form3::Text4_Click);
@@ -622,8 +626,19 @@ void Auto_Form3::ConnectHandlers() {
     connect(Command9, &QPushButton::clicked, this, &Auto_Form3::Command9_Click);
     connect(Command11, &QPushButton::clicked, this, &Auto_Form3::Command11_Click);
     connect(Command12, &QPushButton::clicked, this, &Auto_Form3::Command12_Click);
-    // "LOAD ZUZ", the Entry Window and the record navigation come with the import of the
-    // outside planning program and the Entry Window.
+    // "LOAD ZUZ" comes with the import of the outside planning program.
+
+    // The record row works the Entry Window; its row-number box mirrors the window's.
+    connect(Command4, &QPushButton::clicked, this, &Auto_Form3::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, [this] { ClickEntryButton(st_, EntryButton::Save); });
+    connect(RecDirectPrv, &QPushButton::clicked, this,
+            [this] { ClickEntryButton(st_, EntryButton::Previous); });
+    connect(RecDirectNxt, &QPushButton::clicked, this, [this] { ClickEntryButton(st_, EntryButton::Next); });
+    connect(Command3, &QPushButton::clicked, this, [this] { ToggleEntryWindow(st_); });
+    connect(BtnPSave, &PanelButtonLabel::clicked, this, [this] { ToggleEntryWindow(st_); });
+    connect(ImageEntry, &PanelButtonLabel::clicked, this, [this] { ShowEntryWindow(st_, false); });
+    connect(TxtRec, &QLineEdit::textChanged, this,
+            [this](const QString& t) { MirrorEntryRecordNumber(st_, t); });
 
     connect(MoveStep, &QComboBox::activated, this, [this](int) { MoveStep_Click(); });
     connect(Label4, &PanelButtonLabel::clicked, this, &Auto_Form3::Label4_Click);
@@ -732,9 +747,10 @@ void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
     static const char Keys[9] = {'B', 'T', 'D', 'G', 'H', 'L', 'P', 'X', '['};
     HandCommandKey(Keys[index]);
     if (index == 8 && button == Qt::RightButton) {
-        const bool on = RIRPara[8]->frameShape() != QFrame::Box;
+        // One table lock with Ctrl+T: the press turns it over, whoever set it.
+        const bool on = st_.core.TableLock == 0;
         RIRPara[8]->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
-        st_.stonemodel.CrownLinkFlag = on ? 1 : 0;
+        st_.core.TableLock = on ? 1 : 0;
     }
     // The "Laborator&y" menu of the main window that a right press on icons 0 and 1 pops up
     // comes with the main window's menus.
@@ -745,7 +761,9 @@ void Auto_Form3::RIRPara_DblClick(int index) {
     static const int16_t States[6] = {EditStates::PavilionAngle, EditStates::CrownAngle,
                                       EditStates::Diameter,      EditStates::Girdle,
                                       EditStates::CrownHeight,   EditStates::Table};
-    if (index < 6) st_.core.EditState = States[index];
+    if (index >= 6) return;
+    st_.core.EditState = States[index];
+    st_.windows.Get<dianm>(st_).Form_Load(false);
 }
 
 void Auto_Form3::Arrow_Click(int index, bool up) {
@@ -941,8 +959,10 @@ void Auto_Form3::Text1_Click() {
 
 void Auto_Form3::Text10_Paste() {
     if (Text10->text().trimmed().isEmpty()) return;
-    PastePlanRecord(st_, Text10->text());
+    if (TakePlanRecord(st_, Text10->text(), "Auto_form3")) Text10->clear();
 }
+
+void Auto_Form3::Command4_Click() { ClickEntryButton(st_, EntryButton::Go); }
 
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }
 
@@ -1135,63 +1155,4 @@ void OffTime_Change(Station& st) { GetAuto_Form3(st).OffTime_Change(); }
 
 void SetTableEditBorder(Station& st, bool on) {
     GetAuto_Form3(st).RIRPara[5]->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
-}
-
-// ---- Record paste ----
-
-bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* problem) {
-    auto fail = [&](const QString& why) {
-        if (problem) *problem = why;
-        return false;
-    };
-    const qsizetype bracket = text.lastIndexOf(']');
-    const QString body = bracket >= 0 ? text.mid(bracket + 1) : text;
-    // Fields end at ";"; the text after the last ";" is no field; an empty field ends the record.
-    QStringList fields;
-    qsizetype from = 0;
-    for (qsizetype end = body.indexOf(';'); end >= 0; end = body.indexOf(';', from)) {
-        const QString field = body.mid(from, end - from);
-        if (field.isEmpty()) break;
-        fields << field;
-        from = end + 1;
-    }
-    if (fields.isEmpty()) return fail("The record holds no field ended by \";\".");
-    record.Entry = fields[0];
-    const std::pair<int, double*> wanted[] = {{8, &record.DiameterMm},
-                                              {10, &record.CrownHeight},
-                                              {11, &record.CrownAngle},
-                                              {14, &record.PavilionAngle},
-                                              {16, &record.Girdle}};
-    for (const auto& [n, value] : wanted) {
-        if (n > fields.size()) return fail(QString("Field %1 is missing.").arg(n));
-        bool ok = false;
-        *value = num::ReadNumber(fields[n - 1], &ok);
-        if (!ok) return fail(QString("Field %1 (\"%2\") is not a number.").arg(n).arg(fields[n - 1]));
-    }
-    return true;
-}
-
-bool PastePlanRecord(Station& st, const QString& text) {
-    PastedPlanRecord r;
-    QString problem;
-    if (!ParsePlanRecord(text, r, &problem)) {
-        st.Ask().Message("The record was not taken. " + problem, "Auto_form3", PromptIcon::Warning);
-        return false;
-    }
-    auto& sm = st.stonemodel;
-    auto& p = sm.Plans;
-    const int k = sm.PlanSlot;
-    st.records.Entry.TxtEntries[11] = r.Entry;
-    p.Diameter[k] = r.DiameterMm * st.definitions.PixelsPerMm;
-    p.CrownHeight[k] = r.CrownHeight;
-    p.TopAngle[k] = static_cast<float>(r.CrownAngle);
-    p.BottomAngle[k] = r.PavilionAngle;
-    p.Girdle[k] = r.Girdle;
-    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->Text10->clear();
-    int16_t key = 1, shift = 1;
-    if (st.hooks.SidePanelKeys.ShortcutKey)
-        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
-    else
-        RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
-    return true;
 }

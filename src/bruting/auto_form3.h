@@ -178,6 +178,8 @@ public:
     void Label1_Click(int index);
     void CommandButton1_Click();
     void Text10_Paste();
+    // "&Go" of the record row: the Entry Window's "&Go".
+    void Command4_Click();
     void RIRPara_MouseDown(int index, Qt::MouseButton button);
     void RIRPara_DblClick(int index);
     void Arrow_Click(int index, bool up);

@@ -103,24 +103,24 @@ void ShowResultPanel(Station& st);
 // check. Each step on its own.
 void ApplyMainParameters(Station& st);
 
-// One pasted plan record: the stone identification and the five values the plan takes.
-struct PastedPlanRecord {
-    QString Entry;             // field 1
-    double DiameterMm = 0;     // field 8
-    double CrownHeight = 0;    // field 10
-    double CrownAngle = 0;     // field 11
-    double PavilionAngle = 0;  // field 14
-    double Girdle = 0;         // field 16
+// ---- Plan parameter popup dianm ----
+// What the popup shows for an edit state: the current plan's value as text ("n/a" for a state
+// without a parameter of its own), its label, and the side panel's result box whose level it
+// takes (empty: it keeps its height).
+struct ParameterPopupView {
+    QString Text;
+    QString Label;
+    QString LevelBox;
 };
-// Reads a record as the side panel's paste box takes it: after the last "]", fields ended by
-// ";" (a trailing text without ";" is no field), up to the first empty field. False, with the
-// reason in problem, when field 1 is missing or one of the fields 8, 10, 11, 14, 16 is missing
-// or not a number.
-bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* problem = nullptr);
-// The record paste: parses the text; a good record goes into the current plan (and its field 1
-// into the Entry Window's entry box), then the proportions are refreshed. A bad one is
-// reported and changes nothing. True when the record was taken.
-bool PastePlanRecord(Station& st, const QString& text);
+ParameterPopupView ParameterPopupShows(const Station& st, int16_t editState);
+// Stores the popup's text into the current plan for the edit state (bounds, table lock). A
+// number out of bounds, or one that no parameter takes, stores nothing and the text is set back
+// to the value shown; a text that is no number stores nothing. Returns the text the box ends
+// with; number tells whether the text was a number.
+QString StoreParameterPopupText(Station& st, int16_t editState, const QString& text, bool* number = nullptr);
+// The popup for the current edit state, as the key "n" opens it: topmost once start-up is done,
+// the focus in its box.
+void ShowParameterPopup(Station& st);
 
 // ---- Cycle Creator ----
 // Shows the Cycle Creator modeless (the main window's "C&ycle Creater") or modal (the register

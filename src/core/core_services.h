@@ -98,5 +98,7 @@ bool MagnifierShown(const Station& st);
 void ShowMagnifier(Station& st, bool shown);
 // Pops up the main window's "&Operations" menu at `globalPos` (screen coordinates).
 void PopupOperationsMenu(Station& st, const QPoint& globalPos);
+// Stops or starts the main window's 500 ms clock (Timer4); answers whether it was running.
+bool SetMainClockRunning(Station& st, bool running);
 // Runs `tick` on the main window's 500 ms blink timer while `receiver` lives.
 void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick);

@@ -126,7 +126,9 @@ struct CoreState {
     QString DataFolder;
     int16_t TraceDetailFlag = 0;      // "," / "<": trace the outline in detail
     int16_t DiameterKeepsLength = 0;  // Ctrl+D: a diameter edit keeps diameter x L/W ratio
-    int16_t TableEditFlag = 0;        // Ctrl+T / Alt+T; the 8-view run clears it
+    // Crown angle and crown height move together with the table: Ctrl+T / Alt+T and a right
+    // press on the side panel's icon 8 set and clear it; the 8-view run and a standard set clear it.
+    int16_t TableLock = 0;
     int16_t LightsFlag = 0;           // "!" in state 100: bit 128 of OutputPortByte
     int16_t AngleLineStep = 0;        // Ctrl+[: tilt, tilt + pavilion angle, tilt - pavilion angle
     int16_t OverlayPenMode = 0;       // Ctrl+I: 13, 10, 7

@@ -44,6 +44,9 @@ struct StationHooks {
     std::function<void()> RegisterValuesShown;
     // The general settings window put its values in force.
     std::function<void()> GeneralSettingsApplied;
+    // A window of a lower room asks for a report by its number (the Entry Window's "Print&1" and
+    // "Print&2").
+    std::function<void(int reportNumber)> ReportWanted;
     // A row of the values database is in the side panel's boxes.
     std::function<void()> ValuesRecordShown;
     // The proportion refresh begins: it reads the job texts of the result panel state.

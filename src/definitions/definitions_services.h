@@ -137,7 +137,5 @@ enum class DefinitionWindow { CLRS, clas, mxmn1, set0, pet0, filldef, form1, rec
 QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which);
 
 // ---- Windows the key dispatchers open ----
-// The parameter popup dianm ("PARAMETER"), topmost once start-up is done, focus in its Text1.
-void ShowParameterPopup(Station& st);
 // Re-reads the emerald parameters (the emerald window Form2 loaded and unloaded).
 void ReloadEmeraldParameters(Station& st);

@@ -1,5 +1,4 @@
 // Definition windows that the key dispatchers open and that are not built yet.
 #include "definitions/definitions_services.h"
 
-void ShowParameterPopup(Station&) {}
 void ReloadEmeraldParameters(Station&) {}

@@ -402,7 +402,7 @@ void MeasureAllFacets(Station& st) {
     RunScope scope(st);
 
     // Start.
-    c.TableEditFlag = 0;
+    c.TableLock = 0;
     c.StepCounter[0] = 0;
     c.AbortFlag = 0;
     c.CancelFlag = 0;

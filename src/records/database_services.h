@@ -69,6 +69,11 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 // takes its RECORDNO, every shown column goes back into the box it was written from (an empty
 // column empties its box), then the side panel's main parameters go into the plan.
 bool ShowValuesRecord(Station& st, const QSqlRecord& row, ValuesWindow& window);
+// The Entry Window's own display of the row numbered n: TxtRec takes its RECORDNO, every column
+// of the table goes back into its box (an empty one empties the box), SHAPE_ID (a shape code)
+// into the current plan's shape; the cycle file is not shown. False when there is no such row or
+// the database cannot be read (with a message): nothing changes then.
+bool ShowEntryRecord(Station& st, int64_t n, ValuesWindow& window);
 // Shows the row numbered n (a gap shows nothing); TxtRcRec then takes the window's TxtRec.
 void GotoValuesRecord(Station& st, int64_t n, ValuesWindow& window);
 // Show the rows numbered by the window's TotalRecMin and TotalRec.

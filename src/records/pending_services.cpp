@@ -1,7 +1,6 @@
 // Record services that the key dispatchers call and that are not built yet.
 #include "records/records_services.h"
 
-void ShowEntryWindow(Station&, bool) {}
 void GotoResultRecord(Station&) {}
 void PreviousResultRecord(Station&) {}
 void NextResultRecord(Station&) {}

@@ -53,9 +53,40 @@ bool WriteHandOffFile(Station& st);
 // Starts "ORACLE.BAT" of the program folder; a missing one is reported once.
 void StartHandOffBatch(Station& st);
 
+// ---- A plan record pasted or scanned ----
+// One plan record: the stone's clarity and the five values the plan takes.
+struct PastedPlanRecord {
+    QString Entry;             // field 1
+    double DiameterMm = 0;     // field 8
+    double CrownHeight = 0;    // field 10
+    double CrownAngle = 0;     // field 11
+    double PavilionAngle = 0;  // field 14
+    double Girdle = 0;         // field 16
+};
+// Reads a record as the side panel's paste box and the Entry Window's scan box take it: after
+// the last "]", fields ended by ";" (a trailing text without ";" is no field), up to the first
+// empty field. False, with the reason in problem, when field 1 is missing or one of the fields
+// 8, 10, 11, 14, 16 is missing or not a number.
+bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* problem = nullptr);
+// Takes a record: field 1 into the Entry Window's clarity box, the five values into the current
+// plan, then the change check refreshes the plan. A bad record is reported under `title` and
+// changes nothing. True when the record was taken.
+bool TakePlanRecord(Station& st, const QString& text, const QString& title);
+
 // ---- Entry Window ----
+class Auto_Form7;
+// The Entry Window, made and loaded (hidden) on first use.
+Auto_Form7& GetAuto_Form7(Station& st);
 // Shows the Entry Window Auto_Form7; with focusLastEntry the focus goes into its entry
 // LastEntryIndex.
 void ShowEntryWindow(Station& st, bool focusLastEntry);
+// Hides the Entry Window when it is shown, shows it otherwise.
+void ToggleEntryWindow(Station& st);
+// The Entry Window's buttons that the side panel forwards: "&SAVE", "&Go", and row B's "<" and
+// ">".
+enum class EntryButton { Save, Go, Previous, Next };
+void ClickEntryButton(Station& st, EntryButton button);
+// The side panel's row-number box changed: the Entry Window's box takes the same text.
+void MirrorEntryRecordNumber(Station& st, const QString& text);
 // True when both the kapan box and the lot box of the Entry Window are filled in.
 bool StoneIdentityEntered(const Station& st);

@@ -30,6 +30,12 @@ struct EntryWindowBoxes {
     QString TxtRec1;       // data-file record number
     QString TotalRec1;     // data-file record count label
     QString TotalRecMin1;  // data-file first record label
+    QString TotalRec;      // highest RECORDNO label
+    QString TotalRecMin;   // lowest RECORDNO label
+    // The RECORDNO of the row the Entry Window shows; 0 until its load sets it.
+    int64_t No = 0;
+    // The entry box that takes the focus after a save (a double-click on a box chooses it).
+    int16_t LastEntryIndex = 0;
 };
 
 struct RecordsState {

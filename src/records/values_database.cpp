@@ -429,10 +429,21 @@ QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
 }
 
 // The row display map: each shown column back into the box it was written from; an empty
-// column empties its box.
-void ShowRow(Station& st, const QSqlRecord& row, ValuesWindow& w) {
+// column empties its box. The Entry Window's own display skips a column the table lacks, leaves
+// out the cycle file and puts the shape code into the current plan.
+void ShowRow(Station& st, const QSqlRecord& row, ValuesWindow& w, bool entryWindow = false) {
     for (const Column& c : Columns) {
+        if (entryWindow && row.indexOf(QLatin1String(c.Name)) < 0) continue;
         const QString text = CellText(row, c.Name);
+        if (entryWindow && c.Source == From::CycleFile) continue;
+        if (entryWindow && c.Source == From::ShapeId) {
+            bool ok = false;
+            const int shape = text.trimmed().toInt(&ok);
+            auto& sm = st.stonemodel;
+            if (ok && shape >= 1 && shape <= 12)
+                sm.Plans.ShapeType[std::clamp(sm.PlanSlot, 0, PlanRows - 1)] = static_cast<int16_t>(shape);
+            continue;
+        }
         switch (c.Source) {
         case From::Entry: w.TxtEntries[c.Entry] = text; break;
         case From::Panel:
@@ -608,6 +619,21 @@ void ShowRangeEnd(Station& st, const QString& label, ValuesWindow& w) {
 }
 
 }  // namespace
+
+bool ShowEntryRecord(Station& st, int64_t n, ValuesWindow& window) {
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return false;
+    QString error;
+    const std::optional<QSqlRecord> row = ReadRow(c, n, error);
+    if (!row) {
+        Report(st, c, "The row could not be read from", error);
+        return false;
+    }
+    if (row->isEmpty()) return false;
+    window.TxtRec = CellText(*row, "RECORDNO");
+    ShowRow(st, *row, window, true);
+    return true;
+}
 
 void GotoValuesRecord(Station& st, int64_t n, ValuesWindow& window) {
     ValuesConnection c(st);

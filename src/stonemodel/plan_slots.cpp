@@ -92,7 +92,7 @@ void ResetStoneModel(Station& st) {
 
 void ApplyStandardRecord(Station& st, int32_t n) {
     auto& sm = st.stonemodel;
-    sm.CrownLinkFlag = 0;
+    st.core.TableLock = 0;
     ApplyPlanShape(st);
 
     // Record n holds standard set n; records count from 1, so set 0 reads nothing and the buffer

@@ -240,7 +240,7 @@ void RefreshProportions(Station& st) {
     Tell(st.hooks.ProportionRefreshStarting);
 
     // Crown angle and crown height move together while the link is on.
-    if (sm.CrownLinkFlag == 1) {
+    if (c.TableLock == 1) {
         const double run = 0.5 * (100 - static_cast<double>(sm.TablePercent));
         if (c.EditState == EditStates::CrownAngle)
             p.CrownHeight[k] = TanDeg(p.TopAngle[k]) * run;

@@ -160,9 +160,6 @@ struct StoneModelState {
     int16_t OverallSymmetryClass = SymmetryNoBand;
     GradingMeasurements Measured;
 
-    // Crown angle and crown height move together while set.
-    int16_t CrownLinkFlag = 0;
-
     // The standards file of the current shape ("STD" + shape code + ".dpf"), read-only, and the
     // last standards record read from it (a buffer of its own).
     QString StandardsFileName;

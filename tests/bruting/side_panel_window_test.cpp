@@ -15,9 +15,11 @@
 
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
+#include "records/records_services.h"
 #include "core/core_services.h"
 #include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
+#include "side_panel_station.h"
 #include "test_support.h"
 
 namespace {
@@ -25,13 +27,7 @@ namespace {
 class SidePanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitTextTables(st);
-        SetPlanStartupDefaults(st, 768);
-        st.definitions.PixelsPerMm = 100;
-        st.measurement.ScaleHeight = 700;
-        st.core.MachineModel = 1;
-        st.core.XLinePosition = 500;
-        st.core.StartupDoneFlag = true;
+        PrepareSidePanelStation(st);
         st.hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { keys.push_back(key); };
         panel = &GetAuto_Form3(st);
         panel->show();
@@ -297,13 +293,17 @@ TEST_F(SidePanel, ArrowsAndIconsHandTheirKeys) {
     QTest::mouseClick(panel->Image1[0], Qt::LeftButton);
     QTest::mousePress(panel->RIRPara[2], Qt::LeftButton);
     EXPECT_EQ(keys.back(), 'D');
-    // A right press on the last icon switches the crown link with its border.
-    panel->RIRPara[8]->setFrameShape(QFrame::NoFrame);
+    // A right press on the last icon turns the table lock over with its border, also when
+    // Ctrl+T set the lock (one flag).
     QTest::mousePress(panel->RIRPara[8], Qt::RightButton);
     EXPECT_EQ(keys.back(), '[');
-    EXPECT_EQ(st.stonemodel.CrownLinkFlag, 1);
+    EXPECT_EQ(st.core.TableLock, 1);
+    EXPECT_EQ(panel->RIRPara[8]->frameShape(), QFrame::Box);
     QTest::mousePress(panel->RIRPara[8], Qt::RightButton);
-    EXPECT_EQ(st.stonemodel.CrownLinkFlag, 0);
+    EXPECT_EQ(st.core.TableLock, 0);
+    st.core.TableLock = 1;  // as Ctrl+T leaves it
+    QTest::mousePress(panel->RIRPara[8], Qt::RightButton);
+    EXPECT_EQ(st.core.TableLock, 0);
     QTest::mouseDClick(panel->RIRPara[4], Qt::LeftButton);
     EXPECT_EQ(st.core.EditState, EditStates::CrownHeight);
 }

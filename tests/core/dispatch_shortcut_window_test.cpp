@@ -295,10 +295,10 @@ TEST_F(ShortcutKeys, UnderTheCommandLockOnlyTheTailWorks) {
     EXPECT_EQ(plans().ShapeType[0], 1);
 
     Press(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(st().core.TableEditFlag, 1);
+    EXPECT_EQ(st().core.TableLock, 1);
     EXPECT_EQ(st().core.EditState, 43);
     Press(Qt::Key_T, Qt::AltModifier);
-    EXPECT_EQ(st().core.TableEditFlag, 0);
+    EXPECT_EQ(st().core.TableLock, 0);
     EXPECT_EQ(st().core.EditState, 43);
     st().core.ViewFlag = 0;
     Press(Qt::Key_R, Qt::AltModifier);

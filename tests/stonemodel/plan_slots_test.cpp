@@ -109,12 +109,12 @@ TEST(PlanSlots, StandardRecordIsReadIntoItsOwnBufferAndTheTableSetsThePlan) {
     ts.WriteFile("STD1.dpf", file);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
-    sm.CrownLinkFlag = 1;
+    st.core.TableLock = 1;
     p.Obj_Rot_z[0] = 12;
 
     ApplyStandardRecord(st, 3);
     EXPECT_EQ(sm.StandardsRecord, file.mid(2 * 2008, 2008));
-    EXPECT_EQ(sm.CrownLinkFlag, 0);
+    EXPECT_EQ(st.core.TableLock, 0);
     EXPECT_EQ(p.BottomAngle[0], 40.3);
     EXPECT_EQ(p.TopAngle[0], 33.3f);
     EXPECT_EQ(p.CrownHeight[0], 14.3);

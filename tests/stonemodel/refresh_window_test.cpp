@@ -198,7 +198,7 @@ TEST(Refresh, CrownLinkCouplesCrownAngleAndHeight) {
     };
     for (const auto& c : cases) {
         RefreshStation r;
-        r.sm.CrownLinkFlag = c.link;
+        r.st.core.TableLock = c.link;
         r.st.core.EditState = c.editState;
         r.sm.TablePercent = 57;
         r.p.TopAngle[0] = c.angle;

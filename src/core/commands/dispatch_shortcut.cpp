@@ -224,13 +224,13 @@ void ImageSetCaptureKey(Station& st, const Key& key) {
 
 void ToggleTableEdit(Station& st, const Key&) {
     auto& c = st.core;
-    if (c.TableEditFlag == 0) {
-        c.TableEditFlag = 1;
+    if (c.TableLock == 0) {
+        c.TableLock = 1;
         SetTableEditBorder(st, true);
         c.EditState = EditStates::Table;
     } else {
         SetTableEditBorder(st, false);
-        c.TableEditFlag = 0;
+        c.TableLock = 0;
     }
 }
 

@@ -165,6 +165,17 @@ void ShowMagnifier(Station& st, bool shown) {
     if (QWidget* magnifier = w->findChild<QWidget*>("magnify_"); magnifier && shown) magnifier->move(0, 0);
 }
 
+bool SetMainClockRunning(Station& st, bool running) {
+    main1* w = Main(st);
+    if (!w) return false;
+    const bool was = w->Timer4->isActive();
+    if (running)
+        w->Timer4->start();
+    else
+        w->Timer4->stop();
+    return was;
+}
+
 void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick) {
     if (main1* w = Main(st)) QObject::connect(w->Timer3, &QTimer::timeout, receiver, std::move(tick));
 }

@@ -44,7 +44,24 @@ void BuildPlanMesh(Station& st, int shape) {
     }
 }
 
-// Plans 2 and 3 follow plan 1's place and size; every plan stands on the side-view centre's row.
+// Plans 2 and 3 are drawn at plan 1's place and size, every plan on the side-view centre's row.
+// The plan values are borrowed for the drawing only: the arrays also hold the measuring runs'
+// per-direction values and the places that runs and the fitter gave the plans.
+struct BorrowedPlaces {
+    PlanParameters& p;
+    PlanArray<double> x, xTop, y, z, diameter;
+    explicit BorrowedPlaces(PlanParameters& plans)
+        : p(plans),
+          x(p.Obj_Pos_x),
+          xTop(p.Obj_Pos_x_Top),
+          y(p.Obj_Pos_y),
+          z(p.Obj_Pos_z),
+          diameter(p.Diameter) {}
+    ~BorrowedPlaces() {
+        p.Obj_Pos_x = x, p.Obj_Pos_x_Top = xTop, p.Obj_Pos_y = y, p.Obj_Pos_z = z, p.Diameter = diameter;
+    }
+};
+
 void AlignPlans(Station& st) {
     auto& p = st.stonemodel.Plans;
     for (int k = 2; k <= 3; ++k) {
@@ -96,15 +113,18 @@ void RedrawThreeD(Station& st) {
         first = 0;
     else if (remembered == 0)
         last = 0;
-    AlignPlans(st);
-    for (int i = std::max(first, 0); i <= last; ++i) {
-        sm.PlanSlot = i;
-        BuildPlanMesh(st, sm.Plans.ShapeType[i]);
-        PoseMeshOne(st, i);
-        RenderPlan(st);
+    {
+        const BorrowedPlaces borrowed(sm.Plans);
+        AlignPlans(st);
+        for (int i = std::max(first, 0); i <= last; ++i) {
+            sm.PlanSlot = i;
+            BuildPlanMesh(st, sm.Plans.ShapeType[i]);
+            PoseMeshOne(st, i);
+            RenderPlan(st);
+        }
+        sm.PlanSlot = remembered;
+        DrawGuideLines(st);
     }
-    sm.PlanSlot = remembered;
-    DrawGuideLines(st);
     drawcir(st);
     if (st.measurement.FancyOutlineMode == 1) CenterFancyPlan(st);
 }

@@ -48,6 +48,11 @@ TEST(OverlayView, StartUpSceneAndAMeshOverTheLiveStone) {
     const QImage before = view->grab().toImage();
     EXPECT_EQ(CountColour(before, qRgb(255, 0, 255)), 0);  // the cleared overlay is all see-through
 
+    // The plan's mesh and pose give way to the triangle; no redraw of the plans comes in between.
+    st.hooks.PlanChanged = nullptr;
+    for (int i = 1; i <= 4000; ++i) s.FacePool[i].cornerA = s.FacePool[i].cornerB = s.FacePool[i].cornerC = 0;
+    s.Meshes[1].position = {};
+    s.Meshes[1].rotationX = s.Meshes[1].rotationY = s.Meshes[1].rotationZ = 0;
     const int v = s.Meshes[1].firstVertex, f = s.Meshes[1].firstFace;
     s.VertexPool[v] = {-300, 150, 0};
     s.VertexPool[v + 1] = {-250, 250, 0};

@@ -130,16 +130,22 @@ TEST(OverlayDispatch, ThreeDAlignsPlansAndPosesTheMesh) {
     p.Obj_Rot_y[0] = 30;
     p.Obj_Rot_z[0] = -45;
     o.st.stonemodel.PlanSlot = 0;
+    // The Dia-Lines show where the plan is drawn: on the side-view centre's row.
+    o.st.measurement.OverlayColorTable[2].Opacity = 100;
+    o.st.measurement.OverlayColorTable[3] = {0, 0, 200, 0, 100, 0};
+    const PlanParameters before = p;
     RedrawPlanOutlines(o.st);
-    for (int k = 2; k <= 3; ++k) {
-        EXPECT_EQ(p.Obj_Pos_x[k], 101);
-        EXPECT_EQ(p.Obj_Pos_x_Top[k], 201);
-        EXPECT_EQ(p.Obj_Pos_z[k], 301);
-        EXPECT_EQ(p.Diameter[k], 151);
+    EXPECT_NE(o.st.display.Overlay.Image.pixel(5, 290 - 75) & 0xFFFFFF, Key);  // under the target line
+    EXPECT_EQ(o.st.display.Overlay.Image.pixel(5, 290 + 75) & 0xFFFFFF, 0x00C800u);
+    // The alignment is the drawing's only: the plans (whose arrays also hold the runs'
+    // per-direction values) keep their places and sizes.
+    for (int k = 0; k <= 3; ++k) {
+        EXPECT_EQ(p.Obj_Pos_x[k], before.Obj_Pos_x[k]);
+        EXPECT_EQ(p.Obj_Pos_x_Top[k], before.Obj_Pos_x_Top[k]);
+        EXPECT_EQ(p.Obj_Pos_y[k], before.Obj_Pos_y[k]);
+        EXPECT_EQ(p.Obj_Pos_z[k], before.Obj_Pos_z[k]);
+        EXPECT_EQ(p.Diameter[k], before.Diameter[k]);
     }
-    for (int k = 0; k <= 3; ++k) EXPECT_EQ(p.Obj_Pos_y[k], 290);
-    EXPECT_EQ(p.Obj_Pos_x[0], 100);
-    EXPECT_EQ(p.Diameter[0], 150);
     // Side view: x from the side-view centre, z from the top-view centre in side-view pixels.
     const SceneMesh& m = o.s.Meshes[1];
     EXPECT_FLOAT_EQ(m.position.x, 100 - 380);

@@ -12,6 +12,7 @@
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
+#include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -26,6 +27,7 @@ void WireRoomEvents(Station& st) {
     h.PlanInputsChanged = [&st] { RefreshProportions(st); };
     h.RegisterValuesShown = [&st] { OffTime_Change(st); };
     h.GeneralSettingsApplied = [&st] { OpenResultDataFile(st); };
+    h.ReportPicturesWanted = [&st] { MakeReportPictures(st); };
     h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };
     h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };
     h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };

@@ -2,11 +2,3 @@
 #include "records/records_services.h"
 
 void ShowEntryWindow(Station&, bool) {}
-void GotoResultRecord(Station&) {}
-void PreviousResultRecord(Station&) {}
-void NextResultRecord(Station&) {}
-void FindResultRecord(Station&) {}
-void SaveRecordFromMenu(Station&) {}
-void LoadRecordFromMenu(Station&) {}
-void NextRecordFromMenu(Station&) {}
-void GotoRecordFromMenu(Station&) {}

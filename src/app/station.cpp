@@ -27,6 +27,7 @@ void WireRoomEvents(Station& st) {
     h.PlanInputsChanged = [&st] { RefreshProportions(st); };
     h.RegisterValuesShown = [&st] { OffTime_Change(st); };
     h.GeneralSettingsApplied = [&st] { OpenResultDataFile(st); };
+    h.ReportPicturesWanted = [&st] { MakeReportPictures(st); };
     h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };
     h.ReportWanted = [&st](int n) { PrintReport(st, n); };
     h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +22,21 @@ bool LockRange(int fd, short type, off_t start, off_t len) {
         r = fcntl(fd, F_OFD_SETLKW, &fl);
     } while (r == -1 && errno == EINTR);
     return r == 0;
+}
+
+// A write lock on the whole file, tried until waitMs have passed.
+bool TryLockWhole(int fd, int waitMs) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 }  // namespace
 
@@ -125,8 +142,9 @@ bool RecordFile::Write(int64_t number, const QByteArray& record, QString* error)
     return ok;
 }
 
-RecordFile::FileLock::FileLock(RecordFile& f) : f_(f) {
-    if (f_.fd_ >= 0 && !f_.wholeLocked_ && LockRange(f_.fd_, F_WRLCK, 0, 0)) {
+RecordFile::FileLock::FileLock(RecordFile& f, int waitMs) : f_(f) {
+    if (f_.fd_ < 0 || f_.wholeLocked_) return;
+    if (waitMs < 0 ? LockRange(f_.fd_, F_WRLCK, 0, 0) : TryLockWhole(f_.fd_, waitMs)) {
         locked_ = true;
         f_.wholeLocked_ = true;
     }

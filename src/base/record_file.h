@@ -28,9 +28,10 @@ public:
     bool Write(int64_t number, const QByteArray& record, QString* error = nullptr);
 
     // Locks the whole file for a count-check-append sequence; the lock ends with the guard.
+    // waitMs: how long to wait for another holder to let go (below 0: as long as it takes).
     class FileLock {
     public:
-        explicit FileLock(RecordFile& f);
+        explicit FileLock(RecordFile& f, int waitMs = -1);
         ~FileLock();
         bool Locked() const { return locked_; }
 

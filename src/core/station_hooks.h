@@ -59,6 +59,8 @@ struct StationHooks {
     std::function<void()> PlanChanged;
     // A plan's mesh (1 plan 0, 2 plan 1, ...) was shown or hidden.
     std::function<void(int mesh, bool visible)> PlanVisibilityChanged;
+    // A save wants the report pictures of the current view (after a picture report).
+    std::function<void()> ReportPicturesWanted;
     // The window of a higher room that holds register lines under a holder letter (bruting B, S,
     // L, D, A; measurement V): made on first use when make is set, otherwise null until made.
     std::function<QWidget*(char holder, bool make)> RegisterHolder;

@@ -63,6 +63,7 @@ public:
         QString Title;
         PromptIcon Icon;
         PromptButtons Buttons;
+        std::optional<PromptAnswer> DefaultButton;
     };
     std::vector<Asked> History;
     std::deque<PromptAnswer> Answers;  // used in order; when empty, Default is answered
@@ -70,8 +71,8 @@ public:
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
 
-    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon,
-                     PromptButtons buttons) override;
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
     void Beep() override { ++Beeps; }
 };
@@ -79,8 +80,8 @@ public:
 // Prompts as modal message boxes.
 class DialogPrompts : public Prompts {
 public:
-    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon,
-                     PromptButtons buttons) override;
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
     void Beep() override;
 };

@@ -5,8 +5,8 @@
 #include "platform/platform_services.h"
 
 PromptAnswer ScriptedPrompts::Ask(const QString& text, const QString& title, PromptIcon icon,
-                                  PromptButtons buttons) {
-    History.push_back({text, title, icon, buttons});
+                                  PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
+    History.push_back({text, title, icon, buttons, defaultButton});
     if (Answers.empty()) return Default;
     PromptAnswer a = Answers.front();
     Answers.pop_front();
@@ -14,15 +14,32 @@ PromptAnswer ScriptedPrompts::Ask(const QString& text, const QString& title, Pro
 }
 
 bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString& value) {
-    History.push_back({text, title, PromptIcon::Question, PromptButtons::OkCancel});
+    History.push_back({text, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
     if (TextAnswers.empty()) return false;
     value = TextAnswers.front();
     TextAnswers.pop_front();
     return true;
 }
 
+namespace {
+
+QMessageBox::StandardButton ButtonOf(PromptAnswer a) {
+    switch (a) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+    case PromptAnswer::Retry: return QMessageBox::Retry;
+    case PromptAnswer::Abort: return QMessageBox::Abort;
+    case PromptAnswer::Ignore: return QMessageBox::Ignore;
+    }
+    return QMessageBox::NoButton;
+}
+
+}  // namespace
+
 PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, PromptIcon icon,
-                                PromptButtons buttons) {
+                                PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
     QMessageBox box;
     box.setText(text);
     box.setWindowTitle(title);
@@ -45,6 +62,7 @@ PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, Promp
         box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
         break;
     }
+    if (defaultButton) box.setDefaultButton(ButtonOf(*defaultButton));
     switch (box.exec()) {
     case QMessageBox::Ok: return PromptAnswer::Ok;
     case QMessageBox::Yes: return PromptAnswer::Yes;

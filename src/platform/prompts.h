@@ -2,6 +2,7 @@
 // Message boxes and questions. The program asks through this interface only, so tests can
 // script the answers and read what was asked.
 #include <QString>
+#include <optional>
 
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -10,8 +11,10 @@ enum class PromptAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 class Prompts {
 public:
     virtual ~Prompts() = default;
+    // defaultButton: the button that Enter presses, when not the first.
     virtual PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon,
-                             PromptButtons buttons) = 0;
+                             PromptButtons buttons,
+                             std::optional<PromptAnswer> defaultButton = std::nullopt) = 0;
     // Asks for a line of text; false when cancelled.
     virtual bool AskText(const QString& text, const QString& title, QString& value) = 0;
     virtual void Beep() {}

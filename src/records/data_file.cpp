@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTime>
 
+#include "base/numeric.h"
 #include "base/record_file.h"
 #include "definitions/definitions_services.h"
 #include "records/records_services.h"
@@ -18,20 +19,27 @@ const QString SaveTitle = QStringLiteral("Save");
 
 QString DataFileName(const Station& st) { return st.definitions.FileDefinition.DataFileName.trimmed(); }
 
-// Files of the data file live in the shared folder "co" when " \CO" is on.
-QString DataFolderPrefix(const Station& st) {
-    return Setting(st, GeneralSlot::DataFileInLanFolder) != 0 ? QStringLiteral("co/") : QString();
+// A folder named in [records] of "station.ini"; a relative one lies in the program folder.
+QString ConfiguredFolder(const Station& st, const QString& key, const QString& byDefault) {
+    QSettings ini(st.FilePath(QStringLiteral("station.ini")), QSettings::IniFormat);
+    const QString folder = ini.value(QStringLiteral("records/") + key, byDefault).toString();
+    return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
 }
 
-QString TwinPath(const Station& st) { return st.FilePath(DataFolderPrefix(st) + DataFileName(st) + ".mdb"); }
+// The folder of the data file and its twin: the shared folder ("lan_folder", "co" of the program
+// folder by default) when " \CO" is on, else the program folder.
+QString DataFolder(const Station& st) {
+    return Setting(st, GeneralSlot::DataFileInLanFolder) != 0
+               ? ConfiguredFolder(st, QStringLiteral("lan_folder"), QStringLiteral("co"))
+               : st.ProgramFolder();
+}
+
+QString TwinPath(const Station& st) { return QDir(DataFolder(st)).filePath(DataFileName(st) + ".mdb"); }
 
 // The backup folder: "backup_folder" of [records] in "station.ini", "zov" of the program folder by
 // default.
 QString BackupFolder(const Station& st) {
-    QSettings ini(st.FilePath(QStringLiteral("station.ini")), QSettings::IniFormat);
-    const QString folder =
-        ini.value(QStringLiteral("records/backup_folder"), QStringLiteral("zov")).toString();
-    return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
+    return ConfiguredFolder(st, QStringLiteral("backup_folder"), QStringLiteral("zov"));
 }
 
 bool CopyOver(const QString& from, const QString& to) {
@@ -53,8 +61,11 @@ void BackUpDataFile(Station& st, const QString& dataPath) {
     }
 }
 
-bool Confirmed(Station& st, const QString& text, const QString& title) {
-    return st.Ask().Ask(text, title, PromptIcon::Critical, PromptButtons::YesNo) == PromptAnswer::Yes;
+// Yes and No; defaultNo puts Enter on No.
+bool Confirmed(Station& st, const QString& text, const QString& title, bool defaultNo = false) {
+    const auto byDefault = defaultNo ? std::optional(PromptAnswer::No) : std::nullopt;
+    return st.Ask().Ask(text, title, PromptIcon::Critical, PromptButtons::YesNo, byDefault) ==
+           PromptAnswer::Yes;
 }
 
 // The record number the stone goes to, 0 when the operator declines to replace a match. With
@@ -79,11 +90,11 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, QString& serial) {
                 continue;
             if (!autoIn) {
                 return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
-                                 QStringLiteral("already exists"))
+                                 QStringLiteral("already exists"), true)
                            ? n
                            : 0;
             }
-            serial = QString::number(serial.trimmed().toLongLong() + 1);
+            serial = QString::number(num::Nearest(num::ReadNumber(serial)) + 1, 'f', 0);
             raised = true;
             break;
         }
@@ -97,15 +108,17 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, QString& w
     const QString path = ResultDataFilePath(st);
     number = 0;
     if (path.isEmpty()) {
-        why = QStringLiteral("the data file name \"") + DataFileName(st) +
-              QStringLiteral("\" is not a plain file name");
+        why = DataFileName(st).isEmpty() ? QStringLiteral("no data file name is set in the file definition")
+                                         : QStringLiteral("the data file name \"") + DataFileName(st) +
+                                               QStringLiteral("\" is not a plain file name");
         return false;
     }
     RecordFile file;
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
-    RecordFile::FileLock lock(file);
+    // Count, duplicate check and write under one lock, so two stations never take one number.
+    RecordFile::FileLock lock(file, st.records.LockWaitMs);
     if (!lock.Locked()) {
-        why = QStringLiteral("another station holds it");
+        why = QStringLiteral("another station holds the data file; try again");
         return false;
     }
     number = ChooseRecordNumber(st, file, serial);
@@ -131,7 +144,7 @@ QString RecordKey(const QString& text) {
 QString ResultDataFilePath(const Station& st) {
     const QString name = DataFileName(st);
     if (!IsPlainFileName(name)) return QString();
-    return st.FilePath(DataFolderPrefix(st) + name + ".dpf");
+    return QDir(DataFolder(st)).filePath(name + ".dpf");
 }
 
 void OpenResultDataFile(Station& st) {
@@ -160,6 +173,15 @@ void OpenResultDataFile(Station& st) {
 void SaveResultRecord(Station& st) {
     auto& rec = st.records;
     rec.SaveAcceptedFlag = true;
+    // After a picture report every save makes the report pictures, with "dbl-pht" in both views.
+    if (st.reports.PictureReportFlag == 1) {
+        Tell(st.hooks.ReportPicturesWanted);
+        if (Setting(st, GeneralSlot::BothViewPictures) == 1) {
+            Tell(st.hooks.RunHooks.CommandKey, 'E');
+            Tell(st.hooks.ReportPicturesWanted);
+            Tell(st.hooks.RunHooks.CommandKey, 'E');
+        }
+    }
     bool write = true;
     if (Setting(st, GeneralSlot::SaveWithoutAsking) != 1) {
         if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle)) {
@@ -171,7 +193,8 @@ void SaveResultRecord(Station& st) {
         write = false;
     }
     if (write && st.core.CriticalFlags[0] == 1)
-        write = Confirmed(st, QStringLiteral("Critical!! Do you want to save ?"), QStringLiteral("Critical"));
+        write = Confirmed(st, QStringLiteral("Critical!! Do you want to save ?"), QStringLiteral("Critical"),
+                          true);
 
     if (write) {
         const QDate today = QDate::currentDate();
@@ -190,8 +213,7 @@ void SaveResultRecord(Station& st) {
             rec.CurrentRecordNumber = number;
             if (Setting(st, GeneralSlot::AutoSerial) == 1) {
                 auto& box = rec.Entry.TxtEntries[6];
-                box = QString::number(box.trimmed().toLongLong() +
-                                      static_cast<long long>(Setting(st, GeneralSlot::SerialStep)));
+                box = num::GeneralText(num::ReadNumber(box) + Setting(st, GeneralSlot::SerialStep));
             }
             rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
             rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);

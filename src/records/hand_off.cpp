@@ -24,7 +24,7 @@ bool WriteHandOffFile(Station& st) {
     QString why;
     bool written = false;
     if (old.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) {
-        RecordFile::FileLock lock(old);
+        RecordFile::FileLock lock(old, st.records.LockWaitMs);
         written =
             lock.Locked() && textfile::WriteBytesAtomic(path, st.records.ResultWriteBuffer.Bytes(), &why);
         if (!lock.Locked() && why.isEmpty()) why = QStringLiteral("another program holds it");

@@ -65,4 +65,6 @@ struct RecordsState {
     // The backup copy failed, the data file ends in a partial record: each reported once.
     bool BackupErrorReported = false;
     bool PartialTailReported = false;
+    // How long a save waits for another station's lock on the data file or the hand-off file.
+    int LockWaitMs = 5000;
 };

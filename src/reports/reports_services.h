@@ -4,3 +4,5 @@
 
 // Clears the command lock, saves the stone and runs report n (0..23).
 void PrintReport(Station& st, int n);
+// Grabs a frame and saves the report pictures of the current view.
+void MakeReportPictures(Station& st);

@@ -1,9 +1,15 @@
 #pragma once
 // Reports and printing.
 #include <cstdint>
+#include <vector>
 
 struct ReportsState {
     int16_t MainWindowReshow = 0;
     // Set while the report pictures are composed: the overlay prints no plan number.
     int16_t ReportPictureFlag = 0;
+    // 1 after a report that comes with pictures (3, 4, 14 to 18): every save then makes the
+    // report pictures first. Kept until the next report.
+    int16_t PictureReportFlag = 0;
+    // The view (the core's ViewFlag) of each report-picture run, until the pictures are made.
+    std::vector<int16_t> ReportPictureViews;
 };

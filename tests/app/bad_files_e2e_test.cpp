@@ -301,8 +301,11 @@ TEST(BadFiles, StationOnSeveralBadFilesReachesItsWindowWithOneMessageAndMeasures
     ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     const double diameter = st.platform.SimCamera->Stone().Diameter;
+    ts.Prompts().Answers = {PromptAnswer::No};
     QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    // Only the automatic report's "Save ?" asks.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u) << ts.Prompts().History[0].Text.toStdString();
+    EXPECT_EQ(ts.Prompts().History[0].Text, "Save ?");
     EXPECT_NEAR(st.stonemodel.Plans.Diameter[0], diameter, 0.005 * diameter);
     UnloadMainWindow(st);
 }

@@ -5,6 +5,7 @@
 
 #include "records/database_services.h"
 #include "records/records_services.h"
+#include "reports/reports_services.h"
 #include "record_fixture.h"
 #include "test_support.h"
 
@@ -111,6 +112,7 @@ TEST(SaveResultRecord, AMatchIsReplacedOnlyOnYes) {
         SaveResultRecord(s.st);
         ASSERT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"});
         EXPECT_EQ(s.prompts.History[0].Text, "Already Exists!! Do you want to replace ?");
+        EXPECT_EQ(s.prompts.History[0].DefaultButton, PromptAnswer::No);
         const QByteArray after = s.Data();
         ASSERT_EQ(after.size(), 9 * 2008);
         if (answer == PromptAnswer::Yes) {
@@ -165,6 +167,11 @@ TEST(SaveResultRecord, QuestionsAndSettingsThatWriteNothing) {
         s.st.records.CurrentRecordNumber = 6;
         SaveResultRecord(s.st);
         EXPECT_EQ(TitlesAsked(s.prompts), c.titles) << i;
+        // "Save ?" offers Yes first; the critical question puts Enter on No.
+        for (const auto& asked : s.prompts.History)
+            EXPECT_EQ(asked.DefaultButton,
+                      asked.Title == "Critical" ? std::optional(PromptAnswer::No) : std::nullopt)
+                << i;
         EXPECT_EQ(QFile::exists(s.st.FilePath("stones.dpf")), c.written) << i;
         EXPECT_EQ(s.st.records.SaveAcceptedFlag, c.accepted) << i;
         // The hand-off file is rewritten either way.
@@ -229,4 +236,32 @@ TEST(SaveResultRecord, SharedFolderAndBackupFolderSetting) {
     EXPECT_EQ(s.ts.ReadFile("co/stones.mdb"), "template");
     EXPECT_EQ(s.ts.ReadFile("saved/stones.MDB"), "template");
     EXPECT_FALSE(QFile::exists(s.st.FilePath("stones.dpf")));
+}
+
+TEST(SaveResultRecord, ReportPicturesFollowTheLastReport) {
+    struct Case {
+        int report;
+        double bothViews;
+        std::vector<int16_t> views;  // the view of each picture run
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {}},   {2, 1, {}},      {3, 0, {1}}, {4, 0, {1}}, {13, 1, {}},
+        {14, 0, {1}}, {18, 1, {1, 0}}, {19, 1, {}}, {23, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SaveStation s;
+        s.st.definitions.GeneralSettings[47] = c.bothViews;
+        s.st.core.ViewFlag = 1;
+        PrintReport(s.st, c.report);
+        EXPECT_EQ(s.st.reports.PictureReportFlag, c.views.empty() ? 0 : 1) << c.report;
+        EXPECT_EQ(s.st.reports.ReportPictureViews, c.views) << c.report;
+        EXPECT_EQ(s.st.core.ViewFlag, 1) << c.report;  // back in the view it started in
+        // The report saved the stone.
+        EXPECT_EQ(s.Data().size(), 2008) << c.report;
+        // The flag stays until the next report: a save of its own makes the pictures again.
+        s.st.reports.ReportPictureViews.clear();
+        s.st.records.Entry.TxtEntries[6] = "6";
+        SaveResultRecord(s.st);
+        EXPECT_EQ(s.st.reports.ReportPictureViews, c.views) << c.report;
+    }
 }

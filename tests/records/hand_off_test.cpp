@@ -61,9 +61,16 @@ TEST(HandOff, UnwritableFileIsReportedAndTheBatchNotStarted) {
 
 TEST(HandOff, TheNextStartUpContinuesWithTheStoneLastHandedOff) {
     HandOffStation h;
-    h.st.records.CurrentRecordNumber = 7;
+    // The stone is saved as record 7 of the data file.
+    h.st.definitions.FileDefinition.DataFileName = "stones";
+    auto& g = h.st.definitions.GeneralSettings;
+    g[44] = 1, g[45] = 0, g[26] = 0, g[34] = 0;
+    h.ts.WriteFile("stones.dpf", QByteArray(6 * 2008, ' '));
     h.st.stonemodel.Plans.Diameter[0] = 500;  // inside the picture the refresh keeps it in
-    HandOffResultRecord(h.st);                // as the unload does
+    SaveResultRecord(h.st);
+    ASSERT_EQ(h.st.records.CurrentRecordNumber, 7);
+    EXPECT_EQ(FieldOf(h.ts.ReadFile("orvik.tmp"), 92), "7       ");
+    HandOffResultRecord(h.st);  // as the unload does
     EXPECT_EQ(FieldOf(h.ts.ReadFile("orvik.tmp"), 92), "8       ");
 
     Station next(h.st.ProgramFolder(), Platform::CreateSimulated());

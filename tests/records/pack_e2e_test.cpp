@@ -17,8 +17,11 @@ TEST(PackEndToEnd, CtrlAThenPackCarriesTheMeasuredStone) {
     st.core.DelayNanosPerCount = 0;
     const SimStone stone = st.platform.SimCamera->Stone();
     main1& w = GetMain1(st);
+    ts.Prompts().Answers = {PromptAnswer::No};
     QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    // The automatic report ("Aut_rep" 0) saves the stone first, which asks.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u) << ts.Prompts().History[0].Text.toStdString();
+    EXPECT_EQ(ts.Prompts().History[0].Text, "Save ?");
 
     PackResultRecord(st);
     const ResultRecord& r = st.records.ResultWriteBuffer;

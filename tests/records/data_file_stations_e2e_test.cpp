@@ -1,0 +1,139 @@
+// Several stations on one shared data file: each a process of its own (this test program started
+// again in a station role).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "base/record_file.h"
+#include "base/result_record.h"
+#include "records/database_services.h"
+#include "records/records_services.h"
+#include "record_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+// A station whose data file "shared.dpf" lies in the shared folder `lan`.
+void UseSharedDataFile(TestStation& ts, const QString& lan) {
+    ts.WriteFile("station.ini", ("[records]\nlan_folder=" + lan + "\n").toUtf8());
+    Station& st = *ts;
+    fixtures::SetRecordStone(st);
+    st.definitions.FileDefinition.DataFileName = "shared";
+    auto& g = st.definitions.GeneralSettings;
+    g[42] = 1;  // the data file in the shared folder
+    g[44] = 1;  // save without asking
+    g[45] = 0;
+    g[26] = 0;
+    g[34] = 0;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Starts this program again in a station role.
+std::unique_ptr<QProcess> StartStation(const QString& role, const QString& lan, const QString& kapan = {}) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATION_ROLE", role);
+    env.insert("STATION_LAN", lan);
+    env.insert("STATION_KAPAN", kapan);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StationRole.Run"});
+    return p;
+}
+
+}  // namespace
+
+// The station roles; skipped unless this program was started in one.
+TEST(StationRole, Run) {
+    const QString role = qEnvironmentVariable("STATION_ROLE");
+    const QString lan = qEnvironmentVariable("STATION_LAN");
+    if (role.isEmpty()) GTEST_SKIP() << "started only by the tests below";
+    if (role == "hold") {
+        // Holds the lock of the data file until told to let go.
+        RecordFile f;
+        ASSERT_TRUE(f.Open(lan + "/shared.dpf", 2008, RecordFile::Mode::ReadWrite));
+        RecordFile::FileLock lock(f);
+        ASSERT_TRUE(lock.Locked());
+        QFile(lan + "/held").open(QIODevice::WriteOnly);
+        for (int i = 0; i < 3000 && !QFile::exists(lan + "/release"); ++i) QThread::msleep(10);
+        return;
+    }
+    if (role == "save") {
+        // Saves 100 stones of its own kapan, serials 1 to 100.
+        TestStation ts;
+        UseSharedDataFile(ts, lan);
+        Station& st = *ts;
+        st.records.Entry.TxtEntries[4] = qEnvironmentVariable("STATION_KAPAN");
+        st.records.LockWaitMs = 20000;
+        for (int i = 1; i <= 100; ++i) {
+            st.records.Entry.TxtEntries[6] = QString::number(i);
+            SaveResultRecord(st);
+        }
+        for (const auto& a : ts.Prompts().History) ADD_FAILURE() << a.Text.toStdString();
+    }
+}
+
+TEST(SharedDataFile, AStationHoldingTheLockMakesTheSaveReportIt) {
+    QTemporaryDir lan;
+    TestStation ts;
+    UseSharedDataFile(ts, lan.path());
+    Station& st = *ts;
+    st.definitions.GeneralSettings[26] = 1;  // Auto-In: the serial would advance
+    st.records.LockWaitMs = 300;
+    st.records.CurrentRecordNumber = 4;
+    SaveResultRecord(st);  // record 1
+    st.records.CurrentRecordNumber = 4;
+    const QString serial = st.records.Entry.TxtEntries[6];
+    const QByteArray before = ReadAll(lan.path() + "/shared.dpf");
+    ASSERT_EQ(before.size(), 2008);
+    const QStringList rowsBefore = FindValuesRecords(st, "k7a", "", "");
+
+    auto holder = StartStation("hold", lan.path());
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lan.path() + "/held"); }, 20000))
+        << holder->readAll().toStdString();
+    ts.Prompts().History.clear();
+    SaveResultRecord(st);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("another station holds the data file"));
+    EXPECT_EQ(st.records.CurrentRecordNumber, 4);
+    EXPECT_EQ(st.records.Entry.TxtEntries[6], serial);
+    EXPECT_EQ(FindValuesRecords(st, "k7a", "", ""), rowsBefore);
+    EXPECT_EQ(ReadAll(lan.path() + "/shared.dpf"), before);
+
+    // Once the other station lets go, the save goes through.
+    QFile(lan.path() + "/release").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(holder->waitForFinished(20000));
+    ts.Prompts().History.clear();
+    SaveResultRecord(st);
+    EXPECT_TRUE(ts.Prompts().History.empty());
+    EXPECT_EQ(st.records.CurrentRecordNumber, 2);
+}
+
+TEST(SharedDataFile, TwoStationsSavingAHundredStonesEachEndWithTwoHundredRecords) {
+    QTemporaryDir lan;
+    auto a = StartStation("save", lan.path(), "ka");
+    auto b = StartStation("save", lan.path(), "kb");
+    for (auto* p : {a.get(), b.get()}) {
+        ASSERT_TRUE(p->waitForFinished(110000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    const QByteArray data = ReadAll(lan.path() + "/shared.dpf");
+    ASSERT_EQ(data.size(), 200 * 2008);
+    // Every stone once, each record numbered by its place.
+    QSet<QString> stones;
+    for (int n = 1; n <= 200; ++n) {
+        const QByteArray r = data.mid((n - 1) * 2008, 2008);
+        EXPECT_EQ(ResultRecord::FieldOf(r, 92).trimmed(), QString::number(n));
+        stones.insert(ResultRecord::FieldOf(r, 0).trimmed() + "/" + ResultRecord::FieldOf(r, 2).trimmed());
+    }
+    EXPECT_EQ(stones.size(), 200);
+    EXPECT_TRUE(stones.contains("KA/100") && stones.contains("KB/1"));
+}

@@ -10,7 +10,6 @@
 #include "test_support.h"
 
 TEST(Overlay2DStation, CtrlHShowsTheProfileOverTheStone) {
-    GTEST_SKIP() << "needs the overlay dispatch";
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));

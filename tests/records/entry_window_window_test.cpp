@@ -167,7 +167,6 @@ TEST_P(EntryWindow, GoAndStepsShowTheRowAndWriteItsNumber) {
 }
 
 TEST_P(EntryWindow, RowAStepsTheDataFileRecordAndTheRowTogether) {
-    GTEST_SKIP() << "needs the record navigation";
     // Two stones in the data file and in the database.
     ts.Prompts().Default = PromptAnswer::Yes;
     st.definitions.FileDefinition.DataFileName = "STONES";

@@ -9,3 +9,4 @@ void ModeZoet_Click(Station&) {}
 void ToggleZoomButton(Station&) {}
 void ToggleOpaqueButton(Station&) {}
 void LoadZuzClick(Station&) {}
+void ShowCycleCreator(Station&) {}

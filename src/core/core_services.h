@@ -48,6 +48,9 @@ void ClearFieldHighlight(Station& st);
 void SetPlanMenuItemChecked(Station& st, int item, bool checked);
 // Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
 void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
+// Enables and ticks the settings items of the main window's menus by the settings access and
+// "Allow"; nothing without a main window.
+void UpdateSettingsMenus(Station& st);
 // Pops up the main window's "Laborator&y" menu at `globalPos` (screen coordinates).
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 

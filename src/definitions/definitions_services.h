@@ -141,3 +141,5 @@ QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which);
 void ShowParameterPopup(Station& st);
 // Re-reads the emerald parameters (the emerald window Form2 loaded and unloaded).
 void ReloadEmeraldParameters(Station& st);
+// The critical pointers window crit, shown.
+void ShowCriticalPointersWindow(Station& st);

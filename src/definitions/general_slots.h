@@ -5,6 +5,7 @@
 enum class GeneralSlot : int {
     FirstPlanColour = 0,         // "no-1": colour of the first plan and of the plan mesh
     WeightForeColour = 5,        // "Forg": text colour of the weight box
+    WeightBackColour = 6,        // back colour of the weight box
     SerialStep = 11,             // "Serno": added to the serial number after a save
     SecondCamera = 14,           // "Dcam": 0 makes the top view follow the side camera
     XLineLock = 15,              // "Xlock": 1 keeps the X-line from being edited
@@ -45,6 +46,7 @@ enum class GeneralSlot : int {
     Combo = 70,                  // "Combo": combination machine
     GirdleEmerald = 72,          // "Emrald"
     GirdleTriangle = 73,         // "Triangle"
+    RealPhotos = 74,             // "Real": the image-set capture takes real photos too
     GirdleRadiant = 75,          // "Radiant"
     Ghat = 77,                   // "Ghat": 0 builds the plan meshes
     StraightFits = 78,           // "Old 3D": the fitter's straight fits only

@@ -3,3 +3,4 @@
 
 void ShowParameterPopup(Station&) {}
 void ReloadEmeraldParameters(Station&) {}
+void ShowCriticalPointersWindow(Station&) {}

@@ -10,3 +10,4 @@ void SaveRecordFromMenu(Station&) {}
 void LoadRecordFromMenu(Station&) {}
 void NextRecordFromMenu(Station&) {}
 void GotoRecordFromMenu(Station&) {}
+void ShowRecordsBrowserAt(Station&, int, int) {}

@@ -15,7 +15,6 @@
 #include "core/commands/commands_services.h"
 #include "app/app_services.h"
 #include "core/register/auto_form10.h"
-#include "core/window/main_menus.h"
 #include "core/window/passw.h"
 
 #include <QDir>
@@ -79,6 +78,8 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     QDir::setCurrent(st.ProgramFolder());
 
     // From here on a step that fails is skipped; its files are named in the start-up message.
+    // "\deb" is read before the window is made: its menus start with the ticks it gives.
+    ReadDebugMarkerFile(st);
     main1& w = GetMain1(st);
     InitSecondPassDefaults(st);
     st.stonemodel.PlanSlot = 0;
@@ -87,8 +88,6 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     c.MarkingOption = 0;
     OpenResultDataFile(st);
     ApplyPlanShape(st);
-    ReadDebugMarkerFile(st);
-    ShowMarkerFileTicks(st);
     ResumeLiveVideo(st);
     PrepareScene(st, commandLine);
     c.AxisOneStepped = 0;

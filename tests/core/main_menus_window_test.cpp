@@ -161,6 +161,7 @@ TEST_F(MenusFixture, Map3dItemsHandTheirKeysToTheShortcutDispatcher) {
 TEST_F(MenusFixture, HideAllTwiceRestoresTheLabelsAndBothCaptions) {
     // "\deb" ticks "Show-&Labels" at start-up.
     UnloadMainWindow(*ts);
+    ts->windows.DeleteAll();
     ts.WriteFile("deb", "0,0\r\n");
     ASSERT_TRUE(LoadMainWindow(*ts));
     QAction* hideAll = Item("mnuHideAll");

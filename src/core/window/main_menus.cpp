@@ -349,9 +349,12 @@ void BuildWindowMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {
     for (int i = 0; i < 5; ++i) b.Item(m, QString("mnuHiddenWindow_%1").arg(i), hidden[i], {}, Hidden);
     m->addSeparator();
     w.colorsel = b.Item(m, "colorsel", "&Color_Selection", [&st] { ShowColorSelection(st); });
-    b.Item(m, "mnuShowDebug", "Show-&Debgg", {}, Checkable);
+    // Both ticked from "\deb" (read before the window is made); the labels item's caption says
+    // what a click does.
+    b.Item(m, "mnuShowDebug", "Show-&Debgg", {}, st.core.ShowDebugTicked ? Checked : Checkable);
     b.Item(
-        m, "mnuShowLabels", "Show-&Labels", [&st] { ShowLabelsClick(st); }, Checkable);
+        m, "mnuShowLabels", st.core.ShowLabelsTicked ? "Hide-&Labels" : "Show-&Labels",
+        [&st] { ShowLabelsClick(st); }, st.core.ShowLabelsTicked ? Checked : Checkable);
     b.Item(
         m, "mnuHideAll", "Hide-&All", [&st] { HideAllClick(st); }, Checked);
     m->addSeparator();
@@ -532,14 +535,6 @@ void BuildMainMenus(Station& st, main1& w) {
 QAction* MainMenuItem(Station& st, const QString& name) {
     main1* w = st.windows.Find<main1>();
     return w ? w->findChild<QAction*>(name) : nullptr;
-}
-
-void ShowMarkerFileTicks(Station& st) {
-    if (QAction* a = Find(st, "mnuShowDebug")) a->setChecked(st.core.ShowDebugTicked);
-    if (QAction* a = Find(st, "mnuShowLabels")) {
-        a->setChecked(st.core.ShowLabelsTicked);
-        a->setText(st.core.ShowLabelsTicked ? "Hide-&Labels" : "Show-&Labels");
-    }
 }
 
 void UpdateSettingsMenus(Station& st) {

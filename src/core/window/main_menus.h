@@ -15,5 +15,3 @@ QAction* MainMenuItem(Station& st, const QString& name);
 // "E&xit": stops the machine, saves the settings register and closes the main window, whose
 // unload ends the program.
 void ExitStation(Station& st);
-// The ticks of "Show-&Debgg" and "Show-&Labels" as start-up read them from "\deb".
-void ShowMarkerFileTicks(Station& st);

@@ -74,7 +74,7 @@ TEST_F(PasswordFixture, ALegacyNumberIsRewrittenHashedAtTheFirstRightEntry) {
     Enter("973");
     const QByteArray stored = ts.ReadFile("pas.pas");
     EXPECT_TRUE(stored.startsWith("$pbkdf2-sha256$")) << stored.toStdString();
-    EXPECT_FALSE(stored.contains("973"));
+    EXPECT_EQ(stored.count('\n'), 1);
     // The hashed file opens with the same number next time, and with nothing else.
     ReadSettingsPassword(*ts);
     EXPECT_TRUE(SettingsPasswordMatches(*ts, 973));
@@ -104,7 +104,9 @@ TEST_F(PasswordFixture, ChangePasswordStoresTheRoundedNewNumberOrRefusesAndKeeps
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
             const QByteArray stored = ts.ReadFile("pas.pas");
-            EXPECT_FALSE(stored.contains(QByteArray::number(c.Stored))) << "the digits are never stored";
+            // Only the hash line: the digits are never stored (base64 may hold digits by chance).
+            EXPECT_TRUE(stored.startsWith("$pbkdf2-sha256$")) << stored.toStdString();
+            EXPECT_EQ(stored.count('\n'), 1);
             // Locked until the new password is entered.
             EXPECT_FALSE(ts->core.SettingsAccess);
             Enter(QString::number(c.Stored));

@@ -7,9 +7,10 @@ class Station;
 // ---- Start-up and shutdown ----
 // The ticks of "Show-&Debgg" and "Show-&Labels" from the marker file "\deb".
 void ReadDebugMarkerFile(Station& st);
-// The main window's load: defaults, settings, windows, controller link. Returns false when the
-// program must end (another instance runs).
-bool LoadMainWindow(Station& st);
+// The main window's load: defaults, settings, windows, controller link. A mesh file named on the
+// command line is read into the scene and dropped again. Returns false (after a message) when the
+// program folder cannot be used: the program must end.
+bool LoadMainWindow(Station& st, const QString& commandLine = QString());
 // The main window's unload: stops the machine, writes the files of the shutdown, closes the link.
 void UnloadMainWindow(Station& st);
 

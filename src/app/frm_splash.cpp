@@ -4,11 +4,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-QString VersionCaption() {
-    return QString("Version %1.%2.%3")
-        .arg(STATION_VERSION_MAJOR)
-        .arg(STATION_VERSION_MINOR)
-        .arg(STATION_VERSION_PATCH);
+QString VersionCaption(int major, int minor, int revision) {
+    return QString("Version %1.%2.%3").arg(major).arg(minor).arg(revision);
 }
 
 frmSplash::frmSplash(std::function<void()> onDone, std::function<void()> onCancel)
@@ -26,7 +23,7 @@ frmSplash::frmSplash(std::function<void()> onDone, std::function<void()> onCance
     f.setBold(true);
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
-    lblVersion = new QLabel(VersionCaption(), this);
+    lblVersion = new QLabel(VersionCaption(STATION_VERSION_MAJOR, STATION_VERSION_MINOR, STATION_VERSION_PATCH), this);
     lblVersion->setObjectName("lblVersion");
     lblVersion->setAlignment(Qt::AlignCenter);
     PBar = new QProgressBar(this);

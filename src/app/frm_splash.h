@@ -25,4 +25,5 @@ private:
     std::function<void()> onCancel_;
 };
 
-QString VersionCaption();
+// "Version " and the three numbers of the program's version, as plain integers.
+QString VersionCaption(int major, int minor, int revision);

@@ -14,6 +14,13 @@
 #include "core/register/register_services.h"
 #include "core/commands/commands_services.h"
 #include "app/app_services.h"
+#include "core/register/auto_form10.h"
+#include "core/window/passw.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QLabel>
 
 void ReadDebugMarkerFile(Station& st) {
     // "\deb": 0 as the first item ticks "Show-&Debgg", the second does the same for "Show-&Labels".
@@ -23,50 +30,122 @@ void ReadDebugMarkerFile(Station& st) {
     if (items.size() >= 2) st.core.ShowLabelsTicked = num::ReadNumber(items[1]) == 0;
 }
 
-bool LoadMainWindow(Station& st) {
+namespace {
+
+// The position values of a plan from the calibrated side and top view centres.
+void CentrePlanPosition(Station& st, int k) {
+    auto& p = st.stonemodel.Plans;
+    const auto& d = st.definitions;
+    p.Obj_Pos_x[k] = d.SideViewCentre.x();
+    p.Obj_Pos_y[k] = d.SideViewCentre.y();
+    p.Obj_Pos_x_Top[k] = d.TopViewCentre.x();
+    p.Obj_Pos_z[k] = d.TopViewCentre.y();
+}
+
+// The weight label Label1(7), centred near the foot of the measuring view.
+void PlaceWeightLabel(main1& w, int fromBottom) {
+    if (QLabel* label = w.Label1[7]) label->move(w.piicture1->width() / 2 - 120, w.piicture1->height() - fromBottom);
+}
+
+// The program folder must be a folder the station can read and write before anything is loaded.
+bool ProgramFolderUsable(Station& st) {
+    const QFileInfo folder(st.ProgramFolder());
+    if (folder.isDir() && folder.isReadable() && folder.isWritable() && QDir::setCurrent(st.ProgramFolder()))
+        return true;
+    st.Ask().Message(QString("The station cannot start: the program folder\n%1\ncannot be read and written.")
+                         .arg(QDir::toNativeSeparators(st.ProgramFolder())),
+                     "Station", PromptIcon::Critical);
+    return false;
+}
+
+}  // namespace
+
+bool LoadMainWindow(Station& st, const QString& commandLine) {
     auto& c = st.core;
     c.StartupDoneFlag = false;
+    if (!ProgramFolderUsable(st)) return false;
     // Every file start-up cannot use as it stands is told in one message once the window is up.
     c.CollectingStartupProblems = true;
     c.StartupProblems.clear();
     for (const QString& p : st.platform.ConfigProblems) ReportFileProblem(st, p, QString());
     InitDefaults(st);
     c.StartupDoneFlag = false;
+    // Qt delivers wheel turns as events whether or not the system reports a wheel.
+    c.MouseWheelPresent = true;
     // The settings register: merged with its template, read and pushed into its holders.
     UpgradeRegister(st);
     LoadRegister(st);
+    QDir::setCurrent(st.ProgramFolder());
+
+    // From here on a step that fails is skipped; its files are named in the start-up message.
+    // "\deb" is read before the window is made: its menus start with the ticks it gives.
+    ReadDebugMarkerFile(st);
     main1& w = GetMain1(st);
     InitSecondPassDefaults(st);
+    st.stonemodel.PlanSlot = 0;
+    st.stonemodel.Plans.ShapeType[0] = Shapes::Brilliant;
     ClearFitterDrawTable(st);
+    c.MarkingOption = 0;
     OpenResultDataFile(st);
     ApplyPlanShape(st);
-    ReadDebugMarkerFile(st);
     ResumeLiveVideo(st);
-    PrepareScene(st);
+    PrepareScene(st, commandLine);
     c.AxisOneStepped = 0;
+    st.bruting.OffTimeMultiplier = 1;
+    PlaceWeightLabel(w, 35);
     setwindowsize(st);
     w.show();
     StartCamera(st);
     GetAuto_Form3(st).show();
     if (c.MachineModel > 0) GetAuto_Form5(st).show();
-    // The measuring view is see-through wherever it is magenta.
-    SetWindowTransparency(st, &w, 0xFF00FF, 150, 1);
+    SetWindowTransparency(st, &w, 0x000000, 150, 1);
+    if (auto* editor = qobject_cast<Auto_Form10*>(RegisterHolderWindow(st, 'E')))
+        if (w.Label1[7]) w.Label1[7]->setVisible(editor->chkwtlabel->isChecked());
     w.setFocus();
     for (char key : {'E', 'E', ' '}) HandleCommandKey(st, key);
+
+    // The settings and table windows applied again, then the password read.
+    DefinitionProblems problems;
+    LoadGeneralSettings(st, problems);
+    ShortPause(st);
+    LoadCalibration1(st, problems);
+    LoadCalibration2(st, problems);
+    LoadCutClassTable(st, problems);
+    LoadStandardsTable(st, problems);
+    LoadSymmetryTable(st, problems);
+    LoadUnloadPasswordWindow(st);
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 5 * st.definitions.PixelsPerMm;
+    st.records.RecordLength = resultrec::RecordLength;
+    LoadFileDefinition(st, problems);
+    problems.Tell(st);
     ReleaseCommandLock(st);
+    st.records.Entry.TxtRec1 = QString::number(st.records.CurrentRecordNumber);
+    if (c.MachineModel > 0) {
+        LoadCycleFile(st, QString());
+        GetAuto_Form3(st).update();
+        ApplyMainParameters(st);
+        GetAuto_Form5(st).update();
+    }
     // The saved overlay style: one step before it, then Ctrl+H steps onto it.
     c.OverlayStyle = static_cast<int16_t>(SavedOverlayStyle(st) - 1);
     HandleShortcutKey(st, 'H', ShortcutFlags::Ctrl);
+    if (c.MachineModel == 1) CentrePlanPosition(st, st.stonemodel.PlanSlot);
+    ClearBackgroundPicture(st);
+    // The measuring view is see-through wherever it is magenta.
+    SetWindowTransparency(st, &w, 0xFF00FF, 150, 1);
     // The current plan a Brilliant with its default proportions, turned and centred.
     HandleShortcutKey(st, 112, 0);
     HandleShortcutKey(st, 'R', ShortcutFlags::Ctrl);
     HandleShortcutKey(st, 'C', ShortcutFlags::Ctrl);
     c.StartupDoneFlag = true;
     setwindowsize(st);
+    PlaceWeightLabel(w, 30);
     RefreshProportions(st);
+    // The port is not open yet: RESET writes its log lines and sends nothing.
     if (c.MachineModel > 0) BtnReset_Click(st);
+    c.DataFolder = st.ProgramFolder();
     ImportRecutExport(st);
+    for (int k = 0; k <= 3; ++k) CentrePlanPosition(st, k);
     OpenControllerLink(st);
     RestoreLastResult(st);
     HandleCommandKey(st, 1);
@@ -81,6 +160,9 @@ void UnloadMainWindow(Station& st) {
     HandOffResultRecord(st);
     SetPortBits(st, PortBit::MeasuringLight, true);
     for (int i = 0; i < 3; ++i) WritePort(st, 888, st.core.OutputPortByte);
-    WriteLastPositionFile(st);
+    if (!WriteLastPositionFile(st))
+        st.Ask().Message("\"last.txt\" could not be written; the marking table's last position is not kept.",
+                         "Station", PromptIcon::Warning);
+    SaveLiveCalibration(st);
     CloseControllerLink(st);
 }

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             "Station", PromptIcon::Critical);
         return 2;
     }
-    StationStart start(st, firstInstance);
+    const QStringList positional = parser.positionalArguments();
+    StationStart start(st, firstInstance, positional.isEmpty() ? QString() : positional.join(' '));
     return app.exec();
 }

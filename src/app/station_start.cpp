@@ -6,7 +6,8 @@
 #include "core/core_services.h"
 #include "app/app_services.h"
 
-StationStart::StationStart(Station& st, bool firstInstance) : st_(st), firstInstance_(firstInstance) {
+StationStart::StationStart(Station& st, bool firstInstance, QString commandLine)
+    : st_(st), firstInstance_(firstInstance), commandLine_(std::move(commandLine)) {
     // Until the main window shows, a closed message box is not the end of the program.
     QApplication::setQuitOnLastWindowClosed(false);
     splash_ = std::make_unique<frmSplash>([this] { SplashFull(); }, [] { QApplication::quit(); });
@@ -20,7 +21,7 @@ void StationStart::SplashFull() {
         QApplication::quit();
         return;
     }
-    started_ = LoadMainWindow(st_);
+    started_ = LoadMainWindow(st_, commandLine_);
     if (!started_) {
         QApplication::quit();
         return;

@@ -4,6 +4,7 @@
 // running when the operator closes it; the program ends only through its exit paths, or when a
 // key on the splash closes it before the main window exists.
 #include <QObject>
+#include <QString>
 #include <memory>
 
 class frmSplash;
@@ -13,7 +14,8 @@ class StationStart : public QObject {
     Q_OBJECT
 public:
     // firstInstance false: the splash runs full and the program ends without a message.
-    StationStart(Station& st, bool firstInstance);
+    // commandLine: a mesh file the load reads (and drops again).
+    StationStart(Station& st, bool firstInstance, QString commandLine = QString());
     ~StationStart() override;
     frmSplash& Splash() { return *splash_; }
     // True once the main window is loaded.
@@ -23,6 +25,7 @@ private:
     void SplashFull();
     Station& st_;
     bool firstInstance_;
+    QString commandLine_;
     bool started_ = false;
     std::unique_ptr<frmSplash> splash_;
 };

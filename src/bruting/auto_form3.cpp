@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCursor>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -752,8 +753,8 @@ void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
         RIRPara[8]->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
         st_.core.TableLock = on ? 1 : 0;
     }
-    // The "Laborator&y" menu of the main window that a right press on icons 0 and 1 pops up
-    // comes with the main window's menus.
+    // A right press on icons 0 and 1 pops up the main window's "Laborator&y" menu.
+    if (index <= 1 && button == Qt::RightButton) PopupLaboratoryMenu(st_, QCursor::pos());
     MainBox_LostFocus(index);
 }
 

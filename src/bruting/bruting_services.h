@@ -12,6 +12,8 @@ class Auto_Form5;
 
 Auto_Form3& GetAuto_Form3(Station& st);
 Auto_Form5& GetAuto_Form5(Station& st);
+// The colours of the side panel's weight and cut boxes (ScWeight, ScCutOver).
+void SetWeightBoxColours(Station& st, const QColor& fore, const QColor& back);
 
 // The bruting panel's RESET, as the start-up, Exit and unload run it.
 void BtnReset_Click(Station& st);

@@ -50,6 +50,9 @@ void SetPlanMenuItemChecked(Station& st, int item, bool checked);
 void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
 // Draws the rotation dial (at every redraw of the measuring view).
 void drawcir(Station& st);
+// Enables and ticks the settings items of the main window's menus by the settings access and
+// "Allow"; nothing without a main window.
+void UpdateSettingsMenus(Station& st);
 // Pops up the main window's "Laborator&y" menu at `globalPos` (screen coordinates).
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 

@@ -1,5 +1,6 @@
 #pragma once
 // Operator, command, controller-link and port state of the application core.
+#include <QByteArray>
 #include <QDateTime>
 #include <QPointF>
 #include <QString>
@@ -20,6 +21,15 @@ struct StepperPhaseTable {
     static constexpr std::array<uint8_t, 8> High{48, 32, 96, 64, 192, 128, 144, 16};
 };
 
+// The settings password as the station holds it: a salt, an iteration count and the PBKDF2 key
+// derived from the number (never the number itself).
+struct PasswordHash {
+    QByteArray Salt;
+    int Iterations = 0;
+    QByteArray Key;
+    bool Valid() const { return Iterations > 0 && !Salt.isEmpty() && !Key.isEmpty(); }
+};
+
 struct CoreState {
     // Operator and command state.
     bool StartupDoneFlag = false;
@@ -36,6 +46,11 @@ struct CoreState {
     int16_t PendingShapeApply = 0;
     // Set only by a correct settings-password entry in this run of the program.
     bool SettingsAccess = false;
+    // The stored settings password ("pas.pas", or the configured default while there is no file);
+    // not valid while the file cannot be used, so no entry matches. Legacy: the file holds the
+    // number in the clear and is rewritten hashed at the next correct entry.
+    PasswordHash SettingsPassword;
+    bool SettingsPasswordLegacy = false;
     float XLinePosition = 0;
     double BrutLineRow = 0;
     int16_t AdjustLineColumn = 0;

@@ -139,3 +139,5 @@ QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which);
 // ---- Windows the key dispatchers open ----
 // Re-reads the emerald parameters (the emerald window Form2 loaded and unloaded).
 void ReloadEmeraldParameters(Station& st);
+// The critical pointers window crit, shown.
+void ShowCriticalPointersWindow(Station& st);

@@ -8,6 +8,7 @@ enum class GeneralSlot : int {
     XLineColour = 2,             // "X-lin": colour of the X-line
     PositionLineColour = 8,      // "V-lin": colour of the plan position line (0 hides it)
     WeightForeColour = 5,        // "Forg": text colour of the weight box
+    WeightBackColour = 6,        // back colour of the weight box
     SelectColour = 7,            // "Selec": back colour of the task panel's chosen time label
     SerialStep = 11,             // "Serno": added to the serial number after a save
     SecondCamera = 14,           // "Dcam": 0 makes the top view follow the side camera
@@ -56,6 +57,7 @@ enum class GeneralSlot : int {
     Combo = 70,                  // "Combo": combination machine
     GirdleEmerald = 72,          // "Emrald"
     GirdleTriangle = 73,         // "Triangle"
+    RealPhotos = 74,             // "Real": the image-set capture takes real photos too
     GirdleRadiant = 75,          // "Radiant"
     Ghat = 77,                   // "Ghat": 0 builds the plan meshes
     StraightFits = 78,           // "Old 3D": the fitter's straight fits only

@@ -2,3 +2,4 @@
 #include "definitions/definitions_services.h"
 
 void ReloadEmeraldParameters(Station&) {}
+void ShowCriticalPointersWindow(Station&) {}

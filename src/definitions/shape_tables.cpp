@@ -99,6 +99,7 @@ void ApplyPlanShape(Station& st) {
     }
 
     if (!st.core.StartupDoneFlag) return;
+    UpdateSettingsMenus(st);
     ReleaseCommandLock(st);
 }
 

@@ -27,7 +27,11 @@ void PaintOverlay(Station& st, QPainter& p, const QSize& size);
 // ---- The 3D scene and the overlay picture ----
 // The start-up scene on the measuring view: one orthographic camera, one light and, unless
 // "Old 3D" is set, mesh 1 with room for the plan meshes, shown and coloured "no-1".
-void PrepareScene(Station& st);
+void PrepareScene(Station& st, const QString& commandLineMesh = QString());
+// Reads a mesh file (".dex") or a 3D Studio file (".3ds") into a new scene mesh; its index, 0
+// when nothing was read.
+int ReadMeshFile(Station& st, const QString& path);
+int Load3dsFile(Station& st, const QString& path);
 // The overlay picture sized to the measuring view and cleared to the colour key.
 void ClearOverlay(Station& st);
 // The measuring view's size (the scale size while there is no main window).

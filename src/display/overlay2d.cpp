@@ -387,7 +387,7 @@ void DrawModelOverlay(Station& st, OverlayCanvas& c, int& mode) {
         c.Line(st.core.TwoClickPressPoint, st.core.DragPoint);
     }
     // Step 2: the crown link.
-    if (sm.CrownLinkFlag == 1 && k >= 0 && k < PlanRows) {
+    if (st.core.TableLock == 1 && k >= 0 && k < PlanRows) {
         const double half = 0.5 * (100 - sm.TablePercent);
         if (st.core.EditState == EditStates::CrownAngle)
             plans.CrownHeight[k] = Tan(plans.TopAngle[k]) * half;

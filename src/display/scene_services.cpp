@@ -28,7 +28,7 @@ void ClearOverlay(Station& st) {
     image.fill(OverlayKey);
 }
 
-void PrepareScene(Station& st) {
+void PrepareScene(Station& st, const QString& commandLineMesh) {
     using namespace viewer3d;
     Scene& s = st.display.Scene;
     ClearOverlay(st);
@@ -39,6 +39,15 @@ void PrepareScene(Station& st) {
     const int16_t light = CreateLight(s);
     s.CameraDistance = 100;
     if (s.IsLiveCamera(1)) s.Cameras[1].orthographic = On;
+    // A mesh named on the command line is read, and dropped again with the reduction below.
+    const QString ending = commandLineMesh.right(3).toLower();
+    int mesh = 0;
+    if (ending == "dex") mesh = ReadMeshFile(st, commandLineMesh);
+    if (ending == "3ds") {
+        mesh = Load3dsFile(st, commandLineMesh);
+        if (mesh > 0) ColorMesh(s, static_cast<int16_t>(mesh), ColorFromLong(0xFFFFFF), 0.5f);
+    }
+    if (mesh > 0) CenterMesh(s, static_cast<int16_t>(mesh));
     // The scene keeps the new camera and light only; they end at index 1.
     KeepSceneItems(s, 0, camera, light);
     s.CurrentCamera = camera != 0 ? 1 : 0;

@@ -12,3 +12,10 @@ void CaptureRingImageSet(Station& st);
 void CancelFitClick(Station& st);
 // The optimize results list Auto_Form19, moved to (left, top), shown and filled (findpb01).
 void ShowOptimizeResults(Station& st, int left, int top);
+// The rough directory operations: 0 save images and all data, 1 save images, 2 save all data,
+// 3 load images and all data, 4 load images, 5 load all data, 6 delete.
+void RoughDirectoryCommand(Station& st, int mode);
+// The fitting window's save-as; an empty file name asks for one.
+void ShapeFitterSaveAs(Station& st, const QString& fileName);
+// The fitting window's refresh of all its preset views (Label52).
+void RefreshFitterViews(Station& st);

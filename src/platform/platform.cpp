@@ -16,6 +16,9 @@ Platform Platform::Create(const PlatformConfig& config) {
     p.Cam = CreateCamera(config, &p.SimCamera);
     p.Port = CreatePortIo(config, &p.SimPort);
     p.ConfigProblems = config.Problems;
+    p.Calculator = config.Calculator;
+    p.TextEditor = config.TextEditor;
+    p.DefaultSettingsPassword = config.DefaultSettingsPassword;
     if (config.Prompts == "scripted")
         p.Ask = std::make_unique<ScriptedPrompts>();
     else

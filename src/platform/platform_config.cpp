@@ -43,5 +43,18 @@ PlatformConfig PlatformConfig::Load(const QString& programFolder) {
     c.SimStoneDiameter = ini.value("diameter", c.SimStoneDiameter).toDouble();
     c.SimTableRow = ini.value("table_row", c.SimTableRow).toDouble();
     ini.endGroup();
+    ini.beginGroup("programs");
+    c.Calculator = ini.value("calculator", c.Calculator).toString();
+    c.TextEditor = ini.value("editor", c.TextEditor).toString();
+    ini.endGroup();
+    ini.beginGroup("access");
+    bool ok = true;
+    const int password = ini.value("default_password", c.DefaultSettingsPassword).toInt(&ok);
+    if (ok && password >= -32768 && password <= 32767)
+        c.DefaultSettingsPassword = password;
+    else
+        c.Problems << "\"station.ini\": the default settings password is not a whole number from -32768 to "
+                      "32767; the built-in default is in use";
+    ini.endGroup();
     return c;
 }

@@ -31,6 +31,12 @@ struct PlatformConfig {
     // (0: the camera's own defaults).
     double SimStoneDiameter = 0;
     double SimTableRow = 0;
+    // [programs]: the calculator and the text editor the Help menu starts (empty: the desktop's
+    // own, found on the PATH).
+    QString Calculator;
+    QString TextEditor;
+    // [access]: the settings password while the program folder has no "pas.pas".
+    int DefaultSettingsPassword = 973;
     // What could not be read of "station.ini" (the defaults above are then in use).
     QStringList Problems;
 
@@ -44,6 +50,10 @@ struct Platform {
     std::unique_ptr<Prompts> Ask;
     // The problems of the configuration it was made from, for start-up to tell.
     QStringList ConfigProblems;
+    // The outside programs and the default settings password of the configuration.
+    QString Calculator;
+    QString TextEditor;
+    int DefaultSettingsPassword = 973;
 
     // Set when the simulated implementations are in use, so the program and the tests can reach
     // the simulated machine (turn the stone, read what was sent, inject faults).

@@ -43,6 +43,10 @@ void WriteResultDatabaseRow(Station& st);
 // blank-padded to 8.
 QString RecordKey(const QString& text);
 
+// "&Entry Report": the records browser Auto_Form6 moved to (left, top) in twips and brought to
+// the front.
+void ShowRecordsBrowserAt(Station& st, int leftTwips, int topTwips);
+
 // ---- Hand-off file "orvik.tmp" ----
 // Packs the stone, rewrites "orvik.tmp" and starts "ORACLE.BAT" (only when the file was written).
 void HandOffResultRecord(Station& st);

@@ -12,4 +12,8 @@ struct ReportsState {
     int16_t PictureReportFlag = 0;
     // The view (the core's ViewFlag) of each report-picture run, until the pictures are made.
     std::vector<int16_t> ReportPictureViews;
+    // 1: the next composition of report pictures takes a print-screen instead (then cleared).
+    int16_t PrintScreenRequest = 0;
+    // 1: the report pictures are made with the outline drawn.
+    int16_t OutlinePictureRequest = 0;
 };

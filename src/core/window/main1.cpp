@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/core_services.h"
+#include "core/window/main_menus.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
@@ -42,32 +43,7 @@ main1::main1(Station& st) : st_(st) {
     connect(Timer4, &QTimer::timeout, this, [this] { ClockTick(st_); });
     connect(Timer5, &QTimer::timeout, this, [this] { LivePreviewTick(st_); });
 
-    mnuVideo = menuBar()->addMenu("&Video");
-    mnuVideo->setObjectName("mnuVideo");
-    auto item = [this](const char* name, const QString& caption) {
-        auto* a = mnuVideo->addAction(caption);
-        a->setObjectName(name);
-        return a;
-    };
-    freez = item("freez", FreezeCaption(st));
-    grba = item("grba", "&Grab");
-    prviu = item("prviu", "&Live");
-    autopr1 = item("autopr1", "&Real Image");
-    ae0 = item("ae0", BrightnessCaption(st));
-    mnuVideo->addSeparator();
-    imgset = item("imgset", "&Img-Set(Don't Disturb)");
-    colorsel = item("colorsel", "&Color_Selection");
-    videt = item("videt", "&Video_Settings");
-    setwin = item("setwin", "&Set-Window");
-    connect(freez, &QAction::triggered, this, [this] { FreezeClick(st_); });
-    connect(grba, &QAction::triggered, this, [this] { GrabClick(st_); });
-    connect(prviu, &QAction::triggered, this, [this] { LivePreviewClick(st_); });
-    connect(autopr1, &QAction::triggered, this, [this] { RealImageClick(st_); });
-    connect(ae0, &QAction::triggered, this, [this] { BrightnessToggleClick(st_); });
-    connect(imgset, &QAction::triggered, this, [this] { ShowVideoBrightnessWindow(st_); });
-    connect(colorsel, &QAction::triggered, this, [this] { ShowColorSelection(st_); });
-    connect(videt, &QAction::triggered, this, [this] { VideoSettingsItem(st_); });
-    connect(setwin, &QAction::triggered, this, &main1::layoutWanted);
+    BuildMainMenus(st, *this);
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -23,8 +23,7 @@ public:
     QTimer* Timer4 = nullptr;  // 500 ms: clock and zoom box
     QTimer* Timer5 = nullptr;  // 1 s: live preview grab
 
-    // Video menu items of the measuring view.
-    QMenu* mnuVideo = nullptr;
+    // Menu items that the video and freeze operations set (the menus are built in main_menus.cpp).
     QAction* freez = nullptr;     // "&Freeze" / "Un&Freeze"
     QAction* grba = nullptr;      // "&Grab"
     QAction* prviu = nullptr;     // "&Live" / "&Preview"

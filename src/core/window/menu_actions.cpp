@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "core/window/main1.h"
 
 abou::abou(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
     setObjectName("abou");
@@ -65,21 +66,54 @@ void RunUserBatch(Station& st) {
 
 QString MciCommand(const QString&) { return QString(); }
 
+namespace {
+
+// Tells the operator once per run that an outside program or batch file is not there.
+// The main window keeps what it has reported for as long as it lives.
+void ReportMissingOnce(Station& st, const QString& what) {
+    main1& w = GetMain1(st);
+    QStringList reported = w.property("missingProgramsReported").toStringList();
+    if (reported.contains(what)) return;
+    w.setProperty("missingProgramsReported", reported << what);
+    st.Ask().Message(what, InformationTitle, PromptIcon::Information);
+}
+
+// The configured program, else the first of the defaults found on the PATH.
+QString ProgramOf(const QString& configured, const QStringList& defaults) {
+    if (!configured.isEmpty()) return QStandardPaths::findExecutable(configured);
+    for (const QString& d : defaults)
+        if (QString p = QStandardPaths::findExecutable(d); !p.isEmpty()) return p;
+    return QString();
+}
+
+void StartConfigured(Station& st, const QString& configured, const QStringList& defaults,
+                     const QString& label) {
+    const QString program = ProgramOf(configured, defaults);
+    if (program.isEmpty() || !StartProgram(program, {}, st.ProgramFolder()))
+        ReportMissingOnce(
+            st, QString("The %1 %2 cannot be started; \"station.ini\" names it under [programs].")
+                    .arg(label, configured.isEmpty() ? QString("of the desktop") : "\"" + configured + "\""));
+}
+
+}  // namespace
+
 void RunHelpBatch(Station& st, const QString& name) {
     const QString path = st.FilePath(name);
-    if (QFileInfo::exists(path)) StartProgram("/bin/sh", {path}, st.ProgramFolder());
+    if (!QFileInfo(path).isFile()) {
+        ReportMissingOnce(st, QString("The batch file \"%1\" is not in the program folder.").arg(name));
+        return;
+    }
+    StartProgram("/bin/sh", {path}, st.ProgramFolder());
 }
 
 void RunCalculator(Station& st) {
-    const QString program = QStandardPaths::findExecutable("gnome-calculator").isEmpty()
-                                ? QStandardPaths::findExecutable("galculator")
-                                : QStandardPaths::findExecutable("gnome-calculator");
-    if (!program.isEmpty()) StartProgram(program, {}, st.ProgramFolder());
+    StartConfigured(st, st.platform.Calculator, {"gnome-calculator", "galculator", "kcalc", "xcalc"},
+                    "calculator");
 }
 
 void RunTextEditor(Station& st) {
-    QString program = qEnvironmentVariable("EDITOR");
-    if (program.isEmpty() || QStandardPaths::findExecutable(program).isEmpty())
-        program = QStandardPaths::findExecutable("xdg-open");
-    if (!program.isEmpty()) StartProgram(program, {}, st.ProgramFolder());
+    QStringList defaults;
+    if (const QString editor = qEnvironmentVariable("EDITOR"); !editor.isEmpty()) defaults << editor;
+    defaults << "xdg-open";
+    StartConfigured(st, st.platform.TextEditor, defaults, "text editor");
 }

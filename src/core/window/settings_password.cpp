@@ -1,0 +1,153 @@
+#include "core/window/settings_password.h"
+
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include "base/numeric.h"
+#include "core/core_services.h"
+
+namespace {
+
+const QByteArray HashPrefix = "$pbkdf2-sha256$";
+// Slow enough to make guessing a stolen file costly, quick enough for one entry.
+constexpr int NewHashIterations = 20000;
+// A file of more than this is no password file.
+constexpr qint64 MaxFileSize = 4096;
+
+QByteArray PasswordText(int value) { return QByteArray::number(value); }
+
+// Equal lengths and contents, in a time that does not depend on where they differ.
+bool SameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// The whole number an entry stands for; false when it has a fraction or lies outside 16 bits.
+bool WholePassword(double entered, int& value) {
+    if (entered != num::Floor(entered) || entered < -32768 || entered > 32767) return false;
+    value = static_cast<int>(entered);
+    return true;
+}
+
+}  // namespace
+
+QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    mac.addData(salt);
+    mac.addData(QByteArray::fromHex("00000001"));
+    QByteArray u = mac.result();
+    QByteArray t = u;
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (qsizetype k = 0; k < t.size(); ++k) t[k] = static_cast<char>(t[k] ^ u[k]);
+    }
+    return t;
+}
+
+PasswordHash HashSettingsPassword(int value) {
+    PasswordHash h;
+    h.Salt.resize(16);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(h.Salt.data()), 4);
+    h.Iterations = NewHashIterations;
+    h.Key = Pbkdf2Sha256(PasswordText(value), h.Salt, h.Iterations);
+    return h;
+}
+
+bool PasswordHashMatches(const PasswordHash& hash, double entered) {
+    int value = 0;
+    if (!hash.Valid() || !WholePassword(entered, value)) return false;
+    return SameBytes(Pbkdf2Sha256(PasswordText(value), hash.Salt, hash.Iterations), hash.Key);
+}
+
+QByteArray PasswordFileLine(const PasswordHash& hash) {
+    return HashPrefix + QByteArray::number(hash.Iterations) + '$' + hash.Salt.toBase64() + '$' +
+           hash.Key.toBase64();
+}
+
+PasswordFileContent ReadPasswordFile(const QString& path) {
+    PasswordFileContent c;
+    QFile f(path);
+    if (!f.exists()) return c;
+    c.What = PasswordFileContent::Kind::Damaged;
+    if (f.size() > MaxFileSize) {
+        c.Problem = "it is too long to be a password file";
+        return c;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        c.Problem = "it cannot be read";
+        return c;
+    }
+    const QByteArray line = f.readLine().trimmed();
+    if (line.startsWith(HashPrefix)) {
+        const QList<QByteArray> parts = line.mid(HashPrefix.size()).split('$');
+        bool ok = false;
+        PasswordHash h;
+        if (parts.size() == 3) {
+            h.Iterations = parts[0].toInt(&ok);
+            h.Salt = QByteArray::fromBase64(parts[1]);
+            h.Key = QByteArray::fromBase64(parts[2]);
+        }
+        if (!ok || h.Iterations > 10'000'000 || !h.Valid() || h.Key.size() != 32) {
+            c.Problem = "its password hash is damaged";
+            return c;
+        }
+        c.What = PasswordFileContent::Kind::Hashed;
+        c.Hash = h;
+        return c;
+    }
+    // A legacy file: the number in the clear, its first item up to a comma.
+    const QString first = QString::fromLatin1(line).section(',', 0, 0);
+    bool read = false;
+    const double value = num::ReadNumber(first, &read);
+    int whole = 0;
+    if (!read || !WholePassword(value, whole)) {
+        c.Problem = "it holds neither a password hash nor a password number";
+        return c;
+    }
+    c.What = PasswordFileContent::Kind::Legacy;
+    c.Hash = HashSettingsPassword(whole);
+    return c;
+}
+
+bool WritePasswordFile(const QString& path, const PasswordHash& hash, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(PasswordFileLine(hash) + "\r\n") < 0 || !f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+void ReadSettingsPassword(Station& st) {
+    auto& c = st.core;
+    const QString path = st.FilePath("pas.pas");
+    const PasswordFileContent file = ReadPasswordFile(path);
+    c.SettingsPasswordLegacy = file.What == PasswordFileContent::Kind::Legacy;
+    switch (file.What) {
+    case PasswordFileContent::Kind::Missing:
+        // No file yet: the configured default, until a password is changed.
+        c.SettingsPassword = HashSettingsPassword(st.platform.DefaultSettingsPassword);
+        break;
+    case PasswordFileContent::Kind::Hashed:
+    case PasswordFileContent::Kind::Legacy: c.SettingsPassword = file.Hash; break;
+    case PasswordFileContent::Kind::Damaged:
+        c.SettingsPassword = PasswordHash{};
+        c.SettingsAccess = false;
+        ReportFileProblem(st,
+                          QString("\"%1\": %2. The settings stay locked; the file is kept as it is.")
+                              .arg(FileLabel(st, path), file.Problem),
+                          "Password");
+        break;
+    }
+}
+
+bool SettingsPasswordMatches(const Station& st, double entered) {
+    return PasswordHashMatches(st.core.SettingsPassword, entered);
+}

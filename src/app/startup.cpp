@@ -55,6 +55,7 @@ bool LoadMainWindow(Station& st) {
     for (char key : {'E', 'E', ' '}) HandleCommandKey(st, key);
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 5 * st.definitions.PixelsPerMm;
     ReleaseCommandLock(st);
+    if (c.MachineModel > 0) LoadCycleFile(st, QString());
     // The saved overlay style: one step before it, then Ctrl+H steps onto it.
     c.OverlayStyle = static_cast<int16_t>(SavedOverlayStyle(st) - 1);
     HandleShortcutKey(st, 'H', ShortcutFlags::Ctrl);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Which quantity the mouse and the value keys edit.
 namespace EditStates {
@@ -18,6 +19,18 @@ constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, 
 struct StepperPhaseTable {
     static constexpr std::array<uint8_t, 8> Low{3, 2, 6, 4, 12, 8, 9, 1};
     static constexpr std::array<uint8_t, 8> High{48, 32, 96, 64, 192, 128, 144, 16};
+};
+
+// The rows of the current bruting cycle. Each array holds one element more than there are rows:
+// the element at index Count is zero and stands for the place past the last row.
+struct CycleTable {
+    int32_t Count = 0;
+    std::vector<int32_t> Threshold{0};
+    std::vector<double> M1Ratio{0};
+    std::vector<double> M2Ratio{0};
+    std::vector<double> OffTimeMultiplier{0};
+    std::vector<double> FeedSteps{0};
+    double M1Maximum = 0, M1Minimum = 0, M2Maximum = 0, M2Minimum = 0;
 };
 
 struct CoreState {
@@ -120,6 +133,11 @@ struct CoreState {
     std::array<QString, 12> ShapeSuffixes;
     // "your.bat" missing has been reported once.
     bool UserBatchMissingReported = false;
+
+    // The current bruting cycle, read by the run steps; a default cycle file that could not be
+    // written has been reported in this run.
+    CycleTable Cycle;
+    bool DefaultCycleWriteReported = false;
 
     // ---- Key-command dispatchers ----
     // Folder of the pictures the key "Y" saves; empty: the program folder ("LOAD ZUZ" sets it).

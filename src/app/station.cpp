@@ -8,6 +8,7 @@
 #include "core/commands/commands_services.h"
 #include "core/window/main1.h"
 #include "app/app_services.h"
+#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
@@ -25,7 +26,14 @@ void WireRoomEvents(Station& st) {
     };
     h.ReceiveBufferChanged = [&st] { ShowReceiveBuffer(st); };
     h.PlanInputsChanged = [&st] { RefreshProportions(st); };
-    h.RegisterValuesShown = [&st] { OffTime_Change(st); };
+    h.RegisterValuesShown = [&st] {
+        OffTime_Change(st);
+        // The bruting panel's speed scrolls run their change handling (nothing during start-up).
+        if (Auto_Form5* b = st.windows.Find<Auto_Form5>()) {
+            b->MOne_Change();
+            b->MTwo_Change();
+        }
+    };
     h.GeneralSettingsApplied = [&st] { OpenResultDataFile(st); };
     h.ReportPicturesWanted = [&st] { MakeReportPictures(st); };
     h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };

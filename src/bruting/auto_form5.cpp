@@ -2,13 +2,94 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
 
 #include "bruting/auto_form3.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
-#include "records/database_services.h"
 #include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+
+void PanelPicture::mousePressEvent(QMouseEvent* e) {
+    if (isEnabled()) emit pressed(e->button());
+}
+
+void PanelPicture::mouseReleaseEvent(QMouseEvent* e) {
+    if (!isEnabled()) return;
+    emit released();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+void PanelPicture::mouseDoubleClickEvent(QMouseEvent*) {
+    if (isEnabled()) emit doubleClicked();
+}
+
+namespace {
+
+// Our own drawing of a panel picture: its name as a caption, lit when the name ends in "_".
+QPixmap DrawnPicture(const QString& name) {
+    const bool lit = name.endsWith('_');
+    QString caption = lit ? name.chopped(1) : name;
+    QPixmap pm(64, 28);
+    pm.fill(lit ? QColor(120, 200, 120) : QColor(200, 200, 200));
+    QPainter p(&pm);
+    p.setPen(lit ? Qt::black : QColor(90, 90, 90));
+    p.drawRect(0, 0, pm.width() - 1, pm.height() - 1);
+    p.drawText(pm.rect(), Qt::AlignCenter, caption.toUpper());
+    return pm;
+}
+
+PanelPicture* Picture(QWidget* parent, const QString& name) {
+    auto* w = new PanelPicture(parent);
+    w->setObjectName(name);
+    w->setAlignment(Qt::AlignCenter);
+    return w;
+}
+
+}  // namespace
+
+void ShowPanelPicture(Station& st, QWidget* w, const QString& name) {
+    if (!w) return;
+    w->setProperty("Picture", name);
+    QPixmap pm(st.FilePath("\\images\\" + name + ".jpg"));
+    if (pm.isNull()) pm = DrawnPicture(name);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setPixmap(pm);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setIcon(QIcon(pm));
+        button->setIconSize(pm.size());
+    }
+}
+
+void ShowMotorFrame(Station&, QWidget* w, int frame) {
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || frame < 1 || frame > 16) return;
+    label->setProperty("Frame", frame);
+    // Sixteen frames of a turning wheel.
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::darkGray, 2));
+    p.drawEllipse(2, 2, 28, 28);
+    p.translate(16, 16);
+    p.rotate(frame * 22.5);
+    p.setPen(QPen(Qt::blue, 3));
+    p.drawLine(0, 0, 0, -13);
+    label->setPixmap(pm);
+}
 
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");
@@ -18,70 +99,330 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     Command31 = new QPushButton("SLOW", this);
     Command31->setObjectName("Command31");
     SetBackColour(Command31, SpeedLevelState(7).Colour);
-    ScAlt3 = new QLabel(st.bruting.BrutingRunState, this);
-    ScAlt3->setObjectName("ScAlt3");
-    BtnReset = new QPushButton("RESET", this);
-    BtnReset->setObjectName("BtnReset");
-    grid->addWidget(ScAlt3, 0, 0);
-    grid->addWidget(Command31, 0, 1);
-    grid->addWidget(BtnReset, 1, 0);
+    auto label = [this](const QString& name, const QString& text = QString()) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        SetBackColour(l, QColor(230, 227, 229));
+        SetForeColour(l, QColor(40, 87, 196));
+        return l;
+    };
+    ScAlt1 = label("ScAlt1");
+    ScAlt2 = label("ScAlt2");
+    ScAlt3 = label("ScAlt3", st.bruting.BrutingRunState);
+    ScEndTime = label("ScEndTime", "10:10");
+    auto button = [this](const QString& name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        b->setFlat(true);
+        return b;
+    };
+    BtnStart = button("BtnStart");
+    BtnPause = button("BtnPause");
+    BtnReset = button("BtnReset");
+    BtnPause->setEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        Label9[i] = Picture(this, QString("Label9(%1)").arg(i));
+        Label9[i]->setMinimumWidth(60);
+    }
+    Label9[0]->setText("START");
+    SetBackColour(Label9[0], QColor(150, 255, 150));
+    Label9[1]->setText("STOP");
+    SetBackColour(Label9[1], QColor(255, 150, 150));
+    Label9[1]->hide();
+    Command1 = button("Command1");
+    Command1->setText("Command1");
+    Command1->hide();
+    TProcess = new QTimer(this);
+    TProcess->setObjectName("TProcess");
+    TProcess->setInterval(1000);
 
-    connect(Command31, &QPushButton::clicked, this, &Auto_Form5::Command31_Click);
-    connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Click(st_); });
+    // The run: mode, direction and state, the buttons.
+    FrmProcess = new QFrame(this);
+    FrmProcess->setObjectName("FrmProcess");
+    FrmProcess->setFrameShape(QFrame::StyledPanel);
+    auto* process = new QGridLayout(FrmProcess);
+    modAuto = Picture(FrmProcess, "modAuto");
+    modCut = Picture(FrmProcess, "modCut");
+    modzoet = Picture(FrmProcess, "modzoet");
+    ZtimeVal = label("ZtimeVal", "0");
+    TxtMyPix = new QLineEdit("1", this);
+    TxtMyPix->setObjectName("TxtMyPix");
+    TxtMyPix->hide();
+
+    // Motors, feed, lift and jog.
+    Panelm01 = new QFrame(this);
+    Panelm01->setObjectName("Panelm01");
+    Panelm02 = new QFrame(this);
+    Panelm02->setObjectName("Panelm02");
+    auto* m1 = new QGridLayout(Panelm01);
+    auto* m2 = new QGridLayout(Panelm02);
+    MOSpd = label("MOSpd");
+    FeedCont = new QScrollBar(Qt::Horizontal, Panelm02);
+    FeedCont->setObjectName("FeedCont");
+    FeedCont->setRange(-100, 100);
+    FeedMotorVal_text = new QLineEdit("0", Panelm02);
+    FeedMotorVal_text->setObjectName("FeedMotorVal_text");
+    tmic = new QLineEdit(Panelm02);
+    tmic->setObjectName("tmic");
+    TMICL = new QLineEdit(Panelm02);
+    TMICL->setObjectName("TMICL");
+    M2Pic = Picture(this, "M2Pic");
+    M3Pic = Picture(Panelm02, "M3Pic");
+    take_for = Picture(this, "take_for");
+    take_back = Picture(this, "take_back");
+    lreset = Picture(Panelm02, "lreset");
+    for (int i = 0; i < 3; ++i) {
+        forw[i] = Picture(this, QString("forw(%1)").arg(i));
+        revr[i] = Picture(this, QString("revr(%1)").arg(i));
+        ShowPanelPicture(st, forw[i], QString("f%1").arg(i + 1));
+        ShowPanelPicture(st, revr[i], QString("r%1").arg(i + 1));
+    }
+    FeedSteps = new QListWidget(this);
+    FeedSteps->setObjectName("FeedSteps");
+    for (int i = 1; i <= 100; ++i) FeedSteps->addItem(QString::number(i));
+    FeedSteps->hide();
+    FeedSteps->installEventFilter(this);
+    tmic->installEventFilter(this);
+    auto timer = [this](const QString& name, int ms) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(ms);
+        return t;
+    };
+    Tmoto1 = timer("Tmoto1", 100);
+    Tmoto2 = timer("Tmoto2", 100);
+    Timer1 = timer("Timer1", 10);
+    Timer2 = timer("Timer2", 10);
 
     CreateRegisterHolders(*this);
-    if (auto* holders = findChild<QWidget*>("RegisterHolders", Qt::FindDirectChildrenOnly))
-        grid->addWidget(holders, 2, 0, 1, 2);
+    auto* holders = findChild<QWidget*>("RegisterHolders", Qt::FindDirectChildrenOnly);
+
+    // Layout: the run on top, the motors below it.
+    process->addWidget(ModeAuto, 0, 0);
+    process->addWidget(ModeCut, 1, 0);
+    process->addWidget(ModeZoet, 2, 0);
+    process->addWidget(modAuto, 0, 1);
+    process->addWidget(modCut, 1, 1);
+    process->addWidget(modzoet, 2, 1);
+    process->addWidget(OpnAuto, 0, 2);
+    process->addWidget(OpnCut, 1, 2);
+    process->addWidget(OpnZoet, 2, 2);
+    grid->addWidget(FrmProcess, 0, 0, 3, 2);
+    grid->addWidget(ScAlt1, 0, 2);
+    grid->addWidget(ScAlt2, 1, 2);
+    grid->addWidget(ScAlt3, 2, 2);
+    grid->addWidget(ScStartTime, 0, 3);
+    grid->addWidget(ScEndTime, 1, 3);
+    grid->addWidget(TxtTTime, 2, 3);
+    grid->addWidget(BtnStart, 3, 0);
+    grid->addWidget(BtnPause, 3, 1);
+    grid->addWidget(BtnReset, 3, 2);
+    grid->addWidget(Command31, 3, 3);
+    grid->addWidget(Label9[0], 4, 0);
+    grid->addWidget(Label9[1], 4, 1);
+    grid->addWidget(ZTime, 4, 2);
+    grid->addWidget(ZtimeVal, 4, 3);
+    grid->addWidget(LBCyCle, 5, 0, 1, 4);
+    m1->addWidget(new QLabel("M1", Panelm01), 0, 0);
+    m1->addWidget(MOne, 0, 1);
+    m1->addWidget(MOSpd, 0, 2);
+    grid->addWidget(Panelm01, 6, 0, 1, 3);
+    grid->addWidget(M2Pic, 7, 0);
+    grid->addWidget(MTwo, 7, 1, 1, 2);
+    m2->addWidget(M3Pic, 0, 0);
+    m2->addWidget(FeedCont, 0, 1, 1, 2);
+    m2->addWidget(FeedMotorVal_text, 0, 3);
+    m2->addWidget(lreset, 1, 0);
+    m2->addWidget(tmic, 1, 1);
+    m2->addWidget(TMICL, 1, 2);
+    grid->addWidget(Panelm02, 8, 0, 1, 4);
+    grid->addWidget(take_for, 9, 0);
+    grid->addWidget(take_back, 9, 1);
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(forw[i], 10, i);
+        grid->addWidget(revr[i], 11, i);
+    }
+    grid->addWidget(FeedSteps, 6, 3, 4, 1);
+    if (holders) holders->hide();
+
+    // The run's pictures at load.
+    for (QWidget* w :
+         {static_cast<QWidget*>(BtnStart), static_cast<QWidget*>(BtnPause), static_cast<QWidget*>(BtnReset)})
+        w->setMinimumSize(70, 34);
+    ShowPanelPicture(st, BtnStart, "start_");
+    ShowPanelPicture(st, BtnPause, "Pause_");
+    ShowPanelPicture(st, BtnReset, "Stop");
+    ShowPanelPicture(st, modAuto, "auto");
+    ShowPanelPicture(st, modCut, "cut");
+    ShowPanelPicture(st, modzoet, "zoet");
+    ShowPanelPicture(st, take_for, "Move-Forward");
+    ShowPanelPicture(st, take_back, "Rectract-Back");
+    ShowPanelPicture(st, lreset, "reset");
+
+    connect(Command31, &QPushButton::clicked, this, &Auto_Form5::Command31_Click);
+    connect(BtnStart, &QPushButton::clicked, this, [this] { BtnStart_Click(st_); });
+    connect(BtnPause, &QPushButton::clicked, this, [this] { BtnPause_Click(st_); });
+    connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Click(st_); });
+    for (int i = 0; i < 2; ++i)
+        connect(Label9[i], &PanelPicture::clicked, this, [this, i] { Label9_Click(i); });
+    // A mode box's handler runs on the operator's click; code that sets a box runs it itself.
+    connect(ModeAuto, &QCheckBox::clicked, this, [this] { ModeAuto_Click(st_); });
+    connect(ModeCut, &QCheckBox::clicked, this, [this] { ModeCut_Click(st_); });
+    connect(ModeZoet, &QCheckBox::clicked, this, [this] { ModeZoet_Click(st_); });
+    connect(modAuto, &PanelPicture::clicked, this, [this] {
+        ModeAuto->setChecked(true);
+        ModeAuto_Click(st_);
+    });
+    connect(modCut, &PanelPicture::clicked, this, [this] {
+        ModeCut->setChecked(true);
+        ModeCut_Click(st_);
+    });
+    connect(modzoet, &PanelPicture::clicked, this, [this] {
+        if (ModeAuto->isChecked()) {
+            ModeAuto->setChecked(false);
+            ModeAuto_Click(st_);
+        }
+        ModeZoet->setChecked(true);
+        ModeZoet_Click(st_);
+    });
+    connect(MOne, &QScrollBar::valueChanged, this, &Auto_Form5::MOne_Change);
+    connect(MTwo, &QScrollBar::valueChanged, this, &Auto_Form5::MTwo_Change);
+    connect(FeedCont, &QScrollBar::valueChanged, this, &Auto_Form5::FeedCont_Change);
+    connect(lreset, &PanelPicture::clicked, this, &Auto_Form5::lreset_Click);
+    connect(Tmoto1, &QTimer::timeout, this, &Auto_Form5::Tmoto1_Timer);
+    connect(Tmoto2, &QTimer::timeout, this, &Auto_Form5::Tmoto2_Timer);
+    connect(M2Pic, &PanelPicture::pressed, this, [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) M2Pic_MouseDown();
+    });
+    connect(M3Pic, &PanelPicture::pressed, this, [this](Qt::MouseButton b) {
+        if (b == Qt::RightButton) ShowFeedSteps();
+    });
+    connect(FeedSteps, &QListWidget::itemDoubleClicked, this, [this] { FeedSteps_DblClick(); });
+    connect(take_for, &PanelPicture::pressed, this, [this](Qt::MouseButton) { LiftFeed(st_, true); });
+    connect(take_back, &PanelPicture::clicked, this, [this] { LiftFeed(st_, false); });
+    for (int i = 0; i < 3; ++i) {
+        connect(forw[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
+            ShowPanelPicture(st_, forw[i], QString("f%1_").arg(i + 1));
+            st_.bruting.JogIndex = static_cast<int16_t>(i);
+            st_.bruting.JogRefusalTold = false;
+            Timer2->start();
+        });
+        connect(forw[i], &PanelPicture::released, this, [this, i] {
+            ShowPanelPicture(st_, forw[i], QString("f%1").arg(i + 1));
+            Timer2->stop();
+            Timer1->stop();
+        });
+        connect(revr[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
+            ShowPanelPicture(st_, revr[i], QString("r%1_").arg(i + 1));
+            st_.bruting.JogIndex = static_cast<int16_t>(i);
+            st_.bruting.JogRefusalTold = false;
+            Timer1->start();
+        });
+        connect(revr[i], &PanelPicture::released, this, [this, i] {
+            ShowPanelPicture(st_, revr[i], QString("r%1").arg(i + 1));
+            Timer2->stop();
+            Timer1->stop();
+        });
+    }
+    connect(Timer2, &QTimer::timeout, this, [this] { JogTick(st_, false, st_.bruting.JogIndex); });
+    connect(Timer1, &QTimer::timeout, this, [this] { JogTick(st_, true, st_.bruting.JogIndex); });
+    LBCyCle->installEventFilter(this);
+    LBCyCle->setCursor(Qt::PointingHandCursor);
 
     // The panel's load.
     st.core.SpeedLevel = 7;
+    for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) setProperty(counter, 1);
+    ShowMotorFrame(st, M2Pic, 1);
+    ShowMotorFrame(st, M3Pic, 1);
+    if (Auto_Form3* side = st.windows.Find<Auto_Form3>()) side->tmic->setText("0.208333");
+    if (st.core.StartupDoneFlag) {
+        Tmoto1->stop();
+        Tmoto2->stop();
+        RotateM1(st, 0);
+        RotateM2(st, 0);
+        MOne_Change();
+        MTwo_Change();
+        BtnReset_Click(st);
+    }
 }
 
 void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
 
+void Auto_Form5::Label9_Click(int index) {
+    if (index == 1) {
+        BtnReset_Click(st_);
+        Label9[0]->setText("START");
+        SetBackColour(Label9[0], QColor(150, 255, 150));
+        Label9[1]->hide();
+        return;
+    }
+    const QString caption = Label9[0]->text();
+    if (caption == "START") {
+        BtnStart_Click(st_);
+        Label9[0]->setText("PAUSE");
+        SetBackColour(Label9[0], QColor(255, 130, 2));
+    } else if (caption == "PAUSE") {
+        BtnPause_Click(st_);
+        Label9[0]->setText("START");
+        SetBackColour(Label9[0], QColor(150, 255, 150));
+    } else {
+        return;
+    }
+    Label9[1]->setText("STOP");
+    SetBackColour(Label9[1], QColor(255, 150, 150));
+    Label9[1]->show();
+}
+
+void Auto_Form5::keyPressEvent(QKeyEvent* e) {
+    // Every key pressed in the panel goes to the command dispatcher as it is.
+    const QString text = e->text();
+    if (text.size() == 1 && text[0].unicode() < 256) {
+        Tell(st_.hooks.RunHooks.CommandKey, static_cast<int>(text[0].unicode()));
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool Auto_Form5::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == FeedSteps) {
+        if (e->type() == QEvent::FocusOut) {
+            FeedSteps_LostFocus();
+        } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            FeedSteps->hide();
+            return true;
+        }
+    } else if (watched == tmic && e->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        ShowFeedSteps();
+        return true;
+    } else if (watched == LBCyCle && e->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        LBCyCle_Click(st_);
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 Auto_Form5& GetAuto_Form5(Station& st) { return st.windows.Get<Auto_Form5>(st); }
 
-namespace {
-
-// Sets a mode box; a change runs the box's click handling.
-void SetModeBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&)) {
-    if (!box || box->isChecked() == ticked) return;
-    box->setChecked(ticked);
-    click(st);
-}
-
-}  // namespace
-
 bool BrutingRunRunning(const Station& st) { return st.bruting.BrutingRunState == "RUNNING"; }
-
-void StartBrutingJob(Station& st, BrutingMode mode, int option) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    const bool cut = mode == BrutingMode::Cut;
-    SetModeBox(st, b.ModeZoet, !cut, ModeZoet_Click);
-    SetModeBox(st, b.ModeAuto, false, ModeAuto_Click);
-    SetModeBox(st, b.ModeCut, cut, ModeCut_Click);
-    (cut ? b.OpnCut : b.OpnZoet)->setCurrentIndex(option);
-    if (cut && !b.ModeCut->isEnabled()) return;
-    (cut ? ModeCut_Click : ModeZoet_Click)(st);
-    if (!BrutingRunRunning(st)) BtnStart_Click(st);
-}
 
 QPoint BrutingPanelPosition(Station& st) { return GetAuto_Form5(st).pos(); }
 
 void StepBrutingPanelSpeed(Station& st) { GetAuto_Form5(st).Command31_Click(); }
 
-void BtnReset_Click(Station& st) {
-    // Every motion stops: speed SLOW, slide off, stroke motor off.
-    if (ControllerLinkOpen(st)) {
-        for (char c : {'7', 'J', '2', 'J'}) SendMachineCommand(st, c);
-    }
-    st.bruting.BrutingRunActive = 0;
-    st.bruting.BrutingRunState = "RESET";
-    if (Auto_Form5* panel = st.windows.Find<Auto_Form5>()) {
-        ShowCommandButton(panel->Command31, SpeedLevelState(7));
-        panel->ScAlt3->setText(st.bruting.BrutingRunState);
-    }
-    AppendDailyLog(st);
-    // The encoder goes back to 0 through the side panel's RESET.
-    SidePanelReset(st);
+void LBCyCle_Click(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    const QString path = QFileDialog::getOpenFileName(&b, "Select a bruting cycle file", st.ProgramFolder(),
+                                                      "Cycle Files (*.CYS)");
+    UseCycleFile(st, path);
+}
+
+void UseCycleFile(Station& st, const QString& path) {
+    if (path.isEmpty()) return;
+    SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, path);
+    GetAuto_Form5(st).LBCyCle->setToolTip(path);
+    // The Cycle Creator's own load of the file comes with the Cycle Creator.
+    LoadCycleFile(st, QString());
 }

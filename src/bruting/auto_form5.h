@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 
 // ---- Register holders ----
 class QCheckBox;
@@ -11,8 +12,30 @@ class QLabel;
 class QProgressBar;
 class QScrollBar;
 // ---- end of register holders ----
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QTimer;
 
 class Station;
+
+// A picture that acts on a press, a release, a click and a double click (the panel's image
+// buttons, motor icons and jog images).
+class PanelPicture : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void pressed(Qt::MouseButton button);
+    void released();
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
 
 class Auto_Form5 : public QWidget {
     Q_OBJECT
@@ -21,11 +44,61 @@ public:
 
     // Speed level: "SLOW" / "MED" / "FAST".
     QPushButton* Command31 = nullptr;
-    // The run state: "START", "RUNNING", "PAUSE" or "RESET".
+    // The run mode, the direction and the run state ("START", "RUNNING", "PAUSE" or "RESET").
+    QLabel* ScAlt1 = nullptr;
+    QLabel* ScAlt2 = nullptr;
     QLabel* ScAlt3 = nullptr;
+    QLabel* ScEndTime = nullptr;
+    QPushButton* BtnStart = nullptr;
+    QPushButton* BtnPause = nullptr;
     QPushButton* BtnReset = nullptr;
+    // The text form of the run buttons: "START" / "PAUSE" and "STOP".
+    std::array<PanelPicture*, 2> Label9{};
+    // Shown while a run runs.
+    QPushButton* Command1 = nullptr;
+    QFrame* FrmProcess = nullptr;
+    PanelPicture* modAuto = nullptr;
+    PanelPicture* modCut = nullptr;
+    PanelPicture* modzoet = nullptr;
+    QLabel* ZtimeVal = nullptr;
+    QLineEdit* TxtMyPix = nullptr;
+    QTimer* TProcess = nullptr;
+
+    // ---- Motors, feed, lift and jog ----
+    QFrame* Panelm01 = nullptr;
+    QFrame* Panelm02 = nullptr;
+    QLabel* MOSpd = nullptr;
+    QScrollBar* FeedCont = nullptr;
+    QLineEdit* FeedMotorVal_text = nullptr;
+    QLineEdit* tmic = nullptr;
+    QLineEdit* TMICL = nullptr;
+    PanelPicture* M2Pic = nullptr;
+    PanelPicture* M3Pic = nullptr;
+    PanelPicture* take_for = nullptr;
+    PanelPicture* take_back = nullptr;
+    PanelPicture* lreset = nullptr;
+    std::array<PanelPicture*, 3> forw{};
+    std::array<PanelPicture*, 3> revr{};
+    QListWidget* FeedSteps = nullptr;
+    QTimer* Tmoto1 = nullptr;
+    QTimer* Tmoto2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
 
     void Command31_Click();
+    void Label9_Click(int index);
+    void MOne_Change();
+    void MTwo_Change();
+    void FeedCont_Change();
+    void lreset_Click();
+    void Tmoto1_Timer();
+    void Tmoto2_Timer();
+    void M2Pic_MouseDown();
+    void FeedSteps_DblClick();
+    void FeedSteps_LostFocus();
+    void ShowFeedSteps();
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     Station& st_;

@@ -48,6 +48,47 @@ int16_t NextSpeedLevel(int16_t level);
 // The caption, back colour and command character of a speed level.
 CommandButtonState SpeedLevelState(int16_t level);
 
+// ---- The bruting run (the bruting panel) ----
+// The run's mode from the mode boxes: BrutMode, DirectionOption and ScAlt1 when a row of the mode
+// table matches (true), nothing changed otherwise.
+bool ResolveBrutingMode(Station& st);
+// The pictures of the run buttons for the state entered ("RUNNING", "PAUSE", "RESET").
+void ShowRunButtonPictures(Station& st, const QString& state);
+// The reset-time question FrmMSG1, shown modally by START.
+void AskResetTime(Station& st);
+// The cycle label LBCyCle: the operator picks a cycle file, which becomes the current one
+// (UseCycleFile: TxtCycle and the label's tool tip set, the cycle table loaded; an empty path
+// does nothing).
+void LBCyCle_Click(Station& st);
+void UseCycleFile(Station& st, const QString& path);
+// The stand-ins of the running job: the cycle steps of the first second and the bruting log.
+void CutStep(Station& st);
+void AutoStep(Station& st);
+void AppendBrutingLog(Station& st);
+
+// ---- Motor commands ----
+// The stroke motor M2 on (not 0) or off; nothing before start-up is done.
+void RotateM2(Station& st, int16_t onOff);
+// The main motor M1: a start (the step count M1MoveSteps) or a stop (0), through the stroke-motor
+// switch, which it hands the caller's value.
+void RotateM1(Station& st, int16_t onOff);
+// The stroke-motor ramp from the MTwo tag up to MTwo's value, in steps of 50.
+void M2SpeedIncrement(Station& st);
+// One forward (RotateM3) or reverse (RotateM3Rev) feed move: FeedMSteps x M3MoveSteps pulses;
+// the move step drives the feed icon and the feed scroll only.
+void RotateM3(Station& st, int16_t moveStep);
+void RotateM3Rev(Station& st, int32_t moveStep);
+// Widens the feed scroll's range around its value by a move step.
+void FeedMaxMin(Station& st, int16_t moveStep);
+// The direction change of the main motor (OpnForward: reverse false, OpnReverse: true).
+void ChangeM1Direction(Station& st, bool reverse);
+// The lift images: take_for (forward) and take_back.
+void LiftFeed(Station& st, bool forward);
+// One tick of a held jog image: forw (reverse false) or revr with index i.
+void JogTick(Station& st, bool reverse, int index);
+// The Tmoto1 / Tmoto2 interval for a speed scroll value (200 for M1, 50 for M2 as factor).
+int MotorIconInterval(int factor, int value);
+
 // ---- Bruting-panel and side-panel operations the key dispatchers press ----
 // START, PAUSE of the bruting panel.
 void BtnStart_Click(Station& st);

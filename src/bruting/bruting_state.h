@@ -12,6 +12,25 @@ struct BrutingState {
     QString BrutingRunState = "START";
     bool ProbeOn = false;
 
+    // ---- The bruting run ----
+    int16_t BrutMode = 0;         // 0 no run mode, 1 AUTO, 2 CUT, 3 ZOET
+    int16_t ZoetPhase = 0;        // 1 once an AUTO+ZOET run has reached its ZOET phase
+    int16_t DirectionOption = 0;  // 0 alternate by duty cycle, 1 forward, 2 reverse
+    int16_t CLKCancel = 0;        // the reset-time question was answered with CANCEL
+    double ScanEdgeMin = 0;
+    double M1Speed = 0, M2Speed = 0, M1SpeedSet = 0, M2SpeedSet = 0;
+    int32_t OffTimeCounter = 0;
+    int32_t DutyCounter = 0;
+    // ---- Motors ----
+    int16_t M1Direction = 0;  // 0 forward, 1 reverse
+    QString MTwoTag = "0";    // the stroke-motor speed the next ramp starts from
+    int16_t FeedGuard = 0;    // 1 while a feed move sets the feed scroll, 2 while the scroll moves the feed
+    int32_t LastHandValue = 0;
+    int16_t FeedResetFlag = 0;
+    int16_t JogIndex = 0;
+    // A jog or lift press with a step count of 0 has been told in this press.
+    bool JogRefusalTold = false;
+
     // ---- Side panel ----
     // The bruting panel's target option Option1: -1 none chosen, 0 TABLE, 1 PAVILION, 2 CROWN.
     int16_t BrutTargetOption = -1;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Which quantity the mouse and the value keys edit.
 namespace EditStates {
@@ -28,6 +29,18 @@ struct PasswordHash {
     int Iterations = 0;
     QByteArray Key;
     bool Valid() const { return Iterations > 0 && !Salt.isEmpty() && !Key.isEmpty(); }
+};
+
+// The rows of the current bruting cycle. Each array holds one element more than there are rows:
+// the element at index Count is zero and stands for the place past the last row.
+struct CycleTable {
+    int32_t Count = 0;
+    std::vector<int32_t> Threshold{0};
+    std::vector<double> M1Ratio{0};
+    std::vector<double> M2Ratio{0};
+    std::vector<double> OffTimeMultiplier{0};
+    std::vector<double> FeedSteps{0};
+    double M1Maximum = 0, M1Minimum = 0, M2Maximum = 0, M2Minimum = 0;
 };
 
 struct CoreState {
@@ -135,6 +148,11 @@ struct CoreState {
     std::array<QString, 12> ShapeSuffixes;
     // "your.bat" missing has been reported once.
     bool UserBatchMissingReported = false;
+
+    // The current bruting cycle, read by the run steps; a default cycle file that could not be
+    // written has been reported in this run.
+    CycleTable Cycle;
+    bool DefaultCycleWriteReported = false;
 
     // ---- Key-command dispatchers ----
     // Folder of the pictures the key "Y" saves; empty: the program folder ("LOAD ZUZ" sets it).

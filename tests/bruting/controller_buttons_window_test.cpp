@@ -172,9 +172,12 @@ TEST_F(ControllerButtons, TheBrutingPanelResetStopsEveryMotion) {
     StepBrutingPanelSpeed(*ts);  // FAST
     ts->bruting.BrutingRunActive = 1;
     c.EncoderAngle = 30;
+    c.DelayNanosPerCount = 0;
+    c.StartupDoneFlag = true;
     port->Written.clear();
     Click(Find<QPushButton>(bruting, "BtnReset"));
-    EXPECT_EQ(port->Written, "7J2JC");
+    // Slow, slide off, stroke motor off and the main motor's stop, then the side panel's RESET.
+    EXPECT_EQ(port->Written, "7J222JC");
     EXPECT_EQ(c.SpeedLevel, 9);  // shown SLOW, level kept
     EXPECT_EQ(bruting->Command31->text(), "SLOW");
     EXPECT_EQ(BackColour(bruting->Command31), QColor(0, 255, 0));

@@ -117,7 +117,7 @@ TEST_F(CommandKeys, MachineKeysSendTheirCommandCharacters) {
         {"F", "9"},      // MED -> FAST
         {"k", "I"},      // rotation on
         {"K", "H"},      // and off again
-        {"a", "7J2JC"},  // RESET stops every motion, the encoder back to 0
+        {"a", "7J222JC"},  // RESET: slow, slide off, M2 off, main motor stop, then the encoder back to 0
     };
     for (const Case& c : cases) {
         port->Written.clear();

@@ -23,6 +23,27 @@ struct Collector {
     }
 };
 
+TEST(SimulatedController, CountsMalformedFeedPulses) {
+    struct Case {
+        const char* bytes;
+        int malformed;
+        int64_t feed;
+    } cases[] = {
+        {"4546" "3536", 0, 0},  // two sound pulses
+        {"46", 1, 0},           // a "6" without its "5"
+        {"4536", 1, 0},         // the direction changes inside a pulse: no step
+        {"45546", 0, 1},        // a repeated "5" spoils nothing
+        {"3536" "66", 2, -1},
+    };
+    for (const Case& c : cases) {
+        SimulatedController sim;
+        sim.Receive(c.bytes);
+        EXPECT_EQ(sim.MalformedPulses(), c.malformed) << c.bytes;
+        EXPECT_EQ(sim.FeedPosition(), c.feed) << c.bytes;
+        EXPECT_TRUE(sim.StateText().contains(QString("malformed=%1").arg(c.malformed))) << c.bytes;
+    }
+}
+
 TEST(SimulatedController, KeepsTheMachineStateFromTheCommandCharacters) {
     SimulatedController sim;
     sim.Receive("1");

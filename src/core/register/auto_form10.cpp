@@ -521,16 +521,7 @@ void Auto_Form10::PhotoTTime_Change() {
     }
 }
 
-void Auto_Form10::BtnDCys_Click() {
-    if (!WriteDefaultCycleRows(st_)) {
-        st_.Ask().Message("The default cycle file could not be written:\r\n" +
-                              QDir::toNativeSeparators(DefaultCycleFilePath(st_)),
-                          InformationTitle, PromptIcon::Warning);
-        return;
-    }
-    TxtCycle->setText(DefaultCycleFilePath(st_));
-    SaveRegister(st_);
-}
+void Auto_Form10::BtnDCys_Click() { WriteDefaultCycleFile(st_); }
 
 void Auto_Form10::PickSettingsFile(int kind) {
     QString title, filter;
@@ -558,7 +549,10 @@ void Auto_Form10::PickSettingsFile(int kind) {
 
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
     switch (kind) {
-    case 1: TxtCycle->setText(path); break;
+    case 1:
+        TxtCycle->setText(path);
+        LoadCycleFile(st_, path);
+        break;
     case 3: SetClassMDB(path); break;
     case 4: SetSaveMDB(path); break;
     default: break;

@@ -38,15 +38,6 @@ const DefaultLine Defaults[] = {{6, "[ 6  ] ZOET_TIME~4"},
                                 {144, "[ 144 ] MOVE_STYLE~1"},
                                 {198, "[ 198 ] Weight_Label~1"}};
 
-// The built-in bruting cycle: threshold, M1 ratio, M2 ratio, off-time multiplier, feed steps.
-struct CycleRow {
-    double Threshold, M1, M2, OffTime, FeedSteps;
-};
-const CycleRow DefaultCycle[8] = {
-    {1000, 0.3, 1, 1, 16}, {15, 0.5, 0.9, 1, 16}, {10, 0.6, 0.9, 1, 16},  {6, 0.8, 0.7, 1.3, 16},
-    {4, 1, 0.5, 1.5, 16},  {3, 1.2, 0.3, 2, 16},  {2, 1.8, 0.1, 2.5, 16}, {1, 2, 0.02, 100000, 16},
-};
-
 bool ReadBytes(const QString& path, QByteArray& bytes) { return textfile::ReadRegularFile(path, bytes); }
 
 // A file whose write bits are all off is read-only for the operator, whoever runs the program.
@@ -57,13 +48,13 @@ bool ReadOnlyFile(const QString& path) {
     return (fi.permissions() & w) == 0;
 }
 
+}  // namespace
+
 bool TryWrite(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     if (ReadOnlyFile(path)) return false;
     return textfile::WriteBytesAtomic(path, bytes);
 }
-
-}  // namespace
 
 QString RegisterPath(const Station& st) { return st.FilePath("\\System\\Regis.OVK"); }
 QString BackupPath(const Station& st) { return st.FilePath("\\System\\RegBACK.OVK"); }
@@ -103,22 +94,6 @@ bool WriteWithRetry(Station& st, const QString& path, const QByteArray& bytes, b
 using namespace reg;
 
 QString DefaultCycleFilePath(const Station& st) { return st.FilePath("\\System\\OrvDefault.CYS"); }
-
-bool WriteDefaultCycleRows(Station& st) {
-    QStringList lines{"Start Bruting Cycles", "", "Total Cycles ~ 8", ""};
-    int r = 1;
-    for (const auto& row : DefaultCycle) {
-        lines << QString("Cycle No ~%1").arg(r++);
-        lines << "Pixels    ~" + num::GeneralText(row.Threshold);
-        lines << "M1        ~" + num::GeneralText(row.M1);
-        lines << "M2        ~" + num::GeneralText(row.M2);
-        lines << "OffTime   ~" + num::GeneralText(row.OffTime);
-        lines << "Feed_Step ~" + num::GeneralText(row.FeedSteps);
-        lines << "";
-    }
-    lines << "End Cycle";
-    return TryWrite(DefaultCycleFilePath(st), LinesToBytes(lines));
-}
 
 namespace {
 

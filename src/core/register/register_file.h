@@ -26,6 +26,9 @@ QStringList DefaultLines(Station& st);
 
 // The lines as the register stores them: Windows-1252, each ended by CR LF.
 QByteArray LinesToBytes(const QStringList& lines);
+// Writes a file whole (its folder made when missing); false when it is read-only or the write
+// failed, the file then as it was.
+bool TryWrite(const QString& path, const QByteArray& bytes);
 
 // ---- The line format without a file (no station needed) ----
 // The 212 template lines as they stand (line 149 without its cycle-file path).

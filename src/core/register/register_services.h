@@ -20,22 +20,46 @@ constexpr int FeedRateUp = 2;          // FEED_RAT_UP
 constexpr int OffTime = 7;             // OFF_TIME
 constexpr int PositionStep = 18;       // POS_STEP
 constexpr int M4Dir = 19;              // M4Dir: 1 inverts the feed direction
+constexpr int M4Steps = 20;            // M4Steps: the lift step count
 constexpr int M4Speed = 21;            // M4Speed: the feed pulse delay
 constexpr int GraphType = 27;          // GRAPH_TYPE: the overlay style
+constexpr int M3Direction = 37;        // M3_DIRECTION
+constexpr int FeedMSteps = 52;         // STEPER_STEP: feed steps of one feed
 constexpr int FeedStepMulti = 115;     // FEED_STEP_MULTI: microns per feed step
 constexpr int M1SpeedMin = 120;        // M1_SPEED_MIN
 constexpr int M1SpeedMax = 121;        // M1_SPEED_MAX
 constexpr int M2SpeedMin = 122;        // M2_SPEED_MIN
 constexpr int M2SpeedMax = 123;        // M2_SPEED_MAX
+constexpr int AutoLift = 128;          // the AUTO lift step count (TxtAutoLift)
+constexpr int CutLift = 129;           // TxtCutLift
+constexpr int ZoetLift = 130;          // TxtZoetLift
+constexpr int M1Multi = 131;           // TxtM1Multi: the M1 speed shown is value x this
+constexpr int M1MoveSteps = 133;       // M1MoveSteps
+constexpr int M2MoveSteps = 134;       // M2MoveSteps
+constexpr int M3MoveSteps = 135;       // M3MoveSteps
 constexpr int AlwaysResetTime = 136;   // ALWAYS_RESET_TIME
+constexpr int M1StopDelay = 139;       // M1_MOTOR_STOP_DELAY (TxtM1Dly)
+constexpr int ShouldM2Stop = 140;      // SHOULD_M2_STOP (CHKM2Stop)
+constexpr int M2MoveBack = 145;        // M2_MOVE_BACK (TxtM2MoveBack)
 constexpr int BrutingCycleFile = 149;  // BRUTING_CYCLE_FILE
 constexpr int MaximumOffTime = 151;    // MAXIMUM_OFFTIME
 constexpr int MaximumZoetTime = 152;   // MAXIMUM_ZOETTIME
+constexpr int M2MoveForward = 194;     // M2_MOVE_FORWARD (TxtM2MoveFor)
+constexpr int M3MoveEnbDis = 200;      // CHKM3MoveEnbDis: the feed is not moved by hand in a run
+constexpr int M2MoveEnbDis = 201;      // CHKM2MoveEnbDis
+constexpr int M1MoveEnbDis = 202;      // CHKM1MoveEnbDis
 }  // namespace RegisterLine
 
 QString RegisterValue(const Station& st, int line);
 double RegisterNumber(const Station& st, int line);
 void SetRegisterValue(Station& st, int line, const QString& value);
+// The value of a line as the control that holds it shows it now (the holder window is made
+// hidden when need be; a line without a holder gives the register's value), and its numeric
+// value (a text that is not a number counts as 0).
+QString HeldRegisterText(Station& st, int line);
+double HeldRegisterNumber(Station& st, int line);
+// Sets the line and the control that holds it.
+void SetHeldRegisterText(Station& st, int line, const QString& text);
 
 // ---- Settings register file "\System\Regis.OVK" ----
 // The overlay style saved in register line 27; a value no style can have is named (as a file
@@ -55,11 +79,18 @@ bool TakeRegisterBackup(Station& st);
 // "\System\OrvDefault.CYS" and the writer of its built-in cycle rows (the file alone).
 QString DefaultCycleFilePath(const Station& st);
 bool WriteDefaultCycleRows(Station& st);
-// Makes the cycle file `path` (empty: the one in TxtCycle) the content of the cycle table; a file
-// that cannot be used puts the default cycle in force.
+// Makes the cycle file `path` (empty: the one in TxtCycle) the content of the cycle table
+// (st.core.Cycle); a file that cannot be used puts the default cycle in force, tells the operator
+// which file failed and leaves that file as it was.
 void LoadCycleFile(Station& st, const QString& path);
-// Writes the default cycle file, fills the cycle table from it and makes it the current cycle.
+// Fills the cycle table with the default rows, writes them as the default file and makes it the
+// current cycle (TxtCycle, register saved). A default file that cannot be written keeps TxtCycle
+// and is reported once per run.
 void WriteDefaultCycleFile(Station& st);
+struct CycleTable;
+// Reads the bytes of a cycle file into table (the speed limits stay); false, with the reason,
+// when they are no cycle (no rows, a file that ends inside a row, a value that is not a number).
+bool ParseCycleFile(const QByteArray& bytes, CycleTable& table, QString* problem = nullptr);
 
 // ---- Register values in their holder windows ----
 // Pushes RegisterValues into the controls that hold them.

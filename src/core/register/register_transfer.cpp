@@ -502,3 +502,15 @@ void ShowRegisterValues(Station& st) {
 void CollectRegisterValues(Station& st) {
     for (const auto& h : Table) SetRegisterValue(st, h.Line, HolderText(st, h));
 }
+
+QString HeldRegisterText(Station& st, int line) {
+    const reg::Holder* h = reg::HolderOfLine(line);
+    return h ? reg::HolderText(st, *h) : RegisterValue(st, line);
+}
+
+double HeldRegisterNumber(Station& st, int line) { return num::ReadNumber(HeldRegisterText(st, line)); }
+
+void SetHeldRegisterText(Station& st, int line, const QString& text) {
+    SetRegisterValue(st, line, text);
+    if (const reg::Holder* h = reg::HolderOfLine(line)) reg::SetHolder(st, *h, text);
+}

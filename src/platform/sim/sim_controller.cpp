@@ -24,12 +24,30 @@ void SimulatedController::Command(char c) {
         break;
     case '1': strokeMotor_ = true; break;
     case '2': strokeMotor_ = false; break;
-    case '3': feedDirection_ = 0; break;
-    case '4': feedDirection_ = 1; break;
-    case '5': stepEdgeSeen_ = true; break;
+    case '3':
+    case '4': {
+        const int direction = c == '4' ? 1 : 0;
+        // A direction change between a pulse's "5" and its "6" spoils the pulse.
+        if (stepEdgeSeen_ && direction != pulseDirection_) {
+            ++malformedPulses_;
+            stepEdgeSeen_ = false;
+            pulseSpoiled_ = true;
+        }
+        feedDirection_ = direction;
+        break;
+    }
+    case '5':
+        stepEdgeSeen_ = true;
+        pulseSpoiled_ = false;
+        pulseDirection_ = feedDirection_;
+        break;
     case '6':
-        if (stepEdgeSeen_) feedPosition_ += feedDirection_ == 1 ? 1 : -1;
+        if (stepEdgeSeen_)
+            feedPosition_ += feedDirection_ == 1 ? 1 : -1;
+        else if (!pulseSpoiled_)
+            ++malformedPulses_;  // a "6" without its "5"
         stepEdgeSeen_ = false;
+        pulseSpoiled_ = false;
         break;
     case '7':
     case '8':
@@ -117,7 +135,7 @@ void SimulatedController::SetFrameIntervalMs(int ms) {
 QString SimulatedController::StateText() const {
     return QString(
                "rotation=%1 speed=%2 count=%3 angle=%4 feed=%5 direction=%6 stroke=%7 slide=%8 "
-               "probe=%9 runs=%10 cpr=%11")
+               "probe=%9 runs=%10 cpr=%11 malformed=%12")
         .arg(rotation_ ? 1 : 0)
         .arg(speedLevel_)
         .arg(count_)
@@ -128,7 +146,8 @@ QString SimulatedController::StateText() const {
         .arg(slide_ ? 1 : 0)
         .arg(probe_ ? 1 : 0)
         .arg(runStarts_)
-        .arg(countsPerRevolution_);
+        .arg(countsPerRevolution_)
+        .arg(malformedPulses_);
 }
 
 QByteArray SimulatedController::ReceivedBytes() const {

@@ -32,6 +32,9 @@ public:
     int FeedDirection() const { return feedDirection_; }
     // Feed steps taken: +1 per step in direction 1, -1 per step in direction 0.
     int64_t FeedPosition() const { return feedPosition_; }
+    // Feed pulses that were not direction, "5", direction, "6": a "6" without its "5", or a
+    // direction change between the two.
+    int MalformedPulses() const { return malformedPulses_; }
     int SpeedLevel() const { return speedLevel_; }
     bool RotationOn() const { return rotation_; }
     bool SlideOn() const { return slide_; }
@@ -90,6 +93,9 @@ private:
     int feedDirection_ = 0;
     int64_t feedPosition_ = 0;
     bool stepEdgeSeen_ = false;
+    int pulseDirection_ = 0;
+    bool pulseSpoiled_ = false;
+    int malformedPulses_ = 0;
     int speedLevel_ = 7;
     bool rotation_ = false;
     bool slide_ = false;

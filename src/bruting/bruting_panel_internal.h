@@ -1,0 +1,15 @@
+#pragma once
+// Helpers that the bruting panel's files share.
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+class Station;
+
+// Shows the picture "\images\<name>.jpg" of the program folder on a picture or button, or our own
+// drawing of it when the folder has none; the name shown is the widget's property "Picture".
+void ShowPanelPicture(Station& st, QWidget* w, const QString& name);
+// Shows frame 1..16 of the motor icons on a motor picture (property "Frame").
+void ShowMotorFrame(Station& st, QWidget* w, int frame);
+// The delay of every feed pulse run: register line 21, held to its bound.
+int32_t FeedPulseDelay(Station& st);

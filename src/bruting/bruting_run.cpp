@@ -1,0 +1,522 @@
+// The bruting run: START, PAUSE and RESET of the bruting panel, its mode boxes and the
+// reset-time question.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "measurement/measurement_services.h"
+#include "records/database_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+const QColor RestBack(230, 227, 229);
+const QColor RestFore(40, 87, 196);
+const QColor StartBack(150, 255, 150);
+const QColor StopBack(255, 150, 150);
+
+// The value of a mode box: 0 unticked, 1 ticked, 2 greyed.
+int Value(const QCheckBox* box) {
+    if (!box) return 0;
+    switch (box->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+// Sets a mode box from code; a change runs the box's click handling, as an operator's would.
+void SetBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&)) {
+    if (!box || box->isChecked() == ticked) return;
+    box->setChecked(ticked);
+    click(st);
+}
+
+void ModePictures(Station& st, Auto_Form5& b, bool autoOn, bool zoetOn, bool cutOn) {
+    ShowPanelPicture(st, b.modAuto, autoOn ? "auto_" : "auto");
+    ShowPanelPicture(st, b.modzoet, zoetOn ? "zoet_" : "zoet");
+    ShowPanelPicture(st, b.modCut, cutOn ? "cut_" : "cut");
+}
+
+void FocusMain(Station& st) {
+    if (st.core.StartupDoneFlag) SetMainWindowFocus(st);
+}
+
+struct ModeRow {
+    int16_t Mode = 0;
+    QComboBox* Direction = nullptr;
+    QString Caption;
+};
+
+// The first row of the mode table that matches the boxes, with the given ZOET phase.
+bool MatchModeRow(Auto_Form5& b, int16_t zoetPhase, ModeRow& row) {
+    const int cut = Value(b.ModeCut), autoV = Value(b.ModeAuto), zoet = Value(b.ModeZoet);
+    if (cut == 1)
+        row = {2, b.OpnCut, "CUT"};
+    else if (autoV == 1 && zoet == 1 && zoetPhase == 0)
+        row = {1, b.OpnAuto, "AUTO"};
+    else if (autoV == 1 && zoet == 1)
+        row = {3, b.OpnZoet, "ZOET"};
+    else if (autoV == 0 && zoet == 1)
+        row = {3, b.OpnZoet, "ZOET"};
+    else if (autoV == 1 && zoet == 0)
+        row = {1, b.OpnAuto, "AUTO"};
+    else
+        return false;
+    return true;
+}
+
+void ApplyModeRow(Station& st, Auto_Form5& b, const ModeRow& row) {
+    st.bruting.BrutMode = row.Mode;
+    st.bruting.DirectionOption = static_cast<int16_t>(row.Direction->currentIndex());
+    b.ScAlt1->setText(row.Caption);
+}
+
+void SetEnabled(QWidget* w, bool on) {
+    if (w) w->setEnabled(on);
+}
+
+void ShowStateCaption(Station& st, Auto_Form5& b, const QString& state) {
+    st.bruting.BrutingRunState = state;
+    b.ScAlt3->setText(state);
+}
+
+// The side panel's run images and its speed and slide labels.
+Auto_Form3* SidePanel(Station& st) { return st.windows.Find<Auto_Form3>(); }
+
+void SideRunImages(Station& st, bool start, bool reset, bool pause) {
+    if (Auto_Form3* s = SidePanel(st)) {
+        s->Label9[0]->setVisible(start);
+        s->Label9[1]->setVisible(reset);
+        s->Label9[2]->setVisible(pause);
+    }
+}
+
+void SideSpeedCaption(Station& st, const QString& caption, const QColor& back) {
+    if (Auto_Form3* s = SidePanel(st)) ShowCommandButton(s->Command31, {caption, back, 0});
+}
+
+void SideSlideCaption(Station& st, const QString& caption, const QColor& fore) {
+    if (Auto_Form3* s = SidePanel(st)) {
+        s->Command14->setText(caption);
+        SetForeColour(s->Command14, fore);
+    }
+}
+
+void RestColours(QLabel* label, bool fore) {
+    SetBackColour(label, RestBack);
+    if (fore) SetForeColour(label, RestFore);
+}
+
+void Send(Station& st, char c) {
+    if (ControllerLinkOpen(st)) SendMachineCommand(st, c);
+}
+
+// The manual controls that the register editor's boxes take away during a run.
+void ManualControls(Station& st, Auto_Form5& b, bool runStarting) {
+    const struct {
+        int Line;
+        QWidget* Control;
+    } controls[] = {{RegisterLine::M3MoveEnbDis, b.FeedCont},
+                    {RegisterLine::M2MoveEnbDis, b.Panelm02},
+                    {RegisterLine::M1MoveEnbDis, b.Panelm01}};
+    for (const auto& c : controls) {
+        if (!runStarting)
+            c.Control->setEnabled(true);
+        else if (HeldRegisterNumber(st, c.Line) == 1)
+            c.Control->setEnabled(false);
+    }
+}
+
+// PAUSE step 9 and RESET step 9.
+void EnableAfterRun(Station& st, Auto_Form5& b) {
+    for (const char* name : {"LBOptimize", "BtnSave", "BtnLoad"})
+        SetEnabled(b.findChild<QWidget*>(name), true);
+    b.BtnStart->setEnabled(true);
+    b.FeedCont->setEnabled(true);
+    b.BtnPause->setEnabled(false);
+    if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(true);
+    ManualControls(st, b, false);
+}
+
+// The feed lift of PAUSE and RESET by the mode that was running.
+void LiftByMode(Station& st) {
+    int line = 0;
+    switch (st.bruting.BrutMode) {
+    case 1: line = RegisterLine::AutoLift; break;
+    case 2: line = RegisterLine::CutLift; break;
+    case 3: line = RegisterLine::ZoetLift; break;
+    default: return;
+    }
+    PulseMotorSteps(st, num::NearestInt(HeldRegisterNumber(st, line)), 0, FeedPulseDelay(st));
+}
+
+void ShowFrameOne(Station& st, Auto_Form5& b) {
+    for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) b.setProperty(counter, 1);
+    ShowMotorFrame(st, b.M2Pic, 1);
+    ShowMotorFrame(st, b.M3Pic, 1);
+}
+
+void ZeroJobBars(Station& st, Auto_Form5& b) {
+    st.bruting.OffTimeCounter = 0;
+    st.bruting.DutyCounter = 0;
+    b.ZTime->setValue(0);
+    b.ZTime->setProperty("SingleValue", QVariant());
+    b.ZtimeVal->setText("0");
+}
+
+// RESET from its step 1 up to the point where it ends.
+void ResetSteps(Station& st, Auto_Form5& b) {
+    auto& r = st.bruting;
+    AppendBrutingLog(st);
+    b.Timer1->stop();
+    SideRunImages(st, true, false, false);
+    r.BrutingRunActive = 0;
+    SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
+    ShowCommandButton(b.Command31, SpeedLevelState(7));
+    Send(st, '7');
+    Send(st, 'J');
+    b.Command31->setEnabled(true);
+    b.Command1->hide();
+    ShowRunButtonPictures(st, "RESET");
+    b.Label9[0]->setText("START");
+    SetBackColour(b.Label9[0], StartBack);
+    b.take_back->setEnabled(true);
+    b.take_for->setEnabled(true);
+    if (!st.core.StartupDoneFlag) return;
+    LiftByMode(st);
+    b.TProcess->stop();
+    b.Tmoto1->stop();
+    b.Tmoto2->stop();
+    RotateM2(st, 0);
+    RotateM1(st, 0);
+    WritePortByte(st);
+    r.BrutMode = 0;
+    SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
+    b.setProperty("MotoCnt3", 0);
+    EnableAfterRun(st, b);
+    const QString now = QTime::currentTime().toString("HH:mm:ss");
+    b.ScEndTime->setText(now);
+    r.ScEndTime = now;
+    RestColours(b.ScAlt1, true);
+    RestColours(b.ScAlt2, true);
+    b.ScAlt1->clear();
+    b.ScAlt2->clear();
+    SetBackColour(b.ScAlt3, RestBack);
+    ShowStateCaption(st, b, "RESET");
+    ZeroJobBars(st, b);
+    r.ZoetPhase = 0;
+    b.FeedCont->setValue(0);
+    ShowFrameOne(st, b);
+    AppendDailyLog(st);
+    Send(st, '2');
+    SideSlideCaption(st, "STILL", QColor(200, 0, 0));
+    Send(st, 'J');
+    FocusMain(st);
+}
+
+// The reset-time question.
+class FrmMSG1 : public QDialog {
+public:
+    FrmMSG1(Station& st, QWidget* parent) : QDialog(parent), st_(st) {
+        setObjectName("FrmMSG1");
+        setWindowTitle("GirvoMat Information");
+        auto* v = new QVBoxLayout(this);
+        auto* lblinfo = new QLabel("DO YOU WANT TO RESET \"TIME\" ?", this);
+        lblinfo->setObjectName("lblinfo");
+        v->addWidget(lblinfo);
+        reset_ = new QRadioButton("Always &Reset time.", this);
+        reset_->setObjectName("OptReset");
+        ask_ = new QRadioButton("Always &ask me for that.", this);
+        ask_->setObjectName("OptAsk");
+        (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1 ? reset_ : ask_)->setChecked(true);
+        reset_->hide();
+        ask_->hide();
+        v->addWidget(reset_);
+        v->addWidget(ask_);
+        auto* row = new QHBoxLayout;
+        auto* yes = new QPushButton("&YES", this);
+        auto* no = new QPushButton("&NO", this);
+        auto* cancel = new QPushButton("&CANCEL", this);
+        yes->setObjectName("CmdYes");
+        no->setObjectName("CmdNo");
+        cancel->setObjectName("CmdCancel");
+        no->setDefault(true);
+        for (QPushButton* b : {yes, no, cancel}) row->addWidget(b);
+        v->addLayout(row);
+        connect(yes, &QPushButton::clicked, this, &FrmMSG1::Yes);
+        connect(no, &QPushButton::clicked, this, &FrmMSG1::No);
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            st_.bruting.CLKCancel = 1;
+            accept();
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Y) return Yes();
+        if (e->key() == Qt::Key_N || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return No();
+        // Esc closes the question and changes nothing.
+        QDialog::keyPressEvent(e);
+    }
+
+private:
+    void Yes() {
+        const QTime now = QTime::currentTime();
+        if (Auto_Form5* b = st_.windows.Find<Auto_Form5>()) b->ScStartTime->setText(now.toString("HH:mm:ss"));
+        st_.bruting.JobStartTime = QDateTime::currentDateTime();
+        accept();
+    }
+    void No() {
+        SetHeldRegisterText(st_, RegisterLine::AlwaysResetTime, reset_->isChecked() ? "1" : "0");
+        accept();
+    }
+
+    Station& st_;
+    QRadioButton* reset_ = nullptr;
+    QRadioButton* ask_ = nullptr;
+};
+
+}  // namespace
+
+void AskResetTime(Station& st) {
+    FrmMSG1 question(st, st.windows.Find<Auto_Form5>());
+    question.exec();
+}
+
+bool ResolveBrutingMode(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    ModeRow row;
+    if (!MatchModeRow(b, st.bruting.ZoetPhase, row)) return false;
+    ApplyModeRow(st, b, row);
+    return true;
+}
+
+void ShowRunButtonPictures(Station& st, const QString& state) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    const bool running = state == "RUNNING", paused = state == "PAUSE";
+    ShowPanelPicture(st, b.BtnStart, running ? "start" : "start_");
+    ShowPanelPicture(st, b.BtnPause, paused ? "Pause" : "Pause_");
+    ShowPanelPicture(st, b.BtnReset, state == "RESET" ? "Stop" : "Stop_");
+}
+
+void BtnStart_Click(Station& st) {
+    auto& r = st.bruting;
+    Auto_Form5& b = GetAuto_Form5(st);
+    // The analyser has no run: START is its key "A".
+    if (st.core.MachineModel == 0) {
+        Send(st, '0');
+        Tell(st.hooks.RunHooks.CommandKey, static_cast<int>('A'));
+        return;
+    }
+    // The mode first: with no mode ticked START changes nothing and sends nothing.
+    const bool resume = r.BrutingRunState == "PAUSE";
+    ModeRow row;
+    if (!MatchModeRow(b, resume ? r.ZoetPhase : int16_t(0), row)) return;
+
+    b.Timer1->stop();
+    r.BrutingRunActive = 1;
+    b.Command1->show();
+    SideRunImages(st, false, true, true);
+    SideSpeedCaption(st, "STOP", QColor(0, 0, 255));
+    Send(st, '0');
+    b.Command31->setEnabled(false);
+    b.Label9[0]->setText("PAUSE");
+    SetBackColour(b.Label9[0], QColor(255, 106, 2));
+    b.Label9[1]->setText("STOP");
+    SetBackColour(b.Label9[1], StopBack);
+    ShowRunButtonPictures(st, "RUNNING");
+    HideBusyCover(st);
+    b.take_back->setEnabled(false);
+    b.take_for->setEnabled(false);
+    r.OffTimeCounter = 0;
+    b.ScAlt2->setText("FORWARD");
+    if (!resume) {
+        r.ZoetPhase = 0;
+        b.FeedMotorVal_text->setText("0");
+    }
+    r.BrutMode = 0;
+    ApplyModeRow(st, b, row);
+    r.OffTimeMultiplier = 1;
+    r.ZoetPhase = 0;
+    if (!resume) {
+        r.CLKCancel = 0;
+        if (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1)
+            b.ScStartTime->setText(QTime::currentTime().toString("HH:mm:ss"));
+        else
+            AskResetTime(st);
+        if (r.CLKCancel == 1) {
+            BtnReset_Click(st);
+            return;
+        }
+        AppendDailyLog(st);
+        r.ScanEdgeMin = 0;
+        b.ScEndTime->clear();
+        r.ScEndTime.clear();
+        b.TxtTTime->clear();
+        ZeroJobBars(st, b);
+        b.FeedMotorVal_text->setText("0");
+        b.FeedCont->setValue(0);
+        ShowFrameOne(st, b);
+        r.M1SpeedSet = 0;
+        r.M2SpeedSet = 0;
+    }
+    if (r.BrutingRunState != "RESET") AppendDailyLog(st);
+    ManualControls(st, b, true);
+    for (const char* name : {"LBOptimize", "BtnSave", "BtnLoad"})
+        SetEnabled(b.findChild<QWidget*>(name), false);
+    b.BtnStart->setEnabled(false);
+    b.BtnPause->setEnabled(true);
+    if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(false);
+    if (num::ReadNumber(b.TxtMyPix->text()) == 0 || b.TxtMyPix->text().isEmpty()) b.TxtMyPix->setText("1");
+    b.Tmoto1->start();
+    if (r.DirectionOption == 2) {
+        b.ScAlt2->setText("REVERSE");
+        ChangeM1Direction(st, true);
+    } else {
+        b.ScAlt2->setText("FORWARD");
+        ChangeM1Direction(st, false);
+    }
+    M2SpeedIncrement(st);
+    b.TProcess->start();
+    r.M1SpeedSet = r.M1Speed;
+    r.M2SpeedSet = r.M2Speed;
+    b.BtnPause->setEnabled(true);
+    if (b.ModeCut->isChecked()) CutStep(st);
+    if (b.ModeAuto->isChecked()) AutoStep(st);
+    ShowStateCaption(st, b, "RUNNING");
+    Send(st, '1');
+    SideSlideCaption(st, "SLIDE", QColor(0, 255, 0));
+    Send(st, 'K');
+    FocusMain(st);
+    RefreshProportions(st);
+}
+
+void BtnPause_Click(Station& st) {
+    auto& r = st.bruting;
+    Auto_Form5& b = GetAuto_Form5(st);
+    r.BrutingRunActive = 0;
+    AppendBrutingLog(st);
+    b.Timer1->stop();
+    SideRunImages(st, true, true, false);
+    SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
+    Send(st, '7');
+    Send(st, 'J');
+    b.Command31->setEnabled(true);
+    b.Command1->hide();
+    ShowRunButtonPictures(st, "PAUSE");
+    b.Label9[0]->setText("START");
+    SetBackColour(b.Label9[0], StartBack);
+    b.Label9[1]->setText("STOP");
+    SetBackColour(b.Label9[1], StopBack);
+    b.take_back->setEnabled(true);
+    b.take_for->setEnabled(true);
+    if (!st.core.StartupDoneFlag) return;
+    LiftByMode(st);
+    r.BrutMode = 0;
+    b.TProcess->stop();
+    RotateM2(st, 0);
+    RotateM1(st, 0);
+    WritePortByte(st);
+    EnableAfterRun(st, b);
+    RestColours(b.ScAlt1, true);
+    RestColours(b.ScAlt2, true);
+    RestColours(b.ScAlt3, true);
+    ShowStateCaption(st, b, "PAUSE");
+    AppendDailyLog(st);
+    Send(st, '2');
+    SideSlideCaption(st, "STILL", QColor(200, 0, 0));
+    Send(st, 'J');
+    FocusMain(st);
+}
+
+void BtnReset_Click(Station& st) {
+    ResetSteps(st, GetAuto_Form5(st));
+    // The side panel's RESET last: the encoder goes back to 0.
+    SidePanelReset(st);
+}
+
+void ModeAuto_Click(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    if (b.ModeAuto->isChecked()) {
+        SetBox(st, b.ModeZoet, true, ModeZoet_Click);
+        SetBox(st, b.ModeCut, false, ModeCut_Click);
+        st.bruting.BrutMode = 1;
+        b.ScAlt1->setText("AUTO");
+        ModePictures(st, b, true, true, false);
+    }
+    const int a = Value(b.ModeAuto), z = Value(b.ModeZoet), c = Value(b.ModeCut);
+    if (a == 1 && z == 1)
+        b.ScAlt1->setText("AUTO");
+    else if (z == 1 && a == 0 && c == 0)
+        b.ScAlt1->setText("ZOET");
+    else if (a == 0 && z == 0 && c == 0)
+        b.ScAlt1->clear();
+    FocusMain(st);
+}
+
+void ModeCut_Click(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    if (b.ModeCut->isChecked()) {
+        SetBox(st, b.ModeZoet, false, ModeZoet_Click);
+        SetBox(st, b.ModeAuto, false, ModeAuto_Click);
+        st.bruting.BrutMode = 2;
+        b.ScAlt1->setText("CUT");
+        ModePictures(st, b, false, false, true);
+    }
+    if (Value(b.ModeAuto) == 0 && Value(b.ModeZoet) == 0 && Value(b.ModeCut) == 0) {
+        b.ScAlt1->clear();
+        ModePictures(st, b, false, false, false);
+    }
+    FocusMain(st);
+}
+
+void ModeZoet_Click(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    if (b.ModeZoet->isChecked()) {
+        SetBox(st, b.ModeCut, false, ModeCut_Click);
+        st.bruting.BrutMode = 3;
+        b.ScAlt1->setText("ZOET");
+        ModePictures(st, b, false, true, false);
+    }
+    const int a = Value(b.ModeAuto), z = Value(b.ModeZoet), c = Value(b.ModeCut);
+    if (a == 1 && z == 1) {
+        b.ScAlt1->setText("AUTO");
+        ModePictures(st, b, true, true, false);
+    } else if (z == 1 && a == 0 && c == 0) {
+        b.ScAlt1->setText("ZOET");
+        ModePictures(st, b, false, true, false);
+    } else if (a == 0 && z == 0 && c == 0) {
+        b.ScAlt1->clear();
+        ModePictures(st, b, false, false, false);
+    }
+    FocusMain(st);
+}
+
+void StartBrutingJob(Station& st, BrutingMode mode, int option) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    const bool cut = mode == BrutingMode::Cut;
+    SetBox(st, b.ModeZoet, !cut, ModeZoet_Click);
+    SetBox(st, b.ModeAuto, false, ModeAuto_Click);
+    SetBox(st, b.ModeCut, cut, ModeCut_Click);
+    (cut ? b.OpnCut : b.OpnZoet)->setCurrentIndex(option);
+    if (cut && !b.ModeCut->isEnabled()) return;
+    (cut ? ModeCut_Click : ModeZoet_Click)(st);
+    if (!BrutingRunRunning(st)) BtnStart_Click(st);
+}

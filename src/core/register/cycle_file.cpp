@@ -1,0 +1,166 @@
+// Bruting cycle files (".CYS") and the cycle table the run steps read.
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+#include "base/numeric.h"
+#include "base/text_files.h"
+#include "core/core_services.h"
+#include "core/register/program_check.h"
+#include "core/register/register_file.h"
+#include "core/register/register_services.h"
+
+namespace {
+
+// The built-in bruting cycle: threshold, M1 ratio, M2 ratio, off-time multiplier, feed steps.
+struct CycleRow {
+    double Threshold, M1, M2, OffTime, FeedSteps;
+};
+const CycleRow DefaultCycle[8] = {
+    {1000, 0.3, 1, 1, 16}, {15, 0.5, 0.9, 1, 16}, {10, 0.6, 0.9, 1, 16},  {6, 0.8, 0.7, 1.3, 16},
+    {4, 1, 0.5, 1.5, 16},  {3, 1.2, 0.3, 2, 16},  {2, 1.8, 0.1, 2.5, 16}, {1, 2, 0.02, 100000, 16},
+};
+
+// The value of a cycle line: the text after its first "~" without trailing blanks; a line
+// without "~" gives its whole text.
+QString LineValue(const QString& line) {
+    const qsizetype tilde = line.indexOf('~');
+    QString v = tilde < 0 ? line : line.mid(tilde + 1);
+    while (!v.isEmpty() && v.back().isSpace()) v.chop(1);
+    return v;
+}
+
+// The speed limits come from the register editor each time the table is loaded or reset.
+void TakeSpeedLimits(Station& st, CycleTable& t) {
+    t.M1Minimum = HeldRegisterNumber(st, RegisterLine::M1SpeedMin);
+    t.M1Maximum = HeldRegisterNumber(st, RegisterLine::M1SpeedMax);
+    t.M2Minimum = HeldRegisterNumber(st, RegisterLine::M2SpeedMin);
+    t.M2Maximum = HeldRegisterNumber(st, RegisterLine::M2SpeedMax);
+}
+
+void Clear(CycleTable& t) {
+    t.Count = 0;
+    t.Threshold.assign(1, 0);
+    t.M1Ratio.assign(1, 0);
+    t.M2Ratio.assign(1, 0);
+    t.OffTimeMultiplier.assign(1, 0);
+    t.FeedSteps.assign(1, 0);
+}
+
+void PushRow(CycleTable& t, int32_t threshold, double m1, double m2, double offTime, double feed) {
+    const size_t i = t.Threshold.size() - 1;
+    t.Threshold[i] = threshold;
+    t.M1Ratio[i] = m1;
+    t.M2Ratio[i] = m2;
+    t.OffTimeMultiplier[i] = offTime;
+    t.FeedSteps[i] = feed;
+    t.Threshold.push_back(0);
+    t.M1Ratio.push_back(0);
+    t.M2Ratio.push_back(0);
+    t.OffTimeMultiplier.push_back(0);
+    t.FeedSteps.push_back(0);
+    t.Count = static_cast<int32_t>(t.Threshold.size() - 1);
+}
+
+void FillDefault(CycleTable& t) {
+    Clear(t);
+    for (const CycleRow& r : DefaultCycle)
+        PushRow(t, static_cast<int32_t>(r.Threshold), r.M1, r.M2, r.OffTime, r.FeedSteps);
+}
+
+QStringList DefaultCycleLines() {
+    QStringList lines{"Start Bruting Cycles", "", "Total Cycles ~ 8", ""};
+    int r = 1;
+    for (const auto& row : DefaultCycle) {
+        lines << QString("Cycle No ~%1").arg(r++);
+        lines << "Pixels    ~" + num::GeneralText(row.Threshold);
+        lines << "M1        ~" + num::GeneralText(row.M1);
+        lines << "M2        ~" + num::GeneralText(row.M2);
+        lines << "OffTime   ~" + num::GeneralText(row.OffTime);
+        lines << "Feed_Step ~" + num::GeneralText(row.FeedSteps);
+        lines << "";
+    }
+    lines << "End Cycle";
+    return lines;
+}
+
+}  // namespace
+
+bool WriteDefaultCycleRows(Station& st) {
+    return reg::TryWrite(DefaultCycleFilePath(st), reg::LinesToBytes(DefaultCycleLines()));
+}
+
+bool ParseCycleFile(const QByteArray& bytes, CycleTable& table, QString* problem) {
+    auto fail = [&](const QString& why) {
+        if (problem) *problem = why;
+        return false;
+    };
+    // Items are whole lines with their leading blanks dropped: the writers never put a comma
+    // into a line.
+    QStringList items = reg::BytesToLines(bytes);
+    for (QString& item : items) {
+        qsizetype i = 0;
+        while (i < item.size() && item[i].isSpace()) ++i;
+        item.remove(0, i);
+    }
+    if (items.size() < 4) return fail("it has fewer than four lines");
+    CycleTable t = table;
+    Clear(t);
+    qsizetype at = 4;
+    while (at < items.size()) {
+        if (items[at] == "End Cycle") break;
+        const int row = t.Count + 1;
+        if (at + 5 >= items.size()) return fail(QString("it ends inside cycle %1").arg(row));
+        double v[5] = {};
+        for (int k = 0; k < 5; ++k) {
+            const QString text = LineValue(items[at + 1 + k]);
+            if (!reg::WholeNumber(text, v[k]))
+                return fail(QString("cycle %1 holds %2, which is not a number").arg(row).arg(Excerpt(text)));
+        }
+        if (!(std::fabs(v[0]) < 2147483647.0))
+            return fail(QString("the threshold of cycle %1 is too large").arg(row));
+        PushRow(t, num::NearestInt(v[0]), v[1], v[2], v[3], v[4]);
+        // The row's empty separator line (a file may end without it).
+        at += 7;
+    }
+    if (t.Count == 0) return fail("it holds no cycle");
+    table = t;
+    return true;
+}
+
+void WriteDefaultCycleFile(Station& st) {
+    CycleTable& t = st.core.Cycle;
+    TakeSpeedLimits(st, t);
+    FillDefault(t);
+    const QString path = DefaultCycleFilePath(st);
+    if (!WriteDefaultCycleRows(st)) {
+        if (!st.core.DefaultCycleWriteReported) {
+            st.core.DefaultCycleWriteReported = true;
+            ReportFileProblem(st,
+                              "\"" + FileLabel(st, path) +
+                                  "\": the default cycle file could not be written; the default cycle "
+                                  "is in use, the cycle file setting was left as it was",
+                              InformationTitle);
+        }
+        return;
+    }
+    SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, path);
+    SaveRegister(st);
+}
+
+void LoadCycleFile(Station& st, const QString& path) {
+    CycleTable& t = st.core.Cycle;
+    TakeSpeedLimits(st, t);
+    const QString file = path.isEmpty() ? HeldRegisterText(st, RegisterLine::BrutingCycleFile) : path;
+    QByteArray bytes;
+    QString why;
+    if (file.trimmed().isEmpty())
+        why = "no cycle file is named";
+    else if (textfile::ReadRegularFile(file, bytes, textfile::MaxTextFileBytes, &why))
+        if (ParseCycleFile(bytes, t, &why)) return;
+    ReportFileProblem(st,
+                      "\"" + FileLabel(st, file) + "\": " + why +
+                          "; the default cycle is in use and the file was left as it was",
+                      InformationTitle);
+    WriteDefaultCycleFile(st);
+}

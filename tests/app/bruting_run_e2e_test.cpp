@@ -1,0 +1,88 @@
+// A CUT run on the simulated machine, as an operator runs it from the shown bruting panel and
+// the main window's keys.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/app_services.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "core/window/main1.h"
+#include "platform/sim/sim_controller.h"
+#include "test_support.h"
+
+TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    SimulatedController* sim = st.platform.SimController;
+    ASSERT_NE(sim, nullptr);
+    ASSERT_TRUE(ControllerLinkOpen(st));
+    main1& w = GetMain1(st);
+    Auto_Form5& b = GetAuto_Form5(st);
+    ASSERT_TRUE(b.isVisible());
+    SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "1");
+    SetHeldRegisterText(st, RegisterLine::CutLift, "2");
+    SetHeldRegisterText(st, RegisterLine::M4Dir, "0");
+    SetHeldRegisterText(st, RegisterLine::ShouldM2Stop, "0");
+    auto sent = [&] {
+        const QByteArray bytes = sim->ReceivedBytes();
+        sim->ClearLog();
+        return bytes;
+    };
+    // No question may come up in this run.
+    bool asked = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == "FrmMSG1") {
+            asked = true;
+            m->close();
+        }
+    });
+    guard.start(20);
+
+    for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(false);
+    QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+    ASSERT_TRUE(b.ModeCut->isChecked());
+    const int runs = sim->RunStarts();
+    sent();
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    EXPECT_TRUE(sim->StrokeMotorOn());
+    EXPECT_TRUE(sim->SlideOn());
+    EXPECT_EQ(sim->RunStarts(), runs + 1);
+    EXPECT_EQ(b.ScAlt3->text(), "RUNNING");
+    EXPECT_TRUE(sent().endsWith("1K"));
+
+    // Space pauses with the lift of the CUT mode.
+    QTest::keyClick(&w, ' ');
+    EXPECT_EQ(sent(), "7J" + QByteArray("3536").repeated(2) + "222J");
+    EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
+
+    // START resumes without the question; Esc while running sends nothing.
+    SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "0");
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    EXPECT_EQ(b.ScAlt3->text(), "RUNNING");
+    sent();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(b.ScAlt3->text(), "RUNNING");
+
+    // "a" resets.
+    QTest::keyClick(&w, 'a');
+    EXPECT_EQ(sent(), "7J" + QByteArray("3536").repeated(2) + "222JC");
+    EXPECT_EQ(b.ScAlt3->text(), "RESET");
+    EXPECT_EQ(sim->MalformedPulses(), 0);
+    EXPECT_FALSE(asked);
+
+    // Closing the main window sends RESET's characters and "9" last.
+    UnloadMainWindow(st);
+    const QByteArray last = sent();
+    EXPECT_TRUE(last.startsWith("7J"));
+    EXPECT_TRUE(last.endsWith("2JC9"));
+}

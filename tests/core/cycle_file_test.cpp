@@ -1,0 +1,150 @@
+// Bruting cycle files: the reader, the default writer and the fallback.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/register/register_services.h"
+#include "register_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+QByteArray CycleFixture(const QString& name) {
+    QFile f(QString(STATION_TEST_DATA) + "/cycle/" + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+// A station with its register loaded, as start-up leaves it.
+struct CycleStation {
+    TestStation ts;
+    Station& st = *ts;
+    CycleStation() { StartRegister(st); }
+    // Puts a fixture into the program folder and returns its path.
+    QString Put(const QString& fixture) {
+        ts.WriteFile("Cycles/" + fixture, CycleFixture(fixture));
+        return st.FilePath("Cycles/" + fixture);
+    }
+};
+
+void ExpectZeroPastLastRow(const CycleTable& t) {
+    const size_t n = static_cast<size_t>(t.Count);
+    ASSERT_EQ(t.Threshold.size(), n + 1);
+    ASSERT_EQ(t.M1Ratio.size(), n + 1);
+    ASSERT_EQ(t.M2Ratio.size(), n + 1);
+    ASSERT_EQ(t.OffTimeMultiplier.size(), n + 1);
+    ASSERT_EQ(t.FeedSteps.size(), n + 1);
+    EXPECT_EQ(t.Threshold[n], 0);
+    EXPECT_EQ(t.M1Ratio[n], 0);
+    EXPECT_EQ(t.M2Ratio[n], 0);
+    EXPECT_EQ(t.OffTimeMultiplier[n], 0);
+    EXPECT_EQ(t.FeedSteps[n], 0);
+}
+
+TEST(CycleFile, TheDefaultCycleFileIsWrittenByteForByteAndMadeCurrent) {
+    CycleStation c;
+    SetHeldRegisterText(c.st, RegisterLine::BrutingCycleFile, "/elsewhere/my.CYS");
+    QFile::remove(DefaultCycleFilePath(c.st));
+    WriteDefaultCycleFile(c.st);
+    EXPECT_EQ(c.ts.ReadFile("System/OrvDefault.CYS"), CycleFixture("default.CYS"));
+    EXPECT_EQ(HeldRegisterText(c.st, RegisterLine::BrutingCycleFile), DefaultCycleFilePath(c.st));
+    EXPECT_EQ(QString::fromLatin1(RegisterLines(c.ts.ReadFile(RegisterName))[149]),
+              "[ 149 ] BRUTING_CYCLE_FILE~" + DefaultCycleFilePath(c.st));
+    const CycleTable& t = c.st.core.Cycle;
+    ASSERT_EQ(t.Count, 8);
+    EXPECT_EQ(t.Threshold[0], 1000);
+    EXPECT_EQ(t.Threshold[7], 1);
+    EXPECT_EQ(t.M2Ratio[7], 0.02);
+    EXPECT_EQ(t.OffTimeMultiplier[7], 100000);
+    ExpectZeroPastLastRow(t);
+}
+
+TEST(CycleFile, RowsLoadByTheirPlaceInTheBlock) {
+    struct Case {
+        const char* file;
+        std::vector<int32_t> thresholds;
+    } cases[] = {
+        // The labels play no part.
+        {"creator.CYS", {40, 20, 5}},
+        // The count line is ignored.
+        {"count-mismatch.CYS", {40, 20, 5}},
+        // A file that ends after its last row without "End Cycle".
+        {"no-end.CYS", {40, 20, 5}},
+        // Thresholds round halves to the even neighbour.
+        {"rounding.CYS", {12, 14}},
+        {"default.CYS", {1000, 15, 10, 6, 4, 3, 2, 1}},
+    };
+    for (const Case& k : cases) {
+        CycleStation c;
+        const QString path = c.Put(k.file);
+        LoadCycleFile(c.st, path);
+        const CycleTable& t = c.st.core.Cycle;
+        ASSERT_EQ(t.Count, static_cast<int32_t>(k.thresholds.size())) << k.file;
+        for (size_t i = 0; i < k.thresholds.size(); ++i) EXPECT_EQ(t.Threshold[i], k.thresholds[i]) << k.file;
+        ExpectZeroPastLastRow(t);
+        EXPECT_TRUE(c.ts.Prompts().History.empty()) << k.file;
+    }
+    CycleStation c;
+    LoadCycleFile(c.st, c.Put("creator.CYS"));
+    const CycleTable& t = c.st.core.Cycle;
+    EXPECT_EQ(t.M1Ratio[1], 1);
+    EXPECT_EQ(t.M2Ratio[1], 30.5);
+    EXPECT_EQ(t.OffTimeMultiplier[2], 3);
+    EXPECT_EQ(t.FeedSteps[2], 2);
+}
+
+TEST(CycleFile, AFileThatIsNoCycleFallsBackToTheDefaultAndStaysAsItWas) {
+    for (const char* file :
+         {"letters.CYS", "empty-value.CYS", "truncated.CYS", "no-rows.CYS", "missing.CYS"}) {
+        CycleStation c;
+        const QString path =
+            QString(file) == "missing.CYS" ? c.st.FilePath("Cycles/missing.CYS") : c.Put(file);
+        const QByteArray before =
+            QFileInfo::exists(path) ? c.ts.ReadFile("Cycles/" + QString(file)) : QByteArray();
+        c.ts.Prompts().History.clear();
+        LoadCycleFile(c.st, path);
+        const CycleTable& t = c.st.core.Cycle;
+        EXPECT_EQ(t.Count, 8) << file;
+        EXPECT_EQ(t.Threshold[0], 1000) << file;
+        ExpectZeroPastLastRow(t);
+        // The operator is told which file failed; the file keeps its bytes.
+        ASSERT_EQ(c.ts.Prompts().History.size(), 1u) << file;
+        EXPECT_TRUE(c.ts.Prompts().History[0].Text.contains(file)) << file;
+        if (!before.isEmpty()) EXPECT_EQ(c.ts.ReadFile("Cycles/" + QString(file)), before) << file;
+        EXPECT_EQ(HeldRegisterText(c.st, RegisterLine::BrutingCycleFile), DefaultCycleFilePath(c.st)) << file;
+    }
+}
+
+TEST(CycleFile, AnEmptyPathLoadsTheFileTxtCycleNamesAndTakesTheSpeedLimits) {
+    CycleStation c;
+    SetHeldRegisterText(c.st, RegisterLine::BrutingCycleFile, c.Put("creator.CYS"));
+    SetHeldRegisterText(c.st, RegisterLine::M1SpeedMax, "1400");
+    SetHeldRegisterText(c.st, RegisterLine::M2SpeedMin, "20");
+    LoadCycleFile(c.st, QString());
+    EXPECT_EQ(c.st.core.Cycle.Count, 3);
+    EXPECT_EQ(c.st.core.Cycle.M1Maximum, 1400);
+    EXPECT_EQ(c.st.core.Cycle.M2Minimum, 20);
+    // New limits are taken even when the file fails.
+    SetHeldRegisterText(c.st, RegisterLine::M1SpeedMax, "1300");
+    LoadCycleFile(c.st, c.Put("letters.CYS"));
+    EXPECT_EQ(c.st.core.Cycle.M1Maximum, 1300);
+}
+
+TEST(CycleFile, ADefaultFileThatCannotBeWrittenKeepsTxtCycleAndIsToldOnce) {
+    CycleStation c;
+    const QString own = c.Put("creator.CYS");
+    SetHeldRegisterText(c.st, RegisterLine::BrutingCycleFile, own);
+    // A folder where the default file should be: it cannot be written.
+    QFile::remove(DefaultCycleFilePath(c.st));
+    ASSERT_TRUE(QDir().mkpath(DefaultCycleFilePath(c.st)));
+    c.ts.Prompts().History.clear();
+    WriteDefaultCycleFile(c.st);
+    WriteDefaultCycleFile(c.st);
+    EXPECT_EQ(c.st.core.Cycle.Count, 8);
+    EXPECT_EQ(HeldRegisterText(c.st, RegisterLine::BrutingCycleFile), own);
+    EXPECT_EQ(c.ts.Prompts().History.size(), 1u);
+}
+
+}  // namespace

@@ -423,6 +423,6 @@ void UseCycleFile(Station& st, const QString& path) {
     if (path.isEmpty()) return;
     SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, path);
     GetAuto_Form5(st).LBCyCle->setToolTip(path);
-    // The Cycle Creator's own load of the file comes with the Cycle Creator.
+    OpenCycleFile(st, path);
     LoadCycleFile(st, QString());
 }

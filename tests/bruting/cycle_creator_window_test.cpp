@@ -121,7 +121,22 @@ TEST_F(CycleCreator, TypedRowsAreSavedLargestFirstAndBecomeTheCurrentCycle) {
     EXPECT_EQ(w.CurrentFile, Path("abc"));
 }
 
-TEST_F(CycleCreator, SavedCycleFillsTheCycleTable) { GTEST_SKIP() << "needs the cycle loader"; }
+TEST_F(CycleCreator, SavedCycleFillsTheCycleTable) {
+    Auto_Form11& w = Creator();
+    AddRow({"5", "1", "30", "2", "16"});
+    AddRow({"20", "1", "60", "1", "8"});
+    w.ChooseFile = [&](bool save) { return save ? Path("abc") : QString(); };
+    w.MnuSaveAs->trigger();
+    EXPECT_TRUE(Asked().empty());
+    // The machine's table holds the saved rows, largest first, and its zero element past them.
+    const CycleTable& t = st.core.Cycle;
+    ASSERT_EQ(t.Count, 2);
+    EXPECT_EQ(t.Threshold[0], 20);
+    EXPECT_EQ(t.Threshold[1], 5);
+    EXPECT_EQ(t.Threshold[2], 0);
+    EXPECT_DOUBLE_EQ(t.OffTimeMultiplier[1], 2);
+    EXPECT_DOUBLE_EQ(t.FeedSteps[0], 8);
+}
 
 TEST_F(CycleCreator, SaveAppendsTheExtensionUnlessTheNameHoldsItInThatCase) {
     WriteCycle("one.CYS", CycleBytes({{"30", "1", "0.5", "2", "12"}}));

@@ -104,7 +104,7 @@ TEST_F(Overlay2D, PositionLineOfTheCurrentPlanThenPlanZeroIsDrawnAndStaysCurrent
 }
 
 TEST_F(Overlay2D, CrownLinkKeepsTheTableWhileTheCrownAngleIsEdited) {
-    st.stonemodel.CrownLinkFlag = 1;
+    st.core.TableLock = 1;
     st.stonemodel.TablePercent = 57;
     st.core.EditState = EditStates::CrownAngle;
     Plan().TopAngle[0] = 34;

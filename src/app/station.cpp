@@ -7,6 +7,7 @@
 
 #include "core/commands/commands_services.h"
 #include "core/window/main1.h"
+#include "core/window/measuring_view_mouse.h"
 #include "app/app_services.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
@@ -29,7 +30,10 @@ void WireRoomEvents(Station& st) {
     h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };
     h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };
     h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };
-    h.ResultPanelChanged = [&st] { ShowResultPanel(st); };
+    h.ResultPanelChanged = [&st] {
+        ShowResultPanel(st);
+        ShowMainWeightLabel(st);
+    };
     h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
     h.RegisterHolder = [&st](char holder, bool make) -> QWidget* {
@@ -45,6 +49,9 @@ Station::Station(QString programFolder, Platform p)
     hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
     hooks.RunHooks.ShortcutKey = [this](int code, int shift) {
         HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
+    };
+    hooks.RunHooks.MeasuringViewPress = [this](int button, int shift, double x, double y) {
+        MeasuringViewPress(*this, button, shift, x, y);
     };
     hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
     hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {

@@ -25,6 +25,8 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     grid->addWidget(ScAlt3, 0, 0);
     grid->addWidget(Command31, 0, 1);
     grid->addWidget(BtnReset, 1, 0);
+    Picture1 = MakeRotationDial(st, this);
+    grid->addWidget(Picture1, 1, 1);
 
     connect(Command31, &QPushButton::clicked, this, &Auto_Form5::Command31_Click);
     connect(BtnReset, &QPushButton::clicked, this, [this] { BtnReset_Click(st_); });

@@ -24,6 +24,8 @@ public:
     // The run state: "START", "RUNNING", "PAUSE" or "RESET".
     QLabel* ScAlt3 = nullptr;
     QPushButton* BtnReset = nullptr;
+    // The rotation dial (drawcir): the encoder angle's hand over 15- and 45-degree ticks.
+    QWidget* Picture1 = nullptr;
 
     void Command31_Click();
 
@@ -47,6 +49,12 @@ public:
     // The motor position counters are the panel's properties "MotoCnt1".."MotoCnt3".
     // ---- end of register holders ----
 };
+
+// The rotation dial widget, and its drawing: ticks every 15 degrees (grey) and 45 degrees
+// (white) and a light-green hand at `encoderAngle`, 0 degrees straight below the centre.
+QWidget* MakeRotationDial(Station& st, QWidget* parent);
+class QPainter;
+void PaintRotationDial(QPainter& p, const QSize& size, double encoderAngle);
 
 // ---- Register holders ----
 void CreateRegisterHolders(Auto_Form5& w);

@@ -9,3 +9,5 @@ void ModeZoet_Click(Station&) {}
 void ToggleZoomButton(Station&) {}
 void ToggleOpaqueButton(Station&) {}
 void LoadZuzClick(Station&) {}
+void tmic_MouseDown(Station&, int, int, double, double) {}
+void tmic_DblClick(Station&) {}

@@ -5,6 +5,7 @@
 
 void RedrawPlanOutlines(Station& st) {
     ++st.display.RedrawCount;
+    drawcir(st);
     RepaintMainWindow(st);
 }
 

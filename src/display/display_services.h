@@ -5,6 +5,11 @@
 // Clears the measuring view and draws every shown plan, the guide lines and the dial.
 void RedrawPlanOutlines(Station& st);
 
+// The 2D overlay of the shown plans (mode 1 as the redraw and the measuring-view drag draw it)
+// and the guide lines (X-line, brut line, adjust line).
+void DrawModelOverlay(Station& st, int mode);
+void DrawGuideLines(Station& st);
+
 class QPainter;
 class QSize;
 // Paints the overlay (plans, guide lines) over the measuring view.

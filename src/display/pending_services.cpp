@@ -2,3 +2,5 @@
 #include "display/display_services.h"
 
 void CenterFancyPlan(Station&) {}
+void DrawModelOverlay(Station&, int) {}
+void DrawGuideLines(Station&) {}

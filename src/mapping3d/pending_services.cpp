@@ -5,3 +5,4 @@ void CaptureImageSet(Station&) {}
 void CaptureRingImageSet(Station&) {}
 void CancelFitClick(Station&) {}
 void ShowOptimizeResults(Station&, int, int) {}
+void Label52_Click(Station&) {}

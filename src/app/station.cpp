@@ -7,7 +7,6 @@
 
 #include "core/commands/commands_services.h"
 #include "core/window/main1.h"
-#include "core/window/measuring_view_mouse.h"
 #include "app/app_services.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"

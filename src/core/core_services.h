@@ -69,6 +69,11 @@ void WheelAction(Station& st, int index, int direction, int modifier);
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 
 // ---- Main window ----
+// The measuring view's press handler (button: left 1, right 2, middle 4; shift: Shift 1, Ctrl 2,
+// Alt 4; position in view pixels), as the view and the windows laid over it hand it on.
+void MeasuringViewPress(Station& st, int button, int shift, double x, double y);
+// The weight label Label1 (7) shows the weight of the last refresh.
+void ShowMainWeightLabel(Station& st);
 // What other rooms may ask of the main window. Unless it says otherwise, each does nothing (or
 // answers empty) while there is no main window: none is made for them.
 bool MainWindowExists(const Station& st);

@@ -123,7 +123,10 @@ void main1::keyReleaseEvent(QKeyEvent* e) {
     e->accept();
     // A held key repeats its character but is released once.
     if (e->isAutoRepeat()) return;
-    MainWindowKeyUpReshow(st_);
+    // The release of Ctrl, Shift or Alt after a shortcut is not the next key.
+    const int k = e->key();
+    if (k != Qt::Key_Control && k != Qt::Key_Shift && k != Qt::Key_Alt && k != Qt::Key_Meta)
+        MainWindowKeyUpReshow(st_);
     const WindowsKey key = TranslateKeyEvent(*e);
     if (key.Known) HandleShortcutKey(st_, key.Code, key.Flags, key.FunctionOrKeypadKey);
 }

@@ -123,7 +123,7 @@ void PlaceControls(main1& w) {
     for (int i = 0; i < 5; ++i) w.Picture1[i]->setGeometry(W / 2 - 110 + 44 * i, 4, 40, 22);
     w.Label1[7]->adjustSize();
     w.Label1[7]->move(W / 2 - 120, H - 35);
-    int x = W - 430;
+    int x = W - 480;  // the corner stays clear
     for (QLabel* l :
          {w.Label9[0], w.Label9[1], w.label10[0], w.label10[1], w.Label_com[0], w.Label_com[1], w.Label3}) {
         const int width = l == w.label10[0] ? 70 : 56;
@@ -234,6 +234,10 @@ void CreateMeasuringViewControls(Station& st, main1& w) {
         l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::Box);
         SetBack(l, QColor(192, 192, 192));
+        // Plain text: no blended shades of the label colours over the measuring view.
+        QFont f = l->font();
+        f.setStyleStrategy(QFont::NoAntialias);
+        l->setFont(f);
     }
     ShowRunLabels(w, st);
     w.Label9[1]->setText("STOP");

@@ -15,7 +15,7 @@ class QMouseEvent;
 int MouseButtonCode(Qt::MouseButtons buttons);
 
 // ---- The measuring view piicture1 (positions in view pixels) ----
-void MeasuringViewPress(Station& st, int button, int shift, double x, double y);
+// (MeasuringViewPress and ShowMainWeightLabel are in core_services.h.)
 void MeasuringViewMove(Station& st, int button, int shift, double x, double y);
 void MeasuringViewRelease(Station& st, int button, int shift, double x, double y);
 void MeasuringViewDblClick(Station& st);
@@ -53,8 +53,6 @@ void RefreshMagnifier(Station& st, double x, double y);
 // The centre alignment from the two picks (captions of cen_x1 and cen_x2): asks, and on Yes
 // moves the side-view centre and plan 0 to their midpoint. A pick without a number is refused.
 void AlignCentreFromPicks(Station& st, const QString& pick1, const QString& pick2);
-// The weight label Label1 (7) shows the weight of the last refresh.
-void ShowMainWeightLabel(Station& st);
 // Clicks on the main window's labels.
 void Label9_Click(Station& st, int index);
 void label10_Click(Station& st, int index);

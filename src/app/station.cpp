@@ -40,7 +40,10 @@ void WireRoomEvents(Station& st) {
     h.ReportWanted = [&st](int n) { PrintReport(st, n); };
     h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };
     h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };
-    h.ResultPanelChanged = [&st] { ShowResultPanel(st); };
+    h.ResultPanelChanged = [&st] {
+        ShowResultPanel(st);
+        ShowMainWeightLabel(st);
+    };
     h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
     h.NewCycleWanted = [&st] { ShowCycleCreatorModal(st); };
@@ -57,6 +60,9 @@ Station::Station(QString programFolder, Platform p)
     hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
     hooks.RunHooks.ShortcutKey = [this](int code, int shift) {
         HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
+    };
+    hooks.RunHooks.MeasuringViewPress = [this](int button, int shift, double x, double y) {
+        MeasuringViewPress(*this, button, shift, x, y);
     };
     hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
     hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {

@@ -101,6 +101,9 @@ public:
     std::array<MouseLabel*, 4> Label2{};
     QPushButton* CommandButton1 = nullptr;
     QLineEdit* TxtPix = nullptr;
+    // Marker lines 1..8 beside the box of the quantity edited (element 0 unused; made by the
+    // first field highlight).
+    std::array<QFrame*, 9> Line1{};
 
     // ---- Machine frame (Frame1 1) and the link frame (Frame1 0) ----
     std::array<ClickFrame*, 2> Frame1{};

@@ -136,6 +136,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     TProcess = new QTimer(this);
     TProcess->setObjectName("TProcess");
     TProcess->setInterval(1000);
+    Picture1 = MakeRotationDial(st, this);
 
     // The run: mode, direction and state, the buttons.
     FrmProcess = new QFrame(this);
@@ -244,6 +245,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
         grid->addWidget(revr[i], 11, i);
     }
     grid->addWidget(FeedSteps, 6, 3, 4, 1);
+    grid->addWidget(Picture1, 10, 3, 2, 1);
     if (holders) holders->hide();
 
     // The run's pictures at load.

@@ -84,6 +84,8 @@ public:
     QTimer* Tmoto2 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+    // The rotation dial (drawcir): the encoder angle's hand over 15- and 45-degree ticks.
+    QWidget* Picture1 = nullptr;
 
     void Command31_Click();
     void Label9_Click(int index);
@@ -120,6 +122,12 @@ public:
     // The motor position counters are the panel's properties "MotoCnt1".."MotoCnt3".
     // ---- end of register holders ----
 };
+
+// The rotation dial widget, and its drawing: ticks every 15 degrees (grey) and 45 degrees
+// (white) and a light-green hand at `encoderAngle`, 0 degrees straight below the centre.
+QWidget* MakeRotationDial(Station& st, QWidget* parent);
+class QPainter;
+void PaintRotationDial(QPainter& p, const QSize& size, double encoderAngle);
 
 // ---- Register holders ----
 void CreateRegisterHolders(Auto_Form5& w);

@@ -135,6 +135,20 @@ void StepZoetTime(Station& st, int dir);
 // panel, L camera and light panel, D diameter calibration, A adjusting parameters): made on first
 // use when make is set, otherwise null until made.
 QWidget* BrutingRegisterHolder(Station& st, char holder, bool make = true);
+// ---- Side panel: the feed label tmic, the field highlight and the two-click readout ----
+// The press and double-click operations of the feed label tmic (button and shift codes as the
+// mouse handlers give them: left 1, right 2; Shift 1, Ctrl 2, Alt 4).
+void tmic_MouseDown(Station& st, int button, int shift, double x, double y);
+void tmic_DblClick(Station& st);
+// The caption of tmic; empty while there is no side panel.
+QString FeedLabelText(Station& st);
+// Marks the box of the quantity `editState` edits: all boxes back to plain (not bold, result
+// boxes white, marker lines hidden), then the box of that quantity bold, its result box green and
+// its marker line Line1 shown. Nothing while there is no side panel.
+void ShowFieldHighlight(Station& st, int16_t editState);
+// The two-click distance readout Label2 (0) distance, (1) angle, (2) X and (3) Y.
+void ShowTwoClickReadout(Station& st, const QString texts[4]);
+
 // ---- Side panel: result boxes, main parameters, record paste ----
 // Copies the texts of the side panel's job boxes (Mic11, ZoetTimeVal_text, FeedMotorVal_text)
 // into the result panel state, where the proportion refresh reads them. Without a side panel the

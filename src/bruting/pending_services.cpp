@@ -8,3 +8,5 @@ void LoadZuzClick(Station&) {}
 void CutStep(Station&) {}
 void AutoStep(Station&) {}
 void AppendBrutingLog(Station&) {}
+void tmic_MouseDown(Station&, int, int, double, double) {}
+void tmic_DblClick(Station&) {}

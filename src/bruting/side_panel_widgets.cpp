@@ -5,10 +5,16 @@
 #include <algorithm>
 
 #include "base/numeric.h"
+#include "core/core_services.h"
 
 void WheelBox::wheelEvent(QWheelEvent* e) {
-    const int notches = e->angleDelta().y() / 120;
-    if (notches != 0) setText(num::GeneralText(num::RoundTo(num::ReadNumber(text()) + Step * notches, 2)));
+    // One notch per 120 units of delta, with the keys held at that moment. (With Alt held the
+    // delta may come as a horizontal one.)
+    const QPoint d = e->angleDelta();
+    wheelDelta_ += d.y() != 0 ? d.y() : d.x();
+    const int modifier = ModifierCode(e->modifiers());
+    for (; wheelDelta_ >= 120; wheelDelta_ -= 120) setText(TextBoxWheelValue(text(), 1, modifier, Step));
+    for (; wheelDelta_ <= -120; wheelDelta_ += 120) setText(TextBoxWheelValue(text(), -1, modifier, Step));
     e->accept();
 }
 

@@ -29,6 +29,9 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    int wheelDelta_ = 0;  // wheel units not yet a whole notch
 };
 
 // A job value box: a double click locks or unlocks it.

@@ -48,15 +48,35 @@ void ClearFieldHighlight(Station& st);
 void SetPlanMenuItemChecked(Station& st, int item, bool checked);
 // Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
 void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
-// Draws the rotation dial (at every redraw of the measuring view).
-void drawcir(Station& st);
 // Enables and ticks the settings items of the main window's menus by the settings access and
 // "Allow"; nothing without a main window.
 void UpdateSettingsMenus(Station& st);
+// The rotation dial on the bruting panel (made with the panel): rounds the angle offset to two
+// decimals and draws the dial again. Nothing more while there is no bruting panel.
+void drawcir(Station& st);
+
+// ---- Wheel notches ----
+// Modifier codes of a mouse or wheel event: Shift 1, Ctrl 2, Alt 4, added.
+int ModifierCode(Qt::KeyboardModifiers modifiers);
+// One notch on a value box: the box's number (0 when it holds none) moved by f x direction x step,
+// f by the modifiers held (none or Shift 0.1, Ctrl 0.2, Shift+Ctrl 0.5, Alt 0.3, Shift+Alt 1,
+// Ctrl+Alt 2, anything else 0.1). The new text; "0" for a result below 0.
+QString TextBoxWheelValue(const QString& text, int direction, int modifier, double step);
+// One notch over wheel picture `index` (0 plan 0 x, 1 plan 1 x, 2 angle offset, 3 brut line,
+// 4 X-line) toward direction +1 (away from the operator) or -1; Ctrl is tested before Shift.
+// The angle offset and the brut line stay while a bruting run runs. The proportions are
+// refreshed after every notch.
+void WheelAction(Station& st, int index, int direction, int modifier);
+
 // Pops up the main window's "Laborator&y" menu at `globalPos` (screen coordinates).
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 
 // ---- Main window ----
+// The measuring view's press handler (button: left 1, right 2, middle 4; shift: Shift 1, Ctrl 2,
+// Alt 4; position in view pixels), as the view and the windows laid over it hand it on.
+void MeasuringViewPress(Station& st, int button, int shift, double x, double y);
+// The weight label Label1 (7) shows the weight of the last refresh.
+void ShowMainWeightLabel(Station& st);
 // What other rooms may ask of the main window. Unless it says otherwise, each does nothing (or
 // answers empty) while there is no main window: none is made for them.
 bool MainWindowExists(const Station& st);

@@ -125,7 +125,7 @@ struct CoreState {
     QString TwoClickXText;
     QString TwoClickYText;
     QPointF TwoClickPressPoint{100, 100};
-    QPointF DragPoint;
+    QPointF DragPoint{120, 120};
     // Settings register: the key part of each line (up to and including its "~"), the number of
     // lines the last load read, and how far restores went in this run (1 backup copied back,
     // 2 built-in lines written); the stage never falls.
@@ -170,6 +170,18 @@ struct CoreState {
     double ViewTurnAngle = 90;        // the fitting view's turn angle, reset by Ctrl+R
     // The last three left presses on the measuring view (entry 0 the latest).
     std::array<QPointF, 3> PressHistory{QPointF(100, 300), QPointF(200, 200), QPointF(300, 100)};
+    // ---- Measuring-view mouse ----
+    // The last left press on the measuring view (the drag copy; TwoClickPressPoint is the
+    // distance copy), 1 from that press until the release, and the line the last hover found.
+    QPointF PressPoint;
+    int16_t DragActive = 0;
+    int16_t HoverState = 0;
+    // The pointer position of the last magnifier refresh.
+    QPointF MagnifierPoint;
+    // The main window's run label Label9 (0) reads "PAUSE" while set ("START" otherwise); its
+    // feed label label10 (0) reads "Manual" while set ("Auto-Feed" otherwise).
+    bool RunLabelStarted = false;
+    bool FeedLabelManual = false;
     // Runs started by the dispatchers that have not ended yet; while one runs, keys that would
     // start another run (or turn the stage) are ignored.
     int CommandRunDepth = 0;

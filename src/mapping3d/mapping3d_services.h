@@ -10,6 +10,9 @@ void CaptureImageSet(Station& st);
 void CaptureRingImageSet(Station& st);
 // The click handling of the fitting window's cmdCancelFit button.
 void CancelFitClick(Station& st);
+// The fitting window's view snapshots: the shape in its current pose and in each preset view,
+// each saved as a picture (the main window's "LASER" label asks for them).
+void Label52_Click(Station& st);
 // The optimize results list Auto_Form19, moved to (left, top), shown and filled (findpb01).
 void ShowOptimizeResults(Station& st, int left, int top);
 // The rough directory operations: 0 save images and all data, 1 save images, 2 save all data,

@@ -8,3 +8,4 @@ void ShowOptimizeResults(Station&, int, int) {}
 void RoughDirectoryCommand(Station&, int) {}
 void ShapeFitterSaveAs(Station&, const QString&) {}
 void RefreshFitterViews(Station&) {}
+void Label52_Click(Station&) {}

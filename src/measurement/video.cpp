@@ -88,7 +88,8 @@ void PickGuideLine(Station& st, double px, double py) {
         c.EditState = EditStates::BrutingLine;
         after();
     }
-    if (c.XLinePosition - 10 <= px && px <= c.XLinePosition + 10) {
+    // The X-line is a row.
+    if (c.XLinePosition - 10 <= py && py <= c.XLinePosition + 10) {
         c.EditState = EditStates::XLine;
         toggle(table[3]);
         after();
@@ -109,7 +110,7 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
     case 14: st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py)); break;
     case 17:
         if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive) c.BrutLineRow = py;
-        if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(px);
+        if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(py);
         if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
         RefreshProportions(st);
         SetMainWindowFocus(st);

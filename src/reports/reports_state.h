@@ -4,6 +4,8 @@
 #include <vector>
 
 struct ReportsState {
+    // Set to 2 by what opens another window over the main window: the next click or key-up on
+    // the main window shows it again.
     int16_t MainWindowReshow = 0;
     // Set while the report pictures are composed: the overlay prints no plan number.
     int16_t ReportPictureFlag = 0;
@@ -16,4 +18,5 @@ struct ReportsState {
     int16_t PrintScreenRequest = 0;
     // 1: the report pictures are made with the outline drawn.
     int16_t OutlinePictureRequest = 0;
+    int16_t MainWindowReshowAlt = 0;
 };

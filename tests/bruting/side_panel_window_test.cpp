@@ -256,8 +256,9 @@ TEST_F(SidePanel, WheelNotchesStepTheMainBoxesAndLeavingAppliesThem) {
         int angle;
         const char* after;
     } cases[] = {
-        {0, "6.5", 120, "6.51"}, {0, "6.5", -240, "6.48"}, {1, "41", 360, "44"},
-        {4, "3.5", -120, "2.5"}, {2, "34", 60, "34"},  // less than a notch
+        // A tenth of the box's step a notch (0.01 for the diameter box, 1 for the others).
+        {0, "6.5", 120, "6.501"}, {0, "6.5", -240, "6.498"}, {1, "41", 360, "41.3"},
+        {4, "3.5", -120, "3.4"},  {2, "34", 60, "34"},  // less than a notch
     };
     for (const Case& c : cases) {
         panel->ScMainP[c.box]->setText(c.before);
@@ -270,7 +271,7 @@ TEST_F(SidePanel, WheelNotchesStepTheMainBoxesAndLeavingAppliesThem) {
     wheel(panel->ScMainP[1], 120);
     EXPECT_EQ(st.bruting.LastMainBox, 1);
     panel->ScMainP[2]->setFocus();
-    EXPECT_DOUBLE_EQ(st.stonemodel.Plans.BottomAngle[0], 42);
+    EXPECT_NEAR(st.stonemodel.Plans.BottomAngle[0], 41.1, 1e-5);
     EXPECT_EQ(st.bruting.LastMainBox, 2);
 
     // Leaving the off time locks it, whether or not it was changed.

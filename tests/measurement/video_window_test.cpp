@@ -156,7 +156,8 @@ TEST_F(VideoFixture, GuideLinePickTogglesOpacitiesAndEditState) {
     } cases[] = {
         {0, 98, EditStates::BrutingLine, 100, 0, 0},      // 2 rows above the bruting line
         {0, 111, EditStates::Nothing, 0, 0, 0},           // 11 rows below: not picked
-        {302, 500, EditStates::AdjustLine, 0, 100, 100},  // X-line and adjust line both
+        {302, 295, EditStates::AdjustLine, 0, 100, 100},  // X-line (a row) and adjust line both
+        {302, 500, EditStates::AdjustLine, 0, 0, 100},    // the X-line's column is no pick
     };
     for (const auto& k : cases) {
         c.EditState = EditStates::Nothing;
@@ -183,7 +184,7 @@ TEST_F(VideoFixture, CameraEventsAddTheVideoOffsets) {
     ts->measurement.VideoOffsetY = 7;
     c.EditState = EditStates::XLine;
     CameraPointerEvent(*ts, 17, 100, 200);
-    EXPECT_FLOAT_EQ(c.XLinePosition, 105);
+    EXPECT_FLOAT_EQ(c.XLinePosition, 207);  // the pointer's row
     c.EditState = EditStates::BrutingLine;
     CameraPointerEvent(*ts, 17, 100, 200);
     EXPECT_DOUBLE_EQ(c.BrutLineRow, 207);

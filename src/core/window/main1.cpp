@@ -14,6 +14,7 @@
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "core/commands/commands_services.h"
+#include "core/window/measuring_view_mouse.h"
 
 main1::main1(Station& st) : st_(st) {
     setObjectName("main1");
@@ -25,6 +26,7 @@ main1::main1(Station& st) : st_(st) {
         Label1[i] = new QLabel(piicture1);
         Label1[i]->setObjectName(QString("Label1_%1").arg(i));
     }
+    CreateMeasuringViewControls(st, *this);
 
     auto timer = [this](const char* name, int ms, bool on) {
         auto* t = new QTimer(this);
@@ -97,6 +99,10 @@ void main1::keyReleaseEvent(QKeyEvent* e) {
     e->accept();
     // A held key repeats its character but is released once.
     if (e->isAutoRepeat()) return;
+    // The release of Ctrl, Shift or Alt after a shortcut is not the next key.
+    const int k = e->key();
+    if (k != Qt::Key_Control && k != Qt::Key_Shift && k != Qt::Key_Alt && k != Qt::Key_Meta)
+        MainWindowKeyUpReshow(st_);
     const WindowsKey key = TranslateKeyEvent(*e);
     if (key.Known) HandleShortcutKey(st_, key.Code, key.Flags, key.FunctionOrKeypadKey);
 }
@@ -110,8 +116,6 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
     });
     LiveTimer->start();
 }
-
-void MeasuringView::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);

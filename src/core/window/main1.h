@@ -40,6 +40,20 @@ public:
     // The still shown instead of the live video (frozen view, preview); null while live.
     QImage BackgroundPicture;
 
+    // ---- Measuring-view controls (main_labels.cpp) ----
+    QLabel* Label4 = nullptr;             // hover label: names the line under the pointer
+    QLabel* Cur_img = nullptr;            // the image of the quantity edited (ImgList)
+    QLabel* magnify_ = nullptr;           // magnifier, with its read-out and picks
+    QLabel* Labelx = nullptr;
+    QLabel* labely = nullptr;
+    QLabel* cen_x1 = nullptr;
+    QLabel* cen_x2 = nullptr;
+    QLabel* Picture1[5] = {};             // wheel pictures: plan 0 x, plan 1 x, angle offset, brut line, X-line
+    QLabel* Label3 = nullptr;             // "LASER"
+    QLabel* Label_com[2] = {};            // hand "j" and ";"
+    QLabel* Label9[2] = {};               // START / PAUSE, and STOP
+    QLabel* label10[2] = {};              // feed mode, and the feed size
+
 signals:
     // The operator closes the window: the station shuts down.
     void closing();
@@ -78,11 +92,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    // Presses on the measuring view belong to the view, not to dragging the window.
+    // The measuring-view mouse (measuring_view_mouse.cpp). Presses belong to the view, not to
+    // dragging the window.
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     Station& st_;
+    bool pressed_ = false;  // a press on the view waits for its release (the click)
 };
 
 // ---- The Video menu's items ----

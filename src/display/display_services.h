@@ -19,10 +19,6 @@ bool LoadTopViewPhoto(Station& st);
 // nothing unless the source is as wide as the measuring view.
 void RotateImage(Station& st);
 
-// The 2D overlay of the shown plans (mode 1 as the redraw and the measuring-view drag draw it)
-// and the guide lines (X-line, brut line, adjust line).
-void DrawModelOverlay(Station& st, int mode);
-void DrawGuideLines(Station& st);
 
 class QPainter;
 class QSize;

@@ -117,12 +117,12 @@ void DragSecondPass(Station& st, double u, double v) {
     case EditStates::CrownAngle:
         p.TopAngle[k] = static_cast<float>(p.TopAngle[k] - 0.1 * u);
         p.TopAngle[k] = static_cast<float>(p.TopAngle[k] - 0.1 * v);
-        if (c.TableEditFlag == 1) p.CrownHeight[k] = std::tan(p.TopAngle[k] * d2r) * (100 - tp) / 2;
+        if (c.TableLock == 1) p.CrownHeight[k] = std::tan(p.TopAngle[k] * d2r) * (100 - tp) / 2;
         break;
     case EditStates::CrownHeight:
         p.CrownHeight[k] -= 0.1 * u;
         p.CrownHeight[k] -= 0.1 * v;
-        if (c.TableEditFlag == 1 && tp != 100)
+        if (c.TableLock == 1 && tp != 100)
             p.TopAngle[k] = static_cast<float>(std::atan(p.CrownHeight[k] / ((100 - tp) / 2)) / d2r);
         break;
     case EditStates::Diameter: {
@@ -293,7 +293,8 @@ void MeasuringViewMove(Station& st, int, int shift, double x, double y) {
         const double u = (c.PressPoint.y() - y) / 15, v = (c.PressPoint.x() - x) / 15;
         DragFirstPass(st, x, y, u, v);
         if (QPointF(x, y) != c.PressPoint && st.display.Overlay3D == 0) {
-            DrawModelOverlay(st, 1);
+            int mode = 1;
+            DrawModelOverlay(st, mode);
             DrawGuideLines(st);
             RepaintMainWindow(st);
             return;

@@ -338,15 +338,19 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ShowMotorFrame(st, M2Pic, 1);
     ShowMotorFrame(st, M3Pic, 1);
     if (Auto_Form3* side = st.windows.Find<Auto_Form3>()) side->tmic->setText("0.208333");
-    if (st.core.StartupDoneFlag) {
-        Tmoto1->stop();
-        Tmoto2->stop();
-        RotateM1(st, 0);
-        RotateM2(st, 0);
-        MOne_Change();
-        MTwo_Change();
-        BtnReset_Click(st);
-    }
+}
+
+// The rest of the panel's load, once the panel is known to the station: a panel made after
+// start-up stops the motors and runs RESET, which reach the panel again.
+void Auto_Form5::StopMotorsAfterLoad() {
+    if (!st_.core.StartupDoneFlag) return;
+    Tmoto1->stop();
+    Tmoto2->stop();
+    RotateM1(st_, 0);
+    RotateM2(st_, 0);
+    MOne_Change();
+    MTwo_Change();
+    BtnReset_Click(st_);
 }
 
 void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
@@ -406,7 +410,12 @@ bool Auto_Form5::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-Auto_Form5& GetAuto_Form5(Station& st) { return st.windows.Get<Auto_Form5>(st); }
+Auto_Form5& GetAuto_Form5(Station& st) {
+    if (Auto_Form5* w = st.windows.Find<Auto_Form5>()) return *w;
+    Auto_Form5& w = st.windows.Get<Auto_Form5>(st);
+    w.StopMotorsAfterLoad();
+    return w;
+}
 
 bool BrutingRunRunning(const Station& st) { return st.bruting.BrutingRunState == "RUNNING"; }
 

@@ -41,6 +41,8 @@ class Auto_Form5 : public QWidget {
     Q_OBJECT
 public:
     explicit Auto_Form5(Station& st);
+    // The part of the load that works the motors (after start-up only); GetAuto_Form5 runs it.
+    void StopMotorsAfterLoad();
 
     // Speed level: "SLOW" / "MED" / "FAST".
     QPushButton* Command31 = nullptr;

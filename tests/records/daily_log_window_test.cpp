@@ -63,12 +63,14 @@ TEST_F(DailyLog, FirstActionWritesTheKeyLineAndLaterOnesAppend) {
 
 TEST_F(DailyLog, ResetLogsItsRunState) {
     st.stonemodel.Panel.Text["ScWeight"] = "1.2000";
+    st.core.StartupDoneFlag = true;  // the panel's RESET logs only once start-up is done
     BtnReset_Click(st);
     EXPECT_TRUE(ts.ReadFile(LogName()).contains("\r\nWeight :#1.2000#Diameter :##Action :#RESET\r\n"));
 }
 
 TEST_F(DailyLog, UnwritableLogIsReportedOnceAndTheButtonGoesOn) {
     ts.WriteFile("INSP", "a file where the folder should be");
+    st.core.StartupDoneFlag = true;
     BtnReset_Click(st);
     BtnReset_Click(st);
     EXPECT_EQ(st.bruting.BrutingRunState, "RESET");

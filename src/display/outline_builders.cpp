@@ -7,12 +7,8 @@
 
 namespace {
 
-using deg::Cos;
-using deg::Sin;
-using deg::Tan;
-constexpr auto AtanDeg = deg::Atan;
+using namespace deg;
 
-constexpr double Deg = num::DegreeFactor;
 constexpr double HalfSquareDiagonal = 0.707106781;
 
 bool Finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }

@@ -12,12 +12,8 @@
 
 namespace {
 
-using deg::Cos;
-using deg::Sin;
-using deg::Tan;
-constexpr auto AtanDeg = deg::Atan;
+using namespace deg;
 
-constexpr double Deg = num::DegreeFactor;
 // Places beyond this are no place on any view; a figure that reaches them is left out.
 constexpr double FarAway = 1e6;
 

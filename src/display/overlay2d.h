@@ -19,7 +19,8 @@ namespace deg {
 inline double Sin(double d) { return std::sin(d * num::DegreeFactor); }
 inline double Cos(double d) { return std::cos(d * num::DegreeFactor); }
 inline double Tan(double d) { return std::tan(d * num::DegreeFactor); }
-inline double Atan(double x) { return std::atan(x) / num::DegreeFactor; }
+inline double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
+constexpr double Deg = num::DegreeFactor;
 }  // namespace deg
 
 // A general setting as a whole number (a colour, a style or a choice).

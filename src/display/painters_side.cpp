@@ -9,12 +9,8 @@
 
 namespace {
 
-using deg::Cos;
-using deg::Sin;
-using deg::Tan;
-constexpr auto AtanDeg = deg::Atan;
+using namespace deg;
 
-constexpr double Deg = num::DegreeFactor;
 
 // A line between two entries of OutlinePoints: x at entry i, y at i + 1.
 void EntryLine(Station& st, OverlayCanvas& c, int i, int j) {
@@ -42,10 +38,23 @@ void StepCutPair(Station& st, OverlayCanvas& c) {
     }
 }
 
-void PrincessProfiles(Station& st, OverlayCanvas& c) {
+// The princess's diagonal: the round profile of a diameter sqrt(2) times larger, its heights
+// kept in pixels. The caller borrows the values it scales.
+void DrawDiagonalProfile(Station& st, OverlayCanvas& c) {
     auto& p = st.stonemodel.Plans;
     const int k = st.stonemodel.PlanSlot;
     const double root2 = std::sqrt(2.0);
+    p.Diameter[k] *= root2;
+    p.CrownHeight[k] /= root2;
+    p.Girdle[k] /= root2;
+    RoundOutline(st);
+    c.SetStyle(GeneralInt(st, GeneralSlot::YLine));
+    DrawRoundProfile(st, c);
+}
+
+void PrincessProfiles(Station& st, OverlayCanvas& c) {
+    auto& p = st.stonemodel.Plans;
+    const int k = st.stonemodel.PlanSlot;
     PrincessOutline(st);
     DrawPrincessProfile(st, c);
     {  // the diagonal profile, heights kept in pixels
@@ -53,12 +62,7 @@ void PrincessProfiles(Station& st, OverlayCanvas& c) {
         borrow.Keep(&PlanParameters::Diameter);
         borrow.Keep(&PlanParameters::CrownHeight);
         borrow.Keep(&PlanParameters::Girdle);
-        p.Diameter[k] *= root2;
-        p.CrownHeight[k] /= root2;
-        p.Girdle[k] /= root2;
-        RoundOutline(st);
-        c.SetStyle(GeneralInt(st, GeneralSlot::YLine));
-        DrawRoundProfile(st, c);
+        DrawDiagonalProfile(st, c);
     }
     c.SetStyle(GeneralInt(st, GeneralSlot::MarqStyle));
     {  // the length profile
@@ -74,12 +78,7 @@ void PrincessProfiles(Station& st, OverlayCanvas& c) {
         p.BottomAngle[k] /= R;
         PrincessOutline(st);
         DrawPrincessProfile(st, c);
-        p.Diameter[k] *= root2;
-        p.CrownHeight[k] /= root2;
-        p.Girdle[k] /= root2;
-        RoundOutline(st);
-        c.SetStyle(GeneralInt(st, GeneralSlot::YLine));
-        DrawRoundProfile(st, c);
+        DrawDiagonalProfile(st, c);
     }
 }
 

@@ -8,12 +8,8 @@
 
 namespace {
 
-using deg::Cos;
-using deg::Sin;
-using deg::Tan;
-constexpr auto AtanDeg = deg::Atan;
+using namespace deg;
 
-constexpr double Deg = num::DegreeFactor;
 
 // The frame of one call, in top-view pixels.
 struct TopFrame {

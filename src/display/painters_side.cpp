@@ -11,7 +11,6 @@ namespace {
 
 using namespace deg;
 
-
 // A line between two entries of OutlinePoints: x at entry i, y at i + 1.
 void EntryLine(Station& st, OverlayCanvas& c, int i, int j) {
     const auto& o = st.measurement.OutlinePoints;

@@ -10,7 +10,6 @@ namespace {
 
 using namespace deg;
 
-
 // The frame of one call, in top-view pixels.
 struct TopFrame {
     double D1 = 0, R = 0, CH = 0, G = 0, L = 0, ry = 0, rz = 0, CA = 0, PA = 0;

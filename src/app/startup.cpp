@@ -70,8 +70,6 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     for (const QString& p : st.platform.ConfigProblems) ReportFileProblem(st, p, QString());
     InitDefaults(st);
     c.StartupDoneFlag = false;
-    // Qt delivers wheel turns as events whether or not the system reports a wheel.
-    c.MouseWheelPresent = true;
     // The settings register: merged with its template, read and pushed into its holders.
     UpgradeRegister(st);
     LoadRegister(st);

@@ -72,7 +72,6 @@ struct CoreState {
     float MoveStepSize = 1;
     double FineStep = 0.1;  // a tenth of MoveStepSize
     int PictureCounter = 1;
-    bool MouseWheelPresent = true;
 
     // Controller link.
     int16_t ControllerPort = 0;

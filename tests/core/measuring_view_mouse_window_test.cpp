@@ -267,7 +267,7 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     SetRegisterValue(st(), 19, "0");
     SetRegisterValue(st(), RegisterLine::FeedStepMulti, "10");
     QTest::mouseDClick(w().Label1[0], Qt::LeftButton);  // the magnifier shows
-    ASSERT_TRUE(MagnifierVisible(st()));
+    ASSERT_TRUE(MagnifierShown(st()));
     st().core.EditState = EditStates::TwoClickDistance;
     const double pa = plans().BottomAngle[0];
     Press({300, 105});  // on the X-line: not picked while the magnifier shows
@@ -279,7 +279,7 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     Release({300, 125});
     EXPECT_EQ(port->Written, Repeat("G", 2));
     QTest::mouseDClick(w().Label1[3], Qt::LeftButton);
-    EXPECT_FALSE(MagnifierVisible(st()));
+    EXPECT_FALSE(MagnifierShown(st()));
 }
 
 TEST_F(MeasuringViewMouse, WheelOverThePictures) {
@@ -423,7 +423,7 @@ TEST_F(MeasuringViewMouse, MagnifierShowsTwentyFoldRoundThePointer) {
     st().platform.Cam = std::make_unique<PatternCamera>();
     view()->resize(768, 576);
     QTest::mouseDClick(w().Label1[2], Qt::LeftButton);
-    ASSERT_TRUE(MagnifierVisible(st()));
+    ASSERT_TRUE(MagnifierShown(st()));
     MoveTo({400.5, 300.5}, Qt::ShiftModifier);
     const QImage shown = w().magnify_->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(240, 180));

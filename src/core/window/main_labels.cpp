@@ -297,11 +297,6 @@ void ClearFieldHighlight(Station& st) {
 
 // ---- Magnifier ----
 
-bool MagnifierVisible(const Station& st) {
-    const main1* w = Main(st);
-    return w && w->magnify_ && !w->magnify_->isHidden();
-}
-
 void RefreshMagnifier(Station& st, double x, double y) {
     main1* w = Main(st);
     if (!w || !w->magnify_) return;

@@ -152,9 +152,8 @@ bool ToggleMagnifier(Station& st, bool otherwise) {
 }
 
 bool MagnifierShown(const Station& st) {
-    const QWidget* w = st.windows.FindWidget<main1>();
-    const QWidget* magnifier = w ? w->findChild<QWidget*>("magnify_") : nullptr;
-    return magnifier && magnifier->isVisible();
+    const main1* w = Main(st);
+    return w && w->magnify_ && !w->magnify_->isHidden();
 }
 
 void ShowMagnifier(Station& st, bool shown) {

@@ -269,7 +269,7 @@ void MeasuringViewPress(Station& st, int button, int, double x, double y) {
         c.PressHistory[1] = c.PressHistory[0];
         c.PressHistory[0] = QPointF(x, y);
     }
-    if (MagnifierVisible(st)) return;
+    if (MagnifierShown(st)) return;
     if (st.stonemodel.Plans.Obj_Rot_z[0] == 0) {
         if (c.XLinePosition - 10 <= y && y <= c.XLinePosition + 10) c.EditState = EditStates::XLine;
         ClearFieldHighlight(st);
@@ -285,7 +285,7 @@ void MeasuringViewMove(Station& st, int, int shift, double x, double y) {
         m.ZoomPoint = QPoint(num::NearestInt(x + m.VideoOffsetX), num::ToInt16(y + m.VideoOffsetY));
         return;
     }
-    if (MagnifierVisible(st)) {
+    if (MagnifierShown(st)) {
         if (shift == 1) RefreshMagnifier(st, x, y);
         return;
     }

@@ -46,8 +46,6 @@ void ShowCursorImage(Station& st, int index);
 int CursorImageIndex(const Station& st);
 // The hover label Label4: caption, and placed at `pos` unless pos is null.
 void SetHoverLabel(Station& st, const QString& caption, const QPointF* pos = nullptr);
-// The magnifier is shown.
-bool MagnifierVisible(const Station& st);
 // The magnifier shows the frame round (x, y) of the view twenty-fold.
 void RefreshMagnifier(Station& st, double x, double y);
 // The centre alignment from the two picks (captions of cen_x1 and cen_x2): asks, and on Yes

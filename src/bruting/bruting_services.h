@@ -108,6 +108,10 @@ enum class BrutingMode { Cut, Zoet };
 void StartBrutingJob(Station& st, BrutingMode mode, int option);
 // The bruting panel's position on the screen (the panel is made if need be).
 QPoint BrutingPanelPosition(Station& st);
+// The live bruting chart Auto_form4: the process timer's sixth-tick repaint adds a row
+// (addRow); other repaints redraw the rows there are. A fresh START empties it.
+void RepaintBrutingChart(Station& st, bool addRow);
+void ResetBrutingChart(Station& st);
 // Command2 ("Normal": ZOOM / NORMAL) and Command3 ("Opaque") of the bruting panel.
 void ToggleZoomButton(Station& st);
 void ToggleOpaqueButton(Station& st);

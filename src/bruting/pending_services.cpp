@@ -8,5 +8,8 @@ void LoadZuzClick(Station&) {}
 void CutStep(Station&) {}
 void AutoStep(Station&) {}
 void AppendBrutingLog(Station&) {}
+// The live bruting chart.
+void RepaintBrutingChart(Station&, bool) {}
+void ResetBrutingChart(Station&) {}
 void tmic_MouseDown(Station&, int, int, double, double) {}
 void tmic_DblClick(Station&) {}

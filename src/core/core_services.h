@@ -81,8 +81,10 @@ void ShowMainWeightLabel(Station& st);
 // answers empty) while there is no main window: none is made for them.
 bool MainWindowExists(const Station& st);
 bool IsMainWindow(const Station& st, const QWidget* w);
-// Repaints the main window and its measuring view (which redraws the overlay).
+// The main window's paint: redraws the overlay (plans, guide lines, dial) and shows it.
 void RepaintMainWindow(Station& st);
+// Shows the main window and its measuring view again as they are drawn, without a redraw.
+void UpdateMainWindow(Station& st);
 // Makes the main window the active window; gives it the keyboard focus.
 void ActivateMainWindow(Station& st);
 void SetMainWindowFocus(Station& st);

@@ -148,7 +148,7 @@ void RedrawPlanOutlines(Station& st) {
         RedrawTwoD(st);
     else
         RedrawThreeD(st);
-    RepaintMainWindow(st);
+    UpdateMainWindow(st);
 }
 
 void ShowImageForRotation(Station& st) {

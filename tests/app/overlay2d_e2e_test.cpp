@@ -6,14 +6,20 @@
 #include "app/app_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
+#include "definitions/definitions_services.h"
 #include "display/display_services.h"
+#include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
 TEST(Overlay2DStation, CtrlHShowsTheProfileOverTheStone) {
-    GTEST_SKIP() << "after Ctrl+H the measuring view shows no profile yet: no baseline to compare";
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // The plan colours of the settings: green for the first pass, red for the plan (0 would draw
+    // in the see-through key colour).
+    auto& general = st.definitions.GeneralSettings;
+    general[SlotIndex(GeneralSlot::FirstPassColour)] = 10;
+    general[SlotIndex(GeneralSlot::FirstPlanColour)] = 12;
     main1& w = GetMain1(st);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -21,6 +27,13 @@ TEST(Overlay2DStation, CtrlHShowsTheProfileOverTheStone) {
     QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(st.display.Overlay3D, 0);
     ProcessEventsFor(200);
+    // The key's repaint redrew the overlay: the profile's red lies on it.
+    const QImage& overlay = st.display.Overlay.Image;
+    const QRgb red = QBColour(12).rgb();
+    int redPixels = 0;
+    for (int y = 0; y < overlay.height(); ++y)
+        for (int x = 0; x < overlay.width(); ++x) redPixels += overlay.pixel(x, y) == red;
+    EXPECT_GT(redPixels, 300);
     const QImage view = w.piicture1->grab().toImage();
     // Exact colours; a few pixels may differ where the video's noise shows through the key.
     EXPECT_TRUE(MatchesBaseline(view, "app/overlay2d_brilliant_station", 0, 40));

@@ -11,6 +11,7 @@
 #include "core/core_services.h"
 #include "core/window/main1.h"
 #include "core/window/menu_actions.h"
+#include "display/display_services.h"
 
 namespace {
 
@@ -49,6 +50,19 @@ bool MainWindowExists(const Station& st) { return Main(st) != nullptr; }
 bool IsMainWindow(const Station& st, const QWidget* w) { return w && w == Main(st); }
 
 void RepaintMainWindow(Station& st) {
+    main1* w = Main(st);
+    if (!w) return;
+    // The window's paint shows the stored picture for the angle and redraws the plans and the
+    // guide lines in the style now chosen.
+    if (!w->RedrawingOverlay) {
+        w->RedrawingOverlay = true;
+        RedrawPlanOutlines(st);
+        w->RedrawingOverlay = false;
+    }
+    UpdateMainWindow(st);
+}
+
+void UpdateMainWindow(Station& st) {
     if (main1* w = Main(st)) {
         w->update();
         if (w->piicture1) w->piicture1->update();
@@ -105,7 +119,7 @@ void SetMainBackgroundPicture(Station& st, const QImage& picture) {
     main1* w = Main(st);
     if (!w) return;
     w->BackgroundPicture = picture;
-    RepaintMainWindow(st);
+    UpdateMainWindow(st);
 }
 
 void ClearBackgroundPicture(Station& st) {

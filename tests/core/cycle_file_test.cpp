@@ -132,6 +132,42 @@ TEST(CycleFile, AnEmptyPathLoadsTheFileTxtCycleNamesAndTakesTheSpeedLimits) {
     EXPECT_EQ(c.st.core.Cycle.M1Maximum, 1300);
 }
 
+TEST(CycleFile, LoadingTheRegisterLoadsTheCycleFileItNames) {
+    // A register whose cycle line names the given file.
+    auto registerNaming = [](const QString& cycle) {
+        QList<QByteArray> lines = RegisterLines(RegisterFixture("custom.OVK"));
+        lines[149] = "[ 149 ] BRUTING_CYCLE_FILE~" + cycle.toLocal8Bit();
+        return lines.join("\r\n") + "\r\n";
+    };
+    {
+        TestStation ts;
+        Station& st = *ts;
+        ts.WriteFile("Cycles/creator.CYS", CycleFixture("creator.CYS"));
+        ts.WriteFile(RegisterName, registerNaming(st.FilePath("Cycles/creator.CYS")));
+        const QByteArray before = ts.ReadFile(RegisterName);
+        StartRegister(st);
+        EXPECT_EQ(st.core.Cycle.Count, 3);
+        EXPECT_EQ(st.core.Cycle.Threshold[0], 40);
+        EXPECT_TRUE(ts.Prompts().History.empty());
+        EXPECT_EQ(ts.ReadFile(RegisterName), before);
+    }
+    {
+        // A cycle file that is gone: told once, by name; the default cycle is in force and the
+        // register saved with the default file as its cycle file.
+        TestStation ts;
+        Station& st = *ts;
+        ts.WriteFile(RegisterName, registerNaming(st.FilePath("Cycles/gone.CYS")));
+        StartRegister(st);
+        EXPECT_EQ(st.core.Cycle.Count, 8);
+        ExpectZeroPastLastRow(st.core.Cycle);
+        ASSERT_EQ(ts.Prompts().History.size(), 1u);
+        EXPECT_TRUE(ts.Prompts().History[0].Text.contains("gone.CYS"));
+        EXPECT_EQ(QString::fromLatin1(RegisterLines(ts.ReadFile(RegisterName))[149]),
+                  "[ 149 ] BRUTING_CYCLE_FILE~" + DefaultCycleFilePath(st));
+        EXPECT_EQ(ts.ReadFile("System/OrvDefault.CYS"), CycleFixture("default.CYS"));
+    }
+}
+
 TEST(CycleFile, ADefaultFileThatCannotBeWrittenKeepsTxtCycleAndIsToldOnce) {
     CycleStation c;
     const QString own = c.Put("creator.CYS");

@@ -9,10 +9,12 @@
 #include "test_support.h"
 #include "core/register/register_services.h"
 
+// A register fixture's bytes. Its cycle file line names "@TEST_DATA@/cycle/default.CYS", which
+// stands for the test data folder, so that the register it makes names a cycle file that exists.
 inline QByteArray RegisterFixture(const QString& name) {
     QFile f(QString(STATION_TEST_DATA) + "/register/" + name);
     f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return f.readAll().replace("@TEST_DATA@", QByteArray(STATION_TEST_DATA));
 }
 
 inline QString RegisterFixturePath(const QString& name) {

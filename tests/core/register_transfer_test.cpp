@@ -69,7 +69,7 @@ TEST(RegisterTransfer, ValuesAppearInTheirHolders) {
     EXPECT_FALSE(Holder<QComboBox>(st, 'B', "OpnCut")->isEnabled());
     EXPECT_EQ(st.core.CuttingModeOff, 1);
     // The cycle file's name shows on the bruting panel.
-    EXPECT_EQ(Holder<QLabel>(st, 'B', "LBCyCle")->text(), "OrvDefault");
+    EXPECT_EQ(Holder<QLabel>(st, 'B', "LBCyCle")->text(), "default");
     // The register's time limits are the maxima of the side panel's time scroll bars.
     EXPECT_EQ(Holder<QScrollBar>(st, 'S', "OffTime")->maximum(), 60);
     EXPECT_EQ(Holder<QScrollBar>(st, 'S', "ZoetTime")->maximum(), 250);

@@ -275,6 +275,8 @@ void LoadRegister(Station& st) {
                               "the label of its place",
                           InformationTitle);
     ShowRegisterValues(st);
+    // The cycle file the register names becomes the cycle table.
+    LoadCycleFile(st, QString());
 }
 
 void RestoreRegister(Station& st) {

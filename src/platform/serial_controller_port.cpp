@@ -1,5 +1,7 @@
 #include "platform/serial_controller_port.h"
 
+#include <QDeadlineTimer>
+
 SerialControllerPort::SerialControllerPort(QString device, QString deviceTemplate, QObject* parent)
     : QObject(parent), device_(std::move(device)), template_(std::move(deviceTemplate)) {
     connect(&port_, &QSerialPort::readyRead, this, &SerialControllerPort::OnReadyRead);
@@ -35,7 +37,14 @@ bool SerialControllerPort::Open(int portNumber) {
 }
 
 void SerialControllerPort::Close() {
-    if (port_.isOpen()) port_.close();
+    if (!port_.isOpen()) return;
+    // What was written last (the stop characters at exit) may still be in the port's buffer:
+    // it goes onto the line before the port closes. The wait is bounded by the time the
+    // characters take at 9600 baud (ten bits each), and a second more.
+    QDeadlineTimer deadline(port_.bytesToWrite() * 10 * 1000 / 9600 + 1000);
+    while (port_.bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) break;
+    port_.close();
 }
 
 bool SerialControllerPort::IsOpen() const { return port_.isOpen(); }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -14,8 +15,20 @@
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
+#include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
 #include "test_support.h"
+
+namespace {
+
+// Runs `action` inside the event loop; true when the program quit within the time.
+bool RunsToQuit(std::function<void()> action) {
+    QTimer::singleShot(0, action);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+    return QApplication::exec() != 99;
+}
+
+}  // namespace
 
 TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     TestStation ts;
@@ -85,4 +98,69 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     const QByteArray last = sent();
     EXPECT_TRUE(last.startsWith("7J"));
     EXPECT_TRUE(last.endsWith("2JC9"));
+}
+
+TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtClose) {
+    // The simulated controller behind a pseudo-terminal; the station opens it as its serial port.
+    PtyControllerHost host;
+    ASSERT_TRUE(host.Start());
+    SimulatedController& sim = host.Sim();
+    TestStation ts;
+    PlatformConfig config;
+    config.Controller = "serial";
+    config.SerialDevice = host.SlaveName();
+    config.Prompts = "scripted";
+    ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    ASSERT_TRUE(ControllerLinkOpen(st));
+    main1& w = GetMain1(st);
+    Auto_Form5& b = GetAuto_Form5(st);
+    for (auto [line, text] :
+         std::initializer_list<std::pair<int, const char*>>{{RegisterLine::M1MoveSteps, "1"},
+                                                            {RegisterLine::M2MoveSteps, "1"},
+                                                            {RegisterLine::AlwaysResetTime, "1"},
+                                                            {RegisterLine::CutLift, "1"},
+                                                            {RegisterLine::M4Dir, "0"},
+                                                            {RegisterLine::ShouldM2Stop, "0"}})
+        SetHeldRegisterText(st, line, text);
+    st.core.DelayNanosPerCount = 0;
+    b.MTwo->setValue(113);
+    for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(false);
+    QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+    ASSERT_TRUE(b.ModeCut->isChecked());
+    ProcessEventsFor(100);
+    sim.ClearLog();
+    // What arrives at the far end of the line for one operation: exactly `expected`.
+    auto arrives = [&](const QByteArray& expected) {
+        WaitUntil([&] { return sim.ReceivedBytes().size() >= expected.size(); });
+        ProcessEventsFor(20);
+        const QByteArray bytes = sim.ReceivedBytes();
+        sim.ClearLog();
+        return bytes == expected ? ::testing::AssertionSuccess()
+                                 : ::testing::AssertionFailure()
+                                       << bytes.toStdString() << " is not " << expected.toStdString();
+    };
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    EXPECT_TRUE(arrives("011111K"));
+    EXPECT_TRUE(sim.StrokeMotorOn());
+    EXPECT_TRUE(sim.SlideOn());
+    QTest::keyClick(&w, ' ');
+    EXPECT_TRUE(arrives("7J3536222J"));
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    EXPECT_TRUE(arrives("011111K"));
+    QTest::keyClick(&w, 'a');
+    EXPECT_TRUE(arrives("7J3536222JC"));
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    EXPECT_TRUE(arrives("011111K"));
+    // Closing the main window while the run goes on: RESET's characters, then "9" last; the
+    // port closes only once they are on the line.
+    EXPECT_TRUE(RunsToQuit([&] { w.close(); }));
+    EXPECT_FALSE(ControllerLinkOpen(st));
+    EXPECT_TRUE(arrives("7J3536222JC9"));
+    EXPECT_EQ(sim.MalformedPulses(), 0);
+    EXPECT_EQ(sim.FeedPosition(), -3);
+    EXPECT_FALSE(sim.StrokeMotorOn());
+    for (const auto& p : ts.Prompts().History)
+        EXPECT_FALSE(p.Text.contains("controller")) << p.Text.toStdString();
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_panel_internal.h"
@@ -41,13 +43,15 @@ namespace {
 // Our own drawing of a panel picture: its name as a caption, lit when the name ends in "_".
 QPixmap DrawnPicture(const QString& name) {
     const bool lit = name.endsWith('_');
-    QString caption = lit ? name.chopped(1) : name;
-    QPixmap pm(64, 28);
+    const QString caption = (lit ? name.chopped(1) : name).toUpper();
+    // Wide enough for the whole caption ("MOVE-FORWARD").
+    const int width = std::max(64, QFontMetrics(QFont()).horizontalAdvance(caption) + 10);
+    QPixmap pm(width, 28);
     pm.fill(lit ? QColor(120, 200, 120) : QColor(200, 200, 200));
     QPainter p(&pm);
     p.setPen(lit ? Qt::black : QColor(90, 90, 90));
     p.drawRect(0, 0, pm.width() - 1, pm.height() - 1);
-    p.drawText(pm.rect(), Qt::AlignCenter, caption.toUpper());
+    p.drawText(pm.rect(), Qt::AlignCenter, caption);
     return pm;
 }
 
@@ -111,10 +115,13 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ScAlt2 = label("ScAlt2");
     ScAlt3 = label("ScAlt3", st.bruting.BrutingRunState);
     ScEndTime = label("ScEndTime", "10:10");
+    // The run buttons are pictures: they never take the keyboard, so that space and the letters
+    // reach the dispatcher instead of clicking the button that last had the focus.
     auto button = [this](const QString& name) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
         b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     BtnStart = button("BtnStart");

@@ -25,10 +25,6 @@ int16_t Held16(Station& st, int line) {
     return ok ? v : 0;
 }
 
-void FocusMain(Station& st) {
-    if (st.core.StartupDoneFlag) SetMainWindowFocus(st);
-}
-
 // The feed pulses of one feed move.
 int32_t FeedMovePulses(Station& st) {
     return num::NearestInt(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
@@ -134,7 +130,7 @@ void ChangeM1Direction(Station& st, bool reverse) {
             }
         }
     }
-    FocusMain(st);
+    FocusMainAfterStartup(st);
 }
 
 void FeedMaxMin(Station& st, int16_t s) {
@@ -243,7 +239,7 @@ void Auto_Form5::MOne_Change() {
     MOSpd->setText(num::GeneralText(v * HeldRegisterNumber(st_, RegisterLine::M1Multi)));
     st_.bruting.M1Speed = v;
     RotateM1(st_, Tmoto1->isActive() ? Held16(st_, RegisterLine::M1MoveSteps) : int16_t(0));
-    FocusMain(st_);
+    FocusMainAfterStartup(st_);
 }
 
 void Auto_Form5::MTwo_Change() {
@@ -259,7 +255,7 @@ void Auto_Form5::MTwo_Change() {
         M2SpeedIncrement(st_);
     else
         RotateM2(st_, 0);
-    FocusMain(st_);
+    FocusMainAfterStartup(st_);
 }
 
 void Auto_Form5::FeedCont_Change() {
@@ -347,7 +343,7 @@ void Auto_Form5::M2Pic_MouseDown() {
         RotateM2(st_, 0);
     else
         M2SpeedIncrement(st_);
-    FocusMain(st_);
+    FocusMainAfterStartup(st_);
 }
 
 void Auto_Form5::ShowFeedSteps() {

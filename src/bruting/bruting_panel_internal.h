@@ -13,3 +13,5 @@ void ShowPanelPicture(Station& st, QWidget* w, const QString& name);
 void ShowMotorFrame(Station& st, QWidget* w, int frame);
 // The delay of every feed pulse run: register line 21, held to its bound.
 int32_t FeedPulseDelay(Station& st);
+// Once start-up is done, the main window becomes the active window again and takes the keys.
+void FocusMainAfterStartup(Station& st);

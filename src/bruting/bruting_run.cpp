@@ -54,10 +54,6 @@ void ModePictures(Station& st, Auto_Form5& b, bool autoOn, bool zoetOn, bool cut
     ShowPanelPicture(st, b.modCut, cutOn ? "cut_" : "cut");
 }
 
-void FocusMain(Station& st) {
-    if (st.core.StartupDoneFlag) SetMainWindowFocus(st);
-}
-
 struct ModeRow {
     int16_t Mode = 0;
     QComboBox* Direction = nullptr;
@@ -228,7 +224,7 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     Send(st, '2');
     SideSlideCaption(st, "STILL", QColor(200, 0, 0));
     Send(st, 'J');
-    FocusMain(st);
+    FocusMainAfterStartup(st);
 }
 
 // The reset-time question.
@@ -294,6 +290,13 @@ private:
 };
 
 }  // namespace
+
+void FocusMainAfterStartup(Station& st) {
+    if (!st.core.StartupDoneFlag) return;
+    // A click on the panel made it the active window: the keys go back to the main window.
+    ActivateMainWindow(st);
+    SetMainWindowFocus(st);
+}
 
 void AskResetTime(Station& st) {
     FrmMSG1 question(st, st.windows.Find<Auto_Form5>());
@@ -404,7 +407,7 @@ void BtnStart_Click(Station& st) {
     Send(st, '1');
     SideSlideCaption(st, "SLIDE", QColor(0, 255, 0));
     Send(st, 'K');
-    FocusMain(st);
+    FocusMainAfterStartup(st);
     RefreshProportions(st);
 }
 
@@ -443,7 +446,7 @@ void BtnPause_Click(Station& st) {
     Send(st, '2');
     SideSlideCaption(st, "STILL", QColor(200, 0, 0));
     Send(st, 'J');
-    FocusMain(st);
+    FocusMainAfterStartup(st);
 }
 
 void BtnReset_Click(Station& st) {
@@ -468,7 +471,7 @@ void ModeAuto_Click(Station& st) {
         b.ScAlt1->setText("ZOET");
     else if (a == 0 && z == 0 && c == 0)
         b.ScAlt1->clear();
-    FocusMain(st);
+    FocusMainAfterStartup(st);
 }
 
 void ModeCut_Click(Station& st) {
@@ -484,7 +487,7 @@ void ModeCut_Click(Station& st) {
         b.ScAlt1->clear();
         ModePictures(st, b, false, false, false);
     }
-    FocusMain(st);
+    FocusMainAfterStartup(st);
 }
 
 void ModeZoet_Click(Station& st) {
@@ -506,7 +509,7 @@ void ModeZoet_Click(Station& st) {
         b.ScAlt1->clear();
         ModePictures(st, b, false, false, false);
     }
-    FocusMain(st);
+    FocusMainAfterStartup(st);
 }
 
 void StartBrutingJob(Station& st, BrutingMode mode, int option) {

@@ -65,6 +65,9 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     ASSERT_TRUE(b.ModeCut->isChecked());
     const int runs = sim->RunStarts();
     sent();
+    // The operator clicks START on the panel, which is then the active window.
+    b.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     EXPECT_TRUE(sim->StrokeMotorOn());
     EXPECT_TRUE(sim->SlideOn());
@@ -72,8 +75,13 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     EXPECT_EQ(b.ScAlt3->text(), "RUNNING");
     EXPECT_TRUE(sent().endsWith("1K"));
 
-    // Space pauses with the lift of the CUT mode.
-    QTest::keyClick(&w, ' ');
+    // The keyboard is the main window's again after the click, and space there pauses, with the
+    // lift of the CUT mode.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->window(), &w) << focused->objectName().toStdString();
+    QTest::keyClick(focused, ' ');
     EXPECT_EQ(sent(), "7J" + QByteArray("3536").repeated(2) + "222J");
     EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
 

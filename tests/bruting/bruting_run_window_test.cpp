@@ -129,6 +129,19 @@ TEST_F(BrutingRun, StartWithoutAModeChangesNothing) {
     EXPECT_TRUE(b->Command31->isEnabled());
 }
 
+TEST_F(BrutingRun, OnTheAnalyserStartHandsItsKeyOnAndStartsNoRun) {
+    TickCut();
+    st.core.MachineModel = 0;
+    std::vector<int> keys;
+    st.hooks.RunHooks.CommandKey = [&keys](int key) { keys.push_back(key); };
+    b->BtnStart->click();
+    EXPECT_EQ(Sent(), "0");
+    EXPECT_EQ(keys, std::vector<int>{'A'});
+    EXPECT_EQ(st.bruting.BrutingRunActive, 0);
+    EXPECT_EQ(b->ScAlt3->text(), "START");
+    EXPECT_TRUE(b->BtnStart->isEnabled());
+}
+
 TEST_F(BrutingRun, TickingAutoTicksZoetToo) {
     b->ModeCut->setChecked(true);
     b->ModeAuto->click();

@@ -248,6 +248,28 @@ TEST(BadFiles, LinesWithoutTildeAreNamedKeptAndSavedWithTheirLabel) {
     UnloadMainWindow(*ts);
 }
 
+TEST(BadFiles, ACycleFileWithLettersIsNamedOnceAndTheDefaultCycleRuns) {
+    TestStation ts;
+    UpgradeRegister(*ts);
+    QFile fixture(QString(STATION_TEST_DATA) + "/cycle/letters.CYS");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray own = fixture.readAll();
+    ts.WriteFile("Cycles/mine.CYS", own);
+    QByteArray reg = ts.ReadFile("System/Regis.OVK");
+    reg.replace(QFile::encodeName(DefaultCycleFilePath(*ts)),
+                QFile::encodeName(ts->FilePath("Cycles/mine.CYS")));
+    ts.WriteFile("System/Regis.OVK", reg);
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    // Start-up loads the cycle file twice: the message names it once.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u) << AllAsked(ts);
+    EXPECT_EQ(ts.Prompts().History[0].Text.count("mine.CYS"), 1);
+    EXPECT_EQ(ts->core.Cycle.Count, 8);
+    EXPECT_EQ(ts->core.Cycle.Threshold[0], 1000);
+    EXPECT_EQ(ts.ReadFile("Cycles/mine.CYS"), own);
+    EXPECT_EQ(HeldRegisterText(*ts, RegisterLine::BrutingCycleFile), DefaultCycleFilePath(*ts));
+    UnloadMainWindow(*ts);
+}
+
 TEST(BadFiles, StaleTemporariesOfTheRegisterAreSwept) {
     TestStation ts;
     ts.WriteFile("System/Regis.OVK.a1B2c3", "half");

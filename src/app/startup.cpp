@@ -1,4 +1,5 @@
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 
 void ReadDebugMarkerFile(Station& st) {
     // "\deb": 0 as the first item ticks "Show-&Debgg", the second does the same for "Show-&Labels".
@@ -91,11 +93,16 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     c.AxisOneStepped = 0;
     st.bruting.OffTimeMultiplier = 1;
     PlaceWeightLabel(w, 35);
+    // The live chart is made before the layout, which places it.
+    if (c.MachineModel > 0) GetAuto_form4(st);
     setwindowsize(st);
     w.show();
     StartCamera(st);
     GetAuto_Form3(st).show();
-    if (c.MachineModel > 0) GetAuto_Form5(st).show();
+    if (c.MachineModel > 0) {
+        GetAuto_Form5(st).show();
+        GetAuto_form4(st).show();
+    }
     SetWindowTransparency(st, &w, 0x000000, 150, 1);
     if (auto* editor = qobject_cast<Auto_Form10*>(RegisterHolderWindow(st, 'E')))
         if (w.Label1[7]) w.Label1[7]->setVisible(editor->chkwtlabel->isChecked());
@@ -140,7 +147,14 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     PlaceWeightLabel(w, 30);
     RefreshProportions(st);
     // The port is not open yet: RESET writes its log lines and sends nothing.
-    if (c.MachineModel > 0) BtnReset_Click(st);
+    if (c.MachineModel > 0) {
+        BtnReset_Click(st);
+        // The guide-line choice is offered on facet and table blocking machines, TABLE first.
+        Auto_Form5& b = GetAuto_Form5(st);
+        const bool guides = Setting(st, GeneralSlot::TableBlocker) == 1;
+        for (QRadioButton* option : b.Option1) option->setVisible(guides);
+        if (guides) b.Option1[0]->click();
+    }
     c.DataFolder = st.ProgramFolder();
     ImportRecutExport(st);
     for (int k = 0; k <= 3; ++k) CentrePlanPosition(st, k);

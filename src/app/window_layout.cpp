@@ -6,6 +6,7 @@
 
 #include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
@@ -21,7 +22,7 @@ namespace {
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
     QWidget* auto1 = st.windows.Find<Auto_Form1>();
     return {st.windows.Find<main1>(),      auto1,
-            st.windows.Find<Auto_Form3>(), nullptr,
+            st.windows.Find<Auto_Form3>(), st.windows.Find<Auto_form4>(),
             st.windows.Find<Auto_Form5>(), st.windows.Find<Auto_Form7>()};
 }
 

@@ -6,6 +6,7 @@
 
 class Station;
 class QLineEdit;
+class QPushButton;
 
 class Auto_Form18 : public QWidget {
     Q_OBJECT
@@ -13,6 +14,10 @@ public:
     explicit Auto_Form18(Station& st);
 
     std::array<QLineEdit*, 5> ADJPara{};
+    QPushButton* OK = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     Station& st_;

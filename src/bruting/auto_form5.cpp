@@ -20,6 +20,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
+#include "bruting/panel_controls.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
@@ -254,6 +255,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     grid->addWidget(FeedSteps, 6, 3, 4, 1);
     grid->addWidget(Picture1, 10, 3, 2, 1);
     if (holders) holders->hide();
+    CreatePanelControls(*this, st);
 
     // The run's pictures at load.
     for (QWidget* w :
@@ -365,6 +367,7 @@ void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
 void Auto_Form5::Label9_Click(int index) {
     if (index == 1) {
         BtnReset_Click(st_);
+        ShowZoomNormal(st_, *this);
         Label9[0]->setText("START");
         SetBackColour(Label9[0], QColor(150, 255, 150));
         Label9[1]->hide();
@@ -372,6 +375,7 @@ void Auto_Form5::Label9_Click(int index) {
     }
     const QString caption = Label9[0]->text();
     if (caption == "START") {
+        ShowZoomNormal(st_, *this);
         BtnStart_Click(st_);
         Label9[0]->setText("PAUSE");
         SetBackColour(Label9[0], QColor(255, 130, 2));

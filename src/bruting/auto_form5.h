@@ -14,6 +14,7 @@ class QScrollBar;
 // ---- end of register holders ----
 class QFrame;
 class QLineEdit;
+class QRadioButton;
 class QListWidget;
 class QTimer;
 
@@ -123,7 +124,37 @@ public:
     QLabel* LBCyCle = nullptr;  // the cycle file's name; its tool tip the whole path
     // The motor position counters are the panel's properties "MotoCnt1".."MotoCnt3".
     // ---- end of register holders ----
+
+    // ---- Small controls (panel_controls.cpp) ----
+    QPushButton* Command2 = nullptr;  // zoom: "Normal", then "ZOOM" / "NORMAL"
+    QPushButton* Command3 = nullptr;  // "Opaque"
+    QWidget* Picture2 = nullptr;      // the zoom picture
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    std::array<QRadioButton*, 3> Option1{};  // TABLE, PAVILION, CROWN
+    QFrame* Picture5 = nullptr;              // the panel's own safety and off-time boxes
+    QLineEdit* ZoetTimeVal_text = nullptr;
+    QLineEdit* OfftimeVal = nullptr;
+    QScrollBar* ZoetTime = nullptr;
+    QScrollBar* OffTime = nullptr;
+    QLabel* Label2 = nullptr;
+    PanelPicture* Mic11 = nullptr;  // shows "1"
+    QCheckBox* CHKMyAuto = nullptr;
+    QPushButton* BtnLoad = nullptr;
+    QPushButton* BtnSave = nullptr;
+    QPushButton* LBOptimize = nullptr;
+    QPushButton* Command4 = nullptr;  // "Snap"
+    QPushButton* Command7 = nullptr;  // handed on to the side panel
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command10 = nullptr;
+    QPushButton* Command11 = nullptr;
+    QPushButton* Command12 = nullptr;
 };
+
+// Makes, places and connects the small controls (zoom, transparency, guide lines, the panel's
+// safety and off-time boxes, "My Auto", the file buttons and the buttons handed on to the side
+// panel).
+void CreatePanelControls(Auto_Form5& w, Station& st);
 
 // The rotation dial widget, and its drawing: ticks every 15 degrees (grey) and 45 degrees
 // (white) and a light-green hand at `encoderAngle`, 0 degrees straight below the centre.

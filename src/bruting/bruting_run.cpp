@@ -353,6 +353,7 @@ void BtnStart_Click(Station& st) {
     if (!resume) {
         r.ZoetPhase = 0;
         b.FeedMotorVal_text->setText("0");
+        ResetBrutingChart(st);
     }
     r.BrutMode = 0;
     ApplyModeRow(st, b, row);

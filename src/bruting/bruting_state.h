@@ -18,6 +18,9 @@ struct BrutingState {
     int16_t DirectionOption = 0;  // 0 alternate by duty cycle, 1 forward, 2 reverse
     int16_t CLKCancel = 0;        // the reset-time question was answered with CANCEL
     double ScanEdgeMin = 0;
+    // The run-time scan: the farthest edge of the photo scan and the microns left to brut.
+    double ScanEdgeMax = 0;
+    int32_t RemainingMicrons = 0;
     double M1Speed = 0, M2Speed = 0, M1SpeedSet = 0, M2SpeedSet = 0;
     int32_t OffTimeCounter = 0;
     int32_t DutyCounter = 0;

@@ -440,18 +440,22 @@ void Auto_Form10::TxtCycle_Change() {
 }
 
 namespace {
-// A time limit box sets the maximum of its scroll bar on the side panel.
+// A time limit box sets the maximum of its scroll bar on the side panel and on the bruting
+// panel (once that is made).
 void SetTimeLimit(Station& st, const QString& text, const char* bar, int notANumber) {
-    auto* sb = qobject_cast<QScrollBar*>(reg::FindControl(st, 'S', bar));
-    if (!sb) return;
-    double v = 0;
-    if (!reg::WholeNumber(text, v)) {
-        sb->setMaximum(notANumber);
-        return;
+    QWidget* bruting = MadeRegisterHolderWindow(st, 'B');
+    for (QScrollBar* sb : {qobject_cast<QScrollBar*>(reg::FindControl(st, 'S', bar)),
+                           bruting ? bruting->findChild<QScrollBar*>(bar) : nullptr}) {
+        if (!sb) continue;
+        double v = 0;
+        if (!reg::WholeNumber(text, v)) {
+            sb->setMaximum(notANumber);
+            continue;
+        }
+        bool ok = false;
+        const int16_t n = num::ToInt16(v, &ok);
+        if (ok && v <= 32000) sb->setMaximum(n);
     }
-    bool ok = false;
-    const int16_t n = num::ToInt16(v, &ok);
-    if (ok && v <= 32000) sb->setMaximum(n);
 }
 }  // namespace
 

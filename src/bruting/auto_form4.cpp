@@ -50,7 +50,7 @@ Auto_form4::Auto_form4(Station& st) : st_(st) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ChartBack);
     setPalette(pal);
-    setFixedSize(3000 / 15, 7755 / 15);
+    resize(3000 / 15, 7755 / 15);
 
     chart_ = new QChart();
     chart_->setBackgroundBrush(ChartBack);
@@ -79,7 +79,7 @@ Auto_form4::Auto_form4(Station& st) : st_(st) {
 
     MGraph = new QChartView(chart_, this);
     MGraph->setObjectName("MGraph");
-    MGraph->setFixedSize(3000 / 15, 7275 / 15);
+    MGraph->setMinimumSize(100, 100);
     MGraph->viewport()->installEventFilter(this);
     Command1 = new QPushButton("&1", this);
     Command1->setObjectName("Command1");

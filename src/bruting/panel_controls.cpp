@@ -353,6 +353,7 @@ void CreatePanelControls(Auto_Form5& w, Station& st) {
     v->addWidget(w.Picture2, 1, 0, 1, 3);
     v->addWidget(w.Command2, 2, 0);
     v->addWidget(w.Command3, 2, 1);
+    v->addWidget(w.Command1, 2, 2);  // the run-time scan, shown while a run runs
     v->addWidget(w.Label14, 3, 0, 1, 3);
 
     // The panel's own safety and off-time boxes.

@@ -206,7 +206,8 @@ bool Auto_form4::eventFilter(QObject* watched, QEvent* e) {
 Auto_form4& GetAuto_form4(Station& st) { return st.windows.Get<Auto_form4>(st); }
 
 void RepaintBrutingChart(Station& st, bool addRow) {
-    if (Auto_form4* w = st.windows.Find<Auto_form4>()) w->Repaint(addRow);
+    // A run keeps its rows even where start-up has not shown the chart (made hidden then).
+    if (st.core.StartupDoneFlag) GetAuto_form4(st).Repaint(addRow);
 }
 
 void ResetBrutingChart(Station& st) {

@@ -319,6 +319,11 @@ void ToggleZoomButton(Station& st) { Command2_Click(st, GetAuto_Form5(st)); }
 
 void ToggleOpaqueButton(Station& st) { Command3_Click(st); }
 
+void tmic_MouseDown(Station& st, int button, int, double, double) {
+    // A right press opens the feed-step list at the current step.
+    if (button == 2) GetAuto_Form5(st).ShowFeedSteps();
+}
+
 void tmic_DblClick(Station& st) {
     Auto_Form5& w = GetAuto_Form5(st);
     const bool on = w.CHKMyAuto->isChecked();

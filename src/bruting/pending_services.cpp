@@ -6,4 +6,3 @@ void LoadZuzClick(Station&) {}
 void CutStep(Station&) {}
 void AutoStep(Station&) {}
 void AppendBrutingLog(Station&) {}
-void tmic_MouseDown(Station&, int, int, double, double) {}

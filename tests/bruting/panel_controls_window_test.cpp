@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -232,6 +233,18 @@ TEST_F(PanelControls, FeedLabelDoubleClickTogglesMyAuto) {
     tmic_DblClick(st);
     EXPECT_FALSE(b.CHKMyAuto->isChecked());
     EXPECT_EQ(b.tmic->palette().color(QPalette::Text), QColor(0, 200, 0));
+}
+
+TEST_F(PanelControls, RightPressOnTheFeedLabelOpensTheStepListAtTheCurrentStep) {
+    Auto_Form5& b = Panel();
+    b.show();
+    SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+    tmic_MouseDown(st, 1, 0, 5, 5);  // a left press opens nothing
+    EXPECT_FALSE(b.FeedSteps->isVisible());
+    tmic_MouseDown(st, 2, 0, 5, 5);
+    ASSERT_TRUE(b.FeedSteps->isVisible());
+    ASSERT_NE(b.FeedSteps->currentItem(), nullptr);
+    EXPECT_EQ(b.FeedSteps->currentItem()->text(), "16");
 }
 
 TEST_F(PanelControls, CaliberCorrection) {

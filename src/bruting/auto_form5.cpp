@@ -340,6 +340,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     connect(Timer1, &QTimer::timeout, this, [this] { JogTick(st_, true, st_.bruting.JogIndex); });
     LBCyCle->installEventFilter(this);
     LBCyCle->setCursor(Qt::PointingHandCursor);
+    ConnectProcessTimer(st, *this);
 
     // The panel's load.
     st.core.SpeedLevel = 7;

@@ -66,6 +66,14 @@ public:
     QLabel* ZtimeVal = nullptr;
     QLineEdit* TxtMyPix = nullptr;
     QTimer* TProcess = nullptr;
+    // The time display: BtnRealTime shows the bruting time in TxtTTime, BtnActualTime the total
+    // job time; Label7 (bruting time), Label5 (total time), Label1 and Txttime_left (time left).
+    PanelPicture* BtnRealTime = nullptr;
+    PanelPicture* BtnActualTime = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Txttime_left = nullptr;
 
     // ---- Motors, feed, lift and jog ----
     QFrame* Panelm01 = nullptr;

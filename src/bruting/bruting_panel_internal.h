@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+class Auto_Form5;
 class QWidget;
 class Station;
 
@@ -15,3 +16,7 @@ void ShowMotorFrame(Station& st, QWidget* w, int frame);
 int32_t FeedPulseDelay(Station& st);
 // Once start-up is done, the main window becomes the active window again and takes the keys.
 void FocusMainAfterStartup(Station& st);
+// The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
+void LiftFeedByMode(Station& st);
+// Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
+void ConnectProcessTimer(Station& st, Auto_Form5& b);

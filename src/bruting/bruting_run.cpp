@@ -151,8 +151,9 @@ void EnableAfterRun(Station& st, Auto_Form5& b) {
     ManualControls(st, b, false);
 }
 
-// The feed lift of PAUSE and RESET by the mode that was running.
-void LiftByMode(Station& st) {
+}  // namespace
+
+void LiftFeedByMode(Station& st) {
     int line = 0;
     switch (st.bruting.BrutMode) {
     case 1: line = RegisterLine::AutoLift; break;
@@ -162,6 +163,8 @@ void LiftByMode(Station& st) {
     }
     PulseMotorSteps(st, num::NearestInt(HeldRegisterNumber(st, line)), 0, FeedPulseDelay(st));
 }
+
+namespace {
 
 void ShowFrameOne(Station& st, Auto_Form5& b) {
     for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) b.setProperty(counter, 1);
@@ -196,7 +199,7 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     b.take_back->setEnabled(true);
     b.take_for->setEnabled(true);
     if (!st.core.StartupDoneFlag) return;
-    LiftByMode(st);
+    LiftFeedByMode(st);
     b.TProcess->stop();
     b.Tmoto1->stop();
     b.Tmoto2->stop();
@@ -207,7 +210,7 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
     b.setProperty("MotoCnt3", 0);
     EnableAfterRun(st, b);
-    const QString now = QTime::currentTime().toString("HH:mm:ss");
+    const QString now = JobClockNow(st).time().toString("HH:mm:ss");
     b.ScEndTime->setText(now);
     r.ScEndTime = now;
     RestColours(b.ScAlt1, true);
@@ -274,9 +277,9 @@ protected:
 
 private:
     void Yes() {
-        const QTime now = QTime::currentTime();
-        if (Auto_Form5* b = st_.windows.Find<Auto_Form5>()) b->ScStartTime->setText(now.toString("HH:mm:ss"));
-        st_.bruting.JobStartTime = QDateTime::currentDateTime();
+        const QDateTime now = JobClockNow(st_);
+        ShowRunStartTime(st_, now);
+        st_.bruting.JobStartTime = now;
         accept();
     }
     void No() {
@@ -361,8 +364,9 @@ void BtnStart_Click(Station& st) {
     r.ZoetPhase = 0;
     if (!resume) {
         r.CLKCancel = 0;
+        r.BrutingLogFailureReported = false;
         if (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1)
-            b.ScStartTime->setText(QTime::currentTime().toString("HH:mm:ss"));
+            ShowRunStartTime(st, JobClockNow(st));
         else
             AskResetTime(st);
         if (r.CLKCancel == 1) {
@@ -432,7 +436,7 @@ void BtnPause_Click(Station& st) {
     b.take_back->setEnabled(true);
     b.take_for->setEnabled(true);
     if (!st.core.StartupDoneFlag) return;
-    LiftByMode(st);
+    LiftFeedByMode(st);
     r.BrutMode = 0;
     b.TProcess->stop();
     RotateM2(st, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Services of the bruting machine control: the side panel and the bruting panel.
 #include <QColor>
+#include <QDateTime>
 #include <QPoint>
 #include <QString>
 
@@ -61,10 +62,41 @@ void AskResetTime(Station& st);
 // does nothing).
 void LBCyCle_Click(Station& st);
 void UseCycleFile(Station& st, const QString& path);
-// The stand-ins of the running job: the cycle steps of the first second and the bruting log.
+
+// ---- The running job ----
+// One tick of the process timer TProcess: once a second while a run runs.
+void ProcessTick(Station& st);
+// The cycle steps: CUT chooses the cycle row by the amount left to cut, AUTO the row and the
+// motor speeds by the excess (and may end the run). An empty cycle table chooses nothing.
 void CutStep(Station& st);
 void AutoStep(Station& st);
+// The feed after each off-time: forward feeds, then (ScFeedDown above 0) one reverse move.
+void OffTimeFeed(Station& st);
+// Blinks the status labels ScAlt1..ScAlt3.
+void ChangeAlert(Station& st);
+// The time labels: end time, bruting time, total time and time left.
+void TotalTime(Station& st);
+// The end of a run: lift, RESET, the end picture; fromAutoStep leaves the run buttons to RESET.
+void EndBrutingRun(Station& st, bool fromAutoStep);
+// The photo scan at the end of a run: does nothing.
+void BrutingPhotoScan(Station& st);
+// The time display buttons: TxtTTime shows the bruting time (BtnRealTime) or the total time.
+void BtnRealTime_Click(Station& st);
+void BtnActualTime_Click(Station& st);
+// Seconds as hours, minutes and seconds, each at least two digits, joined by ":".
+QString HoursMinutesSeconds(int64_t seconds);
+// The clock of the job: the wall clock, or the manual clock that a test moves. Moving the manual
+// clock by n seconds ticks the process timer once a second while it is on.
+QDateTime JobClockNow(const Station& st);
+void UseManualJobClock(Station& st, const QDateTime& start);
+void AdvanceJobClock(Station& st, int seconds);
+// ScStartTime shows the run's start, which the run keeps whole.
+void ShowRunStartTime(Station& st, const QDateTime& start);
+// The bruting log: one line for the run as it is, in the day's file of the data folder.
 void AppendBrutingLog(Station& st);
+// The day's bruting log file: the data folder (the program folder until "LOAD ZUZ" sets one) and
+// the date as yyyyMMdd with ".txt".
+QString BrutingLogPath(Station& st, const QDate& day);
 
 // ---- Motor commands ----
 // The stroke motor M2 on (not 0) or off; nothing before start-up is done.

@@ -53,4 +53,22 @@ struct BrutingState {
     QString XXT2;
     // A daily log that could not be written has been reported in this run.
     bool DailyLogFailureReported = false;
+
+    // ---- The running job: the process timer and the cycle steps ----
+    // The clock of the job: the wall clock, or (JobClockManual) a clock that moves only when
+    // AdvanceJobClock moves it; then the process timer's own timer ticks nothing.
+    bool JobClockManual = false;
+    QDateTime JobClockTime;
+    // The instant ScStartTime shows (the run's start), held whole so that a run over midnight
+    // counts on; invalid until a start in this program run.
+    QDateTime RunStartTime;
+    int16_t ChartCounter = 0;     // ticks since the last chart repaint, 0..5
+    int16_t FeedPhaseCounter = 0; // position inside the up and down feeds
+    double RemainingMicrons = 0;
+    int32_t CurrentRowThreshold = 0;
+    int32_t RemainingRowsTime = 0;
+    // -1: the time box shows the bruting time; 0: the total job time.
+    int16_t TimeDisplayMode = 0;
+    // A bruting log that could not be written has been reported in this run.
+    bool BrutingLogFailureReported = false;
 };

@@ -2,7 +2,3 @@
 #include "bruting/bruting_services.h"
 
 void LoadZuzClick(Station&) {}
-// The running job: the first cycle step of a run and the bruting log.
-void CutStep(Station&) {}
-void AutoStep(Station&) {}
-void AppendBrutingLog(Station&) {}

@@ -17,6 +17,9 @@ constexpr int32_t MaxFeedDelay = 100000;
 // The lines that code addresses by name: their keys in the register file, and the one name each.
 namespace RegisterLine {
 constexpr int FeedRateUp = 2;          // FEED_RAT_UP
+constexpr int FeedRateDown = 3;        // FEED_RAT_DOWN
+constexpr int DutyCycleTime = 4;       // DUTY_CYCLE_TIME (seconds)
+constexpr int DutyCycleRatio = 5;      // DUTY_CYCLE_RATIO (per cent)
 constexpr int OffTime = 7;             // OFF_TIME
 constexpr int PositionStep = 18;       // POS_STEP
 constexpr int M4Dir = 19;              // M4Dir: 1 inverts the feed direction
@@ -30,6 +33,8 @@ constexpr int M1SpeedMin = 120;        // M1_SPEED_MIN
 constexpr int M1SpeedMax = 121;        // M1_SPEED_MAX
 constexpr int M2SpeedMin = 122;        // M2_SPEED_MIN
 constexpr int M2SpeedMax = 123;        // M2_SPEED_MAX
+constexpr int Sv1 = 126;               // SV1 (TxtSv1)
+constexpr int Sv2 = 127;               // SV2 (TxtSv2)
 constexpr int AutoLift = 128;          // the AUTO lift step count (TxtAutoLift)
 constexpr int CutLift = 129;           // TxtCutLift
 constexpr int ZoetLift = 130;          // TxtZoetLift

@@ -1,0 +1,131 @@
+// The bruting log: one comma-separated file a day in the stone's data folder, a line for every
+// PAUSE and RESET of a run.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include "base/text_files.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+
+namespace {
+
+const QStringList HeaderNames = {"Stone_ID",     "Date",          "Time",      "Total_Time", "Bruting_Time",
+                                 "Time_Remains", "Start_Time",    "Brut_Time", "End_Time",   "Diameter",
+                                 "Weight",       "Total_Microns", "Safety",    "To_Cut",     "Total_Cut",
+                                 "Remain_Cut",   "Feed_Steps",    "Feed_Time", "Cycle"};
+
+// The value of `key` in `[section]` of an ini-style file: names compare without case, blanks
+// around the value are dropped, and so are quotes around it. Empty when missing.
+QString ReadIniValue(const QString& path, const QString& section, const QString& key) {
+    QStringList lines;
+    if (!textfile::ReadLines(path, lines)) return {};
+    bool inSection = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSection = line.endsWith(']') &&
+                        line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) ||
+                                  (value.startsWith('\'') && value.endsWith('\''))))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+QString DataFolder(Station& st) {
+    return st.core.DataFolder.isEmpty() ? st.ProgramFolder() : st.core.DataFolder;
+}
+
+// A field keeps the line's 19 columns: a separator or a line break inside it becomes a blank.
+QString Field(QString text) {
+    for (QChar& c : text)
+        if (c == ',' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+QString Text(const QWidget* w) {
+    if (auto* box = qobject_cast<const QLineEdit*>(w)) return box->text();
+    if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+    return {};
+}
+
+// A box's text as "0.0" when it is a number, else as it stands.
+QString Tenths(const QWidget* w) {
+    const QString text = Text(w);
+    bool number = false;
+    const double v = text.trimmed().toDouble(&number);
+    return number ? num::Format(v, u"0.0") : text;
+}
+
+QString StoneId(Station& st) {
+    const QString name =
+        ReadIniValue(QDir(DataFolder(st)).filePath("test.txt"), "NumericalParameters", "STONE_FILENAME");
+    return name.size() > 5 ? name.left(name.size() - 5) : QString();
+}
+
+}  // namespace
+
+QString BrutingLogPath(Station& st, const QDate& day) {
+    return QDir(DataFolder(st)).filePath(day.toString("yyyyMMdd") + ".txt");
+}
+
+void AppendBrutingLog(Station& st) {
+    const QDateTime now = JobClockNow(st);
+    Auto_Form5& b = GetAuto_Form5(st);
+    Auto_Form3* s = st.windows.Find<Auto_Form3>();
+    const PlanParameters& p = st.stonemodel.Plans;
+    const int slot = st.stonemodel.PlanSlot;
+    const double mic = s ? num::ReadNumber(s->Mic11->text()) : 0;
+    const double zoet = s ? num::ReadNumber(s->ZoetTimeVal_text->text()) : 0;
+    const QStringList fields = {
+        StoneId(st),
+        now.date().toString("dd/MM/yyyy"),
+        now.time().toString("HH:mm:ss"),
+        b.Label5->text(),
+        b.Label7->text(),
+        b.Label1->text(),
+        st.bruting.JobStartTime.time().toString("HH:mm:ss"),
+        b.ScStartTime->text(),
+        b.ScEndTime->text(),
+        num::Format(p.Diameter[slot] / st.definitions.PixelsPerMm, u"0.00"),
+        num::Format(p.Weight[slot], u"0.0000"),
+        s ? Tenths(s->Mic11) : QString(),
+        s ? Tenths(s->ZoetTimeVal_text) : QString(),
+        num::Format(mic - zoet, u"0.0"),
+        s ? Tenths(s->ScMainActH) : QString(),
+        s ? Tenths(s->ScActHDash) : QString(),
+        s ? Tenths(s->tmic) : QString(),
+        s ? Tenths(s->OfftimeVal) : QString(),
+        b.LBCyCle->text(),
+    };
+    QStringList line;
+    for (const QString& f : fields) line << Field(f);
+
+    const QString path = BrutingLogPath(st, now.date());
+    QFile f(path);
+    QString error;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = f.errorString();
+    } else {
+        QString text;
+        if (f.size() == 0) text = HeaderNames.join(',') + "\r\n";
+        text += line.join(',') + "\r\n";
+        const QByteArray bytes = textfile::EncodeCp1252(text);
+        if (f.write(bytes) != bytes.size() || !f.flush()) error = f.errorString();
+    }
+    if (error.isEmpty() || st.bruting.BrutingLogFailureReported) return;
+    st.bruting.BrutingLogFailureReported = true;
+    st.Ask().Message("The bruting log " + QDir::toNativeSeparators(path) + " cannot be written (" + error +
+                         "). The run goes on; this is not shown again in this run.",
+                     "Bruting log", PromptIcon::Warning);
+}

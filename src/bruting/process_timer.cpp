@@ -1,0 +1,552 @@
+// The running job: the process timer's tick, the CUT and AUTO cycle steps, the off-time feed,
+// the blinking status labels, the time labels and the end of a run.
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "definitions/definitions_services.h"
+#include "measurement/measurement_services.h"
+
+namespace {
+
+const QColor RestBack(230, 227, 229);
+const QColor RestFore(40, 87, 196);
+const QColor Green(0, 255, 0), Red(255, 0, 0), Blue(0, 0, 255), Yellow(255, 255, 0);
+
+Auto_Form3* Side(Station& st) { return st.windows.Find<Auto_Form3>(); }
+
+double Number(const QLineEdit* box) { return box ? num::ReadNumber(box->text()) : 0; }
+
+void SetText(QLineEdit* box, const QString& text) {
+    if (box) box->setText(text);
+}
+
+// The amounts of the job, from the side panel's boxes as they read now.
+struct JobAmounts {
+    double Mic11 = 0, Zoet = 0, Fed = 0, OffTime = 0;
+};
+
+JobAmounts Amounts(Station& st) {
+    Auto_Form3* s = Side(st);
+    if (!s) return {};
+    return {Number(s->Mic11), Number(s->ZoetTimeVal_text), Number(s->FeedMotorVal_text),
+            Number(s->OfftimeVal)};
+}
+
+// The bruting panel's own box of that name when it has one, else the side panel's.
+double PanelOrSideNumber(Auto_Form5& b, const char* name, const QLineEdit* side) {
+    if (auto* own = b.findChild<QLineEdit*>(name)) return Number(own);
+    return Number(side);
+}
+
+// Microns that one feed removes: FeedMSteps x TxtStepMulti.
+double FeedSize(Station& st) {
+    return HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
+           HeldRegisterNumber(st, RegisterLine::FeedStepMulti);
+}
+
+bool MyAutoTicked(Auto_Form5& b) {
+    auto* box = b.findChild<QCheckBox*>("CHKMyAuto");
+    return box && box->checkState() == Qt::Checked;
+}
+
+// ZTime holds single-precision values: the bar shows them rounded, the properties
+// "SingleValue" and "SingleMaximum" keep them as they are.
+double ZValue(const QProgressBar* z) {
+    const QVariant v = z->property("SingleValue");
+    return v.isValid() && num::NearestInt(v.toFloat()) == z->value() ? v.toFloat() : z->value();
+}
+
+double ZMaximum(const QProgressBar* z) {
+    const QVariant v = z->property("SingleMaximum");
+    return v.isValid() && num::NearestInt(v.toFloat()) == z->maximum() ? v.toFloat() : z->maximum();
+}
+
+// ZTime's maximum; a value above it comes down to it.
+void SetZTimeMaximum(QProgressBar* z, double maximum) {
+    const float f = static_cast<float>(maximum);
+    if (!(std::fabs(f) < 2e9f) || f < z->minimum()) return;
+    if (ZValue(z) > f) {
+        z->setValue(num::NearestInt(f));
+        z->setProperty("SingleValue", f);
+    }
+    z->setMaximum(std::max(z->minimum(), num::NearestInt(f)));
+    z->setProperty("SingleMaximum", f);
+}
+
+// ZTime's value; one outside its range is not taken.
+void SetZTimeValue(QProgressBar* z, double value) {
+    const float f = static_cast<float>(value);
+    if (!(f >= z->minimum() && f <= ZMaximum(z))) return;
+    z->setValue(std::min(num::NearestInt(f), z->maximum()));
+    z->setProperty("SingleValue", f);
+}
+
+void ShowZTimeValue(Auto_Form5& b) { b.ZtimeVal->setText(num::Format(ZValue(b.ZTime), u"0")); }
+
+bool ZTimeBelowMaximum(const QProgressBar* z) { return ZValue(z) < ZMaximum(z); }
+
+// Tick steps 2 and 3: the mode again, and a direction change when its option changed.
+void FollowModeAndDirection(Station& st, Auto_Form5& b) {
+    auto& r = st.bruting;
+    const int16_t before = r.DirectionOption;
+    const int16_t position = ResolveBrutingMode(st) ? r.DirectionOption : int16_t(0);
+    r.DirectionOption = before;
+    if (position == before) return;
+    r.DirectionOption = position;
+    const bool reverse = position == 2;
+    b.ScAlt2->setText(reverse ? "REVERSE" : "FORWARD");
+    ChangeM1Direction(st, reverse);
+}
+
+// Tick step 4: the alternating direction by the duty cycle.
+void DutyCycleStep(Station& st, Auto_Form5& b) {
+    auto& r = st.bruting;
+    ++r.DutyCounter;
+    const double t = HeldRegisterNumber(st, RegisterLine::DutyCycleTime);
+    const double ratio = HeldRegisterNumber(st, RegisterLine::DutyCycleRatio);
+    if (num::NearestInt(t * ratio / 100) == r.DutyCounter) {
+        b.ScAlt2->setText("REVERSE");
+        ChangeM1Direction(st, true);
+    }
+    if (r.DutyCounter == t) {
+        b.ScAlt2->setText("FORWARD");
+        ChangeM1Direction(st, false);
+        r.DutyCounter = 0;
+    }
+}
+
+// A row's values in force: the off-time multiplier and the feed steps.
+void TakeRowFeed(Station& st, int row) {
+    const CycleTable& c = st.core.Cycle;
+    st.bruting.OffTimeMultiplier = c.OffTimeMultiplier[row];
+    SetHeldRegisterText(st, RegisterLine::FeedMSteps, num::GeneralText(c.FeedSteps[row]));
+}
+
+// The AUTO step; true when it ended the run.
+bool RunAutoStep(Station& st) {
+    Auto_Form5* pb = st.windows.Find<Auto_Form5>();
+    if (!pb || pb->ModeAuto->checkState() != Qt::Checked) return false;
+    Auto_Form5& b = *pb;
+    auto& r = st.bruting;
+    const CycleTable& c = st.core.Cycle;
+    if (c.Count <= 0) return false;
+    const PlanParameters& p = st.stonemodel.Plans;
+    const double ppm = st.definitions.PixelsPerMm;
+    Auto_Form3* s = Side(st);
+    const bool cut = b.ModeCut->checkState() == Qt::Checked;
+    const bool micronsE = cut || Setting(st, GeneralSlot::TableBlocker) == 1;
+    const bool zoetTicked = b.ModeZoet->checkState() == Qt::Checked;
+    const bool zoetZero = b.ModeZoet->checkState() == Qt::Unchecked;
+    // The photo scan finds no edges, so both scan extremes stay 0.
+    constexpr double ScanEdgeMax = 0;
+
+    // 1. The excess.
+    double e = 0;
+    if (micronsE) {
+        e = (PanelOrSideNumber(b, "Mic11", s ? s->Mic11 : nullptr) -
+             PanelOrSideNumber(b, "ZoetTimeVal_text", s ? s->ZoetTimeVal_text : nullptr) -
+             Number(s ? s->FeedMotorVal_text : nullptr)) /
+            ppm;
+    } else {
+        e = num::ToInt16(p.Obj_Pos_x[0] - p.Diameter[0] / 2) - num::ToInt16(std::fabs(r.ScanEdgeMin));
+    }
+    if (st.core.MachineModel == 2)
+        e = num::ToInt16(std::fabs(ScanEdgeMax)) - num::ToInt16(p.Diameter[0] / 2 + p.Obj_Pos_y[0]);
+
+    // 2. The remaining amount shown.
+    const double d = st.measurement.ViewDiameterStats.Maximum;
+    if (s) {
+        s->TxtPix->setText(num::Format((d - p.Diameter[0]) / ppm, u"0.000"));
+        if (micronsE) s->TxtPix->setText(num::Format(ppm * e, u"000"));
+    }
+
+    // 3. The last row's threshold and the speed factor.
+    const int last = c.Count - 1;
+    const int16_t l = num::ToInt16(c.Threshold[last]);
+    const double sv = HeldRegisterNumber(st, ppm < 80 ? RegisterLine::Sv1 : RegisterLine::Sv2);
+
+    // 4. "My Auto": the operator's own excess limit.
+    if (MyAutoTicked(b)) {
+        const double mine = Number(b.TxtMyPix);
+        if (e <= 0 || (zoetZero && e <= mine)) {
+            EndBrutingRun(st, true);
+            return true;
+        }
+        if (e > mine)
+            r.ZoetPhase = 0;
+        else if (zoetTicked)
+            r.ZoetPhase = 1;
+        return false;
+    }
+
+    // 5. The cycle rows.
+    if (e <= 0 || (zoetZero && e <= l)) {
+        EndBrutingRun(st, true);
+        return true;
+    }
+    auto rowSpeeds = [&](int row) {
+        if (d > 0) r.M1Speed = sv * ppm * c.M1Ratio[row] / d;
+        r.M2Speed = c.M2Ratio[row] * c.M2Maximum;
+        TakeRowFeed(st, row);
+    };
+    if (e > l) {
+        r.ZoetPhase = 0;
+        r.M1Speed = r.M1SpeedSet;
+        r.M2Speed = r.M2SpeedSet;
+        r.OffTimeMultiplier = 1;
+        for (int i = 1; i <= c.Count - 2; ++i) {
+            if (c.Threshold[i - 1] > e && e >= c.Threshold[i]) {
+                rowSpeeds(i);
+                r.M1Speed = std::min(r.M1Speed, c.M1Maximum);
+                r.M2Speed = std::min(r.M2Speed, c.M2Maximum);
+                break;
+            }
+        }
+        if (r.M1Speed != r.M1SpeedSet) {
+            b.MOne->setValue(num::ToInt16(r.M1Speed));
+            r.M1SpeedSet = r.M1Speed;
+        }
+        if (r.M2Speed != r.M2SpeedSet) {
+            b.MTwo->setValue(num::ToInt16(r.M2Speed));
+            r.M2SpeedSet = r.M2Speed;
+        }
+    } else if (zoetTicked && r.ZoetPhase == 0) {
+        // The switch to the ZOET phase, with the last row's speeds.
+        r.ZoetPhase = 1;
+        rowSpeeds(last);
+        r.M1Speed = std::clamp(r.M1Speed, std::min(c.M1Minimum, c.M1Maximum), c.M1Maximum);
+        r.M2Speed = std::clamp(r.M2Speed, std::min(c.M2Minimum, c.M2Maximum), c.M2Maximum);
+        b.MOne->setValue(num::ToInt16(r.M1Speed));
+        b.MTwo->setValue(num::ToInt16(r.M2Speed));
+    }
+    return false;
+}
+
+// The run's start instant: the one kept when ScStartTime still shows it, else ScStartTime's time
+// on the clock's day (the day before when that lies ahead).
+QDateTime RunStart(Station& st, Auto_Form5& b, const QDateTime& now) {
+    const QString shown = b.ScStartTime->text();
+    const QDateTime kept = st.bruting.RunStartTime;
+    if (kept.isValid() && kept.time().toString("HH:mm:ss") == shown) return kept;
+    const QTime t = QTime::fromString(shown.trimmed(), "H:mm:ss");
+    if (!t.isValid()) return now;
+    QDateTime start(now.date(), t);
+    if (start > now) start = start.addDays(-1);
+    return start;
+}
+
+}  // namespace
+
+// ---- The job clock ----
+
+QDateTime JobClockNow(const Station& st) {
+    return st.bruting.JobClockManual ? st.bruting.JobClockTime : QDateTime::currentDateTime();
+}
+
+void UseManualJobClock(Station& st, const QDateTime& start) {
+    st.bruting.JobClockManual = true;
+    st.bruting.JobClockTime = start;
+}
+
+void AdvanceJobClock(Station& st, int seconds) {
+    auto& r = st.bruting;
+    if (!r.JobClockManual) return;
+    for (int i = 0; i < seconds; ++i) {
+        r.JobClockTime = r.JobClockTime.addSecs(1);
+        Auto_Form5* b = st.windows.Find<Auto_Form5>();
+        if (b && b->TProcess->isActive()) ProcessTick(st);
+    }
+}
+
+void ShowRunStartTime(Station& st, const QDateTime& start) {
+    st.bruting.RunStartTime = start;
+    GetAuto_Form5(st).ScStartTime->setText(start.time().toString("HH:mm:ss"));
+}
+
+QString HoursMinutesSeconds(int64_t seconds) {
+    const bool negative = seconds < 0;
+    int64_t rest = negative ? -seconds : seconds;
+    int64_t minutes = 0, hours = 0;
+    if (rest >= 60) {
+        minutes = rest / 60;
+        rest %= 60;
+    }
+    if (minutes >= 60) {
+        hours = minutes / 60;
+        minutes %= 60;
+    }
+    auto two = [](int64_t v) { return QString::number(v).rightJustified(2, '0'); };
+    return (negative ? "-" : "") + two(hours) + ":" + two(minutes) + ":" + two(rest);
+}
+
+// ---- The tick ----
+
+void ProcessTick(Station& st) {
+    Auto_Form5* pb = st.windows.Find<Auto_Form5>();
+    if (!pb) return;
+    Auto_Form5& b = *pb;
+    auto& r = st.bruting;
+    // 1. The chart every sixth tick.
+    if (r.ChartCounter == 5) {
+        RepaintBrutingChart(st, true);
+        r.ChartCounter = 0;
+    } else {
+        ++r.ChartCounter;
+    }
+    // 2-4. Mode, direction, duty cycle.
+    FollowModeAndDirection(st, b);
+    if (r.DirectionOption == 0) DutyCycleStep(st, b);
+    // 5.
+    ChangeAlert(st);
+    Auto_Form3* s = Side(st);
+    // 6. ZOET's growing amount; the end of a CUT or ZOET run.
+    if (r.BrutMode != 1) {
+        if (r.BrutMode == 3 && ZTimeBelowMaximum(b.ZTime)) {
+            ShowZTimeValue(b);
+            if (s) SetText(s->FeedMotorVal_text, num::GeneralText(Number(s->FeedMotorVal_text) + 1));
+        }
+        if (r.BrutMode == 2 || r.BrutMode == 3) {
+            const JobAmounts a = Amounts(st);
+            r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
+            if (s) {
+                SetText(s->ScActH, num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
+                SetText(s->ScActHDash, num::GeneralText(r.RemainingMicrons));
+            }
+            if (r.RemainingMicrons <= 0) {
+                EndBrutingRun(st, false);
+                return;
+            }
+        }
+    }
+    // 7. The off-time and its feed.
+    if (r.BrutMode != 3) {
+        ++r.OffTimeCounter;
+        if (r.BrutMode == 2 && !MyAutoTicked(b)) CutStep(st);
+        if (r.OffTimeCounter >= Amounts(st).OffTime * r.OffTimeMultiplier) {
+            r.OffTimeCounter = 0;
+            OffTimeFeed(st);
+        }
+    }
+    // 8.
+    if (RunAutoStep(st)) return;
+    // 9. The estimated job time; none while one feed removes nothing.
+    const double feed = FeedSize(st);
+    if (feed != 0) {
+        const JobAmounts a = Amounts(st);
+        const double estimate = r.OffTimeMultiplier * a.OffTime * (a.Mic11 - r.CurrentRowThreshold) / feed +
+                                a.OffTime * r.RemainingRowsTime;
+        if (estimate > 0) SetZTimeMaximum(b.ZTime, estimate);
+    }
+    // 10, 11.
+    TotalTime(st);
+    if (ZTimeBelowMaximum(b.ZTime)) ShowZTimeValue(b);
+}
+
+void CutStep(Station& st) {
+    auto& r = st.bruting;
+    const CycleTable& c = st.core.Cycle;
+    if (c.Count <= 0) return;
+    Auto_Form3* s = Side(st);
+    const JobAmounts a = Amounts(st);
+    // 1, 2. The amount left, fed and to cut.
+    const double left = a.Mic11 - a.Zoet - a.Fed;
+    if (s) {
+        const QString text = num::Format(left, u".0");
+        SetText(s->TxtPix, text);
+        SetText(s->TMICL, text);
+        SetText(s->ScMainActH, num::GeneralText(a.Mic11 - a.Zoet - left));
+        SetText(s->ScMainActHDash, num::GeneralText(a.Mic11 - a.Zoet));
+    }
+    r.ZoetPhase = 0;
+    // 4-6. The first row whose threshold lies below the amount left, else the last row's feed.
+    TakeRowFeed(st, c.Count - 1);
+    int i = 0;
+    while (i < c.Count && !(c.Threshold[i] < left)) ++i;
+    if (i < c.Count) TakeRowFeed(st, i);
+    r.CurrentRowThreshold = c.Threshold[i];
+    int32_t sum = 0;
+    for (int k = i; k < c.Count; ++k) sum = num::NearestInt(sum + c.M2Ratio[k]);
+    r.RemainingRowsTime = sum;
+    // 7.
+    if (left <= 0) {
+        r.CurrentRowThreshold = 0;
+        r.RemainingRowsTime = 0;
+    }
+    // 8. The feed size shown.
+    if (s) SetText(s->tmic, num::GeneralText(num::RoundTo(FeedSize(st), 3)));
+}
+
+void AutoStep(Station& st) { RunAutoStep(st); }
+
+void OffTimeFeed(Station& st) {
+    auto& r = st.bruting;
+    Auto_Form5& b = GetAuto_Form5(st);
+    Auto_Form3* s = Side(st);
+    const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
+    const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
+    const double feed = FeedSize(st);
+    const double fed = Number(s ? s->FeedMotorVal_text : nullptr);
+    ++r.FeedPhaseCounter;
+    if (r.FeedPhaseCounter <= up) {
+        SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
+        RotateM3(st, 1);
+        if (s) SetText(s->FeedMotorVal_text, num::Format(fed + feed, u".00"));
+    } else {
+        // The reverse move takes back as many feeds as the display lowers the fed amount by: the
+        // first feed move of it drives the icon and the feed scroll, the others only the feed.
+        const int32_t moves = num::NearestInt(down);
+        RotateM3Rev(st, moves);
+        if (st.core.StartupDoneFlag) {
+            const int32_t pulses = num::NearestInt(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
+                                                   HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+            for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+        }
+        if (s) SetText(s->FeedMotorVal_text, num::GeneralText(fed - down * feed));
+        if (ZValue(b.ZTime) > 5) SetZTimeValue(b.ZTime, ZValue(b.ZTime) - down * feed);
+        r.FeedPhaseCounter = 0;
+    }
+    if (r.FeedPhaseCounter == up + down) {
+        SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
+        r.FeedPhaseCounter = 0;
+    }
+}
+
+void ChangeAlert(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    auto rest = [](QLabel* l) { return BackColour(l) == RestBack; };
+    auto show = [](QLabel* l, const QColor& back, const QColor& fore) {
+        SetBackColour(l, back);
+        SetForeColour(l, fore);
+    };
+    const int16_t mode = st.bruting.BrutMode;
+    if (mode != 0) {
+        if (!rest(b.ScAlt1))
+            show(b.ScAlt1, RestBack, RestFore);
+        else if (mode == 1)
+            show(b.ScAlt1, Green, Red);
+        else if (mode == 2)
+            show(b.ScAlt1, Blue, Qt::white);
+        else if (mode == 3)
+            show(b.ScAlt1, Red, Yellow);
+    }
+    if (rest(b.ScAlt3))
+        show(b.ScAlt3, Qt::black, Green);
+    else
+        show(b.ScAlt3, RestBack, RestFore);
+    if (rest(b.ScAlt2))
+        show(b.ScAlt2, QColor(0, 0, 128), Green);
+    else
+        show(b.ScAlt2, RestBack, RestFore);
+}
+
+void TotalTime(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    auto& r = st.bruting;
+    const QDateTime now = JobClockNow(st);
+    // 1.
+    const QString end = now.time().toString("HH:mm:ss");
+    b.ScEndTime->setText(end);
+    r.ScEndTime = end;
+    // 2. Both times from whole instants, so a run over midnight counts on.
+    const QString bruting = HoursMinutesSeconds(RunStart(st, b, now).secsTo(now));
+    const QDateTime job = r.JobStartTime.isValid() ? r.JobStartTime : now;
+    const QString total = HoursMinutesSeconds(job.secsTo(now));
+    // 3, 4. The time left; none while one feed removes nothing.
+    QString left = "--:--:--";
+    const double feed = FeedSize(st);
+    if (feed != 0) {
+        const JobAmounts a = Amounts(st);
+        const double seconds =
+            r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed) / feed +
+            a.OffTime * r.RemainingRowsTime;
+        if (seconds > 0) SetZTimeValue(b.ZTime, std::fabs(ZMaximum(b.ZTime) - seconds));
+        if (std::fabs(seconds) < 1e15) {
+            const int64_t hours = num::IntDiv(seconds, 3600);
+            const int64_t rest = num::Mod(seconds, 3600);
+            auto two = [](int64_t v) { return num::Format(static_cast<double>(v), u"00"); };
+            left = two(hours) + ":" + two(rest / 60) + ":" + two(rest % 60);
+        }
+    }
+    // 5.
+    b.TxtTTime->setText(r.TimeDisplayMode == -1 ? bruting : total);
+    b.Txttime_left->setText(left);
+    b.Label7->setText(bruting);
+    b.Label5->setText(total);
+    b.Label1->setText(left);
+}
+
+void EndBrutingRun(Station& st, bool fromAutoStep) {
+    LiftFeedByMode(st);
+    BrutingPhotoScan(st);
+    BtnReset_Click(st);
+    ShowProcessOver(st);
+    if (fromAutoStep) return;
+    Auto_Form5& b = GetAuto_Form5(st);
+    b.BtnStart->setEnabled(true);
+    b.BtnPause->setEnabled(false);
+}
+
+void BrutingPhotoScan(Station&) {}
+
+void BtnRealTime_Click(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    st.bruting.TimeDisplayMode = -1;
+    ShowPanelPicture(st, b.BtnRealTime, "real_");
+    ShowPanelPicture(st, b.BtnActualTime, "total");
+}
+
+void BtnActualTime_Click(Station& st) {
+    Auto_Form5& b = GetAuto_Form5(st);
+    st.bruting.TimeDisplayMode = 0;
+    ShowPanelPicture(st, b.BtnRealTime, "real");
+    ShowPanelPicture(st, b.BtnActualTime, "total_");
+}
+
+void ConnectProcessTimer(Station& st, Auto_Form5& b) {
+    // The wall clock's timer ticks the run; a manual clock ticks it itself.
+    QObject::connect(b.TProcess, &QTimer::timeout, &b, [&st] {
+        if (!st.bruting.JobClockManual) ProcessTick(st);
+    });
+    auto label = [&b](const char* name) {
+        auto* l = new QLabel(&b);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    b.Label7 = label("Label7");
+    b.Label5 = label("Label5");
+    b.Label1 = label("Label1");
+    b.Txttime_left = label("Txttime_left");
+    for (PanelPicture** image : {&b.BtnRealTime, &b.BtnActualTime}) {
+        *image = new PanelPicture(&b);
+        (*image)->setAlignment(Qt::AlignCenter);
+    }
+    b.BtnRealTime->setObjectName("BtnRealTime");
+    b.BtnActualTime->setObjectName("BtnActualTime");
+    ShowPanelPicture(st, b.BtnRealTime, "real");
+    ShowPanelPicture(st, b.BtnActualTime, "total_");
+    QObject::connect(b.BtnRealTime, &PanelPicture::clicked, &b, [&st] { BtnRealTime_Click(st); });
+    QObject::connect(b.BtnActualTime, &PanelPicture::clicked, &b, [&st] { BtnActualTime_Click(st); });
+    if (auto* grid = qobject_cast<QGridLayout*>(b.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(b.BtnRealTime, row, 0);
+        grid->addWidget(b.BtnActualTime, row, 1);
+        grid->addWidget(b.Txttime_left, row, 2);
+        grid->addWidget(b.Label7, row + 1, 0);
+        grid->addWidget(b.Label5, row + 1, 1);
+        grid->addWidget(b.Label1, row + 1, 2);
+    }
+}

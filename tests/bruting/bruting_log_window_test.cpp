@@ -1,0 +1,169 @@
+// The bruting log: the day's file in the data folder, its header and a line per PAUSE and RESET.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "test_support.h"
+
+namespace {
+
+const QByteArray Header =
+    "Stone_ID,Date,Time,Total_Time,Bruting_Time,Time_Remains,Start_Time,Brut_Time,End_Time,Diameter,Weight,"
+    "Total_Microns,Safety,To_Cut,Total_Cut,Remain_Cut,Feed_Steps,Feed_Time,Cycle";
+
+class BrutingLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        st.core.MachineModel = 1;
+        UpgradeRegister(st);
+        LoadRegister(st);
+        st.core.ControllerPort = 1;
+        ASSERT_TRUE(OpenControllerLink(st));
+        s = &GetAuto_Form3(st);
+        b = &GetAuto_Form5(st);
+        SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "1");
+        SetHeldRegisterText(st, RegisterLine::CutLift, "0");
+        st.core.DelayNanosPerCount = 0;
+        st.core.StartupDoneFlag = true;
+        UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+        st.bruting.JobStartTime = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0));
+        ASSERT_TRUE(QDir(ts.Folder.path()).mkpath("stone"));
+        st.core.DataFolder = QDir(ts.Folder.path()).filePath("stone");
+    }
+    QString LogPath() const { return QDir(st.core.DataFolder).filePath("20260302.txt"); }
+    QList<QByteArray> LogLines() const {
+        QFile f(LogPath());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QList<QByteArray> lines = f.readAll().split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        for (QByteArray& l : lines) {
+            EXPECT_TRUE(l.endsWith('\r')) << l.toStdString();
+            l.chop(1);
+        }
+        return lines;
+    }
+    void WriteExport(const QByteArray& stoneName) {
+        QFile f(QDir(st.core.DataFolder).filePath("test.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Version]\r\nV=2\r\n[NumericalParameters]\r\nDIAMETER_MM=3.5\r\nSTONE_FILENAME=" +
+                stoneName + "\r\n");
+    }
+    void StartCut() {
+        for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(box == b->ModeCut);
+        b->OpnCut->setCurrentIndex(1);
+        BtnStart_Click(st);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        s->Mic11->setText("100");
+        s->ZoetTimeVal_text->setText("20");
+        s->FeedMotorVal_text->setText("0");
+        s->OfftimeVal->setText("3");
+    }
+
+    TestStation ts;
+    Station& st = *ts;
+    Auto_Form3* s = nullptr;
+    Auto_Form5* b = nullptr;
+};
+
+TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
+    WriteExport("abc.ox2z");
+    st.definitions.PixelsPerMm = 100;
+    StartCut();
+    st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 350;
+    st.stonemodel.Plans.Weight[st.stonemodel.PlanSlot] = 0.1234;
+    AdvanceJobClock(st, 5);
+    s->ScMainActH->setText("30");
+    s->ScActHDash->setText("50");
+    s->tmic->setText("0.208333");
+    b->LBCyCle->setText("OrvDefault");
+    BtnPause_Click(st);
+
+    QList<QByteArray> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], Header);
+    const QList<QByteArray> first = lines[1].split(',');
+    ASSERT_EQ(first.size(), 19) << lines[1].toStdString();
+    const QList<QByteArray> expected = {"abc",    "02/03/2026", "10:00:05", "00:30:05",  "00:00:05",
+                                        first[5], "09:30:00",   "10:00:00", "10:00:05",  "3.50",
+                                        "0.1234", "100.0",      "20.0",     "80.0",      "30.0",
+                                        "50.0",   "0.2",        "3.0",      "OrvDefault"};
+    EXPECT_EQ(first, expected) << lines[1].toStdString();
+
+    // Resumed ten seconds later and paused again: the same start times, later times.
+    AdvanceJobClock(st, 10);
+    BtnStart_Click(st);
+    s->Mic11->setText("100");  // as START's refresh filled it from the plan
+    AdvanceJobClock(st, 5);
+    ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+    BtnPause_Click(st);
+    lines = LogLines();
+    ASSERT_EQ(lines.size(), 3);
+    const QList<QByteArray> second = lines[2].split(',');
+    ASSERT_EQ(second.size(), 19);
+    EXPECT_EQ(second[2], "10:00:20");
+    EXPECT_EQ(second[4], "00:00:20");
+    EXPECT_EQ(second[6], first[6]);
+    EXPECT_EQ(second[7], first[7]);
+
+    // RESET writes one more line.
+    BtnReset_Click(st);
+    EXPECT_EQ(LogLines().size(), 4);
+}
+
+TEST_F(BrutingLog, TheStoneIdComesFromThePlanningExportAndKeepsTheColumns) {
+    struct Case {
+        const char* what;
+        QByteArray stoneName;  // empty: no export file
+        QByteArray id;
+    } cases[] = {
+        {"name and extension", "abc.ox2z", "abc"},
+        {"five characters or fewer", "a.ox2", ""},
+        {"no export", "", ""},
+        // A separator inside a field becomes a blank, so the line keeps its 19 fields.
+        {"comma in the name", "a,b.ox2z", "a b"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(QDir(st.core.DataFolder).filePath("test.txt"));
+        if (!c.stoneName.isEmpty()) WriteExport(c.stoneName);
+        s->ZoetTimeVal_text->setText("2,5\n");
+        AppendBrutingLog(st);
+        const QList<QByteArray> fields = LogLines().last().split(',');
+        ASSERT_EQ(fields.size(), 19) << c.what;
+        EXPECT_EQ(fields[0], c.id) << c.what;
+        EXPECT_EQ(fields[12], "2 5 ") << c.what;
+    }
+}
+
+TEST_F(BrutingLog, WithoutADataFolderTheLogGoesToTheProgramFolder) {
+    st.core.DataFolder.clear();
+    AppendBrutingLog(st);
+    EXPECT_TRUE(QFile::exists(st.FilePath("20260302.txt")));
+    EXPECT_EQ(BrutingLogPath(st, QDate(2026, 3, 2)), st.FilePath("20260302.txt"));
+}
+
+TEST_F(BrutingLog, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
+    // The data folder lies below a plain file, so nothing can be made there.
+    ts.WriteFile("plain", "x");
+    st.core.DataFolder = st.FilePath("plain") + "/stone";
+    StartCut();
+    BtnPause_Click(st);
+    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    BtnStart_Click(st);
+    EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
+    BtnPause_Click(st);
+    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    int told = 0;
+    for (const auto& asked : ts.Prompts().History) told += asked.Title == "Bruting log";
+    EXPECT_EQ(told, 1);
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The running job on the simulated controller: the process timer's ticks on the manual job
+// clock, the CUT and AUTO cycle steps, the off-time feed, the time labels and the end of a run.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "definitions/definitions_services.h"
+#include "measurement/measurement_services.h"
+#include "platform/sim/sim_controller.h"
+#include "test_support.h"
+
+namespace {
+
+const QDateTime ClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
+
+// Three rows: thresholds 50, 30, 10.
+CycleTable SmallCycle() {
+    CycleTable c;
+    c.Count = 3;
+    c.Threshold = {50, 30, 10, 0};
+    c.M1Ratio = {1, 2, 3, 0};
+    c.M2Ratio = {5, 7, 11, 0};
+    c.OffTimeMultiplier = {1.5, 2, 3, 0};
+    c.FeedSteps = {8, 6, 4, 0};
+    c.M1Maximum = 1500;
+    c.M1Minimum = 1;
+    c.M2Maximum = 300;
+    c.M2Minimum = 1;
+    return c;
+}
+
+class ProcessTimer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        st.core.MachineModel = 1;
+        UpgradeRegister(st);
+        LoadRegister(st);
+        st.core.ControllerPort = 1;
+        ASSERT_TRUE(OpenControllerLink(st));
+        sim = st.platform.SimController;
+        ASSERT_NE(sim, nullptr);
+        s = &GetAuto_Form3(st);
+        b = &GetAuto_Form5(st);
+        for (auto [line, text] :
+             std::initializer_list<std::pair<int, const char*>>{{RegisterLine::M1MoveSteps, "1"},
+                                                                {RegisterLine::M2MoveSteps, "1"},
+                                                                {RegisterLine::M3MoveSteps, "1"},
+                                                                {RegisterLine::FeedMSteps, "4"},
+                                                                {RegisterLine::FeedStepMulti, "2.5"},
+                                                                {RegisterLine::AlwaysResetTime, "1"},
+                                                                {RegisterLine::CutLift, "2"},
+                                                                {RegisterLine::ZoetLift, "1"},
+                                                                {RegisterLine::AutoLift, "3"},
+                                                                {RegisterLine::M4Speed, "0"},
+                                                                {RegisterLine::M4Dir, "0"},
+                                                                {RegisterLine::ShouldM2Stop, "0"},
+                                                                {RegisterLine::FeedRateUp, "5"},
+                                                                {RegisterLine::FeedRateDown, "0"},
+                                                                {RegisterLine::DutyCycleTime, "60"},
+                                                                {RegisterLine::DutyCycleRatio, "50"}})
+            SetHeldRegisterText(st, line, text);
+        st.core.Cycle = SmallCycle();
+        b->MTwo->setValue(113);
+        st.core.DelayNanosPerCount = 0;
+        st.core.StartupDoneFlag = true;
+        UseManualJobClock(st, ClockStart);
+        st.bruting.JobStartTime = ClockStart;
+        SetJob("100", "20", "0", "3");
+        sim->ClearLog();
+    }
+    void SetJob(const char* mic, const char* zoet, const char* fed, const char* offTime) {
+        s->Mic11->setText(mic);
+        s->ZoetTimeVal_text->setText(zoet);
+        s->FeedMotorVal_text->setText(fed);
+        s->OfftimeVal->setText(offTime);
+    }
+    QByteArray Sent() {
+        const QByteArray bytes = sim->ReceivedBytes();
+        sim->ClearLog();
+        return bytes;
+    }
+    // Ticks the one mode box, chooses its direction option and presses START; the job's boxes
+    // are set again afterwards (START's refresh fills them from the plan).
+    void Start(QCheckBox* mode, QComboBox* option, int direction, const char* mic, const char* zoet,
+               const char* fed) {
+        for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(box == mode);
+        option->setCurrentIndex(direction);
+        BtnStart_Click(st);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        SetJob(mic, zoet, fed, "3");
+        Sent();
+    }
+    int FeedPulses() {
+        return static_cast<int>(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
+                                HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+    }
+
+    TestStation ts;
+    Station& st = *ts;
+    SimulatedController* sim = nullptr;
+    Auto_Form3* s = nullptr;
+    Auto_Form5* b = nullptr;
+};
+
+TEST_F(ProcessTimer, TheDutyCycleReversesAndGoesForwardAtItsCounts) {
+    struct Case {
+        const char *time, *ratio;
+        std::vector<int> reverseAt, forwardAt;
+    } cases[] = {
+        {"60", "50", {30, 90}, {60, 120}},
+        // 10 x 25 / 100 = 2.5 rounds to 2.
+        {"10", "25", {2, 12, 22}, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        SetHeldRegisterText(st, RegisterLine::DutyCycleTime, c.time);
+        SetHeldRegisterText(st, RegisterLine::DutyCycleRatio, c.ratio);
+        Start(b->ModeCut, b->OpnCut, 0, "100000", "0", "0");
+        std::vector<int> reverse, forward;
+        for (int tick = 1; tick <= 120; ++tick) {
+            const int16_t before = st.bruting.M1Direction;
+            AdvanceJobClock(st, 1);
+            if (st.bruting.M1Direction != before) (before == 0 ? reverse : forward).push_back(tick);
+            if (tick == std::stoi(c.time)) {
+                EXPECT_EQ(st.bruting.DutyCounter, 0) << c.time;
+            }
+        }
+        reverse.resize(std::min(reverse.size(), c.reverseAt.size()));
+        forward.resize(std::min(forward.size(), c.forwardAt.size()));
+        EXPECT_EQ(reverse, c.reverseAt) << c.time << "/" << c.ratio;
+        EXPECT_EQ(forward, c.forwardAt) << c.time << "/" << c.ratio;
+        EXPECT_EQ(sim->MalformedPulses(), 0);
+        BtnReset_Click(st);
+    }
+}
+
+TEST_F(ProcessTimer, ACutRunWithNothingLeftEndsAtThatTick) {
+    Start(b->ModeCut, b->OpnCut, 1, "100", "20", "80");
+    const int beeps = ts.Prompts().Beeps;
+    AdvanceJobClock(st, 1);
+    const QByteArray lift = QByteArray("3536").repeated(2);
+    // The run's own lift, then RESET: "7", "J", its lift, the motors off, "2", "J" and the side
+    // panel's "C".
+    EXPECT_EQ(Sent(), lift + "7J" + lift + "222JC");
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_TRUE(ProcessOverShown(st));
+    EXPECT_EQ(ts.Prompts().Beeps, beeps + 1);
+    EXPECT_TRUE(b->BtnStart->isEnabled());
+    EXPECT_FALSE(b->BtnPause->isEnabled());
+    EXPECT_FALSE(b->TProcess->isActive());
+    // Later seconds tick nothing.
+    AdvanceJobClock(st, 5);
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ProcessTimer, AZoetRunGrowsByOneASecondAndEndsAtTheSafetyAmount) {
+    Start(b->ModeZoet, b->OpnZoet, 1, "30", "20", "0");
+    for (int tick = 1; tick <= 9; ++tick) {
+        AdvanceJobClock(st, 1);
+        ASSERT_EQ(s->FeedMotorVal_text->text(), QString::number(tick)) << tick;
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << tick;
+    }
+    // No off-time feed in ZOET.
+    EXPECT_EQ(sim->FeedPosition(), 0);
+    Sent();
+    AdvanceJobClock(st, 1);
+    EXPECT_EQ(s->FeedMotorVal_text->text(), "10");
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_TRUE(Sent().startsWith("35367J3536"));  // the ZOET lift, then RESET's
+}
+
+TEST_F(ProcessTimer, CutStepTakesTheFirstRowBelowTheAmountLeft) {
+    struct Case {
+        const char* what;
+        const char* mic;  // safety 0 and nothing fed: the amount left
+        int32_t threshold, rowsTime;
+        double multiplier, feedSteps;
+        const char* txtPix;
+    } cases[] = {
+        {"equal to a threshold: not that row", "50", 30, 18, 2, 6, "50.0"},
+        {"above every threshold: row 0", "60", 50, 23, 1.5, 8, "60.0"},
+        {"below every threshold: none", "5", 0, 0, 3, 4, "5.0"},
+        {"nothing left", "0", 0, 0, 3, 4, ".0"},
+    };
+    for (const Case& c : cases) {
+        SetJob(c.mic, "0", "0", "3");
+        CutStep(st);
+        EXPECT_EQ(st.bruting.CurrentRowThreshold, c.threshold) << c.what;
+        EXPECT_EQ(st.bruting.RemainingRowsTime, c.rowsTime) << c.what;
+        EXPECT_DOUBLE_EQ(st.bruting.OffTimeMultiplier, c.multiplier) << c.what;
+        EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::FeedMSteps), c.feedSteps) << c.what;
+        EXPECT_EQ(s->TxtPix->text(), c.txtPix) << c.what;
+        EXPECT_EQ(s->tmic->text(), QString::number(c.feedSteps * 2.5)) << c.what;
+    }
+    // Each partial sum of the rows' times is rounded, halves to even: 2.5 -> 2, 2 + 2.5 -> 4.
+    st.core.Cycle.M2Ratio = {9, 2.5, 2.5, 0};
+    SetJob("40", "0", "0", "3");
+    CutStep(st);
+    EXPECT_EQ(st.bruting.RemainingRowsTime, 4);
+    // An empty cycle table chooses nothing and reads no row.
+    st.core.Cycle = CycleTable{};
+    st.bruting.CurrentRowThreshold = 7;
+    CutStep(st);
+    EXPECT_EQ(st.bruting.CurrentRowThreshold, 7);
+}
+
+TEST_F(ProcessTimer, AutoStepChoosesARowOrSwitchesToZoetOnce) {
+    // The excess from the microns: (Mic11 - safety - fed) / PixelsPerMm.
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;
+    st.definitions.PixelsPerMm = 100;
+    st.measurement.ViewDiameterStats.Maximum = 400;
+    SetHeldRegisterText(st, RegisterLine::Sv2, "8");
+    b->ModeAuto->setChecked(true);
+    b->ModeZoet->setChecked(true);
+    b->ModeCut->setChecked(false);
+    auto& r = st.bruting;
+    r.M1SpeedSet = r.M1Speed = 700;
+    r.M2SpeedSet = r.M2Speed = 150;
+    b->MOne->setValue(700);
+    b->MTwo->setValue(150);
+
+    // E = 20, between the last two thresholds (30 and 10): no row.
+    SetJob("2000", "0", "0", "3");
+    r.OffTimeMultiplier = 2.5;
+    AutoStep(st);
+    EXPECT_DOUBLE_EQ(r.OffTimeMultiplier, 1);
+    EXPECT_EQ(b->MOne->value(), 700);
+    EXPECT_EQ(b->MTwo->value(), 150);
+    EXPECT_EQ(r.ZoetPhase, 0);
+
+    // E = 40 lies in row 1 (50 > E >= 30): its speeds, multiplier and feed steps.
+    SetJob("4000", "0", "0", "3");
+    AutoStep(st);
+    EXPECT_DOUBLE_EQ(r.OffTimeMultiplier, 2);
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::FeedMSteps), 6);
+    EXPECT_EQ(b->MOne->value(), 8 * 100 * 2 / 400);  // SV x PixelsPerMm x M1 ratio / D
+    EXPECT_EQ(b->MTwo->value(), 300);                // 7 x 300, held to the maximum
+    EXPECT_EQ(r.M2SpeedSet, 300);
+
+    // E = 5, at or below the last threshold: the ZOET phase with the last row, once.
+    SetJob("500", "0", "0", "3");
+    AutoStep(st);
+    EXPECT_EQ(r.ZoetPhase, 1);
+    EXPECT_DOUBLE_EQ(r.OffTimeMultiplier, 3);
+    EXPECT_EQ(b->MOne->value(), 8 * 100 * 3 / 400);
+    b->MOne->setValue(900);
+    AutoStep(st);
+    EXPECT_EQ(b->MOne->value(), 900);
+    EXPECT_EQ(b->ScAlt3->text(), "START");
+
+    // Without ZOET the run ends there.
+    b->ModeZoet->setChecked(false);
+    AutoStep(st);
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_TRUE(ProcessOverShown(st));
+}
+
+TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;
+    st.definitions.PixelsPerMm = 100;
+    st.measurement.ViewDiameterStats.Maximum = 400;
+    // START's refresh makes the target 500 microns: an excess of 5, within the last row.
+    st.core.BrutLineRow = -50;
+    for (int run = 0; run < 2; ++run) {
+        b->ModeAuto->setChecked(true);
+        b->ModeZoet->setChecked(true);
+        b->ModeCut->setChecked(false);
+        b->OpnAuto->setCurrentIndex(1);
+        b->OpnZoet->setCurrentIndex(1);
+        SetJob("500", "0", "0", "3");
+        BtnStart_Click(st);
+        ASSERT_EQ(s->Mic11->text(), "500") << run;
+        // START's AUTO step switched to the ZOET phase; the next tick runs ZOET.
+        EXPECT_EQ(st.bruting.ZoetPhase, 1) << run;
+        EXPECT_EQ(st.bruting.BrutMode, 1) << run;
+        AdvanceJobClock(st, 1);
+        EXPECT_EQ(st.bruting.BrutMode, 3) << run;
+        EXPECT_EQ(b->ScAlt1->text(), "ZOET") << run;
+        BtnReset_Click(st);
+    }
+}
+
+TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
+    struct Case {
+        const char* down;
+        int periods;
+        double fed;     // microns shown after the periods
+        int64_t feeds;  // net feeds at the simulator
+    } cases[] = {
+        {"0", 7, 70, 7},
+        // Five forward feeds, then the sixth period takes two feeds back.
+        {"2", 6, 30, 3},
+    };
+    for (const Case& c : cases) {
+        SetHeldRegisterText(st, RegisterLine::FeedRateDown, c.down);
+        s->FeedMotorVal_text->setText("0");
+        st.bruting.FeedPhaseCounter = 0;
+        const int64_t start = sim->FeedPosition();
+        for (int i = 0; i < c.periods; ++i) OffTimeFeed(st);
+        EXPECT_EQ(num::ReadNumber(s->FeedMotorVal_text->text()), c.fed) << c.down;
+        EXPECT_EQ(sim->FeedPosition() - start, c.feeds * FeedPulses()) << c.down;
+        EXPECT_EQ(sim->MalformedPulses(), 0);
+    }
+}
+
+TEST_F(ProcessTimer, ACutRunFeedsAtEachOffTime) {
+    SetHeldRegisterText(st, RegisterLine::FeedMSteps, "4");
+    Start(b->ModeCut, b->OpnCut, 1, "1000", "0", "0");
+    // Amount left 1000 is above every threshold: row 0, off-time 3 x 1.5 = 4.5 s, so the feeds
+    // come at the 5th, 10th, 15th second.
+    std::vector<int> feeds;
+    for (int tick = 1; tick <= 15; ++tick) {
+        const int64_t before = sim->FeedPosition();
+        AdvanceJobClock(st, 1);
+        if (sim->FeedPosition() > before) feeds.push_back(tick);
+    }
+    EXPECT_EQ(feeds, (std::vector<int>{5, 10, 15}));
+    EXPECT_EQ(num::ReadNumber(s->FeedMotorVal_text->text()), 3 * 8 * 2.5);
+}
+
+TEST_F(ProcessTimer, TheTimeLabelsCountOverMidnightAndShowNoEstimateWithoutAFeedSize) {
+    UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(23, 59, 50)));
+    st.bruting.JobStartTime = QDateTime(QDate(2026, 3, 2), QTime(23, 0, 0));
+    Start(b->ModeCut, b->OpnCut, 1, "1000", "0", "0");
+    AdvanceJobClock(st, 20);
+    EXPECT_EQ(b->Label7->text(), "00:00:20");
+    EXPECT_EQ(b->Label5->text(), "01:00:10");
+    EXPECT_EQ(b->ScEndTime->text(), "00:00:10");
+    EXPECT_EQ(b->TxtTTime->text(), "01:00:10");
+    QTest::mouseClick(b->BtnRealTime, Qt::LeftButton);
+    AdvanceJobClock(st, 1);
+    EXPECT_EQ(b->TxtTTime->text(), "00:00:21");
+    EXPECT_NE(b->Label1->text(), "--:--:--");
+
+    // One feed removes nothing: no estimate, ZTime stays.
+    SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "0");
+    const int value = b->ZTime->value(), maximum = b->ZTime->maximum();
+    AdvanceJobClock(st, 3);
+    EXPECT_EQ(b->Label1->text(), "--:--:--");
+    EXPECT_EQ(b->Txttime_left->text(), "--:--:--");
+    EXPECT_EQ(b->ZTime->value(), value);
+    EXPECT_EQ(b->ZTime->maximum(), maximum);
+}
+
+}  // namespace

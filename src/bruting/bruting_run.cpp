@@ -335,6 +335,12 @@ void BtnStart_Click(Station& st) {
     const bool resume = r.BrutingRunState == "PAUSE";
     ModeRow row;
     if (!MatchModeRow(b, resume ? r.ZoetPhase : int16_t(0), row)) return;
+    // The cycle steps need a row of the cycle table.
+    if (st.core.Cycle.Count <= 0) {
+        st.Ask().Message("The bruting cycle has no rows, so no run can start.\nChoose a cycle file first.",
+                         "Bruting cycle", PromptIcon::Warning);
+        return;
+    }
 
     b.Timer1->stop();
     r.BrutingRunActive = 1;

@@ -12,6 +12,7 @@
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
+#include "bruting/bruting_test_station.h"
 #include "test_support.h"
 
 namespace {
@@ -23,11 +24,7 @@ const QByteArray Header =
 class BrutingLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        st.core.MachineModel = 1;
-        UpgradeRegister(st);
-        LoadRegister(st);
-        st.core.ControllerPort = 1;
-        ASSERT_TRUE(OpenControllerLink(st));
+        ASSERT_NO_FATAL_FAILURE(OpenBrutingStation(st));
         s = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
         SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "1");
@@ -65,7 +62,7 @@ protected:
         s->Mic11->setText("100");
         s->ZoetTimeVal_text->setText("20");
         s->FeedMotorVal_text->setText("0");
-        s->OfftimeVal->setText("3");
+        s->OfftimeVal->setText("30");
     }
 
     TestStation ts;
@@ -95,7 +92,7 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     const QList<QByteArray> expected = {"abc",    "02/03/2026", "10:00:05", "00:30:05",  "00:00:05",
                                         first[5], "09:30:00",   "10:00:00", "10:00:05",  "3.50",
                                         "0.1234", "100.0",      "20.0",     "80.0",      "30.0",
-                                        "50.0",   "0.2",        "3.0",      "OrvDefault"};
+                                        "50.0",   "0.2",        "30.0",     "OrvDefault"};
     EXPECT_EQ(first, expected) << lines[1].toStdString();
 
     // Resumed ten seconds later and paused again: the same start times, later times.

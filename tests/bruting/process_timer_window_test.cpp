@@ -19,6 +19,7 @@
 #include "definitions/definitions_services.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_controller.h"
+#include "bruting/bruting_test_station.h"
 #include "test_support.h"
 
 namespace {
@@ -44,13 +45,8 @@ CycleTable SmallCycle() {
 class ProcessTimer : public ::testing::Test {
 protected:
     void SetUp() override {
-        st.core.MachineModel = 1;
-        UpgradeRegister(st);
-        LoadRegister(st);
-        st.core.ControllerPort = 1;
-        ASSERT_TRUE(OpenControllerLink(st));
+        ASSERT_NO_FATAL_FAILURE(OpenBrutingStation(st));
         sim = st.platform.SimController;
-        ASSERT_NE(sim, nullptr);
         s = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
         for (auto [line, text] :
@@ -212,7 +208,19 @@ TEST_F(ProcessTimer, CutStepTakesTheFirstRowBelowTheAmountLeft) {
     st.core.Cycle = CycleTable{};
     st.bruting.CurrentRowThreshold = 7;
     CutStep(st);
+    AutoStep(st);
     EXPECT_EQ(st.bruting.CurrentRowThreshold, 7);
+}
+
+TEST_F(ProcessTimer, StartRefusesAnEmptyCycleTable) {
+    st.core.Cycle = CycleTable{};
+    for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(box == b->ModeCut);
+    BtnStart_Click(st);
+    EXPECT_EQ(b->ScAlt3->text(), "START");
+    EXPECT_FALSE(b->TProcess->isActive());
+    EXPECT_EQ(Sent(), "");
+    ASSERT_FALSE(ts.Prompts().History.empty());
+    EXPECT_EQ(ts.Prompts().History.back().Title, "Bruting cycle");
 }
 
 TEST_F(ProcessTimer, AutoStepChoosesARowOrSwitchesToZoetOnce) {

@@ -25,6 +25,9 @@ void WireRoomEvents(Station& st) {
         ShowEncoderAngle(st, angle, stoneAngle);
     };
     h.ReceiveBufferChanged = [&st] { ShowReceiveBuffer(st); };
+    h.FeedSizeShown = [&st] {
+        if (main1* w = st.windows.Find<main1>()) w->label10[1]->setText(FeedLabelText(st));
+    };
     h.PlanInputsChanged = [&st] { RefreshProportions(st); };
     h.RegisterValuesShown = [&st] {
         OffTime_Change(st);

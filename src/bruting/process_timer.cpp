@@ -387,6 +387,7 @@ void CutStep(Station& st) {
     }
     // 8. The feed size shown.
     if (s) SetText(s->tmic, num::GeneralText(num::RoundTo(FeedSize(st), 3)));
+    Tell(st.hooks.FeedSizeShown);
 }
 
 void AutoStep(Station& st) { RunAutoStep(st); }

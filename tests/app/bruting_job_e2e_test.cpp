@@ -17,6 +17,7 @@
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
+#include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_controller.h"
 #include "stonemodel/stonemodel_services.h"
@@ -95,6 +96,9 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
     EXPECT_EQ(b.ScAlt3->text(), "RESET");
     EXPECT_TRUE(b.BtnStart->isEnabled());
     EXPECT_TRUE(ProcessOverShown(st));
+    // The feed size of the cycle row, in the side panel and under the main window's view.
+    EXPECT_EQ(side.tmic->text(), "10");
+    EXPECT_EQ(GetMain1(st).label10[1]->text(), "10");
 
     // One log line for the run's RESET in the stone's folder.
     QFile log(QDir(st.core.DataFolder).filePath("20260302.txt"));

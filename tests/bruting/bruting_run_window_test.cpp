@@ -29,8 +29,6 @@ protected:
         st.core.MachineModel = 1;
         UpgradeRegister(st);
         LoadRegister(st);
-        // A run needs cycle rows.
-        if (st.core.Cycle.Count == 0) WriteDefaultCycleFile(st);
         st.core.ControllerPort = 1;
         ASSERT_TRUE(OpenControllerLink(st));
         sim = st.platform.SimController;

@@ -62,8 +62,8 @@ struct BrutingState {
     // The instant ScStartTime shows (the run's start), held whole so that a run over midnight
     // counts on; invalid until a start in this program run.
     QDateTime RunStartTime;
-    int16_t ChartCounter = 0;     // ticks since the last chart repaint, 0..5
-    int16_t FeedPhaseCounter = 0; // position inside the up and down feeds
+    int16_t ChartCounter = 0;      // ticks since the last chart repaint, 0..5
+    int16_t FeedPhaseCounter = 0;  // position inside the up and down feeds
     double RemainingMicrons = 0;
     int32_t CurrentRowThreshold = 0;
     int32_t RemainingRowsTime = 0;

@@ -277,9 +277,8 @@ protected:
 
 private:
     void Yes() {
-        const QDateTime now = JobClockNow(st_);
-        ShowRunStartTime(st_, now);
-        st_.bruting.JobStartTime = now;
+        ShowRunStartTime(st_, JobClockNow(st_));
+        st_.bruting.JobStartTime = st_.bruting.RunStartTime;
         accept();
     }
     void No() {

@@ -272,7 +272,8 @@ void AdvanceJobClock(Station& st, int seconds) {
 }
 
 void ShowRunStartTime(Station& st, const QDateTime& start) {
-    st.bruting.RunStartTime = start;
+    // Whole seconds, as the label shows it.
+    st.bruting.RunStartTime = start.addMSecs(-start.time().msec());
     GetAuto_Form5(st).ScStartTime->setText(start.time().toString("HH:mm:ss"));
 }
 

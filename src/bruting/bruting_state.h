@@ -20,7 +20,7 @@ struct BrutingState {
     double ScanEdgeMin = 0;
     // The run-time scan: the farthest edge of the photo scan and the microns left to brut.
     double ScanEdgeMax = 0;
-    int32_t RemainingMicrons = 0;
+    double RemainingMicrons = 0;  // microns left: Mic11 - safety - fed, fractions kept
     double M1Speed = 0, M2Speed = 0, M1SpeedSet = 0, M2SpeedSet = 0;
     int32_t OffTimeCounter = 0;
     int32_t DutyCounter = 0;
@@ -64,7 +64,6 @@ struct BrutingState {
     QDateTime RunStartTime;
     int16_t ChartCounter = 0;      // ticks since the last chart repaint, 0..5
     int16_t FeedPhaseCounter = 0;  // position inside the up and down feeds
-    double RemainingMicrons = 0;
     int32_t CurrentRowThreshold = 0;
     int32_t RemainingRowsTime = 0;
     // -1: the time box shows the bruting time; 0: the total job time.

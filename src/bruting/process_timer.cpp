@@ -45,12 +45,6 @@ JobAmounts Amounts(Station& st) {
             Number(s->OfftimeVal)};
 }
 
-// The bruting panel's own box of that name when it has one, else the side panel's.
-double PanelOrSideNumber(Auto_Form5& b, const char* name, const QLineEdit* side) {
-    if (auto* own = b.findChild<QLineEdit*>(name)) return Number(own);
-    return Number(side);
-}
-
 // Microns that one feed removes: FeedMSteps x TxtStepMulti.
 double FeedSize(Station& st) {
     return HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
@@ -150,21 +144,20 @@ bool RunAutoStep(Station& st) {
     const bool micronsE = cut || Setting(st, GeneralSlot::TableBlocker) == 1;
     const bool zoetTicked = b.ModeZoet->checkState() == Qt::Checked;
     const bool zoetZero = b.ModeZoet->checkState() == Qt::Unchecked;
-    // The photo scan finds no edges, so both scan extremes stay 0.
-    constexpr double ScanEdgeMax = 0;
 
     // 1. The excess.
     double e = 0;
     if (micronsE) {
-        e = (PanelOrSideNumber(b, "Mic11", s ? s->Mic11 : nullptr) -
-             PanelOrSideNumber(b, "ZoetTimeVal_text", s ? s->ZoetTimeVal_text : nullptr) -
+        // The target is the job's, in the side panel: the bruting panel's own label Mic11 always
+        // reads "1", which would end every such run at once.
+        e = (Number(s ? s->Mic11 : nullptr) - Number(b.ZoetTimeVal_text) -
              Number(s ? s->FeedMotorVal_text : nullptr)) /
             ppm;
     } else {
         e = num::ToInt16(p.Obj_Pos_x[0] - p.Diameter[0] / 2) - num::ToInt16(std::fabs(r.ScanEdgeMin));
     }
     if (st.core.MachineModel == 2)
-        e = num::ToInt16(std::fabs(ScanEdgeMax)) - num::ToInt16(p.Diameter[0] / 2 + p.Obj_Pos_y[0]);
+        e = num::ToInt16(std::fabs(r.ScanEdgeMax)) - num::ToInt16(p.Diameter[0] / 2 + p.Obj_Pos_y[0]);
 
     // 2. The remaining amount shown.
     const double d = st.measurement.ViewDiameterStats.Maximum;

@@ -79,6 +79,7 @@ protected:
     void SetJob(const char* mic, const char* zoet, const char* fed, const char* offTime) {
         s->Mic11->setText(mic);
         s->ZoetTimeVal_text->setText(zoet);
+        b->ZoetTimeVal_text->setText(zoet);
         s->FeedMotorVal_text->setText(fed);
         s->OfftimeVal->setText(offTime);
     }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -35,12 +36,16 @@ void BM_ProcessTickWithChartRepaint(benchmark::State& state) {
     side.show();
     b.show();
     SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "1");
+    SetHeldRegisterText(st, 124, "36");  // PhotoNum: the chart keeps 20 rows
+    GetAuto_form4(st).show();
     st.core.DelayNanosPerCount = 0;
     st.core.StartupDoneFlag = true;
     UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
     for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(box == b.ModeCut);
     b.OpnCut->setCurrentIndex(0);
     BtnStart_Click(st);
+    // AUTO ticked as well (CUT still rules the run): the chart is the diameter chart of 20 rows.
+    b.ModeAuto->setChecked(true);
     // A job that does not end while it is timed; two minutes first, so the chart holds its rows.
     side.Mic11->setText("1000000000");
     side.ZoetTimeVal_text->setText("20");
@@ -55,6 +60,7 @@ void BM_ProcessTickWithChartRepaint(benchmark::State& state) {
         if (sim) sim->ClearLog();
     }
     if (b.ScAlt3->text() != "RUNNING") state.SkipWithError("the run ended while it was timed");
+    state.counters["chart_rows"] = static_cast<double>(GetAuto_form4(st).Rows().size());
     BtnReset_Click(st);
     QCoreApplication::processEvents();
 }

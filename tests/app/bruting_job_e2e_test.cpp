@@ -12,6 +12,7 @@
 
 #include "app/app_services.h"
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -99,6 +100,17 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
     // The feed size of the cycle row, in the side panel and under the main window's view.
     EXPECT_EQ(side.tmic->text(), "10");
     EXPECT_EQ(GetMain1(st).label10[1]->text(), "10");
+
+    // The progress chart took a row every sixth tick, before that tick's feed: the fed amount
+    // against the target.
+    const Auto_form4* chart = st.windows.Find<Auto_form4>();
+    ASSERT_NE(chart, nullptr);
+    std::vector<double> fed;
+    for (const BrutingChartRow& row : chart->Rows()) {
+        fed.push_back(row[0]);
+        EXPECT_EQ(row[1], 80);
+    }
+    EXPECT_EQ(fed, (std::vector<double>{10, 30, 50, 70}));
 
     // One log line for the run's RESET in the stone's folder.
     QFile log(QDir(st.core.DataFolder).filePath("20260302.txt"));

@@ -489,6 +489,9 @@ TEST_F(MeasuringViewMouse, MainWindowLabels) {
     QTest::mouseClick(w().label10[0], Qt::LeftButton);
     EXPECT_EQ(w().label10[0]->text(), "Auto-Feed");
     EXPECT_EQ(w().label10[0]->palette().color(w().label10[0]->backgroundRole()), QColor(0, 255, 0));
+    // A right press is no click: the caption stays.
+    QTest::mouseClick(w().label10[1], Qt::RightButton);
+    EXPECT_EQ(w().label10[0]->text(), "Auto-Feed");
 
     // Label_com hands "j" and ";" to the command keys, which show a changed plan.
     for (QLabel* l : w().Label_com) {

@@ -42,7 +42,10 @@ protected:
             return true;
         case QEvent::MouseButtonRelease:
             if (!Click && !Press) return false;
-            if (pressed_ && w->rect().contains(me->position().toPoint()) && Click) Click(me);
+            // A click is the left button's, as on any label; other buttons only press.
+            if (pressed_ && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint()) &&
+                Click)
+                Click(me);
             pressed_ = false;
             return true;
         case QEvent::MouseButtonDblClick:

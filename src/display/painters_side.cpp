@@ -116,6 +116,17 @@ void SideOnOutline(Station& st) {
     RoundOutline(st);
 }
 
+// The pear's and oval's two profiles on the round outline just built: the round one with its
+// entry lines, then the true-length one in the marquise style with its first entry line.
+void RoundAndLengthProfiles(Station& st, OverlayCanvas& c) {
+    DrawRoundProfile(st, c);
+    EntryLines(st, c, {{0, 4}, {6, 12}, {16, 18}, {20, 22}});
+    c.SetStyle(GeneralInt(st, GeneralSlot::MarqStyle));
+    LengthOutline(st);
+    DrawRoundProfile(st, c);
+    EntryLine(st, c, 0, 4);
+}
+
 void PearOvalProfiles(Station& st, OverlayCanvas& c) {
     {
         PlanBorrow borrow(st);
@@ -127,12 +138,7 @@ void PearOvalProfiles(Station& st, OverlayCanvas& c) {
     st.display.TiltWithoutTurn = 0;
     RoundOutline(st);
     if (st.stonemodel.Plans.Obj_Rot_y[st.stonemodel.PlanSlot] == 0) {
-        DrawRoundProfile(st, c);
-        EntryLines(st, c, {{0, 4}, {6, 12}, {16, 18}, {20, 22}});
-        c.SetStyle(GeneralInt(st, GeneralSlot::MarqStyle));
-        LengthOutline(st);
-        DrawRoundProfile(st, c);
-        EntryLine(st, c, 0, 4);
+        RoundAndLengthProfiles(st, c);
     } else {
         FancyOutline(st, c);
         DrawPearOvalProfile(st, c);
@@ -181,12 +187,7 @@ void FancyPearOvalProfiles(Station& st, OverlayCanvas& c) {
     c.SetStyle(0);
     st.display.TiltWithoutTurn = 0;
     RoundOutline(st);
-    DrawRoundProfile(st, c);
-    EntryLines(st, c, {{0, 4}, {6, 12}, {16, 18}, {20, 22}});
-    c.SetStyle(GeneralInt(st, GeneralSlot::MarqStyle));
-    LengthOutline(st);
-    DrawRoundProfile(st, c);
-    EntryLine(st, c, 0, 4);
+    RoundAndLengthProfiles(st, c);
     EntryLines(st, c, {{6, 12}, {16, 18}, {20, 22}});
 }
 

@@ -25,8 +25,8 @@ void WireRoomEvents(Station& st) {
         ShowEncoderAngle(st, angle, stoneAngle);
     };
     h.ReceiveBufferChanged = [&st] { ShowReceiveBuffer(st); };
-    h.FeedSizeShown = [&st] {
-        if (main1* w = st.windows.Find<main1>()) w->label10[1]->setText(FeedLabelText(st));
+    h.FeedSizeShown = [&st](const QString& text) {
+        if (main1* w = st.windows.Find<main1>()) w->label10[1]->setText(text);
     };
     h.PlanInputsChanged = [&st] { RefreshProportions(st); };
     h.RegisterValuesShown = [&st] {

@@ -380,8 +380,9 @@ void CutStep(Station& st) {
         r.RemainingRowsTime = 0;
     }
     // 8. The feed size shown.
-    if (s) SetText(s->tmic, num::GeneralText(num::RoundTo(FeedSize(st), 3)));
-    Tell(st.hooks.FeedSizeShown);
+    const QString feed = num::GeneralText(num::RoundTo(FeedSize(st), 3));
+    if (s) SetText(s->tmic, feed);
+    Tell(st.hooks.FeedSizeShown, feed);
 }
 
 void AutoStep(Station& st) { RunAutoStep(st); }

@@ -37,8 +37,9 @@ struct StationHooks {
     std::function<void(const QString& angleText, const QString& stoneAngleText)> EncoderFrameRead;
     // The controller link's receive buffer changed.
     std::function<void()> ReceiveBufferChanged;
-    // The side panel's feed size (tmic) was set by the running job: the main window shows it too.
-    std::function<void()> FeedSizeShown;
+    // A feed size (tmic) was set by the running job or the feed-step list: the main window's
+    // feed label shows the same text.
+    std::function<void(const QString& text)> FeedSizeShown;
     // The stone turned or moved, or the calibration was checked: the current plan is computed
     // and shown again.
     std::function<void()> PlanInputsChanged;

@@ -2,6 +2,8 @@
 // the main window's keys.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -171,4 +173,24 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     EXPECT_FALSE(sim.StrokeMotorOn());
     for (const auto& p : ts.Prompts().History)
         EXPECT_FALSE(p.Text.contains("controller")) << p.Text.toStdString();
+}
+
+TEST(BrutingRunE2e, TheFeedStepChosenFromTheMainWindowsFeedLabelShowsThere) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    main1& w = GetMain1(st);
+    Auto_Form5& b = GetAuto_Form5(st);
+    SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "16");
+    // A right press on the feed label opens the bruting panel's step list; a double click on
+    // "2" chooses two steps of 16 microns.
+    QTest::mouseClick(w.label10[1], Qt::RightButton);
+    ASSERT_TRUE(b.FeedSteps->isVisible());
+    QListWidgetItem* two = b.FeedSteps->findItems("2", Qt::MatchExactly).first();
+    b.FeedSteps->setCurrentItem(two);
+    emit b.FeedSteps->itemDoubleClicked(two);
+    EXPECT_FALSE(b.FeedSteps->isVisible());
+    EXPECT_EQ(b.tmic->text(), "32");
+    EXPECT_EQ(w.label10[1]->text(), "32");
+    UnloadMainWindow(st);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/program_folder.h"
+#include "test_paths.h"
 
 TestStation::TestStation(bool seed) {
     if (seed) SeedProgramFolder(Folder.path(), ShareFolder(), nullptr);

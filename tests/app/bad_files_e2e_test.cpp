@@ -20,6 +20,7 @@
 #include "test_support.h"
 #include "core/register/register_services.h"
 #include "app/app_services.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/program_folder.h"
+#include "test_paths.h"
 
 namespace {
 

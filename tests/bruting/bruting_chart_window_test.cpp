@@ -2,6 +2,7 @@
 // diameter chart by the AUTO box, the photo count, and the offscreen picture of the chart.
 #include <gtest/gtest.h>
 
+#include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,10 +133,13 @@ TEST_F(BrutingChart, OffscreenPictureMatchesItsBaseline) {
         side->FeedMotorVal_text->setText(QString::number(amount));
         RepaintBrutingChart(st, true);
     }
+    // The chart alone at a fixed size: the button below it takes its height from whichever face
+    // stands in for its font on the machine, which is no part of the chart.
+    chart->MGraph->setFixedSize(200, 480);
     chart->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
     EXPECT_EQ(chart->Rows().size(), std::size(fed));
-    EXPECT_TRUE(MatchesBaseline(chart->grab().toImage(), "bruting_chart_progress", 16, 40));
+    EXPECT_TRUE(MatchesBaseline(chart->MGraph->grab().toImage(), "bruting_chart_progress", 16, 40));
 }
 
 }  // namespace

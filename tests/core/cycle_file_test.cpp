@@ -8,6 +8,7 @@
 #include "core/register/register_services.h"
 #include "register_test_support.h"
 #include "test_support.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/core_services.h"
 #include "test_support.h"
 #include "core/register/register_services.h"
+#include "test_paths.h"
 
 // A register fixture's bytes. Its cycle file line names "@TEST_DATA@/cycle/default.CYS", which
 // stands for the test data folder, so that the register it makes names a cycle file that exists.

@@ -11,6 +11,7 @@
 #include "mapping3d/shape_generators.h"
 #include "mapping3d/shape_object.h"
 #include "test_support.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/sim/pty_controller_host.h"
 #include "test_support.h"
 #include "core/machine/machine_services.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "stonemodel/stonemodel_services.h"
 #include "side_panel_station.h"
 #include "values_fixture.h"
+#include "test_paths.h"
 
 using namespace values_test;
 

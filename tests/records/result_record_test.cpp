@@ -5,6 +5,7 @@
 #include "records/records_services.h"
 #include "record_fixture.h"
 #include "test_support.h"
+#include "test_paths.h"
 
 namespace {
 

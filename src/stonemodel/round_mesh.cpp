@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "stonemodel/plan_mesh_work.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -23,24 +24,13 @@ int U(int m) { return 90 + Wrap(m, 16); }   // crown-side girdle edge
 int S(int k) { return 106 + Wrap(k, 8); }   // star tips
 int T(int k) { return 114 + Wrap(k, 8); }   // table corners
 
-double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
-
-void SetVertex(PlanMeshWorkLists& w, int i, double x, double y, double z) {
-    w.X[i] = x;
-    w.Y[i] = y;
-    w.Z[i] = z;
-}
+using planmesh::SetQuad;
+using planmesh::SetVertex;
+using planmesh::TanDeg;
 
 // A point at radius r and bearing b (degrees).
 void SetBearing(PlanMeshWorkLists& w, int i, double r, double b, double y) {
     SetVertex(w, i, -r * std::cos(b * num::DegreeFactor), y, -r * std::sin(b * num::DegreeFactor));
-}
-
-void SetQuad(PlanMeshWorkLists& w, int i, int a, int b, int c, int d) {
-    w.A[i] = a;
-    w.B[i] = b;
-    w.C[i] = c;
-    w.D[i] = static_cast<int16_t>(d);
 }
 
 }  // namespace

@@ -71,8 +71,25 @@ void GradeCutAndSymmetry(Station& st);
 // ---- Auto-plan, plan data file and the shapes' mesh builders ----
 // Sizes and places the current plan inside the traced silhouette.
 void FitPlanToSilhouette(Station& st);
-// Reads the plan data file named in "diamread.txt" into plan 0.
+
+// ---- Plan parameter files ----
+// Alt+Y: reads the plan data file named in "diamread.txt" into plan 0 (shape, diameter and length
+// in millimetres, angles, crown height, girdle, star ratio, lower-girdle depth), then loads the
+// shape's tables, refreshes and applies the shape. A missing file or a record that is missing or
+// not a number changes nothing and tells the operator which file and record.
 void ReadPlanDataFile(Station& st);
+// The emerald step values of "emr.txt" (three header lines, then B1, P1, B3, P3, T1, C1, T3, C3).
+// Reading does nothing when the file is absent and changes nothing unless all eight values are
+// read (the operator is told); writing rewrites the file whole, creating it when absent. Both
+// are true when the values were read or written.
+bool ReadEmeraldParameters(Station& st);
+bool WriteEmeraldParameters(Station& st);
+// Readers of plan parameter texts that nothing calls: the shape file of the fitting window
+// (tags "S1", "S2", "S3", "S10", "S11", "S12", "S4", each followed by its values) and a five-line
+// parameter text. Each reads the whole file into the current plan or changes nothing; true when
+// the plan was changed.
+bool ReadShapeParameterFile(Station& st, const QString& path);
+bool ReadParameterText(Station& st, const QString& path);
 // ---- Plan meshes ----
 // The plan mesh store is entries 1..4000 of the viewer's vertex and face pools (mesh 1): every
 // build of any plan writes there. StoreVertices copies the work vertices 1..WorkVertexCount and
@@ -105,6 +122,14 @@ void EmeraldVertices(Station& st);
 void EmeraldFacets(Station& st);
 void RadiantVertices(Station& st);
 void RadiantFacets(Station& st);
+// Generator pairs that no shape type selects: a triangle of three-point rings, the plain
+// (rectangular) baguette whose depth follows from the pavilion angle, and the girdle band alone.
+void TriangleVertices(Station& st);
+void TriangleFacets(Station& st);
+void PlainBaguetteVertices(Station& st);
+void PlainBaguetteFacets(Station& st);
+void GirdleSlabVertices(Station& st);
+void GirdleSlabFacets(Station& st);
 void ModelAVertices(Station& st);
 void ModelAFacets(Station& st);
 void ModelBVertices(Station& st);

@@ -131,6 +131,8 @@ struct StoneModelState {
     double CurrentWeightAdjust = 130;
     double CurrentGirdleAllowance = 130;
     PlanMeshWorkLists PlanMeshWork;
+    // Why the last mesh build was refused, as the operator was told; empty once a build goes on.
+    QString PlanMeshNote;
     ChangeSnapshot Snapshot;
     double CombinedTilt = 0;
     int16_t RunGradingFlag = 0;  // measuring-run flag: 1 or 2 after an 8-view run
@@ -145,6 +147,9 @@ struct StoneModelState {
     int16_t Deduct = 0;
     double Kori = 0;
     EmeraldStepValues EmeraldParameters;
+    // Star ratio and lower-girdle depth (per cent) of the last plan data file; nothing reads them.
+    float ImportedStarRatio = 0;
+    float ImportedLowerGirdleDepth = 0;
 
     // Size, charni and girdle classes.
     int SizeClass = 0;

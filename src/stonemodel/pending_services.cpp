@@ -2,7 +2,6 @@
 #include "stonemodel/stonemodel_services.h"
 
 void FitPlanToSilhouette(Station&) {}
-void ReadPlanDataFile(Station&) {}
 void ModelAVertices(Station&) {}
 void ModelAFacets(Station&) {}
 void ModelBVertices(Station&) {}

@@ -1,6 +1,6 @@
-// Pictures of the overlay: the round brilliant's mesh as the 3D redraw draws it, and the guide
-// lines, compared with their PNG baselines. Tolerance: exact colours; at most 1 in 400 pixels may
-// differ (edge pixels of another rasteriser version).
+// Pictures of the overlay: the round brilliant's and the fancy shapes' meshes as the 3D redraw
+// draws them, and the guide lines, compared with their PNG baselines. Tolerance: exact colours;
+// at most 1 in 400 pixels may differ (edge pixels of another rasteriser version).
 #include <gtest/gtest.h>
 
 #include "definitions/definitions_services.h"
@@ -94,5 +94,49 @@ TEST(OverlayPictures, GuideLinesWhileEditing) {
         ClearOverlay(p.st);
         DrawGuideLines(p.st);
         EXPECT_TRUE(MatchesBaseline(p.Overlay(), QString("display/") + c.name, 0, Tolerated(p.Overlay())));
+    }
+}
+
+TEST(OverlayPictures, FancyPlansInWireframe) {
+    // Each shape's mesh seen from above (the length along the view's rows) and from the side, at
+    // the proportions its shape key sets; W 100 in the 320 x 240 view.
+    struct Case {
+        int16_t shape;
+        double pavilion;
+        float crown;
+        double crownHeight, girdle, ratio, taper, corner;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Shapes::Marquise, 41, 34.5, 14.4, 5, 2, 0, 0, "marquise"},
+        {Shapes::Pear, 41, 34.5, 14.4, 5, 1.5, 0, 0, "pear"},
+        {Shapes::Oval, 41, 34.5, 14.4, 5, 1.35, 0, 0, "oval"},
+        {Shapes::Heart, 41, 34.5, 14.4, 5, 1, 0, 0, "heart"},
+        {Shapes::Princess, 41, 18, 8, 2.5, 1, 58, 0, "princess"},
+        {Shapes::Baguette, 45.3, 40, 13, 2, 1.8, 70, 0, "baguette"},
+        {Shapes::Emerald, 49.5, 40, 14.3, 2, 1.5, 22.5, 0, "emerald"},
+        {Shapes::Radiant, 40, 31, 10.9, 2.5, 1.3, 55, 15, "radiant"},
+    };
+    for (const Case& c : cases) {
+        for (const int16_t viewFlag : {int16_t(0), int16_t(1)}) {
+            PictureStation ps;
+            auto& p = ps.st.stonemodel.Plans;
+            p.ShapeType[0] = c.shape;
+            p.Diameter[0] = 100;
+            p.BottomAngle[0] = c.pavilion;
+            p.TopAngle[0] = c.crown;
+            p.CrownHeight[0] = c.crownHeight;
+            p.Girdle[0] = c.girdle;
+            p.AspectRatio[0] = c.ratio;
+            p.TaperAngle[0] = c.taper;
+            p.Corner[0] = c.corner;
+            ps.st.stonemodel.EmeraldParameters = {40, 30, 50, 40, 35, 25, 45, 40};
+            ps.st.core.ViewFlag = viewFlag;
+            if (viewFlag == 0) p.Obj_Rot_z[0] = 0, p.Obj_Rot_x[0] = -90, p.Obj_Rot_y[0] = 90;
+            ps.st.display.DrawStyle = Wireframe;
+            RedrawPlanOutlines(ps.st);
+            const QString name = QString("display/%1-%2-style0").arg(c.name, viewFlag == 0 ? "top" : "side");
+            EXPECT_TRUE(MatchesBaseline(ps.Overlay(), name, 0, Tolerated(ps.Overlay())));
+        }
     }
 }

@@ -81,6 +81,10 @@ private:
         float y1, y2, x1, slope;
     };
     void ComputeAreaAndCentroid() const;
+    // The angle of a point round the mean centre, as Clean orders the ring by it.
+    float AngleRound(const clsEdgePoint& p) const;
+    // The angle a taken on by whole turns to run on from the previous one.
+    static float RunOn(float a, float previous);
 
     int32_t y_ = 0;
     std::vector<EdgePointRef> points_;

@@ -5,6 +5,7 @@
 
 #include "mapping3d/plane.h"
 #include "mapping3d/polygon.h"
+#include "mapping3d/silhouette_image.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ std::vector<std::pair<int, int>> PointsOf(const clsPlane& p) {
 // What the slice check reads of a traced silhouette.
 struct FakeSlice {
     float angle;
-    int left;
+    double left;
     float Angle() const { return angle; }
-    int LeftX(int) const { return left; }
+    std::optional<clsSlice::Sides> SidesAt(double) const { return clsSlice::Sides{left, left + 100}; }
 };
 
 }  // namespace

@@ -105,9 +105,18 @@ clsFitter::clsFitter(Station& st) : st_(st) {
 // ---- Preconditions and bounds ----
 
 void clsFitter::TakeRoughView() {
-    view_ = RoughView{};
-    if (!rough_) return;
+    if (!rough_) {
+        view_ = RoughView{};
+        return;
+    }
     const auto& planes = rough_->Planes();
+    // A plane is not changed once it is read: a view of the same planes stands, with the
+    // sections it has made.
+    const bool same = view_.Count == static_cast<int>(planes.size()) &&
+                      view_.PlaneHeight == rough_->PlaneHeight &&
+                      std::equal(planes.begin(), planes.end(), view_.Planes.begin());
+    if (same && !planes.empty()) return;
+    view_ = RoughView{};
     view_.Count = static_cast<int>(planes.size());
     if (planes.empty()) return;
     view_.MaxY = rough_->MaxY();
@@ -117,7 +126,8 @@ void clsFitter::TakeRoughView() {
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     bool any = false;
     for (const auto& p : planes) {
-        view_.Planes.push_back(p.get());
+        view_.Planes.push_back(p);
+        view_.Outlines.push_back(ConvexOutline::Of(*p));
         for (const auto& e : p->Points()) {
             const float x = e->X(), z = e->Y();
             if (!any) minX = maxX = x, minZ = maxZ = z, any = true;
@@ -129,6 +139,26 @@ void clsFitter::TakeRoughView() {
     const float dx = maxX - minX + 4, dz = maxZ - minZ + 4,
                 dy = static_cast<float>(view_.MaxY - view_.MinY) + 4;
     view_.Diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
+    view_.Sections.assign(static_cast<size_t>(std::max(0, view_.MaxY - view_.MinY + 1)), std::nullopt);
+}
+
+const ConvexOutline& clsFitter::RoughView::SectionAt(int c) {
+    auto& kept = Sections[static_cast<size_t>(MaxY - c)];
+    if (kept) return *kept;
+    // The last plane at or above c: planes stand PlaneHeight apart from the top, the last one
+    // (at the base) may stand closer.
+    int i = std::clamp((Y1 - c) / std::max(1, PlaneHeight), 0, Count - 1);
+    while (i > 0 && Planes[static_cast<size_t>(i)]->Y() < c) --i;
+    while (i + 1 < Count && Planes[static_cast<size_t>(i + 1)]->Y() >= c) ++i;
+    const int above = Planes[static_cast<size_t>(i)]->Y();
+    if (above == c || i + 1 >= Count) {
+        kept = Outlines[static_cast<size_t>(i)];
+    } else {
+        const int below = Planes[static_cast<size_t>(i + 1)]->Y();
+        kept = ConvexOutline::Blend(Outlines[static_cast<size_t>(i)], Outlines[static_cast<size_t>(i + 1)],
+                                    static_cast<double>(above - c) / (above - below));
+    }
+    return *kept;
 }
 
 // The largest extent of the test points along one axis of the shape: no pose puts a shape
@@ -171,15 +201,12 @@ void clsFitter::RunAlone(const std::function<void()>& run, bool roughOnly) {
 bool clsFitter::Criterion() {
     const clsPreDefObject& s = *shape_;
     if (std::abs(s.Enlargement()) * skeletonSpan_ > view_.Diagonal) return false;
-    const int n = view_.Count;
     for (const PointRef& p : s.SkeletonPoints()) {
         const clsPoint q = s.TransformPoint(*p, false);
         const int c = num::NearestInt(q.Y);
         if (c < view_.MinY || c > view_.MaxY) return false;
-        // The first section strictly below the point; below the last one, the last one.
-        const int k = std::min(std::abs(c - view_.Y1) / view_.PlaneHeight + 2, n);
-        if (!view_.Planes[static_cast<size_t>(k - 1)]->IsInside(num::NearestInt(q.X), num::NearestInt(q.z)))
-            return false;
+        // The rough's own section at the point's height, between the planes above and below it.
+        if (!view_.SectionAt(c).Contains(num::NearestInt(q.X), num::NearestInt(q.z))) return false;
     }
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The fitter: places and enlarges a polished shape inside the rough so that every test point of
-// the shape (its skeleton points) lies in the rough's horizontal sections, and writes each
-// better fit into the shape's plan.
+// the shape (its skeleton points) lies in the rough at its own height: in the section there, or
+// between two sections in the blend of the two (each taken as its convex outline, as every section
+// of a rough built from silhouettes is), and writes each better fit into the shape's plan.
 //
 // Searches: the fit criterion; the largest fitting enlargement at one pose (FindBestSize); a
 // hill-climb over shifts and rotations (CoarseJogSearch); three rounds of eleven tilts of it with
@@ -16,8 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "mapping3d/convex_outline.h"
 #include "mapping3d/geometry.h"
 
 class Station;
@@ -115,8 +118,15 @@ private:
     // The rough's values the criterion reads, taken once per run.
     struct RoughView {
         int MinY = 0, MaxY = 0, Y1 = 0, PlaneHeight = 1, Count = 0;
-        std::vector<const clsPlane*> Planes;
+        // Held, so that a later rough's planes are never taken for these.
+        std::vector<std::shared_ptr<clsPlane>> Planes;
+        std::vector<ConvexOutline> Outlines;  // of the planes, in their order
+        // The rough's section at each whole height from MaxY down, made on first need.
+        std::vector<std::optional<ConvexOutline>> Sections;
         float Diagonal = 0;  // of the rough's bounding box
+        // The section at height c (MinY <= c <= MaxY): a plane's own at its height, else the
+        // blend of the planes above and below.
+        const ConvexOutline& SectionAt(int c);
     };
 
     // Empty when a fit can run on the shape and rough as they are (on the rough alone when

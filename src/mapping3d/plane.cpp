@@ -6,6 +6,7 @@ namespace {
 constexpr float HalfPi = 1.5707964f;
 constexpr float ThreeHalfPi = 4.712389f;
 constexpr float TwoPi = 6.28318530717958f;
+constexpr float Pi = 3.14159265358979f;
 constexpr float ShortEdge = 6;
 }  // namespace
 
@@ -48,21 +49,31 @@ void clsPlane::Clean() {
             --k;
             continue;
         }
-        const clsEdgePoint& p = Point(k);
-        float a;
-        if (p.X() != meanX_) {
-            a = Global3D::PairAngle(meanX_ - p.X(), p.Y() - meanY_);
-            if (previous > HalfPi && a < 0) a += TwoPi;
-        } else {
-            a = p.Y() > meanY_ ? HalfPi : ThreeHalfPi;
-        }
-        if (k > 1 && previous > a) {
+        const float a = RunOn(AngleRound(Point(k)), previous);
+        // A point goes when it lies behind the previous one, and when it jumps more than a
+        // quarter turn ahead and the point after it lies behind it again.
+        bool back = k > 1 && previous > a;
+        if (!back && k > 1 && k < Count() && a - previous > HalfPi)
+            back = RunOn(AngleRound(Point(k + 1)), a) < a;
+        if (back) {
             points_.erase(points_.begin() + (k - 1));
             --k;
         } else {
             previous = a;
         }
     }
+}
+
+float clsPlane::AngleRound(const clsEdgePoint& p) const {
+    if (p.X() != meanX_) return Global3D::PairAngle(meanX_ - p.X(), p.Y() - meanY_);
+    return p.Y() > meanY_ ? HalfPi : ThreeHalfPi;
+}
+
+float clsPlane::RunOn(float a, float previous) {
+    // The angles run on round the ring from wherever it starts: an angle more than half a turn
+    // behind the previous one has come round once more.
+    while (a < previous - Pi) a += TwoPi;
+    return a;
 }
 
 bool clsPlane::IsInside(int x, int z) const {

@@ -56,7 +56,8 @@ public:
     // in angle round the mean centre of the points.
     void Clean();
     // Drops the points that stand outside the silhouette of the image nearest their direction.
-    // slices: image number -> slice, the slice giving its Angle() in degrees and LeftX(y).
+    // slices: image number -> slice, the slice giving its Angle() in degrees and the silhouette's
+    // sides at a height, SidesAt(y); a slice without a side at this height keeps the point.
     template <class Slices>
     void SliceCheckCleanup(const Slices& slices);
 
@@ -81,6 +82,10 @@ private:
         float y1, y2, x1, slope;
     };
     void ComputeAreaAndCentroid() const;
+    // The angle of a point round the mean centre, as Clean orders the ring by it.
+    float AngleRound(const clsEdgePoint& p) const;
+    // The angle a taken on by whole turns to run on from the previous one.
+    static float RunOn(float a, float previous);
 
     int32_t y_ = 0;
     std::vector<EdgePointRef> points_;
@@ -109,8 +114,9 @@ void clsPlane::SliceCheckCleanup(const Slices& slices) {
         if (it != slices.end()) {
             const auto& slice = it->second;
             const float r = std::sqrt(p.X() * p.X() + p.Y() * p.Y());
-            const float g = static_cast<float>(centreX_) - static_cast<float>(slice.LeftX(y_)) + 5;
-            if (r > g) {
+            const auto sides = slice.SidesAt(y_);
+            const float g = sides ? static_cast<float>(centreX_ - sides->Left + 5) : 0;
+            if (sides && r > g) {
                 const float h = Global3D::DegToRad(static_cast<int16_t>(num::NearestInt(slice.Angle() - d)));
                 if (r * std::cos(h) > g) {
                     points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(i));

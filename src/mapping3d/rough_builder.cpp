@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int ImageCount = 80;
+constexpr double Deg = M_PI / 180;
 
 class RoughBuild {
 public:
@@ -31,8 +32,13 @@ private:
     const RoughBuildSettings& set_;
     const RoughBuildHooks& hooks_;
     int width_ = 0, height_ = 0;
-    std::map<int, clsSlice> slices_;  // by image number
-    std::vector<int> keys_;           // image numbers in image order
+    std::map<int, clsSlice> slices_;                     // by image number
+    std::vector<std::optional<clsSlice::Sides>> sides_;  // of each image's slice at the plane being filled
+    struct Trig {
+        double s1, c1, s2, c2;
+    };
+    std::vector<Trig> trig_;  // of each crossing's two view angles
+    std::vector<int> keys_;   // image numbers in image order
     std::vector<SliceCrossing> crossings_;
     int greatestMaxY_ = -999;
     int tallest_ = 0;
@@ -72,42 +78,49 @@ void RoughBuild::FillPlaneFromSlices(clsPlane& plane) {
             if (!slice90_ || std::abs(s.Angle() - 90) < std::abs(slice90_->Angle() - 90)) slice90_ = &s;
             if (!s180 || std::abs(s.Angle() - 180) < std::abs(s180->Angle() - 180)) s180 = &s;
         }
-        axisColumn_ = static_cast<float>(s180->MinX() + slice0_->MaxX()) / 2;
+        // The axis halves the stone's widest span: from the left side of the leftmost stone pixel
+        // at 180 degrees to the right side of the rightmost one at 0 degrees.
+        axisColumn_ = static_cast<float>(s180->MinX() - 1 + slice0_->MaxX()) / 2;
         std::vector<float> angles;
         for (int key : keys_) angles.push_back(slices_.at(key).Angle());
         crossings_ = SliceCrossings(keys_, angles);
+        // The views' own angles: the odd views stand at a half degree, and taking them at a whole
+        // one turns their support lines about the axis, a pixel and more at the far end of a
+        // long stone.
+        for (const SliceCrossing& c : crossings_) {
+            const double t1 = c.Angle1 * Deg, t2 = c.Angle2 * Deg;
+            trig_.push_back({std::sin(t1), std::cos(t1), std::sin(t2), std::cos(t2)});
+        }
         const auto offset = static_cast<int16_t>(num::NearestInt(centreColumn_ - axisColumn_));
         for (auto& [key, s] : slices_) s.AxisOffset = offset;
         firstPlane_ = false;
     }
-    const float A = axisColumn_;
-    const double xLo = num::Nearest(slice0_->LeftX(Y) - A - 2),
-                 xHi = num::Nearest(slice0_->RightX(Y) - A + 2);
-    const double zLo = num::Nearest(A - slice90_->RightX(Y) - 2),
-                 zHi = num::Nearest(A - slice90_->LeftX(Y) + 2);
+    const double A = axisColumn_;
+    const auto at0 = slice0_->SidesAt(Y), at90 = slice90_->SidesAt(Y);
+    if (!at0 || !at90) return;
+    const double xLo = num::Nearest(at0->Left - A - 2), xHi = num::Nearest(at0->Right - A + 2);
+    const double zLo = num::Nearest(A - at90->Right - 2), zHi = num::Nearest(A - at90->Left + 2);
 
-    for (const SliceCrossing& c : crossings_) {
-        const clsSlice& S1 = slices_.at(c.Image1);
-        const clsSlice& S2 = slices_.at(c.Image2);
-        const float t1 = Global3D::DegToRad(c.Degrees1), t2 = Global3D::DegToRad(c.Degrees2);
-        const float s1 = std::sin(t1), c1 = std::cos(t1), s2 = std::sin(t2), c2 = std::cos(t2);
-        const float r1 = A - static_cast<float>(S1.LeftX(Y)), r2 = A - static_cast<float>(S2.LeftX(Y));
-        double E, P;
-        if (s1 == 0) {
-            E = r1;
-            P = r2 / s2 - r1 / std::tan(t2);
-        } else if (s2 == 0) {
-            E = r2;
-            P = (r1 - r2 * c1) / s1;
-        } else {
-            E = (r2 / s2 - r1 / s1) / (c2 / s2 - c1 / s1);
-            P = (r1 - E * c1) / s1;
-        }
+    // Each slice's sides at this height, read once for the two crossings it takes part in.
+    sides_.assign(static_cast<size_t>(ImageCount), std::nullopt);
+    for (const auto& [key, s] : slices_) sides_[static_cast<size_t>(key)] = s.SidesAt(Y);
+    for (size_t i = 0; i < crossings_.size(); ++i) {
+        const SliceCrossing& c = crossings_[i];
+        const auto& side1 = sides_[static_cast<size_t>(c.Image1)];
+        const auto& side2 = sides_[static_cast<size_t>(c.Image2)];
+        if (!side1 || !side2) continue;
+        const auto [s1, c1, s2, c2] = trig_[i];
+        // The distances of the left sides from the axis.
+        const double r1 = A - side1->Left, r2 = A - side2->Left;
+        // The crossing of the support lines E cos t + P sin t = r of the two views, solved as one
+        // system, so that no sine near 0 is divided by.
+        const double det = c1 * s2 - c2 * s1;
+        const double E = (r1 * s2 - r2 * s1) / det, P = (c1 * r2 - c2 * r1) / det;
         const double X = -E, z = P;
         if (X >= xLo && X <= xHi && z >= zLo && z <= zHi)
             plane.AddPoint(num::NearestInt(X), num::NearestInt(z));
     }
-    plane.SetCentre(A, static_cast<int16_t>(num::NearestInt(centreRow_)));
+    plane.SetCentre(static_cast<float>(A), static_cast<int16_t>(num::NearestInt(centreRow_)));
     plane.SliceCheckCleanup(slices_);
     plane.Clean();
 }
@@ -117,12 +130,14 @@ bool RoughBuild::BuildPlanes(RoughBuildResult& result) {
     auto rough = std::make_unique<clsObject>();
     rough->PlaneHeight = static_cast<int16_t>(h);
     const int baseY = num::NearestInt(height_ / 2.0 - set_.BaseRow);
-    const int maximum = 10 + (greatestMaxY_ - baseY) / h;
+    // A slice's corners stand at the lower side of their rows: the stone's top is one above.
+    const int top = greatestMaxY_ + 1;
+    const int maximum = 10 + (top - baseY) / h;
     Progress(progress_, maximum);
 
     // The first plane of three points or more, searched from the top down to the base height.
     PlaneRef lastGood;
-    for (int Y = greatestMaxY_ - h; Y >= baseY && !lastGood; Y -= h) {
+    for (int Y = top - h; Y >= baseY && !lastGood; Y -= h) {
         clsPlane p;
         p.SetY(Y);
         FillPlaneFromSlices(p);
@@ -134,8 +149,8 @@ bool RoughBuild::BuildPlanes(RoughBuildResult& result) {
         return false;
     }
 
-    int lastY = greatestMaxY_;
-    for (int Y = greatestMaxY_; Y >= baseY; Y -= h) {
+    int lastY = top;
+    for (int Y = top; Y >= baseY; Y -= h) {
         auto p = std::make_shared<clsPlane>();
         p->SetY(Y);
         FillPlaneFromSlices(*p);
@@ -154,8 +169,15 @@ bool RoughBuild::BuildPlanes(RoughBuildResult& result) {
         }
     }
     if (lastY > baseY) {
-        auto p = std::make_shared<clsPlane>(lastGood->Clone());
+        // The base section is read from the silhouettes' lowest row like every other; only when
+        // it holds fewer than three points does the last good one stand in for it.
+        auto p = std::make_shared<clsPlane>();
         p->SetY(baseY);
+        FillPlaneFromSlices(*p);
+        if (p->Count() < 3) {
+            p = std::make_shared<clsPlane>(lastGood->Clone());
+            p->SetY(baseY);
+        }
         rough->Planes().push_back(p);
         ++progress_;
     }
@@ -200,9 +222,9 @@ std::vector<SliceCrossing> SliceCrossings(const std::vector<int>& images, const 
         SliceCrossing c;
         c.Image1 = images[i];
         c.Image2 = images[j];
-        c.Degrees1 = static_cast<int16_t>(num::NearestInt(angles[i]));
-        c.Degrees2 = static_cast<int16_t>(num::NearestInt(angles[j]));
-        if (c.Degrees1 != c.Degrees2) result.push_back(c);
+        c.Angle1 = angles[i];
+        c.Angle2 = angles[j];
+        if (std::remainder(c.Angle2 - c.Angle1, 180.0f) != 0) result.push_back(c);
     }
     return result;
 }

@@ -41,14 +41,14 @@ struct RoughBuildResult {
 };
 
 // Two neighbouring views whose left silhouette edges are crossed as support lines: their image
-// numbers and the whole degrees (halves to even) their trigonometry uses.
+// numbers and their view angles in degrees.
 struct SliceCrossing {
     int Image1 = 0, Image2 = 0;
-    int16_t Degrees1 = 0, Degrees2 = 0;
+    float Angle1 = 0, Angle2 = 0;
 };
 // The crossings of the slices of `images` (image numbers in image order) at `angles` (degrees):
 // each slice with the next, and the last with the second one, since the first view comes round
-// again at 360 degrees. A pair of one whole-degree direction does not cross and is left out.
+// again at 360 degrees. A pair of one direction does not cross and is left out.
 std::vector<SliceCrossing> SliceCrossings(const std::vector<int>& images, const std::vector<float>& angles);
 
 // Builds the rough from images 0..79 (fewer when fewer are given).

@@ -18,9 +18,15 @@ constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
 
 float clsObject::PixelVolume() const {
     if (!pixelVolume_) {
-        float sum = 0;
-        for (const PlaneRef& p : planes_) sum += p->Area();
-        pixelVolume_ = sum * static_cast<float>(PlaneHeight);
+        // Each slab between two neighbouring sections counts its height times their mean area:
+        // n sections from the top to the base hold n - 1 slabs.
+        double sum = 0;
+        for (size_t i = 1; i < planes_.size(); ++i) {
+            const clsPlane& a = *planes_[i - 1];
+            const clsPlane& b = *planes_[i];
+            sum += static_cast<double>(a.Y() - b.Y()) * (static_cast<double>(a.Area()) + b.Area()) / 2;
+        }
+        pixelVolume_ = static_cast<float>(sum);
     }
     return *pixelVolume_;
 }

@@ -74,6 +74,37 @@ int16_t clsSlice::RightX(int y) const {
     return greatest > 0 ? static_cast<int16_t>(std::min(greatest, 32767)) : -1;
 }
 
+std::optional<clsSlice::Sides> clsSlice::SidesAt(double y) const {
+    // The first point is where the walk set out, on the base row below the centre, stone or not:
+    // the outline is the walk's corners after it.
+    if (points_.size() < 2) return std::nullopt;
+    double low = points_[1].Y(), high = low;
+    for (size_t i = 2; i < points_.size(); ++i) {
+        low = std::min<double>(low, points_[i].Y());
+        high = std::max<double>(high, points_[i].Y());
+    }
+    const double h = y - 0.5;
+    if (h < low - 0.5 || h > high + 0.5) return std::nullopt;
+    const double at = std::clamp(h, low, high);
+    double least = 1e9, greatest = -1e9;
+    for (size_t i = 2; i < points_.size(); ++i) {
+        const clsEdgePoint& p = points_[i - 1];
+        const clsEdgePoint& q = points_[i];
+        const double py = p.Y(), qy = q.Y();
+        if (at < std::min(py, qy) || at > std::max(py, qy)) continue;
+        if (py == qy) {
+            least = std::min<double>({least, p.X(), q.X()});
+            greatest = std::max<double>({greatest, p.X(), q.X()});
+            continue;
+        }
+        const double x = p.X() + (at - py) * (q.X() - p.X()) / (qy - py);
+        least = std::min(least, x);
+        greatest = std::max(greatest, x);
+    }
+    if (least > greatest) return std::nullopt;
+    return Sides{least - 1, greatest};
+}
+
 // ---- clsImage ----
 
 clsImage::clsImage(const QImage& image)
@@ -155,7 +186,9 @@ std::optional<clsImage::Step> clsImage::TraceEdgeStep(int start) {
 }
 
 std::optional<clsSlice> clsImage::CreateSlice(int* totalHeightPx) {
-    base_ = BasePosition <= 0 ? height_ : BasePosition;
+    // The walk reads the row above its position, so it may stand on the base row itself: it then
+    // reads the stone's lowest row, and everything below counts as background.
+    base_ = (BasePosition <= 0 ? height_ : BasePosition) + 1;
     activeLimit_ = LightBGLimit;
     clsSlice slice;
     auto height = [this](int row) { return static_cast<float>(num::Nearest(height_ / 2.0 - row)); };
@@ -180,6 +213,7 @@ std::optional<clsSlice> clsImage::CreateSlice(int* totalHeightPx) {
 
     const int tall = slice.MaxY() - slice.MinY();
     if (!(tall > 0.01 * height_)) return std::nullopt;
-    if (totalHeightPx && *totalHeightPx < tall) *totalHeightPx = tall;
+    // The corners stand at the lower side of their rows: the stone is one row taller than they span.
+    if (totalHeightPx && *totalHeightPx < tall + 1) *totalHeightPx = tall + 1;
     return slice;
 }

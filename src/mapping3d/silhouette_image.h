@@ -30,6 +30,18 @@ public:
     int16_t LeftX(int y) const;
     int16_t RightX(int y) const;
 
+    // The silhouette's left and right side at height y of the stone, in continuous columns (pixel
+    // c covering c .. c + 1). The walk stands on the lower right corner of the pixel it reads, so
+    // the corners run through the lower right corners of the outline's stone pixels: the right
+    // side is a corner's column, the left side one column less, and a row shows the stone at the
+    // middle of its height, half a pixel above its corners. Between the middles of two rows the
+    // sides run straight; the top and the bottom row hold over their whole height. None above
+    // the top row and below the bottom row.
+    struct Sides {
+        double Left = 0, Right = 0;
+    };
+    std::optional<Sides> SidesAt(double y) const;
+
 private:
     float angle_ = 0;
     std::vector<clsEdgePoint> points_;
@@ -47,7 +59,7 @@ public:
     int DarkBGLimit = 32;
 
     // The outline, or none when it is 1 % of the image height tall or less. totalHeightPx, when
-    // given, is raised to the slice's height.
+    // given, is raised to the stone's height in rows.
     std::optional<clsSlice> CreateSlice(int* totalHeightPx = nullptr);
 
 private:

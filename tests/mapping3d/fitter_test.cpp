@@ -104,58 +104,87 @@ struct FitStation {
 
 // ---- Criterion and best size ----
 
-TEST(Fitter, BestSizeOfTheOvalInTheSquareRoughIsTheLastOnTheHundredthsGridThatStaysInside) {
-    // The oval's half-length 36 must round to at most 99: the square holds -100..99.
+// The largest size on the hundredths grid at which every test point, rounded to whole pixels,
+// lies in the square frustum whose half-side at height c is halfSide(c), from Y -150 to 150.
+float LargestInFrustum(clsPreDefObject& shape, const std::function<double(int)>& halfSide) {
+    float best = 0;
+    for (int hundredths = 100; hundredths <= 600; ++hundredths) {
+        shape.SetEnlargement(static_cast<float>(hundredths) / 100);
+        bool in = true;
+        for (const auto& p : shape.SkeletonPoints()) {
+            const clsPoint q = shape.TransformPoint(*p, false);
+            const int c = static_cast<int>(std::nearbyint(q.Y));
+            in = in && c >= -150 && c <= 150 && std::abs(std::nearbyint(q.X)) <= halfSide(c) &&
+                 std::abs(std::nearbyint(q.z)) <= halfSide(c);
+        }
+        if (in) best = shape.Enlargement();
+    }
+    return best;
+}
+
+TEST(Fitter, BestSizeRisesByTenthsThenFallsByHundredthsToTheLargestThatFits) {
+    // In the square rough of half-side 100 the oval at pose 0 fits while its test points round
+    // to 100 or less; from 1 the search steps up by 0.1 to the first size that does not fit,
+    // down by 0.01 to the first that does, and tries 0.01 more once.
     FitStation f;
+    const float largest = LargestInFrustum(*f.shape, [](int) { return 100; });
+    ASSERT_GT(largest, 1.5f);
+    f.shape->SetEnlargement(1);
     std::vector<float> tried;
     f.shape->SizeChange = [&] { tried.push_back(f.shape->Enlargement()); };
     const float best = f.fitter.FindBestSize(false);
-    EXPECT_NEAR(best, 2.76, 1e-4);
-    EXPECT_NEAR(f.fitter.BestSize, 2.76, 1e-4);
-    // Up by 0.1 from 1 to 2.8, down by 0.01 to 2.76, 2.77 once more.
-    const std::vector<double> tail{2.6, 2.7, 2.8, 2.79, 2.78, 2.77, 2.76, 2.77};
-    ASSERT_GE(tried.size(), tail.size());
-    EXPECT_EQ(tried.size(), 18u + 5u);  // 1.1 .. 2.8, then the hundredths
-    for (size_t i = 0; i < tail.size(); ++i)
-        EXPECT_NEAR(tried[tried.size() - tail.size() + i], tail[i], 1e-4) << i;
-    f.shape->SetEnlargement(2.76f);
+    EXPECT_NEAR(best, largest, 1e-4);
+    EXPECT_NEAR(f.fitter.BestSize, largest, 1e-4);
+
+    std::vector<double> expected;
+    double e = 1;
+    while (e <= largest + 1e-4) expected.push_back(e += 0.1);
+    for (double d = e - 0.01; d > largest - 1e-4; d -= 0.01) expected.push_back(d);
+    expected.push_back(largest + 0.01);
+    ASSERT_EQ(tried.size(), expected.size());
+    for (size_t i = 0; i < tried.size(); ++i) EXPECT_NEAR(tried[i], expected[i], 1e-4) << i;
+
+    f.shape->SetEnlargement(largest);
     EXPECT_TRUE(f.fitter.TestFit());
-    f.shape->SetEnlargement(2.77f);
+    f.shape->SetEnlargement(largest + 0.01f);
     EXPECT_FALSE(f.fitter.TestFit());
 }
 
-TEST(Fitter, APointIsTestedAgainstTheFirstSectionBelowItAndBelowTheLastAgainstTheLast) {
-    // The oval's culet stands exactly at the top plane's height, its table in the last band.
+TEST(Fitter, APointIsTestedAgainstTheRoughAtItsOwnHeightBetweenTheSections) {
+    // Square sections 5 pixels apart whose half-side changes by one per section: between two
+    // sections the rough is the frustum that joins them, so the best size is set by the frustum
+    // at each test point's own height, whichever way it widens, and a point at a section's
+    // height is tested against that section.
+    struct Case {
+        const char* what;
+        int top, step;  // half-side of plane 1 (Y 150) and its change per plane downwards
+    } cases[] = {
+        {"widening downwards, as a pavilion", 40, 1},
+        {"widening upwards, as a crown", 100, -1},
+    };
+    for (const Case& c : cases) {
+        FitStation f;
+        std::vector<int> halfSides;
+        for (int i = 0; i < 61; ++i) halfSides.push_back(c.top + c.step * i);
+        f.fitter.SetRough(SquareRough(halfSides));
+        const float largest =
+            LargestInFrustum(*f.shape, [&](int y) { return c.top + c.step * (150 - y) / 5.0; });
+        f.shape->SetEnlargement(1);
+        f.fitter.BestSize = 0;
+        EXPECT_NEAR(f.fitter.FindBestSize(), largest, 1e-4) << c.what;
+    }
+    // The culet exactly at plane 1's height is tested against plane 1.
     FitStation f;
     f.shape->SetEnlargement(8.1f);
     const clsPoint culet = f.shape->TransformPoint(*f.shape->SkeletonPoints().front(), false);
     f.shape->SetShiftY(static_cast<int16_t>(150 - std::lround(culet.Y)));
-    float lowest = 1e9f;
-    for (const auto& pt : f.shape->SkeletonPoints())
-        lowest = std::min(lowest, f.shape->TransformPoint(*pt, false).Y);
-    ASSERT_LE(std::lround(lowest), -145) << "the table must lie in the last band";
-
-    struct Case {
-        const char* what;
-        int small;  // the plane made too small for the oval
-        bool fits;
-    } cases[] = {
-        {"plane 1 small: the culet is tested against plane 2", 1, true},
-        {"plane 2 small", 2, false},
-        {"the last plane small: the table is tested against it", 61, false},
-        {"no plane small", 0, true},
-    };
-    for (const Case& c : cases) {
-        auto rough = SquareRough(61, 400);
-        if (c.small) {
-            // A small square well off the axis.
-            auto small = SquareRough(1, 2, rough->Planes()[static_cast<size_t>(c.small - 1)]->Y());
-            for (auto& pt : small->Planes()[0]->Points()) pt->SetX(pt->X() + 300);
-            rough->Planes()[static_cast<size_t>(c.small - 1)] = small->Planes()[0];
-        }
-        f.fitter.SetRough(rough);
-        EXPECT_EQ(f.fitter.TestFit(), c.fits) << c.what;
-    }
+    auto rough = SquareRough(61, 400);
+    EXPECT_TRUE((f.fitter.SetRough(rough), f.fitter.TestFit()));
+    auto small = SquareRough(1, 2, 150);
+    for (auto& pt : small->Planes()[0]->Points()) pt->SetX(pt->X() + 300);
+    rough->Planes()[0] = small->Planes()[0];
+    f.fitter.SetRough(rough);
+    EXPECT_FALSE(f.fitter.TestFit());
 }
 
 TEST(Fitter, WithoutRoughOrShapeNothingIsTestedAndNothingStarts) {

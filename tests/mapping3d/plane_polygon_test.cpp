@@ -5,6 +5,7 @@
 
 #include "mapping3d/plane.h"
 #include "mapping3d/polygon.h"
+#include "mapping3d/silhouette_image.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ std::vector<std::pair<int, int>> PointsOf(const clsPlane& p) {
 // What the slice check reads of a traced silhouette.
 struct FakeSlice {
     float angle;
-    int left;
+    double left;
     float Angle() const { return angle; }
-    int LeftX(int) const { return left; }
+    std::optional<clsSlice::Sides> SidesAt(double) const { return clsSlice::Sides{left, left + 100}; }
 };
 
 }  // namespace
@@ -106,6 +107,36 @@ TEST(Plane, CleanDropsShortEdgesAndBackwardAngles) {
     EXPECT_EQ(PointsOf(back), (std::vector<std::pair<int, int>>{{20, -20}, {-20, -20}, {-20, 20}, {20, 20}}));
     EXPECT_FLOAT_EQ(back.MeanCentreX(), 4);  // the mean of all five, not recomputed
     EXPECT_FLOAT_EQ(back.MeanCentreY(), -2);
+}
+
+TEST(Plane, CleanFollowsTheRingRoundFromWhereverItStartsAndAcrossALongSection) {
+    // Outlines as the rough's build lists them: in the order of the views, which runs the angle
+    // round the mean centre (taken from the mirrored X, as Clean takes it) upwards. Every point
+    // is a true corner, so Clean keeps them all.
+    auto ring = [](std::initializer_list<double> angles) {
+        clsPlane p;
+        for (const double a : angles)
+            p.AddPoint(static_cast<int>(std::lround(-100 * std::cos(a))),
+                       static_cast<int>(std::lround(100 * std::sin(a))));
+        return p;
+    };
+    struct Case {
+        const char* what;
+        clsPlane plane;
+    } cases[] = {
+        // Three corners at one end, then three at the other: the step across is more than a
+        // quarter turn, from below a quarter turn to past a half one.
+        {"a long narrow section", ring({0.2, 0.7, 1.3, 0.2 + M_PI, 0.7 + M_PI, 1.3 + M_PI})},
+        // Eight corners round a circle from 2 radians on: the last two lie past a full turn.
+        {"a ring that starts at 2 radians",
+         ring({2.0, 2.0 + M_PI / 4, 2.0 + M_PI / 2, 2.0 + 3 * M_PI / 4, 2.0 + M_PI, 2.0 + 5 * M_PI / 4,
+               2.0 + 3 * M_PI / 2, 2.0 + 7 * M_PI / 4})},
+    };
+    for (Case& c : cases) {
+        const auto before = PointsOf(c.plane);
+        c.plane.Clean();
+        EXPECT_EQ(PointsOf(c.plane), before) << c.what;
+    }
 }
 
 TEST(Plane, SliceCheckDropsPointsOutsideTheNearestView) {

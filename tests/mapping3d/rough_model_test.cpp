@@ -118,16 +118,17 @@ TEST(RoughModel, ReadingRulesUnknownRecordsMergedPointsAndVolume) {
     // LF line ends, an unknown record, an offset in exponent form, two points 1 pixel apart.
     Write(path,
           "\"01\",\"x\"\n\"99\",\"x\"\n\"03\",5,0\n\"05\",-7.5E+0\n\"10\",10,4\n\"15\"\n"
-          "0,0,1,1,10,0,0,10,\n");
+          "0,0,1,1,10,0,0,10,\n\"10\",0,4\n\"15\"\n0,0,20,0,20,20,0,20,\n");
     clsObject o;
     o.calibration = 0.02f;
     ASSERT_TRUE(o.LoadFromFile(path)) << o.StatusText().toStdString();
     EXPECT_EQ(o.ObjectName, "x");
     EXPECT_FLOAT_EQ(o.Offset, -7.5f);
-    ASSERT_EQ(o.Planes().size(), 1u);
+    ASSERT_EQ(o.Planes().size(), 2u);
     EXPECT_EQ(o.Planes()[0]->Count(), 3);
-    // "03" held 0: the volume comes from the planes, area 50 x plane height 5.
-    EXPECT_FLOAT_EQ(o.PixelVolume(), 250);
+    // "03" held 0: the volume comes from the planes, the slab between them 10 high with their
+    // mean area, (50 + 400) / 2.
+    EXPECT_FLOAT_EQ(o.PixelVolume(), 2250);
     EXPECT_FLOAT_EQ(o.calibration, 0.02f);  // calibration and density are not in the file
 
     // A volume in the file is kept, not recomputed: 1 000 000 cubic pixels.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "known_solids.h"
 #include "mapping3d/silhouette_image.h"
 
 namespace {
@@ -26,14 +27,15 @@ TEST(Silhouette, RectangleOnTheBaseRow) {
     ASSERT_TRUE(slice);
     const auto& pts = slice->EdgePoints();
     ASSERT_GE(pts.size(), 4u);
-    // First point: the centre column, at the height of the row above the base.
+    // First point: the centre column on the base row, where the walk reads the lowest stone row.
     EXPECT_EQ(pts[0].XInt(), 320);
-    EXPECT_EQ(pts[0].YInt(), 240 - 399);
+    EXPECT_EQ(pts[0].YInt(), 240 - 400);
     // Every position reads the pixel one column left and one row up.
     EXPECT_EQ(slice->MinX() - slice->AxisOffset, 201);
     EXPECT_EQ(slice->MaxX() - slice->AxisOffset, 440);
     EXPECT_EQ(slice->MaxY(), 240 - 101);
-    EXPECT_EQ(total, slice->MaxY() - slice->MinY());
+    EXPECT_EQ(slice->MinY(), 240 - 400);
+    EXPECT_EQ(total, 300);  // rows 100..399
     // Clockwise on the screen: left along the base, up the left side, across the top.
     size_t leftTop = 0, rightTop = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -46,6 +48,56 @@ TEST(Silhouette, RectangleOnTheBaseRow) {
     EXPECT_EQ(slice->RightX(0), 440);
     EXPECT_EQ(slice->LeftX(200), -1);  // above the silhouette
     EXPECT_EQ(slice->RightX(200), -1);
+
+    // The stone's own sides: columns 200 and 440 bound pixels 200..439, from the base (height
+    // -160) to the top of row 100 (height 140), and nothing beyond.
+    for (const double y : {-160.0, -159.5, 0.0, 139.5, 140.0}) {
+        const auto sides = slice->SidesAt(y);
+        ASSERT_TRUE(sides) << y;
+        EXPECT_DOUBLE_EQ(sides->Left, 200) << y;
+        EXPECT_DOUBLE_EQ(sides->Right, 440) << y;
+    }
+    EXPECT_FALSE(slice->SidesAt(140.6));
+    EXPECT_FALSE(slice->SidesAt(-160.6));
+}
+
+TEST(Silhouette, TheSidesAreTheStonesOwnEdgesAtEveryHeight) {
+    // A cone standing on the base row, its sides slanting half a pixel per row: a side a column
+    // too far in, or read half a row too high, is off by more than the bound.
+    struct Case {
+        const char* what;
+        knownsolids::Edges edges;
+        double axis, offAxis;
+        double bound;  // pixels
+    } cases[] = {
+        {"binary, centred", knownsolids::Edges::Binary, 320, 0, 0.6},
+        {"binary, axis on a half pixel", knownsolids::Edges::Binary, 320.5, 0, 0.6},
+        {"binary, 4 px off the axis", knownsolids::Edges::Binary, 320, 4, 0.6},
+        // A grey pixel is stone from three quarters covered on (limit 64): a side may stand up to
+        // three quarters of a pixel inside the true edge.
+        {"grey, centred", knownsolids::Edges::Grey, 320, 0, 0.85},
+        {"grey, 4 px off the axis", knownsolids::Edges::Grey, 320.3, 4, 0.85},
+    };
+    for (const Case& c : cases) {
+        knownsolids::ImageFrame frame;
+        frame.AxisColumn = c.axis;
+        frame.EdgeKind = c.edges;
+        const knownsolids::Solid solid = knownsolids::Cone(120, 250, c.offAxis);
+        const QImage view = knownsolids::View(solid, frame, 0);
+        clsImage im(view);
+        im.BasePosition = frame.BaseRow;
+        const auto slice = im.CreateSlice();
+        ASSERT_TRUE(slice) << c.what;
+        double worst = 0;
+        for (double y = 0; y <= 245; y += 3.5) {
+            const auto truth = solid.Silhouette(0, y);
+            const auto sides = slice->SidesAt(knownsolids::BaseHeight(frame) + y);
+            ASSERT_TRUE(truth && sides) << c.what << " at " << y;
+            worst = std::max({worst, std::abs(sides->Left - (c.axis + truth->Lo)),
+                              std::abs(sides->Right - (c.axis + truth->Hi))});
+        }
+        EXPECT_LE(worst, c.bound) << c.what;
+    }
 }
 
 TEST(Silhouette, AnyByteAtTheLimitIsBackground) {
@@ -69,7 +121,7 @@ TEST(Silhouette, PrecisionTwoWalksOnItsGrid) {
     ASSERT_TRUE(slice);
     for (const auto& p : slice->EdgePoints()) {
         EXPECT_EQ((p.XInt() - 320) % 2, 0) << p.XInt();
-        EXPECT_EQ((240 - p.YInt() - 399) % 2, 0) << p.YInt();
+        EXPECT_EQ((240 - p.YInt() - 400) % 2, 0) << p.YInt();
     }
 }
 

@@ -1,0 +1,126 @@
+// The fitter on roughs built from the silhouettes of polished shapes of known size and turn: the
+// shape itself, at its true pose, must come back at its own size and turn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/core_services.h"
+#include "known_solids.h"
+#include "mapping3d/fit_plan.h"
+#include "mapping3d/fitter.h"
+#include "mapping3d/rough_builder.h"
+#include "mapping3d/rough_model.h"
+#include "mapping3d/shape_object.h"
+#include "stonemodel/stonemodel_services.h"
+#include "test_support.h"
+
+namespace {
+
+// A station whose current plan is the shape (crown 34, pavilion 41 degrees, girdle 3 %, crown
+// height 15 %), handed to a fitter.
+struct ShapeStation {
+    TestStation ts;
+    Station& st = *ts;
+    std::shared_ptr<clsPreDefObject> shape = std::make_shared<clsPreDefObject>(&st);
+    clsFitter fitter{st};
+
+    ShapeStation(int type, double ratio) {
+        InitTextTables(st);
+        SetPlanStartupDefaults(st, 768);
+        auto& p = st.stonemodel.Plans;
+        const int k = st.stonemodel.PlanSlot;
+        p.ShapeType[k] = static_cast<int16_t>(type);
+        p.AspectRatio[k] = ratio;
+        p.TopAngle[k] = 34;
+        p.BottomAngle[k] = 41;
+        p.Girdle[k] = 3;
+        p.CrownHeight[k] = 15;
+        p.TaperAngle[k] = 20;
+        p.Corner[k] = 10;
+        p.Diameter[k] = fitplan::DiameterOf(st, type, ratio, 1);
+        EXPECT_TRUE(ShapeFromPlan(st, *shape));
+        fitter.SetShape(shape);
+        fitter.PumpEvents = nullptr;
+    }
+
+    // Puts the shape at size e, turned by `turn` about the vertical, its table on the base line
+    // of the frame, and returns its corners as a solid standing on the base.
+    knownsolids::Solid Place(float e, int16_t turn, const knownsolids::ImageFrame& frame) {
+        clsPreDefObject& s = *shape;
+        s.SetRotationX(0);
+        s.SetRotationZ(0);
+        s.SetRotationY(turn);
+        s.SetShiftX(0);
+        s.SetShiftZ(0);
+        s.SetShiftY(0);
+        s.SetEnlargement(e);
+        std::vector<clsPoint> corners;
+        float lowest = 1e9f;
+        for (const clsPolygon& facet : s.Polygons())
+            for (const PointRef& p : facet.Points()) {
+                corners.push_back(s.TransformPoint(*p, false));
+                lowest = std::min(lowest, corners.back().Y);
+            }
+        const int base = knownsolids::BaseHeight(frame);
+        const auto shiftY = static_cast<int16_t>(std::ceil(base - lowest));
+        s.SetShiftY(shiftY);
+        for (clsPoint& c : corners) c.Y += static_cast<float>(shiftY - base);
+        return knownsolids::ConvexHull("shape", corners);
+    }
+};
+
+}  // namespace
+
+TEST(FitKnownShapes, TheShapeThatMadeTheRoughComesBackAtItsSizeAndTurn) {
+    struct Case {
+        const char* what;
+        int type;
+        double ratio;
+        float size;
+        int scale;     // 1: 640 x 480, 2: 1280 x 1024
+        double bound;  // share of the size the fit may come back short
+    } cases[] = {
+        {"oval 1.3", 4, 1.3, 3.0f, 1, 0.03},      {"marquise 2.0", 2, 2.0, 2.0f, 1, 0.03},
+        {"emerald 2.0", 8, 2.0, 2.0f, 1, 0.03},   {"oval 1.3", 4, 1.3, 6.0f, 2, 0.015},
+        {"marquise 2.0", 2, 2.0, 4.0f, 2, 0.015}, {"emerald 2.0", 8, 2.0, 4.0f, 2, 0.015},
+    };
+    constexpr int16_t Turn = 30;
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.what) + " at " + std::to_string(c.size).substr(0, 3) +
+                                 (c.scale == 1 ? ", 640 x 480" : ", 1280 x 1024");
+        ShapeStation f(c.type, c.ratio);
+        knownsolids::ImageFrame frame;
+        if (c.scale == 2)
+            frame.Width = 1280, frame.HeightPx = 1024, frame.BaseRow = 850, frame.AxisColumn = 640;
+        const knownsolids::Solid solid = f.Place(c.size, Turn, frame);
+        RoughBuildSettings settings;
+        settings.BaseRow = frame.BaseRow;
+        RoughBuildResult built = buildObjectFromImages(knownsolids::Views(solid, frame), settings);
+        ASSERT_TRUE(built.Rough) << what << ": " << built.Message.toStdString();
+        f.fitter.SetRough(std::shared_ptr<clsObject>(built.Rough.release()));
+        clsPreDefObject& s = *f.shape;
+
+        // At the true pose, from half the size: the largest size that stays in the rough. A
+        // fit inside keeps every test point within the rough's pixels, so it may come back a
+        // little short, never larger than the stone.
+        const int16_t shiftY = s.ShiftY();
+        s.SetEnlargement(c.size / 2);
+        f.fitter.BestSize = 0;
+        const float atPose = f.fitter.FindBestSize();
+        EXPECT_GE(atPose, c.size * (1 - c.bound)) << what;
+        EXPECT_LE(atPose, c.size * 1.005) << what;
+
+        // The jog from a turn 4 degrees off and a size 20 % short finds the turn and the size,
+        // and tilts nothing.
+        s.SetRotationY(Turn + 4);
+        s.SetEnlargement(c.size * 0.8f);
+        s.SetShiftY(shiftY);
+        f.fitter.JogToFitLayer();
+        EXPECT_GE(s.Enlargement(), c.size * (1 - c.bound)) << what;
+        EXPECT_LE(s.Enlargement(), c.size * 1.005) << what;
+        EXPECT_NEAR(s.RotationY(), Turn, 2) << what;
+        EXPECT_NEAR(s.RotationX(), 0, 1) << what;
+        EXPECT_NEAR(s.RotationZ(), 0, 1) << what;
+    }
+}

@@ -59,13 +59,6 @@ const Counts CountTable[] = {
     {10, 121, 47, 56, 61, 47, 8, false},     {12, 123, 32, 40, 40, 32, 4, true},
 };
 
-// The culet-to-table height of the fancy family, from the shape's own symbols.
-double FancyHeight(const clsPreDefObject& s, bool roundedPavilion) {
-    const double L = s.MaxRadius(), beta = s.BottomAngle();
-    const double b = roundedPavilion ? std::nearbyint(beta) : beta;
-    return 0.01 * s.GirdleThickness() * L + 0.5 * L * std::tan(b * M_PI / 180) + 0.01 * s.CrownDepth() * L;
-}
-
 void ExpectSound(const clsPreDefObject& s, const Counts& c, const std::string& what) {
     EXPECT_EQ(s.Polygons().size(), static_cast<size_t>(c.Polygons)) << what;
     EXPECT_EQ(s.SkeletonPoints().size(), static_cast<size_t>(c.Skeleton)) << what;
@@ -141,16 +134,23 @@ TEST(ShapeGenerators, CountsWithTheShapeKeysAndInRangeProportions) {
 }
 
 TEST(ShapeGenerators, FancyHeightIsGirdlePlusCuletDepthPlusTable) {
-    for (const Counts& c : CountTable) {
-        if (c.Type != 2 && c.Type != 3 && c.Type != 5) continue;
+    // Ratio 1.3: L = 65. Girdle 3 % and crown 15 % of L are 1.95 + 9.75 = 11.7; the culet lies
+    // 0.5 L tan(pavilion) below the girdle. The marquise takes 41.5 degrees as it is
+    // (tan 41.5 = 0.8847253: 28.753571), the pear and heart round it to 42 (tan 42 = 0.9004040:
+    // 29.263131).
+    struct Case {
+        int type;
+        double height;
+    } cases[] = {{2, 11.7 + 28.753571}, {3, 11.7 + 29.263131}, {5, 11.7 + 29.263131}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
         clsPreDefObject s;
-        SetProportions(s, c.Type, 1.3f, 34, 41.5f);
+        SetProportions(s, c.type, 1.3f, 34, 41.5f);
         ASSERT_TRUE(s.CreateShape());
-        // The marquise takes the pavilion angle unrounded; the pear and heart round 41.5 to 42.
-        const double h = FancyHeight(s, c.Type != 2);
-        EXPECT_NEAR(s.Height(), h, 1e-4 * h) << c.Type;
-        // The culet lies that far below the table.
-        EXPECT_NEAR(s.Stores().Y[1] + 0.01 * s.CrownDepth() * s.MaxRadius(), h, 1e-4 * h) << c.Type;
+        ASSERT_EQ(s.MaxRadius(), 65);
+        EXPECT_NEAR(s.Height(), c.height, 1e-4);
+        // The culet lies that far below the table: 9.75 below the girdle's plane.
+        EXPECT_NEAR(s.Stores().Y[1] + 9.75, c.height, 1e-4);
     }
 }
 

@@ -215,36 +215,37 @@ TEST_F(Tilt, WidthNotAboveOnePerCentKeepsThePlan) {
 }
 
 TEST_F(Tilt, RotationsDiameterAndPosition) {
-    const double deg = 1 / fixtures::Deg;
+    // Extreme points at x 290 and 530: width 240, middle c = 410, d = 384 - 410 = -26.
+    // Rows 470 and 326 lie 144 = 0.6 x 240 apart: the 3-4-5 triangle, sine 3/5 and cosine 4/5,
+    // an angle of 36.869897645844 degrees, and a diameter of 240 / 0.8 = 300.
+    // Position y is the middle row (398) less the girdle, 3 % of the new diameter.
+    // A view at 90 degrees sees the tilt about the x axis with the opposite sign and the offset
+    // from the centre along z; extremes on one row are no tilt and keep the width.
+    const double a = 36.869897645844;
     struct Case {
         const char* name;
         int leftRow, rightRow;
         double viewAngle;
-        double tilt;  // radians
+        double diameter, rotZ, rotX, x, z, y;
     } cases[] = {
-        {"level", 400, 400, 0, 0},
-        {"tilted", 420, 398, 0, std::asin(0.1)},
-        {"tilted, view turned 90", 420, 398, 90, std::asin(0.1)},
-        {"tilted the other way", 398, 420, 0, -std::asin(0.1)},
+        {"level", 398, 398, 0, 240, 0, 0, 410, 250, 398 - 7.2},
+        {"right side higher", 470, 326, 0, 300, a, 0, 410, 250, 398 - 9},
+        {"left side higher", 326, 470, 0, 300, -a, 0, 410, 250, 398 - 9},
+        {"right side higher, view turned 90", 470, 326, 90, 300, 0, -a, 384, 250 - 26, 398 - 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        Extremes(c.leftRow, 290, c.rightRow, 510);  // width 220
+        Extremes(c.leftRow, 290, c.rightRow, 530);
         st.core.ViewAngle = c.viewAngle;
         AnalyzeTiltedProfile(st);
-        const double d = 220 / std::cos(c.tilt);
-        const double va = c.viewAngle * fixtures::Deg;
-        EXPECT_NEAR(Plans().Diameter[0], d, 1e-9);
-        EXPECT_NEAR(Plans().Obj_Rot_z[0], c.tilt * std::cos(-va) * deg, 1e-9);
-        EXPECT_NEAR(Plans().Obj_Rot_x[0], c.tilt * std::sin(-va) * deg, 1e-9);
-        // Re-centred on the middle of the extreme points (400), the y on their middle row less
-        // the girdle.
-        EXPECT_NEAR(Plans().Obj_Pos_x[0], 384 - std::cos(va) * (384 - 400), 1e-9);
-        EXPECT_NEAR(Plans().Obj_Pos_z[0], std::sin(va) * (384 - 400) + 250, 1e-9);
-        EXPECT_NEAR(Plans().Obj_Pos_y[0], (c.leftRow + c.rightRow) / 2.0 - 3 * d * 0.01, 1e-9);
+        EXPECT_NEAR(Plans().Diameter[0], c.diameter, 1e-9);
+        EXPECT_NEAR(Plans().Obj_Rot_z[0], c.rotZ, 1e-9);
+        EXPECT_NEAR(Plans().Obj_Rot_x[0], c.rotX, 1e-9);
+        EXPECT_NEAR(Plans().Obj_Pos_x[0], c.x, 1e-9);
+        EXPECT_NEAR(Plans().Obj_Pos_z[0], c.z, 1e-9);
+        EXPECT_NEAR(Plans().Obj_Pos_y[0], c.y, 1e-9);
     }
-    EXPECT_NEAR(Plans().Obj_Rot_z[0], -std::asin(0.1) * deg, 1e-9);
 }
 
 TEST_F(Tilt, SineOfOneOrMore) {

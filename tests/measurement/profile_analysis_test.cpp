@@ -90,6 +90,8 @@ TEST_F(Analysis, EdgeFitWithoutAPairReportsAndKeepsItsLastResult) {
 // ---- Landmarks and half-measurements ----
 
 TEST_F(Analysis, ExactProfileGivesItsProportions) {
+    // Crown 15 % at 34 degrees leaves a table of 100 - 2 x 15 / tan 34 = 100 - 30 / 0.6745085
+    // = 55.52 %; the total is 15 + 3 + 50 tan 41 = 18 + 43.46 = 61.46 %.
     ASSERT_TRUE(Analyze());
     EXPECT_TRUE(Asked().empty());
     for (int h : {0, 1}) {
@@ -99,8 +101,8 @@ TEST_F(Analysis, ExactProfileGivesItsProportions) {
         EXPECT_EQ(First().CrownAngle[h], 34);
         EXPECT_EQ(First().CrownHeight[h], 15);
         EXPECT_EQ(First().Girdle[h], 3);
-        EXPECT_EQ(First().Table[h], num::RoundTo(stone.TablePercent(), 2));
-        EXPECT_NEAR(First().TotalHeight[h], stone.TotalPercent(), 0.5);
+        EXPECT_EQ(First().Table[h], 55.52);
+        EXPECT_NEAR(First().TotalHeight[h], 61.46, 0.5);
         EXPECT_EQ(First().Spare[h], 0);
         EXPECT_TRUE(First().Measured[h]);
     }
@@ -112,7 +114,7 @@ TEST_F(Analysis, ExactProfileGivesItsProportions) {
     EXPECT_EQ(P()[30], 255);
     EXPECT_EQ(P()[25], 440);  // X-line less the crown height
     EXPECT_EQ(P()[23], 428);  // and less the girdle
-    EXPECT_NEAR(P()[34] - P()[33], stone.TablePercent() * 4, 1.0);
+    EXPECT_NEAR(P()[34] - P()[33], 55.52 * 4, 1.0);
 }
 
 TEST_F(Analysis, HeightCorrectionAndPolishAdjustments) {
@@ -120,10 +122,13 @@ TEST_F(Analysis, HeightCorrectionAndPolishAdjustments) {
         const char* name;
         int hc;
         int pav, crn, cHgt, grd, tHgt;
-        double pa, ca, ch, g, tableCorr;
+        double pa, ca, ch, g, table;
     } cases[] = {
-        {"height correction 10", 10, 0, 0, 0, 0, 0, 40.28, 34.26, 15.15, 3.03, 0},
-        {"adjustments", 0, 25, -50, 10, 20, 100, 40.25, 33.5, 15.1, 3.2, 0},
+        // Heights 1 % taller: the crown's height and its tangent grow alike, the table stays
+        // 100 - 30.3 / (1.01 tan 34) = 55.52.
+        {"height correction 10", 10, 0, 0, 0, 0, 0, 40.28, 34.26, 15.15, 3.03, 55.52},
+        // 100 - 2 x 15.1 / tan 33.5 = 100 - 30.2 / 0.6618856 = 54.37.
+        {"adjustments", 0, 25, -50, 10, 20, 100, 40.25, 33.5, 15.1, 3.2, 54.37},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,9 +151,7 @@ TEST_F(Analysis, HeightCorrectionAndPolishAdjustments) {
             EXPECT_EQ(First().Girdle[h], c.g);
             EXPECT_DOUBLE_EQ(First().TotalHeight[h], measuredTotal * k + c.tHgt / 100.0);
             // The table follows the corrected crown.
-            const double ca = std::atan(k * std::tan(34 * fixtures::Deg)) / fixtures::Deg + c.crn / 100.0;
-            const double ch = 15 * k + c.cHgt / 100.0;
-            EXPECT_EQ(First().Table[h], num::RoundTo(100 - 2 * ch / std::tan(ca * fixtures::Deg), 2));
+            EXPECT_EQ(First().Table[h], c.table);
         }
     }
 }
@@ -374,8 +377,8 @@ TEST_F(Analysis, SecondSetAndTheClosingView) {
     ASSERT_TRUE(Analyze());
     EXPECT_EQ(Second().Diameter[16], 400);
     EXPECT_EQ(Second().Diameter[17], 400);
-    EXPECT_EQ(Second().PavilionAngle[17],
-              num::RoundTo(std::atan(1.01 * std::tan(41 * fixtures::Deg)) / fixtures::Deg, 2));
+    // atan(1.01 x tan 41) = atan(1.01 x 0.8692867) = atan(0.8779796) = 41.28 degrees.
+    EXPECT_EQ(Second().PavilionAngle[17], 41.28);
     EXPECT_TRUE(Second().Measured[16]);
     // The first set is left alone.
     EXPECT_EQ(First().PavilionAngle, first.PavilionAngle);

@@ -64,10 +64,22 @@ TEST(ResultRecord, GoldenStonePacksToItsBytes) {
         QFile out(golden);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(WithoutTime(r.Bytes()));
+        // A golden written from the code proves nothing by itself: look at it, then run again.
+        ADD_FAILURE() << "golden_stone.dpf written anew; check it and run without STATION_WRITE_GOLDEN";
     }
     QFile in(golden);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray expected = in.readAll();
+    // The golden's fixed fields, by hand: field n is bytes 8n .. 8n + 7. Kapan "k7a" upper case
+    // at 0, lot " l12" without its blank at 8, serial at 16, record number 0 + 1 at 736, and
+    // six blanks, CR, LF at 800 and 2000 that end the record's two lines.
+    ASSERT_EQ(expected.size(), 2008);
+    EXPECT_EQ(expected.mid(0, 8), QByteArray("K7A     "));
+    EXPECT_EQ(expected.mid(8, 8), QByteArray("L12     "));
+    EXPECT_EQ(expected.mid(16, 8), QByteArray("5       "));
+    EXPECT_EQ(expected.mid(736, 8), QByteArray("1       "));
+    EXPECT_EQ(expected.mid(800, 8), QByteArray("      \r\n"));
+    EXPECT_EQ(expected.mid(2000, 8), QByteArray("      \r\n"));
     const QByteArray actual = WithoutTime(r.Bytes());
     ASSERT_EQ(actual.size(), expected.size());
     for (int i = 0; i < 251; ++i) EXPECT_EQ(actual.mid(i * 8, 8), expected.mid(i * 8, 8)) << "field " << i;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/numeric.h"
@@ -42,8 +43,8 @@ TEST(PlanWeight, BrilliantExampleGivesItsFigures) {
     EXPECT_FLOAT_EQ(sm.Plans.Table[2], sm.TablePercent);
 }
 
-// Expected raw weights from an independent evaluation of each shape's formula: diameter 5 mm,
-// emerald step values B3 45 and T3 35. Ratios sit on both sides of the thresholds.
+// Expected raw weights of each shape's formula: diameter 5 mm, emerald step values B3 45 and T3 35.
+// Ratios sit on both sides of the thresholds; the rows at the thresholds are worked by hand below.
 TEST(PlanWeight, EveryShapeFormulaWithItsRatioThresholds) {
     struct Case {
         int shape;
@@ -99,6 +100,35 @@ TEST(PlanWeight, EveryShapeFormulaWithItsRatioThresholds) {
         EXPECT_NEAR(f.RawWeight, c.raw, c.raw * 1e-9);
         EXPECT_NEAR(f.TablePercent, c.table, 1e-3);
         EXPECT_DOUBLE_EQ(f.Weight, num::ReadNumber(num::Format(c.raw, u"0.000")));
+    }
+
+    // The table's rows at the ratio thresholds, worked by hand: Dm 5 mm, tan 41 = 0.8692867,
+    // tan 42 = 0.9004040; a crown factor is 1 + (CA - a) x b.
+    // Brilliant: T = 5 x 0.573022 = 2.865112, P = 2.5 x tan 41 = 2.173217, C = 0.72,
+    //   g = 5 x (3.5 - 1.3) / 100 = 0.11: W = 0.004843 x (25 x (0.72 + 2.173217 + 0.33)
+    //   + 0.72 x 2.865112^2 + 0.72 x 2.865112 x 5) = 0.004843 x 96.80521 = 0.468828.
+    // Marquise: H = 5 x (0.81 x 14 + 2.4 x (3.5 - 3)) / 100 + 2.6 x tan 41 = 0.627 + 2.260146
+    //   = 2.887146, crown factor (34.5, 0.007) at 34 = 0.9965; r 2.05 counts as 1.999 with k
+    //   0.0058 and the factor 1 + 0.14 x 0.05 = 1.007; r 2.1 takes k 0.0056 as it is.
+    // Pear: H = 5 x (0.81 x 13 + 2.4 x (3 - 1.6)) / 100 + 2.6 x tan 42 = 0.6945 + 2.341051
+    //   = 3.035551, crown factor at 35 = 1.0035; r 1.5 counts as 1.499 with k 0.0059 and the
+    //   factor 1.0; r 1.6 takes k 0.0057.
+    struct Worked {
+        int shape;
+        double ratio, raw;
+    } worked[] = {
+        {1, 1.00, 0.468828},
+        {2, 2.05, 0.0058 * 1.999 * 25 * 2.887146 * 0.9965 * 1.007},
+        {2, 2.10, 0.0056 * 2.1 * 25 * 2.887146 * 0.9965},
+        {3, 1.50, 0.0059 * 1.499 * 25 * 3.035551 * 1.0035},
+        {3, 1.60, 0.0057 * 1.6 * 25 * 3.035551 * 1.0035},
+    };
+    for (const Worked& w : worked) {
+        const auto row = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) {
+            return c.shape == w.shape && c.ratio == w.ratio;
+        });
+        ASSERT_NE(row, std::end(cases)) << w.shape << " " << w.ratio;
+        EXPECT_NEAR(row->raw, w.raw, 2e-6) << "shape " << w.shape << " ratio " << w.ratio;
     }
 }
 

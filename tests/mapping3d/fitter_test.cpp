@@ -122,32 +122,54 @@ float LargestInFrustum(clsPreDefObject& shape, const std::function<double(int)>&
     return best;
 }
 
-TEST(Fitter, BestSizeRisesByTenthsThenFallsByHundredthsToTheLargestThatFits) {
+TEST(Fitter, BestSizeIsTheLargestOnTheHundredthsGridThatFits) {
     // In the square rough of half-side 100 the oval at pose 0 fits while its test points round
-    // to 100 or less; from 1 the search steps up by 0.1 to the first size that does not fit,
-    // down by 0.01 to the first that does, and tries 0.01 more once.
-    FitStation f;
-    const float largest = LargestInFrustum(*f.shape, [](int) { return 100; });
-    ASSERT_GT(largest, 1.5f);
-    f.shape->SetEnlargement(1);
-    std::vector<float> tried;
-    f.shape->SizeChange = [&] { tried.push_back(f.shape->Enlargement()); };
-    const float best = f.fitter.FindBestSize(false);
-    EXPECT_NEAR(best, largest, 1e-4);
-    EXPECT_NEAR(f.fitter.BestSize, largest, 1e-4);
+    // to 100 or less, whether the search starts at a size that fits or at one that does not.
+    for (const float start : {1.0f, 4.0f}) {
+        SCOPED_TRACE(start);
+        FitStation f;
+        const float largest = LargestInFrustum(*f.shape, [](int) { return 100; });
+        ASSERT_GT(largest, 1.5f);
+        ASSERT_LT(largest, 3.9f);
+        f.shape->SetEnlargement(start);
+        EXPECT_NEAR(f.fitter.FindBestSize(false), largest, 1e-4);
+        EXPECT_NEAR(f.fitter.BestSize, largest, 1e-4);
 
-    std::vector<double> expected;
-    double e = 1;
-    while (e <= largest + 1e-4) expected.push_back(e += 0.1);
-    for (double d = e - 0.01; d > largest - 1e-4; d -= 0.01) expected.push_back(d);
-    expected.push_back(largest + 0.01);
-    ASSERT_EQ(tried.size(), expected.size());
-    for (size_t i = 0; i < tried.size(); ++i) EXPECT_NEAR(tried[i], expected[i], 1e-4) << i;
+        f.shape->SetEnlargement(largest);
+        EXPECT_TRUE(f.fitter.TestFit());
+        f.shape->SetEnlargement(largest + 0.01f);
+        EXPECT_FALSE(f.fitter.TestFit());
+    }
+}
 
-    f.shape->SetEnlargement(largest);
-    EXPECT_TRUE(f.fitter.TestFit());
-    f.shape->SetEnlargement(largest + 0.01f);
-    EXPECT_FALSE(f.fitter.TestFit());
+TEST(Fitter, BestSizeSearchTakesItsFixedStepsByTenthsThenByHundredths) {
+    // The search's own steps are part of its rule, not only its result. From a size that fits
+    // it steps up by 0.1 to the first size that does not fit, down by 0.01 to the first that
+    // does, and tries 0.01 more once. From one that does not fit it steps down by 0.1 until a
+    // size E fits, tries E + 0.1 once more, then steps down from E + 0.09 by 0.01 until a size
+    // fits again and tries 0.01 above it.
+    for (const double start : {1.0, 4.0}) {
+        SCOPED_TRACE(start);
+        FitStation f;
+        const double largest = LargestInFrustum(*f.shape, [](int) { return 100; });
+        f.shape->SetEnlargement(static_cast<float>(start));
+        std::vector<float> tried;
+        f.shape->SizeChange = [&] { tried.push_back(f.shape->Enlargement()); };
+        f.fitter.FindBestSize(false);
+
+        std::vector<double> expected;
+        double e = start;
+        if (start < largest) {
+            while (e <= largest + 1e-4) expected.push_back(e += 0.1);
+        } else {
+            while (e > largest + 1e-4) expected.push_back(e -= 0.1);
+            expected.push_back(e += 0.1);
+        }
+        for (double d = e - 0.01; d > largest - 1e-4; d -= 0.01) expected.push_back(d);
+        expected.push_back(largest + 0.01);
+        ASSERT_EQ(tried.size(), expected.size());
+        for (size_t i = 0; i < tried.size(); ++i) EXPECT_NEAR(tried[i], expected[i], 1e-4) << i;
+    }
 }
 
 TEST(Fitter, APointIsTestedAgainstTheRoughAtItsOwnHeightBetweenTheSections) {

@@ -187,8 +187,11 @@ TEST(BrutingRunE2e, TheFeedStepChosenFromTheMainWindowsFeedLabelShowsThere) {
     QTest::mouseClick(w.label10[1], Qt::RightButton);
     ASSERT_TRUE(b.FeedSteps->isVisible());
     QListWidgetItem* two = b.FeedSteps->findItems("2", Qt::MatchExactly).first();
-    b.FeedSteps->setCurrentItem(two);
-    emit b.FeedSteps->itemDoubleClicked(two);
+    // A double click: the first press and release, then the second press, which arrives as the
+    // double click.
+    const QPoint at = b.FeedSteps->visualItemRect(two).center();
+    QTest::mouseClick(b.FeedSteps->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(b.FeedSteps->viewport(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(b.FeedSteps->isVisible());
     EXPECT_EQ(b.tmic->text(), "32");
     EXPECT_EQ(w.label10[1]->text(), "32");

@@ -580,6 +580,7 @@ void ExitStation(Station& st) {
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     st.core.OutputPortByte = 240;
+    SetLaserBit(st, false);
     WritePortByte(st);
     SaveRegister(st);
     // The main window's unload ends the program.

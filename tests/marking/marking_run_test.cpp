@@ -142,3 +142,63 @@ TEST(MarkingRun, ALongLineIsCountedInChunksThatFitTheRegister) {
     EXPECT_EQ(ms.st.marking.StepCountRegister, 40000 - 32767);
     EXPECT_EQ(ms.st.core.StepCounter[1], 0);
 }
+
+TEST(MarkingTable, ParkingTurnsTheShortWayToAngle0) {
+    MarkingStation ms;
+    ms.Homed(350);
+    ParkMotor(ms.st);
+    EXPECT_EQ(StepText(ms.Steps()), QString("1+ ").repeated(20).trimmed());  // +10 degrees
+    EXPECT_EQ(ms.st.marking.Position.MarkAngle, 0);
+    EXPECT_EQ(ms.st.marking.StatusText, "Motor Parked");
+}
+
+TEST(MarkingTable, TheFocusMovesOntoTheTargetLeftOfTheCentre) {
+    // The side view's centre (384, 288) is the rotation axis; 100 pixels a millimetre. A click
+    // 100 pixels above and left of it: height and focus 1000 microns, 400 and 200 steps.
+    struct Case {
+        const char* name;
+        int16_t homing, editState;
+        QPointF click;
+        const char* told;
+        size_t heightSteps, focusSteps;
+    } cases[] = {
+        {"target", HomingStates::Homed, 100, {284, 188}, nullptr, 400, 200},
+        {"right of the centre",
+         HomingStates::Homed,
+         100,
+         {400, 188},
+         "Please Select Valid Focus Range",
+         0,
+         0},
+        {"not homed",
+         HomingStates::Never,
+         100,
+         {284, 188},
+         "Please Do the Homing ( Intialisation)  First ! ",
+         0,
+         0},
+        {"not measuring", HomingStates::Homed, 0, {284, 188}, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.definitions.PixelsPerMm = 100;
+        st.definitions.SideViewCentre = {384, 288};
+        st.core.EditState = c.editState;
+        st.core.TwoClickPressPoint = c.click;
+        ms.Homed();
+        st.marking.HomingState = c.homing;
+        MoveToMarkTarget(st);
+        EXPECT_EQ(ms.Messages(), c.told ? std::vector<QString>{c.told} : std::vector<QString>{});
+        const auto height = ms.StepsOf(2), focus = ms.StepsOf(3);
+        ASSERT_EQ(height.size(), c.heightSteps);
+        ASSERT_EQ(focus.size(), c.focusSteps);
+        if (c.heightSteps == 0) continue;
+        EXPECT_EQ(height.front().Direction, 0);
+        EXPECT_EQ(focus.front().Direction, 0);
+        EXPECT_DOUBLE_EQ(st.marking.Position.MarkHeight, 1000);
+        EXPECT_NEAR(st.marking.Position.MarkFocus, 1000, 1e-3);
+        EXPECT_EQ(st.marking.StepCountRegister, 200);
+    }
+}

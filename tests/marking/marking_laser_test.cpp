@@ -167,3 +167,24 @@ TEST(MarkingLaser, ARunEndsWithTheLaserOffEvenWhenItWasOnBefore) {
     EXPECT_FALSE(ms.LastPortWriteLaserOn());
     EXPECT_TRUE(ms.Steps().empty());
 }
+
+TEST(MarkingLaser, ARunOrHomingAskedForDuringARunIsIgnored) {
+    MarkingStation ms;
+    Station& st = ms.st;
+    ms.Homed(0, 0, 1000);
+    WriteRing(ms);
+    RunMarking(st);
+    const QString alone = StepText(ms.Steps());
+    st.core.Steps.Clear();
+    int calls = 0;
+    st.hooks.Marking.EventsLetThrough = [&] {
+        if (++calls != 3) return;
+        EXPECT_GT(st.core.CommandRunDepth, 0) << "the key dispatchers start no run meanwhile";
+        RunMarking(st);
+        HomeMarkingAxes(st);
+    };
+    RunMarking(st);
+    EXPECT_EQ(StepText(ms.Steps()), alone);
+    EXPECT_EQ(st.core.CommandRunDepth, 0);
+    EXPECT_EQ(st.marking.LaserOffFlag, 1);
+}

@@ -33,6 +33,39 @@ struct PasswordHash {
 
 // The rows of the current bruting cycle. Each array holds one element more than there are rows:
 // the element at index Count is zero and stands for the place past the last row.
+// A record that keeps the latest Limit entries and counts every entry ever added: when it is full
+// the older half goes.
+template <typename T, size_t Limit = (size_t(1) << 20)>
+struct BoundedRecord {
+    std::vector<T> Entries;
+    int64_t Total = 0;
+    void Add(const T& e) {
+        if (Entries.size() >= Limit) Entries.erase(Entries.begin(), Entries.begin() + Limit / 2);
+        Entries.push_back(e);
+        ++Total;
+    }
+    void Clear() {
+        Entries.clear();
+        Total = 0;
+    }
+};
+
+// What the port-output routines would have put on the port: they write nothing on this station.
+struct PortWriteEntry {
+    uint16_t Address;
+    uint8_t Value;
+};
+
+// One stepper step: the axis, the direction asked for and the one the phases took after the
+// axis's inversion, the axis's counter after the step and whether the laser was on.
+struct StepEntry {
+    int8_t Axis;
+    int8_t Direction;
+    int8_t EffectiveDirection;
+    bool LaserOn;
+    int32_t Counter;
+};
+
 struct CycleTable {
     int32_t Count = 0;
     std::vector<int32_t> Threshold{0};
@@ -88,6 +121,8 @@ struct CoreState {
 
     // Port byte and stepper axes.
     uint8_t OutputPortByte = 240;
+    // 0: the laser is on while bit 64 of OutputPortByte is set; any other value: while it is clear.
+    double LaserPolarity = 0;
     uint16_t PortBase = 0;
     int16_t PortBaseFileFlag = 0;
     std::array<int, 3> PhaseIndex{};
@@ -118,6 +153,9 @@ struct CoreState {
     // Motor timing and the port byte.
     int64_t DelayedCounts = 0;       // sum of the counts Delay has waited since start-up
     int64_t WritePortByteCalls = 0;  // the port-output routine writes nothing; calls are counted
+    // The bytes WritePortByte and WritePort would have written, and every stepper step.
+    BoundedRecord<PortWriteEntry> PortWrites;
+    BoundedRecord<StepEntry> Steps;
     // Captions of the side panel's distance labels Label2 (2) (X) and Label2 (3) (Y), read by the
     // micron moves, and the two-click measurement's press point and drag point that the side
     // panel's micron move sets back to 0.

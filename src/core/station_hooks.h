@@ -25,8 +25,17 @@ struct SidePanelKeyHooks {
     std::function<void(int16_t& key, int16_t& shift)> ShortcutKey;
 };
 
+// The laser marking part: its windows show its state again on Refresh; EventsLetThrough is called
+// where a marking run or the homing lets pending events through (tests stand in for the operator
+// there).
+struct MarkingHooks {
+    std::function<void()> Refresh;
+    std::function<void()> EventsLetThrough;
+};
+
 struct StationHooks {
     MeasuringRunHooks RunHooks;
+    MarkingHooks Marking;
     SidePanelKeyHooks SidePanelKeys;
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start
     // (tests); when set it is called with the service's name instead of the service.

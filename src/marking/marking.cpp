@@ -1,39 +1,263 @@
-#include <QFile>
+// The marking table's parameters, its position and the homing of the height and focus axes.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <functional>
 
 #include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "marking/marking_internal.h"
 #include "marking/marking_services.h"
 
+namespace marking {
+
+int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
+
+void Refresh(Station& st) { Tell(st.hooks.Marking.Refresh); }
+
+void LetEventsThrough(Station& st) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    Tell(st.hooks.Marking.EventsLetThrough);
+}
+
+bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {
+    const QString name = QFileInfo(path).fileName();
+    points.clear();
+    if (!QFileInfo(path).isFile()) {
+        error = "\"" + name + "\" is missing.";
+        return false;
+    }
+    // Point files of a few hundred thousand points are a few megabytes.
+    constexpr qint64 MaxPointFileBytes = 64 * 1024 * 1024;
+    QByteArray bytes;
+    QString why;
+    if (!textfile::ReadRegularFile(path, bytes, MaxPointFileBytes, &why)) {
+        error = "\"" + name + "\" cannot be read: " + why;
+        return false;
+    }
+    static const QRegularExpression separators("[\\s,]+");
+    const QStringList items = textfile::DecodeCp1252(bytes).split(separators, Qt::SkipEmptyParts);
+    std::vector<double> numbers;
+    numbers.reserve(items.size());
+    for (const QString& item : items) {
+        bool ok = false;
+        const double v = item.toDouble(&ok);
+        if (!ok || !std::isfinite(v)) {
+            error = "\"" + name + "\" holds \"" + item.left(20) + "\" where a number belongs.";
+            return false;
+        }
+        numbers.push_back(v);
+    }
+    if (numbers.size() % 3 != 0) {
+        error = "\"" + name + "\" ends inside a point: it holds " + QString::number(numbers.size()) +
+                " numbers, three to a point.";
+        return false;
+    }
+    if (numbers.empty()) {
+        error = "\"" + name + "\" holds no point.";
+        return false;
+    }
+    points.reserve(numbers.size() / 3);
+    for (size_t i = 0; i < numbers.size(); i += 3)
+        points.push_back({numbers[i], numbers[i + 1], numbers[i + 2]});
+    return true;
+}
+
+}  // namespace marking
+
+using namespace marking;
+
+namespace {
+
+void ComputeStepsPerDegree(Station& st) {
+    st.core.StepsPerDegree = st.definitions.StepsPer45Degrees * 8.0 / 360.0;
+}
+
+// The laser bit follows the polarity in force: off stays off when the polarity changes.
+void HoldLaserState(Station& st) { SetLaserBit(st, st.marking.LaserOffFlag == 0); }
+
+// Where the items of "\para.txt" go, by item number.
+using ItemSetter = std::function<void(Station&, double)>;
+const std::map<int, ItemSetter>& ParameterItems() {
+    static const std::map<int, ItemSetter> items = {
+        {1, [](Station& st, double v) { st.marking.Parameters.LaserOnDelay = v; }},
+        {7, [](Station& st, double v) { st.core.StepDelay[1] = num::NearestInt(v); }},
+        {9, [](Station& st, double v) { st.core.StepDelay[2] = num::NearestInt(v); }},
+        {11, [](Station& st, double v) { st.marking.Parameters.HeightHomePosition = v; }},
+        {13, [](Station& st, double v) { st.marking.Parameters.FocusHomePosition = v; }},
+        {15, [](Station& st, double v) { st.marking.Parameters.HeightStepsPerMicron = v; }},
+        {17,
+         [](Station& st, double v) { st.marking.Parameters.FocusStepsPerMicron = static_cast<float>(v); }},
+        // Items 19 and 21 both hold the height inversion; the later one counts.
+        {19, [](Station& st, double v) { st.core.AxisInversion[1] = v == 1 ? 1 : 0; }},
+        {21, [](Station& st, double v) { st.core.AxisInversion[1] = v == 1 ? 1 : 0; }},
+        {23, [](Station& st, double v) { st.core.AxisInversion[2] = num::ToInt16(v); }},
+        {25, [](Station& st, double v) { st.marking.Parameters.StartOffset = v; }},
+        {27, [](Station& st, double v) { st.marking.Parameters.PointGap = v; }},
+        {29, [](Station& st, double v) { st.core.LaserPolarity = v; }},
+        {31, [](Station& st, double v) { st.marking.Parameters.AdjustEnable = v; }},
+    };
+    return items;
+}
+
+constexpr int ParameterItemCount = 32;
+
+// Stores the items of "\para.txt" in order up to the first that cannot be used; empty when every
+// item was there, otherwise what stopped the reading.
+QString ApplyParameterItems(Station& st, const QStringList& items) {
+    const auto& setters = ParameterItems();
+    for (int k = 1; k <= ParameterItemCount; ++k) {
+        if (k > items.size())
+            return QString("it holds only %1 of its %2 items").arg(items.size()).arg(ParameterItemCount);
+        const auto it = setters.find(k);
+        if (it == setters.end()) continue;
+        bool ok = false;
+        const double v = items[k - 1].trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return QString("its item %1 (\"%2\") is not a number").arg(k).arg(items[k - 1]);
+        it->second(st, v);
+    }
+    return QString();
+}
+
+}  // namespace
+
 void SetDefaultMarkingParameters(Station& st) {
+    st.marking.Parameters = MarkingParameters{};
     st.core.StepDelay[1] = 10;
     st.core.StepDelay[2] = 10;
     st.core.AxisInversion[1] = 0;
     st.core.AxisInversion[2] = 0;
+    st.core.LaserPolarity = 0;
+    HoldLaserState(st);
+    ComputeStepsPerDegree(st);
+}
+
+void LoadMarkingParameters(Station& st) {
+    if (st.core.MarkingOption == 0) return;
+    const QString path = st.FilePath("para.txt");
+    QString problem;
+    QStringList items;
+    QString error;
+    if (!QFileInfo::exists(path))
+        problem = "\"para.txt\" is missing";
+    else if (!textfile::ReadItems(path, items, &error))
+        problem = "\"para.txt\" cannot be read (" + error + ")";
+    else
+        problem = ApplyParameterItems(st, items);
+    ComputeStepsPerDegree(st);
+    HoldLaserState(st);
+    Refresh(st);
+    ShowMarkingStatus(st, "Resetting Parameters ");
+    ShowMarkingPosition(st);
+    if (!problem.isEmpty())
+        st.Ask().Message("The marking parameters were not all read: " + problem +
+                             ".\r\nThe parameters it did not give keep their earlier values.",
+                         MessageTitle, PromptIcon::Warning);
 }
 
 void ShowMarkingPosition(Station& st) {
-    double& a = st.marking.MarkingAngle;
+    double& a = st.marking.Position.MarkAngle;
     if (a < 0) a += 360;
     if (a > 359) a -= 360;
+    if (st.core.MarkingOption != 1) return;
+    Refresh(st);
+}
+
+void ShowMarkingStatus(Station& st, const QString& text) {
+    st.marking.StatusText = text;
+    st.marking.StatusShown = true;
+    Refresh(st);
+}
+
+void HideMarkingStatus(Station& st) {
+    st.marking.StatusShown = false;
+    Refresh(st);
 }
 
 bool WriteLastPositionFile(Station& st) {
-    // One line in print zones of 14 characters.
-    QString line;
-    auto zone = [&line](double v) {
-        QString t = num::GeneralText(v);
-        if (v >= 0) t.prepend(' ');
-        line += t + ' ';
-        const int pad = 14 - (line.size() % 14);
-        line += QString(pad == 0 ? 14 : pad, ' ');
-    };
+    // One line in print zones of 14 characters; a value never set is written as nothing, and
+    // nothing follows the last value that was set.
     const auto& m = st.marking;
-    zone(m.Positions[0]);
-    zone(m.Positions[1]);
-    zone(m.Positions[2]);
-    zone(m.FocusOffset);
-    zone(m.ScrollValues[0]);
-    QString last = num::GeneralText(m.ScrollValues[1]);
-    if (m.ScrollValues[1] >= 0) last.prepend(' ');
-    line += last + ' ';
+    const std::optional<double> values[6] = {
+        m.Position.MarkAngle,
+        m.Position.MarkHeight,
+        m.Position.MarkFocus,
+        m.FocusOffset,
+        m.MarkingDelay ? std::optional<double>(*m.MarkingDelay) : std::nullopt,
+        m.MotorDelay ? std::optional<double>(*m.MotorDelay) : std::nullopt,
+    };
+    int last = 5;
+    while (last >= 0 && !values[last]) --last;
+    QString line;
+    for (int i = 0; i <= last; ++i) {
+        if (values[i]) {
+            QString t = num::GeneralText(*values[i]);
+            if (*values[i] >= 0) t.prepend(' ');
+            line += t + ' ';
+        }
+        if (i == last) break;
+        const int pad = 14 - (line.size() % 14);
+        line += QString(pad, ' ');
+    }
     return textfile::WriteLines(st.FilePath("last.txt"), {line});
+}
+
+void HomeMarkingAxes(Station& st) {
+    if (st.marking.RunActive) return;
+    RunScope run(st);
+    auto& c = st.core;
+    auto& m = st.marking;
+    // 1.-4.
+    LoadMarkingParameters(st);
+    double height = -5000, focus = 5000;
+    ShowMarkingStatus(st, "Pl. Wait. ...  Initialising... ");
+    int heightFound = 0, focusFound = 0;
+    c.CancelFlag = 0;
+    const int32_t d8 = 8 * BaseDelay(st);
+    // 5. Back off both switches.
+    for (int i = 0; i < 51; ++i) {
+        StepMotor(st, 2, 0);
+        Delay(st, d8);
+        StepMotor(st, 3, 1);
+        Delay(st, d8);
+    }
+    // 6. Seek. The switches are active low; a flag once set stays set.
+    int cycle = 0;
+    while (!(heightFound && focusFound)) {
+        ++cycle;
+        uint8_t sensor = 0;
+        for (int k = 0; k < 3; ++k) sensor = ReadPortSensorByte(st);
+        if (!(sensor & 1)) {
+            heightFound = 1;
+        } else {
+            StepMotor(st, 2, 1);
+            Delay(st, (heightFound + focusFound + 1) * d8);
+        }
+        if (!(sensor & 16)) {
+            focusFound = 1;
+        } else {
+            StepMotor(st, 3, 0);
+            Delay(st, (heightFound + focusFound + 1) * d8);
+        }
+        LetEventsThrough(st);
+        if (c.CancelFlag == -1 || cycle > 2500) break;
+    }
+    // 7., 8.
+    if (heightFound) height = m.Parameters.HeightHomePosition;
+    m.Position.MarkHeight = height;
+    if (focusFound) focus = m.Parameters.FocusHomePosition;
+    m.Position.MarkFocus = focus;
+    // 9.
+    Delay(st, d8);
+    Delay(st, d8);
+    ShowMarkingPosition(st);
+    m.StatusShown = true;
+    // 10. Homed when both switches were found and no cancel came, in whatever cycle.
+    const bool homed = heightFound && focusFound && c.CancelFlag == 0;
+    m.HomingState = homed ? HomingStates::Homed : HomingStates::Interrupted;
+    ShowMarkingStatus(st, homed ? "Homing Done" : "Homing Interrupted - Stopped");
+    // 11.
+    ShowMarkingPosition(st);
 }

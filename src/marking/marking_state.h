@@ -1,11 +1,52 @@
 #pragma once
-// Laser marking parameters and positions.
-#include <array>
+// Laser marking: the table's parameters, its position and what the marking runs show.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The parameters of "\para.txt" that the marking part holds. The height and focus step delays and
+// direction inversions are StepDelay and AxisInversion of axes 2 and 3, and the laser polarity is
+// LaserPolarity of the port byte (core state): the stepper and the port read them there.
+struct MarkingParameters {
+    double LaserOnDelay = 10;
+    double HeightHomePosition = -6700;
+    double FocusHomePosition = 8700;
+    double HeightStepsPerMicron = 0.4;
+    float FocusStepsPerMicron = 0.2f;
+    double StartOffset = 0;
+    double PointGap = 500;
+    // Unset (0) until "\para.txt" gives it; only 1 counts.
+    double AdjustEnable = 0;
+};
+
+// Where the table stands, as the code that moves it has booked it; never sensed.
+struct MarkingPosition {
+    double MarkAngle = 0;   // degrees
+    double MarkHeight = 0;  // microns
+    double MarkFocus = 0;   // microns, the radius of the focus
+};
+
+namespace HomingStates {
+constexpr int16_t Never = 0, Interrupted = 1, Homed = 2;
+}
 
 struct MarkingState {
-    std::array<double, 3> Positions{};
-    double MarkingAngle = 0;
+    MarkingParameters Parameters;
+    MarkingPosition Position;
+    // Added to every radius of a marking run, microns.
     double FocusOffset = 0;
-    std::array<int, 2> ScrollValues{};
-    bool LaserOff = true;
+    // Delay counts 2..500 that the marking window sets; unset until then (written as nothing).
+    std::optional<int32_t> MarkingDelay;
+    std::optional<int32_t> MotorDelay;
+    int16_t HomingState = HomingStates::Never;
+    // 0 after LaserOn, 1 after LaserOff.
+    int16_t LaserOffFlag = 1;
+    // The step count of the move in progress, as a 16-bit register holds it.
+    int16_t StepCountRegister = 0;
+    // The marking window's status line Label7 and its danger label Label6 (" Danger !!! LASER ON").
+    QString StatusText;
+    bool StatusShown = false;
+    bool DangerShown = false;
+    // A marking run or a homing is going on: a second one is not started inside it.
+    bool RunActive = false;
 };

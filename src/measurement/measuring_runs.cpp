@@ -103,9 +103,8 @@ void ReturnStage(Station& st, int32_t home) {
             d += 8 * s;
     }
     c.StepCounter[0] = static_cast<int32_t>(home + d);
-    // Direction 0 counts up on an axis that is not inverted.
-    const int countDown = c.AxisInversion[0] == 1 ? 0 : 1;
-    const int direction = d > 0 ? countDown : 1 - countDown;
+    // Direction 1 counts down, inverted axis or not.
+    const int direction = d > 0 ? 1 : 0;
     for (int64_t i = 0, n = d < 0 ? -d : d; i < n; ++i) StepMotor(st, 1, direction);
 }
 

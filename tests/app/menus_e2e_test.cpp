@@ -66,9 +66,10 @@ TEST(MenusEndToEnd, PasswordThroughTheSettingsMenuThenExitSavesTheRegister) {
     EXPECT_FALSE(MainMenuItem(*ts, "mnuFileDef")->isEnabled()) << "\"Allow\" 0 keeps the editors shut";
 
     // Exit with the port open: RESET's characters and "9", then the unload's, "9" last.
-    ts->marking.Positions = {12, -3.5, 0};
+    ts->marking.Position = {12, -3.5, 0};
     ts->marking.FocusOffset = 2;
-    ts->marking.ScrollValues = {7, -1};
+    ts->marking.MarkingDelay = 7;
+    ts->marking.MotorDelay = -1;
     for (const char* name : {"System/Regis.OVK", "PLN", "PLN2"}) AgeFile(ts, name);
     port->Written.clear();
     EXPECT_TRUE(RunsToQuit([&] { MainMenuItem(*ts, "mnuExit")->trigger(); }));

@@ -199,14 +199,14 @@ TEST_F(ValueKeys, StageKeysTurnFourStepsPerMoveStep) {
     st().core.StepsPerDegree = 4;
     st().core.AxisInversion = {0, 0, 0};
     st().core.AxisOneStepped = 0;
-    st().marking.MarkingAngle = 100;
+    st().marking.Position.MarkAngle = 100;
     Type("4");
     EXPECT_EQ(st().core.StepCounter[0], 10);
-    EXPECT_DOUBLE_EQ(st().marking.MarkingAngle, 102.5);
+    EXPECT_DOUBLE_EQ(st().marking.Position.MarkAngle, 102.5);
     EXPECT_EQ(st().core.AxisOneStepped, 0);  // the steps leave the flag as it was
     Type("8");
     EXPECT_EQ(st().core.StepCounter[0], 0);
-    EXPECT_DOUBLE_EQ(st().marking.MarkingAngle, 100);
+    EXPECT_DOUBLE_EQ(st().marking.Position.MarkAngle, 100);
 
     // In photo mode, and in state 9, nothing turns.
     st().measurement.PhotoMode = 1;
@@ -215,7 +215,7 @@ TEST_F(ValueKeys, StageKeysTurnFourStepsPerMoveStep) {
     Edit(9);
     Type("2");
     EXPECT_EQ(st().core.StepCounter[0], 0);
-    EXPECT_DOUBLE_EQ(st().marking.MarkingAngle, 100);
+    EXPECT_DOUBLE_EQ(st().marking.Position.MarkAngle, 100);
 }
 
 TEST_F(ValueKeys, ExclamationTogglesTheLightsBit) {

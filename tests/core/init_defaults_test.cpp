@@ -26,7 +26,7 @@ TEST(InitDefaults, StartValuesAfterTheSettingsAreApplied) {
     EXPECT_EQ(c.MarkingOption, 0);
     EXPECT_FALSE(c.SettingsAccess);  // start-up grants no operator access
     EXPECT_FALSE(c.StartupDoneFlag);
-    EXPECT_EQ(c.OutputPortByte, 240);
+    EXPECT_EQ(c.OutputPortByte, 240 - 64);  // 240 with the laser bit at its off level (polarity 0)
     EXPECT_DOUBLE_EQ(num::DegreeFactor, 0.017453292519943278);
     const auto& p = ts->stonemodel.Plans;
     EXPECT_EQ(p.ShapeType[0], 1);

@@ -78,14 +78,19 @@ TEST_F(MotorFixture, StepMotorPhasesCountersAndInversion) {
         int phase;
         int32_t counter;
     } cases[] = {
-        {1, 0, 0, 8, 0, 8},                        // eight half steps bring the phase round
-        {1, 0, 0, 3, 3, 3},  {1, 1, 0, 1, 7, -1},  // 0 wraps back to 7
-        {1, 5, 0, 1, 7, -1},                       // any direction but 0 counts down
-        {1, 0, 1, 1, 7, -1},                       // inverted
-        {1, 5, 1, 1, 1, 1},                        // inverted: anything but 0 becomes 0
-        {2, 1, 0, 1, 1, -1},                       // axis 2 counts down for direction 1
-        {2, 0, 0, 1, 7, 1},  {2, 1, 1, 2, 6, 2},  {3, 0, 0, 3, 3, 3},
-        {3, 1, 0, 9, 7, -9}, {3, 0, 1, 1, 7, -1},
+        {1, 0, 0, 8, 0, 8},  // eight half steps bring the phase round
+        {1, 0, 0, 3, 3, 3},
+        {1, 1, 0, 1, 7, -1},  // 0 wraps back to 7
+        {1, 5, 0, 1, 7, -1},  // any direction but 0 counts down
+        // Inverted: the phases go the other way, the counter follows the direction asked for.
+        {1, 0, 1, 1, 7, 1},
+        {1, 5, 1, 1, 1, -1},  // inverted: anything but 0 becomes 0
+        {2, 1, 0, 1, 1, -1},  // axis 2 counts down for direction 1
+        {2, 0, 0, 1, 7, 1},
+        {2, 1, 1, 2, 6, -2},
+        {3, 0, 0, 3, 3, 3},
+        {3, 1, 0, 9, 7, -9},
+        {3, 0, 1, 1, 7, 1},
     };
     for (const auto& c : cases) {
         TestStation fresh;
@@ -106,6 +111,45 @@ TEST_F(MotorFixture, StepMotorPhasesCountersAndInversion) {
         EXPECT_EQ(s.core.DelayedCounts, int64_t(c.times) * s.core.StepDelay[c.axis - 1]);
         EXPECT_EQ(s.core.WritePortByteCalls, 2 * c.times);
     }
+}
+
+TEST_F(MotorFixture, StepsAndPortBytesAreRecorded) {
+    auto& c = st().core;
+    c.AxisInversion = {0, 1, 0};
+    c.OutputPortByte = 176;
+    StepMotor(st(), 2, 0);  // inverted: the phases go as for direction 1
+    SetLaserBit(st(), true);
+    StepMotor(st(), 1, 1);
+    ASSERT_EQ(c.Steps.Entries.size(), 2u);
+    const StepEntry& h = c.Steps.Entries[0];
+    EXPECT_EQ((std::array<int, 4>{h.Axis, h.Direction, h.EffectiveDirection, h.Counter}),
+              (std::array<int, 4>{2, 0, 1, 1}));
+    EXPECT_FALSE(h.LaserOn);
+    const StepEntry& r = c.Steps.Entries[1];
+    EXPECT_EQ((std::array<int, 4>{r.Axis, r.Direction, r.EffectiveDirection, r.Counter}),
+              (std::array<int, 4>{1, 1, 1, -1}));
+    EXPECT_TRUE(r.LaserOn);
+    // Two port bytes a step; once axis 1 stepped, its phase pattern (index 7: 1) goes out too.
+    ASSERT_EQ(c.PortWrites.Entries.size(), 4u);
+    EXPECT_EQ(c.PortWrites.Entries[0].Value, 176);
+    EXPECT_EQ(c.PortWrites.Entries[3].Value, 240 | 1);
+    WritePort(st(), 888, 32);
+    EXPECT_EQ(c.PortWrites.Entries.back().Address, 888);
+    EXPECT_EQ(c.PortWrites.Entries.back().Value, 32);
+    EXPECT_TRUE(latch->Writes.empty());  // none of it reaches the port
+
+    // Polarity 1: on is bit 64 clear.
+    c.LaserPolarity = 1;
+    SetLaserBit(st(), false);
+    EXPECT_EQ(c.OutputPortByte & 64, 64);
+    EXPECT_FALSE(LaserBitOn(st()));
+}
+
+TEST(BoundedRecord, KeepsTheLatestEntriesAndCountsThemAll) {
+    BoundedRecord<int, 8> r;
+    for (int i = 1; i <= 11; ++i) r.Add(i);
+    EXPECT_EQ(r.Total, 11);
+    EXPECT_EQ(r.Entries, (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(MotorFixture, StepMotorOnAnotherAxisChangesNothing) {

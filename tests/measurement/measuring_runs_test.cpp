@@ -197,10 +197,10 @@ TEST_F(SimRun, SubMovesSamplesAndTheReturnOfTheStage) {
         st.core.WritePortByteCalls = 0;
         MeasureAllFacets(st);
         ASSERT_TRUE(Asked().empty()) << Asked().front().Text.toStdString();
-        const int sign = c.inversion ? -1 : 1;
+        // The counter follows the direction asked for, inverted axis or not.
         ASSERT_GE(captureCounters.size(), 3u);
-        EXPECT_EQ(captureCounters[1], sign * c.subMove);
-        EXPECT_EQ(captureCounters[2], sign * 2 * c.subMove);
+        EXPECT_EQ(captureCounters[1], c.subMove);
+        EXPECT_EQ(captureCounters[2], 2 * c.subMove);
         EXPECT_EQ(st.measurement.ViewDiameterStats.Count, c.samples);
         EXPECT_EQ(static_cast<int>(captureCounters.size()), c.samples + (c.rot7 == 0 ? 1 : 0));
         // Two port writes per step, and one at the end.

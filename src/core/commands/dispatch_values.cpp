@@ -28,7 +28,7 @@ void StageSteps(Station& st, int direction) {
     if (direction == 0) WritePortByte(st);
     // With no steps-per-degree calibration the angle cannot follow and stays.
     if (c.StepsPerDegree != 0)
-        st.marking.MarkingAngle += (direction == 0 ? count : -count) / c.StepsPerDegree;
+        st.marking.Position.MarkAngle += (direction == 0 ? count : -count) / c.StepsPerDegree;
     c.AxisOneStepped = stepped;
     ShowMarkingPosition(st);
 }

@@ -30,10 +30,19 @@ enum Bit : uint8_t {
 // that changes the byte. Like the other port-byte changes it writes nothing itself: the byte
 // reaches the port with the next port write (the sensor read; WritePortByte writes nothing).
 void SetPortBits(Station& st, uint8_t mask, bool on);
+// The laser bit of OutputPortByte at the level that means on or off by LaserPolarity. The laser is
+// held off this way wherever it is not deliberately on: after the byte is set whole, at exit.
+void SetLaserBit(Station& st, bool on);
+// Whether OutputPortByte, or another port byte, switches the laser on under LaserPolarity.
+bool LaserBitOn(const Station& st);
+bool PortByteLaserOn(const Station& st, uint8_t byte);
 
 // ---- Motor timing, stepper steps and port byte ----
 void Delay(Station& st, int32_t n);
+// One step of axis 1, 2 or 3; every step is kept in the station's step record.
 void StepMotor(Station& st, int axis, int direction);
+// The port-output routines write nothing on this station: the byte each would have written is
+// kept in the station's port-write record (WritePortByte: the data register at PortBase).
 void WritePortByte(Station& st);
 void WritePort(Station& st, uint16_t address, uint8_t value);
 int16_t ReadPortByte(Station& st, uint16_t address);

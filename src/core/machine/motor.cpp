@@ -73,37 +73,39 @@ void Delay(Station& st, int32_t n) {
     while (Clock::now() < deadline) {}
 }
 
+// Direction 0 counts the axis's counter up and direction 1 down whatever the axis's inversion: the
+// inversion changes only the phase sequence, so a turn-back by the counters goes home on an
+// inverted axis too.
 void StepMotor(Station& st, int axis, int direction) {
     auto& c = st.core;
+    if (axis < 1 || axis > 3) {
+        WritePortByte(st);
+        WritePortByte(st);
+        return;
+    }
+    const int d = EffectiveDirection(st, axis, direction);
+    int phaseBy = 0, countBy = 0;
     switch (axis) {
-    case 1: {
+    case 1:
         c.AxisOneStepped = 1;
-        const int d = EffectiveDirection(st, 1, direction);
-        const int by = d == 0 ? 1 : -1;
-        StepPhase(c.PhaseIndex[0], by);
-        c.StepCounter[0] += by;
-        Delay(st, c.StepDelay[0]);
+        phaseBy = d == 0 ? 1 : -1;
+        countBy = direction == 0 ? 1 : -1;
         break;
-    }
-    case 2: {
+    case 2:
         // This axis counts down when its phase goes up.
-        const int d = EffectiveDirection(st, 2, direction);
-        const int by = d == 1 ? 1 : -1;
-        StepPhase(c.PhaseIndex[1], by);
-        c.StepCounter[1] -= by;
-        Delay(st, c.StepDelay[1]);
+        phaseBy = d == 1 ? 1 : -1;
+        countBy = direction == 1 ? -1 : 1;
+        break;
+    default:
+        phaseBy = d == 0 ? 1 : -1;
+        countBy = direction == 0 ? 1 : -1;
         break;
     }
-    case 3: {
-        const int d = EffectiveDirection(st, 3, direction);
-        const int by = d == 0 ? 1 : -1;
-        StepPhase(c.PhaseIndex[2], by);
-        c.StepCounter[2] += by;
-        Delay(st, c.StepDelay[2]);
-        break;
-    }
-    default: break;
-    }
+    StepPhase(c.PhaseIndex[axis - 1], phaseBy);
+    c.StepCounter[axis - 1] += countBy;
+    c.Steps.Add({static_cast<int8_t>(axis), static_cast<int8_t>(direction), static_cast<int8_t>(d),
+                 LaserBitOn(st), c.StepCounter[axis - 1]});
+    Delay(st, c.StepDelay[axis - 1]);
     WritePortByte(st);
     WritePortByte(st);
 }
@@ -113,9 +115,26 @@ void SetPortBits(Station& st, uint8_t mask, bool on) {
     b = static_cast<uint8_t>(on ? (b | mask) : (b & ~mask));
 }
 
-void WritePortByte(Station& st) { ++st.core.WritePortByteCalls; }
+void SetLaserBit(Station& st, bool on) {
+    SetPortBits(st, PortBit::Laser, on == (st.core.LaserPolarity == 0));
+}
 
-void WritePort(Station&, uint16_t, uint8_t) {}
+bool LaserBitOn(const Station& st) { return PortByteLaserOn(st, st.core.OutputPortByte); }
+
+bool PortByteLaserOn(const Station& st, uint8_t byte) {
+    return ((byte & PortBit::Laser) != 0) == (st.core.LaserPolarity == 0);
+}
+
+// The byte of the data register: the axis-1 phase pattern goes out with it once axis 1 stepped.
+void WritePortByte(Station& st) {
+    auto& c = st.core;
+    ++c.WritePortByteCalls;
+    const uint8_t b = c.AxisOneStepped == 1 ? (StepperPhaseTable::Low[c.PhaseIndex[0]] | c.OutputPortByte)
+                                            : c.OutputPortByte;
+    c.PortWrites.Add({c.PortBase, b});
+}
+
+void WritePort(Station& st, uint16_t address, uint8_t value) { st.core.PortWrites.Add({address, value}); }
 
 int16_t ReadPortByte(Station& st, uint16_t address) {
     PortIo* port = PresentPort(st);

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 
 #include "core/core_services.h"
+#include "core/machine/machine_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "marking/marking_services.h"
@@ -50,6 +51,7 @@ void InitDefaults(Station& st) {
     st.measurement.PhotoMode = 0;
     // 6., 7.
     c.OutputPortByte = 240;
+    SetLaserBit(st, false);
     st.definitions.PixelsPerMm = 100;
     // 9.
     sm.PlanSlot = 0;
@@ -75,7 +77,7 @@ void InitDefaults(Station& st) {
     ReadPortBaseFile(st);
     // 13.
     SetDefaultMarkingParameters(st);
-    st.marking.Positions = {0, 0, 0};
+    st.marking.Position = MarkingPosition{};
     c.MarkingOption = 0;
     sm.PlanSlot = 0;
     p.ShapeType[0] = Shapes::Brilliant;
@@ -140,7 +142,7 @@ void InitSecondPassDefaults(Station& st) {
     InitTextTables(st);
     st.display.Overlay3D = 0;
     st.display.PlansHidden = 1;
-    st.marking.LaserOff = true;
+    st.marking.LaserOffFlag = 1;
     st.bruting.OffTimeMultiplier = 1;
     c.AxisOneStepped = 0;
 }

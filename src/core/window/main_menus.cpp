@@ -16,6 +16,7 @@
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "mapping3d/mapping3d_services.h"
+#include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
 #include "reports/reports_services.h"
@@ -78,6 +79,14 @@ void ShowSettingsWindow(Station& st, DefinitionWindow which, bool reshow, bool a
     if (reshow) st.reports.MainWindowReshow = 2;
     ShowDefinitionWindow(st, which);
     if (applyShape) st.core.PendingShapeApply = 1;
+}
+
+// "&Original" and "Spli&t" of the 3D&Mapping menu, as their handlers run them (the split item
+// stays disabled for the operator), then the mark-point ordering.
+bool SplitAndOrderMarkPoints(Station& st) {
+    for (const char* item : {"mnuMapOriginal", "mnuMapSplit_0"})
+        if (QAction* a = Find(st, item)) emit a->triggered(false);
+    return OrderMarkPoints(st);
 }
 
 void DiaCalibrationClick(Station& st) {
@@ -265,18 +274,22 @@ void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
             b.Item(view, QString("mnu3D_") + QString(c).remove('-'), c);
         return;
     }
+    Station& st = b.st();
     QMenu* m = b.Menu(bar, "mnu3DMapping", "3D&Mapping", Hidden);
     b.Item(m, "mnuMapLoad", "L&oad");
     b.Item(m, "mnuMapSave", "&Save");
     m->addSeparator();
-    b.Item(m, "mnuMapSplitExportMark", "Split , E&xport and Mark");
+    b.Item(m, "mnuMapSplitExportMark", "Split , E&xport and Mark", [&st] {
+        // A failed ordering leaves the last "\abc.txt": it is not marked again.
+        if (SplitAndOrderMarkPoints(st)) RunMarking(st);
+    });
     const char* disabled[8] = {"Spli&t",  "Split&1", "Split&2", "Split&3",
                                "Split&4", "Split&5", "Split&6", "&Undo"};
     for (int i = 0; i < 8; ++i) b.Item(m, QString("mnuMapSplit_%1").arg(i), disabled[i], {}, Disabled);
     b.Item(m, "mnuMapOriginal", "&Original");
-    b.Item(m, "mnuMapExport", "&Export");
-    b.Item(m, "mnuMapSplitExport", "Split and Ex&port");
-    b.Item(m, "mnuMapLaserMark", "&Laser Mark");
+    b.Item(m, "mnuMapExport", "&Export", [&st] { OrderMarkPoints(st); });
+    b.Item(m, "mnuMapSplitExport", "Split and Ex&port", [&st] { SplitAndOrderMarkPoints(st); });
+    b.Item(m, "mnuMapLaserMark", "&Laser Mark", [&st] { RunMarking(st); });
 }
 
 void BuildReportsMenu(MenuBuilder& b, QMenuBar* bar) {
@@ -580,6 +593,7 @@ void ExitStation(Station& st) {
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     st.core.OutputPortByte = 240;
+    SetLaserBit(st, false);
     WritePortByte(st);
     SaveRegister(st);
     // The main window's unload ends the program.

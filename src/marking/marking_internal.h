@@ -1,0 +1,48 @@
+#pragma once
+// What the marking sources share among themselves.
+#include <QString>
+#include <vector>
+
+#include "core/station.h"
+
+namespace marking {
+
+// The title of the messages of the marking part that are its own.
+inline const QString MessageTitle = "Marking";
+
+// The base delay d1: the calibration's motor step delay, which is axis 1's step delay.
+int32_t BaseDelay(const Station& st);
+// The marking windows show the state again.
+void Refresh(Station& st);
+// Pending window events are let through (where Esc reaches CancelFlag).
+void LetEventsThrough(Station& st);
+
+// A point of a point file: three numbers.
+struct Point3 {
+    double A = 0, B = 0, C = 0;
+};
+// Reads the points of a point file: numbers separated by blanks, commas or line ends, three to a
+// point. False with a reason the operator can read when the file is missing, holds something
+// that is not a number, ends inside a point or holds no point.
+bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error);
+
+// The marking run and the homing hold the station's marking run flag and tell the key
+// dispatchers that a run is going on.
+class RunScope {
+public:
+    explicit RunScope(Station& st) : st_(st) {
+        st_.marking.RunActive = true;
+        ++st_.core.CommandRunDepth;
+    }
+    ~RunScope() {
+        st_.marking.RunActive = false;
+        --st_.core.CommandRunDepth;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    Station& st_;
+};
+
+}  // namespace marking

@@ -1,0 +1,190 @@
+// The laser during a marking run, from the step record and the record of the port bytes: on only
+// between the "LASER ON" caption and the first laser-off, off at once on Esc, and off on every
+// other way out of the run.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "marking_fixture.h"
+
+namespace {
+
+// A ring round the stone in four lines, rotation driving, height and focus following.
+void WriteRing(MarkingStation& ms) {
+    ms.WriteMarkFile({{1000, 0, 0}, {1100, 50, 90}, {1000, 100, 180}, {900, 50, 270}, {1000, 0, 360}});
+}
+
+const QString LaserOnCaption = "Marking in Progress... LASER ON!!!  ";
+
+}  // namespace
+
+TEST(MarkingLaser, OnOnlyBetweenTheLaserOnCaptionAndTheFirstLaserOff) {
+    for (int polarity : {0, 1}) {
+        SCOPED_TRACE(polarity);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.LaserPolarity = polarity;
+        SetLaserBit(st, false);
+        ms.Homed(0, 0, 1000);
+        WriteRing(ms);
+        RunMarking(st);
+        const int on = ms.CaptionIndex(LaserOnCaption), over = ms.CaptionIndex("Marking Over ... LASER OFF");
+        ASSERT_GE(on, 0);
+        ASSERT_GT(over, on);
+        // Steps: off before the caption, on up to "Marking Over", off after.
+        const auto& steps = ms.Steps();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const bool inside = i >= ms.captions[on].Steps && i < ms.captions[over].Steps;
+            ASSERT_EQ(steps[i].LaserOn, inside) << "step " << i;
+        }
+        EXPECT_EQ(ms.StepsOf(1).size(), 720u + 0u) << "a full turn, and no turn back";
+        // Port bytes: the same window; the byte's bit 64 is set for on with polarity 0 only.
+        const auto& writes = st.core.PortWrites.Entries;
+        ASSERT_GT(ms.captions[over].PortWrites, ms.captions[on].PortWrites);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const bool inside = i >= ms.captions[on].PortWrites && i < ms.captions[over].PortWrites;
+            ASSERT_EQ(PortByteLaserOn(st, writes[i].Value), inside) << "write " << i;
+            ASSERT_EQ((writes[i].Value & 64) != 0, inside == (polarity == 0)) << "write " << i;
+        }
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_FALSE(st.marking.DangerShown);
+        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
+        EXPECT_TRUE(ms.Messages().empty());
+    }
+}
+
+TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneTurnsBack) {
+    // The run lets events through after each of the first line's 180 rotation steps and after
+    // the point: Esc in the middle of the line, and at its end.
+    for (int escAt : {5, 181}) {
+        SCOPED_TRACE(escAt);
+        MarkingStation ms;
+        Station& st = ms.st;
+        ms.Homed(0, 0, 1000);
+        WriteRing(ms);
+        int calls = 0;
+        size_t stepsAtEsc = 0, writesAtEsc = 0;
+        st.hooks.Marking.EventsLetThrough = [&] {
+            if (++calls != escAt) return;
+            st.core.CancelFlag = -1;
+            stepsAtEsc = ms.Steps().size();
+            writesAtEsc = st.core.PortWrites.Entries.size();
+        };
+        RunMarking(st);
+        ASSERT_GT(stepsAtEsc, 0u);
+        EXPECT_TRUE(ms.Steps()[stepsAtEsc - 1].LaserOn);
+        for (size_t i = stepsAtEsc; i < ms.Steps().size(); ++i) ASSERT_FALSE(ms.Steps()[i].LaserOn) << i;
+        const auto& writes = st.core.PortWrites.Entries;
+        ASSERT_GT(writes.size(), writesAtEsc);
+        for (size_t i = writesAtEsc; i < writes.size(); ++i)
+            ASSERT_FALSE(PortByteLaserOn(st, writes[i].Value));
+        EXPECT_GE(ms.CaptionIndex("Marking Interuppted ... LASER OFF "), 0);
+        EXPECT_EQ(st.marking.StatusText, "Marking Interrupted - Stopped");
+        // The stone stands at the angle before the run, as booked.
+        EXPECT_EQ(ms.NetRotation(), 0);
+        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        EXPECT_TRUE(ms.Messages().empty());
+    }
+}
+
+TEST(MarkingLaser, EveryWayOutOfABadRunLeavesTheLaserOff) {
+    struct Case {
+        const char* name;
+        std::function<void(MarkingStation&)> setup;
+        std::function<void(MarkingStation&)> run;
+        const char* told;
+    } cases[] = {
+        {"not homed", [](MarkingStation& ms) { ms.st.marking.HomingState = HomingStates::Interrupted; },
+         [](MarkingStation& ms) { RunMarking(ms.st); }, "Please Do the Homing ( Intialisation)  First ! "},
+        {"no marking file", [](MarkingStation& ms) { QFile::remove(ms.st.FilePath("abc.txt")); },
+         [](MarkingStation& ms) { RunMarking(ms.st); }, "\"abc.txt\" is missing."},
+        {"marking file ends inside a point",
+         [](MarkingStation& ms) { ms.ts.WriteFile("abc.txt", "1000 0 0\r\n1100 50\r\n"); },
+         [](MarkingStation& ms) { RunMarking(ms.st); }, "\"abc.txt\" ends inside a point"},
+        {"a fault at step 40 of a line",
+         [](MarkingStation& ms) {
+             auto calls = std::make_shared<int>(0);
+             ms.st.hooks.Marking.EventsLetThrough = [calls] {
+                 if (++*calls == 40) throw std::runtime_error("table driver fault");
+             };
+         },
+         [](MarkingStation& ms) { RunMarking(ms.st); },
+         "The marking run stopped on an error (table driver fault)"},
+        // Ordering and marking as "Split , E&xport and Mark" chains them.
+        {"split file ends inside a point",
+         [](MarkingStation& ms) { ms.ts.WriteFile("abc4.txt", "1 2 3\r\n4 5\r\n"); },
+         [](MarkingStation& ms) {
+             if (OrderMarkPoints(ms.st)) RunMarking(ms.st);
+         },
+         "\"abc4.txt\" ends inside a point"},
+        {"database without its table",
+         [](MarkingStation& ms) {
+             ms.ts.WriteFile("abc4.txt", "1 2 3\r\n4 5 6\r\n");
+             QFile::remove(ms.st.FilePath("db1.mdb"));
+             ms.ts.WriteFile("db1.mdb", "");
+         },
+         [](MarkingStation& ms) {
+             if (OrderMarkPoints(ms.st)) RunMarking(ms.st);
+         },
+         "The marking database \"db1.mdb\" cannot empty its table [ABC-TBL]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        ms.Homed(0, 0, 1000);
+        WriteRing(ms);
+        c.setup(ms);
+        const QStringList files = QDir(st.ProgramFolder()).entryList(QDir::Files);
+        const QByteArray markFile = ms.ts.ReadFile("abc.txt");
+        c.run(ms);
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_FALSE(ms.LastPortWriteLaserOn());
+        const auto messages = ms.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].startsWith(c.told)) << messages[0].toStdString();
+        EXPECT_EQ(QDir(st.ProgramFolder()).entryList(QDir::Files), files);
+        EXPECT_EQ(ms.ts.ReadFile("abc.txt"), markFile);
+    }
+}
+
+TEST(MarkingLaser, ARunEndsWithTheLaserOffEvenWhenItWasOnBefore) {
+    // The laser switched on by hand before a run that is refused.
+    MarkingStation ms;
+    Station& st = ms.st;
+    LaserOn(st);
+    ASSERT_TRUE(LaserBitOn(st));
+    ASSERT_TRUE(ms.LastPortWriteLaserOn());
+    RunMarking(st);  // not homed
+    EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    EXPECT_FALSE(LaserBitOn(st));
+    EXPECT_FALSE(ms.LastPortWriteLaserOn());
+    EXPECT_TRUE(ms.Steps().empty());
+}
+
+TEST(MarkingLaser, ARunOrHomingAskedForDuringARunIsIgnored) {
+    MarkingStation ms;
+    Station& st = ms.st;
+    ms.Homed(0, 0, 1000);
+    WriteRing(ms);
+    RunMarking(st);
+    const QString alone = StepText(ms.Steps());
+    st.core.Steps.Clear();
+    int calls = 0;
+    st.hooks.Marking.EventsLetThrough = [&] {
+        if (++calls != 3) return;
+        EXPECT_GT(st.core.CommandRunDepth, 0) << "the key dispatchers start no run meanwhile";
+        RunMarking(st);
+        HomeMarkingAxes(st);
+    };
+    RunMarking(st);
+    EXPECT_EQ(StepText(ms.Steps()), alone);
+    EXPECT_EQ(st.core.CommandRunDepth, 0);
+    EXPECT_EQ(st.marking.LaserOffFlag, 1);
+}

@@ -46,6 +46,15 @@ void OpenModelFile(Station& st);
 // coloured white). A file that cannot be read leaves every mesh in place.
 void LoadModelFile(Station& st, const QString& path);
 
+// ---- The "3D-Settin&gs" menu ----
+// The current mesh coloured: 0 white, 1 random colours, 2 a gradient from red at its lowest y
+// to blue at its highest; shade 0.5 (random for 1).
+void ColorCurrentMesh(Station& st, int option);
+void SetCurrentLightEnabled(Station& st, bool on);
+// Draw mode 0 double-sided, 1 metallic, 2 atmosphere, 3 colour-correct of the current camera.
+void SetCurrentCameraMode(Station& st, int mode, bool on);
+// The viewer's about box.
+void ShowViewerAbout(Station& st);
 // The overlay picture sized to the measuring view and cleared to the colour key.
 void ClearOverlay(Station& st);
 // The measuring view's size (the scale size while there is no main window).

@@ -61,8 +61,8 @@ public:
         v = ok ? Vector3{xyz[0], xyz[1], xyz[2]} : Vector3{};
         return ok;
     }
-    // ReadCString: the bytes up to a zero byte (which is consumed) or the limit.
-    QByteArray CString(qint64 limit) {
+    // The bytes up to a zero byte (which is consumed) or the limit.
+    QByteArray ReadCString(qint64 limit) {
         limit = std::min(limit, Size());
         QByteArray text;
         while (pos < limit) {
@@ -97,8 +97,8 @@ public:
         qToLittleEndian<quint32>(bits, raw);
         bytes.append(reinterpret_cast<const char*>(raw), 4);
     }
-    // WriteCString: the text's bytes, then a zero byte.
-    void CString(const QByteArray& text) {
+    // The text's bytes, then a zero byte.
+    void WriteCString(const QByteArray& text) {
         bytes.append(text);
         bytes.append('\0');
     }
@@ -254,7 +254,7 @@ private:
     void ReadObject(qint64 parentEnd) {
         const qint64 end = FindChunk(chunk3ds::Object, parentEnd);
         if (end == 0) return;
-        const QByteArray name = in_.CString(end);
+        const QByteArray name = in_.ReadCString(end);
         ReadSubChunks(end, [&](int id) {
             if (id == chunk3ds::TriangleMesh)
                 ReadMesh(end, name);
@@ -456,7 +456,7 @@ private:
             if (nodeEnd == 0) break;
             const qint64 headerEnd = FindChunk(chunk3ds::NodeHeader, nodeEnd);
             if (headerEnd == 0) continue;
-            const QString name = textfile::DecodeCp1252(in_.CString(headerEnd));
+            const QString name = textfile::DecodeCp1252(in_.ReadCString(headerEnd));
             int16_t flags = 0, value = 0;
             in_.I16(flags, headerEnd);
             in_.I16(flags, headerEnd);
@@ -508,7 +508,7 @@ MeshFileRead ReadDexMesh(Scene& s, const QByteArray& bytes) {
     ByteReader in(bytes);
     const qint64 end = in.Size();
     SceneMesh& mesh = s.Meshes[m];
-    SetNameBytes(mesh.name, in.CString(end));
+    SetNameBytes(mesh.name, in.ReadCString(end));
 
     int16_t count = 0;
     in.I16(count, end);
@@ -546,7 +546,7 @@ QByteArray WriteDexMesh(const Scene& s, int16_t p) {
     if (!s.IsLiveMesh(p)) return {};
     const SceneMesh& m = s.Meshes[p];
     ByteWriter out;
-    out.CString(NameBytes(m.name));
+    out.WriteCString(NameBytes(m.name));
     out.I16(m.vertexCount);
     for (int k = 0; k < m.vertexCount; ++k) {
         const Vector3& v = s.VertexPool[m.firstVertex + k];

@@ -19,6 +19,7 @@ bool LoadTopViewPhoto(Station& st);
 // nothing unless the source is as wide as the measuring view.
 void RotateImage(Station& st);
 
+
 class QPainter;
 class QSize;
 // Paints the overlay (plans, guide lines) over the measuring view.
@@ -28,6 +29,7 @@ void PaintOverlay(Station& st, QPainter& p, const QSize& size);
 // The start-up scene on the measuring view: one orthographic camera, one light and, unless
 // "Old 3D" is set, mesh 1 with room for the plan meshes, shown and coloured "no-1".
 void PrepareScene(Station& st, const QString& commandLineMesh = QString());
+
 // ---- Mesh files ----
 // A file that cannot be read is named in one message (during start-up, in the start-up
 // message) and leaves the scene as it was.

@@ -29,10 +29,34 @@ void PaintOverlay(Station& st, QPainter& p, const QSize& size);
 // The start-up scene on the measuring view: one orthographic camera, one light and, unless
 // "Old 3D" is set, mesh 1 with room for the plan meshes, shown and coloured "no-1".
 void PrepareScene(Station& st, const QString& commandLineMesh = QString());
-// Reads a mesh file (".dex") or a 3D Studio file (".3ds") into a new scene mesh; its index, 0
-// when nothing was read.
+
+// ---- Mesh files ----
+// A file that cannot be read is named in one message (during start-up, in the start-up
+// message) and leaves the scene as it was.
+// Reads a ".dex" file into a new scene mesh; its index, 0 when nothing was read.
 int ReadMeshFile(Station& st, const QString& path);
-int Load3dsFile(Station& st, const QString& path);
+// Adds the meshes, cameras and lights of a ".3ds" file to the scene; false when it was not read.
+bool Load3dsFile(Station& st, const QString& path);
+// Writes scene mesh `mesh` as a ".dex" file, replacing the file; false with the reason.
+bool WriteMeshFile(Station& st, int mesh, const QString& path, QString* error = nullptr);
+// The filter of the model file's open dialog.
+extern const char* const ModelFileFilter;
+// The open dialog of a model file, then LoadModelFile; a cancelled dialog changes nothing.
+void OpenModelFile(Station& st);
+// The scene's meshes replaced by those of a ".dex" or ".3ds" file (by its name's last three
+// characters); the current mesh is the file's (mesh 1 for a ".3ds" file, whose meshes are
+// coloured white). A file that cannot be read leaves every mesh in place.
+void LoadModelFile(Station& st, const QString& path);
+
+// ---- The "3D-Settin&gs" menu ----
+// The current mesh coloured: 0 white, 1 random colours, 2 a gradient from red at its lowest y
+// to blue at its highest; shade 0.5 (random for 1).
+void ColorCurrentMesh(Station& st, int option);
+void SetCurrentLightEnabled(Station& st, bool on);
+// Draw mode 0 double-sided, 1 metallic, 2 atmosphere, 3 colour-correct of the current camera.
+void SetCurrentCameraMode(Station& st, int mode, bool on);
+// The viewer's about box.
+void ShowViewerAbout(Station& st);
 // The overlay picture sized to the measuring view and cleared to the colour key.
 void ClearOverlay(Station& st);
 // The measuring view's size (the scale size while there is no main window).

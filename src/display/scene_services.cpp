@@ -44,8 +44,8 @@ void PrepareScene(Station& st, const QString& commandLineMesh) {
     int mesh = 0;
     if (ending == "dex") mesh = ReadMeshFile(st, commandLineMesh);
     if (ending == "3ds") {
-        mesh = Load3dsFile(st, commandLineMesh);
-        if (mesh > 0) ColorMesh(s, static_cast<int16_t>(mesh), ColorFromLong(0xFFFFFF), 0.5f);
+        Load3dsFile(st, commandLineMesh);
+        ColorAllMeshes(s, ColorFromLong(0xFFFFFF), 0.5f);
     }
     if (mesh > 0) CenterMesh(s, static_cast<int16_t>(mesh));
     // The scene keeps the new camera and light only; they end at index 1.

@@ -257,21 +257,28 @@ void BuildSettingsMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {
 
 void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
     if (!mapping) {
+        Station& st = b.st();
         QMenu* m = b.Menu(bar, "mnu3DSettings", "3D-Settin&gs", Hidden);
         QMenu* edit = b.Menu(m, "mnu3DEdit", "Edit");
-        b.Item(edit, "mnuColorWhite", "Color White");
-        b.Item(edit, "mnuColorRandom", "Color Random");
-        b.Item(edit, "mnuColorGradient", "Color Gradient");
+        const char* colours[3] = {"Color White", "Color Random", "Color Gradient"};
+        for (int i = 0; i < 3; ++i)
+            b.Item(edit, QString("mnuColorOption_%1").arg(i), colours[i],
+                   [&st, i] { mnuColorOption_Click(st, i); });
         QMenu* view = b.Menu(m, "mnu3DView", "View");
-        b.Item(view, "mnuLight", "Light", {}, Checked);
+        b.Item(
+            view, "mnuLight", "Light", [&st] { mnuLight_Click(st); }, Checked);
         view->addSeparator();
         const char* styles[3] = {"Wireframe", "Solid", "Shaded"};
         for (int i = 0; i < 3; ++i)
-            b.Item(view, QString("mnuDrawStyleOption_%1").arg(i), styles[i], {},
-                   i == 2 ? Checked : Checkable);
+            b.Item(
+                view, QString("mnuDrawStyleOption_%1").arg(i), styles[i],
+                [&st, i] { mnuDrawStyleOption_Click(st, i); }, i == 2 ? Checked : Checkable);
         view->addSeparator();
-        for (const char* c : {"Double-Sided", "Metallic", "Atmosphere", "Color-Correct"})
-            b.Item(view, QString("mnu3D_") + QString(c).remove('-'), c);
+        const char* modes[4] = {"Double-Sided", "Metallic", "Atmosphere", "Color-Correct"};
+        for (int i = 0; i < 4; ++i)
+            b.Item(
+                view, QString("mnuDrawModeOption_%1").arg(i), modes[i],
+                [&st, i] { mnuDrawModeOption_Click(st, i); }, Checkable);
         return;
     }
     Station& st = b.st();

@@ -15,3 +15,14 @@ QAction* MainMenuItem(Station& st, const QString& name);
 // "E&xit": stops the machine, saves the settings register and closes the main window, whose
 // unload ends the program.
 void ExitStation(Station& st);
+
+// ---- The hidden "3D-Settin&gs" menu; each ends with the main window's repaint ----
+// "Color White" (0), "Color Random" (1), "Color Gradient" (2): the current mesh's colours.
+void mnuColorOption_Click(Station& st, int index);
+// "Light": its tick flipped and the current light switched to match.
+void mnuLight_Click(Station& st);
+// "Wireframe" (0), "Solid" (1), "Shaded" (2): the draw style, the ticks following it.
+void mnuDrawStyleOption_Click(Station& st, int index);
+// "Double-Sided" (0), "Metallic" (1), "Atmosphere" (2), "Color-Correct" (3): the item's tick
+// flipped and the current camera's flag set to match.
+void mnuDrawModeOption_Click(Station& st, int index);

@@ -33,12 +33,9 @@ Vector3 Corner(const Scene& s, int16_t p, Pick pick) {
     return r;
 }
 
-}  // namespace
-
-int16_t CopyMesh(Scene& s, int16_t p) {
-    if (!s.IsLiveMesh(p)) return 0;
-    const int16_t r = CreateMesh(s, s.Meshes[p].vertexCount, s.Meshes[p].faceCount);
-    if (r == 0) return 0;
+// Copies mesh p's vertices and faces to the starts of mesh r's runs (face corners moved with the
+// vertex run) and p's record over r's, which keeps its own starts and takes p's counts.
+void CopyIntoRuns(Scene& s, int16_t p, int16_t r) {
     const SceneMesh& src = s.Meshes[p];
     SceneMesh& dst = s.Meshes[r];
     const int offset = dst.firstVertex - src.firstVertex;
@@ -55,6 +52,15 @@ int16_t CopyMesh(Scene& s, int16_t p) {
     dst = src;
     dst.firstVertex = firstVertex;
     dst.firstFace = firstFace;
+}
+
+}  // namespace
+
+int16_t CopyMesh(Scene& s, int16_t p) {
+    if (!s.IsLiveMesh(p)) return 0;
+    const int16_t r = CreateMesh(s, s.Meshes[p].vertexCount, s.Meshes[p].faceCount);
+    if (r == 0) return 0;
+    CopyIntoRuns(s, p, r);
     return r;
 }
 
@@ -63,6 +69,43 @@ int16_t CompactMesh(Scene& s, int16_t p) {
     if (r == 0) return 0;
     DeleteMesh(s, p);
     return static_cast<int16_t>(r - 1);
+}
+
+int16_t RelocateMesh(Scene& s, int16_t p) {
+    if (!s.IsLiveMesh(p)) return 0;
+    const int16_t r = CreateMesh(s, 0, 0);
+    if (r == 0) return 0;
+    const SceneMesh& src = s.Meshes[p];
+    const SceneMesh& dst = s.Meshes[r];
+    if (LastIndex(dst.firstVertex, src.vertexCount) > PoolLast ||
+        LastIndex(dst.firstFace, src.faceCount) > PoolLast) {
+        ReportSceneError(s, MeshMemoryError);
+        DeleteMesh(s, r);
+        return 0;
+    }
+    CopyIntoRuns(s, p, r);
+    DeleteMesh(s, p);
+    return static_cast<int16_t>(r - 1);
+}
+
+int16_t PackMesh(Scene& s, int16_t p) {
+    if (!s.IsLiveMesh(p)) return 0;
+    // Compacting copies the mesh into the first room that holds it. Behind the mesh that would
+    // only move it further back, and a mesh larger than the pools' free half could not move.
+    const SceneMesh& m = s.Meshes[p];
+    const int v = FindVertexRoom(s, m.vertexCount), f = FindFaceRoom(s, m.faceCount);
+    const bool inFront =
+        v != 0 && f != 0 && v <= m.firstVertex && f <= m.firstFace && (v < m.firstVertex || f < m.firstFace);
+    if (!inFront) return p;
+    const int16_t r = CompactMesh(s, p);
+    return r != 0 ? r : p;
+}
+
+void ClearMesh(Scene& s, int16_t p) {
+    if (!s.IsLiveMesh(p)) return;
+    const SceneMesh& m = s.Meshes[p];
+    for (int k = m.firstVertex; k <= LastVertex(m); ++k) s.VertexPool[k] = {};
+    for (int f = m.firstFace; f <= LastFace(m); ++f) s.FacePool[f] = {};
 }
 
 void RemoveFace(Scene& s, int f) {

@@ -10,6 +10,14 @@ namespace viewer3d {
 int16_t CopyMesh(Scene& s, int16_t p);
 // Copies mesh p behind all others and deletes it; the copy's final index, or 0.
 int16_t CompactMesh(Scene& s, int16_t p);
+// Moves mesh p (record and runs) behind every other mesh, where its runs can grow up to the
+// pools' end; its new index, or 0 when there is no room (error 1; p is then left as it was).
+int16_t RelocateMesh(Scene& s, int16_t p);
+// A mesh whose runs are whole, standing behind others (just read or grown), compacted only when
+// that moves it into room in front of it; its index.
+int16_t PackMesh(Scene& s, int16_t p);
+// Every vertex of the mesh (0, 0, 0) and every face all zeros; the runs stay.
+void ClearMesh(Scene& s, int16_t p);
 // Merges coincident vertices, drops vertices no face uses and faces that are bad.
 void CleanMesh(Scene& s, int16_t p);
 // Moves the model vertices so that the centre of their bounding box is the model origin.

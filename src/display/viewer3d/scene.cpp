@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/text_files.h"
+
 Q_LOGGING_CATEGORY(viewer3dLog, "station.viewer3d")
 
 namespace viewer3d {
@@ -24,16 +26,20 @@ Scene::Scene()
       DrawList(PoolLast + 1),
       Random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
-QString NameText(const SceneName& n) {
+QByteArray NameBytes(const SceneName& n) {
     const auto end = std::find(n.text.begin(), n.text.end(), '\0');
-    return QString::fromLatin1(n.text.data(), end - n.text.begin());
+    return QByteArray(n.text.data(), end - n.text.begin());
 }
 
-void SetName(SceneName& n, const QString& text) {
+void SetNameBytes(SceneName& n, const QByteArray& bytes) {
     n = {};
-    const QByteArray bytes = text.toLatin1().left(int(n.text.size()) - 1);
-    std::copy(bytes.begin(), bytes.end(), n.text.begin());
+    const QByteArray kept = bytes.left(int(n.text.size()) - 1);
+    std::copy(kept.begin(), kept.end(), n.text.begin());
 }
+
+QString NameText(const SceneName& n) { return textfile::DecodeCp1252(NameBytes(n)); }
+
+void SetName(SceneName& n, const QString& text) { SetNameBytes(n, textfile::EncodeCp1252(text)); }
 
 QString SceneErrorText(int16_t code) {
     switch (code) {

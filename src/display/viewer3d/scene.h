@@ -46,12 +46,14 @@ private:
     std::size_t n_;
 };
 
-// The name of a scene item, Latin-1, at most 63 characters; compared without regard to case.
+// The name of a scene item: Windows-1252 bytes, at most 63; compared without regard to case.
 struct SceneName {
     std::array<char, 64> text{};
 };
 QString NameText(const SceneName& n);
 void SetName(SceneName& n, const QString& text);
+QByteArray NameBytes(const SceneName& n);
+void SetNameBytes(SceneName& n, const QByteArray& bytes);
 
 struct SceneColor {
     int16_t r = 0, g = 0, b = 0;

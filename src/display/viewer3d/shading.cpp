@@ -132,4 +132,14 @@ void GradientFaceColors(Scene& s, int16_t mesh, int16_t axis, const SceneColor& 
     }
 }
 
+void FadeFaceColors(Scene& s, int16_t mesh, const SceneColor& c, float shade, float t) {
+    if (!s.IsLiveMesh(mesh)) return;
+    const SceneMesh& m = s.Meshes[mesh];
+    for (int f = m.firstFace; f <= LastIndex(m.firstFace, m.faceCount); ++f) {
+        MeshFace& fc = s.FacePool[f];
+        fc.color = LerpColor(fc.color, c, t);
+        fc.shade = static_cast<float>(fc.shade + (double(shade) - fc.shade) * t);
+    }
+}
+
 }  // namespace viewer3d

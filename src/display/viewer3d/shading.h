@@ -24,5 +24,7 @@ void RandomFaceColors(Scene& s, int16_t mesh);
 // Faces coloured from a at the mesh's lowest extent to b at its highest along the axis.
 void GradientFaceColors(Scene& s, int16_t mesh, int16_t axis, const SceneColor& a, const SceneColor& b,
                         float shade);
+// Every face of the mesh moved the fraction t of the way to colour c and shade `shade`.
+void FadeFaceColors(Scene& s, int16_t mesh, const SceneColor& c, float shade, float t);
 
 }  // namespace viewer3d

@@ -68,7 +68,7 @@ PanelPicture* Picture(QWidget* parent, const QString& name) {
 void ShowPanelPicture(Station& st, QWidget* w, const QString& name) {
     if (!w) return;
     w->setProperty("Picture", name);
-    QPixmap pm(st.FilePath("\\images\\" + name + ".jpg"));
+    QPixmap pm = QPixmap::fromImage(ReadPictureFile(st.FilePath("\\images\\" + name + ".jpg")));
     if (pm.isNull()) pm = DrawnPicture(name);
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setPixmap(pm);

@@ -188,7 +188,6 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     SideRunImages(st, true, false, false);
     r.BrutingRunActive = 0;
     SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
-    ShowCommandButton(b.Command31, SpeedLevelState(7));
     Send(st, '7');
     Send(st, 'J');
     b.Command31->setEnabled(true);
@@ -356,6 +355,7 @@ void BtnStart_Click(Station& st) {
     HideBusyCover(st);
     b.take_back->setEnabled(false);
     b.take_for->setEnabled(false);
+    ResetBrutingChartKind(st);
     r.OffTimeCounter = 0;
     b.ScAlt2->setText("FORWARD");
     if (!resume) {

@@ -141,8 +141,10 @@ void StartBrutingJob(Station& st, BrutingMode mode, int option);
 // The bruting panel's position on the screen (the panel is made if need be).
 QPoint BrutingPanelPosition(Station& st);
 // The live bruting chart Auto_form4: the process timer's sixth-tick repaint adds a row
-// (addRow); other repaints redraw the rows there are. A fresh START empties it.
+// (addRow); other repaints redraw the rows there are. Every START sets the chart kind back to
+// the diameter chart; a fresh START also empties it.
 void RepaintBrutingChart(Station& st, bool addRow);
+void ResetBrutingChartKind(Station& st);
 void ResetBrutingChart(Station& st);
 // Command2 ("Normal": ZOOM / NORMAL) and Command3 ("Opaque") of the bruting panel.
 void ToggleZoomButton(Station& st);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -263,6 +264,31 @@ TEST_F(BrutingRun, AJogOrLiftOfNoStepsSaysSoOnceAndSendsNothing) {
     LiftFeed(st, true);
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(ts.Prompts().History.size(), 2u);
+}
+
+TEST_F(BrutingRun, AResumedStartSetsTheChartKindBackAndKeepsItsRows) {
+    Auto_form4& chart = GetAuto_form4(st);
+    TickCut();
+    b->BtnStart->click();
+    RepaintBrutingChart(st, true);  // a CUT run shows the progress chart
+    ASSERT_EQ(chart.togglegraf, -1);
+    ASSERT_EQ(chart.Rows().size(), 1u);
+    b->BtnPause->click();
+    b->BtnStart->click();
+    EXPECT_EQ(chart.togglegraf, 0);
+    EXPECT_EQ(chart.Rows().size(), 1u);
+}
+
+TEST_F(BrutingRun, ResetLeavesThePanelsSpeedButtonAsTheOperatorSetIt) {
+    b->Command31->click();
+    b->Command31->click();
+    ASSERT_EQ(b->Command31->text(), "FAST");
+    TickCut();
+    b->BtnStart->click();
+    b->BtnReset->click();
+    EXPECT_EQ(b->Command31->text(), "FAST");
+    EXPECT_EQ(st.core.SpeedLevel, 9);
+    EXPECT_EQ(GetAuto_Form3(st).Command31->text(), "SLOW");  // the side panel's label says "7" was sent
 }
 
 TEST_F(BrutingRun, AControllerThatHangsUpMidRunIsToldOnceAndTheLabelsGoOn) {

@@ -122,9 +122,12 @@ void JogTick(Station& st, bool reverse, int index);
 int MotorIconInterval(int factor, int value);
 
 // ---- Bruting-panel and side-panel operations the key dispatchers press ----
-// START, PAUSE of the bruting panel.
+// START, PAUSE of the bruting panel. START sends nothing and says so while the line to the
+// controller is lost and cannot be opened again.
 void BtnStart_Click(Station& st);
 void BtnPause_Click(Station& st);
+// A lost controller line pauses a running job as PAUSE does.
+void PauseBrutingRunForLostLine(Station& st);
 // Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet.
 void ModeAuto_Click(Station& st);
 void ModeCut_Click(Station& st);

@@ -291,16 +291,22 @@ TEST_F(BrutingRun, ResetLeavesThePanelsSpeedButtonAsTheOperatorSetIt) {
     EXPECT_EQ(GetAuto_Form3(st).Command31->text(), "SLOW");  // the side panel's label says "7" was sent
 }
 
-TEST_F(BrutingRun, AControllerThatHangsUpMidRunIsToldOnceAndTheLabelsGoOn) {
+TEST_F(BrutingRun, AControllerThatHangsUpMidRunPausesItAndIsToldOnce) {
     TickCut();
     b->BtnStart->click();
     Sent();
     sim->HangUp();
     ProcessEventsFor(30);
-    b->BtnPause->click();
+    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    EXPECT_FALSE(b->TProcess->isActive());
+    EXPECT_EQ(Sent(), "");  // the pause's characters went nowhere
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("stop it at the machine"));
+    // The simulated controller answers again: START opens the line anew and the run goes on.
     b->BtnStart->click();
     EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
-    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(ControllerLinkOpen(st));
+    EXPECT_TRUE(Sent().endsWith("1K"));
     EXPECT_EQ(ts.Prompts().History.size(), 1u);
 }
 

@@ -96,6 +96,13 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
     label->setPixmap(pm);
 }
 
+Auto_Form5::~Auto_Form5() {
+    // The controls are deleted after this window's own part is gone: from now on their events
+    // and signals must reach none of its handlers.
+    delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);
+    for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+}
+
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");
     setWindowTitle("Bruting panel");

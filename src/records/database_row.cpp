@@ -4,6 +4,7 @@
 // station ended between the data file and the database) is written at the next save or start.
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 
 #include "base/text_files.h"
 #include "records/auto_form7.h"
@@ -50,11 +51,13 @@ QList<QByteArray> ReadNotes(const Station& st) {
     return notes;
 }
 
+// No note is left: the file goes (only a file of ours; a pipe or a folder there stays).
+void ForgetNotes(const Station& st) {
+    if (QFileInfo(PendingPath(st)).isFile()) QFile::remove(PendingPath(st));
+}
+
 void WriteNotes(const Station& st, const QList<QVariantList>& rows) {
-    if (rows.isEmpty()) {
-        QFile::remove(PendingPath(st));
-        return;
-    }
+    if (rows.isEmpty()) return ForgetNotes(st);
     QByteArray bytes;
     for (const QVariantList& row : rows) bytes += NoteOf(row);
     textfile::WriteBytesAtomic(PendingPath(st), bytes);
@@ -96,7 +99,7 @@ void WriteResultDatabaseRow(Station& st) {
         QList<QByteArray> notes = ReadNotes(st);
         notes.removeAll(note);
         if (notes.isEmpty())
-            QFile::remove(PendingPath(st));
+            ForgetNotes(st);
         else
             CatchUp(st, RowsOf(notes));
     }

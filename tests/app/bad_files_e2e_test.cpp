@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bruting/auto_form5.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
 #include "core/register/register_file.h"
@@ -343,6 +345,20 @@ TEST(BadFiles, ADamagedDefaultCycleFileIsKeptAsBadAndTheDefaultWrittenInItsPlace
         defaultCycleRuns(ts);
         UnloadMainWindow(*ts);
     }
+}
+
+TEST(BadFiles, APipeInPlaceOfAPanelPictureIsNeverOpened) {
+    // The bruting panel's pictures come from "images": a named pipe there would hold the
+    // station for good; the button is drawn instead.
+    TestStation ts;
+    ASSERT_TRUE(QDir().mkpath(ts->FilePath("images")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(ts->FilePath("images/start_.jpg")).constData(), 0644), 0);
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    Auto_Form5* panel = ts->windows.Find<Auto_Form5>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->BtnStart->property("Picture"), "start_");
+    EXPECT_FALSE(panel->BtnStart->icon().isNull());
+    UnloadMainWindow(*ts);
 }
 
 TEST(BadFiles, StaleTemporariesOfTheRegisterAreSwept) {

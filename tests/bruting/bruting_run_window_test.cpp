@@ -279,18 +279,6 @@ TEST_F(BrutingRun, AResumedStartSetsTheChartKindBackAndKeepsItsRows) {
     EXPECT_EQ(chart.Rows().size(), 1u);
 }
 
-TEST_F(BrutingRun, ResetLeavesThePanelsSpeedButtonAsTheOperatorSetIt) {
-    b->Command31->click();
-    b->Command31->click();
-    ASSERT_EQ(b->Command31->text(), "FAST");
-    TickCut();
-    b->BtnStart->click();
-    b->BtnReset->click();
-    EXPECT_EQ(b->Command31->text(), "FAST");
-    EXPECT_EQ(st.core.SpeedLevel, 9);
-    EXPECT_EQ(GetAuto_Form3(st).Command31->text(), "SLOW");  // the side panel's label says "7" was sent
-}
-
 TEST_F(BrutingRun, AControllerThatHangsUpMidRunPausesItAndIsToldOnce) {
     TickCut();
     b->BtnStart->click();

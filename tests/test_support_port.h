@@ -29,6 +29,7 @@ inline RecordingControllerPort* UseRecordingPort(Station& st) {
     auto port = std::make_unique<RecordingControllerPort>();
     RecordingControllerPort* p = port.get();
     st.platform.Controller = std::move(port);
+    st.platform.SimController = nullptr;  // it went with the port it sat behind
     return p;
 }
 

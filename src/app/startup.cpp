@@ -46,7 +46,8 @@ void CentrePlanPosition(Station& st, int k) {
 
 // The weight label Label1(7), centred near the foot of the measuring view.
 void PlaceWeightLabel(main1& w, int fromBottom) {
-    if (QLabel* label = w.Label1[7]) label->move(w.piicture1->width() / 2 - 120, w.piicture1->height() - fromBottom);
+    if (QLabel* label = w.Label1[7])
+        label->move(w.piicture1->width() / 2 - 120, w.piicture1->height() - fromBottom);
 }
 
 // The program folder must be a folder the station can read and write before anything is loaded.
@@ -163,6 +164,7 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     HandleCommandKey(st, 1);
     c.CollectingStartupProblems = false;
     TellStartupProblems(st);
+    CatchUpSavedStoneRows(st);
     return true;
 }
 

@@ -25,6 +25,7 @@ void WireRoomEvents(Station& st) {
         ShowEncoderAngle(st, angle, stoneAngle);
     };
     h.ReceiveBufferChanged = [&st] { ShowReceiveBuffer(st); };
+    h.ControllerLineLost = [&st] { PauseBrutingRunForLostLine(st); };
     h.FeedSizeShown = [&st](const QString& text) {
         if (main1* w = st.windows.Find<main1>()) w->label10[1]->setText(text);
     };

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -33,18 +34,29 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // One station per program folder: a second start ends once its splash is full.
-    QLockFile instance(folder + "/.station.lock");
+    // One station per program folder: a second start ends once its splash is full. Only a lock
+    // that a live station holds is a second station.
+    const QString lockPath = folder + "/.station.lock";
+    QLockFile instance(lockPath);
     instance.setStaleLockTime(0);
-    const bool firstInstance = instance.tryLock(100);
+    const QFileInfo lockInfo(lockPath);
+    // Anything but a plain file in the lock's place (a folder, a named pipe) is never opened.
+    const bool lockUsable = !lockInfo.exists() || (lockInfo.isFile() && !lockInfo.isSymLink());
+    const bool firstInstance = lockUsable && instance.tryLock(100);
+    qint64 holder = 0;
+    QString host, application;
+    const bool secondStation = !firstInstance && lockUsable &&
+                               instance.error() == QLockFile::LockFailedError &&
+                               instance.getLockInfo(&holder, &host, &application) && holder > 0;
 
     Station st(folder, Platform::Create(PlatformConfig::Load(folder)));
     // A lock that could not be made is no second station: say so and end with a failure.
-    if (!firstInstance && instance.error() != QLockFile::LockFailedError) {
+    if (!firstInstance && !secondStation) {
         st.Ask().Message(
-            QString("The station cannot start: no lock file can be made in the program folder\n%1\n"
-                    "Check that the folder exists and can be written.")
-                .arg(QDir::toNativeSeparators(folder)),
+            QString("The station cannot start: its lock file\n%1\ncannot be made or read in the program "
+                    "folder. Check that the folder can be written and that nothing else (a folder, a "
+                    "pipe) has that name.")
+                .arg(QDir::toNativeSeparators(lockPath)),
             "Station", PromptIcon::Critical);
         return 2;
     }

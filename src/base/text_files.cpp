@@ -53,33 +53,67 @@ QByteArray EncodeCp1252(const QString& text) {
     return out;
 }
 
+namespace {
+
+// Opens path without blocking (a named pipe with no peer cannot hold the caller) and keeps the
+// descriptor only for a regular file, then makes it blocking again. -1 with a reason the operator
+// can read otherwise; sb receives the file's status.
+int OpenRegular(const QString& path, int flags, struct stat& sb, QString& why) {
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int e = errno;
+        // A pipe without a reader refuses a non-blocking open for writing.
+        why = e == ENOENT   ? QStringLiteral("the file is missing")
+              : e == EISDIR ? QStringLiteral("it is a folder, not a file")
+              : e == ENXIO  ? QStringLiteral("it is not a regular file")
+                            : QString::fromLocal8Bit(std::strerror(e));
+        return -1;
+    }
+    sb = {};
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        ::close(fd);
+        why = S_ISDIR(sb.st_mode) ? QStringLiteral("it is a folder, not a file")
+                                  : QStringLiteral("it is not a regular file");
+        return -1;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+// Writes all of bytes to fd; false with why on an error.
+bool WriteAll(int fd, const QByteArray& bytes, QString& why) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            why = QString::fromLocal8Bit(std::strerror(w < 0 ? errno : EIO));
+            return false;
+        }
+        done += w;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
     };
-    const QByteArray p = QFile::encodeName(path);
-    // Non-blocking, so that opening a named pipe returns at once; the type is checked next.
-    const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        return fail(e == ENOENT ? QStringLiteral("the file is missing")
-                                : QString::fromLocal8Bit(std::strerror(e)));
-    }
     struct stat sb {};
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        ::close(fd);
-        return fail(S_ISDIR(sb.st_mode) ? QStringLiteral("it is a folder, not a file")
-                                        : QStringLiteral("it is not a regular file"));
-    }
+    QString why;
+    const int fd = OpenRegular(path, O_RDONLY, sb, why);
+    if (fd < 0) return fail(why);
     if (sb.st_size > maxBytes) {
         ::close(fd);
         return fail(QStringLiteral("the file is %1 bytes long, more than the %2 bytes a settings file can be")
                         .arg(static_cast<qint64>(sb.st_size))
                         .arg(maxBytes));
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     bytes.resize(static_cast<qsizetype>(sb.st_size));
     qsizetype got = 0;
     // The file may grow while it is read: never past the bound.
@@ -106,6 +140,52 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QS
         return fail(QStringLiteral("the file is more than %1 bytes long").arg(maxBytes));
     }
     return true;
+}
+
+bool AppendRegularFile(const QString& path, const QByteArray& header, const QByteArray& bytes,
+                       QString* error) {
+    struct stat sb {};
+    QString why;
+    const int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT, sb, why);
+    bool ok = fd >= 0 && WriteAll(fd, sb.st_size == 0 ? header + bytes : bytes, why);
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (!ok && error) *error = why;
+    return ok;
+}
+
+bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    // The temporary file is made with mode 0600 before a byte goes into it, then renamed over the
+    // old file: no moment shows the bytes to anyone but the owner.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    QString why;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    bool ok = fd >= 0;
+    if (!ok) why = QString::fromLocal8Bit(std::strerror(errno));
+    if (ok && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    ok = ok && WriteAll(fd, bytes, why);
+    if (ok && ::fsync(fd) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) {
+        if (fd >= 0) ::unlink(temporary.constData());
+        if (error) *error = why;
+    }
+    return ok;
 }
 
 bool ReadText(const QString& path, QString& text, QString* error) {

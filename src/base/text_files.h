@@ -21,6 +21,15 @@ constexpr qint64 MaxTextFileBytes = 1024 * 1024;
 bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes = MaxTextFileBytes,
                      QString* error = nullptr);
 
+// Appends bytes to a regular file, made when missing; header goes first when the file is new or
+// empty. A named pipe, a device or a folder in its place is refused without blocking. False with
+// a reason the operator can read.
+bool AppendRegularFile(const QString& path, const QByteArray& header, const QByteArray& bytes,
+                       QString* error = nullptr);
+// Writes a whole file that only its owner may read (mode 0600 from its first byte on), through a
+// temporary file renamed over the old one. False with a reason on any failure.
+bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // Reads the lines of a text file (CR LF, LF or CR ends; the last line may lack one). Empty lines
 // are kept. False when the file cannot be read.
 bool ReadLines(const QString& path, QStringList& lines, QString* error = nullptr);

@@ -201,7 +201,7 @@ void Auto_Form1::FlatScrollBar1_Change() {
 
 void Auto_Form1::SetCenterPicture(const QString& name) {
     CenterPicture = st_.FilePath("\\images\\" + name);
-    const QPixmap picture(CenterPicture);
+    const QPixmap picture = QPixmap::fromImage(ReadPictureFile(CenterPicture));
     if (picture.isNull())
         center_->setText("Center");
     else

@@ -199,6 +199,13 @@ void CopyBoxes(const Auto_Form3& w, bool mainFromResults) {
 
 }  // namespace
 
+Auto_Form3::~Auto_Form3() {
+    // The controls are deleted after this window's own part is gone: from now on their signals
+    // and the application's focus changes must reach none of its handlers.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+}
+
 Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     setObjectName("Auto_Form3");
     setWindowTitle("Auto_form3");
@@ -742,7 +749,9 @@ void SetValueBoxMode(Station& st, QLineEdit* box, int mode, bool locked) {
     box->setReadOnly(locked);
 }
 
-void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) { ::SetValueBoxMode(st_, box, mode, locked); }
+void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) {
+    ::SetValueBoxMode(st_, box, mode, locked);
+}
 
 void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
     static const char Keys[9] = {'B', 'T', 'D', 'G', 'H', 'L', 'P', 'X', '['};

@@ -54,6 +54,7 @@ class Auto_Form3 : public QWidget {
     Q_OBJECT
 public:
     explicit Auto_Form3(Station& st);
+    ~Auto_Form3() override;
 
     // RESET.
     QPushButton* Command8 = nullptr;

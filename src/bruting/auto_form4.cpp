@@ -210,6 +210,10 @@ void RepaintBrutingChart(Station& st, bool addRow) {
     if (st.core.StartupDoneFlag) GetAuto_form4(st).Repaint(addRow);
 }
 
+void ResetBrutingChartKind(Station& st) {
+    if (Auto_form4* w = st.windows.Find<Auto_form4>()) w->togglegraf = 0;
+}
+
 void ResetBrutingChart(Station& st) {
     if (Auto_form4* w = st.windows.Find<Auto_form4>()) {
         w->togglegraf = 0;

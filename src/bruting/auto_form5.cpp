@@ -68,7 +68,7 @@ PanelPicture* Picture(QWidget* parent, const QString& name) {
 void ShowPanelPicture(Station& st, QWidget* w, const QString& name) {
     if (!w) return;
     w->setProperty("Picture", name);
-    QPixmap pm(st.FilePath("\\images\\" + name + ".jpg"));
+    QPixmap pm = QPixmap::fromImage(ReadPictureFile(st.FilePath("\\images\\" + name + ".jpg")));
     if (pm.isNull()) pm = DrawnPicture(name);
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setPixmap(pm);
@@ -94,6 +94,13 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
     p.setPen(QPen(Qt::blue, 3));
     p.drawLine(0, 0, 0, -13);
     label->setPixmap(pm);
+}
+
+Auto_Form5::~Auto_Form5() {
+    // The controls are deleted after this window's own part is gone: from now on their events
+    // and signals must reach none of its handlers.
+    delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);
+    for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
 }
 
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {

@@ -42,6 +42,7 @@ class Auto_Form5 : public QWidget {
     Q_OBJECT
 public:
     explicit Auto_Form5(Station& st);
+    ~Auto_Form5() override;
     // The part of the load that works the motors (after start-up only); GetAuto_Form5 runs it.
     void StopMotorsAfterLoad();
 

@@ -1,7 +1,6 @@
 // The bruting log: one comma-separated file a day in the stone's data folder, a line for every
 // PAUSE and RESET of a run.
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 
 #include "base/text_files.h"
@@ -112,17 +111,9 @@ void AppendBrutingLog(Station& st) {
     for (const QString& f : fields) line << Field(f);
 
     const QString path = BrutingLogPath(st, now.date());
-    QFile f(path);
     QString error;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        error = f.errorString();
-    } else {
-        QString text;
-        if (f.size() == 0) text = HeaderNames.join(',') + "\r\n";
-        text += line.join(',') + "\r\n";
-        const QByteArray bytes = textfile::EncodeCp1252(text);
-        if (f.write(bytes) != bytes.size() || !f.flush()) error = f.errorString();
-    }
+    textfile::AppendRegularFile(path, textfile::EncodeCp1252(HeaderNames.join(',') + "\r\n"),
+                                textfile::EncodeCp1252(line.join(',') + "\r\n"), &error);
     if (error.isEmpty() || st.bruting.BrutingLogFailureReported) return;
     st.bruting.BrutingLogFailureReported = true;
     st.Ask().Message("The bruting log " + QDir::toNativeSeparators(path) + " cannot be written (" + error +

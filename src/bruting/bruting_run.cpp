@@ -188,7 +188,6 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     SideRunImages(st, true, false, false);
     r.BrutingRunActive = 0;
     SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
-    ShowCommandButton(b.Command31, SpeedLevelState(7));
     Send(st, '7');
     Send(st, 'J');
     b.Command31->setEnabled(true);
@@ -340,6 +339,14 @@ void BtnStart_Click(Station& st) {
                          "Bruting cycle", PromptIcon::Warning);
         return;
     }
+    // Nothing of a run goes into a line that was lost.
+    if (!ControllerLineBack(st)) {
+        st.Ask().Message(
+            "The line to the machine controller is lost, so the run does not start.\n"
+            "Check the line and the controller, then press START again.",
+            "Controller link", PromptIcon::Warning);
+        return;
+    }
 
     b.Timer1->stop();
     r.BrutingRunActive = 1;
@@ -356,6 +363,7 @@ void BtnStart_Click(Station& st) {
     HideBusyCover(st);
     b.take_back->setEnabled(false);
     b.take_for->setEnabled(false);
+    ResetBrutingChartKind(st);
     r.OffTimeCounter = 0;
     b.ScAlt2->setText("FORWARD");
     if (!resume) {
@@ -457,6 +465,10 @@ void BtnPause_Click(Station& st) {
     SideSlideCaption(st, "STILL", QColor(200, 0, 0));
     Send(st, 'J');
     FocusMainAfterStartup(st);
+}
+
+void PauseBrutingRunForLostLine(Station& st) {
+    if (st.windows.Find<Auto_Form5>() && BrutingRunRunning(st)) BtnPause_Click(st);
 }
 
 void BtnReset_Click(Station& st) {

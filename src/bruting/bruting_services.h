@@ -122,9 +122,12 @@ void JogTick(Station& st, bool reverse, int index);
 int MotorIconInterval(int factor, int value);
 
 // ---- Bruting-panel and side-panel operations the key dispatchers press ----
-// START, PAUSE of the bruting panel.
+// START, PAUSE of the bruting panel. START sends nothing and says so while the line to the
+// controller is lost and cannot be opened again.
 void BtnStart_Click(Station& st);
 void BtnPause_Click(Station& st);
+// A lost controller line pauses a running job as PAUSE does.
+void PauseBrutingRunForLostLine(Station& st);
 // Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet.
 void ModeAuto_Click(Station& st);
 void ModeCut_Click(Station& st);
@@ -141,8 +144,10 @@ void StartBrutingJob(Station& st, BrutingMode mode, int option);
 // The bruting panel's position on the screen (the panel is made if need be).
 QPoint BrutingPanelPosition(Station& st);
 // The live bruting chart Auto_form4: the process timer's sixth-tick repaint adds a row
-// (addRow); other repaints redraw the rows there are. A fresh START empties it.
+// (addRow); other repaints redraw the rows there are. Every START sets the chart kind back to
+// the diameter chart; a fresh START also empties it.
 void RepaintBrutingChart(Station& st, bool addRow);
+void ResetBrutingChartKind(Station& st);
 void ResetBrutingChart(Station& st);
 // Command2 ("Normal": ZOOM / NORMAL) and Command3 ("Opaque") of the bruting panel.
 void ToggleZoomButton(Station& st);

@@ -69,7 +69,7 @@ private:
 // Focus, Enter and double clicks of the panel's value boxes.
 class BoxEvents : public QObject {
 public:
-    BoxEvents(Station& st, Auto_Form5& w) : QObject(&w), st_(st), w_(w) {}
+    BoxEvents(Station& st, Auto_Form5& w) : QObject(&w), st_(st), w_(w) { setObjectName("BoxEvents"); }
 
     QString rememberedMyPix;
 

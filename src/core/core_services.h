@@ -35,6 +35,9 @@ void TellStartupProblems(Station& st);
 QString Excerpt(const QString& text, int maxChars = 40);
 // The file name as the operator knows it: the path inside the program folder.
 QString FileLabel(const Station& st, const QString& path);
+// A picture file (BMP, JPEG, PNG), read only when it is a regular file of a sane size: a named
+// pipe or a folder in its place gives a null picture at once.
+QImage ReadPictureFile(const QString& path);
 
 // ---- Information box ----
 // The title of the station's information messages.

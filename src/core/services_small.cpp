@@ -47,6 +47,13 @@ QString FileLabel(const Station& st, const QString& path) {
     return QDir::toNativeSeparators(p);
 }
 
+QImage ReadPictureFile(const QString& path) {
+    constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
+    QByteArray bytes;
+    if (!textfile::ReadRegularFile(path, bytes, MaxPictureBytes)) return {};
+    return QImage::fromData(bytes);
+}
+
 const char* const InformationTitle = "Girvomat Information";
 
 void ShowInformation(Station& st, const QString& text) {

@@ -46,6 +46,9 @@ struct StationHooks {
     std::function<void(const QString& angleText, const QString& stoneAngleText)> EncoderFrameRead;
     // The controller link's receive buffer changed.
     std::function<void()> ReceiveBufferChanged;
+    // The line to the controller was lost: a running job stops sending (before the operator is
+    // told).
+    std::function<void()> ControllerLineLost;
     // A feed size (tmic) was set by the running job or the feed-step list: the main window's
     // feed label shows the same text.
     std::function<void(const QString& text)> FeedSizeShown;

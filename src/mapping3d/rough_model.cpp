@@ -159,6 +159,7 @@ bool clsObject::LoadFromFile(const QString& fileName, Station* st) {
         }
         if (current)
             throw WriteListError{QStringLiteral("the file ends before the points of its last plane")};
+        if (loaded.planes_.empty()) throw WriteListError{QStringLiteral("it holds no plane")};
     } catch (const WriteListError& e) {
         return fail(e.What);
     }

@@ -225,13 +225,16 @@ bool clsPreDefObject::LoadFromFile(const QString& fileName) {
     // Read into a copy, so that a file that fails leaves this shape as it was.
     clsPreDefObject loaded(*this);
     loaded.SizeChange = nullptr;
+    bool typed = false, sized = false;
     try {
         WriteListReader r(fields);
         while (!r.AtEnd()) {
             const QByteArray tag = r.Next("").Text;
             if (tag == "S1") {
                 loaded.shapeType_ = r.Int16("S1");
+                typed = true;
             } else if (tag == "S2") {
+                sized = true;
                 loaded.maxRadius_ = r.Single("S2");
                 loaded.aspectRatio_ = r.Single("S2");
                 loaded.topAngle_ = r.Single("S2");
@@ -262,6 +265,8 @@ bool clsPreDefObject::LoadFromFile(const QString& fileName) {
             }
             // Any other field is not a record of ours: the next one is read as a tag.
         }
+        // A file without its shape type and sizes holds no shape (an empty or foreign file).
+        if (!typed || !sized) throw WriteListError{QStringLiteral("it holds no shape")};
     } catch (const WriteListError& e) {
         status_ = QStringLiteral("Shape file %1: %2; the shape was not changed.").arg(shown, e.What);
         return false;

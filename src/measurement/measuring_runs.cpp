@@ -714,7 +714,7 @@ void ShowProcessOver(Station& st) {
     st.measurement.ProcessOverShown = 1;
     st.Ask().Beep();
     ShowBusyCover(st);
-    QImage over(st.FilePath("over.bmp"));
+    const QImage over = ReadPictureFile(st.FilePath("over.bmp"));
     mains1* cover = CoverWindow(st);
     if (!over.isNull()) cover->SetPicture(over);
     cover->repaint();

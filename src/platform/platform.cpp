@@ -38,10 +38,10 @@ bool StartProgram(const QString& program, const QStringList& arguments, const QS
 
 void ConnectSimulatedStoneAngle(Platform& platform, std::function<double()> stageAngle) {
     if (!platform.SimCamera) return;
-    SimulatedController* controller = platform.SimController;
-    platform.SimCamera->SetAngleSource([controller, stageAngle = std::move(stageAngle)] {
+    // The controller is looked up at each frame: a port put in its place takes it away.
+    platform.SimCamera->SetAngleSource([&platform, stageAngle = std::move(stageAngle)] {
         double a = stageAngle ? stageAngle() : 0.0;
-        if (controller) a += controller->EncoderAngle();
+        if (platform.SimController) a += platform.SimController->EncoderAngle();
         return a;
     });
 }

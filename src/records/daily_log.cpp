@@ -1,7 +1,5 @@
 #include <QDate>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "core/core_services.h"
 #include "records/database_services.h"
@@ -31,19 +29,14 @@ void AppendDailyLog(Station& st) {
     const QString path = QDir(folder).filePath(QDate::currentDate().toString("ddMMyyyy") + ".txt");
     // A new (or empty) file starts with the key line; every call first ends the line before, so
     // the file never ends with a line break.
-    QString text;
-    if (QFileInfo(path).size() == 0) text = JoinedLine(st.core.RegisterKeys);
-    text += "\r\n" + action + "\r\n" + values;
+    const QByteArray header = textfile::EncodeCp1252(JoinedLine(st.core.RegisterKeys));
+    const QByteArray text = textfile::EncodeCp1252("\r\n" + action + "\r\n" + values);
 
     QString error;
-    QFile f(path);
     if (!QDir().mkpath(folder))
         error = "the folder cannot be made";
-    else if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        error = f.errorString();
-    else if (const QByteArray bytes = textfile::EncodeCp1252(text);
-             f.write(bytes) != bytes.size() || !f.flush())
-        error = f.errorString();
+    else
+        textfile::AppendRegularFile(path, header, text, &error);
     if (error.isEmpty() || st.bruting.DailyLogFailureReported) return;
     st.bruting.DailyLogFailureReported = true;
     st.Ask().Message("The daily log " + QDir::toNativeSeparators(path) + " cannot be written (" + error +

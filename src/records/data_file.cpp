@@ -132,6 +132,16 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, QString& w
     return true;
 }
 
+// The data file's length once no station is writing into it. Another station may be writing a
+// record this moment (under the file's lock), and its length then lies between two whole
+// records; -1 when the lock did not come free in time.
+qint64 SettledLength(Station& st, const QString& path) {
+    RecordFile file;
+    if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite)) return -1;
+    RecordFile::FileLock lock(file, st.records.LockWaitMs);
+    return lock.Locked() ? QFileInfo(path).size() : -1;
+}
+
 }  // namespace
 
 QString RecordKey(const QString& text) {
@@ -158,7 +168,9 @@ void OpenResultDataFile(Station& st) {
     BackUpDataFile(st, path);
     rec.DataFilePath = path;
     const QFileInfo fi(path);
-    const qint64 length = fi.isFile() ? fi.size() : 0;
+    qint64 length = fi.isFile() ? fi.size() : 0;
+    if (length % resultrec::RecordLength != 0) length = SettledLength(st, path);
+    if (length < 0) return;
     rec.DataFileRecordCount = length / resultrec::RecordLength;
     if (length % resultrec::RecordLength != 0 && !rec.PartialTailReported) {
         rec.PartialTailReported = true;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -63,6 +64,17 @@ bool ReadValuesRange(Station& st, ValuesWindow& window);
 // Fills the window's entry boxes from the row numbered by LAST_RECORD: each non-empty value goes
 // into its box. LAST_RECORD that is no number, or names no row: nothing changes.
 bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
+
+// ---- Rows of saved stones that the database lacks ----
+// The stone's row as WriteValuesRecord would write it now, every column in table order (RECORDNO
+// 0).
+QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
+// Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row
+// yet, with the next number, in a transaction that holds off every other writer; a row whose key
+// is there already is left out, so two stations never add one stone twice. Of rows with one key
+// the last counts. Rows dealt with leave the list; written counts those added. False with error
+// (naming the database) when it fails: the rows not dealt with stay.
+bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
 
 // ---- Paging and finding ----
 // Shows a row (an empty record: nothing) in the window and in the panels: the window's TxtRec

@@ -37,8 +37,12 @@ void SaveRecordFromMenu(Station& st);
 void LoadRecordFromMenu(Station& st);
 void NextRecordFromMenu(Station& st);
 void GotoRecordFromMenu(Station& st);
-// Writes the results-database row of the stone just saved (ResultWriteBuffer).
+// Writes the results-database row of the stone just saved (ResultWriteBuffer), and then the rows
+// of earlier saves that did not reach the database.
 void WriteResultDatabaseRow(Station& st);
+// Start-up: writes the rows of saved stones that did not reach the results database, and says
+// how many.
+void CatchUpSavedStoneRows(Station& st);
 // The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,
 // blank-padded to 8.
 QString RecordKey(const QString& text);

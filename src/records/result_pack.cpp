@@ -318,10 +318,14 @@ void ReadDirections(Station& st, const ResultRecord& r) {
         d.CrownAngle[k] = single(117 + k);
         d.CrownHeight[k] = single(125 + k);
         d.Girdle[k] = single(133 + k);
-        if (princess && k >= 4)
+        // A princess record holds girdle breaks in place of the tables of directions 5 to 8:
+        // those tables hold nothing of this stone.
+        if (princess && k >= 4) {
             p.GirdleBreak[(k - 4) * 2] = single(141 + k);
-        else
+            d.Table[k] = 0;
+        } else {
             d.Table[k] = single(141 + k);
+        }
         d.SecondDiameter[k] = single(149 + k);
         d.SecondPavilionAngle[k] = single(157 + k);
         d.SecondCrownAngle[k] = single(173 + k);
@@ -360,6 +364,9 @@ void ResetPoseAndView(Station& st) {
     auto& p = sm.Plans;
     const auto& d = st.definitions;
     sm.PlanSlot = 0;
+    // The overlay painters keep no rotation references of their own; the zoom is the report
+    // pictures' factor.
+    st.measurement.ReportPictureZoom = 1;
     sm.World_Rot_x = 0;
     st.core.ViewAngle = 0;
     st.core.EncoderAngle = 0;

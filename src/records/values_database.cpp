@@ -704,3 +704,63 @@ QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& 
     while (q.next()) numbers << q.value(0).toString();
     return numbers;
 }
+
+// ---- Rows of saved stones that the database lacks ----
+
+QVariantList ValuesRowValues(Station& st, const ValuesWindow& window) { return RowValues(st, window, 0); }
+
+bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error) {
+    written = 0;
+    // The key columns FILE_NO, KAPAN_NO, lot_no and SERIAL_NO in a row.
+    constexpr int KeyColumn = 4;
+    auto key = [](const QVariantList& row) {
+        QStringList k;
+        for (int i = KeyColumn; i < KeyColumn + 4; ++i) k << row[i].toString().toLower();
+        return k;
+    };
+    // A row of another shape is no row of this table; of rows with one key the last counts.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        bool later = rows[i].size() != static_cast<qsizetype>(Columns.size());
+        for (qsizetype j = i + 1; !later && j < rows.size(); ++j) later = key(rows[j]) == key(rows[i]);
+        if (later) rows.removeAt(i);
+    }
+    if (rows.isEmpty()) return true;
+    ValuesConnection c(st);
+    if (!c.IsOpen()) {
+        error = c.Config().Describe() + ": " + c.Error();
+        return false;
+    }
+    QSqlDatabase db = c.Db();
+    while (!rows.isEmpty()) {
+        QVariantList row = rows.first();
+        QString why;
+        if (!BeginWrite(c, why)) {
+            error = c.Config().Describe() + ": " + why;
+            return false;
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool ok = Run(q, "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition,
+                      {row[KeyColumn], row[KeyColumn + 1], row[KeyColumn + 2], row[KeyColumn + 3]}, why);
+        const bool add = ok && !q.next();
+        q.finish();
+        if (add) {
+            const auto next = NextRecordNo(c, why);
+            if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
+            ok = next && Run(q, InsertStatement(), row, why);
+            q.finish();
+        }
+        if (ok && !db.commit()) {
+            ok = false;
+            why = db.lastError().text();
+        }
+        if (!ok) {
+            db.rollback();
+            error = c.Config().Describe() + ": " + why;
+            return false;
+        }
+        if (add) ++written;
+        rows.removeFirst();
+    }
+    return true;
+}

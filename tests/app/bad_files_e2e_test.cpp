@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "bruting/auto_form5.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
 #include "core/register/register_file.h"
@@ -24,16 +27,28 @@
 
 namespace {
 
-enum class Fault { Missing, Empty, OneByteShort, Garbage, Folder, Pipe, TenMegabytes };
+enum class Fault {
+    Missing,
+    Empty,
+    OneByteShort,
+    CutAtALineEnd,  // the first 100 lines, each with its CR LF
+    Garbage,
+    Folder,
+    Pipe,
+    Unreadable,  // a link to itself: every open fails
+    TenMegabytes
+};
 
 const char* FaultName(Fault f) {
     switch (f) {
     case Fault::Missing: return "missing";
     case Fault::Empty: return "empty";
     case Fault::OneByteShort: return "one byte short";
+    case Fault::CutAtALineEnd: return "cut at a line end";
     case Fault::Garbage: return "garbage";
     case Fault::Folder: return "a folder";
     case Fault::Pipe: return "a named pipe";
+    case Fault::Unreadable: return "unreadable";
     case Fault::TenMegabytes: return "10 MB";
     }
     return "";
@@ -63,9 +78,20 @@ void Damage(TestStation& ts, const QString& name, Fault f) {
     case Fault::Missing: break;
     case Fault::Empty: ts.WriteFile(name, QByteArray()); break;
     case Fault::OneByteShort: ts.WriteFile(name, old.left(old.size() - 1)); break;
+    case Fault::CutAtALineEnd: {
+        qsizetype at = 0;
+        for (int line = 0; line < 100 && at >= 0; ++line) at = old.indexOf("\r\n", at) + 2;
+        ts.WriteFile(name, old.left(at));
+        break;
+    }
     case Fault::Garbage: ts.WriteFile(name, GarbageBytes(4096)); break;
     case Fault::Folder: QDir().mkpath(path); break;
     case Fault::Pipe: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); break;
+    case Fault::Unreadable:
+        ASSERT_EQ(symlink(QFile::encodeName(QFileInfo(path).fileName()).constData(),
+                          QFile::encodeName(path).constData()),
+                  0);
+        break;
     case Fault::TenMegabytes: ts.WriteFile(name, TenMegabytes()); break;
     }
 }
@@ -82,6 +108,7 @@ const char* const SettingsFiles[] = {"CLRS",
                                      "winpos.txt",
                                      "diam_.txt",
                                      "station.ini",
+                                     "System/OrvDefault.CYS",
                                      "System/Regis.OVK",
                                      "System/RegBACK.OVK"};
 
@@ -202,13 +229,15 @@ TEST(BadFiles, DamagedRegisterIsRestoredFromItsBackupAndKept) {
         EXPECT_EQ(RegisterValue(*ts, 0), "1200");
         EXPECT_EQ(ts->core.RegisterLineCount, reg::LineCount);
     };
-    for (const Case& c :
-         {Case{Fault::Empty, true}, Case{Fault::Garbage, true}, Case{Fault::TenMegabytes, true}})
+    // Cut at a line end is no older register: older ones have 149 or 211 lines.
+    for (const Case& c : {Case{Fault::Empty, true}, Case{Fault::CutAtALineEnd, true},
+                          Case{Fault::Garbage, true}, Case{Fault::TenMegabytes, true}})
         StartWithFault("System/Regis.OVK", c, restored, prepare);
     // The last line end missing loses nothing: the register is whole and stays as it is.
     StartWithFault("System/Regis.OVK", Case{Fault::OneByteShort, false}, restored, prepare);
-    // A folder or a pipe is named and left alone; the backup's settings are used.
-    for (const Case& c : {Case{Fault::Folder, true}, Case{Fault::Pipe, true}})
+    // A folder, a pipe or a file that cannot be read is named and left alone; the backup's settings
+    // are used.
+    for (const Case& c : {Case{Fault::Folder, true}, Case{Fault::Pipe, true}, Case{Fault::Unreadable, true}})
         StartWithFault("System/Regis.OVK", c, restored, prepare);
 }
 
@@ -268,6 +297,67 @@ TEST(BadFiles, ACycleFileWithLettersIsNamedOnceAndTheDefaultCycleRuns) {
     EXPECT_EQ(ts->core.Cycle.Threshold[0], 1000);
     EXPECT_EQ(ts.ReadFile("Cycles/mine.CYS"), own);
     EXPECT_EQ(HeldRegisterText(*ts, RegisterLine::BrutingCycleFile), DefaultCycleFilePath(*ts));
+    UnloadMainWindow(*ts);
+}
+
+TEST(BadFiles, ADamagedDefaultCycleFileIsKeptAsBadAndTheDefaultWrittenInItsPlace) {
+    QFile fixture(QString(STATION_TEST_DATA) + "/cycle/default.CYS");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray rows = fixture.readAll();
+    auto withValue = [&](const QByteArray& value) {
+        QByteArray b = rows;
+        b.replace("M1        ~0.5", "M1        ~" + value);
+        return b;
+    };
+    const QString name = "System/OrvDefault.CYS";
+    // The default cycle runs, the operator's rows are kept beside the new default file.
+    auto defaultCycleRuns = [&](TestStation& ts) {
+        EXPECT_EQ(ts->core.Cycle.Count, 8);
+        EXPECT_EQ(ts->core.Cycle.Threshold[0], 1000);
+        EXPECT_EQ(ts.ReadFile(name), rows);
+        EXPECT_EQ(HeldRegisterText(*ts, RegisterLine::BrutingCycleFile), DefaultCycleFilePath(*ts));
+    };
+    auto operatorsRows = [&](TestStation& ts) { ts.WriteFile(name, rows); };
+    for (const Case& c :
+         {Case{Fault::Empty, true}, Case{Fault::Garbage, true}, Case{Fault::TenMegabytes, true}})
+        StartWithFault(name, c, defaultCycleRuns, operatorsRows);
+    for (const Case& c : {Case{Fault::Pipe, true}, Case{Fault::Folder, true}})
+        StartWithFault(
+            name, c,
+            [&](TestStation& ts) {
+                defaultCycleRuns(ts);
+                const QFileInfo bad(ts->FilePath(name + ".bad"));
+                EXPECT_TRUE(bad.exists() && !bad.isFile());
+                EXPECT_TRUE(ts.Prompts().History[0].Text.contains(".bad"));
+            },
+            operatorsRows);
+    // Texts no cycle holds: Windows-1252 letters, NaN, infinity, a threshold out of range.
+    for (const QByteArray& bytes : {withValue("0,5 \xb5m"), withValue("NaN"), withValue("inf"),
+                                    QByteArray(rows).replace("Pixels    ~1000", "Pixels    ~1e12")}) {
+        SCOPED_TRACE(bytes.mid(60, 80).toStdString());
+        TestStation ts;
+        ts.WriteFile(name, bytes);
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        ASSERT_EQ(ts.Prompts().History.size(), 1u) << AllAsked(ts);
+        EXPECT_EQ(MessagesNaming(ts, name), 1) << AllAsked(ts);
+        EXPECT_TRUE(ts.Prompts().History[0].Text.contains("\"System/OrvDefault.CYS.bad\""));
+        EXPECT_EQ(ts.ReadFile(name + ".bad"), bytes);
+        defaultCycleRuns(ts);
+        UnloadMainWindow(*ts);
+    }
+}
+
+TEST(BadFiles, APipeInPlaceOfAPanelPictureIsNeverOpened) {
+    // The bruting panel's pictures come from "images": a named pipe there would hold the
+    // station for good; the button is drawn instead.
+    TestStation ts;
+    ASSERT_TRUE(QDir().mkpath(ts->FilePath("images")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(ts->FilePath("images/start_.jpg")).constData(), 0644), 0);
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    Auto_Form5* panel = ts->windows.Find<Auto_Form5>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->BtnStart->property("Picture"), "start_");
+    EXPECT_FALSE(panel->BtnStart->icon().isNull());
     UnloadMainWindow(*ts);
 }
 

@@ -1,6 +1,7 @@
 // A CUT run on the simulated machine, as an operator runs it from the shown bruting panel and
 // the main window's keys.
 #include <QApplication>
+#include <QDate>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include "core/window/main1.h"
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
+#include "sim_controller_program.h"
 #include "test_support.h"
 
 namespace {
@@ -173,6 +175,60 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     EXPECT_FALSE(sim.StrokeMotorOn());
     for (const auto& p : ts.Prompts().History)
         EXPECT_FALSE(p.Text.contains("controller")) << p.Text.toStdString();
+}
+
+TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
+    // The controller program behind a pseudo-terminal; it drops the line in the middle of a run.
+    SimControllerProgram sim;
+    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+    TestStation ts;
+    PlatformConfig config;
+    config.Controller = "serial";
+    config.SerialDevice = sim.Device();
+    config.Prompts = "scripted";
+    ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    ASSERT_TRUE(ControllerLinkOpen(st));
+    Auto_Form5& b = GetAuto_Form5(st);
+    SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "1");
+    SetHeldRegisterText(st, RegisterLine::ShouldM2Stop, "0");
+    st.core.DelayNanosPerCount = 0;
+    for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(false);
+    QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("1K"); }, 5000)) << sim.Output().toStdString();
+    ASSERT_EQ(b.ScAlt3->text(), "RUNNING");
+    ts.Prompts().History.clear();
+    const QByteArray dailyLogBefore =
+        ts.ReadFile("INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt");
+
+    sim.Command("hangup");
+    ASSERT_TRUE(WaitUntil([&] { return !ControllerLinkOpen(st); }));
+    ProcessEventsFor(300);
+    // Paused as PAUSE pauses: state, labels, the process timer, the log line.
+    EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
+    EXPECT_EQ(st.bruting.BrutingRunState, "PAUSE");
+    EXPECT_EQ(b.Label9[0]->text(), "START");
+    EXPECT_FALSE(b.TProcess->isActive());
+    EXPECT_TRUE(b.BtnStart->isEnabled());
+    const QByteArray dailyLog = ts.ReadFile("INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt");
+    EXPECT_TRUE(dailyLog.mid(dailyLogBefore.size()).contains("#Action :#PAUSE\r\n"));
+    // Told once, and told that the machine may still be moving.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("may still be moving: stop it at the machine"))
+        << ts.Prompts().History[0].Text.toStdString();
+
+    // START while the line is gone: refused with a message, the run stays paused.
+    ts.Prompts().History.clear();
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    ProcessEventsFor(100);
+    EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
+    EXPECT_FALSE(b.TProcess->isActive());
+    EXPECT_FALSE(ControllerLinkOpen(st));
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("the run does not start"));
+    UnloadMainWindow(st);
 }
 
 TEST(BrutingRunE2e, TheFeedStepChosenFromTheMainWindowsFeedLabelShowsThere) {

@@ -1,12 +1,15 @@
 // One station per program folder: a second start ends quietly, a lock that cannot be made is
 // said and ends with a failure. The station program itself is started.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/program_folder.h"
@@ -75,4 +78,35 @@ TEST(SingleInstance, ALockThatCannotBeMadeIsSaidAndFails) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 2) << p.readAllStandardError().toStdString();
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(SingleInstance, SomethingElseInTheLockFilesPlaceIsSaidAndFails) {
+    // Only a lock that a live station holds is a second station; a folder or a named pipe of the
+    // lock file's name ends the start with a failure, and stays as it was.
+    struct Case {
+        const char* Name;
+        std::function<bool(const QString&)> Make;
+        std::function<bool(const QFileInfo&)> Kept;
+    } cases[] = {
+        {"a folder", [](const QString& path) { return QDir().mkpath(path); },
+         [](const QFileInfo& fi) { return fi.isDir(); }},
+        {"a named pipe",
+         [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0644) == 0; },
+         [](const QFileInfo& fi) { return fi.exists() && !fi.isFile() && !fi.isDir(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        SeedScripted(dir.path());
+        const QString lock = dir.path() + "/.station.lock";
+        ASSERT_TRUE(c.Make(lock));
+        QProcess p;
+        p.setProcessEnvironment(Offscreen());
+        p.start(STATION_BINARY, {"--folder", dir.path()});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(c.Kept(QFileInfo(lock)));
+        EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+    }
 }

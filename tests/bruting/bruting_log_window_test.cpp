@@ -1,5 +1,8 @@
 // The bruting log: the day's file in the data folder, its header and a line per PAUSE and RESET.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,19 +151,38 @@ TEST_F(BrutingLog, WithoutADataFolderTheLogGoesToTheProgramFolder) {
 }
 
 TEST_F(BrutingLog, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
-    // The data folder lies below a plain file, so nothing can be made there.
+    // The data folder below a plain file; a named pipe or a folder in the log's place. The pipe is
+    // never opened for writing, so it cannot hold the run.
     ts.WriteFile("plain", "x");
-    st.core.DataFolder = st.FilePath("plain") + "/stone";
-    StartCut();
-    BtnPause_Click(st);
-    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
-    BtnStart_Click(st);
-    EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
-    BtnPause_Click(st);
-    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
-    int told = 0;
-    for (const auto& asked : ts.Prompts().History) told += asked.Title == "Bruting log";
-    EXPECT_EQ(told, 1);
+    const QString below = st.FilePath("plain") + "/stone", stone = st.core.DataFolder;
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"below a plain file", [&] { st.core.DataFolder = below; }},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(LogPath()).constData(), 0644), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(LogPath())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        st.core.DataFolder = stone;
+        QDir(LogPath()).removeRecursively();
+        QFile::remove(LogPath());
+        c.Make();
+        ts.Prompts().History.clear();
+        st.bruting.BrutingLogFailureReported = false;
+        StartCut();
+        BtnPause_Click(st);
+        EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+        BtnStart_Click(st);
+        EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
+        BtnPause_Click(st);
+        EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+        int told = 0;
+        for (const auto& asked : ts.Prompts().History) told += asked.Title == "Bruting log";
+        EXPECT_EQ(told, 1);
+        BtnReset_Click(st);
+    }
 }
 
 }  // namespace

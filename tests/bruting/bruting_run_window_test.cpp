@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -265,16 +266,35 @@ TEST_F(BrutingRun, AJogOrLiftOfNoStepsSaysSoOnceAndSendsNothing) {
     EXPECT_EQ(ts.Prompts().History.size(), 2u);
 }
 
-TEST_F(BrutingRun, AControllerThatHangsUpMidRunIsToldOnceAndTheLabelsGoOn) {
+TEST_F(BrutingRun, AResumedStartSetsTheChartKindBackAndKeepsItsRows) {
+    Auto_form4& chart = GetAuto_form4(st);
+    TickCut();
+    b->BtnStart->click();
+    RepaintBrutingChart(st, true);  // a CUT run shows the progress chart
+    ASSERT_EQ(chart.togglegraf, -1);
+    ASSERT_EQ(chart.Rows().size(), 1u);
+    b->BtnPause->click();
+    b->BtnStart->click();
+    EXPECT_EQ(chart.togglegraf, 0);
+    EXPECT_EQ(chart.Rows().size(), 1u);
+}
+
+TEST_F(BrutingRun, AControllerThatHangsUpMidRunPausesItAndIsToldOnce) {
     TickCut();
     b->BtnStart->click();
     Sent();
     sim->HangUp();
     ProcessEventsFor(30);
-    b->BtnPause->click();
+    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    EXPECT_FALSE(b->TProcess->isActive());
+    EXPECT_EQ(Sent(), "");  // the pause's characters went nowhere
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("stop it at the machine"));
+    // The simulated controller answers again: START opens the line anew and the run goes on.
     b->BtnStart->click();
     EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
-    EXPECT_EQ(Sent(), "");
+    EXPECT_TRUE(ControllerLinkOpen(st));
+    EXPECT_TRUE(Sent().endsWith("1K"));
     EXPECT_EQ(ts.Prompts().History.size(), 1u);
 }
 

@@ -178,9 +178,11 @@ TEST_F(ControllerButtons, TheBrutingPanelResetStopsEveryMotion) {
     Click(Find<QPushButton>(bruting, "BtnReset"));
     // Slow, slide off, stroke motor off and the main motor's stop, then the side panel's RESET.
     EXPECT_EQ(port->Written, "7J222JC");
-    EXPECT_EQ(c.SpeedLevel, 9);  // shown SLOW, level kept
-    EXPECT_EQ(bruting->Command31->text(), "SLOW");
-    EXPECT_EQ(BackColour(bruting->Command31), QColor(0, 255, 0));
+    // The side panel's label shows the "7" sent; the panel's speed button keeps the operator's
+    // level.
+    EXPECT_EQ(Find<QLabel>(side, "Command31")->text(), "SLOW");
+    EXPECT_EQ(c.SpeedLevel, 9);
+    EXPECT_EQ(bruting->Command31->text(), "FAST");
     EXPECT_EQ(ts->bruting.BrutingRunActive, 0);
     EXPECT_EQ(Find<QLabel>(bruting, "ScAlt3")->text(), "RESET");
     EXPECT_EQ(c.EncoderAngle, 0);

@@ -4,6 +4,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <atomic>
+#include <thread>
 
 #include "core/core_services.h"
 #include "core/window/passw.h"
@@ -122,16 +130,76 @@ TEST_F(PasswordFixture, ChangePasswordStoresTheRoundedNewNumberOrRefusesAndKeeps
 }
 
 TEST_F(PasswordFixture, AFileThatIsNeitherHashNorNumberIsNamedLocksAndIsKept) {
-    for (const QByteArray& bad : {QByteArray("abc\r\n"), QByteArray("$pbkdf2-sha256$x$y$z\r\n")}) {
-        ts.WriteFile("pas.pas", bad);
+    // A named pipe in the file's place is never opened for reading: it would hold the station.
+    const QByteArray pipe = "(a named pipe)";
+    for (const QByteArray& bad : {QByteArray("abc\r\n"), QByteArray("$pbkdf2-sha256$x$y$z\r\n"), pipe}) {
+        SCOPED_TRACE(bad.toStdString());
+        QFile::remove(ts->FilePath("pas.pas"));
+        if (bad == pipe)
+            ASSERT_EQ(mkfifo(QFile::encodeName(ts->FilePath("pas.pas")).constData(), 0600), 0);
+        else
+            ts.WriteFile("pas.pas", bad);
         ts.Prompts().History.clear();
         Enter("973");
         EXPECT_FALSE(ts->core.SettingsAccess);
         ASSERT_FALSE(Messages().isEmpty());
         EXPECT_TRUE(Messages()[0].contains("\"pas.pas\"")) << Messages()[0].toStdString();
-        EXPECT_EQ(ts.ReadFile("pas.pas"), bad);
+        if (bad == pipe)
+            EXPECT_FALSE(QFileInfo(ts->FilePath("pas.pas")).isFile());
+        else
+            EXPECT_EQ(ts.ReadFile("pas.pas"), bad);
         window->close();
     }
+}
+
+TEST_F(PasswordFixture, TheNewFileIsOnlyEverReadableByItsOwner) {
+    // Every state of the folder's files while passwords are changed, seen as it happens: no file
+    // of the password's name (its temporary included) may be readable by others at any moment.
+    const QString folder = ts->ProgramFolder();
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB),
+              0);
+    std::atomic<bool> done = false;
+    std::atomic<int> seen = 0, exposed = 0;
+    std::thread watcher([&] {
+        alignas(inotify_event) char buffer[4096];
+        pollfd p{watch, POLLIN, 0};
+        while (!done || poll(&p, 1, 0) > 0) {
+            if (poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->len == 0 || !QByteArray(e->name).startsWith("pas.pas")) continue;
+                struct stat sb {};
+                if (stat((QFile::encodeName(folder) + "/" + e->name).constData(), &sb) != 0) continue;
+                ++seen;
+                if (sb.st_mode & (S_IRWXG | S_IRWXO)) ++exposed;
+            }
+        }
+    });
+    const PasswordHash hash = HashSettingsPassword(123);
+    const mode_t before = umask(0);
+    for (int i = 0; i < 50; ++i) {
+        QString error;
+        QFile::remove(ts->FilePath("pas.pas"));  // each write makes a new file
+        EXPECT_TRUE(WritePasswordFile(ts->FilePath("pas.pas"), hash, &error)) << error.toStdString();
+    }
+    umask(before);
+    done = true;
+    watcher.join();
+    close(watch);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(exposed, 0);
+    EXPECT_EQ(QFileInfo(ts->FilePath("pas.pas")).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              0);
+    // A folder that cannot take the file: the failure is said, not hidden.
+    QString error;
+    EXPECT_FALSE(WritePasswordFile(ts->FilePath("no folder/pas.pas"), hash, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Pbkdf2, MatchesTheStandardTestVector) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -9,6 +10,13 @@
 #include "test_support.h"
 
 namespace {
+
+QByteArray GarbageBytes(int n) {
+    QRandomGenerator gen(7);
+    QByteArray b(n, '\0');
+    for (char& c : b) c = static_cast<char>(gen.bounded(256));
+    return b;
+}
 
 PlaneRef Plane(int y, std::initializer_list<std::pair<int, int>> pts) {
     auto p = std::make_shared<clsPlane>();
@@ -156,6 +164,10 @@ TEST(RoughModel, BadFilesLeaveTheEarlierRoughAndNameTheFile) {
         {"bound.3dd", "\"03\",5,0\r\n\"10\",10,40000\r\n\"15\"\r\n0,0,\r\n", "out of range"},
         {"negative.3dd", "\"10\",10,-3\r\n\"15\"\r\n\r\n", "negative"},
         {"early.3dd", "\"03\",5,0\r\n\"15\"\r\n0,0,100,0,0,100,\r\n", "before any plane"},
+        // A file of no plane is no rough: empty, a header alone, foreign bytes.
+        {"empty.3dd", "", "no plane"},
+        {"header.3dd", "\"01\",\"stone\"\r\n\"03\",5,0\r\n", "no plane"},
+        {"garbage.3dd", GarbageBytes(4000), ""},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
@@ -407,6 +408,15 @@ TEST(ShapeFile, BadFilesLeaveThePreviousShapeAndNameTheFile) {
         f.write("\"S1\",4\r\n");
         f.write(QByteArray(100 * 1024, ' '));
     }
+    auto Put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray garbage(4000, '\0');
+    QRandomGenerator gen(7);
+    for (char& c : garbage) c = static_cast<char>(gen.bounded(256));
     const QString refused = dir.filePath("flat_crown.shp");
     {
         QFile f(refused);
@@ -424,6 +434,12 @@ TEST(ShapeFile, BadFilesLeaveThePreviousShapeAndNameTheFile) {
         {dir.path(), "cannot be read"},  // a folder, not a file
         {big, "too large"},
         {refused, "crown angle"},
+        // Files that hold no shape: empty, foreign bytes, a number alone, a type without sizes.
+        {Put("empty.shp", ""), "no shape"},
+        {Put("garbage.shp", garbage), ""},
+        {Put("nan.shp", "NaN\r\n"), "no shape"},
+        {Put("inf.shp", "inf,-inf\r\n"), "no shape"},
+        {Put("type_only.shp", "\"S1\",4\r\n"), "no shape"},
     };
     for (const auto& c : cases) {
         clsPreDefObject s;

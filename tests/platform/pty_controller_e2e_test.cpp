@@ -10,70 +10,9 @@
 #include "test_support.h"
 #include "core/machine/machine_services.h"
 #include "test_paths.h"
+#include "sim_controller_program.h"
 
 namespace {
-
-// The station-simcontroller program, driven through its stdin script.
-class SimControllerProgram {
-public:
-    SimControllerProgram() {
-        proc_.setProgram(STATION_SIMCONTROLLER);
-        proc_.start();
-    }
-    ~SimControllerProgram() {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.write("quit\n");
-            if (!proc_.waitForFinished(2000)) proc_.kill();
-            proc_.waitForFinished(1000);
-        }
-    }
-    bool Started() {
-        if (!proc_.waitForStarted(5000)) return false;
-        if (!WaitFor("\n")) return false;
-        device_ = out_.left(out_.indexOf('\n')).trimmed();
-        out_.remove(0, out_.indexOf('\n') + 1);
-        return device_.startsWith("/dev/");
-    }
-    const QString& Device() const { return device_; }
-    void Command(const QString& line) { proc_.write((line + "\n").toLatin1()); }
-    // Runs a command and waits for its "ok".
-    bool Run(const QString& line) {
-        const int before = static_cast<int>(out_.count("ok "));
-        Command(line);
-        return WaitUntil(
-                   [&] {
-                       Pump();
-                       return out_.count("ok ") > before || out_.contains("error");
-                   },
-                   5000) &&
-               !out_.contains("error");
-    }
-    bool WaitFor(const QString& text) {
-        return WaitUntil(
-            [&] {
-                Pump();
-                return out_.contains(text);
-            },
-            5000);
-    }
-    // Everything the program reported as received, joined.
-    QString Received() {
-        QString all;
-        for (const QString& line : Output().split('\n'))
-            if (line.startsWith("recv ")) all += line.mid(5);
-        return all;
-    }
-    QString Output() {
-        Pump();
-        return out_;
-    }
-
-private:
-    void Pump() { out_ += QString::fromLatin1(proc_.readAllStandardOutput()); }
-    QProcess proc_;
-    QString out_;
-    QString device_;
-};
 
 class ControllerOverPty : public ::testing::Test {
 protected:

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <functional>
 
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -68,15 +72,43 @@ TEST_F(DailyLog, ResetLogsItsRunState) {
     EXPECT_TRUE(ts.ReadFile(LogName()).contains("\r\nWeight :#1.2000#Diameter :##Action :#RESET\r\n"));
 }
 
-TEST_F(DailyLog, UnwritableLogIsReportedOnceAndTheButtonGoesOn) {
-    ts.WriteFile("INSP", "a file where the folder should be");
-    st.core.StartupDoneFlag = true;
-    BtnReset_Click(st);
-    BtnReset_Click(st);
-    EXPECT_EQ(st.bruting.BrutingRunState, "RESET");
-    ASSERT_EQ(ts.Prompts().History.size(), 1u);
-    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("INSP")) << ts.Prompts().History[0].Text.toStdString();
-    EXPECT_EQ(ts.ReadFile("INSP"), "a file where the folder should be");
+TEST(DailyLogFaults, UnwritableLogIsReportedOnceAndTheButtonGoesOn) {
+    // What stands where the log should go; a named pipe is never opened for writing, so it cannot
+    // hold the station.
+    const QString log = "INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt";
+    struct Case {
+        const char* Name;
+        std::function<void(TestStation&)> Make;
+        std::function<bool(TestStation&)> Kept;
+    } cases[] = {
+        {"a file where the folder should be", [](TestStation& ts) { ts.WriteFile("INSP", "plain"); },
+         [](TestStation& ts) { return ts.ReadFile("INSP") == "plain"; }},
+        {"a named pipe",
+         [&](TestStation& ts) {
+             QDir().mkpath(ts->FilePath("INSP"));
+             ASSERT_EQ(mkfifo(QFile::encodeName(ts->FilePath(log)).constData(), 0644), 0);
+         },
+         [&](TestStation& ts) {
+             const QFileInfo fi(ts->FilePath(log));
+             return fi.exists() && !fi.isFile() && !fi.isDir();
+         }},
+        {"a folder", [&](TestStation& ts) { QDir().mkpath(ts->FilePath(log)); },
+         [&](TestStation& ts) { return QFileInfo(ts->FilePath(log)).isDir(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestStation ts;
+        Station& st = *ts;
+        c.Make(ts);
+        st.core.StartupDoneFlag = true;
+        BtnReset_Click(st);
+        BtnReset_Click(st);
+        EXPECT_EQ(st.bruting.BrutingRunState, "RESET");
+        ASSERT_EQ(ts.Prompts().History.size(), 1u);
+        EXPECT_TRUE(ts.Prompts().History[0].Text.contains("INSP"))
+            << ts.Prompts().History[0].Text.toStdString();
+        EXPECT_TRUE(c.Kept(ts));
+    }
 }
 
 }  // namespace

@@ -66,6 +66,21 @@ TEST(StationRole, Run) {
         for (int i = 0; i < 3000 && !QFile::exists(lan + "/release"); ++i) QThread::msleep(10);
         return;
     }
+    if (role == "write") {
+        // Writes one record as a station does, under the lock, in two halves with a pause between.
+        RecordFile f;
+        ASSERT_TRUE(f.Open(lan + "/shared.dpf", 2008, RecordFile::Mode::ReadWrite));
+        RecordFile::FileLock lock(f);
+        ASSERT_TRUE(lock.Locked());
+        QFile data(lan + "/shared.dpf");
+        ASSERT_TRUE(data.open(QIODevice::Append));
+        data.write(QByteArray(1000, 'x'));
+        data.flush();
+        QFile(lan + "/held").open(QIODevice::WriteOnly);
+        QThread::msleep(500);
+        data.write(QByteArray(1008, 'x'));
+        return;
+    }
     if (role == "save") {
         // Saves 100 stones of its own kapan, serials 1 to 100.
         TestStation ts;
@@ -115,6 +130,26 @@ TEST(SharedDataFile, AStationHoldingTheLockMakesTheSaveReportIt) {
     SaveResultRecord(st);
     EXPECT_TRUE(ts.Prompts().History.empty());
     EXPECT_EQ(st.records.CurrentRecordNumber, 2);
+}
+
+TEST(SharedDataFile, ARecordAnotherStationIsWritingIsNoPartialRecord) {
+    // While another station writes a record, the file's length lies inside that record: the
+    // station waits for the write to end instead of reporting a damaged file.
+    QTemporaryDir lan;
+    TestStation ts;
+    UseSharedDataFile(ts, lan.path());
+    Station& st = *ts;
+    SaveResultRecord(st);  // record 1
+    auto writer = StartStation("write", lan.path());
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lan.path() + "/held"); }, 20000))
+        << writer->readAll().toStdString();
+    ASSERT_EQ(ReadAll(lan.path() + "/shared.dpf").size(), 2008 + 1000);
+    ts.Prompts().History.clear();
+    OpenResultDataFile(st);
+    EXPECT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    EXPECT_EQ(st.records.DataFileRecordCount, 2);
+    ASSERT_TRUE(writer->waitForFinished(20000));
+    EXPECT_EQ(writer->exitCode(), 0) << writer->readAll().toStdString();
 }
 
 TEST(SharedDataFile, TwoStationsSavingAHundredStonesEachEndWithTwoHundredRecords) {

@@ -93,6 +93,9 @@ TEST(UnpackResultRecord, PoseOfPlanZeroIsResetWhateverTheRecordHolds) {
     ReadingStation r;
     r.st.stonemodel.PlanSlot = 3;
     r.st.core.EncoderAngle = 33;
+    r.st.core.ViewAngle = 20;
+    r.st.stonemodel.World_Rot_x = 15;
+    r.st.measurement.ReportPictureZoom = 0.8;  // as report pictures at a zoom of 80 % leave it
     ASSERT_TRUE(UnpackResultBytes(r.st, b));
     const auto& p = r.st.stonemodel.Plans;
     EXPECT_EQ(p.Obj_Rot_x[0], 0);
@@ -102,8 +105,30 @@ TEST(UnpackResultRecord, PoseOfPlanZeroIsResetWhateverTheRecordHolds) {
     EXPECT_EQ(p.Obj_Pos_z[0], r.st.definitions.TopViewCentre.y());
     EXPECT_EQ(p.Obj_Pos_x[0], r.st.definitions.SideViewCentre.x());
     EXPECT_EQ(r.st.core.EncoderAngle, 0);
+    EXPECT_EQ(r.st.core.ViewAngle, 0);
+    EXPECT_EQ(r.st.stonemodel.World_Rot_x, 0);
+    EXPECT_EQ(r.st.measurement.ReportPictureZoom, 1);
     // The current plan is the one the caller had.
     EXPECT_EQ(r.st.stonemodel.PlanSlot, 3);
+}
+
+TEST(UnpackResultRecord, APrincessRecordLeavesNoTableOfThePreviousStoneInDirectionsFiveToEight) {
+    const QByteArray golden = GoldenRecord();
+    ReadingStation r;
+    ASSERT_TRUE(UnpackResultBytes(r.st, golden));
+    auto& table = r.st.measurement.Directions.Table;
+    for (int k = 0; k < 8; ++k) table[k] = 55;  // the tables of the stone shown before
+    // A princess: fields 145 to 148 hold its girdle breaks.
+    QByteArray b = WithField(golden, 3, "6");
+    const char* breaks[4] = {"1.5", "2.5", "3.5", "4.5"};
+    for (int k = 0; k < 4; ++k) b = WithField(b, 145 + k, breaks[k]);
+    ASSERT_TRUE(UnpackResultBytes(r.st, b));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(table[k], 55) << k;  // read from the record
+        EXPECT_EQ(table[4 + k], 0) << 4 + k;
+        // Break 1 is plan 0's own girdle break afterwards (field 197).
+        if (k > 0) EXPECT_DOUBLE_EQ(r.st.stonemodel.Plans.GirdleBreak[2 * k], 1.5 + k) << k;
+    }
 }
 
 TEST(UnpackResultRecord, FieldFourChoosesThePlanAndAPlanOutsideTheSlotsWritesNone) {

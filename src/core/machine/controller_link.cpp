@@ -51,11 +51,16 @@ void BoundReceiveBuffer(QString& buffer) {
 
 void ControllerLineLost(Station& st, const QString& reason) {
     if (st.platform.Controller) st.platform.Controller->Close();
-    if (st.core.LinkErrorReported) return;
-    st.core.LinkErrorReported = true;
+    if (st.core.LinkLost) return;
+    st.core.LinkLost = true;
+    // A running job pauses first, so that nothing more of it goes into a dead line.
+    Tell(st.hooks.ControllerLineLost);
     QString text = "The line to the machine controller was lost";
     if (!reason.isEmpty()) text += " (" + reason + ")";
-    text += ". Commands are no longer sent and the stone angle is no longer updated.";
+    text +=
+        ". The machine keeps its last command and may still be moving: stop it at the machine.\n"
+        "Commands are no longer sent and the stone angle is no longer updated; a bruting run is "
+        "paused and START waits until the line is back.";
     st.Ask().Ask(text, "Controller link", PromptIcon::Warning, PromptButtons::Ok);
 }
 
@@ -70,8 +75,14 @@ bool OpenControllerLink(Station& st) {
     // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off. A port that cannot be opened
     // leaves the link closed without a message: every sender then sends nothing.
     if (!port->Open(st.core.ControllerPort)) return false;
-    st.core.LinkErrorReported = false;
+    st.core.LinkLost = false;
     return true;
+}
+
+bool ControllerLineBack(Station& st) {
+    if (!st.core.LinkLost) return true;
+    // The device of a line that was lost may be there again (a cable plugged back in).
+    return OpenControllerLink(st);
 }
 
 void CloseControllerLink(Station& st) {

@@ -10,6 +10,9 @@ class Station;
 bool OpenControllerLink(Station& st);
 void CloseControllerLink(Station& st);
 bool ControllerLinkOpen(const Station& st);
+// True unless the line was lost (a hang-up, a read error) and cannot be opened again now; a line
+// that opens again is in use from then on.
+bool ControllerLineBack(Station& st);
 // Sends one command character when the port is open; false when nothing was sent.
 bool SendMachineCommand(Station& st, char command);
 // Appends received text to the receive buffer and parses encoder and status frames.

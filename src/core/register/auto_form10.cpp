@@ -44,7 +44,8 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
         db.setDatabaseName(path);
         db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        open_ = db.open();
+        // Only a regular file: opening a named pipe would wait for a writer for good.
+        open_ = QFileInfo(path).isFile() && db.open();
     }
     ~EditorDatabase() {
         {

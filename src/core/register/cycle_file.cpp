@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 
 #include "base/numeric.h"
 #include "base/text_files.h"
@@ -148,6 +149,27 @@ void WriteDefaultCycleFile(Station& st) {
     SaveRegister(st);
 }
 
+namespace {
+
+// Something (a file, a folder, a pipe, a link) stands at path.
+bool Occupied(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+// Moves what stands at path aside to path + ".bad" (an older one goes); false when it cannot.
+bool MoveAside(const QString& path, QString& bad) {
+    bad = path + ".bad";
+    const QFileInfo old(bad);
+    if (old.isDir() && !old.isSymLink())
+        QDir(bad).removeRecursively();
+    else
+        QFile::remove(bad);
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
+}
+
+}  // namespace
+
 void LoadCycleFile(Station& st, const QString& path) {
     CycleTable& t = st.core.Cycle;
     TakeSpeedLimits(st, t);
@@ -158,9 +180,43 @@ void LoadCycleFile(Station& st, const QString& path) {
         why = "no cycle file is named";
     else if (textfile::ReadRegularFile(file, bytes, textfile::MaxTextFileBytes, &why))
         if (ParseCycleFile(bytes, t, &why)) return;
-    ReportFileProblem(st,
-                      "\"" + FileLabel(st, file) + "\": " + why +
-                          "; the default cycle is in use and the file was left as it was",
-                      InformationTitle);
-    WriteDefaultCycleFile(st);
+
+    // The default cycle takes over. A file that cannot be used is never written over: the default
+    // file, when it is the one that failed, is first kept as ".bad"; the default rows are written
+    // only where no file stands.
+    const QString defaultFile = DefaultCycleFilePath(st);
+    const bool isDefault = !file.trimmed().isEmpty() &&
+                           QFileInfo(file).absoluteFilePath() == QFileInfo(defaultFile).absoluteFilePath();
+    QString outcome = "the default cycle is in use and the file was left as it was";
+    QString bad;
+    bool keptAside = false;
+    if (isDefault && Occupied(defaultFile)) {
+        keptAside = MoveAside(defaultFile, bad);
+        if (!keptAside)
+            outcome = "it could not be kept aside, so it was left as it was; the default cycle is in use";
+    }
+    if (!Occupied(defaultFile)) {
+        FillDefault(t);
+        const QString kept = keptAside ? "it was kept as \"" + FileLabel(st, bad) + "\"; " : QString();
+        if (WriteDefaultCycleRows(st)) {
+            SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, defaultFile);
+            SaveRegister(st);
+            outcome = keptAside ? kept + "the default cycle was written in its place and is in use"
+                                : QString("the default cycle is in use and the file was left as it was");
+        } else {
+            outcome = kept +
+                      "the default cycle is in use, but the default cycle file could not be written; the "
+                      "cycle file setting was left as it was";
+        }
+    } else if (!isDefault && textfile::ReadRegularFile(defaultFile, bytes) &&
+               ParseCycleFile(bytes, t, nullptr)) {
+        // The default file stands and is whole: it is the cycle now.
+        SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, defaultFile);
+        SaveRegister(st);
+        outcome = "the default cycle file \"" + FileLabel(st, defaultFile) +
+                  "\" is in use and the file was left as it was";
+    } else {
+        FillDefault(t);
+    }
+    ReportFileProblem(st, "\"" + FileLabel(st, file) + "\": " + why + "; " + outcome, InformationTitle);
 }

@@ -236,21 +236,25 @@ void LoadRegister(Station& st) {
     QStringList lines;
     QString why;
     const QFileInfo fi(path);
-    if (fi.exists() && !fi.isFile()) {
-        // A folder or a pipe where the register should be: nothing is read from it or written
-        // over it; the backup's settings (or the template's) are used in memory.
+    const bool regular = !fi.exists() || fi.isFile();
+    if (!regular || !textfile::ReadLines(path, lines, &why)) {
+        // Nothing there (the upgrade could not write it): nothing to load.
+        if (regular && !fi.exists() && !fi.isSymLink()) return;
+        // A folder or a pipe where the register should be, or a file that cannot be read: nothing
+        // is read from it or written over it; the backup's settings (or the template's) are used
+        // in memory.
         QByteArray backup;
         const bool whole = WholeBackup(st, backup);
         lines = whole ? BytesToLines(backup) : TemplateLines(st);
         lines = lines.mid(0, LineCount);
-        ReportFileProblem(st,
-                          Quoted(st, path) + ": it is not a regular file; " +
-                              (whole ? "the settings of the backup " + Quoted(st, BackupPath(st))
-                                     : QString("the template's settings")) +
-                              " are in use",
-                          InformationTitle);
-    } else if (!textfile::ReadLines(path, lines, &why)) {
-        return;
+        ReportFileProblem(
+            st,
+            Quoted(st, path) + ": " +
+                (regular ? "it cannot be read (" + why + ")" : QString("it is not a regular file")) + "; " +
+                (whole ? "the settings of the backup " + Quoted(st, BackupPath(st))
+                       : QString("the template's settings")) +
+                " are in use",
+            InformationTitle);
     }
     c.RegisterKeys.clear();
     c.RegisterValues.clear();

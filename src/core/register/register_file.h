@@ -2,6 +2,7 @@
 // The settings register "\System\Regis.OVK": 212 lines of a label, a key, "~" and a value,
 // addressed by line position. Its backup "\System\RegBACK.OVK" is a byte copy.
 #include <QByteArray>
+#include <array>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,9 @@ class Station;
 namespace reg {
 
 constexpr int LineCount = 212;
+// The line counts of the registers that older programs wrote: 149 lines (before the cycle file's
+// line) and 211 (without the last line). Only these are brought up to date by the upgrade.
+constexpr std::array<int, 2> OlderRegisterLineCounts = {149, 211};
 
 QString RegisterPath(const Station& st);
 QString BackupPath(const Station& st);

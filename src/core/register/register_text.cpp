@@ -278,10 +278,13 @@ int CountedLines(const QStringList& lines) {
     return n;
 }
 
-// A register of fewer lines than the template that an older program wrote whole: it ends with a
-// line end and every line carries the label of its place. A file cut short fails this test.
+// A register of fewer lines than the template that an older program wrote whole: it has the line
+// count of an older register, ends with a line end and every line carries the label of its place.
+// Any other short file was cut short, even when the cut fell at a line end.
 bool OlderRegister(const QStringList& lines, int counted, bool endsWithLineEnd, const QStringList& tmpl) {
-    if (counted == 0 || counted >= LineCount || !endsWithLineEnd) return false;
+    if (std::ranges::find(OlderRegisterLineCounts, counted) == OlderRegisterLineCounts.end() ||
+        !endsWithLineEnd)
+        return false;
     for (int i = 0; i < counted; ++i) {
         if (lines[i].isEmpty()) continue;
         const QString label = TemplateLabel(tmpl[i]);

@@ -33,29 +33,30 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         auto* w = static_cast<QWidget*>(o);
-        auto* me = static_cast<QMouseEvent*>(e);
         switch (e->type()) {
         case QEvent::MouseButtonPress:
             if (!Press && !Click) return false;
             pressed_ = true;
-            if (Press) Press(me);
+            if (Press) Press(static_cast<QMouseEvent*>(e));
             return true;
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
             if (!Click && !Press) return false;
+            auto* me = static_cast<QMouseEvent*>(e);
             // A click is the left button's, as on any label; other buttons only press.
             if (pressed_ && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint()) &&
                 Click)
                 Click(me);
             pressed_ = false;
             return true;
+        }
         case QEvent::MouseButtonDblClick:
             if (!DblClick) return false;
             pressed_ = false;
-            DblClick(me);
+            DblClick(static_cast<QMouseEvent*>(e));
             return true;
         case QEvent::MouseMove:
             if (!Move) return false;
-            Move(me);
+            Move(static_cast<QMouseEvent*>(e));
             return true;
         case QEvent::Wheel:
             if (!Wheel) return false;

@@ -1,9 +1,9 @@
 #include "core/window/settings_password.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include "base/numeric.h"
 #include "core/core_services.h"
@@ -72,18 +72,22 @@ QByteArray PasswordFileLine(const PasswordHash& hash) {
 
 PasswordFileContent ReadPasswordFile(const QString& path) {
     PasswordFileContent c;
-    QFile f(path);
-    if (!f.exists()) return c;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return c;
     c.What = PasswordFileContent::Kind::Damaged;
-    if (f.size() > MaxFileSize) {
+    // Read only as a regular file: a named pipe in its place cannot hold the station.
+    QByteArray bytes;
+    QString why;
+    if (info.isFile() && info.size() > MaxFileSize) {
         c.Problem = "it is too long to be a password file";
         return c;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        c.Problem = "it cannot be read";
+    if (!textfile::ReadRegularFile(path, bytes, MaxFileSize, &why)) {
+        c.Problem = "it cannot be read (" + why + ")";
         return c;
     }
-    const QByteArray line = f.readLine().trimmed();
+    const qsizetype end = bytes.indexOf('\n');
+    const QByteArray line = (end < 0 ? bytes : bytes.left(end)).trimmed();
     if (line.startsWith(HashPrefix)) {
         const QList<QByteArray> parts = line.mid(HashPrefix.size()).split('$');
         bool ok = false;
@@ -116,13 +120,7 @@ PasswordFileContent ReadPasswordFile(const QString& path) {
 }
 
 bool WritePasswordFile(const QString& path, const PasswordHash& hash, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(PasswordFileLine(hash) + "\r\n") < 0 || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    return textfile::WriteOwnerOnlyAtomic(path, PasswordFileLine(hash) + "\r\n", error);
 }
 
 void ReadSettingsPassword(Station& st) {

@@ -1,0 +1,232 @@
+// Stones stored in the data file whose row did not reach the results database: written at the
+// next save and at start-up, never twice, on either engine.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "app/app_services.h"
+#include "base/result_record.h"
+#include "records/records_services.h"
+#include "record_fixture.h"
+#include "values_fixture.h"
+
+using namespace values_test;
+
+namespace {
+
+// A station of the program folder that saves its stones into "stones.dpf" without asking.
+void PrepareSaving(Station& st) {
+    fixtures::SetRecordStone(st);
+    st.definitions.FileDefinition.DataFileName = "stones";
+    auto& g = st.definitions.GeneralSettings;
+    g[44] = 1;  // no "Save ?"
+    g[45] = 0;
+    g[26] = 0;  // no Auto-In
+    g[34] = 0;  // no ORACLE.BAT
+    g[42] = 0;  // the data file in the program folder
+}
+
+// The stones of the data file, as "kapan/serial".
+QStringList StonesOf(const QByteArray& data) {
+    QStringList stones;
+    for (qsizetype at = 0; at + 2008 <= data.size(); at += 2008) {
+        const QByteArray r = data.mid(at, 2008);
+        stones << ResultRecord::FieldOf(r, 0).trimmed() + "/" + ResultRecord::FieldOf(r, 2).trimmed();
+    }
+    return stones;
+}
+
+}  // namespace
+
+class PendingRows : public ValuesFixture {
+protected:
+    // Makes the database unreachable (its file gone, or a port where no server listens) or
+    // brings it back.
+    void Reachable(bool on) {
+        const QString aside = SqliteFile() + ".aside";
+        if (GetParam() == Engine::Sqlite) {
+            ASSERT_TRUE(on ? QFile::rename(aside, SqliteFile()) : QFile::rename(SqliteFile(), aside));
+            return;
+        }
+        if (on) return UsePostgres(PgServer::Get().Port);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const int port = probe.serverPort();
+        probe.close();
+        UsePostgres(port);
+    }
+    void Save(const QString& serial) {
+        st.records.Entry.TxtEntries[6] = serial;
+        SaveResultRecord(st);
+    }
+    // The database's rows, as "kapan/serial" in upper case like the data file's keys.
+    QStringList RowStones() const {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec("SELECT \"KAPAN_NO\", \"SERIAL_NO\" FROM \"Values0\" ORDER BY \"RECORDNO\"");
+        QStringList stones;
+        while (q.next()) stones << q.value(0).toString().toUpper() + "/" + q.value(1).toString();
+        return stones;
+    }
+    int MessagesSaying(const QString& text) {
+        int n = 0;
+        for (const auto& a : ts.Prompts().History) n += a.Text.contains(text);
+        return n;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, PendingRows, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+TEST_P(PendingRows, ARowThatFailedIsWrittenAtTheNextSaveAndAtTheNextStart) {
+    PrepareSaving(st);
+    Save("1");
+    ASSERT_EQ(RowStones(), QStringList{"K7A/1"});
+
+    // The database is away for stone 2: the save says so, the data file has the stone.
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    Save("2");
+    EXPECT_EQ(MessagesSaying("could not"), 1);
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+    EXPECT_EQ(RowStones(), QStringList{"K7A/1"});
+
+    // The next save writes its own row and the one that was missing, and says so once.
+    ts.Prompts().History.clear();
+    Save("3");
+    EXPECT_EQ(RowStones(), (QStringList{"K7A/1", "K7A/3", "K7A/2"}));
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text,
+              "1 stone saved in the data file had no row in the results database; its row was written now.");
+    EXPECT_FALSE(QFile::exists(st.FilePath("pending_rows.txt")));
+
+    // Stone 4 misses its row too; the station starts anew with the database back.
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    Save("4");
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    CatchUpSavedStoneRows(again);
+    EXPECT_EQ(RowStones(), (QStringList{"K7A/1", "K7A/3", "K7A/2", "K7A/4"}));
+    EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), (QStringList{"K7A/1", "K7A/2", "K7A/3", "K7A/4"}));
+    // Nothing is left to catch up: a further start writes nothing and says nothing.
+    auto& asked = static_cast<ScriptedPrompts&>(*again.platform.Ask).History;
+    EXPECT_EQ(asked.size(), 1u);
+    CatchUpSavedStoneRows(again);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(RowCount(), 4);
+}
+
+TEST_P(PendingRows, AStoneSavedAgainWhileItsRowWasMissingIsWrittenAsSavedLast) {
+    PrepareSaving(st);
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    st.records.Entry.TxtEntries[0] = "first";
+    Save("7");
+    ts.Prompts().Answers = {PromptAnswer::Yes};  // "Already Exists!! Do you want to replace ?"
+    st.records.Entry.TxtEntries[0] = "second";
+    Save("7");
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    CatchUpSavedStoneRows(again);
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Row(1).value("COMPANY").toString(), "second");
+}
+
+// The child of the two-station case: catches up the 100 rows it is given, prints how many it
+// wrote.
+TEST(PendingRowsChild, CatchesUpHundredRows) {
+    const QString folder = qEnvironmentVariable("STATION_PENDING_CHILD_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the two-station case";
+    Station st(folder, Platform::CreateSimulated());
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 100; ++i) {
+        ValuesWindow w;
+        w.TxtEntries[3] = "F";
+        w.TxtEntries[4] = "K";
+        w.TxtEntries[5] = "L";
+        w.TxtEntries[6] = QString::number(i);
+        rows << ValuesRowValues(st, w);
+    }
+    int written = 0;
+    QString error;
+    ASSERT_TRUE(CatchUpValuesRows(st, rows, written, error)) << error.toStdString();
+    EXPECT_TRUE(rows.isEmpty());
+    std::printf("written %d\n", written);
+}
+
+TEST_P(PendingRows, TwoStationsCatchingUpTheSameStonesWriteEachOnce) {
+    // Both stations work on this program folder's database, each in a process of its own.
+    QProcess children[2];
+    for (QProcess& child : children) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("STATION_PENDING_CHILD_FOLDER", ts.Folder.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=PendingRowsChild.CatchesUpHundredRows"});
+    }
+    int written = 0;
+    for (QProcess& child : children) {
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf("written ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        written += out.mid(at + 8).section('\n', 0, 0).toInt();
+    }
+    EXPECT_EQ(written, 100);
+    EXPECT_EQ(RowCount(), 100);
+    const TestConnection c = Connect();
+    QSqlQuery q =
+        c.Exec("SELECT count(DISTINCT \"SERIAL_NO\"), count(DISTINCT \"RECORDNO\") FROM \"Values0\"");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 100);
+    EXPECT_EQ(q.value(1).toLongLong(), 100);
+}
+
+// The child of the killed-save case: saves one stone into the program folder it is given.
+TEST(PendingRowsChild, SavesOneStone) {
+    const QString folder = qEnvironmentVariable("STATION_PENDING_SAVE_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the killed-save case";
+    Station st(folder, Platform::CreateSimulated());
+    PrepareSaving(st);
+    st.records.Entry.TxtEntries[6] = "9";
+    SaveResultRecord(st);
+}
+
+TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTheNextStart) {
+    // The database is held, so the saving station waits in its row write once the stone is in the
+    // data file; it is killed there.
+    const TestConnection holder = Connect();
+    if (GetParam() == Engine::Sqlite) {
+        holder.Exec("BEGIN EXCLUSIVE");
+    } else {
+        holder.Exec("BEGIN");
+        holder.Exec("LOCK TABLE \"Values0\" IN ACCESS EXCLUSIVE MODE");
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATION_PENDING_SAVE_FOLDER", ts.Folder.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PendingRowsChild.SavesOneStone"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool waiting = WaitUntil(
+        [&] {
+            return ts.ReadFile("stones.dpf").size() == 2008 && QFile::exists(st.FilePath("pending_rows.txt"));
+        },
+        20000);
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    ASSERT_TRUE(waiting) << child.readAll().toStdString();
+    holder.Exec("ROLLBACK");
+    EXPECT_EQ(RowCount(), 0);
+
+    // The next start of the station writes the row; the data file and the database agree.
+    ASSERT_TRUE(LoadMainWindow(st));
+    EXPECT_EQ(RowStones(), QStringList{"K7A/9"});
+    EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), QStringList{"K7A/9"});
+    EXPECT_EQ(MessagesSaying("1 stone saved in the data file had no row"), 1);
+    UnloadMainWindow(st);
+}

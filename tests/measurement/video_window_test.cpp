@@ -219,10 +219,12 @@ TEST_F(VideoFixture, ColourSelectionKeepsTheColourWhenCancelledAndMixesTheWindow
     cs.ChooseColor(2, &red);
     EXPECT_EQ(ts->measurement.OverlayColorTable[2].Color, 0x0000FFu);  // red in the low byte
 
-    cs.HScroll1[0]->setValue(100);  // the bar's maximum: still partly transparent
+    cs.HScroll1[0]->setValue(60);
     EXPECT_EQ(ts->measurement.MainTransparency.Flags, 2);
+    EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 60);
+    EXPECT_EQ(ts->measurement.OverlayColorTable[0].Opacity, 60);
+    cs.HScroll1[0]->setValue(100);  // the bar's maximum: still partly transparent
     EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 100);
-    EXPECT_EQ(ts->measurement.OverlayColorTable[0].Opacity, 100);
     cs.Check1[0]->setChecked(true);  // back to the colour key at once
     EXPECT_EQ(ts->measurement.MainTransparency.Flags, 1);
     EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 150);

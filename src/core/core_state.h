@@ -13,7 +13,8 @@
 namespace EditStates {
 constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, CrownHeight = 4, Diameter = 5,
                   Girdle = 6, TopCameraRotation = 9, XLine = 10, BrutingLine = 12, AdjustLine = 13,
-                  OffTime = 15, ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100, TwoClickDone = 101;
+                  OffTime = 15, ZoetTime = 16, Auxiliary = 18, Table = 43, TwoClickDistance = 100,
+                  TwoClickDone = 101;
 }
 
 // Half-step patterns of the stepper axes: low nibble (axes 1, 2) and high nibble (axis 3).
@@ -161,12 +162,12 @@ struct CoreState {
     // Crown angle and crown height move together with the table: Ctrl+T / Alt+T and a right
     // press on the side panel's icon 8 set and clear it; the 8-view run and a standard set clear it.
     int16_t TableLock = 0;
-    int16_t LightsFlag = 0;           // "!" in state 100: bit 128 of OutputPortByte
-    int16_t AngleLineStep = 0;        // Ctrl+[: tilt, tilt + pavilion angle, tilt - pavilion angle
-    int16_t OverlayPenMode = 0;       // Ctrl+I: 13, 10, 7
-    int16_t ImageSeriesIndex = 0;     // Ctrl+M / Alt+M: the stored rotation series shown
-    double LastImageAngle = 0;        // angle of the rotation image last shown; -1 reloads
-    double ViewTurnAngle = 90;        // the fitting view's turn angle, reset by Ctrl+R
+    int16_t LightsFlag = 0;        // "!" in state 100: bit 128 of OutputPortByte
+    int16_t AngleLineStep = 0;     // Ctrl+[: tilt, tilt + pavilion angle, tilt - pavilion angle
+    int16_t OverlayPenMode = 13;   // Ctrl+I: 13, 10, 7
+    int16_t ImageSeriesIndex = 0;  // Ctrl+M / Alt+M: the stored rotation series shown
+    double LastImageAngle = 0;     // angle of the rotation image last shown; -1 reloads
+    double ViewTurnAngle = 90;     // the fitting view's turn angle, reset by Ctrl+R
     // The last three left presses on the measuring view (entry 0 the latest).
     std::array<QPointF, 3> PressHistory{QPointF(100, 300), QPointF(200, 200), QPointF(300, 100)};
     // ---- Measuring-view mouse ----

@@ -68,6 +68,11 @@ TEST(OperatorDay, ANewStationDoesAWholeDay) {
     EXPECT_NEAR(p.Diameter[0], st.platform.SimCamera->Stone().Diameter, 2);
     EXPECT_FALSE(side.findChild<QLineEdit*>("ScDiaMin")->text().isEmpty());
 
+    // The hand-off that the main window's timer runs once a minute ("A&ctivate" runs it at once)
+    // starts the new folder's "ORACLE.BAT", which hands the stone to nobody, and asks nothing.
+    MainMenuItem(st, "mnuActivate")->trigger();
+    EXPECT_EQ(ts.ReadFile("orvik.tmp").size(), 2008);
+
     // Value keys: "b" edits the pavilion angle, "8" raises it by a tenth of the move step.
     const double pavilion = p.BottomAngle[0];
     QTest::keyClick(&m, Qt::Key_B);

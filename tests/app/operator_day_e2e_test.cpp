@@ -163,11 +163,22 @@ TEST(OperatorDay, ANewStationDoesAWholeDay) {
     // The first stone's row, as the Entry Window's first save put it.
     EXPECT_EQ(FieldOf(data, 92), "1       ");
 
-    // Back to the first stone: its Triangle comes back with its own tables, and no message.
+    // Back to the first stone with the Entry Window's "<" under the data-file numbers: the
+    // record and its row come back, the Triangle with its own tables and name, and no message.
     const size_t before = asked.size();
-    QTest::mouseClick(side.RecDirectPrv, Qt::LeftButton);
+    QTest::mouseClick(entry->RecDirectPrv[0], Qt::LeftButton);
     EXPECT_EQ(entry->TxtEntries[6]->text(), "1");
     EXPECT_EQ(p.ShapeType[0], Shapes::Triangle);
+    EXPECT_EQ(st.definitions.CurrentShapeName, "Triangle");
+    EXPECT_EQ(asked.size(), before);
+    // The side panel's ">" and "<" page the rows alone: the second stone's Brilliant, then the
+    // Triangle again, each with its own shape's tables.
+    QTest::mouseClick(side.RecDirectNxt, Qt::LeftButton);
+    EXPECT_EQ(entry->TxtEntries[6]->text(), "2");
+    EXPECT_EQ(st.definitions.CurrentShapeName, "Brilliant");
+    QTest::mouseClick(side.RecDirectPrv, Qt::LeftButton);
+    EXPECT_EQ(entry->TxtEntries[6]->text(), "1");
+    EXPECT_EQ(st.definitions.CurrentShapeName, "Triangle");
     EXPECT_EQ(asked.size(), before);
     entry->hide();
 

@@ -163,13 +163,18 @@ TEST(OperatorDay, ANewStationDoesAWholeDay) {
     // The first stone's row, as the Entry Window's first save put it.
     EXPECT_EQ(FieldOf(data, 92), "1       ");
 
-    // Back to the first stone with the Entry Window's "<" under the data-file numbers: the
-    // record and its row come back, the Triangle with its own tables and name, and no message.
+    // Back to the first stone with the Entry Window's "<" under the data-file numbers, from
+    // record 2: record 1 comes back with its Triangle, the Triangle's own tables and name, its
+    // grades as stored, and no message.
     const size_t before = asked.size();
+    TypeInto(entry->TxtRec1, "2");
     QTest::mouseClick(entry->RecDirectPrv[0], Qt::LeftButton);
-    EXPECT_EQ(entry->TxtEntries[6]->text(), "1");
+    EXPECT_EQ(st.records.CurrentRecordNumber, 1);
+    EXPECT_EQ(entry->TxtRec1->text(), "1");
     EXPECT_EQ(p.ShapeType[0], Shapes::Triangle);
     EXPECT_EQ(st.definitions.CurrentShapeName, "Triangle");
+    EXPECT_EQ(QString::fromLatin1(FieldOf(data, 26)).trimmed(),
+              st.core.ClassNames[st.stonemodel.OverallCutClass - 1].trimmed());
     EXPECT_EQ(asked.size(), before);
     // The side panel's ">" and "<" page the rows alone: the second stone's Brilliant, then the
     // Triangle again, each with its own shape's tables.

@@ -127,14 +127,9 @@ void MeasuringView::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
     else
         p.drawImage(rect(), frame);
-    // The measuring view's own background is the colour key: in colour-key mode it is
-    // see-through; in alpha mode the whole view (background and drawing) is translucent.
+    // The measuring view's own background is the colour key, see-through in both modes: the
+    // video shows wherever nothing is drawn. In alpha mode the drawing lies translucent over it.
     const WindowTransparency& t = st_.measurement.MainTransparency;
-    const unsigned c = t.ColorKey;
-    const QColor key(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    if (t.Flags == 2) {
-        p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
-        p.fillRect(rect(), key);
-    }
+    if (t.Flags == 2) p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
     PaintOverlay(st_, p, size());
 }

@@ -87,6 +87,22 @@ void main1::mousePressEvent(QMouseEvent* e) {
     QMainWindow::mousePressEvent(e);
 }
 
+bool main1::event(QEvent* e) {
+    // Alt+Y reads the plan data file rather than opening "Laborator&y"; Alt+R and Alt+C likewise
+    // go to the shortcut keys. The menus stay reachable by mouse and by their other letters.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & Qt::AltModifier) {
+            const WindowsKey key = TranslateKeyEvent(*k);
+            if (key.Known && ShortcutKeyIsBound(key)) {
+                e->accept();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::event(e);
+}
+
 void main1::keyPressEvent(QKeyEvent* e) {
     // Esc always asks a running run to stop.
     if (e->key() == Qt::Key_Escape) st_.core.CancelFlag = -1;

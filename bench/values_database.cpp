@@ -146,7 +146,8 @@ void BM_WriteNewRow(benchmark::State& state) {
         QStringList marks;
         for (int i = 0; i < 78; ++i) marks << "?";
         insert.prepare("INSERT INTO \"Values0\" VALUES (" + marks.join(",") + ")");
-        qlonglong bareNumber = 10000000;
+        // Below every row number the station gives (it numbers on from the highest).
+        qlonglong bareNumber = 0;
         int serial = 0;
         QElapsedTimer t;
         for (auto _ : state) {
@@ -158,7 +159,7 @@ void BM_WriteNewRow(benchmark::State& state) {
             t.start();
             if (!WriteValuesRecord(db->St(), w)) state.SkipWithError("the write failed");
             writeSeconds += t.nsecsElapsed() / 1e9;
-            insert.bindValue(0, ++bareNumber);
+            insert.bindValue(0, --bareNumber);
             for (int i = 1; i < 78; ++i) insert.bindValue(i, i == 4 ? QString("KB") : QString("0.1830"));
             t.start();
             if (!insert.exec()) state.SkipWithError(insert.lastError().text().toStdString().c_str());

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/platform_services.h"
 
@@ -90,4 +91,15 @@ TEST(DiagnosticLog, TheFileIsKeptToItsSizeByTurningItIntoAnOlderOne) {
     const int lastOld = older.section("line ", -1).left(3).toInt();
     const int firstNew = log.section("line ", 1, 1).left(3).toInt();
     EXPECT_EQ(firstNew, lastOld + 1);
+}
+
+TEST(DiagnosticLog, ANamedPipeInPlaceOfTheFileIsNotOpenedAndIsNamed) {
+    QTemporaryDir dir;
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("station.log")).constData(), 0644), 0);
+    QStringList problems;
+    // Opening the pipe for writing would wait for a reader that never comes.
+    EXPECT_FALSE(diagnostic_log::Start(dir.path(), StationIni(), &problems));
+    diagnostic_log::Stop();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith("\"station.log\": it cannot be written")) << problems[0].toStdString();
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
           qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql postgresql cmake ninja-build g++
-          libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
+          libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth poppler-utils
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

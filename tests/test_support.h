@@ -31,6 +31,10 @@ struct TestStation {
 ::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance = 0,
                                            int maxBadPixels = 0);
 
+// The text of a PDF file as pdftotext (poppler-utils) reads it in its layout, every run of blanks
+// and line ends made one blank; empty when it cannot be read.
+QString PdfText(const QString& path);
+
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);
 template <typename Pred>

@@ -65,8 +65,8 @@ TEST(PriceCalculator, WeightStepsAndManualPrices) {
         const char* result;
     };
     const Step steps[] = {
-        {"0.05", "0.1", false, "0"},  {"0.4", "0.1", true, "0.5"}, {"0.7", "0.1", true, "0.8"},
-        {"0.45", "0.01", false, "0.44"}, {"1", "1", false, "0"},     {"0.3", "1", true, "1.3"},
+        {"0.05", "0.1", false, "0"},     {"0.4", "0.1", true, "0.5"}, {"0.7", "0.1", true, "0.8"},
+        {"0.45", "0.01", false, "0.44"}, {"1", "1", false, "0"},      {"0.3", "1", true, "1.3"},
     };
     Calculator c;
     for (const Step& s : steps) {

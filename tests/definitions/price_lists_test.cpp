@@ -189,7 +189,7 @@ TEST(PriceLists, NoEarlierPriceStandsForAWeightOrColourWithoutOne) {
     PriceStone(s.st, "0.40", "E", "VVS1");
     ASSERT_EQ(s.P.Total, "2800");
     // A weight in no block.
-    PriceWeightEdited(s.st, "0.20");
+    PriceWeightEdited(s.st, "0.05");
     EXPECT_TRUE(s.P.PriceCells.empty());
     EXPECT_EQ(s.P.PricePerCarat, "");
     EXPECT_EQ(s.P.Total, "");

@@ -91,7 +91,9 @@ TEST(PrintService, APrinterThatDoesNotPrintLeavesThePdfToTheOperator) {
         ASSERT_FALSE(ask.History.empty());
         EXPECT_TRUE(ask.History[0].Text.startsWith(c.said)) << ask.History[0].Text.toStdString();
         EXPECT_EQ(ask.History[0].Buttons, PromptButtons::YesNo);
-        if (c.pdf) EXPECT_TRUE(ask.History.back().Text.contains(out.PdfPath));
+        if (c.pdf) {
+            EXPECT_TRUE(ask.History.back().Text.contains(out.PdfPath));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a fresh station on the simulated machine in a temporary
 // program folder seeded like a new one.
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,6 +35,10 @@ struct TestStation {
 // The text of a PDF file as pdftotext (poppler-utils) reads it in its layout, every run of blanks
 // and line ends made one blank; empty when it cannot be read.
 QString PdfText(const QString& path);
+
+// The row numbered recordNo of the results table Values0 in the station's "DBases/Out.Mdb", every
+// column by name as text; empty when there is no such row.
+QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo);
 
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -18,6 +19,15 @@ bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString
     if (TextAnswers.empty()) return false;
     value = TextAnswers.front();
     TextAnswers.pop_front();
+    return true;
+}
+
+bool ScriptedPrompts::AskOpenFile(const QString& title, const QString& folder, const QString&,
+                                  QString& path) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (FileAnswers.empty()) return false;
+    path = FileAnswers.front();
+    FileAnswers.pop_front();
     return true;
 }
 
@@ -83,6 +93,14 @@ bool DialogPrompts::AskText(const QString& text, const QString& title, QString& 
     QString v = QInputDialog::getText(nullptr, title, text, QLineEdit::Normal, value, &ok);
     if (ok) value = v;
     return ok;
+}
+
+bool DialogPrompts::AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                                QString& path) {
+    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    if (chosen.isEmpty()) return false;
+    path = chosen;
+    return true;
 }
 
 void DialogPrompts::Beep() { QApplication::beep(); }

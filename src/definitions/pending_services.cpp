@@ -2,4 +2,3 @@
 #include "definitions/definitions_services.h"
 
 void ReloadEmeraldParameters(Station&) {}
-void ShowCriticalPointersWindow(Station&) {}

@@ -137,8 +137,6 @@ enum class DefinitionWindow { CLRS, clas, mxmn1, set0, pet0, filldef, form1, rec
 QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which);
 
 // ---- Windows the key dispatchers open ----
-// Re-reads the emerald parameters (the emerald window Form2 loaded and unloaded).
-void ReloadEmeraldParameters(Station& st);
 // The critical pointers window crit, shown.
 void ShowCriticalPointersWindow(Station& st);
 

@@ -12,7 +12,6 @@
 #include "core/station.h"
 #include "definitions/definitions_services.h"
 #include "definitions/window_show.h"
-#include "stonemodel/stonemodel_services.h"
 
 namespace {
 const char* const Suffixes[10] = {"", "_m", "_p", "_o", "_h", "_r", "_b", "_t", "_n", "_w"};
@@ -61,7 +60,8 @@ LabCopyOutcome Copy(Station& st, const QString& lab, LabGroup group, bool load) 
         }
         (CopyOver(source, to.filePath(name)) ? out.Copied : out.Failed) << name;
     }
-    RefreshWhenPlanChanged(st, ChangeCheckOrder::CommandKeys);
+    // The refresh-only command.
+    Tell(st.hooks.RunHooks.CommandKey, 1);
     return out;
 }
 }  // namespace

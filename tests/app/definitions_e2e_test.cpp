@@ -12,6 +12,7 @@
 #include "core/window/main_menus.h"
 #include "core/window/passw.h"
 #include "definitions/crit.h"
+#include "definitions/definitions_services.h"
 #include "test_support.h"
 
 namespace {
@@ -72,6 +73,8 @@ TEST(DefinitionsEndToEnd, TheEmeraldKeyReadsEmrTxtAndLeavesItAsItIs) {
     ts.WriteFile("emr.txt", emr);
     ASSERT_TRUE(LoadMainWindow(*ts));
     main1& w = GetMain1(*ts);
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
+    ts->definitions.GeneralSettings[SlotIndex(GeneralSlot::Fancy)] = 1;  // the shape keys work
     EXPECT_EQ(ts->stonemodel.EmeraldParameters.B1, 0);
     QTest::keyClick(&w, Qt::Key_F8);
     EXPECT_EQ(ts->stonemodel.Plans.ShapeType[ts->stonemodel.PlanSlot], 8);

@@ -1,10 +1,9 @@
-#include "definitions/emerald_parameters.h"
+#include "stonemodel/emerald_parameters.h"
 
 #include <cmath>
 
 #include "base/numeric.h"
 #include "core/station.h"
-#include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 EmeraldValues EmeraldValuesOf(const EmeraldStepValues& v) {

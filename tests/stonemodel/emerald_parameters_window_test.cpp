@@ -4,8 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "definitions/form2.h"
 #include "definitions/window_show.h"
+#include "stonemodel/form2.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 

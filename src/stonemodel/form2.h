@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "definitions/emerald_parameters.h"
+#include "stonemodel/emerald_parameters.h"
 
 class Station;
 

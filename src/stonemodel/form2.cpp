@@ -1,4 +1,4 @@
-#include "definitions/form2.h"
+#include "stonemodel/form2.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -7,8 +7,6 @@
 
 #include "core/station.h"
 #include "definitions/definitions_services.h"
-#include "definitions/record_editor.h"
-#include "definitions/window_show.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -169,6 +167,6 @@ void Form2::closeEvent(QCloseEvent* e) {
         st_.stonemodel.EmeraldParameters = EmeraldStepValuesOf(values_);
         WriteEmeraldParameters(st_);
     }
-    MarkUnloaded(this);
+    setProperty("unloaded", true);
     e->accept();
 }

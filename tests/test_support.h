@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a fresh station on the simulated machine in a temporary
 // program folder seeded like a new one.
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,7 +18,8 @@ struct TestStation {
     Station& operator*() { return *St; }
     Station* operator->() { return St.get(); }
     ScriptedPrompts& Prompts();
-    // Writes a file of the program folder (bytes as given).
+    // Writes a file of the program folder (bytes as given); a new station.ini is taken as a
+    // restarted station would take it.
     void WriteFile(const QString& name, const QByteArray& bytes);
     QByteArray ReadFile(const QString& name) const;
 };
@@ -30,6 +32,10 @@ struct TestStation {
 // variable STATION_UPDATE_BASELINES=1 a missing or differing baseline is written instead.
 ::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance = 0,
                                            int maxBadPixels = 0);
+
+// The row numbered recordNo of the results table Values0 in the station's "DBases/Out.Mdb", every
+// column by name as text; empty when there is no such row.
+QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo);
 
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,6 +168,15 @@ void crit::ListResize() { List->setFixedWidth(Px(List->rowCount() + 1 < 14 ? 551
 void crit::ListResize1() { List1->setFixedWidth(Px(List1->rowCount() + 1 < 14 ? 2070 : 2340)); }
 
 void crit::GetPntData(const QString& name) {
+    if (!IsPlainPointerName(name)) {
+        // A combination from a file that would name a pointer file elsewhere: nothing is read.
+        rows_.clear();
+        damagedPointerFile_.clear();
+        ShowRows();
+        Tell(QStringLiteral("The combination \"") + name +
+             QStringLiteral("\" cannot name a pointer file; its table is not read and cannot be saved."));
+        return;
+    }
     const QString path = PointerFilePath(st_, name);
     const FileReadOutcome read = ReadPointerFile(path, rows_);
     damagedPointerFile_.clear();
@@ -252,6 +262,10 @@ void crit::AddCombinationFromBoxes() {
     const CombinationAdd added = AddCombination(combinations_, Txt1[0]->text(), Txt1[1]->text());
     if (added == CombinationAdd::Overlaps)
         st_.Ask().Message(QStringLiteral("Combination already Exist"), QString(), PromptIcon::Information);
+    if (added == CombinationAdd::NotPlain)
+        Tell(QStringLiteral(
+            "A combination names its pointer file, so it cannot hold \"/\", \"\\\", \":\", \"..\" or "
+            "control characters. Nothing was added."));
     if (added != CombinationAdd::Added) return;
     ShowCombinations();
     for (QLineEdit* b : Txt1) b->clear();
@@ -267,6 +281,12 @@ QString crit::SourcePointerPath() const {
 
 bool crit::SavePointers(const QString& path) {
     if (!st_.core.SettingsAccess) return false;
+    if (!IsPlainPointerName(QFileInfo(path).completeBaseName()) ||
+        QFileInfo(path).absolutePath() !=
+            QFileInfo(st_.FilePath(QStringLiteral("Pointers/x"))).absolutePath()) {
+        Tell(QStringLiteral("The combination cannot name a pointer file. Nothing was written."));
+        return false;
+    }
     if (path == damagedPointerFile_) {
         Tell(QStringLiteral("The pointer file ") + QDir::toNativeSeparators(path) +
              QStringLiteral(" could not be read to its end, so it is not saved over. Nothing was written."));

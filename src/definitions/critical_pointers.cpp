@@ -6,7 +6,7 @@
 #include "base/numeric.h"
 #include "base/text_files.h"
 #include "core/station.h"
-#include "definitions/record_editor.h"
+#include "definitions/definitions_services.h"
 
 const QStringList& PointerShapeNames() {
     static const QStringList names = {"Round",    "Marquise", "Pear",     "Oval",
@@ -27,6 +27,8 @@ QString PointerFilePath(const Station& st, const QString& name) {
 QString PointerFileName(const QString& suffix, const QString& entryText, int entry) {
     return entry <= 0 ? suffix : entryText.toUpper() + suffix;
 }
+
+bool IsPlainPointerName(const QString& name) { return IsPlainFileName(name); }
 
 namespace {
 // A number item of a pointer file: blanks around it allowed, an empty item counts 0.
@@ -143,6 +145,7 @@ bool CombinationOverlaps(const std::vector<CombinationRow>& rows, const QString&
 CombinationAdd AddCombination(std::vector<CombinationRow>& rows, const QString& colours,
                               const QString& clarities) {
     if (colours.isEmpty() || clarities.isEmpty()) return CombinationAdd::Empty;
+    if (!IsPlainPointerName(colours + QLatin1Char('~') + clarities)) return CombinationAdd::NotPlain;
     if (!rows.empty()) {
         if (rows.front()[0] == colours && rows.front()[1] == clarities) return CombinationAdd::CopyOfFirst;
         if (CombinationOverlaps(rows, colours, clarities)) return CombinationAdd::Overlaps;

@@ -25,6 +25,8 @@ QString PointerFilePath(const Station& st, const QString& name);
 // The pointer file name of entry `entry` of a combination list of the shape: the suffix itself
 // for entry 0, else the upper-cased combination followed by the suffix.
 QString PointerFileName(const QString& suffix, const QString& entryText, int entry);
+// True when a pointer file name is one plain file-name part.
+bool IsPlainPointerName(const QString& name);
 
 struct FileReadOutcome {
     bool Missing = false;  // no such file: an empty table, nothing to tell
@@ -54,7 +56,9 @@ PointerAdd AddPointerRow(PointerRows& rows, const PointerRow& boxes, const std::
 // clarity word of clarities inside some row's clarity cell.
 bool CombinationOverlaps(const std::vector<CombinationRow>& rows, const QString& colours,
                          const QString& clarities);
-enum class CombinationAdd { Added, Empty, CopyOfFirst, Overlaps };
+// A combination names its pointer file, so "colours~clarities" must be one plain file-name part
+// ("#" and "~" allowed).
+enum class CombinationAdd { Added, Empty, NotPlain, CopyOfFirst, Overlaps };
 CombinationAdd AddCombination(std::vector<CombinationRow>& rows, const QString& colours,
                               const QString& clarities);
 

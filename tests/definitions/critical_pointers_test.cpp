@@ -90,6 +90,9 @@ TEST(CriticalPointers, CombinationsOverlappingInColourAndClarityAreRefused) {
     // Colour from one row and clarity from another still overlap.
     EXPECT_EQ(AddCombination(rows, "F", "SI2"), CombinationAdd::Overlaps);
     EXPECT_EQ(AddCombination(rows, "D", ""), CombinationAdd::Empty);
+    // A combination names its pointer file: it stays one plain file-name part.
+    for (const char* bad : {"../x", "D/E", "D\\E"})
+        EXPECT_EQ(AddCombination(rows, bad, "IF"), CombinationAdd::NotPlain) << bad;
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(AddCombination(rows, "D", "IF"), CombinationAdd::Added);
     ASSERT_EQ(rows.size(), 3u);

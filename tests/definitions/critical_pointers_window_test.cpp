@@ -1,5 +1,6 @@
 // The critical pointers window driven by its boxes, grids and menu.
 #include <QAction>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,20 @@ TEST_F(CritFixture, AFileCutShortIsNamedAndNotSavedOver) {
     EXPECT_EQ(w->CmbList1->itemText(0), "_T");
     w->mnuSaveDataAs->trigger();
     EXPECT_EQ(ts.ReadFile("Pointers/_T.pnt"), "0.3,0.5,4.2,4.4,3,6\r\n");
+}
+
+TEST_F(CritFixture, ACombinationFromTheFileThatWouldNameAFileElsewhereIsNotUsed) {
+    ts.WriteFile("Pointers/_57.pls", "../../outside~IF\r\n");
+    ts.WriteFile("outside~IF_57.pnt", "1,2,3,4,5,6\r\n");
+    crit* w = Open(true);
+    ASSERT_EQ(w->CmbList->count(), 2);
+    w->CmbList->setCurrentIndex(1);
+    w->ChooseSourceCombination(1);
+    EXPECT_TRUE(w->Rows().empty());
+    ASSERT_FALSE(ts.Prompts().History.empty());
+    w->SaveData();
+    EXPECT_EQ(ts.ReadFile("outside~IF_57.pnt"), "1,2,3,4,5,6\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ts.Folder.filePath("../OUTSIDE~IF_57.pnt")));
 }
 
 TEST_F(CritFixture, LockedTheWindowOnlyShows) {

@@ -7,6 +7,7 @@
 
 #include "definitions/definition_tables.h"
 #include "definitions/general_slots.h"
+#include "definitions/price_state.h"
 
 struct DefinitionsState {
     double PixelsPerMm = 100;
@@ -40,4 +41,7 @@ struct DefinitionsState {
     FileDefinitionValues FileDefinition;
     // The lab set last chosen in the lab sets window (its caption).
     QString CurrentLabName;
+
+    // ---- Pricing ----
+    PriceCalculatorState Price;
 };

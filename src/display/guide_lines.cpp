@@ -128,15 +128,18 @@ void SideViewLines(Station& st, GuidePen& pen) {
         p.Obj_Rot_x[0] = 180;
         const double h = def.TopViewCentre.x();
         const double a = st.stonemodel.YLineAngle * num::DegreeFactor;
-        pen.Line(h + h * std::cos(a), c.BrutLineRow - h * std::sin(a), h - h * std::cos(a),
-                 c.BrutLineRow + h * std::sin(a));
+        pen.Line(h + h * std::cos(a), c.BrutLine - h * std::sin(a), h - h * std::cos(a),
+                 c.BrutLine + h * std::sin(a));
         return;
     }
+    // The brut line runs along its own axis: a row while the bruted plan lies, a column while it
+    // stands upright.
+    const bool brutRow = BrutLineIsRow(st);
     pen.Object(BrutLineObject);
-    if (pen.Shown(BrutLineObject)) pen.Across(c.BrutLineRow);
+    if (pen.Shown(BrutLineObject)) brutRow ? pen.Across(c.BrutLine) : pen.Down(c.BrutLine);
     if (state == EditStates::BrutingLine) {
         pen.Palette(14);
-        pen.RowMarks(c.BrutLineRow);
+        brutRow ? pen.RowMarks(c.BrutLine) : pen.ColumnMarks(c.BrutLine);
     }
     pen.Object(AdjustLineObject);
     if (pen.Shown(AdjustLineObject)) pen.Down(c.AdjustLineColumn);

@@ -36,7 +36,7 @@ struct GuideStation {
         Set(GeneralSlot::CrossColour, 15);
         Set(GeneralSlot::YLine, 4);
         st.core.XLinePosition = 250;
-        st.core.BrutLineRow = 60;
+        st.core.BrutLine = 60;
         st.core.AdjustLineColumn = 330;
         st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "0";
         st.reports.ReportPictureFlag = 1;

@@ -76,14 +76,16 @@ public:
         std::optional<PromptAnswer> DefaultButton;
     };
     std::vector<Asked> History;
-    std::deque<PromptAnswer> Answers;  // used in order; when empty, Default is answered
-    std::deque<QString> TextAnswers;   // for AskText; when empty, AskText is cancelled
+    std::deque<PromptAnswer> Answers;   // used in order; when empty, Default is answered
+    std::deque<QString> TextAnswers;    // for AskText; when empty, AskText is cancelled
+    std::deque<QString> FolderAnswers;  // for AskFolder; when empty, AskFolder is cancelled
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
 
     PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
+    bool AskFolder(const QString& title, QString& folder) override;
     void Beep() override { ++Beeps; }
 };
 
@@ -93,6 +95,7 @@ public:
     PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
+    bool AskFolder(const QString& title, QString& folder) override;
     void Beep() override;
 };
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -18,6 +19,14 @@ bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString
     if (TextAnswers.empty()) return false;
     value = TextAnswers.front();
     TextAnswers.pop_front();
+    return true;
+}
+
+bool ScriptedPrompts::AskFolder(const QString& title, QString& folder) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (FolderAnswers.empty()) return false;
+    folder = FolderAnswers.front();
+    FolderAnswers.pop_front();
     return true;
 }
 
@@ -86,3 +95,10 @@ bool DialogPrompts::AskText(const QString& text, const QString& title, QString& 
 }
 
 void DialogPrompts::Beep() { QApplication::beep(); }
+
+bool DialogPrompts::AskFolder(const QString& title, QString& folder) {
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    if (chosen.isEmpty()) return false;
+    folder = chosen;
+    return true;
+}

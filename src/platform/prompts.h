@@ -18,6 +18,9 @@ public:
                              std::optional<PromptAnswer> defaultButton = std::nullopt) = 0;
     // Asks for a line of text; false when cancelled.
     virtual bool AskText(const QString& text, const QString& title, QString& value) = 0;
+    // Asks for a folder, starting in `folder`; false when cancelled, otherwise `folder` is the one
+    // chosen.
+    virtual bool AskFolder(const QString& title, QString& folder) = 0;
     virtual void Beep() {}
 
     void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {

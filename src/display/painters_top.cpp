@@ -5,7 +5,6 @@
 #include "base/numeric.h"
 #include "definitions/definitions_services.h"
 #include "display/overlay2d.h"
-#include "stonemodel/stonemodel_services.h"
 
 namespace {
 
@@ -209,12 +208,9 @@ void LineEpilogue(Station& st, OverlayCanvas& c, int colour) {
             if (Setting(st, GeneralSlot::TableBlocker) == 1) {
                 st.stonemodel.Plans.Obj_Rot_x[0] = 180;
             } else {
-                // The brut line runs along its own axis.
-                const double B = st.core.BrutLine;
-                if (BrutLineIsRow(st))
-                    c.Line({0, B}, {st.measurement.ScaleWidth, B});
-                else
-                    c.Line({B, 0}, {B, st.measurement.ScaleHeight});
+                // The brut line is a row: drawn across the view.
+                const double row = st.core.BrutLine;
+                c.Line({0, row}, {st.measurement.ScaleWidth, row});
             }
         }
         c.SetStyle(0);

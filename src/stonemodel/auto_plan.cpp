@@ -11,10 +11,12 @@
 #include "base/numeric.h"
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
-#include "measurement/measurement_services.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
+
+// The measuring path works on the whole row nearest the X-line.
+double MeasuringXLineRow(const Station& st) { return num::Nearest(st.core.XLinePosition); }
 
 double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
 double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }

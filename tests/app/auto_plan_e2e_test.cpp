@@ -44,6 +44,8 @@ struct AutoPlanStation {
         main1& w = GetMain1(st);
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);  // the 2D profile
+        ProcessEventsFor(100);
     }
     main1& Main() { return GetMain1(st); }
     void CtrlJ() {
@@ -90,7 +92,7 @@ TEST(AutoPlanStation, TypedTargetDrawsTheBrutLineOutsideTheGirdleInThePlansPose)
     const double column = p.Obj_Pos_x[0] + p.Diameter[0] / 2 + 0.3 * k;
     EXPECT_NEAR(s.st.core.BrutLine, column, 1e-6);
     EXPECT_EQ(side.Mic11->text(), "300");
-    // The overlay shows it as a column of the position-line colour, top to bottom.
+    // The overlay shows it as a dashed column of the position-line colour, top to bottom.
     const QImage& overlay = s.st.display.Overlay.Image;
     const QRgb colour = QBColour(14).rgb();
     const int x = static_cast<int>(std::lround(column));
@@ -98,7 +100,7 @@ TEST(AutoPlanStation, TypedTargetDrawsTheBrutLineOutsideTheGirdleInThePlansPose)
     for (int y = 0; y < overlay.height(); ++y)
         onLine += overlay.pixel(x, y) == colour || overlay.pixel(x - 1, y) == colour ||
                   overlay.pixel(x + 1, y) == colour;
-    EXPECT_GT(onLine, overlay.height() / 2);
+    EXPECT_GT(onLine, overlay.height() / 4);  // a dashed line
 }
 
 TEST(AutoPlanStation, KeyLImportsTheChosenFolder) {

@@ -80,6 +80,7 @@ struct PaintCounter : QObject {
 
 TEST_F(MeasuringViewMouse, HoverNamesTheLineUnderThePointer) {
     PlaceStone();
+    plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row above the girdle
     const double culet = 300 - std::tan(40 * num::DegreeFactor) * 100;
     struct Case {
         const char* what;
@@ -208,6 +209,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlaceStone();
+        plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row
         st().measurement.VideoOffsetX = 3;
         st().measurement.VideoOffsetY = 7;
         st().bruting.BrutingRunActive = c.runActive;

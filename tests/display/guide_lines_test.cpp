@@ -26,6 +26,7 @@ struct GuideStation {
         st.stonemodel.PlanSlot = 0;
         st.stonemodel.Plans.Obj_Pos_y[0] = 150;
         st.stonemodel.Plans.Diameter[0] = 100;
+        st.stonemodel.Plans.Obj_Rot_z[0] = 90;  // lying, as start-up leaves it: the brut line is a row
         st.definitions.SideViewCentre = {200, 150};
         st.definitions.TopViewCentre = {220, 140};
         st.definitions.PixelsPerMm = 100;

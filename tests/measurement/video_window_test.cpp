@@ -23,6 +23,7 @@ struct VideoFixture : ::testing::Test {
         ts->platform.Cam = std::move(c);
         ts->measurement.ScaleWidth = 768;
         ts->measurement.ScaleHeight = 576;
+        ts->stonemodel.Plans.Obj_Rot_z[0] = 90;  // lying, as start-up leaves it: the brut line is a row
     }
 };
 

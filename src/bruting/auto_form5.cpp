@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,6 +264,14 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     grid->addWidget(Picture1, 10, 3, 2, 1);
     if (holders) holders->hide();
     CreatePanelControls(*this, st);
+    // Tight margins and spacing: the panel then fits beside the side panel on a 1920 x 1080
+    // screen and below the main window on a 1600 x 1200 one.
+    for (QLayout* l : findChildren<QLayout*>()) {
+        l->setContentsMargins(3, 2, 3, 2);
+        l->setSpacing(2);
+    }
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
 
     // The run's pictures at load.
     for (QWidget* w :

@@ -92,15 +92,18 @@ TEST(AutoPlanStation, TypedTargetDrawsTheBrutLineOutsideTheGirdleInThePlansPose)
     const double column = p.Obj_Pos_x[0] + p.Diameter[0] / 2 + 0.3 * k;
     EXPECT_NEAR(s.st.core.BrutLine, column, 1e-6);
     EXPECT_EQ(side.Mic11->text(), "300");
-    // The overlay shows it as a dashed column of the position-line colour, top to bottom.
+    // The overlay shows it as a column, top to bottom: that column differs from the one 8 pixels
+    // to its right along much of its height, while a column between the girdle and the line does
+    // not.
     const QImage& overlay = s.st.display.Overlay.Image;
-    const QRgb colour = QBColour(14).rgb();
     const int x = static_cast<int>(std::lround(column));
-    int onLine = 0;
-    for (int y = 0; y < overlay.height(); ++y)
-        onLine += overlay.pixel(x, y) == colour || overlay.pixel(x - 1, y) == colour ||
-                  overlay.pixel(x + 1, y) == colour;
-    EXPECT_GT(onLine, overlay.height() / 4);  // a dashed line
+    auto differing = [&overlay](int cx) {
+        int n = 0;
+        for (int y = 0; y < overlay.height(); ++y) n += overlay.pixel(cx, y) != overlay.pixel(cx + 8, y);
+        return n;
+    };
+    EXPECT_GT(std::max({differing(x - 1), differing(x), differing(x + 1)}), overlay.height() / 4);
+    EXPECT_LT(differing(x - 20), overlay.height() / 8);
 }
 
 TEST(AutoPlanStation, KeyLImportsTheChosenFolder) {

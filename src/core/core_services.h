@@ -75,6 +75,9 @@ void WheelAction(Station& st, int index, int direction, int modifier);
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos);
 
 // ---- Main window ----
+// "E&xit": stops the machine, saves the settings register and closes the main window, whose
+// unload ends the program.
+void ExitStation(Station& st);
 // The measuring view's press handler (button: left 1, right 2, middle 4; shift: Shift 1, Ctrl 2,
 // Alt 4; position in view pixels), as the view and the windows laid over it hand it on.
 void MeasuringViewPress(Station& st, int button, int shift, double x, double y);

@@ -2,7 +2,6 @@
 // of the stone's data folder, taken over into plans 0 to 2.
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #include "base/numeric.h"
 #include "base/text_files.h"
@@ -111,11 +110,10 @@ void TellCritical(Station& st, const QString& text) {
 
 PlanningProgramNames PlanningProgram(const Station& st) {
     PlanningProgramNames names;
-    QSettings ini(st.FilePath(QStringLiteral("station.ini")), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("planning"));
-    names.ProductPrefix = ini.value(QStringLiteral("product_prefix"), names.ProductPrefix).toString();
-    names.Name = ini.value(QStringLiteral("program_name"), names.Name).toString();
-    names.ShortName = ini.value(QStringLiteral("short_name"), names.ShortName).toString();
+    const StationIni& ini = st.platform.Ini;
+    names.ProductPrefix = ini.Value(QStringLiteral("planning/product_prefix"), names.ProductPrefix);
+    names.Name = ini.Value(QStringLiteral("planning/program_name"), names.Name);
+    names.ShortName = ini.Value(QStringLiteral("planning/short_name"), names.ShortName);
     return names;
 }
 

@@ -102,8 +102,12 @@ void PlaceImportedPlans(Station& st) {
     }
 }
 
+// Start-up tells it in its problem list; otherwise a critical message.
 void TellCritical(Station& st, const QString& text) {
-    st.Ask().Message(text, QString(), PromptIcon::Critical);
+    if (st.core.CollectingStartupProblems)
+        ReportFileProblem(st, text, QString());
+    else
+        st.Ask().Message(text, QString(), PromptIcon::Critical);
 }
 
 }  // namespace
@@ -139,11 +143,7 @@ void ImportRecutExport(Station& st) {
     const QString path = RecutExportPath(st);
     if (!QFileInfo(path).isFile()) {
         sm.RecutExportChecked = false;
-        const QString text = "Test.txt is absent !!! Please export from " + PlanningProgram(st).Name;
-        if (st.core.CollectingStartupProblems)
-            ReportFileProblem(st, text, QString());
-        else
-            TellCritical(st, text);
+        TellCritical(st, "Test.txt is absent !!! Please export from " + PlanningProgram(st).Name);
         return;
     }
     if (textfile::ReadIniValue(path, ExportSection, "SHAPE") != "Brilliant") {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -134,4 +135,15 @@ void ProcessEventsFor(int ms) {
     if (!diff.isNull()) diff.save(stem + ".diff.png", "PNG");
     return ::testing::AssertionFailure() << name.toStdString() << ": " << problem.toStdString() << "; see "
                                          << stem.toStdString() << ".actual.png and .diff.png";
+}
+
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
+    // Ligatures of the font ("fi") read as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .simplified();
 }

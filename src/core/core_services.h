@@ -22,6 +22,8 @@ void InitDefaults(Station& st);
 void InitSecondPassDefaults(Station& st);
 void InitTextTables(Station& st);
 void ReleaseCommandLock(Station& st);
+// Fills the per-shape suffixes "_57", "_m", ... of st.core.ShapeSuffixes.
+void FillShapeSuffixes(Station& st);
 // The main window, created on first use (app/ makes it and wires its signals).
 main1& GetMain1(Station& st);
 

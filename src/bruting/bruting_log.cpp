@@ -42,8 +42,8 @@ QString Tenths(const QWidget* w) {
 }
 
 QString StoneId(Station& st) {
-    const QString name =
-        textfile::ReadIniValue(QDir(DataFolder(st)).filePath("test.txt"), "NumericalParameters", "STONE_FILENAME");
+    const QString name = textfile::ReadIniValue(QDir(DataFolder(st)).filePath("test.txt"),
+                                                "NumericalParameters", "STONE_FILENAME");
     return name.size() > 5 ? name.left(name.size() - 5) : QString();
 }
 

@@ -84,30 +84,38 @@ void SideViewLines(Station& st, GuidePen& pen) {
     auto& p = st.stonemodel.Plans;
     const int16_t state = c.EditState;
 
-    // Dia-Lines about plan 0's row, and the target line the bruting depth above the upper one.
-    const double yU = p.Obj_Pos_y[0] - p.Diameter[0] / 2, yL = p.Obj_Pos_y[0] + p.Diameter[0] / 2;
+    // Dia-Lines at plan 0's girdle edges, and the target line the bruting depth outside the outer
+    // one. Like the brut line they measure across the girdle in the plan's pose: rows about its row
+    // while it lies (the outer edge the upper one), columns about its column while it stands
+    // upright (the outer edge the right one).
+    const bool rows = BrutLineIsRow(st);
+    const double outward = rows ? -1 : 1;
+    const double centre = rows ? p.Obj_Pos_y[0] : p.Obj_Pos_x[0];
+    const double yU = centre + outward * p.Diameter[0] / 2, yL = centre - outward * p.Diameter[0] / 2;
+    auto diaLine = [&pen, rows](double at) { rows ? pen.Across(at) : pen.Down(at); };
+    auto diaMarks = [&pen, rows](double at) { rows ? pen.RowMarks(at) : pen.ColumnMarks(at); };
     if (state == EditStates::TwoClickDistance) {
         pen.Palette(11);
         pen.Line(c.DragPoint.x(), c.TwoClickPressPoint.y(), c.DragPoint.x(), c.DragPoint.y());
     }
     if (state == EditStates::Diameter) {
         pen.Palette(14);
-        pen.RowMarks(yU);
+        diaMarks(yU);
     }
     if (pen.Shown(DiaLineObject)) {
         pen.Object(XLineObject);
-        pen.Across(yU);
-        pen.Across(yL);
+        diaLine(yU);
+        diaLine(yL);
     }
     const double microns = num::ReadNumber(st.stonemodel.Panel.At("ZoetTimeVal_text"));
-    const double yT = yU - microns * def.PixelsPerMm * 0.001;
+    const double yT = yU + outward * microns * def.PixelsPerMm * 0.001;
     if (state == EditStates::Diameter) {
         pen.Palette(12);
-        pen.RowMarks(yT);
+        diaMarks(yT);
     }
     if (pen.Shown(DiaLineObject)) {
         pen.Object(DiaLineObject);
-        pen.Across(yT);
+        diaLine(yT);
     }
 
     pen.Palette(num::NearestInt(Setting(st, GeneralSlot::CrossColour)));

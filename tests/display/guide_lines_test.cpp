@@ -119,6 +119,29 @@ TEST(GuideLines, SideViewLinesAndTheirColours) {
     }
 }
 
+TEST(GuideLines, UprightPlanHasItsDiaLinesAndBrutLineAsColumns) {
+    // Plan 0 upright on column 200, diameter 100: girdle edges at columns 150 and 250; 250
+    // micrometres at 100 px/mm put the target line 25 pixels right of the right edge, column 275.
+    for (const int16_t state : {int16_t(EditStates::Nothing), int16_t(EditStates::Diameter)}) {
+        GuideStation g;
+        g.st.stonemodel.Plans.Obj_Rot_z[0] = 0;
+        g.st.stonemodel.Plans.Obj_Pos_x[0] = 200;
+        g.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "250";
+        g.st.core.BrutLine = 290;
+        g.st.core.EditState = state;
+        g.Draw();
+        EXPECT_EQ(g.At(150, 130), XColour);
+        EXPECT_EQ(g.At(250, 130), XColour);
+        EXPECT_EQ(g.At(275, 130), DiaColour);
+        EXPECT_EQ(g.At(290, 130), BrutColour);
+        // Nothing is left on the rows a lying plan's lines take.
+        for (const int row : {75, 100, 200, 60}) EXPECT_EQ(g.At(120, row), Key) << row;
+        const bool marked = state == EditStates::Diameter;
+        EXPECT_EQ(g.At(249, 50), marked ? Yellow : Key);
+        EXPECT_EQ(g.At(276, 50), marked ? LightRed : Key);
+    }
+}
+
 TEST(GuideLines, EditMarksBesideTheEditedLine) {
     struct Case {
         int16_t state;

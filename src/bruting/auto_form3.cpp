@@ -634,7 +634,7 @@ void Auto_Form3::ConnectHandlers() {
     connect(Command9, &QPushButton::clicked, this, &Auto_Form3::Command9_Click);
     connect(Command11, &QPushButton::clicked, this, &Auto_Form3::Command11_Click);
     connect(Command12, &QPushButton::clicked, this, &Auto_Form3::Command12_Click);
-    // "LOAD ZUZ" comes with the import of the outside planning program.
+    connect(Command10, &QPushButton::clicked, this, [this] { LoadZuzClick(st_); });
 
     // The record row works the Entry Window; its row-number box mirrors the window's.
     connect(Command4, &QPushButton::clicked, this, &Auto_Form3::Command4_Click);
@@ -797,10 +797,7 @@ void Auto_Form3::CommandButton1_Click() {
 
 void Auto_Form3::Mic11_Enter() {
     if (num::ReadNumber(Mic11->text()) < 0) Mic11->setText("0");
-    auto& p = st_.stonemodel.Plans;
-    const int k = st_.stonemodel.PlanSlot;
-    st_.core.BrutLineRow = p.Obj_Pos_y[k] - p.Diameter[k] * 0.5 -
-                           num::ReadNumber(Mic11->text()) / 1000 * st_.definitions.PixelsPerMm;
+    if (const auto line = BrutLineForTarget(st_, num::ReadNumber(Mic11->text()))) st_.core.BrutLine = *line;
     RefreshProportions(st_);
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }

@@ -89,7 +89,8 @@ void PickGuideLine(Station& st, double px, double py) {
     auto& table = st.measurement.OverlayColorTable;
     auto toggle = [](OverlayColor& o) { o.Opacity = o.Opacity == 0 ? 100 : 0; };
     auto after = [&st] { RefreshProportions(st); };
-    if (c.BrutLineRow - 2 <= py && py <= c.BrutLineRow + 10) {
+    const double brutAt = AlongBrutLine(st, px, py);
+    if (c.BrutLine - 2 <= brutAt && brutAt <= c.BrutLine + 10) {
         toggle(table[4]);
         c.EditState = EditStates::BrutingLine;
         after();
@@ -115,7 +116,8 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
     switch (event) {
     case 14: st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py)); break;
     case 17:
-        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive) c.BrutLineRow = py;
+        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive)
+            c.BrutLine = AlongBrutLine(st, px, py);
         if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(py);
         if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
         RefreshProportions(st);
@@ -135,7 +137,7 @@ void Peek(Station& st) {
     zoom.fill(Qt::black);
     QPainter p(&zoom);
     if (!source.isNull()) p.drawImage(QRect(0, 0, 4000, 2000), source, QRect(m.ZoomPoint, QSize(800, 400)));
-    const double b = st.core.BrutLineRow;
+    const double b = st.core.BrutLine;
     const int d = num::NearestInt(10 * (b - num::Floor(b)));
     p.setPen(QPen(QColor(0, 0, 128), 1));  // colour 1 of the 16-colour palette
     for (int i = 0; i < 15; ++i) p.drawLine(0, 30 * i + d, zoom.width(), 30 * i + d);

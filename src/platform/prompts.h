@@ -25,6 +25,9 @@ public:
         (void)title, (void)folder, (void)filter, (void)path;
         return false;
     }
+    // Asks for a folder, starting in `folder`; false when cancelled, otherwise `folder` is the one
+    // chosen.
+    virtual bool AskFolder(const QString& title, QString& folder) = 0;
     virtual void Beep() {}
 
     void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {

@@ -35,6 +35,8 @@ TEST(MeasureEndToEnd, CtrlAOnANewStationMeasuresTheSimulatedStone) {
     TestStation ts;  // seeded like a new program folder, calibrated for the simulated camera
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     const SimStone stone = st.platform.SimCamera->Stone();
     main1& w = GetMain1(st);
@@ -81,6 +83,8 @@ TEST(MeasureEndToEnd, CtrlSTwiceOnTheTurningStoneMeasuresTwoFreshViews) {
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     SimulatedCamera& cam = *st.platform.SimCamera;
     SimStone stone = cam.Stone();
@@ -122,6 +126,8 @@ TEST(MeasureEndToEnd, CtrlAOnAStoneWiderThanTheViewIsHeightSaysCanNotMeasure) {
     ASSERT_NE(st.platform.SimCamera, nullptr);
     ASSERT_EQ(st.platform.SimCamera->Stone().Diameter, 700);
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     ASSERT_FLOAT_EQ(st.core.XLinePosition, 520);
     ts.Prompts().History.clear();

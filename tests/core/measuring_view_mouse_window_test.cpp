@@ -58,7 +58,7 @@ struct MeasuringViewMouse : DispatchFixture {
         p.Girdle[0] = 3;
         p.Obj_Rot_z[0] = 0;
         st().core.XLinePosition = 100;
-        st().core.BrutLineRow = 180;  // the refresh keeps it above the stone
+        st().core.BrutLine = 180;  // the refresh keeps it above the stone
         st().measurement.ScaleWidth = 768;
         st().measurement.ScaleHeight = 576;
     }
@@ -80,6 +80,7 @@ struct PaintCounter : QObject {
 
 TEST_F(MeasuringViewMouse, HoverNamesTheLineUnderThePointer) {
     PlaceStone();
+    plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row above the girdle
     const double culet = 300 - std::tan(40 * num::DegreeFactor) * 100;
     struct Case {
         const char* what;
@@ -208,6 +209,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlaceStone();
+        plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row
         st().measurement.VideoOffsetX = 3;
         st().measurement.VideoOffsetY = 7;
         st().bruting.BrutingRunActive = c.runActive;
@@ -215,7 +217,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
         Release({250, 150});
         st().core.EditState = c.state;
         MeasuringViewDblClick(st());
-        EXPECT_DOUBLE_EQ(st().core.BrutLineRow, c.expectBrut);
+        EXPECT_DOUBLE_EQ(st().core.BrutLine, c.expectBrut);
         EXPECT_FLOAT_EQ(st().core.XLinePosition, c.expectXLine);
     }
     st().bruting.BrutingRunActive = 0;
@@ -301,14 +303,14 @@ TEST_F(MeasuringViewMouse, WheelOverThePictures) {
         {"Ctrl+Shift over plan 0: Ctrl first", 0, 120, ctrl | shift, 0, [&] { return plans().Obj_Pos_x[0]; },
          20},
         {"two notches over plan 1", 1, 240, Qt::NoModifier, 0, [&] { return plans().Obj_Pos_x[1]; }, 2},
-        {"brut line in a run", 3, 120, Qt::NoModifier, 1, [&] { return c.BrutLineRow; }, 0},
+        {"brut line in a run", 3, 120, Qt::NoModifier, 1, [&] { return c.BrutLine; }, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         c.XLinePosition = 300;
         plans().Obj_Pos_y[0] = 300;
         plans().Diameter[0] = 200;
-        c.BrutLineRow = 150;  // above the stone, where the refresh leaves it
+        c.BrutLine = 150;  // above the stone, where the refresh leaves it
         c.AngleOffset = 0;
         plans().Obj_Pos_x[0] = plans().Obj_Pos_x[1] = 384;
         st().bruting.BrutingRunActive = k.run;

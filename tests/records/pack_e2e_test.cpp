@@ -14,6 +14,8 @@ TEST(PackEndToEnd, CtrlAThenPackCarriesTheMeasuredStone) {
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     const SimStone stone = st.platform.SimCamera->Stone();
     main1& w = GetMain1(st);

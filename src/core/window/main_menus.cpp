@@ -293,7 +293,11 @@ void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
     });
     const char* disabled[8] = {"Spli&t",  "Split&1", "Split&2", "Split&3",
                                "Split&4", "Split&5", "Split&6", "&Undo"};
-    for (int i = 0; i < 8; ++i) b.Item(m, QString("mnuMapSplit_%1").arg(i), disabled[i], {}, Disabled);
+    for (int i = 0; i < 8; ++i) {
+        std::function<void()> click;
+        if (i == 0) click = [&st] { ExportSplitPoints(st); };
+        b.Item(m, QString("mnuMapSplit_%1").arg(i), disabled[i], click, Disabled);
+    }
     b.Item(m, "mnuMapOriginal", "&Original");
     b.Item(m, "mnuMapExport", "&Export", [&st] { OrderMarkPoints(st); });
     b.Item(m, "mnuMapSplitExport", "Split and Ex&port", [&st] { SplitAndOrderMarkPoints(st); });

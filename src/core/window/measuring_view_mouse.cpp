@@ -230,11 +230,13 @@ HoverHit HoverHitTest(const Station& st, double x, double y, double w, double h)
         if (match) hit = {state, caption};
     };
     test(near(y, Y0 - std::tan(PA * d2r) * D / 2) && near(x, P), EditStates::PavilionAngle, "Bot");
-    // The X-line and the brut line are rows: their grab points lie 40 pixels in from the left
-    // and right edges.
+    // The X-line is a row: its grab points lie 40 pixels in from the left and right edges. The brut
+    // line runs along its own axis (a row or a column), its grab points 40 pixels in from its ends.
     test(near(y, c.XLinePosition) && (near(x, 40) || near(x, w - 40)), EditStates::XLine, "X-Line");
-    test(near(y, c.BrutLineRow) && (near(x, 40) || near(x, w - 40)), EditStates::BrutingLine, "[-Brut");
-    (void)h;
+    const bool brutRow = BrutLineIsRow(st);
+    const double along = brutRow ? x : y, length = brutRow ? w : h;
+    test(near(AlongBrutLine(st, x, y), c.BrutLine) && (near(along, 40) || near(along, length - 40)),
+         EditStates::BrutingLine, "[-Brut");
     test(near(y, Y0) && eitherSide(D / 2), EditStates::Diameter, "Dia");
     test(near(y, Y0 + 0.007 * (G + CH) * D) && eitherSide(0.4 * D), EditStates::CrownAngle, "Top");
     test(near(y, Y0 + 0.01 * (G + CH) * D) && eitherSide(0.2 * D), EditStates::CrownHeight, "Hgt");
@@ -344,7 +346,8 @@ void MeasuringViewDblClick(Station& st) {
     switch (c.EditState) {
     case EditStates::BrutingLine:
         if (st.bruting.BrutingRunActive == 0) {
-            c.BrutLineRow = qy;
+            // Along the line's own axis: the pointer's row or column.
+            c.BrutLine = BrutLineIsRow(st) ? qy : num::ToInt16(qx);
             placed = true;
         }
         break;

@@ -35,7 +35,7 @@ void RecordChangeSnapshot(Station& st) {
 
 namespace {
 
-double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
 // At or below lo becomes lo, at or above hi becomes hi.

@@ -168,7 +168,7 @@ void dianm::paintEvent(QPaintEvent*) {
 }
 
 void dianm::Form_Load(bool topmost) {
-    SetMainClockRunning(st_, false);
+    st_.View().SetClockRunning(false);
     if (topmost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const ParameterPopupView view = ParameterPopupShows(st_, st_.core.EditState);
     Text1->setText(view.Text);
@@ -196,7 +196,7 @@ void dianm::Form_Unload() {
     if (number)
         if (Auto_Form3* panel = st_.windows.Find<Auto_Form3>())
             if (QLineEdit* box = SidePanelBoxOf(*panel, state)) box->setText(text);
-    SetMainClockRunning(st_, true);
+    st_.View().SetClockRunning(true);
 }
 
 void dianm::Text1_KeyDown(int key) {

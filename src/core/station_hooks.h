@@ -8,6 +8,7 @@
 #include <utility>
 
 class QWidget;
+class main1;
 
 // What a measuring run hands to the key dispatchers and the measuring view. While one is empty
 // the run refreshes the proportions itself (keys) or does nothing (press).
@@ -81,6 +82,8 @@ struct StationHooks {
     std::function<QWidget*(char holder, bool make)> RegisterHolder;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
+    // The main window was made: app/ connects its closing, layout and minimising.
+    std::function<void(main1& w)> MainWindowMade;
 };
 
 // Calls a hook when it is set.

@@ -99,7 +99,7 @@ void ApplyPlanShape(Station& st) {
     }
 
     if (!st.core.StartupDoneFlag) return;
-    UpdateSettingsMenus(st);
+    st.View().ShowSettingsMenus();
     ReleaseCommandLock(st);
 }
 

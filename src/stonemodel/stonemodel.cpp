@@ -230,7 +230,7 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx) {
 }
 
 void RefreshProportions(Station& st) {
-    if (MainWindowMinimised(st)) return;
+    if (st.View().Minimised()) return;
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;

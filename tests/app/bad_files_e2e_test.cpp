@@ -16,6 +16,7 @@
 
 #include "bruting/auto_form5.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/register/register_file.h"
 #include "definitions/definitions_services.h"

@@ -10,6 +10,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_camera.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "base/numeric.h"
 #include "platform/sim/sim_camera.h"

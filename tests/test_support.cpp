@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,6 +20,26 @@
 TestStation::TestStation(bool seed) {
     if (seed) SeedProgramFolder(Folder.path(), ShareFolder(), nullptr);
     St = std::make_unique<Station>(Folder.path(), Platform::CreateSimulated());
+}
+
+QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo) {
+    QMap<QString, QString> row;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(st.FilePath("DBases/Out.Mdb"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare("SELECT * FROM \"Values0\" WHERE \"RECORDNO\" = ?");
+            q.addBindValue(recordNo);
+            if (q.exec() && q.next()) {
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i) row[r.fieldName(i)] = r.value(i).toString();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return row;
 }
 
 ScriptedPrompts& TestStation::Prompts() { return static_cast<ScriptedPrompts&>(*St->platform.Ask); }

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a fresh station on the simulated machine in a temporary
 // program folder seeded like a new one.
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,6 +36,10 @@ void MeasureWithCtrlA(TestStation& ts);
 // variable STATION_UPDATE_BASELINES=1 a missing or differing baseline is written instead.
 ::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance = 0,
                                            int maxBadPixels = 0);
+
+// The row numbered recordNo of the results table Values0 in the station's "DBases/Out.Mdb", every
+// column by name as text; empty when there is no such row.
+QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo);
 
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);

@@ -1,7 +1,9 @@
 #pragma once
 // Start-up, shutdown and the layout of the windows.
+#include <QRect>
 #include <QString>
 
+class QWidget;
 class Station;
 
 // ---- Start-up and shutdown ----
@@ -18,5 +20,8 @@ void UnloadMainWindow(Station& st);
 // Lays out the main window and the tool windows from "\winpos.txt" (twips, 15 per pixel).
 // A missing or short file leaves the windows not yet read where they are.
 void setwindowsize(Station& st);
+// The screen rectangle a top-level window takes with its frame (assumed while the window
+// manager has not framed it yet).
+QRect WindowOuterRect(const QWidget* w);
 // Minimises the tool windows with the main window.
 void MinimizeToolWindows(Station& st);

@@ -26,12 +26,37 @@ std::array<QWidget*, 6> LayoutWindows(Station& st) {
             st.windows.Find<Auto_Form5>(), st.windows.Find<Auto_Form7>()};
 }
 
-QRect AvailableArea(QWidget* w) {
+QRect AvailableArea(const Station& st, QWidget* w) {
+    if (st.hooks.LayoutScreenArea.isValid()) return st.hooks.LayoutScreenArea;
     QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The frame the window manager puts around a window: measured once the window is framed,
+// assumed (a title bar and borders) for a framed window that is not yet.
+QSize FrameOf(const QWidget* w) {
+    if (w->windowFlags() & Qt::FramelessWindowHint) return QSize(0, 0);
+    const QSize measured = w->frameGeometry().size() - w->geometry().size();
+    return QSize(std::max(measured.width(), layout::AssumedFrameWidth),
+                 std::max(measured.height(), layout::AssumedFrameHeight));
+}
+
+std::array<layout::WindowNeeds, 6> NeedsOf(const std::array<QWidget*, 6>& windows) {
+    std::array<layout::WindowNeeds, 6> needs;
+    for (int block = 0; block < 6; ++block) {
+        QWidget* w = windows[block];
+        if (!w) continue;
+        needs[block].Smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
+        needs[block].Frame = FrameOf(w);
+        // The camera panel and the Entry Window show only when the operator asks for them.
+        needs[block].ShownAtStart = block != 1 && block != 5;
+    }
+    return needs;
+}
+
 }  // namespace
+
+QRect WindowOuterRect(const QWidget* w) { return w ? QRect(w->pos(), w->size() + FrameOf(w)) : QRect(); }
 
 void setwindowsize(Station& st) {
     main1* w = st.windows.Find<main1>();
@@ -45,8 +70,9 @@ void setwindowsize(Station& st) {
     QStringList items;
     QString why;
     if (textfile::ReadItems(path, items, &why)) {
-        const layout::WindowLayout l = layout::ComputeWindowLayout(items, AvailableArea(w));
         const auto windows = LayoutWindows(st);
+        const layout::WindowLayout l =
+            layout::ComputeWindowLayout(items, AvailableArea(st, w), NeedsOf(windows));
         for (int block = 0; block < 6; ++block) {
             QWidget* tw = windows[block];
             if (!tw || !l.Blocks[block].Usable) continue;

@@ -2,6 +2,7 @@
 // The layout file "\winpos.txt" read into window rectangles that fit the screen. No windows here:
 // setwindowsize applies the result.
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -15,15 +16,28 @@ constexpr int MinimumWidth = 160, MinimumHeight = 120;
 constexpr double LargestPixels = 16384;
 
 // The layout of a new program folder, in twips (left, top, width, height of the six blocks):
-// a block that holds no usable rectangle takes its place here.
-constexpr double DefaultBlocks[6][4] = {{0, 0, 11520, 8925},      {12000, 9900, 6000, 3000},
-                                        {11700, 0, 6300, 9480},   {0, 9900, 5800, 5400},
-                                        {6000, 9900, 5700, 5400}, {12000, 9900, 6000, 4500}};
+// a block that holds no usable rectangle takes its place here. It fills a 1920 x 1080 screen:
+// the main window, the side panel and the bruting panel side by side, the chart and the Entry
+// Window below the bruting panel; on a 1600 x 1200 screen the bruting panel goes below the main
+// window (see WindowNeeds).
+constexpr double DefaultBlocks[6][4] = {{0, 0, 11520, 8925},     {24180, 8160, 2400, 4830},
+                                        {11580, 0, 6300, 12930}, {17910, 8160, 3000, 7755},
+                                        {17910, 0, 10560, 7620}, {20940, 8160, 3200, 7500}};
+
+// What the windows themselves ask of their places: the smallest size their controls need, the
+// frame (title bar and borders) around that size, and whether the window shows at start-up.
+struct WindowNeeds {
+    QSize Smallest{0, 0};
+    QSize Frame{0, 0};
+    bool ShownAtStart = true;
+};
+// The title bar and borders assumed for a framed window the window manager has not framed yet.
+constexpr int AssumedFrameWidth = 2, AssumedFrameHeight = 30;
 
 struct Block {
     bool Present = false;  // the file holds the block's five items
     bool Usable = false;   // the window is placed (from the file or, for a damaged block, the default)
-    QRect Rect;            // in pixels, inside the available screen area
+    QRect Rect;            // in pixels, inside the available screen area: frame position, inner size
 };
 
 struct WindowLayout {
@@ -37,7 +51,10 @@ struct WindowLayout {
 };
 
 // items: every item of the file in order (label, left, top, width, height) x 6, then the two
-// video offsets. available: the screen area the windows must lie in.
-WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& available);
+// video offsets. available: the screen area the windows must lie in. A window is never smaller
+// than its needs say; one that has to be moved or enlarged to fit and then covers another goes
+// to the nearest free place of the screen, when there is one.
+WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& available,
+                                 const std::array<WindowNeeds, 6>& needs = {});
 
 }  // namespace layout

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,6 +112,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     CreateRegisterHolders(*this);
     LayOutControls();
     CreatePanelControls(*this, st);
+    TightenLayouts();
     ShowLoadPictures();
     ConnectHandlers();
     LoadPanel();
@@ -277,6 +279,17 @@ void Auto_Form5::LayOutControls() {
     grid->addWidget(FeedSteps, 6, 3, 4, 1);
     grid->addWidget(Picture1, 10, 3, 2, 1);
     if (holders) holders->hide();
+}
+
+// Tight margins and spacing: the panel then fits beside the side panel on a 1920 x 1080 screen
+// and below the main window on a 1600 x 1200 one.
+void Auto_Form5::TightenLayouts() {
+    for (QLayout* l : findChildren<QLayout*>()) {
+        l->setContentsMargins(3, 2, 3, 2);
+        l->setSpacing(2);
+    }
+    layout()->setContentsMargins(4, 4, 4, 4);
+    layout()->setSpacing(3);
 }
 
 // The run's pictures at load.

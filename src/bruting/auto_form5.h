@@ -121,6 +121,7 @@ private:
     void BuildRunControls();
     void BuildMotorControls();
     void LayOutControls();
+    void TightenLayouts();
     void ShowLoadPictures();
     void ConnectHandlers();
     void LoadPanel();

@@ -45,8 +45,8 @@ struct BrutingState {
     int16_t LastMainBox = -1;
     // The text of a box put into editing look, to restore an entry out of range.
     QString RememberedBoxText;
-    // Run times that the results database reads and its row displays write back, until the
-    // bruting run keeps them: the caption of the end-time label ScEndTime, and XXT1 (time since
+    // Run times that the results database reads and its row displays write back, kept by each
+    // tick of a bruting run: the caption of the end-time label ScEndTime, and XXT1 (time since
     // the start) and XXT2 (total process time) as "hh:mm:ss".
     QString ScEndTime;
     QString XXT1;

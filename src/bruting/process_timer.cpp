@@ -460,6 +460,9 @@ void TotalTime(Station& st) {
     const QString bruting = HoursMinutesSeconds(RunStart(st, b, now).secsTo(now));
     const QDateTime job = r.JobStartTime.isValid() ? r.JobStartTime : now;
     const QString total = HoursMinutesSeconds(job.secsTo(now));
+    // The database row of the next save takes the same two times.
+    r.XXT1 = bruting;
+    r.XXT2 = total;
     // 3, 4. The time left; none while one feed removes nothing.
     QString left = "--:--:--";
     const double feed = FeedSize(st);

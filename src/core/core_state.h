@@ -203,7 +203,7 @@ struct CoreState {
     int16_t TableLock = 0;
     int16_t LightsFlag = 0;        // "!" in state 100: bit 128 of OutputPortByte
     int16_t AngleLineStep = 0;     // Ctrl+[: tilt, tilt + pavilion angle, tilt - pavilion angle
-    int16_t OverlayPenMode = 0;    // Ctrl+I: 13, 10, 7
+    int16_t OverlayPenMode = 13;   // Ctrl+I: 13, 10, 7
     int16_t ImageSeriesIndex = 0;  // Ctrl+M / Alt+M: the stored rotation series shown
     double LastImageAngle = 0;     // angle of the rotation image last shown; -1 reloads
     double ViewTurnAngle = 90;     // the fitting view's turn angle, reset by Ctrl+R

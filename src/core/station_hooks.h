@@ -2,6 +2,7 @@
 // The station's hooks: typed seams through which a lower room tells a higher one what happened
 // (set by app/ when it wires the station), and through which tests stand in for services.
 // Every hook may be empty; its caller then does without it.
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ struct StationHooks {
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start
     // (tests); when set it is called with the service's name instead of the service.
     std::function<void(const QString& service)> ServiceStandIn;
+    // The screen area the window layout fills instead of the real screen's (tests); used when
+    // valid.
+    QRect LayoutScreenArea;
 
     // ---- What happened in a lower room, for the rooms above it (wired in app/station.cpp) ----
     // The controller link read an encoder frame: the angle as counted and the stone's angle.

@@ -94,7 +94,10 @@ void RecordEditorWindow::LoadRecord() {
 void RecordEditorWindow::RefreshBoxes() {
     for (int n = 0; n < static_cast<int>(FieldBoxes.size()); ++n) {
         if (!FieldBoxes[n]) continue;
-        FieldBoxes[n]->setText(rec_.Text(n));
+        // A text field shows its value without the blanks that pad it to 8 characters; the file
+        // keeps them.
+        const bool text8 = rec_.Spec().Kind == RecordKind::Text8;
+        FieldBoxes[n]->setText(text8 ? rec_.Text(n).trimmed() : rec_.Text(n));
         FieldBoxes[n]->setEnabled(BoxEnabled(n));
     }
 }

@@ -10,6 +10,15 @@ bool IsPlainFileName(const QString& name) {
 }
 
 bool ApplyFileDefinition(Station& st, const EditorRecord& rec) {
+    // A typed text whose first 8 characters are blanks would be stored as blanks: refused.
+    for (int field = 0; field < 3; ++field) {
+        if (rec.Text(field).trimmed().isEmpty() || !rec.TextValue(field).trimmed().isEmpty()) continue;
+        st.Ask().Message(QStringLiteral("\"") + rec.Text(field).trimmed() +
+                             QStringLiteral("\" does not start within the 8 characters that the file "
+                                            "definition keeps. Nothing was changed."),
+                         QStringLiteral(" File-Defination"), PromptIcon::Warning);
+        return false;
+    }
     const QString name = rec.TextValue(0);
     const QString trimmed = name.trimmed();
     // A blank name is the state of a new file; the data file routines decide about it.

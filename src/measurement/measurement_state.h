@@ -55,6 +55,23 @@ struct OverlayColor {
     int16_t Opacity = 0;  // 0..100
     int16_t Fill = 0;
 };
+
+// The overlay objects before a stone is loaded: "Diamond 3D" green, "Rough 3D" cyan, "Dia-Line"
+// azure, "X - Line" orange, "[ = Brut Line" red, "] = Adj Line" blue, each fully opaque and
+// unfilled, so a new station shows its plan and guide lines.
+inline std::array<OverlayColor, 6> StartOverlayColors() {
+    const uint32_t colours[6] = {0x00FF00, 0xFFFF00, 0xFFA000, 0x0080FF, 0x0000FF, 0xFF0000};
+    std::array<OverlayColor, 6> table{};
+    for (int i = 0; i < 6; ++i) {
+        OverlayColor& o = table[i];
+        o.Color = colours[i];
+        o.Red = static_cast<int>(colours[i] & 0xFF);
+        o.Green = static_cast<int>((colours[i] >> 8) & 0xFF);
+        o.Blue = static_cast<int>((colours[i] >> 16) & 0xFF);
+        o.Opacity = 100;
+    }
+    return table;
+}
 // ---- Silhouette measurement ----
 
 // Left and right edge x of the traced silhouette, by table index (image row + EdgeRowOffset).
@@ -155,7 +172,7 @@ struct MeasurementState {
     QImage ZoomPicture;       // the zoom box's enlarged picture
     int ZoomOffsetDigit = 0;
     QString ClockText;
-    std::array<OverlayColor, 6> OverlayColorTable{};
+    std::array<OverlayColor, 6> OverlayColorTable = StartOverlayColors();
     // Silhouette measurement.
     EdgeTables SilhouetteEdges;
     std::array<float, LandmarkCount> ProfileLandmarks{};

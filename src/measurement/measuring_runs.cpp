@@ -714,6 +714,8 @@ void ShowProcessOver(Station& st) {
     st.measurement.ProcessOverShown = 1;
     st.Ask().Beep();
     ShowBusyCover(st);
+    // The run has ended: no progress to show under the picture.
+    ShowProgress(st, false);
     const QImage over = ReadPictureFile(st.FilePath("over.bmp"));
     mains1* cover = CoverWindow(st);
     if (!over.isNull()) cover->SetPicture(over);

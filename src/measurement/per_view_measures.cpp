@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "base/numeric.h"
@@ -45,9 +46,12 @@ bool AccumulateViewDiameter(Station& st) {
             widestRow = r;
         }
     }
-    // Widest on the first row of the search: the outline still widens below it, so the girdle
+    // Widest on the first row of the search: when the outline still widens below it, the girdle
     // lies under the search (a stone too small for the trace margin) and d is not its diameter.
-    if (widestRow == first) {
+    // It widens when the rows beyond are clearly narrower; a girdle band that begins on the first
+    // row is as wide three rows on, though noise may make that row the widest by a fraction.
+    const double beyond = std::max(num::Nearest(P[28]), first - 3);
+    if (widestRow == first && (beyond >= first || d - width(beyond) > 1.0)) {
         ReportStoneTooSmall(st);
         return false;
     }

@@ -74,6 +74,9 @@ void StartCamera(Station& st) {
     }
 }
 
+// The camera picture carries no text or lines of its own here (all drawing lies on the overlay).
+void ClearCameraDrawing(Station&) {}
+
 void VideoSettingsItem(Station& st) {
     if (st.measurement.CameraOk && st.platform.Cam) st.platform.Cam->SetProperty(226, 0);
 }

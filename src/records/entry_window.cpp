@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "definitions/definitions_services.h"
 #include "records/records_services.h"
 #include "records/station_boxes.h"
 
@@ -79,6 +80,9 @@ void TakeEntryValuesWindow(Station& st, const ValuesWindow& window) {
 bool ShowEntryWindowRecord(Station& st) {
     ValuesWindow w = EntryValuesWindow(st);
     if (!ShowEntryRecord(st, st.records.Entry.No, w)) return false;
+    // The row may have put another shape into the plan: its own class tables and name apply, as
+    // when a record is read back, so the plan is not graded by the tables of the shape before.
+    LoadShapeClassTables(st);
     TakeEntryValuesWindow(st, w);
     ShowEntryBoxes(st);
     // The measured values replace the main parameters only when the row holds all of them.

@@ -96,7 +96,10 @@ void FillPlanFields(Station& st, ResultRecord& r) {
     r.SetCut7(27, sp.DateText);
     r.SetCut7(28, sp.TimeText);
     PutName(r, 29, st, cut[CutQuantity::LengthWidth]);
-    PutWholeNumber(r, 30, s.Dia_Max / K, u"00.00");
+    // The view diameters of a stone that no run has measured hold their reset values (999 and
+    // 5 pixels), which are no measurement: their fields stay blank, as the side panel's boxes.
+    const bool diametersMeasured = s.Dia_Min <= s.Dia_Max;
+    if (diametersMeasured) PutWholeNumber(r, 30, s.Dia_Max / K, u"00.00");
     r.SetWhole(31, fd.Company);
     r.SetCut7(32, st.definitions.CurrentShapeName);
     r.SetWhole(33, fd.DataFileName);
@@ -107,8 +110,10 @@ void FillPlanFields(Station& st, ResultRecord& r) {
     r.SetWhole(37, num::GeneralText(100.0 * crit[2] + 10.0 * crit[1] + crit[0]));
     r.SetWhole(38, sp.SheetNumber);
     r.SetWhole(39, records::DirectoryText(st));
-    PutNumber(r, 40, s.Dia_Min / K, u"0.00");
-    PutNumber(r, 41, s.Dia_Mean / K, u"0.00");
+    if (diametersMeasured) {
+        PutNumber(r, 40, s.Dia_Min / K, u"0.00");
+        PutNumber(r, 41, s.Dia_Mean / K, u"0.00");
+    }
     PutNumber(r, 42, 100 * K, u"0");
 
     // Seven statistic groups, each followed by its symmetry class.
@@ -135,7 +140,7 @@ void FillPlanFields(Station& st, ResultRecord& r) {
     r.SetCut7(70, records::GirdleNameFor(st, s.Grd_Min));
     PutName(r, 71, st, cut[CutQuantity::PavilionDepth]);
     PutName(r, 72, st, cut[CutQuantity::CrownHeight]);
-    PutNumber(r, 73, (s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, u"0.0");
+    if (diametersMeasured) PutNumber(r, 73, (s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, u"0.0");
     PutNumber(r, 74, D * p.AspectRatio[0] / K, u"0.00");
     PutNumber(r, 75, PavilionDepthOfPlan0(st), u"0.0");
     PutName(r, 76, st, sym[SymmetryQuantity::Tkopn], 2);

@@ -171,10 +171,15 @@ void WriteResultTextFile(Station& st) {
             L.Text(critNames[i], QString());
     }
     L.Number("Dia_Ratio", 100 * K, u"0");
-    L.Number("Dia_Mean", M / K, u"0.000");
-    L.Number("Dia_Max", s.Dia_Max / K, u"0.000");
-    L.Number("Dia_Min", s.Dia_Min / K, u"0.000");
-    L.Number("Dia_Dev", (s.Dia_Max - s.Dia_Min) * 100 / M, u"0.00");
+    // No run has measured the view diameters: their reset values are left empty, as in the record.
+    if (s.Dia_Min <= s.Dia_Max) {
+        L.Number("Dia_Mean", M / K, u"0.000");
+        L.Number("Dia_Max", s.Dia_Max / K, u"0.000");
+        L.Number("Dia_Min", s.Dia_Min / K, u"0.000");
+        L.Number("Dia_Dev", (s.Dia_Max - s.Dia_Min) * 100 / M, u"0.00");
+    } else {
+        for (const char* name : {"Dia_Mean", "Dia_Max", "Dia_Min", "Dia_Dev"}) L.Text(name, QString());
+    }
     L.Text("Dia_sym", NameOf(st, sym[SymmetryQuantity::Diameter]));
 
     struct Group {

@@ -116,20 +116,27 @@ void FillGroupB(Station& st, const QString& sizeTextBefore) {
     const double depth = SingleDecimal(p.TotalDepth[k]);
     auto& t = sm.Panel.Text;
 
-    t["ScDiaDev"] = F((dMax - dMin) / K, u"0.000");
+    // Before any view diameter is measured (and after a run that measured none) the extremes
+    // hold their reset values, which are no measurement: the boxes stay empty.
+    const bool viewsMeasured = dMin <= dMax;
+    auto measured = [viewsMeasured](double v, const char16_t* format) {
+        return viewsMeasured ? F(v, format) : QString();
+    };
+    t["ScDiaDev"] = measured((dMax - dMin) / K, u"0.000");
     t["ScDia"] = F(p.Diameter[0] / K, u"0.000");
-    t["ScDia2"] = F(dMax / K, u"0.000");
-    t["ScDiaMin"] = F(dMin / K, u"0.000");
-    t["ScDiaMax"] = F(dMax / K, u"0.000");
+    t["ScDia2"] = measured(dMax / K, u"0.000");
+    t["ScDiaMin"] = measured(dMin / K, u"0.000");
+    t["ScDiaMax"] = measured(dMax / K, u"0.000");
     t["ScTbl"] = F(sm.TablePercent, u"0.0");
-    t["Text9(2)"] = F((dMax - dMin) * 1000 / K, u"000");
-    t["Text9(0)"] = F(dMin / K, u"0.000");
-    t["Text9(1)"] = F(dMax / K, u"0.000");
+    t["Text9(2)"] = measured((dMax - dMin) * 1000 / K, u"000");
+    t["Text9(0)"] = measured(dMin / K, u"0.000");
+    t["Text9(1)"] = measured(dMax / K, u"0.000");
     t["ScTht"] = F(depth, u"0.0");
     t["ScActHMm"] = F(sm.UsableHeight / K, u"0.000");
     t["ScActHDashmm"] = F(sm.SecondHeight / K, u"0.000");
     t["ScThtMm"] = F(d * 0.01 * depth / K, u"0.000");
-    t["ScDiaDevi"] = F(p.ShapeType[k] == Shapes::Brilliant ? dMin / K : d * p.AspectRatio[k] / K, u"0.000");
+    t["ScDiaDevi"] = p.ShapeType[k] == Shapes::Brilliant ? measured(dMin / K, u"0.000")
+                                                         : F(d * p.AspectRatio[k] / K, u"0.000");
     t["ScTL"] = F(sm.TL_value, u"0.000");
     t["ScCL"] = F(sm.CL_value, u"0.000");
     t["ScCLDash"] = F(sm.CL1_value, u"0.000");

@@ -16,18 +16,14 @@
 TEST(BrutingChartStartup, ShownWithTheBrutingPanelWhereTheLayoutFilePlacesIt) {
     TestStation ts;
     Station& st = *ts;
+    st.hooks.LayoutScreenArea = QRect(0, 0, 1920, 1080);
     ASSERT_TRUE(LoadMainWindow(st));
     Auto_form4* chart = st.windows.Find<Auto_form4>();
     ASSERT_NE(chart, nullptr);
-    // The seeded layout's chart block: 5800 x 5400 twips.
     EXPECT_TRUE(chart->isVisible());
     EXPECT_TRUE(GetAuto_Form5(st).isVisible());
-    QStringList items;
-    ASSERT_TRUE(textfile::ReadItems(st.FilePath("winpos.txt"), items));
-    const layout::WindowLayout l = layout::ComputeWindowLayout(items, chart->screen()->availableGeometry());
-    ASSERT_TRUE(l.Blocks[3].Usable);
-    EXPECT_EQ(chart->geometry(), l.Blocks[3].Rect);
-    EXPECT_EQ(chart->size(), QSize(387, 360));
+    // The seeded layout's chart block: 3000 x 7755 twips at 17910, 8160, below the bruting panel.
+    EXPECT_EQ(chart->geometry(), QRect(1194, 544, 200, 517));
     EXPECT_TRUE(chart->windowFlags() & Qt::FramelessWindowHint);
     UnloadMainWindow(st);
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_controller.h"
+#include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
@@ -39,7 +41,7 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
     ASSERT_TRUE(b.isVisible());
     ASSERT_GT(st.core.Cycle.Count, 1);
     st.core.DelayNanosPerCount = 0;
-    st.bruting.JobStartTime = start;
+    st.bruting.JobStartTime = start.addSecs(-60);  // the job began a minute before this run
     // One feed of the default cycle's 16 steps removes 10 microns.
     for (auto [line, text] :
          std::initializer_list<std::pair<int, const char*>>{{RegisterLine::AlwaysResetTime, "1"},
@@ -98,6 +100,9 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
     EXPECT_EQ(b.ScAlt3->text(), "RESET");
     EXPECT_TRUE(b.BtnStart->isEnabled());
     EXPECT_TRUE(ProcessOverShown(st));
+    // The process-over cover shows no progress bar across the measuring view.
+    const auto* bar = GetMain1(st).findChild<QProgressBar*>("ProgressBar1");
+    EXPECT_TRUE(!bar || !bar->isVisible());
     // The feed size of the cycle row, in the side panel and under the main window's view.
     EXPECT_EQ(side.tmic->text(), "10");
     EXPECT_EQ(GetMain1(st).label10[1]->text(), "10");
@@ -123,6 +128,14 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
     EXPECT_EQ(fields[2], "10:00:26");
     EXPECT_EQ(fields[4], "00:00:25");  // as the last full tick left it
     EXPECT_EQ(fields[13], "80.0");
+
+    // A save after the run writes the run's times, as the last full tick showed them, into the
+    // stone's database row.
+    ts.Prompts().Answers = {PromptAnswer::Yes};
+    SaveResultRecord(st);
+    const QMap<QString, QString> row = ValuesRow(st, 1);
+    EXPECT_EQ(row.value("ACTUAL_TIME"), "00:00:25");
+    EXPECT_EQ(row.value("TOTAL_TIME"), "00:01:25");
 
     UnloadMainWindow(st);
 }

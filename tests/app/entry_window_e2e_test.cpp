@@ -47,9 +47,7 @@ void TypeInto(QLineEdit* box, const QString& text) {
 TEST(EntryWindowE2e, VShowsItSaveWritesRecordOneAndTheSidePanelPagesBack) {
     TestStation ts;
     Station& st = *ts;
-    ASSERT_TRUE(LoadMainWindow(st));
-    // A new folder's file definition names no data file yet; the supervisor names one.
-    st.definitions.FileDefinition.DataFileName = "STONES";
+    ASSERT_TRUE(LoadMainWindow(st));  // the new folder's file definition names "STONES"
     main1& m = GetMain1(st);
     Auto_Form3& side = GetAuto_Form3(st);
     // The layout loaded the window and hid it.

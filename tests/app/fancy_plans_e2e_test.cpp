@@ -53,6 +53,9 @@ TEST(FancyPlans, ShapeKeysBuildEachShapesMeshOverTheStone) {
     QTest::keyClick(&w, Qt::Key_F2);
     EXPECT_EQ(p.ShapeType[0], Shapes::Brilliant);
     st.definitions.GeneralSettings[SlotIndex(GeneralSlot::Fancy)] = 1;
+    // A small stone: the overlay's camera stands 100 pixels from the axis and drops the faces that
+    // reach past it, so a plan of several hundred pixels shows only in part.
+    st.stonemodel.Plans.Diameter[0] = 160;
 
     // The 3D wireframe style (Ctrl+H goes round the styles), in the top view ("E"), where the
     // camera looks down the stone's axis and the whole girdle outline lies in its depth range.

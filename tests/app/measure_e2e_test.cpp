@@ -139,3 +139,32 @@ TEST(MeasureEndToEnd, CtrlAOnAStoneWiderThanTheViewIsHeightSaysCanNotMeasure) {
     EXPECT_FALSE(MeasuringRunActive(st));
     UnloadMainWindow(st);
 }
+
+TEST(MeasureEndToEnd, TheSidePanelShowsNoViewDiameterBeforeAMeasurementOrAfterARefusedOne) {
+    // A stone of 1.50 mm is refused as too small; one of 4.00 mm is measured.
+    struct Case {
+        int diameter;
+        const char* dMin;  // after Ctrl+A; empty: no view was measured
+    } cases[] = {{150, ""}, {400, "4.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.diameter);
+        TestStation ts;
+        ts.WriteFile(
+            "station.ini",
+            QString("[platform]\nprompts=scripted\n[sim_camera]\ndiameter=%1\n").arg(c.diameter).toLatin1());
+        ts.St = std::make_unique<Station>(ts.Folder.path(),
+                                          Platform::Create(PlatformConfig::Load(ts.Folder.path())));
+        Station& st = *ts;
+        ASSERT_TRUE(LoadMainWindow(st));
+        st.core.DelayNanosPerCount = 0;
+        for (const char* box : {"ScDiaMin", "ScDiaMax", "ScDiaDev"})
+            EXPECT_EQ(SidePanelTexts(st).value(box), "") << box << " before any measurement";
+        ts.Prompts().Default = PromptAnswer::No;  // the report's save is declined
+        QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+        const QMap<QString, QString> after = SidePanelTexts(st);
+        EXPECT_EQ(after.value("ScDiaMin").left(4), c.dMin);
+        EXPECT_EQ(after.value("ScDiaMax").left(4), c.dMin);
+        EXPECT_EQ(after.value("ScDiaDev").isEmpty(), QString(c.dMin).isEmpty());
+        UnloadMainWindow(st);
+    }
+}

@@ -1,6 +1,7 @@
 // Ctrl+H typed into the main window of a loaded station switches the overlay to 2D lines: the
 // measuring view shows the Brilliant's profile over the simulated stone.
 #include <QTest>
+#include <map>
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
@@ -38,4 +39,33 @@ TEST(Overlay2DStation, CtrlHShowsTheProfileOverTheStone) {
     const QImage view = w.piicture1->grab().toImage();
     // Exact colours; a few pixels may differ where the video's noise shows through the key.
     EXPECT_TRUE(MatchesBaseline(view, "app/overlay2d_brilliant_station", 0, 40));
+}
+
+TEST(Overlay2DStation, CtrlHThroughEveryStyleTwiceDrawsEachStyleAsTheFirstTime) {
+    // Wireframe, 2D lines, shaded, shaded merged, inverted outline: after the merged and the
+    // inverting styles the others draw in their own pen again.
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    main1& w = GetMain1(st);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::map<int, QImage> first;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        for (int press = 0; press < 5; ++press) {
+            QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+            ProcessEventsFor(50);
+            const int style = st.core.OverlayStyle;
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << ", style " << style);
+            const QImage overlay = st.display.Overlay.Image.convertToFormat(QImage::Format_RGB32);
+            if (cycle == 0) {
+                first[style] = overlay;
+                EXPECT_TRUE(MatchesBaseline(overlay, QString("app/ctrl_h_style%1").arg(style), 0, 20));
+            } else {
+                EXPECT_EQ(overlay, first[style]);
+            }
+        }
+    }
+    EXPECT_EQ(first.size(), 5u);
+    UnloadMainWindow(st);
 }

@@ -1,6 +1,7 @@
 // An operator types the stone's identity into the Entry Window, saves it with Ctrl+3 (report 0
 // saves it first), and the next start-up continues with it.
 #include <QLineEdit>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -101,4 +102,88 @@ TEST(SaveStoneEndToEnd, CtrlThreeSavesTheStoneAsRecordOneAndTheRestartRestoresIt
     EXPECT_EQ(next.records.Particulars.Serial, "12");
     EXPECT_NEAR(next.stonemodel.Plans.Diameter[0], savedDiameter, 1e-6);
     UnloadMainWindow(next);
+}
+
+namespace {
+
+// The first value of each name of the result text file.
+QMap<QString, QString> ResultTextValues(const QByteArray& text) {
+    QMap<QString, QString> values;
+    for (const QByteArray& line : text.split('\n')) {
+        const QString l = QString::fromLatin1(line).chopped(line.endsWith('\r') ? 1 : 0);
+        const qsizetype hash = l.indexOf('#');
+        if (hash > 0 && !values.contains(l.left(hash))) values[l.left(hash)] = l.mid(hash + 1);
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST(SaveStoneEndToEnd, TheSaveAfterCtrlAStoresOneStoneInTheDataFileTheRowTheTextFileAndTheScreen) {
+    TestStation ts;  // a new folder: its file definition names the data file "STONES"
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    st.core.DelayNanosPerCount = 0;
+    ts.Prompts().History.clear();
+    ts.Prompts().Answers = {PromptAnswer::Yes};
+    // Ctrl+A measures with the crown of plan 0 and puts its crown height back; its automatic
+    // report (report 0) saves the stone.
+    const double crownHeight = st.stonemodel.Plans.CrownHeight[0];
+    QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text, "Save ?");
+
+    const QByteArray record = ts.ReadFile("STONES.dpf");
+    ASSERT_EQ(record.size(), 2008);
+    const QMap<QString, QString> row = ValuesRow(st, 1);
+    ASSERT_FALSE(row.isEmpty());
+    const QMap<QString, QString> text = ResultTextValues(ts.ReadFile("out.txt"));
+    auto panel = [&st](const char* box) {
+        const auto& t = st.stonemodel.Panel.Text;
+        const auto it = t.find(QString::fromLatin1(box));
+        return it == t.end() ? QString() : it->second;
+    };
+
+    // The crown height taken back from plan 0 (15.0 on a new station), and the table it gives with
+    // the crown angle 34.5: 100 - 2 x 15 / tan 34.5 = 100 - 43.65 = 56.3.
+    ASSERT_EQ(crownHeight, 15.0);
+    ASSERT_FLOAT_EQ(st.stonemodel.Plans.TopAngle[0], 34.5f);
+    EXPECT_EQ(FieldOf(record, 7), "15.0    ");
+    EXPECT_EQ(FieldOf(record, 12), "56.3    ");
+
+    struct Same {
+        int field;
+        const char *column, *line, *box;
+        int decimals;  // the record's; -1 for a class name
+    } same[] = {
+        {7, "CROWN_HEIGHT_PC", "Crn_Height", "ScCrnH", 1},
+        {9, "PAVILION_ANGLE", "Pav_Angle", "ScBotA", 1},
+        {10, "CROWN_ANGLE", "Crn_Angle", "ScCrnA", 1},
+        {11, "GIRDLE_PC", "Girdle_Bzl", "ScGrd", 1},
+        {12, "TABLE_PC", "Table", "ScTbl", 1},
+        {13, "TOTAL_HEIGHT_PC", "Tot_Hgt", "ScTht", 1},
+        {15, "Weight", "Weight", "ScWeight", 4},
+        {87, "Spread", "Spread", nullptr, 1},
+        {21, "CLASS_PAVILION_ANGLE", "Bot_class", nullptr, -1},
+        {22, "CLASS_CROWN_ANGLE", "Top_class", nullptr, -1},
+        {23, "CLASS_GIRDLE", "Grd_class", nullptr, -1},
+        {24, "CLASS_TABLE", "Hgt_class", nullptr, -1},
+        {25, "CLASS_TOTAL_HEIGHT", "Tht_class", nullptr, -1},
+        {26, "CLASS_OVER", "Ovr_class", nullptr, -1},
+        {71, "CLASS_PAVILION_HEIGHT", "Pav_hgt_class", nullptr, -1},
+        {72, "CLASS_CROWN_HEIGHT", "crn_hgt_class", nullptr, -1},
+    };
+    auto as = [](const QString& v, int decimals) {
+        return (decimals < 0 ? v.trimmed() : QString::number(v.trimmed().toDouble(), 'f', decimals))
+            .toStdString();
+    };
+    for (const Same& s : same) {
+        SCOPED_TRACE(s.column);
+        const std::string stored = as(QString::fromLatin1(FieldOf(record, s.field)), s.decimals);
+        EXPECT_FALSE(stored.empty());
+        EXPECT_EQ(as(row.value(s.column), s.decimals), stored);
+        EXPECT_EQ(as(text.value(s.line), s.decimals), stored);
+        if (s.box) EXPECT_EQ(as(panel(s.box), s.decimals), stored);
+    }
+    UnloadMainWindow(st);
 }

@@ -1,12 +1,16 @@
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
 #include "core/window/main1.h"
+#include "records/auto_form7.h"
+#include "records/records_services.h"
 #include "app/window_layout.h"
 #include "test_support.h"
 #include "app/app_services.h"
@@ -14,19 +18,23 @@
 TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
     TestStation ts;
     ts.WriteFile("winpos.txt",
-                 "\"main1\",150,300,9000,7500\r\n\"a1\",0,0,4500,3600\r\n\"side\",9000,0,3000,6000\r\n"
+                 "\"main1\",150,300,9000,7500\r\n\"a1\",0,0,4500,3600\r\n\"side\",9300,0,6300,12930\r\n"
                  "\"chart\",0,0,1500,1500\r\n\"brut\",0,4500,4500,3000\r\n\"entry\",0,0,1500,1500\r\n"
                  "3.5\r\n2.5\r\n");
+    ts->hooks.LayoutScreenArea = QRect(0, 0, 1600, 1200);
     main1& w = GetMain1(*ts);
     GetAuto_Form3(*ts);
     GetAuto_Form5(*ts);
     ts->windows.Get<Auto_Form1>(*ts);
     setwindowsize(*ts);
     EXPECT_EQ(w.pos(), QPoint(10, 20));
-    EXPECT_EQ(ts->windows.Get<Auto_Form1>(*ts).size(), QSize(300, 240));
     EXPECT_EQ(w.size(), QSize(600, 500));
-    EXPECT_EQ(GetAuto_Form3(*ts).pos(), QPoint(600, 0));
-    EXPECT_EQ(GetAuto_Form5(*ts).size(), QSize(300, 200));
+    EXPECT_EQ(GetAuto_Form3(*ts).pos(), QPoint(620, 0));
+    // A window asked to be smaller than its controls need takes the size they need.
+    const QSize camera = ts->windows.Get<Auto_Form1>(*ts).minimumSizeHint();
+    ASSERT_GT(camera.height(), 240);
+    EXPECT_EQ(ts->windows.Get<Auto_Form1>(*ts).size(), QSize(300, camera.height()));
+    EXPECT_EQ(GetAuto_Form5(*ts).size(), QSize(300, 200).expandedTo(GetAuto_Form5(*ts).minimumSizeHint()));
     EXPECT_DOUBLE_EQ(ts->measurement.VideoOffsetX, 3.5);
     EXPECT_EQ(ts->measurement.VideoOffsetY, 2);  // nearest, halves to even
 }
@@ -120,6 +128,38 @@ TEST(WindowLayout, TheDefaultLayoutIsTheFileOfANewProgramFolder) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(items[5 * block + 1 + k].toDouble(), layout::DefaultBlocks[block][k])
                 << block << " " << k;
+}
+
+TEST(WindowLayout, ANewStationFillsA1600By1200OrA1920By1080ScreenWithNoWindowOverAnother) {
+    // The layout file of a new folder is made for 1920 x 1080; on 1600 x 1200 the bruting panel
+    // and the Entry Window, which no longer fit where it puts them, go to free places.
+    for (const QRect screen : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        TestStation ts;
+        ts->hooks.LayoutScreenArea = screen;
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        const std::vector<QWidget*> windows{&GetMain1(*ts),      &ts->windows.Get<Auto_Form1>(*ts),
+                                            &GetAuto_Form3(*ts), &GetAuto_form4(*ts),
+                                            &GetAuto_Form5(*ts), &GetAuto_Form7(*ts)};
+        for (QWidget* w : windows) {
+            EXPECT_TRUE(screen.contains(WindowOuterRect(w))) << w->objectName().toStdString();
+            for (QWidget* other : windows)
+                if (other != w)
+                    EXPECT_FALSE(WindowOuterRect(w).intersects(WindowOuterRect(other)))
+                        << w->objectName().toStdString() << " over " << other->objectName().toStdString();
+        }
+        // Every button of the side panel and the bruting panel lies on the screen, inside its own
+        // window, so nothing covers it.
+        for (QWidget* panel : {windows[2], windows[4]}) {
+            for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(panel)) continue;
+                const QRect at(b->mapTo(panel, QPoint(0, 0)) + panel->pos(), b->size());
+                EXPECT_TRUE(screen.contains(at) && WindowOuterRect(panel).contains(at))
+                    << b->objectName().toStdString();
+            }
+        }
+        UnloadMainWindow(*ts);
+    }
 }
 
 TEST(WindowLayout, SetWindowLaysTheWindowsOutAgain) {

@@ -210,13 +210,14 @@ TEST_F(ShortcutKeys, DisplayKeys) {
     EXPECT_EQ(st().display.AllPlansShown, 1);
     Press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(st().display.AllPlansShown, 0);
-    // Ctrl+I: 13, 10, 7, 13.
+    // Ctrl+I from the start-up pen 13 (copy): 10, 7, 13, 10.
+    EXPECT_EQ(st().core.OverlayPenMode, 13);
     std::vector<int16_t> pens;
     for (int i = 0; i < 4; ++i) {
         Press(Qt::Key_I, Qt::ControlModifier);
         pens.push_back(st().core.OverlayPenMode);
     }
-    EXPECT_EQ(pens, (std::vector<int16_t>{13, 10, 7, 13}));
+    EXPECT_EQ(pens, (std::vector<int16_t>{10, 7, 13, 10}));
     // Ctrl+P on an oval turns it about axis 2.
     plans().ShapeType[0] = 4;
     plans().Obj_Rot_y[0] = 0;

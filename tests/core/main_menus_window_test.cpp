@@ -201,3 +201,21 @@ TEST_F(MenusFixture, TheLaboratoryMenuPopsUpAtThePoint) {
     EXPECT_TRUE(WaitUntil([&] { return lab->isVisible(); }));
     lab->hide();
 }
+
+// Alt+R (and Alt+Y, Alt+C) act as shortcut keys although "&Reports", "Laborator&y" and "A&ctivate"
+// carry the same letters; an Alt letter no shortcut key takes still opens its menu.
+TEST_F(MenusFixture, AltKeysTheShortcutKeysTakeOpenNoMenu) {
+    w().show();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    ts->core.ViewTurnAngle = 45;
+    QTest::keyClick(w().windowHandle(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(ts->core.ViewTurnAngle, 90);
+
+    QTest::keyClick(w().windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->objectName(), "mnuFile");
+    popup->close();
+}

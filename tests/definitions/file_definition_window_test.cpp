@@ -10,7 +10,7 @@ TEST(FileDefinition, FieldsAreCutOrPaddedToEightCharacters) {
     ts->core.SettingsAccess = true;
     auto* w = OpenWindow<filldef>(*ts, DefinitionWindow::filldef);
     EXPECT_EQ(ts.ReadFile("comp.cfg"), QByteArray(40, ' '));  // a new record of blanks
-    EXPECT_EQ(Box(w, 0)->text(), QString(8, ' '));
+    EXPECT_EQ(Box(w, 0)->text(), "");                         // the 8 blanks, shown trimmed
     EXPECT_EQ(Box(w, 0)->maxLength(), 15);
     TypeInto(Box(w, 0), "STONES0123");
     TypeInto(Box(w, 1), "AB");
@@ -21,6 +21,32 @@ TEST(FileDefinition, FieldsAreCutOrPaddedToEightCharacters) {
     EXPECT_EQ(f.DataFileName, "STONES01");
     EXPECT_EQ(f.Company, "AB      ");
     EXPECT_EQ(f.Operator, QString::fromUtf8("Op\u00e9r    "));
+}
+
+TEST(FileDefinition, BoxesShowTheStoredTextsTrimmedAndATextStoredAsBlanksIsRefused) {
+    TestStation ts(false);
+    const QByteArray before = QByteArray("OLDNAME  COMPANYOPERATOR                ", 40);
+    ts.WriteFile("comp.cfg", before);
+    ts->core.SettingsAccess = true;
+    auto* w = OpenWindow<filldef>(*ts, DefinitionWindow::filldef);
+    EXPECT_EQ(Box(w, 0)->text(), "OLDNAME");
+    EXPECT_EQ(Box(w, 1)->text(), "COMPANY");
+    EXPECT_EQ(Box(w, 2)->text(), "OPERATOR");
+    // A name typed after eight blanks would keep only the blanks: refused, nothing stored.
+    QPointer<QWidget> alive(w);
+    TypeInto(Box(w, 0), "        STONES");
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(alive.isNull());
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("STONES"));
+    EXPECT_EQ(ts.ReadFile("comp.cfg"), before);
+    // Typed as an operator does, clicking into the box of a new definition: the name is kept.
+    Box(w, 0)->clear();
+    QTest::mouseClick(Box(w, 0), Qt::LeftButton, {}, QPoint(Box(w, 0)->width() - 4, 5));
+    QTest::keyClicks(Box(w, 0), "STONES");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ts.ReadFile("comp.cfg"), QByteArray("STONES   COMPANYOPERATOR                ", 40));
+    EXPECT_EQ(ts->definitions.FileDefinition.DataFileName, "STONES  ");
 }
 
 TEST(FileDefinition, DataFileNameMustBeOneComponent) {

@@ -86,6 +86,7 @@ TEST_F(Cover, ProcessOverShowsTheOverPictureAndBeeps) {
     EXPECT_EQ(ts.Prompts().Beeps, 1);
     EXPECT_EQ(CoverWindow(st)->Picture.size(), QSize(32, 16));
     EXPECT_EQ(CoverWindow(st)->Picture.pixel(3, 3), QColor(Qt::red).rgb());
+    EXPECT_FALSE(st.measurement.Progress.Visible);  // the run is over: no bar across the view
     HideBusyCover(st);
     EXPECT_EQ(st.measurement.ProcessOverShown, 0);
     EXPECT_EQ(CoverWindow(st), nullptr);

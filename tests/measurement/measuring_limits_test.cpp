@@ -150,4 +150,34 @@ TEST(MeasuringLimits, ANewStationsMinimumDiameterAgreesWithItsTraceMargin) {
     }
 }
 
+TEST(MeasuringLimits, ABlurredNoisyStoneAtTheMinimumIsMeasuredAndSmallerOnesAreStillRefused) {
+    // A soft, noisy picture of a 2.00 mm brilliant (200 pixels) on X-lines where its girdle band
+    // begins on the first row of the diameter search, and the blur and noise make that row the
+    // widest by a fraction of a pixel. The outline does not widen below that row, so the stone is
+    // measured; stones whose girdle lies below the search are still refused.
+    struct Case {
+        double diameter, xLine;
+        Outcome expected;
+    } cases[] = {{200, 514.0, Outcome::Measured},  {200, 514.5, Outcome::Measured},
+                 {200, 516.75, Outcome::Measured}, {200, 517.25, Outcome::Measured},
+                 {150, 514.5, Outcome::TooSmall},  {100, 517.25, Outcome::TooSmall}};
+    SimCameraFaults soft;
+    soft.BlurRadius = 1;
+    soft.NoiseAmplitude = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stone " << c.diameter << " px, X-line " << c.xLine);
+        LimitStation ls(c.diameter, c.xLine);
+        Station& st = ls.st;
+        simfix::Camera(st).SetFaults(soft);
+        MeasureAllFacets(st);
+        const auto& asked = ls.ts.Prompts().History;
+        Outcome got = Outcome::Measured;
+        if (!asked.empty())
+            got = asked[0].Text.startsWith(TooSmall) ? Outcome::TooSmall : Outcome::CannotMeasure;
+        EXPECT_EQ(Name(got), Name(c.expected));
+        if (got == Outcome::Measured)
+            EXPECT_NEAR(st.stonemodel.Plans.Diameter[0], c.diameter, 0.005 * c.diameter);
+    }
+}
+
 }  // namespace

@@ -88,6 +88,17 @@ TEST_F(PerView, ViewDiameterThatIsNoDiameterIsReportedAndNotAccumulated) {
     EXPECT_EQ(Stats().Sum, 575.5);
 }
 
+TEST_F(PerView, AGirdleBandThatBeginsOnTheFirstRowIsADiameter) {
+    // A band of width 100 with noise of a few tenths, whose first row (470) is the widest by 0.2:
+    // the outline does not widen below the search, so the band's width is the view's diameter.
+    for (int r = 300; r < 470; ++r) Rows(r, r, 334 + (r % 2 ? 0.1 : -0.1), 434 + (r % 3 ? 0.1 : 0.0));
+    Rows(470, 470, 333.8, 434.2);
+    EXPECT_TRUE(AccumulateViewDiameter(st));
+    EXPECT_EQ(Reports(), 0u);
+    EXPECT_FLOAT_EQ(Stats().Maximum, 100.4f);
+    EXPECT_EQ(Stats().Count, 1);
+}
+
 TEST_F(PerView, RadiusDeviationAgainstPlanZerosOutline) {
     Plans().Obj_Pos_x[0] = 384;
     Plans().Diameter[0] = 200;  // outline 284 .. 484

@@ -220,16 +220,41 @@ TEST_F(VideoFixture, ColourSelectionKeepsTheColourWhenCancelledAndMixesTheWindow
     cs.ChooseColor(2, &red);
     EXPECT_EQ(ts->measurement.OverlayColorTable[2].Color, 0x0000FFu);  // red in the low byte
 
-    cs.HScroll1[0]->setValue(100);  // the bar's maximum: still partly transparent
+    cs.HScroll1[0]->setValue(60);
     EXPECT_EQ(ts->measurement.MainTransparency.Flags, 2);
+    EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 60);
+    EXPECT_EQ(ts->measurement.OverlayColorTable[0].Opacity, 60);
+    cs.HScroll1[0]->setValue(100);  // the bar's maximum: still partly transparent
     EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 100);
-    EXPECT_EQ(ts->measurement.OverlayColorTable[0].Opacity, 100);
     cs.Check1[0]->setChecked(true);  // back to the colour key at once
     EXPECT_EQ(ts->measurement.MainTransparency.Flags, 1);
     EXPECT_EQ(ts->measurement.MainTransparency.Alpha, 150);
     cs.close();
     EXPECT_EQ(ts->measurement.OverlayColorTable[2].Red, 255);
     (void)w;
+}
+
+TEST_F(VideoFixture, InAlphaModeTheVideoStillShowsWhereTheOverlayHasTheKeyColour) {
+    main1& w = GetMain1(*ts);
+    cam->Picture.fill(qRgb(100, 100, 100));
+    (void)w.piicture1->grab();  // the view takes its size, and the overlay with it
+    // An overlay of the key colour with one red row.
+    QImage overlay(w.piicture1->size(), QImage::Format_RGB32);
+    overlay.fill(qRgb(255, 0, 255));
+    for (int x = 0; x < overlay.width(); ++x) overlay.setPixel(x, 10, qRgb(255, 0, 0));
+    struct Case {
+        int flags, alpha;
+        QRgb line;  // red over grey at alpha / 255
+    } cases[] = {{1, 150, qRgb(255, 0, 0)}, {2, 100, qRgb(161, 61, 61)}, {2, 0, qRgb(100, 100, 100)}};
+    for (const Case& c : cases) {
+        SetMainTransparency(*ts, 0xFF00FF, c.alpha, c.flags);
+        ts->display.Overlay.Image = overlay;  // after the repaint that the change asks for
+        const QImage view = w.piicture1->grab().toImage();
+        EXPECT_EQ(view.pixel(5, 50), qRgb(100, 100, 100)) << c.flags << " " << c.alpha;  // never pink
+        const QColor got = view.pixelColor(5, 10);
+        EXPECT_NEAR(got.red(), qRed(c.line), 2) << c.flags << " " << c.alpha;
+        EXPECT_NEAR(got.green(), qGreen(c.line), 2) << c.flags << " " << c.alpha;
+    }
 }
 
 TEST_F(VideoFixture, BrightnessWindowNeedsTheSettingsPasswordAndStoresOnClose) {

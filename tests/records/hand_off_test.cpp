@@ -40,6 +40,7 @@ TEST(HandOff, TimerTickWithAnEmptySerialWritesTheStoneAndStartsTheBatch) {
 
 TEST(HandOff, MissingBatchIsReportedOnceAndTheFileIsStillWritten) {
     HandOffStation h;
+    ASSERT_TRUE(QFile::remove(h.st.FilePath("ORACLE.BAT")));  // a new folder holds one that does nothing
     HandOffResultRecord(h.st);
     HandOffResultRecord(h.st);
     EXPECT_EQ(h.ts.ReadFile("orvik.tmp").size(), 2008);

@@ -251,3 +251,35 @@ TEST(PackResultRecord, EveryPackStartsFromAClearedRecord) {
     EXPECT_EQ(FieldOf(b, 21), QByteArray(8, ' '));
     EXPECT_EQ(b.mid(1784, 216), QByteArray(216, '\0'));
 }
+
+TEST(PackResultRecord, ViewDiametersThatNoRunMeasuredAreLeftBlankInTheRecordAndTheTextFile) {
+    // The statistics' reset values (999 and 5 pixels, mean 0) are no measurement; measured ones
+    // are stored as numbers.
+    for (bool measured : {false, true}) {
+        SCOPED_TRACE(measured);
+        TestStation ts;
+        Station& st = *ts;
+        fixtures::SetRecordStone(st);
+        auto& s = st.measurement.Stats;
+        if (measured) {
+            s.Dia_Min = 398, s.Dia_Max = 402, s.Dia_Mean = 400;
+        } else {
+            s.Dia_Min = 999, s.Dia_Max = 5, s.Dia_Mean = 0;
+        }
+        PackResultRecord(st);
+        const QByteArray r = st.records.ResultWriteBuffer.Bytes();
+        const QByteArray text = ts.ReadFile("out.txt");
+        if (measured) {
+            // At 100 pixels a millimetre: 4.02, 3.98, 4.00 and 100 x 4 / 400 = 1.0 per cent.
+            EXPECT_EQ(FieldOf(r, 30), "04.02   ");
+            EXPECT_EQ(FieldOf(r, 40), "3.98    ");
+            EXPECT_EQ(FieldOf(r, 41), "4.00    ");
+            EXPECT_EQ(FieldOf(r, 73), "1.0     ");
+            EXPECT_TRUE(text.contains("\r\nDia_Max#4.020\r\n"));
+        } else {
+            for (int field : {30, 40, 41, 73}) EXPECT_EQ(FieldOf(r, field), QByteArray(8, ' ')) << field;
+            for (const char* line : {"Dia_Mean#\r\n", "Dia_Max#\r\n", "Dia_Min#\r\n", "Dia_Dev#\r\n"})
+                EXPECT_TRUE(text.contains(QByteArray("\r\n") + line)) << line;
+        }
+    }
+}

@@ -28,6 +28,8 @@ struct WindowsKey {
 class QKeyEvent;
 // The virtual-key code and modifier bits of a key (as its release delivers them).
 WindowsKey TranslateKeyEvent(const QKeyEvent& e);
+// Whether the shortcut dispatcher acts on this key with these modifiers.
+bool ShortcutKeyIsBound(const WindowsKey& key);
 WindowsKey TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // The character code a key press hands to HandleCommandKey; -1 when the press gives none (keys
 // without a character, and keys held with Ctrl or Alt, except Esc).

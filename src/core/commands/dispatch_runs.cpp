@@ -122,6 +122,9 @@ void EightViewCrownFromPlan(Station& st) {
     Run(st, "MeasureAllFacets", MeasureAllFacets);
     m.TwoViewFlag = 0;
     st.stonemodel.Plans.CrownHeight[st.stonemodel.PlanSlot] = m.PresetCrownHeight;
+    // The table, depth, weight and grades follow the crown taken back, before the report saves
+    // them: the record, its database row and the result text file then show the plan as it is.
+    RefreshProportions(st);
     AutomaticReport(st);
 }
 

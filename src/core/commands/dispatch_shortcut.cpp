@@ -330,6 +330,14 @@ const std::vector<Entry>& Tail() {
 
 }  // namespace
 
+bool ShortcutKeyIsBound(const WindowsKey& windowsKey) {
+    const Key key{windowsKey.Code, windowsKey.Flags, windowsKey.FunctionOrKeypadKey};
+    for (const auto* table : {&MainBody(), &Tail()})
+        for (const Entry& e : *table)
+            if (e.Matches(key)) return true;
+    return false;
+}
+
 void HandleShortcutKey(Station& st, int16_t code, int16_t flags, bool functionOrKeypadKey) {
     const Key key{code, flags, functionOrKeypadKey};
     auto& c = st.core;

@@ -87,6 +87,22 @@ void main1::mousePressEvent(QMouseEvent* e) {
     QMainWindow::mousePressEvent(e);
 }
 
+bool main1::event(QEvent* e) {
+    // Alt+Y reads the plan data file rather than opening "Laborator&y"; Alt+R and Alt+C likewise
+    // go to the shortcut keys. The menus stay reachable by mouse and by their other letters.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & Qt::AltModifier) {
+            const WindowsKey key = TranslateKeyEvent(*k);
+            if (key.Known && ShortcutKeyIsBound(key)) {
+                e->accept();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::event(e);
+}
+
 void main1::keyPressEvent(QKeyEvent* e) {
     // Esc always asks a running run to stop.
     if (e->key() == Qt::Key_Escape) st_.core.CancelFlag = -1;
@@ -127,14 +143,9 @@ void MeasuringView::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
     else
         p.drawImage(rect(), frame);
-    // The measuring view's own background is the colour key: in colour-key mode it is
-    // see-through; in alpha mode the whole view (background and drawing) is translucent.
+    // The measuring view's own background is the colour key, see-through in both modes: the
+    // video shows wherever nothing is drawn. In alpha mode the drawing lies translucent over it.
     const WindowTransparency& t = st_.measurement.MainTransparency;
-    const unsigned c = t.ColorKey;
-    const QColor key(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    if (t.Flags == 2) {
-        p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
-        p.fillRect(rect(), key);
-    }
+    if (t.Flags == 2) p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
     PaintOverlay(st_, p, size());
 }

@@ -64,6 +64,8 @@ signals:
     void minimised();
 
 protected:
+    // An Alt key the shortcut keys act on is theirs, not a menu's mnemonic.
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;

@@ -26,6 +26,47 @@ double Profile(const SimStone& stone, const SimStoneHeights& hs, double h) {
     return std::max(0.0, 1 - (h - hs.Crown - hs.Girdle) / hs.Pavilion);
 }
 
+// A box blur of the given radius along rows, then along columns.
+void BoxBlur(QImage& img, int radius) {
+    const int W = img.width(), H = img.height();
+    std::vector<QRgb> line;
+    auto pass = [&](int count, int length, auto at) {
+        for (int n = 0; n < count; ++n) {
+            line.assign(length, 0);
+            for (int i = 0; i < length; ++i) line[i] = at(n, i);
+            for (int i = 0; i < length; ++i) {
+                int r = 0, g = 0, b = 0, k = 0;
+                for (int d = std::max(0, i - radius); d <= std::min(length - 1, i + radius); ++d, ++k) {
+                    r += qRed(line[d]);
+                    g += qGreen(line[d]);
+                    b += qBlue(line[d]);
+                }
+                at(n, i) = qRgb(r / k, g / k, b / k);
+            }
+        }
+    };
+    pass(H, W, [&](int y, int x) -> QRgb& { return reinterpret_cast<QRgb*>(img.scanLine(y))[x]; });
+    pass(W, H, [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(img.scanLine(y))[x]; });
+}
+
+// The same noise on every frame: a hash of the pixel and the channel.
+void AddNoise(QImage& img, int amplitude) {
+    auto level = [amplitude](uint32_t x, uint32_t y, uint32_t c) {
+        uint32_t h = x * 73856093u ^ y * 19349663u ^ c * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<int>(h % (2u * amplitude + 1)) - amplitude;
+    };
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            auto at = [&](int v, uint32_t c) { return std::clamp(v + level(x, y, c), 0, 255); };
+            row[x] = qRgb(at(qRed(row[x]), 0), at(qGreen(row[x]), 1), at(qBlue(row[x]), 2));
+        }
+    }
+}
+
 // Maximum of a unimodal (concave) function on [lo, hi] by golden section; returns the argument.
 template <typename F>
 double GoldenMax(F f, double lo, double hi) {
@@ -298,6 +339,8 @@ QImage SimulatedCamera::Render(double angleDeg) const {
             }
         }
     }
+    if (faults_.BlurRadius > 0) BoxBlur(img, faults_.BlurRadius);
+    if (faults_.NoiseAmplitude > 0) AddNoise(img, faults_.NoiseAmplitude);
     return img;
 }
 

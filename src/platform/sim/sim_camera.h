@@ -72,6 +72,10 @@ struct SimCameraFaults {
     double DustRowsAboveGirdle = 40;
     bool TouchBorder = false;     // the whole picture moved left until the stone is 2 px off the border
     bool LowBluePalette = false;  // the stone drawn in RGB(8, 8, 8) and RGB(30, 30, 10), alternately
+    // A soft lens and a noisy sensor: the picture blurred by a box of 2 x BlurRadius + 1 pixels,
+    // then every channel of every pixel moved by a fixed pattern of up to NoiseAmplitude levels.
+    int BlurRadius = 0;
+    int NoiseAmplitude = 0;
 };
 
 class SimulatedCamera : public Camera {

@@ -5,7 +5,7 @@
 # the PostgreSQL cases are skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 . scripts/pg-test-server.sh

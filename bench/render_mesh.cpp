@@ -1,8 +1,11 @@
 // Rendering a plan-sized mesh into the overlay: the 3D renderer in the draw styles the
 // operator's keys reach, and beside it a plain reference that projects the same triangles with
-// one matrix, sorts them with std::sort and draws them with QPainter::drawPolygon.
+// one matrix, sorts them with std::sort and draws them with QPainter::drawPolygon. The "per
+// copy" benchmarks draw a style and the copy style of the same kind in turn and give their
+// ratio: the renderer's, and QPainter's own for the raster operations.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -121,58 +124,70 @@ BENCHMARK(BM_RenderScene)
 
 // The reference: one model-to-screen matrix, back faces dropped by their screen winding, a
 // depth key per face, std::sort, one drawPolygon per face with the same pen, brush and mode.
-void BM_PlainReference(benchmark::State& state) {
-    const int style = int(state.range(0));
-    const bool xorMode = state.range(1) == XorPen;
-    const RoundLikeMesh& mesh = Mesh();
-    SceneSetup setup(style);
-    Scene& s = *setup.scene;
-    QImage& image = setup.picture.Image;
-    std::vector<Vector3> screen(mesh.vertices.size());
-    std::vector<std::pair<float, int>> order;
-    order.reserve(mesh.faces.size());
-    const QColor pen(0, 220, 0);
-    int angle = 0;
-    for (auto _ : state) {
-        s.Meshes[1].rotationY = float(++angle % 360 * Pi / 180);
+class PlainReference {
+public:
+    PlainReference(int style, bool xorMode) : style_(style), xorMode_(xorMode), setup_(style) {
+        screen_.resize(Mesh().vertices.size());
+        order_.reserve(Mesh().faces.size());
+    }
+    void Draw(int angle) {
+        const RoundLikeMesh& mesh = Mesh();
+        Scene& s = *setup_.scene;
+        QImage& image = setup_.picture.Image;
+        const QColor pen(0, 220, 0);
+        s.Meshes[1].rotationY = float(angle % 360 * Pi / 180);
         Matrix4 world = MultiplyMatrix(RotationMatrix(2, s.Meshes[1].rotationY),
                                        RotationMatrix(1, s.Meshes[1].rotationX));
-        const SceneCamera& c = s.Cameras[setup.camera];
+        const SceneCamera& c = s.Cameras[setup_.camera];
         Matrix4 place = MultiplyMatrix(RotationMatrix(1, c.rotationX), RotationMatrix(2, c.rotationY));
         place = MultiplyMatrix(place, TranslationMatrix(c.position));
         const Matrix4 project = MatrixFromRows({1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1.0f / 1599, 0},
                                                {Size / 2.0f, Size / 2.0f, -1.0f / 1599, 1});
         const Matrix4 all = MultiplyMatrix(MultiplyMatrix(world, InvertMatrix(place)), project);
         for (size_t i = 0; i < mesh.vertices.size(); ++i)
-            screen[i] = MatrixTransformPoint(mesh.vertices[i], all);
-        order.clear();
+            screen_[i] = MatrixTransformPoint(mesh.vertices[i], all);
+        order_.clear();
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
-            const Vector3 &a = screen[mesh.faces[f].a], &b = screen[mesh.faces[f].b],
-                          &cc = screen[mesh.faces[f].c];
+            const Vector3 &a = screen_[mesh.faces[f].a], &b = screen_[mesh.faces[f].b],
+                          &cc = screen_[mesh.faces[f].c];
             const float area = (b.x - a.x) * (cc.y - a.y) - (b.y - a.y) * (cc.x - a.x);
             if (area < 0) continue;
-            order.push_back({-(a.z + b.z + cc.z), int(f)});
+            order_.push_back({-(a.z + b.z + cc.z), int(f)});
         }
-        std::sort(order.begin(), order.end());
+        std::sort(order_.begin(), order_.end());
         QPainter p(&image);
-        p.setCompositionMode(style == InvertedOutline ? QPainter::RasterOp_NotDestination
-                             : xorMode                ? QPainter::RasterOp_SourceXorDestination
-                                                      : QPainter::CompositionMode_Source);
-        if (style == Shaded)
+        p.setCompositionMode(style_ == InvertedOutline ? QPainter::RasterOp_NotDestination
+                             : xorMode_                ? QPainter::RasterOp_SourceXorDestination
+                                                       : QPainter::CompositionMode_Source);
+        if (style_ == Shaded)
             p.setPen(Qt::NoPen);
         else
             p.setPen(QPen(pen, 1));
-        p.setBrush(style == Shaded ? QBrush(pen) : QBrush(Qt::NoBrush));
-        for (const auto& [key, f] : order) {
+        p.setBrush(style_ == Shaded ? QBrush(pen) : QBrush(Qt::NoBrush));
+        for (const auto& [key, f] : order_) {
             const QPoint pts[3] = {
-                QPoint(qRound(screen[mesh.faces[f].a].x), qRound(screen[mesh.faces[f].a].y)),
-                QPoint(qRound(screen[mesh.faces[f].b].x), qRound(screen[mesh.faces[f].b].y)),
-                QPoint(qRound(screen[mesh.faces[f].c].x), qRound(screen[mesh.faces[f].c].y))};
+                QPoint(qRound(screen_[mesh.faces[f].a].x), qRound(screen_[mesh.faces[f].a].y)),
+                QPoint(qRound(screen_[mesh.faces[f].b].x), qRound(screen_[mesh.faces[f].b].y)),
+                QPoint(qRound(screen_[mesh.faces[f].c].x), qRound(screen_[mesh.faces[f].c].y))};
             p.drawPolygon(pts, 3);
         }
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["faces_drawn"] = double(order.size());
+    size_t FacesDrawn() const { return order_.size(); }
+
+private:
+    int style_;
+    bool xorMode_;
+    SceneSetup setup_;
+    std::vector<Vector3> screen_;
+    std::vector<std::pair<float, int>> order_;
+};
+
+void BM_PlainReference(benchmark::State& state) {
+    PlainReference reference(int(state.range(0)), state.range(1) == XorPen);
+    int angle = 0;
+    for (auto _ : state) reference.Draw(++angle);
+    state.counters["faces_drawn"] = double(reference.FacesDrawn());
 }
 BENCHMARK(BM_PlainReference)
     ->Args({Wireframe, CopyPen})
@@ -181,5 +196,62 @@ BENCHMARK(BM_PlainReference)
     ->Args({Wireframe, XorPen})
     ->Args({Shaded, XorPen})
     ->Unit(benchmark::kMicrosecond);
+
+// The copy style of the same kind: the outline styles against the copy wireframe, the filled
+// ones against the copy shaded style.
+int CopyKind(int style) { return style == Shaded ? Shaded : Wireframe; }
+
+// A style and its copy kind drawn in turn at the measuring view's size; the counters give both
+// times and their ratio.
+void BM_RendererPerCopy(benchmark::State& state) {
+    const int style = int(state.range(0));
+    SceneSetup styled(style), copy(CopyKind(style));
+    styled.view.overlayDrawMode = int16_t(state.range(1));
+    copy.view.overlayDrawMode = CopyPen;
+    double styledSeconds = 0, copySeconds = 0;
+    QElapsedTimer t;
+    int angle = 0;
+    for (auto _ : state) {
+        ++angle;
+        for (SceneSetup* setup : {&styled, &copy}) {
+            Scene& s = *setup->scene;
+            s.Meshes[1].rotationY = float(angle % 360 * Pi / 180);
+            s.Meshes[1].matrixStale = On;
+            t.start();
+            RenderScene(s, setup->picture, setup->camera, setup->view);
+            (setup == &styled ? styledSeconds : copySeconds) += t.nsecsElapsed() / 1e9;
+        }
+    }
+    state.counters["style_us"] = styledSeconds / double(state.iterations()) * 1e6;
+    state.counters["copy_us"] = copySeconds / double(state.iterations()) * 1e6;
+    state.counters["per_copy"] = styledSeconds / copySeconds;
+}
+
+// The same for the plain QPainter reference: what a raster operation costs through QPainter.
+void BM_PlainReferencePerCopy(benchmark::State& state) {
+    const int style = int(state.range(0));
+    PlainReference styled(style, state.range(1) == XorPen), copy(CopyKind(style), false);
+    double styledSeconds = 0, copySeconds = 0;
+    QElapsedTimer t;
+    int angle = 0;
+    for (auto _ : state) {
+        ++angle;
+        t.start();
+        styled.Draw(angle);
+        styledSeconds += t.nsecsElapsed() / 1e9;
+        t.start();
+        copy.Draw(angle);
+        copySeconds += t.nsecsElapsed() / 1e9;
+    }
+    state.counters["style_us"] = styledSeconds / double(state.iterations()) * 1e6;
+    state.counters["copy_us"] = copySeconds / double(state.iterations()) * 1e6;
+    state.counters["per_copy"] = styledSeconds / copySeconds;
+}
+// Arguments: draw style, raster operation (the raster-operation styles only).
+void RasterOpStyles(benchmark::internal::Benchmark* b) {
+    b->Args({InvertedOutline, CopyPen})->Args({Wireframe, XorPen})->Args({Shaded, XorPen});
+}
+BENCHMARK(BM_RendererPerCopy)->Apply(RasterOpStyles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainReferencePerCopy)->Apply(RasterOpStyles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

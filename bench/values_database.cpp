@@ -1,5 +1,8 @@
-// The results database with 100 000 rows: writing a stone's row (the last step of every save) and
-// finding the rows of a kapan, and of a lot and serial, on SQLite and on PostgreSQL.
+// The results database with 10 000, 100 000 and 1 000 000 rows: writing a stone's row (the last
+// step of every save) beside a bare insert of the same row on an open connection of its own
+// (same table, same file, same synchronous setting), and finding the rows of a kapan, and of a
+// lot and serial, on SQLite and on PostgreSQL (100 000 rows). The write's counters give both
+// times and their ratio, measured in the same iterations.
 // PostgreSQL needs a server: run under scripts/pg-test-server.sh, e.g.
 //   bash -c '. scripts/pg-test-server.sh && pg_test_start && build/bench/bench_values_database; pg_test_stop'
 #include <benchmark/benchmark.h>
@@ -8,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <memory>
@@ -18,18 +22,17 @@
 
 namespace {
 
-constexpr int Rows = 100000;
-constexpr int Kapans = 1000;  // 100 rows a kapan
+constexpr int Kapans = 1000;  // a kapan every 1000 rows
 
 QString PgPassword() {
     QFile f(qEnvironmentVariable("STATION_TEST_PGPASSFILE"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().section(':', 4) : QString();
 }
 
-// A program folder whose results database holds Rows rows.
+// A program folder whose results database holds the rows asked for.
 class FilledDatabase {
 public:
-    explicit FilledDatabase(bool postgres) : postgres_(postgres) {
+    FilledDatabase(bool postgres, int rows) : postgres_(postgres), rows_(rows) {
         SeedProgramFolder(folder_.path(), ShareFolder(), nullptr);
         if (postgres_) {
             if (qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) {
@@ -60,6 +63,10 @@ public:
     }
     const QString& Problem() const { return problem_; }
     Station& St() { return *st_; }
+    int Rows() const { return rows_; }
+    // A connection of the benchmark's own to the database.
+    QSqlDatabase Bare() { return Connection("bench_bare", database_); }
+    void EndBare() { QSqlDatabase::removeDatabase("bench_bare"); }
 
 private:
     QSqlDatabase Connection(const QString& name, const QString& database) {
@@ -83,64 +90,87 @@ private:
         }
         QSqlDatabase::removeDatabase("bench_admin");
     }
+    // The rows made by the database itself, in one statement.
     void Fill() {
         {
             QSqlDatabase db = Connection("bench_fill", database_);
-            db.transaction();
+            const QString values =
+                "i, 'STONES01', 'K' || (i % 1000), CAST(i % 37 AS TEXT), CAST(i / 1000 AS TEXT), 'ACME', "
+                "'0.1830', '6.41'";
+            const QString columns =
+                "(\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\", "
+                "\"Weight\", \"DIAMETER_AVG\")";
             QSqlQuery q(db);
-            q.prepare(
-                "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
-                "\"SERIAL_NO\", "
-                "\"COMPANY\", \"Weight\", \"DIAMETER_AVG\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            QVariantList numbers, files, kapans, lots, serials, companies, weights, diameters;
-            for (int i = 1; i <= Rows; ++i) {
-                numbers << QVariant::fromValue<qlonglong>(i);
-                files << "STONES01";
-                kapans << QString("K%1").arg(i % Kapans);
-                lots << QString::number(i % 37);
-                serials << QString::number(i / Kapans);
-                companies << "ACME";
-                weights << "0.1830";
-                diameters << "6.41";
-            }
-            for (const QVariantList* column :
-                 {&numbers, &files, &kapans, &lots, &serials, &companies, &weights, &diameters})
-                q.addBindValue(*column);
-            if (!q.execBatch()) problem_ = q.lastError().text();
-            db.commit();
+            const QString fill =
+                postgres_
+                    ? "INSERT INTO \"Values0\" " + columns + " SELECT " + values +
+                          QString(" FROM generate_series(1, %1) AS i").arg(rows_)
+                    : "INSERT INTO \"Values0\" " + columns +
+                          QString(
+                              " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "SELECT ")
+                              .arg(rows_) +
+                          values + " FROM n";
+            if (!q.exec(fill)) problem_ = q.lastError().text();
             if (postgres_) QSqlQuery(db).exec("ANALYZE \"Values0\"");
         }
         QSqlDatabase::removeDatabase("bench_fill");
     }
 
     bool postgres_;
+    int rows_;
     QTemporaryDir folder_;
     QString database_;
     QString problem_;
     std::unique_ptr<Station> st_;
 };
 
-// The filled database of the benchmark's engine (argument 0 SQLite, 1 PostgreSQL); none, and the
-// benchmark skipped, when it cannot be had.
+// The filled database of the benchmark's engine (argument 0 SQLite, 1 PostgreSQL) and size
+// (argument 1); none, and the benchmark skipped, when it cannot be had.
 std::unique_ptr<FilledDatabase> Prepare(benchmark::State& state) {
-    auto db = std::make_unique<FilledDatabase>(state.range(0) == 1);
+    auto db = std::make_unique<FilledDatabase>(state.range(0) == 1, int(state.range(1)));
     if (db->Problem().isEmpty()) return db;
     state.SkipWithError(db->Problem().toStdString().c_str());
     return nullptr;
 }
 
+// The station's write of a new row, and in the same iteration a bare insert of a whole row
+// (every column bound) with a statement prepared once on an open connection.
 void BM_WriteNewRow(benchmark::State& state) {
     const auto db = Prepare(state);
     if (!db) return;
-    int serial = 0;
-    for (auto _ : state) {
-        ValuesWindow w;
-        w.TxtEntries[3] = "BENCH";
-        w.TxtEntries[4] = "KB";
-        w.TxtEntries[5] = "1";
-        w.TxtEntries[6] = QString::number(++serial);
-        if (!WriteValuesRecord(db->St(), w)) state.SkipWithError("the write failed");
+    double writeSeconds = 0, bareSeconds = 0;
+    {
+        QSqlDatabase bare = db->Bare();
+        QSqlQuery insert(bare);
+        QStringList marks;
+        for (int i = 0; i < 78; ++i) marks << "?";
+        insert.prepare("INSERT INTO \"Values0\" VALUES (" + marks.join(",") + ")");
+        // Below every row number the station gives (it numbers on from the highest).
+        qlonglong bareNumber = 0;
+        int serial = 0;
+        QElapsedTimer t;
+        for (auto _ : state) {
+            ValuesWindow w;
+            w.TxtEntries[3] = "BENCH";
+            w.TxtEntries[4] = "KB";
+            w.TxtEntries[5] = "1";
+            w.TxtEntries[6] = QString::number(++serial);
+            t.start();
+            if (!WriteValuesRecord(db->St(), w)) state.SkipWithError("the write failed");
+            writeSeconds += t.nsecsElapsed() / 1e9;
+            insert.bindValue(0, --bareNumber);
+            for (int i = 1; i < 78; ++i) insert.bindValue(i, i == 4 ? QString("KB") : QString("0.1830"));
+            t.start();
+            if (!insert.exec()) state.SkipWithError(insert.lastError().text().toStdString().c_str());
+            bareSeconds += t.nsecsElapsed() / 1e9;
+        }
     }
+    db->EndBare();
+    const double n = double(state.iterations());
+    state.counters["write_ms"] = writeSeconds / n * 1000;
+    state.counters["bare_insert_ms"] = bareSeconds / n * 1000;
+    state.counters["write_per_bare"] = writeSeconds / bareSeconds;
 }
 
 void BM_FindKapan(benchmark::State& state) {
@@ -149,7 +179,7 @@ void BM_FindKapan(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         const QStringList rows = FindValuesRecords(db->St(), QString("k%1").arg(++k % Kapans), "", "");
-        if (rows.size() != Rows / Kapans) state.SkipWithError("wrong number of rows found");
+        if (rows.size() != db->Rows() / Kapans) state.SkipWithError("wrong number of rows found");
     }
 }
 
@@ -164,13 +194,17 @@ void BM_FindLotAndSerial(benchmark::State& state) {
     }
 }
 
-// Argument 0 SQLite, 1 PostgreSQL; PostgreSQL only when a test server is named.
-void Engines(benchmark::internal::Benchmark* b) {
-    b->Arg(0);
-    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Arg(1);
+// Arguments: 0 SQLite, 1 PostgreSQL (only when a test server is named), and the rows.
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int rows : {10000, 100000, 1000000}) b->Args({0, rows});
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, 100000});
 }
-BENCHMARK(BM_WriteNewRow)->Apply(Engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindKapan)->Apply(Engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindLotAndSerial)->Apply(Engines)->Unit(benchmark::kMillisecond);
+void FindSizes(benchmark::internal::Benchmark* b) {
+    b->Args({0, 100000});
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, 100000});
+}
+BENCHMARK(BM_WriteNewRow)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKapan)->Apply(FindSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLotAndSerial)->Apply(FindSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFuzzFile("station.ini", Bytes(data, size));
     const PlatformConfig c = PlatformConfig::Load(FuzzFolder().path());
-    FUZZ_CHECK(c.Problems.size() <= 1);
+    // The file itself, or each of the three device kinds and the password.
+    FUZZ_CHECK(c.Problems.size() <= 4);
     return 0;
 }

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the default preset.
+# Configures and builds the default preset: the targets named (such as "station"), or all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
-cmake --build --preset default
+if [ $# -gt 0 ]; then
+  cmake --build --preset default --target "$@"
+else
+  cmake --build --preset default
+fi

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the station needs, only those that are missing.
+#   scripts/install-deps.sh          what building and running the station needs
+#   scripts/install-deps.sh --test   and what the tests, benchmarks and fuzz targets add
 set -euo pipefail
+# Building and running: Qt with its SQLite and PostgreSQL drivers, the GStreamer plugins that
+# reach a USB camera (V4L2), the compiler and the build tools.
 packages=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
-          qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql postgresql cmake ninja-build g++
-          libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
-          clang libclang-rt-14-dev)
+          qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
+          gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+          cmake ninja-build g++ fonts-dejavu-core)
+# Testing: GoogleTest, Google Benchmark, a throwaway PostgreSQL server, a virtual display, and
+# clang with its sanitizer and fuzzer runtimes.
+test_packages=(libgtest-dev libbenchmark-dev postgresql xvfb xauth clang libclang-rt-14-dev)
+if [ "${1:-}" = "--test" ]; then
+  packages+=("${test_packages[@]}")
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--test]" >&2
+  exit 2
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -50,6 +50,12 @@ void TestStation::WriteFile(const QString& name, const QByteArray& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
+    f.close();
+    // The station reads station.ini once, as it starts: it takes a new one as a restart would.
+    if (name == "station.ini") {
+        St->platform.Ini = StationIni::Read(Folder.path());
+        St->records.ValuesLink.reset();
+    }
 }
 
 QByteArray TestStation::ReadFile(const QString& name) const {

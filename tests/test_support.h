@@ -18,7 +18,8 @@ struct TestStation {
     Station& operator*() { return *St; }
     Station* operator->() { return St.get(); }
     ScriptedPrompts& Prompts();
-    // Writes a file of the program folder (bytes as given).
+    // Writes a file of the program folder (bytes as given); a new station.ini is taken as a
+    // restarted station would take it.
     void WriteFile(const QString& name, const QByteArray& bytes);
     QByteArray ReadFile(const QString& name) const;
 };

@@ -7,14 +7,32 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace {
+
+// Where the default files may be: share/station of the installation (bin/../share/station), or
+// the link the build makes beside its programs.
+QStringList ShareFolderCandidates() {
+    const QString programs = QCoreApplication::applicationDirPath();
+    return {QDir::cleanPath(programs + "/../share/station"), QDir::cleanPath(programs + "/share/station")};
+}
+
+}  // namespace
+
 bool SeedProgramFolder(const QString& folder, const QString& shareFolder, QString* error) {
+    if (shareFolder.isEmpty() || !QFileInfo(shareFolder).isDir()) {
+        if (error)
+            *error =
+                "The station's default files are not found: there is no share/station folder in " +
+                ShareFolderCandidates().join(" or ") +
+                ". Install the station with its files (cmake --install), or run it from its build folder.";
+        return false;
+    }
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
         if (error) *error = "Cannot create the program folder " + folder;
         return false;
     }
     QDir share(shareFolder);
-    if (!share.exists()) return true;
     QDirIterator it(shareFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString src = it.next();
@@ -37,4 +55,8 @@ QString DefaultProgramFolder() {
     return base + "/station";
 }
 
-QString ShareFolder() { return QStringLiteral(STATION_SHARE_DIR); }
+QString ShareFolder() {
+    for (const QString& candidate : ShareFolderCandidates())
+        if (QFileInfo(candidate + "/station.ini").isFile()) return candidate;
+    return {};
+}

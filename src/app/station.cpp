@@ -69,6 +69,11 @@ void WireRoomEvents(Station& st) {
 
 Station::Station(QString programFolder, Platform p)
     : platform(std::move(p)), programFolder_(std::move(programFolder)) {
+    // A station made from a platform that did not read station.ini reads it here, once.
+    if (!platform.Ini.WasRead()) {
+        platform.Ini = StationIni::Read(programFolder_);
+        platform.ConfigProblems << platform.Ini.Problems;
+    }
     // The panels and the runs hand their keys to the two dispatchers.
     hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
     hooks.RunHooks.ShortcutKey = [this](int code, int shift) {

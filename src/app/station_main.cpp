@@ -8,9 +8,11 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "app/exit_signals.h"
 #include "app/station_start.h"
 #include "app/program_folder.h"
 #include "core/core_services.h"
+#include "platform/platform_services.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // station.ini is read here, once; every room takes its keys from what was read.
+    PlatformConfig config = PlatformConfig::Load(folder);
+    diagnostic_log::Start(folder, config.Ini, &config.Problems);
+    qCInfo(AppLog).noquote() << "station" << QApplication::applicationVersion()
+                             << "starts on the program folder" << folder << "(default files from"
+                             << ShareFolder() + ")";
 
     // One station per program folder: a second start ends once its splash is full. Only a lock
     // that a live station holds is a second station.
@@ -48,8 +56,12 @@ int main(int argc, char** argv) {
     const bool secondStation = !firstInstance && lockUsable &&
                                instance.error() == QLockFile::LockFailedError &&
                                instance.getLockInfo(&holder, &host, &application) && holder > 0;
+    if (secondStation)
+        qCInfo(AppLog) << "another station holds the program folder: this one ends";
+    else if (!firstInstance)
+        qCWarning(AppLog) << "the lock file" << lockPath << "cannot be made or read";
 
-    Station st(folder, Platform::Create(PlatformConfig::Load(folder)));
+    Station st(folder, Platform::Create(config));
     // A lock that could not be made is no second station: say so and end with a failure.
     if (!firstInstance && !secondStation) {
         st.Ask().Message(
@@ -62,5 +74,8 @@ int main(int argc, char** argv) {
     }
     const QStringList positional = parser.positionalArguments();
     StationStart start(st, firstInstance, positional.isEmpty() ? QString() : positional.join(' '));
-    return app.exec();
+    ExitSignals exitSignals([&start](int signal) { start.EndBySignal(signal); });
+    const int status = app.exec();
+    qCInfo(AppLog) << "station ends";
+    return status;
 }

@@ -3,11 +3,13 @@
 // (files that could not be read, a missing import file, a register restore) leaves the program
 // running when the operator closes it; the program ends only through its exit paths, or when a
 // key on the splash closes it before the main window exists.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class frmSplash;
+class Prompts;
 class Station;
 
 class StationStart : public QObject {
@@ -20,12 +22,22 @@ public:
     frmSplash& Splash() { return *splash_; }
     // True once the main window is loaded.
     bool Started() const { return started_; }
+    // A signal that ends the program (SIGTERM, SIGHUP, SIGINT): a running run is asked to stop
+    // as Esc does, start-up and the run come to their end, then Exit runs (RESET, "9", the
+    // laser-off byte, the register saved, the main window's unload). Before the main window
+    // there is nothing to stop: the program ends.
+    void EndBySignal(int signal);
 
 private:
     void SplashFull();
+    void EndWhenIdle();
     Station& st_;
     bool firstInstance_;
     QString commandLine_;
     bool started_ = false;
+    bool loading_ = false;
+    QElapsedTimer ending_;
+    // The operator's prompts while the station ends on a signal (a message box may still be open).
+    std::unique_ptr<Prompts> operatorPrompts_;
     std::unique_ptr<frmSplash> splash_;
 };

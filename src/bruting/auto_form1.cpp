@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -224,8 +223,7 @@ void Auto_Form1::Text1_Click() {
 
 void Auto_Form1::Image2_Click() {
     // The address is the station's own setting, never one read from a data file.
-    QSettings ini(st_.FilePath("station.ini"), QSettings::IniFormat);
-    const QUrl url(ini.value("bruting/web_address").toString().trimmed(), QUrl::StrictMode);
+    const QUrl url(st_.platform.Ini.Value("bruting/web_address").trimmed(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) return;
     QDesktopServices::openUrl(url);
 }

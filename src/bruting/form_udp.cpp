@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -80,8 +79,7 @@ Form_UDP::Form_UDP(Station& st) : st_(st) {
     Winsock1->setObjectName("Winsock1");
 
     // Load: the proposed device, as the station's settings name it.
-    QSettings ini(st_.FilePath("station.ini"), QSettings::IniFormat);
-    address->setText(ini.value("bruting/sensor_address", "192.168.1.10").toString());
+    address->setText(st_.platform.Ini.Value("bruting/sensor_address", "192.168.1.10"));
     port->setText("64000");
     text->setText("M0");
     loopcnt->setText("1");
@@ -116,8 +114,7 @@ void Form_UDP::Command1_Click() {
     peerPort_ = static_cast<quint16>(devicePort);
     loops_ = loops;
     if (Winsock1->state() != QAbstractSocket::BoundState) {
-        QSettings ini(st_.FilePath("station.ini"), QSettings::IniFormat);
-        const int localPort = ini.value("bruting/sensor_local_port", 0).toInt();
+        const int localPort = st_.platform.Ini.Value("bruting/sensor_local_port", "0").toInt();
         if (!Winsock1->bind(QHostAddress::Any, static_cast<quint16>(std::clamp(localPort, 0, 65535))))
             st_.Ask().Message("Couldn't send packets", QString(), PromptIcon::Information);
     }

@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "platform/platform_services.h"
 
 void ReportFileProblem(Station& st, const QString& problem, const QString& title) {
+    qCWarning(CoreLog).noquote() << problem;
     auto& c = st.core;
     if (c.CollectingStartupProblems) {
         if (!c.StartupProblems.contains(problem)) c.StartupProblems << problem;

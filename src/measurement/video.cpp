@@ -66,6 +66,9 @@ void readVideo(Station& st) {
 
 void StartCamera(Station& st) {
     st.measurement.CameraOk = true;
+    // A camera that is not there is said once, naming the device station.ini asks for.
+    if (st.platform.Cam && !st.platform.Cam->IsAvailable() && !st.platform.Cam->Problem().isEmpty())
+        st.Ask().Message(st.platform.Cam->Problem(), "Camera", PromptIcon::Warning);
     readVideo(st);
     if (st.platform.Cam) {
         st.platform.Cam->SetProperty(107, 1);

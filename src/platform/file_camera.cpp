@@ -39,6 +39,14 @@ bool NameBefore(const QString& a, const QString& b) {
 FileCamera::FileCamera(const QString& path) : path_(path) { Scan(); }
 
 void FileCamera::Scan() {
+    // Another list of pictures is another frame.
+    struct Turn {
+        FileCamera& camera;
+        const QStringList before;
+        ~Turn() {
+            if (camera.files_ != before) ++camera.turns_;
+        }
+    } turn{*this, files_};
     files_.clear();
     next_ = 0;
     const QFileInfo info(path_);
@@ -69,6 +77,7 @@ bool FileCamera::CaptureStill(StillCapture& out) {
     if (files_.isEmpty()) return false;
     const QString file = files_[next_ % files_.size()];
     next_ = (next_ + 1) % files_.size();
+    ++turns_;
     QImage image(file);
     if (image.isNull()) return false;
     out.Image = image.convertToFormat(QImage::Format_RGB32);

@@ -14,6 +14,8 @@ public:
     bool IsAvailable() const override;
     // The picture the next still will deliver.
     QImage LiveFrame() override;
+    // Changes when a still moves on to the next picture or the folder is read again.
+    quint64 FrameNumber() override { return turns_; }
     bool CaptureStill(StillCapture& out) override;
     // Recorded pictures cannot be exposed again: the values are kept and reported back only.
     void SetVideoValues(const VideoValues& values) override { video_ = values; }
@@ -27,5 +29,6 @@ private:
     QString path_;
     QStringList files_;
     int next_ = 0;
+    quint64 turns_ = 0;
     VideoValues video_;
 };

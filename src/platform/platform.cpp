@@ -1,5 +1,6 @@
 #include <QProcess>
 
+#include "platform/diagnostic_log.h"
 #include "platform/platform_services.h"
 #include "platform/sim/sim_camera.h"
 #include "platform/sim/sim_controller.h"
@@ -12,10 +13,25 @@ std::unique_ptr<PortIo> CreatePortIo(const PlatformConfig& config, SimulatedPort
 
 Platform Platform::Create(const PlatformConfig& config) {
     Platform p;
+    if (config.Ini.WasRead()) {
+        qCInfo(PlatformLog).noquote()
+            << "controller:" << config.Controller
+            << (config.Controller != "serial" ? QString()
+                : config.SerialDevice.isEmpty()
+                    ? "on " + config.SerialDeviceTemplate + " (%1 = port number - 1)"
+                    : "on " + config.SerialDevice);
+        qCInfo(PlatformLog).noquote() << "camera:" << config.Camera
+                                      << (config.Camera == "usb"     ? config.CameraDevice
+                                          : config.Camera == "files" ? config.CameraFolder
+                                                                     : QString());
+        qCInfo(PlatformLog).noquote()
+            << "port I/O:" << config.PortIo << (config.PortIo == "ppdev" ? config.PortDevice : QString());
+    }
     p.Controller = CreateControllerPort(config, &p.SimController);
     p.Cam = CreateCamera(config, &p.SimCamera);
     p.Port = CreatePortIo(config, &p.SimPort);
     p.ConfigProblems = config.Problems;
+    p.Ini = config.Ini;
     p.Calculator = config.Calculator;
     p.TextEditor = config.TextEditor;
     p.DefaultSettingsPassword = config.DefaultSettingsPassword;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/diagnostic_log.h"
 #include "platform/controller_port.h"
 #include "platform/port_io.h"
 #include "platform/prompts.h"
+#include "platform/station_ini.h"
 
 class SimulatedController;
 class SimulatedCamera;
@@ -23,8 +25,9 @@ struct PlatformConfig {
     QString SerialDeviceTemplate = "/dev/ttyS%1";  // %1 = port number - 1 (COM1 = ttyS0)
     QString SerialDevice;                          // a device path that overrides the template (e.g. a pty)
     QString Camera = "sim";                        // sim | files | usb
-    QString CameraFolder;                          // for "files": the folder of images served in name order
-    QString PortIo = "sim";                        // sim | ppdev
+    QString CameraDevice;    // for "usb": the device (e.g. /dev/video0), empty for the first
+    QString CameraFolder;    // for "files": the folder of images served in name order
+    QString PortIo = "sim";  // sim | ppdev
     QString PortDevice = "/dev/parport0";
     QString Prompts = "dialogs";  // dialogs | scripted (tests)
     // [sim_camera]: the simulated stone's diameter and the row of its table plane, in pixels
@@ -39,8 +42,11 @@ struct PlatformConfig {
     int DefaultSettingsPassword = 973;
     // What could not be read of "station.ini" (the defaults above are then in use).
     QStringList Problems;
+    // The whole file as read, for the other rooms' keys.
+    StationIni Ini;
 
-    static PlatformConfig Load(const QString& programFolder);
+    static PlatformConfig From(const StationIni& ini);
+    static PlatformConfig Load(const QString& programFolder) { return From(StationIni::Read(programFolder)); }
 };
 
 struct Platform {
@@ -50,6 +56,9 @@ struct Platform {
     std::unique_ptr<Prompts> Ask;
     // The problems of the configuration it was made from, for start-up to tell.
     QStringList ConfigProblems;
+    // "station.ini" as read once; every room's keys come from here. A station made from a
+    // platform that did not read it reads it itself.
+    StationIni Ini;
     // The outside programs and the default settings password of the configuration.
     QString Calculator;
     QString TextEditor;
@@ -85,6 +94,16 @@ public:
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
     void Beep() override { ++Beeps; }
+};
+
+// Prompts that nobody sees, while the station ends on a signal: each question is written to the
+// log and answered as Enter would answer it, except that a retry is never chosen (Cancel or
+// Ignore instead); a text question is cancelled.
+class UnattendedPrompts : public Prompts {
+public:
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton = std::nullopt) override;
+    bool AskText(const QString& text, const QString& title, QString& value) override;
 };
 
 // Prompts as modal message boxes.

@@ -2,6 +2,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/diagnostic_log.h"
 #include "platform/platform_services.h"
 
 PromptAnswer ScriptedPrompts::Ask(const QString& text, const QString& title, PromptIcon icon,
@@ -19,6 +20,29 @@ bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString
     value = TextAnswers.front();
     TextAnswers.pop_front();
     return true;
+}
+
+PromptAnswer UnattendedPrompts::Ask(const QString& text, const QString& title, PromptIcon,
+                                    PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
+    PromptAnswer answer = PromptAnswer::Ok;
+    switch (buttons) {
+    case PromptButtons::Ok:
+    case PromptButtons::OkCancel: answer = PromptAnswer::Ok; break;
+    case PromptButtons::YesNo:
+    case PromptButtons::YesNoCancel: answer = PromptAnswer::Yes; break;
+    case PromptButtons::YesNoDefaultNo: answer = PromptAnswer::No; break;
+    case PromptButtons::RetryCancel: answer = PromptAnswer::Cancel; break;
+    case PromptButtons::AbortRetryIgnore: answer = PromptAnswer::Ignore; break;
+    }
+    if (defaultButton && *defaultButton != PromptAnswer::Retry) answer = *defaultButton;
+    qCInfo(PlatformLog).noquote() << "unattended message"
+                                  << (title.isEmpty() ? QString() : "\"" + title + "\"") << text;
+    return answer;
+}
+
+bool UnattendedPrompts::AskText(const QString& text, const QString& title, QString&) {
+    qCInfo(PlatformLog).noquote() << "unattended question" << title << text << ": cancelled";
+    return false;
 }
 
 namespace {

@@ -10,12 +10,49 @@
 #include <QVideoSink>
 
 #include "platform/bmp.h"
+#include "platform/diagnostic_log.h"
 
-UsbCamera::UsbCamera(int timeoutMs) : timeoutMs_(timeoutMs) {
-    if (QMediaDevices::videoInputs().isEmpty()) return;
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) return;
-    camera_ = std::make_unique<QCamera>(device);
+namespace {
+
+// The inputs as the operator can name them: "id (description)".
+QString InputList(const QList<QCameraDevice>& inputs) {
+    QStringList names;
+    for (const QCameraDevice& d : inputs)
+        names << QString("%1 (%2)").arg(QString::fromUtf8(d.id()), d.description());
+    return names.join(", ");
+}
+
+}  // namespace
+
+UsbCamera::UsbCamera(const QString& device, int timeoutMs) : device_(device), timeoutMs_(timeoutMs) {
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    QCameraDevice chosen;
+    if (device_.isEmpty()) {
+        chosen = QMediaDevices::defaultVideoInput();
+    } else {
+        for (const QCameraDevice& d : inputs)
+            if (QString::fromUtf8(d.id()) == device_ || d.description() == device_) chosen = d;
+    }
+    if (chosen.isNull()) {
+        const QString asked = device_.isEmpty()
+                                  ? QString("No camera found: station.ini asks for a USB camera")
+                                  : QString(
+                                        "No camera found: station.ini asks for the USB camera "
+                                        "\"%1\" (camera_device)")
+                                        .arg(device_);
+        problem_ =
+            asked +
+            (inputs.isEmpty() ? QString(", and none is connected or none can be reached.")
+                              : QString(", and only these are there: %1.").arg(InputList(inputs))) +
+            " Check the cable, that this user may use the device (group \"video\"), and that the "
+            "GStreamer plugins for V4L2 are installed (gstreamer1.0-plugins-good). The live view stays "
+            "dark.";
+        qCWarning(PlatformLog).noquote() << problem_;
+        return;
+    }
+    qCInfo(PlatformLog).noquote() << "camera: USB camera" << QString::fromUtf8(chosen.id())
+                                  << chosen.description();
+    camera_ = std::make_unique<QCamera>(chosen);
     session_ = std::make_unique<QMediaCaptureSession>();
     sink_ = std::make_unique<QVideoSink>();
     session_->setCamera(camera_.get());
@@ -26,6 +63,11 @@ UsbCamera::UsbCamera(int timeoutMs) : timeoutMs_(timeoutMs) {
                          if (image.isNull()) return;
                          last_ = image.convertToFormat(QImage::Format_RGB32);
                          ++frames_;
+                         if (FrameArrived) FrameArrived();
+                     });
+    QObject::connect(camera_.get(), &QCamera::errorOccurred, camera_.get(),
+                     [this](QCamera::Error, const QString& text) {
+                         qCWarning(PlatformLog).noquote() << "camera:" << text;
                      });
     camera_->start();
 }
@@ -39,6 +81,13 @@ UsbCamera::~UsbCamera() {
 }
 
 bool UsbCamera::IsAvailable() const { return camera_ && camera_->error() == QCamera::NoError; }
+
+QString UsbCamera::Problem() const {
+    if (!problem_.isEmpty() || !camera_ || camera_->error() == QCamera::NoError) return problem_;
+    const QString camera =
+        device_.isEmpty() ? QString("The USB camera") : "The USB camera \"" + device_ + "\"";
+    return camera + " cannot be used: " + camera_->errorString();
+}
 
 bool UsbCamera::CaptureStill(StillCapture& out) {
     out = StillCapture{};

@@ -1,5 +1,7 @@
 #pragma once
-// A USB camera through Qt Multimedia: the default video input, its frames kept as pictures.
+// A USB camera through Qt Multimedia (on Linux its GStreamer back end, which reaches V4L2
+// devices through the plugins of gstreamer1.0-plugins-good): the video input asked for, or the
+// default one, its frames kept as pictures.
 #include <QImage>
 #include <memory>
 
@@ -11,18 +13,23 @@ class QVideoSink;
 
 class UsbCamera : public Camera {
 public:
-    // timeoutMs: how long a still waits for a first frame.
-    explicit UsbCamera(int timeoutMs = 2000);
+    // device: the video input's id (its device path, such as /dev/video0) or its description;
+    // empty for the default input. timeoutMs: how long a still waits for a first frame.
+    explicit UsbCamera(const QString& device = QString(), int timeoutMs = 2000);
     ~UsbCamera() override;
 
     bool IsAvailable() const override;
+    QString Problem() const override;
     QImage LiveFrame() override { return last_; }
+    quint64 FrameNumber() override { return static_cast<quint64>(frames_); }
     bool CaptureStill(StillCapture& out) override;
     // Qt Multimedia offers no processing amplifier: the values are kept and reported back only.
     void SetVideoValues(const VideoValues& values) override { video_ = values; }
     VideoValues GetVideoValues() const override { return video_; }
 
 private:
+    QString device_;
+    QString problem_;
     int timeoutMs_;
     std::unique_ptr<QCamera> camera_;
     std::unique_ptr<QMediaCaptureSession> session_;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTime>
 
 #include "base/numeric.h"
@@ -21,8 +20,7 @@ QString DataFileName(const Station& st) { return st.definitions.FileDefinition.D
 
 // A folder named in [records] of "station.ini"; a relative one lies in the program folder.
 QString ConfiguredFolder(const Station& st, const QString& key, const QString& byDefault) {
-    QSettings ini(st.FilePath(QStringLiteral("station.ini")), QSettings::IniFormat);
-    const QString folder = ini.value(QStringLiteral("records/") + key, byDefault).toString();
+    const QString folder = st.platform.Ini.Value(key, byDefault);
     return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
 }
 
@@ -30,7 +28,7 @@ QString ConfiguredFolder(const Station& st, const QString& key, const QString& b
 // folder by default) when " \CO" is on, else the program folder.
 QString DataFolder(const Station& st) {
     return Setting(st, GeneralSlot::DataFileInLanFolder) != 0
-               ? ConfiguredFolder(st, QStringLiteral("lan_folder"), QStringLiteral("co"))
+               ? ConfiguredFolder(st, QStringLiteral("records/lan_folder"), QStringLiteral("co"))
                : st.ProgramFolder();
 }
 
@@ -39,7 +37,7 @@ QString TwinPath(const Station& st) { return QDir(DataFolder(st)).filePath(DataF
 // The backup folder: "backup_folder" of [records] in "station.ini", "zov" of the program folder by
 // default.
 QString BackupFolder(const Station& st) {
-    return ConfiguredFolder(st, QStringLiteral("backup_folder"), QStringLiteral("zov"));
+    return ConfiguredFolder(st, QStringLiteral("records/backup_folder"), QStringLiteral("zov"));
 }
 
 bool CopyOver(const QString& from, const QString& to) {

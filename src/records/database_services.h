@@ -8,7 +8,10 @@
 //   host=db.example      port=5432      database=stations      user=station
 //   password_file=values.pgpass   (optional: a pgpass-format file of the program folder, 0600;
 //                                  without it the user's own pgpass file is used)
-// The same statements run on both engines. No routine creates a table.
+//   timeout=3                      (seconds to wait for the connection, a statement or a lock)
+// The same statements run on both engines over one connection per station, opened on first use
+// and again after an error. No routine creates a table; a missing index of the finds is added
+// when the connection opens.
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -40,7 +43,8 @@ struct ValuesDatabaseConfig {
     QString Database;
     QString User;
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file
-    QString Problem;       // a station.ini entry that cannot be used; empty when fine
+    int TimeoutSeconds = 3;
+    QString Problem;  // a station.ini entry that cannot be used; empty when fine
 
     static ValuesDatabaseConfig Load(const Station& st);
     // Names the database in messages (never with a password).
@@ -99,6 +103,9 @@ void NextValuesRecord(Station& st, ValuesWindow& window);
 // The numbers of the rows whose kapan, lot and serial equal the given texts (without regard to
 // case); an empty text is no condition, and with none given the list is empty.
 QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial);
+// Every statement the station runs on the table, with "?" for each bound value (for checking
+// the engines' query plans).
+QStringList ValuesStatements();
 
 // ---- Daily log ----
 // Appends the side panel's weight and diameter, the run state and every register value to the

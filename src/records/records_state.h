@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "base/result_record.h"
 
@@ -38,6 +39,8 @@ struct EntryWindowBoxes {
     int16_t LastEntryIndex = 0;
 };
 
+class ValuesDatabaseLink;
+
 struct RecordsState {
     int RecordLength = 2008;
     int64_t CurrentRecordNumber = 0;
@@ -67,4 +70,8 @@ struct RecordsState {
     bool PartialTailReported = false;
     // How long a save waits for another station's lock on the data file or the hand-off file.
     int LockWaitMs = 5000;
+
+    // ---- Results database ----
+    // The station's one connection, made on first use.
+    std::shared_ptr<ValuesDatabaseLink> ValuesLink;
 };

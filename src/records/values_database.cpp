@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,6 +139,29 @@ const QString KeyCondition =
     "lower(\"FILE_NO\") = lower(?) AND lower(\"KAPAN_NO\") = lower(?) AND "
     "lower(\"lot_no\") = lower(?) AND lower(\"SERIAL_NO\") = lower(?)";
 
+QString RowStatement() { return "SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?"; }
+QString HighestStatement() { return "SELECT max(\"RECORDNO\") FROM " + TableName; }
+// Two lone aggregates: each one reads a single end of the key.
+QString RangeStatement() {
+    return "SELECT (SELECT max(\"RECORDNO\") FROM " + TableName + "), (SELECT min(\"RECORDNO\") FROM " +
+           TableName + ")";
+}
+QString KeyStatement() {
+    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition +
+           " ORDER BY \"RECORDNO\" LIMIT 1";
+}
+QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
+
+// The find with a condition for each of kapan, lot and serial that is given.
+QString FindStatement(bool kapan, bool lot, bool serial) {
+    QStringList conditions;
+    if (kapan) conditions << "lower(\"KAPAN_NO\") = lower(?)";
+    if (lot) conditions << "lower(\"lot_no\") = lower(?)";
+    if (serial) conditions << "lower(\"SERIAL_NO\") = lower(?)";
+    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
+           " ORDER BY \"RECORDNO\"";
+}
+
 QString InsertStatement() {
     QStringList names, marks;
     for (const Column& c : Columns) {
@@ -154,22 +177,41 @@ QString UpdateStatement() {
     return "UPDATE " + TableName + " SET " + sets.join(", ") + " WHERE \"RECORDNO\" = ?";
 }
 
+// The indexes of the finds, as the schema scripts make them.
+const std::pair<const char*, const char*> Indexes[] = {
+    {"Values0_Key", "(lower(\"FILE_NO\"), lower(\"KAPAN_NO\"), lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
+    {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
+    {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
+    {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
+};
+
+QString QueryError(const QSqlQuery& q) {
+    const QString t = q.lastError().text().trimmed();
+    return t.isEmpty() ? QString("the statement failed.") : t;
+}
+
 }  // namespace
 
 ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     ValuesDatabaseConfig c;
     c.SqliteFile = boxes::EntryAnyCase(boxes::EntryAnyCase(st.ProgramFolder(), "DBases"), "Out.Mdb");
-    QSettings ini(st.FilePath("station.ini"), QSettings::IniFormat);
-    ini.beginGroup("database");
-    c.Host = ini.value("host").toString().trimmed();
+    const StationIni& ini = st.platform.Ini;
+    bool ok = false;
+    const QString timeout = ini.Value("database/timeout", "3").trimmed();
+    c.TimeoutSeconds = timeout.toInt(&ok);
+    if (!ok || c.TimeoutSeconds < 1 || c.TimeoutSeconds > 60) {
+        qCWarning(RecordsLog) << "station.ini: [database] timeout" << timeout
+                              << "is not a whole number of seconds from 1 to 60; 3 s are used";
+        c.TimeoutSeconds = 3;
+    }
+    c.Host = ini.Value("database/host").trimmed();
     if (c.Host.isEmpty()) return c;
     c.Postgres = true;
-    c.Database = ini.value("database").toString().trimmed();
-    c.User = ini.value("user").toString().trimmed();
-    const QString port = ini.value("port", "5432").toString().trimmed();
-    bool ok = false;
+    c.Database = ini.Value("database/database").trimmed();
+    c.User = ini.Value("database/user").trimmed();
+    const QString port = ini.Value("database/port", "5432").trimmed();
     c.Port = port.toInt(&ok);
-    const QString file = ini.value("password_file").toString().trimmed();
+    const QString file = ini.Value("database/password_file").trimmed();
     if (!file.isEmpty()) c.PasswordFile = QDir::isAbsolutePath(file) ? file : st.FilePath(file);
     if (!ok || c.Port < 1 || c.Port > 65535)
         c.Problem = "station.ini: [database] port \"" + port + "\" is not a port number.";
@@ -243,36 +285,115 @@ QString PasswordFromFile(const ValuesDatabaseConfig& c, QString& problem) {
     return {};
 }
 
-// One connection to the results database, open for the life of the object under a name of its
-// own.
-class ValuesConnection {
+}  // namespace
+
+// The station's one connection to the results database: opened on first use under a name of its
+// own, kept open, and opened afresh after an error. Its statements are prepared once.
+class ValuesDatabaseLink {
 public:
-    explicit ValuesConnection(const Station& st)
+    explicit ValuesDatabaseLink(const Station& st)
         : config_(ValuesDatabaseConfig::Load(st)),
-          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    ~ValuesDatabaseLink() { Close(); }
+    ValuesDatabaseLink(const ValuesDatabaseLink&) = delete;
+    ValuesDatabaseLink& operator=(const ValuesDatabaseLink&) = delete;
+
+    // Open, or opened now. After a connection that did not answer within the timeout, no new one
+    // is tried for HoldOffMs: the station does not freeze again at every access.
+    bool Ensure() {
+        if (open_) return true;
+        if (notAnswering_ && holdOff_.isValid() && holdOff_.elapsed() < HoldOffMs) return false;
         Open();
+        return open_;
     }
-    ~ValuesConnection() {
+    bool IsOpen() const { return open_; }
+    const QString& Error() const { return error_; }
+    const ValuesDatabaseConfig& Config() const { return config_; }
+    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
+    // True while the database does not answer; Told() says whether the operator knows.
+    bool NotAnswering() const { return notAnswering_; }
+    // The open failure has been told: the same failure is not told again until the connection
+    // opens once more.
+    bool Told() const { return told_; }
+    void SetTold() { told_ = true; }
+
+    // A statement prepared on the connection, kept for the next use. Null, with error set, when
+    // it cannot be prepared.
+    QSqlQuery* Prepared(const QString& sql, QString& error) {
+        auto it = statements_.find(sql);
+        if (it == statements_.end()) {
+            auto q = std::make_unique<QSqlQuery>(Db());
+            q->setForwardOnly(true);
+            if (!q->prepare(sql)) {
+                error = QueryError(*q);
+                return nullptr;
+            }
+            it = statements_.emplace(sql, std::move(q)).first;
+        }
+        return it->second.get();
+    }
+
+    // After a failed statement the connection is dropped; the next use opens a new one. A
+    // statement that ran out of time means the database does not answer.
+    void Failed(const QString& error) {
+        qCWarning(RecordsLog).noquote() << "results database" << config_.Describe() << ":" << error;
+        if (TimedOut(error)) MarkNotAnswering();
+        Close();
+    }
+
+private:
+    static constexpr int HoldOffMs = 30000;
+
+    static bool TimedOut(const QString& error) {
+        return error.contains("timeout", Qt::CaseInsensitive) ||
+               error.contains("canceling statement", Qt::CaseInsensitive);
+    }
+    void MarkNotAnswering() {
+        if (!notAnswering_) told_ = false;
+        notAnswering_ = true;
+        holdOff_.start();
+    }
+
+    void Close() {
+        statements_.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
             if (db.isValid()) db.close();
         }
         if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+        open_ = false;
     }
-    ValuesConnection(const ValuesConnection&) = delete;
-    ValuesConnection& operator=(const ValuesConnection&) = delete;
 
-    bool IsOpen() const { return open_; }
-    const QString& Error() const { return error_; }
-    const ValuesDatabaseConfig& Config() const { return config_; }
-    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
-
-private:
     void Open() {
+        const QString before = error_;
+        error_.clear();
+        QElapsedTimer waited;
+        waited.start();
+        OpenConnection();
+        if (open_) {
+            if (notAnswering_ || told_)
+                qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
+            notAnswering_ = told_ = false;
+            AddMissingIndexes();
+            return;
+        }
+        Close();
+        if (waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 || TimedOut(error_)) {
+            MarkNotAnswering();
+            error_ = QString("it does not answer (waited %1 s).").arg(config_.TimeoutSeconds);
+        }
+        // A new kind of failure is told again.
+        if (error_ != before) told_ = false;
+        qCWarning(RecordsLog).noquote()
+            << "results database" << config_.Describe() << "could not be opened:" << error_;
+    }
+
+    void OpenConnection() {
         if (!config_.Problem.isEmpty()) {
             error_ = config_.Problem;
             return;
         }
+        const int timeoutMs = config_.TimeoutSeconds * 1000;
         if (!config_.Postgres) {
             // Opening a missing file would make an empty one without the table.
             if (!QFileInfo(config_.SqliteFile).isFile()) {
@@ -281,7 +402,7 @@ private:
             }
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
             db.setDatabaseName(config_.SqliteFile);
-            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+            db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs));
             open_ = db.open();
             if (!open_) error_ = db.lastError().text();
             return;
@@ -301,31 +422,110 @@ private:
         db.setDatabaseName(config_.Database);
         db.setUserName(config_.User);
         if (!password.isEmpty()) db.setPassword(password);
-        db.setConnectOptions("connect_timeout=5");
+        // libpq waits at least 2 s for a connection; the server ends a statement or a lock wait
+        // that takes longer than the timeout.
+        db.setConnectOptions(
+            QString("connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2'")
+                .arg(std::max(2, config_.TimeoutSeconds))
+                .arg(timeoutMs));
         open_ = db.open();
         if (!open_) error_ = db.lastError().text().trimmed();
+    }
+
+    // The finds' indexes of the shipped schema, added once to a database made before them. A
+    // database this user may not change keeps its indexes (the README says how to add them).
+    void AddMissingIndexes() {
+        if (indexesChecked_) return;
+        indexesChecked_ = true;
+        QSqlDatabase db = Db();
+        for (const auto& [name, definition] : Indexes) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            const QString exists =
+                config_.Postgres ? "SELECT 1 FROM pg_indexes WHERE tablename = 'Values0' AND indexname = ?"
+                                 : "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?";
+            if (!q.prepare(exists)) continue;
+            q.addBindValue(QLatin1String(name));
+            if (!q.exec()) continue;
+            const bool found = q.next();
+            q.finish();
+            if (found) continue;
+            const QString create = QString("CREATE INDEX \"%1\" ON %2 %3")
+                                       .arg(QLatin1String(name), TableName, QLatin1String(definition));
+            if (q.exec(create))
+                qCInfo(RecordsLog) << "results database: index" << name << "added";
+            else
+                qCWarning(RecordsLog).noquote()
+                    << "results database: index" << name << "could not be added:" << QueryError(q);
+        }
     }
 
     ValuesDatabaseConfig config_;
     QString name_;
     bool open_ = false;
     QString error_;
+    bool notAnswering_ = false;
+    bool told_ = false;
+    bool indexesChecked_ = false;
+    QElapsedTimer holdOff_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
 };
 
+namespace {
+
+// A use of the station's connection (made on first use, opened when it is not open).
+class ValuesConnection {
+public:
+    explicit ValuesConnection(Station& st) {
+        auto& link = st.records.ValuesLink;
+        if (!link) link = std::make_shared<ValuesDatabaseLink>(st);
+        link_ = link.get();
+        link_->Ensure();
+    }
+    bool IsOpen() const { return link_->IsOpen(); }
+    const QString& Error() const { return link_->Error(); }
+    const ValuesDatabaseConfig& Config() const { return link_->Config(); }
+    QSqlDatabase Db() const { return link_->Db(); }
+    ValuesDatabaseLink& Link() const { return *link_; }
+
+private:
+    ValuesDatabaseLink* link_;
+};
+
+QString NotAnsweringText(const ValuesConnection& c) {
+    return QString(
+               "The results database %1 does not answer (waited %2 s). Its rows are neither read nor "
+               "written until it answers again.")
+        .arg(c.Config().Describe())
+        .arg(c.Config().TimeoutSeconds);
+}
+
 void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
+    const bool notAnswering = c.Link().NotAnswering();
+    c.Link().Failed(error);
+    // A database that stopped answering is told once.
+    if (c.Link().NotAnswering() && !notAnswering) {
+        c.Link().SetTold();
+        st.Ask().Message(NotAnsweringText(c), Title, PromptIcon::Warning);
+        return;
+    }
+    if (c.Link().NotAnswering()) return;
     st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
 }
 
-// False, after a message, when the connection did not open.
+// False when the connection did not open; the failure is told once, until it opens again.
 bool Opened(Station& st, const ValuesConnection& c) {
     if (c.IsOpen()) return true;
-    Report(st, c, "The results database could not be opened:", c.Error());
+    ValuesDatabaseLink& link = c.Link();
+    if (link.Told()) return false;
+    link.SetTold();
+    if (link.NotAnswering())
+        st.Ask().Message(NotAnsweringText(c), Title, PromptIcon::Warning);
+    else
+        st.Ask().Message(
+            "The results database could not be opened: " + c.Config().Describe() + ":\r\n" + c.Error(), Title,
+            PromptIcon::Warning);
     return false;
-}
-
-QString QueryError(const QSqlQuery& q) {
-    const QString t = q.lastError().text().trimmed();
-    return t.isEmpty() ? QString("the statement failed.") : t;
 }
 
 // A row number held as text: the whole text must be a (64-bit) integer.
@@ -352,48 +552,59 @@ QString CellText(const QSqlRecord& row, const char* name) {
     return v.isNull() ? QString() : v.toString();
 }
 
+// Runs a statement of the connection with its values bound; the query (to read from, then
+// finish) or null with error set.
+QSqlQuery* Run(const ValuesConnection& c, const QString& statement, const QVariantList& values,
+               QString& error) {
+    QSqlQuery* q = c.Link().Prepared(statement, error);
+    if (!q) return nullptr;
+    for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
+    if (!q->exec()) {
+        error = QueryError(*q);
+        q->finish();
+        return nullptr;
+    }
+    return q;
+}
+
 // The row numbered n: an empty record when there is none, nothing when the query failed.
 std::optional<QSqlRecord> ReadRow(const ValuesConnection& c, int64_t n, QString& error) {
-    QSqlQuery q(c.Db());
-    q.setForwardOnly(true);
-    if (!q.prepare("SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?")) {
-        error = QueryError(q);
-        return std::nullopt;
-    }
-    q.addBindValue(QVariant::fromValue<qlonglong>(n));
-    if (!q.exec()) {
-        error = QueryError(q);
-        return std::nullopt;
-    }
-    return q.next() ? q.record() : QSqlRecord();
+    QSqlQuery* q = Run(c, RowStatement(), {QVariant::fromValue<qlonglong>(n)}, error);
+    if (!q) return std::nullopt;
+    const QSqlRecord row = q->next() ? q->record() : QSqlRecord();
+    q->finish();
+    return row;
 }
 
 std::optional<int64_t> NextRecordNo(const ValuesConnection& c, QString& error) {
-    QSqlQuery q(c.Db());
-    q.setForwardOnly(true);
-    if (!q.exec("SELECT max(\"RECORDNO\") FROM " + TableName) || !q.next()) {
-        error = QueryError(q);
-        return std::nullopt;
-    }
-    if (q.value(0).isNull()) return 1;
+    QSqlQuery* q = Run(c, HighestStatement(), {}, error);
+    if (!q) return std::nullopt;
+    const QVariant highestValue = q->next() ? q->value(0) : QVariant();
+    q->finish();
+    if (highestValue.isNull()) return 1;
     bool ok = false;
-    const qlonglong highest = q.value(0).toLongLong(&ok);
+    const qlonglong highest = highestValue.toLongLong(&ok);
     if (!ok || highest < 0 || highest == std::numeric_limits<qlonglong>::max()) {
-        error = "the highest RECORDNO \"" + q.value(0).toString() + "\" cannot be counted on.";
+        error = "the highest RECORDNO \"" + highestValue.toString() + "\" cannot be counted on.";
         return std::nullopt;
     }
     return highest + 1;
 }
 
 bool ReadRange(Station& st, const ValuesConnection& c, ValuesWindow& w) {
-    QSqlQuery q(c.Db());
-    q.setForwardOnly(true);
-    if (!q.exec("SELECT max(\"RECORDNO\"), min(\"RECORDNO\") FROM " + TableName) || !q.next()) {
-        Report(st, c, "The row numbers could not be read from", QueryError(q));
+    QString error;
+    QSqlQuery* q = Run(c, RangeStatement(), {}, error);
+    if (!q || !q->next()) {
+        if (q) {
+            error = QueryError(*q);
+            q->finish();
+        }
+        Report(st, c, "The row numbers could not be read from", error);
         return false;
     }
-    w.TotalRec = q.value(0).isNull() ? QString() : q.value(0).toString();
-    w.TotalRecMin = q.value(1).isNull() ? QString() : q.value(1).toString();
+    w.TotalRec = q->value(0).isNull() ? QString() : q->value(0).toString();
+    w.TotalRecMin = q->value(1).isNull() ? QString() : q->value(1).toString();
+    q->finish();
     return true;
 }
 
@@ -457,38 +668,27 @@ void ShowRow(Station& st, const QSqlRecord& row, ValuesWindow& w, bool entryWind
     }
 }
 
-// Runs one statement of the write; false with error set when it fails.
-bool Run(QSqlQuery& q, const QString& statement, const QVariantList& values, QString& error) {
-    if (!q.prepare(statement)) {
-        error = QueryError(q);
-        return false;
-    }
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) {
-        error = QueryError(q);
-        return false;
-    }
-    return true;
+// Runs a statement that returns no rows; false with error set when it fails.
+bool RunOnly(const ValuesConnection& c, const QString& statement, const QVariantList& values,
+             QString& error) {
+    QSqlQuery* q = Run(c, statement, values, error);
+    if (q) q->finish();
+    return q != nullptr;
 }
 
-// Begins the write's transaction, holding off every other writer until it ends.
+// Begins the write's transaction, holding off every other writer until it ends (a wait for
+// another station's write ends with the timeout).
 bool BeginWrite(const ValuesConnection& c, QString& error) {
     QSqlDatabase db = c.Db();
-    QSqlQuery q(db);
-    if (!c.Config().Postgres) {
-        if (!q.exec("BEGIN IMMEDIATE")) {
-            error = QueryError(q);
-            return false;
-        }
-        return true;
-    }
+    if (!c.Config().Postgres) return RunOnly(c, "BEGIN IMMEDIATE", {}, error);
     if (!db.transaction()) {
         error = db.lastError().text();
         return false;
     }
-    if (!q.exec("SET LOCAL lock_timeout = '10s'") ||
-        !q.exec("LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE")) {
-        error = QueryError(q);
+    // A LOCK cannot be prepared on the server: it runs as it stands.
+    QSqlQuery lock(db);
+    if (!lock.exec(LockStatement())) {
+        error = QueryError(lock);
         db.rollback();
         return false;
     }
@@ -513,7 +713,10 @@ std::optional<int64_t> NextValuesRecordNo(Station& st, QString* error) {
     ValuesConnection c(st);
     QString why = c.Error();
     std::optional<int64_t> n;
-    if (c.IsOpen()) n = NextRecordNo(c, why);
+    if (c.IsOpen()) {
+        n = NextRecordNo(c, why);
+        if (!n) c.Link().Failed(why);
+    }
     if (!n && error) *error = c.Config().Describe() + ": " + why;
     return n;
 }
@@ -532,31 +735,25 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window) {
         Report(st, c, "The stone's row could not be written to", error);
         return false;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
-    bool ok = Run(
-        q,
-        "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition + " ORDER BY \"RECORDNO\" LIMIT 1",
-        {e[3], e[4], e[5], e[6]}, error);
-    if (ok) {
-        if (q.next()) {
-            number = q.value(0).toLongLong();
+    bool ok = false;
+    if (QSqlQuery* q = Run(c, KeyStatement(), {e[3], e[4], e[5], e[6]}, error)) {
+        const bool found = q->next();
+        if (found) number = q->value(0).toLongLong();
+        q->finish();
+        if (found) {
             QVariantList values = RowValues(st, window, number);
             values.removeFirst();
             values << QVariant::fromValue<qlonglong>(number);
-            ok = Run(q, UpdateStatement(), values, error);
+            ok = RunOnly(c, UpdateStatement(), values, error);
         } else if (const auto next = NextRecordNo(c, error)) {
             number = *next;
             added = true;
-            ok = Run(q, InsertStatement(), RowValues(st, window, number), error);
-        } else {
-            ok = false;
+            ok = RunOnly(c, InsertStatement(), RowValues(st, window, number), error);
         }
     }
-    q.finish();
     if (ok && !db.commit()) {
         ok = false;
         error = db.lastError().text();
@@ -675,33 +872,21 @@ void NextValuesRecord(Station& st, ValuesWindow& window) {
 
 QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial) {
     // One query: a fixed condition for each text given, each with its value bound.
-    QStringList conditions;
     QVariantList values;
-    const std::pair<const char*, const QString*> given[] = {
-        {"lower(\"KAPAN_NO\") = lower(?)", &kapan},
-        {"lower(\"lot_no\") = lower(?)", &lot},
-        {"lower(\"SERIAL_NO\") = lower(?)", &serial},
-    };
-    for (const auto& [condition, text] : given) {
-        if (text->isEmpty()) continue;
-        conditions << QLatin1String(condition);
-        values << *text;
-    }
-    if (conditions.isEmpty()) return {};
+    for (const QString* text : {&kapan, &lot, &serial})
+        if (!text->isEmpty()) values << *text;
+    if (values.isEmpty()) return {};
     ValuesConnection c(st);
     if (!Opened(st, c)) return {};
-    QSqlQuery q(c.Db());
-    q.setForwardOnly(true);
     QString error;
-    if (!Run(q,
-             "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
-                 " ORDER BY \"RECORDNO\"",
-             values, error)) {
+    QSqlQuery* q = Run(c, FindStatement(!kapan.isEmpty(), !lot.isEmpty(), !serial.isEmpty()), values, error);
+    if (!q) {
         Report(st, c, "The rows could not be searched in", error);
         return {};
     }
     QStringList numbers;
-    while (q.next()) numbers << q.value(0).toString();
+    while (q->next()) numbers << q->value(0).toString();
+    q->finish();
     return numbers;
 }
 
@@ -735,20 +920,23 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         QVariantList row = rows.first();
         QString why;
         if (!BeginWrite(c, why)) {
+            c.Link().Failed(why);
             error = c.Config().Describe() + ": " + why;
             return false;
         }
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok = Run(q, "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition,
-                      {row[KeyColumn], row[KeyColumn + 1], row[KeyColumn + 2], row[KeyColumn + 3]}, why);
-        const bool add = ok && !q.next();
-        q.finish();
-        if (add) {
+        bool add = false;
+        bool ok = false;
+        if (QSqlQuery* q =
+                Run(c, KeyStatement(),
+                    {row[KeyColumn], row[KeyColumn + 1], row[KeyColumn + 2], row[KeyColumn + 3]}, why)) {
+            add = !q->next();
+            q->finish();
+            ok = true;
+        }
+        if (ok && add) {
             const auto next = NextRecordNo(c, why);
             if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
-            ok = next && Run(q, InsertStatement(), row, why);
-            q.finish();
+            ok = next && RunOnly(c, InsertStatement(), row, why);
         }
         if (ok && !db.commit()) {
             ok = false;
@@ -756,6 +944,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         }
         if (!ok) {
             db.rollback();
+            c.Link().Failed(why);
             error = c.Config().Describe() + ": " + why;
             return false;
         }
@@ -763,4 +952,11 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         rows.removeFirst();
     }
     return true;
+}
+
+QStringList ValuesStatements() {
+    QStringList all{RowStatement(),    HighestStatement(), RangeStatement(), KeyStatement(),
+                    InsertStatement(), UpdateStatement(),  LockStatement()};
+    for (int given = 1; given < 8; ++given) all << FindStatement(given & 1, given & 2, given & 4);
+    return all;
 }

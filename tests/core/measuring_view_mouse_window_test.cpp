@@ -411,6 +411,7 @@ public:
     }
     bool IsAvailable() const override { return true; }
     QImage LiveFrame() override { return Frame; }
+    quint64 FrameNumber() override { return Frame.cacheKey(); }
     bool CaptureStill(StillCapture& out) override {
         out.Image = Frame;
         return true;

@@ -17,6 +17,7 @@ public:
     FakeCamera() { Picture.fill(QColor(200, 200, 200)); }
     bool IsAvailable() const override { return true; }
     QImage LiveFrame() override { return Picture; }
+    quint64 FrameNumber() override { return Picture.cacheKey(); }
     bool CaptureStill(StillCapture& out) override {
         ++Captures;
         if (Fail) return false;

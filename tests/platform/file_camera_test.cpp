@@ -109,9 +109,18 @@ TEST(CameraFactory, StationIniChoosesTheCamera) {
     ASSERT_NE(dynamic_cast<UsbCamera*>(usb.Cam.get()), nullptr);
 }
 
-TEST(UsbCamera, WithoutAnyCameraNothingIsAvailable) {
+TEST(UsbCamera, WithoutAnyCameraNothingIsAvailableAndTheMessageNamesTheDeviceAskedFor) {
     if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "a camera is attached";
-    UsbCamera cam(50);
+    for (const QString device : {QString(), QString("/dev/video7")}) {
+        SCOPED_TRACE(device.toStdString());
+        const UsbCamera cam(device, 50);
+        EXPECT_FALSE(cam.IsAvailable());
+        const QString problem = cam.Problem();
+        EXPECT_TRUE(problem.startsWith("No camera found")) << problem.toStdString();
+        EXPECT_EQ(problem.contains("\"/dev/video7\""), !device.isEmpty()) << problem.toStdString();
+        EXPECT_TRUE(problem.contains("gstreamer1.0-plugins-good")) << problem.toStdString();
+    }
+    UsbCamera cam(QString(), 50);
     EXPECT_FALSE(cam.IsAvailable());
     EXPECT_TRUE(cam.LiveFrame().isNull());
     StillCapture still;

@@ -9,8 +9,8 @@
 #include "platform/sim/pty_controller_host.h"
 #include "test_support.h"
 #include "core/machine/machine_services.h"
-#include "test_paths.h"
 #include "sim_controller_program.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 -- stations name in station.ini, as the database's owner:
 --   psql -h HOST -p PORT -U USER -d DATABASE -f Values0.postgresql.sql
 -- Texts of the four key columns compare without regard to case through lower(); the
--- stations never create or change a table.
+-- stations never create or change a table. A database loaded before an index below was added
+-- gets it from the first station that connects as the table's owner; otherwise the owner runs
+-- that CREATE INDEX line once.
 CREATE TABLE "Values0" (
     "RECORDNO" bigint PRIMARY KEY,
     "COMPANY" text,
@@ -85,3 +87,5 @@ CREATE TABLE "Values0" (
 );
 CREATE INDEX "Values0_Key" ON "Values0" (lower("FILE_NO"), lower("KAPAN_NO"), lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
+CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
+CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));

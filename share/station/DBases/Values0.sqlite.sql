@@ -1,6 +1,7 @@
 -- The results table of the station's own database "DBases/Out.Mdb" (a SQLite file made
 -- from this script:  sqlite3 Out.Mdb < Values0.sqlite.sql). The four key columns compare
--- without regard to case; the station never creates or changes a table.
+-- without regard to case; the station never creates or changes a table (it adds an index of
+-- the finds that a database made before it lacks).
 CREATE TABLE "Values0" (
     "RECORDNO" INTEGER PRIMARY KEY,
     "COMPANY" TEXT,
@@ -83,3 +84,5 @@ CREATE TABLE "Values0" (
 );
 CREATE INDEX "Values0_Key" ON "Values0" (lower("FILE_NO"), lower("KAPAN_NO"), lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
+CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
+CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));

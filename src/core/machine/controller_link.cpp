@@ -3,6 +3,7 @@
 
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
+#include "platform/platform_services.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ void BoundReceiveBuffer(QString& buffer) {
 
 void ControllerLineLost(Station& st, const QString& reason) {
     if (st.platform.Controller) st.platform.Controller->Close();
+    qCWarning(CoreLog).noquote() << "controller line lost:"
+                                 << (reason.isEmpty() ? QString("no reason given") : reason);
     if (st.core.LinkLost) return;
     st.core.LinkLost = true;
     // A running job pauses first, so that nothing more of it goes into a dead line.
@@ -74,7 +77,11 @@ bool OpenControllerLink(Station& st) {
     if (port->IsOpen()) return true;
     // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off. A port that cannot be opened
     // leaves the link closed without a message: every sender then sends nothing.
-    if (!port->Open(st.core.ControllerPort)) return false;
+    if (!port->Open(st.core.ControllerPort)) {
+        qCWarning(CoreLog) << "controller line: port" << st.core.ControllerPort << "cannot be opened";
+        return false;
+    }
+    qCInfo(CoreLog) << "controller line opened on port" << st.core.ControllerPort;
     st.core.LinkLost = false;
     return true;
 }
@@ -86,6 +93,7 @@ bool ControllerLineBack(Station& st) {
 }
 
 void CloseControllerLink(Station& st) {
+    if (ControllerLinkOpen(st)) qCInfo(CoreLog) << "controller line closed";
     if (st.platform.Controller) st.platform.Controller->Close();
 }
 

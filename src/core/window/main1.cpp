@@ -128,9 +128,39 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
     LiveTimer = new QTimer(this);
     LiveTimer->setInterval(80);
     connect(LiveTimer, &QTimer::timeout, this, [this] {
-        if (st_.windows.Find<main1>() && st_.windows.Find<main1>()->BackgroundPicture.isNull()) update();
+        ListenToCamera();
+        if (CurrentLook() != painted_) update();
     });
     LiveTimer->start();
+    ListenToCamera();
+}
+
+MeasuringView::~MeasuringView() {
+    if (st_.platform.Cam) st_.platform.Cam->FrameArrived = nullptr;
+}
+
+void MeasuringView::ListenToCamera() {
+    Camera* cam = st_.platform.Cam.get();
+    if (!cam || cam == listening_) return;
+    listening_ = cam;
+    cam->FrameArrived = [this] { update(); };
+}
+
+MeasuringView::Look MeasuringView::CurrentLook() const {
+    Look look;
+    const main1* w = st_.windows.Find<main1>();
+    look.still = w ? w->BackgroundPicture.cacheKey() : 0;
+    // A still in place of the video: the camera's frames are not shown.
+    if (st_.platform.Cam && (!w || w->BackgroundPicture.isNull())) {
+        look.camera = st_.platform.Cam.get();
+        look.frame = st_.platform.Cam->FrameNumber();
+    }
+    look.overlay = st_.display.Overlay.Image.cacheKey();
+    const WindowTransparency& t = st_.measurement.MainTransparency;
+    look.colorKey = t.ColorKey;
+    look.alpha = t.Alpha;
+    look.flags = t.Flags;
+    return look;
 }
 
 void MeasuringView::paintEvent(QPaintEvent*) {
@@ -148,4 +178,5 @@ void MeasuringView::paintEvent(QPaintEvent*) {
     const WindowTransparency& t = st_.measurement.MainTransparency;
     if (t.Flags == 2) p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
     PaintOverlay(st_, p, size());
+    painted_ = CurrentLook();
 }

@@ -41,18 +41,18 @@ public:
     QImage BackgroundPicture;
 
     // ---- Measuring-view controls (main_labels.cpp) ----
-    QLabel* Label4 = nullptr;             // hover label: names the line under the pointer
-    QLabel* Cur_img = nullptr;            // the image of the quantity edited (ImgList)
-    QLabel* magnify_ = nullptr;           // magnifier, with its read-out and picks
+    QLabel* Label4 = nullptr;    // hover label: names the line under the pointer
+    QLabel* Cur_img = nullptr;   // the image of the quantity edited (ImgList)
+    QLabel* magnify_ = nullptr;  // magnifier, with its read-out and picks
     QLabel* Labelx = nullptr;
     QLabel* labely = nullptr;
     QLabel* cen_x1 = nullptr;
     QLabel* cen_x2 = nullptr;
-    QLabel* Picture1[5] = {};             // wheel pictures: plan 0 x, plan 1 x, angle offset, brut line, X-line
-    QLabel* Label3 = nullptr;             // "LASER"
-    QLabel* Label_com[2] = {};            // hand "j" and ";"
-    QLabel* Label9[2] = {};               // START / PAUSE, and STOP
-    QLabel* label10[2] = {};              // feed mode, and the feed size
+    QLabel* Picture1[5] = {};   // wheel pictures: plan 0 x, plan 1 x, angle offset, brut line, X-line
+    QLabel* Label3 = nullptr;   // "LASER"
+    QLabel* Label_com[2] = {};  // hand "j" and ";"
+    QLabel* Label9[2] = {};     // START / PAUSE, and STOP
+    QLabel* label10[2] = {};    // feed mode, and the feed size
 
 signals:
     // The operator closes the window: the station shuts down.
@@ -84,11 +84,14 @@ private:
     friend void setwindowsize(Station& st);
 };
 
-// One widget paints the video frame (or the still) and then the overlay over it.
+// One widget paints the video frame (or the still) and then the overlay over it. It repaints
+// when the camera delivers a frame, and when LiveTimer finds that the picture it would paint
+// (frame, still, overlay, transparency) has changed since it last painted.
 class MeasuringView : public QWidget {
     Q_OBJECT
 public:
     explicit MeasuringView(Station& st, QWidget* parent = nullptr);
+    ~MeasuringView() override;
     QSize sizeHint() const override { return {768, 576}; }
     QTimer* LiveTimer = nullptr;
 
@@ -102,8 +105,24 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    // What the view's picture is made of; a change means a repaint.
+    struct Look {
+        const void* camera = nullptr;
+        quint64 frame = 0;
+        qint64 still = 0;
+        qint64 overlay = 0;
+        uint32_t colorKey = 0;
+        int alpha = 0;
+        int flags = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook() const;
+    void ListenToCamera();
+
     Station& st_;
     bool pressed_ = false;  // a press on the view waits for its release (the click)
+    Look painted_;
+    const void* listening_ = nullptr;
 };
 
 // ---- The Video menu's items ----

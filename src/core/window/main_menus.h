@@ -12,9 +12,6 @@ class QMenu;
 void BuildMainMenus(Station& st, main1& w);
 // The item of the main window's menus with the object name, or null (also without main window).
 QAction* MainMenuItem(Station& st, const QString& name);
-// "E&xit": stops the machine, saves the settings register and closes the main window, whose
-// unload ends the program.
-void ExitStation(Station& st);
 
 // ---- The hidden "3D-Settin&gs" menu; each ends with the main window's repaint ----
 // "Color White" (0), "Color Random" (1), "Color Gradient" (2): the current mesh's colours.

@@ -15,6 +15,9 @@ void InitSecondPassDefaults(Station& st);
 void InitTextTables(Station& st);
 
 // ---- The window ----
+// "E&xit": stops the machine, saves the settings register and closes the main window, whose
+// unload ends the program.
+void ExitStation(Station& st);
 // The main window, made on first use; st.hooks.MainWindowMade is told once it is made.
 main1& GetMain1(Station& st);
 // The station's view of the main window: each service does nothing (or answers empty) while

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "display/viewer3d/raster_ops.h"
 #include "display/viewer3d/shading.h"
 
 namespace viewer3d {
@@ -46,14 +47,18 @@ void SetDrawMode(ScenePicture& picture, int16_t code) {
     if (KnownRasterOp(code)) picture.DrawMode = code;
 }
 
-void FillFace(QPainter& painter, const Scene& s, int16_t face, double zoom) {
+void FaceCorners(const Scene& s, int16_t face, double zoom, QPoint (&corners)[3]) {
     const MeshFace& f = s.FacePool[face];
-    QPoint corners[3];
     const int16_t k[3] = {f.cornerA, f.cornerB, f.cornerC};
     for (int i = 0; i < 3; ++i) {
         const Vector3& v = s.ScreenVertices[k[i]];
         corners[i] = QPoint(num::NearestInt(v.x * zoom), num::NearestInt(v.y * zoom));
     }
+}
+
+void FillFace(QPainter& painter, const Scene& s, int16_t face, double zoom) {
+    QPoint corners[3];
+    FaceCorners(s, face, zoom, corners);
     painter.drawPolygon(corners, 3);
 }
 
@@ -284,8 +289,21 @@ void DrawFaces(Scene& s, ScenePicture& picture, int16_t camera, const RenderView
         return;
     default: break;
     }
-    // 3. Every listed face as one polygon, outlined and filled in the pen colour.
+    // 3. Every listed face as one polygon, filled and then outlined in the pen colour. A raster
+    // operation is done on the picture's pixels here: through QPainter every line of it would
+    // be handed to Qt's painting threads and waited for.
     if (picture.Image.isNull() || s.DrawList[0] == 0) return;
+    const QImage::Format format = picture.Image.format();
+    if (picture.DrawMode != CopyPen && picture.DrawWidth <= 1 && format == QImage::Format_RGB32) {
+        RasterOpPainter painter(picture.Image, picture.DrawMode, picture.ForeColor.rgb());
+        listed([&](int16_t f) {
+            QPoint corners[3];
+            FaceCorners(s, f, view.overlayZoom, corners);
+            if (picture.Filled) painter.Fill(corners);
+            if (picture.Outline) painter.Outline(corners);
+        });
+        return;
+    }
     QPainter painter(&picture.Image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(CompositionOf(picture.DrawMode));

@@ -350,8 +350,13 @@ QImage SimulatedCamera::LiveFrame() {
         cached_ = Render(angle);
         cachedAngle_ = angle;
         cacheValid_ = true;
+        ++rendered_;
     }
     return cached_;
+}
+
+quint64 SimulatedCamera::FrameNumber() {
+    return !cacheValid_ || CurrentAngle() != cachedAngle_ ? rendered_ + 1 : rendered_;
 }
 
 bool SimulatedCamera::CaptureStill(StillCapture& out) {

@@ -103,6 +103,8 @@ public:
 
     bool IsAvailable() const override { return true; }
     QImage LiveFrame() override;
+    // Changes when the stone turns or the picture's settings change.
+    quint64 FrameNumber() override;
     bool CaptureStill(StillCapture& out) override;
     void SetVideoValues(const VideoValues& values) override;
     VideoValues GetVideoValues() const override { return video_; }
@@ -124,5 +126,6 @@ private:
     // The last live picture and what it was drawn from.
     QImage cached_;
     double cachedAngle_ = 0;
+    quint64 rendered_ = 0;
     bool cacheValid_ = false;
 };

@@ -1,0 +1,67 @@
+// A station that waits for the operator: the main window loaded on the simulated machine and
+// camera, the stone still, the event loop left to itself. Reports the share of one core the
+// process uses (every thread) and how often the measuring view paints. Each iteration is one
+// second; measure over 30 s with --benchmark_min_time=30.
+#include <QEvent>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "app/app_services.h"
+#include "app/program_folder.h"
+#include "core/core_services.h"
+#include "core/window/main_window_services.h"
+#include "core/station.h"
+#include "core/window/main1.h"
+
+namespace {
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    quint64 Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_IdleStation(benchmark::State& state) {
+    QTemporaryDir folder;
+    SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
+    Station st(folder.path(), Platform::CreateSimulated());
+    if (!LoadMainWindow(st)) {
+        state.SkipWithError("the main window did not load");
+        return;
+    }
+    PaintCounter counter;
+    GetMain1(st).piicture1->installEventFilter(&counter);
+    RunEventsFor(1000);  // start-up's own work is over
+    const double cpuBefore = CpuSeconds();
+    const quint64 paintsBefore = counter.Paints;
+    double seconds = 0;
+    for (auto _ : state) {
+        RunEventsFor(1000);
+        seconds += 1;
+    }
+    state.counters["core_percent"] = (CpuSeconds() - cpuBefore) / seconds * 100;
+    state.counters["paints_per_s"] = double(counter.Paints - paintsBefore) / seconds;
+    UnloadMainWindow(st);
+}
+BENCHMARK(BM_IdleStation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

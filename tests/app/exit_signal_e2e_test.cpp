@@ -1,0 +1,128 @@
+// A signal ends the station as its Exit does. The station program runs on the simulated
+// controller behind a pseudo-terminal and on Qt's VNC platform, whose keyboard the test uses to
+// start a CUT job ("c"); SIGTERM mid-run must send the stop characters of Exit and save the
+// settings register before the program ends.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "app/program_folder.h"
+#include "sim_controller_program.h"
+#include "test_paths.h"
+#include "test_support.h"
+
+namespace {
+
+int FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// A VNC viewer that only types: the RFB handshake of Qt's VNC server (protocol 3.3, no
+// security), then key presses as X key symbols.
+class VncKeyboard {
+public:
+    bool Connect(int port, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            socket_.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (socket_.waitForConnected(500)) return Handshake();
+            socket_.abort();
+            QThread::msleep(200);
+        }
+        return false;
+    }
+    void Type(char key) {
+        for (const bool down : {true, false}) {
+            QByteArray event(8, '\0');
+            event[0] = 4;  // KeyEvent
+            event[1] = down ? 1 : 0;
+            event[7] = key;  // a Latin-1 key symbol is its character
+            socket_.write(event);
+            socket_.waitForBytesWritten(1000);
+            ProcessEventsFor(30);
+        }
+    }
+
+private:
+    QByteArray Read(int n) {
+        QByteArray b;
+        while (b.size() < n && (socket_.bytesAvailable() > 0 || socket_.waitForReadyRead(5000)))
+            b += socket_.read(n - b.size());
+        return b;
+    }
+    bool Handshake() {
+        const QByteArray version = Read(12);
+        if (!version.startsWith("RFB ")) return false;
+        socket_.write(version);
+        if (Read(4).size() != 4) return false;  // the security type
+        socket_.write(QByteArray(1, '\1'));     // shared
+        const QByteArray init = Read(24);
+        if (init.size() != 24) return false;
+        const int nameLength =
+            (uchar(init[20]) << 24) | (uchar(init[21]) << 16) | (uchar(init[22]) << 8) | uchar(init[23]);
+        return Read(nameLength).size() == nameLength;
+    }
+    QTcpSocket socket_;
+};
+
+bool LogSays(const QString& folder, const QString& text) {
+    QFile log(folder + "/station.log");
+    return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
+}
+
+}  // namespace
+
+TEST(ExitSignalE2e, SigtermMidRunSendsTheStopCharactersOfExitAndSavesTheRegister) {
+    SimControllerProgram sim;
+    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(SeedProgramFolder(dir.path(), ShareFolder(), nullptr));
+    {
+        QFile ini(dir.filePath("station.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QString("[platform]\ncontroller=serial\nserial_device=%1\nprompts=scripted\n")
+                      .arg(sim.Device())
+                      .toUtf8());
+    }
+    const int port = FreePort();
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", QString("vnc:port=%1:size=1280x1024").arg(port));
+    station.setProcessEnvironment(env);
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(STATION_BINARY, {"--folder", dir.path()});
+    ASSERT_TRUE(station.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return LogSays(dir.path(), "the station is ready"); }, 30000))
+        << station.readAll().toStdString();
+    VncKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Connect(port, 10000));
+    // "c" starts a CUT job: the controller gets START's characters, then the run's feed pulses.
+    keyboard.Type('c');
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().contains("011111K"); }, 10000))
+        << sim.Output().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().section("011111K", 1).size() >= 8; }, 10000));
+    const QString registerFile = dir.filePath("System/Regis.OVK");
+    const QDateTime savedBefore = QFileInfo(registerFile).lastModified();
+    QThread::msleep(1100);  // a later save shows in the file's time
+
+    ASSERT_EQ(kill(pid_t(station.processId()), SIGTERM), 0);
+    ASSERT_TRUE(station.waitForFinished(15000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    // Exit: RESET ("7", "J", the stroke motor "222", "J", the encoder's "C") and "9", then the
+    // main window's unload with the same once more; "9" is the last character on the line.
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("9"); }, 5000));
+    const QString afterRun = sim.Received().section("011111K", 1);
+    EXPECT_TRUE(afterRun.endsWith("7J222JC97J222JC9")) << afterRun.right(60).toStdString();
+    EXPECT_GT(QFileInfo(registerFile).lastModified(), savedBefore);
+    EXPECT_TRUE(LogSays(dir.path(), "signal 15"));
+}

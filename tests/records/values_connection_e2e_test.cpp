@@ -1,0 +1,199 @@
+// The station's connection to the results database: one connection kept open and opened again
+// after an error, query plans that use the key or an index, the indexes added to an older
+// database, and a server that never answers.
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "values_fixture.h"
+
+using namespace values_test;
+
+namespace {
+
+using ValuesConnection = ValuesFixture;
+
+INSTANTIATE_TEST_SUITE_P(Engines, ValuesConnection, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+// The query plan of a statement, one line a step. PostgreSQL plans it as the station's prepared
+// statement runs, for any values (its generic plan), with a full scan priced out of reach unless
+// nothing else can be done; SQLite plans it with the values given as '1'.
+QStringList Plan(const TestConnection& c, Engine engine, QString statement) {
+    QStringList lines;
+    if (engine == Engine::Postgres) {
+        QStringList nulls;
+        for (int n = 1; statement.contains('?'); ++n) {
+            statement.replace(statement.indexOf('?'), 1, QString("$%1").arg(n));
+            nulls << "NULL";
+        }
+        c.Exec("SET enable_seqscan = off");
+        c.Exec("SET plan_cache_mode = force_generic_plan");
+        c.Exec("PREPARE plan_check AS " + statement);
+        QSqlQuery q = c.Exec("EXPLAIN EXECUTE plan_check" +
+                             (nulls.isEmpty() ? QString() : "(" + nulls.join(", ") + ")"));
+        while (q.next()) lines << q.value(0).toString();
+        c.Exec("DEALLOCATE plan_check");
+    } else {
+        statement.replace("?", "'1'");
+        QSqlQuery q = c.Exec("EXPLAIN QUERY PLAN " + statement);
+        while (q.next()) lines << q.value(3).toString();
+    }
+    return lines;
+}
+
+// The open files of this process that are the file.
+int OpenHandlesOf(const QString& file) {
+    int n = 0;
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget() == target) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_P(ValuesConnection, EveryStatementReadsThroughTheKeyOrAnIndex) {
+    PutRows({1, 2, 3});
+    const TestConnection c = Connect();
+    for (const QString& statement : ValuesStatements()) {
+        if (statement.startsWith("LOCK")) continue;  // PostgreSQL's table lock, nothing to plan
+        const QStringList plan = Plan(c, GetParam(), statement);
+        const QString all = plan.join(" | ");
+        EXPECT_FALSE(all.contains("Seq Scan") || all.contains(QRegularExpression("\\bSCAN \"?Values0")))
+            << statement.toStdString() << "\n  " << all.toStdString();
+    }
+}
+
+TEST_P(ValuesConnection, TheStationKeepsOneConnectionAndOpensItAgainAfterAnError) {
+    PutRows({1, 2});
+    auto stationConnections = [&] {
+        if (GetParam() == Engine::Sqlite) return OpenHandlesOf(SqliteFile());
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+            "pg_backend_pid()");
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    ValuesWindow w = Stone("F", "K9", "L", "S");
+    ASSERT_TRUE(WriteValuesRecord(st, w));
+    EXPECT_EQ(FindValuesRecords(st, "k9", "", ""), QStringList{"3"});
+    ASSERT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(stationConnections(), 1);
+
+    // The connection breaks (the server ends it, or the table cannot be written): the use that
+    // meets the error says so, the next one opens a new connection.
+    if (GetParam() == Engine::Postgres) {
+        Connect().Exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+            "pid <> pg_backend_pid()");
+    } else {
+        Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"KNIFE\" TO \"BLADE\"");
+    }
+    ValuesWindow second = Stone("F", "K9", "L", "T");
+    EXPECT_FALSE(WriteValuesRecord(st, second));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].Text.contains("could not be written")) << Messages()[0].Text.toStdString();
+    if (GetParam() == Engine::Sqlite)
+        Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"BLADE\" TO \"KNIFE\"");
+    EXPECT_TRUE(WriteValuesRecord(st, second));
+    EXPECT_EQ(FindValuesRecords(st, "K9", "L", ""), (QStringList{"3", "4"}));
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(stationConnections(), 1);
+}
+
+TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {
+    {
+        const TestConnection c = Connect();
+        c.Exec("DROP INDEX \"Values0_Lot\"");
+        c.Exec("DROP INDEX \"Values0_Serial\"");
+    }
+    PutRows({1});
+    EXPECT_EQ(FindValuesRecords(st, "", "l", "s"), QStringList{"1"});
+    const TestConnection c = Connect();
+    QSqlQuery q = c.Exec(GetParam() == Engine::Postgres
+                             ? "SELECT indexname FROM pg_indexes WHERE tablename = 'Values0' ORDER BY 1"
+                             : "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY 1");
+    QStringList names;
+    while (q.next())
+        if (q.value(0).toString().startsWith("Values0_")) names << q.value(0).toString();
+    names.removeAll("Values0_pkey");
+    EXPECT_EQ(names, (QStringList{"Values0_Kapan", "Values0_Key", "Values0_Lot", "Values0_Serial"}));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A server that takes the connection and never answers: the station waits the timeout once,
+// says once that the database does not answer, and changes no number; its further accesses do
+// not wait again.
+TEST(ValuesDatabaseNotAnswering, OneWaitOneMessageAndNoNumberChanges) {
+    if (!QSqlDatabase::isDriverAvailable("QPSQL")) GTEST_SKIP() << "Qt's PostgreSQL driver is not installed";
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TestStation ts;
+    Station& st = *ts;
+    RegisterHolderWindow(st, 'E');
+    ts.WriteFile("station.ini",
+                 QString("[database]\nhost=127.0.0.1\nport=%1\ndatabase=stations\nuser=station\n"
+                         "timeout=2\n")
+                     .arg(silent.serverPort())
+                     .toUtf8());
+    QLineEdit* last = RegisterHolderWindow(st, 'E')->findChild<QLineEdit*>("TxtLastRecord");
+    last->setText("7");
+    ValuesWindow w;
+    w.TxtEntries[3] = "F";
+    w.TotalRec = "7";
+    w.TxtRec = "7";
+    EXPECT_FALSE(ReadValuesRange(st, w));
+    EXPECT_TRUE(FindValuesRecords(st, "K", "", "").isEmpty());
+    EXPECT_FALSE(WriteValuesRecord(st, w));
+    EXPECT_FALSE(NextValuesRecordNo(st).has_value());
+    EXPECT_EQ(w.TotalRec, "7");
+    EXPECT_EQ(w.TxtRec, "7");
+    EXPECT_EQ(last->text(), "7");
+    // One connection reached the server.
+    int connections = 0;
+    while (silent.waitForNewConnection(100)) {
+        delete silent.nextPendingConnection();
+        ++connections;
+    }
+    EXPECT_EQ(connections, 1);
+    const auto& asked = ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Text.contains("does not answer (waited 2 s)")) << asked[0].Text.toStdString();
+    EXPECT_TRUE(asked[0].Text.contains("127.0.0.1:" + QString::number(silent.serverPort())));
+}
+
+// What the log says of a database that cannot be reached names it, never with its password.
+TEST(ValuesDatabaseLog, AFailureIsLoggedWithoutThePassword) {
+    if (!QSqlDatabase::isDriverAvailable("QPSQL")) GTEST_SKIP() << "Qt's PostgreSQL driver is not installed";
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();  // nobody listens there now
+    TestStation ts;
+    Station& st = *ts;
+    ts.WriteFile("values.pgpass", "127.0.0.1:*:stations:station:Sekr3t-Pw\n");
+    QFile::setPermissions(st.FilePath("values.pgpass"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ts.WriteFile("station.ini",
+                 QString("[database]\nhost=127.0.0.1\nport=%1\ndatabase=stations\nuser=station\n"
+                         "password_file=values.pgpass\n")
+                     .arg(port)
+                     .toUtf8());
+    ASSERT_TRUE(diagnostic_log::Start(st.ProgramFolder(), st.platform.Ini, nullptr));
+    ValuesWindow w;
+    EXPECT_FALSE(WriteValuesRecord(st, w));
+    diagnostic_log::Stop();
+    QFile f(st.FilePath("station.log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(
+        log.contains("station.records: results database PostgreSQL database \"stations\" on 127.0.0.1:" +
+                     QString::number(port)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("could not be opened"));
+    EXPECT_FALSE(log.contains("Sekr3t"));
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_FALSE(ts.Prompts().History[0].Text.contains("Sekr3t"));
+}

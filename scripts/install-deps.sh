@@ -9,9 +9,9 @@ packages=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev q
           qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           cmake ninja-build g++ fonts-dejavu-core)
-# Testing: GoogleTest, Google Benchmark, a throwaway PostgreSQL server, a virtual display, and
-# clang with its sanitizer and fuzzer runtimes.
-test_packages=(libgtest-dev libbenchmark-dev postgresql xvfb xauth clang libclang-rt-14-dev)
+# Testing: GoogleTest, Google Benchmark, a throwaway PostgreSQL server, a virtual display, the
+# PDF reader the print tests check pages with, and clang with its sanitizer and fuzzer runtimes.
+test_packages=(libgtest-dev libbenchmark-dev postgresql xvfb xauth poppler-utils clang libclang-rt-14-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=("${test_packages[@]}")
 elif [ $# -gt 0 ]; then

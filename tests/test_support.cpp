@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -149,4 +150,15 @@ void MeasureWithCtrlA(TestStation& ts) {
     const auto& asked = ts.Prompts().History;
     ASSERT_EQ(asked.size(), 1u) << (asked.empty() ? std::string() : asked[0].Text.toStdString());
     EXPECT_EQ(asked[0].Text, "Save ?");
+}
+
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
+    // Ligatures of the font ("fi") read as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .simplified();
 }

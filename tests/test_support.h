@@ -38,6 +38,10 @@ void MeasureWithCtrlA(TestStation& ts);
 ::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance = 0,
                                            int maxBadPixels = 0);
 
+// The text of a PDF file as pdftotext (poppler-utils) reads it in its layout, every run of blanks
+// and line ends made one blank; empty when it cannot be read.
+QString PdfText(const QString& path);
+
 // The row numbered recordNo of the results table Values0 in the station's "DBases/Out.Mdb", every
 // column by name as text; empty when there is no such row.
 QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo);

@@ -5,8 +5,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,23 +12,9 @@
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
+#include "definitions/print_services.h"
 
 namespace {
-void PrintWindowImage(Station& st, QWidget* w) {
-    const QPixmap image = w->grab();
-    QPrinter printer;
-    QPainter p;
-    if (!p.begin(&printer)) {
-        st.Ask().Message(QStringLiteral("No printer is available."), w->windowTitle(), PromptIcon::Warning);
-        return;
-    }
-    const QRect page = p.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    p.drawPixmap(QRect(QPoint(0, 0), size), image);
-    p.end();
-}
-
 QLabel* Note(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -48,7 +32,8 @@ RecordEditorWindow::RecordEditorWindow(Station& st, const RecordSpec& spec, cons
     FieldBoxes.assign(spec.Boxes, nullptr);
     prt = menuBar()->addAction(QStringLiteral("&Print"));
     prt->setObjectName(QStringLiteral("prt"));
-    connect(prt, &QAction::triggered, this, [this] { PrintWindowImage(st_, this); });
+    connect(prt, &QAction::triggered, this,
+            [this, objectName] { PrintWindowPage(st_, centralWidget(), windowTitle(), objectName); });
     exit = menuBar()->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);

@@ -6,6 +6,7 @@
 
 #include "definitions/definition_tables.h"
 #include "definitions/general_slots.h"
+#include "definitions/price_state.h"
 
 struct DefinitionsState {
     double PixelsPerMm = 100;
@@ -37,4 +38,7 @@ struct DefinitionsState {
     std::array<StandardRow, 12> StandardsTable{};
     AutoPlanTable AutoPlanPresets;
     FileDefinitionValues FileDefinition;
+
+    // ---- Pricing ----
+    PriceCalculatorState Price;
 };

@@ -39,12 +39,14 @@ Platform Platform::Create(const PlatformConfig& config) {
         p.Ask = std::make_unique<ScriptedPrompts>();
     else
         p.Ask = std::make_unique<DialogPrompts>();
+    p.Print = config.Printing == "none" ? CreateNoPrinter() : CreateSystemPrinter();
     return p;
 }
 
 Platform Platform::CreateSimulated() {
     PlatformConfig c;
     c.Prompts = "scripted";
+    c.Printing = "none";
     return Create(c);
 }
 

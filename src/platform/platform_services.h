@@ -12,6 +12,7 @@
 #include "platform/diagnostic_log.h"
 #include "platform/controller_port.h"
 #include "platform/port_io.h"
+#include "platform/printing.h"
 #include "platform/prompts.h"
 #include "platform/station_ini.h"
 
@@ -30,6 +31,7 @@ struct PlatformConfig {
     QString PortIo = "sim";  // sim | ppdev
     QString PortDevice = "/dev/parport0";
     QString Prompts = "dialogs";  // dialogs | scripted (tests)
+    QString Printing = "system";  // system | none (tests: every page goes into a PDF file)
     // [sim_camera]: the simulated stone's diameter and the row of its table plane, in pixels
     // (0: the camera's own defaults).
     double SimStoneDiameter = 0;
@@ -54,6 +56,7 @@ struct Platform {
     std::unique_ptr<Camera> Cam;
     std::unique_ptr<PortIo> Port;
     std::unique_ptr<Prompts> Ask;
+    std::unique_ptr<Printer> Print;
     // The problems of the configuration it was made from, for start-up to tell.
     QStringList ConfigProblems;
     // "station.ini" as read once; every room's keys come from here. A station made from a

@@ -77,6 +77,8 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     // The settings register: merged with its template, read and pushed into its holders.
     UpgradeRegister(st);
     LoadRegister(st);
+    // The register editor's list of hot-key libraries.
+    GetLibrary(st);
     QDir::setCurrent(st.ProgramFolder());
 
     // From here on a step that fails is skipped; its files are named in the start-up message.

@@ -14,6 +14,8 @@
 
 // ---- Operator state ----
 void ReleaseCommandLock(Station& st);
+// Fills the per-shape suffixes "_57", "_m", ... of st.core.ShapeSuffixes.
+void FillShapeSuffixes(Station& st);
 
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the

@@ -105,6 +105,9 @@ struct CoreState {
     bool CriticalFlagsChecked = false;       // the critical check has set the flags
     float MoveStepSize = 1;
     double FineStep = 0.1;  // a tenth of MoveStepSize
+    // The adjustment keys' step index 0..9: 1..9 choose MoveStepSize and FineStep from their
+    // table, 0 keeps them.
+    int16_t AdjustStepIndex = 1;
     int PictureCounter = 1;
 
     // Controller link.

@@ -31,6 +31,3 @@ CheckedFile OpenFileChecked(Station& st, QString& name, int16_t mode, int16_t re
 
 // Shows the message of a file error, titled "File Error"; 0 retry, 1..3 give up.
 int16_t FileErrorText(Station& st, int errorNumber);
-
-// Fills the per-shape suffixes "_57", "_m", ... of st.core.ShapeSuffixes.
-void FillShapeSuffixes(Station& st);

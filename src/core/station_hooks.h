@@ -84,6 +84,9 @@ struct StationHooks {
     // The window of a higher room that holds register lines under a holder letter (bruting B, S,
     // L, D, A; measurement V): made on first use when make is set, otherwise null until made.
     std::function<QWidget*(char holder, bool make)> RegisterHolder;
+    // The critical check wants the main window's alarm tick (the blink of the critical boxes)
+    // started (true) or stopped.
+    std::function<void(bool on)> CriticalAlarmWanted;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
     // The main window was made: app/ connects its closing, layout and minimising.

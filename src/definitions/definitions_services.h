@@ -137,7 +137,16 @@ enum class DefinitionWindow { CLRS, clas, mxmn1, set0, pet0, filldef, form1, rec
 QWidget* ShowDefinitionWindow(Station& st, DefinitionWindow which);
 
 // ---- Windows the key dispatchers open ----
-// Re-reads the emerald parameters (the emerald window Form2 loaded and unloaded).
-void ReloadEmeraldParameters(Station& st);
 // The critical pointers window crit, shown.
 void ShowCriticalPointersWindow(Station& st);
+
+// ---- Class definers and hot-key libraries (the hidden items of the Window menu) ----
+// The cut class definer Auto_Form15 and the symmetry class definer Auto_Form14, shown.
+void ShowCutClassDefiner(Station& st);
+void ShowSymClassDefiner(Station& st);
+// The hot-key library window Auto_Form9 ("ALT+FUNCTION KEY"), shown.
+void ShowHotKeyLibraries(Station& st);
+// The library names of "\DBases\HotKeys.mdb" put into the register editor's list "Library"
+// (start-up, and the hot-key window's "CL&OSE"). A database that cannot be read is named and
+// leaves the list empty.
+void GetLibrary(Station& st);

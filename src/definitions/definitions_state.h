@@ -1,6 +1,7 @@
 #pragma once
 // Settings records, calibration and class tables applied to the program.
 #include <QPointF>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -38,6 +39,8 @@ struct DefinitionsState {
     std::array<StandardRow, 12> StandardsTable{};
     AutoPlanTable AutoPlanPresets;
     FileDefinitionValues FileDefinition;
+    // The lab set last chosen in the lab sets window (its caption).
+    QString CurrentLabName;
 
     // ---- Pricing ----
     PriceCalculatorState Price;

@@ -84,6 +84,9 @@ void ReadPlanDataFile(Station& st);
 // are true when the values were read or written.
 bool ReadEmeraldParameters(Station& st);
 bool WriteEmeraldParameters(Station& st);
+// The emerald parameters dialog Form2 loaded and unloaded unseen (the emerald shape key): the
+// values are read, and with nothing edited nothing is written.
+void ReloadEmeraldParameters(Station& st);
 // Readers of plan parameter texts that nothing calls: the shape file of the fitting window
 // (tags "S1", "S2", "S3", "S10", "S11", "S12", "S4", each followed by its values) and a five-line
 // parameter text. Each reads the whole file into the current plan or changes nothing; true when

@@ -27,6 +27,7 @@
 #include "core/register/register_file.h"
 #include "core/register/register_transfer.h"
 #include "core/register/register_services.h"
+#include "platform/sqlite_services.h"
 
 namespace {
 
@@ -34,38 +35,6 @@ QStringList Numbers(int from, int to) {
     QStringList l;
     for (int i = from; i <= to; ++i) l << QString::number(i);
     return l;
-}
-
-// A database file of the editor, opened read-only for one fixed query and closed again.
-class EditorDatabase {
-public:
-    EditorDatabase(const void* owner, const QString& path)
-        : name_(QString("register_editor_%1").arg(reinterpret_cast<quintptr>(owner))) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
-        db.setDatabaseName(path);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        // Only a regular file: opening a named pipe would wait for a writer for good.
-        open_ = QFileInfo(path).isFile() && db.open();
-    }
-    ~EditorDatabase() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    bool IsOpen() const { return open_; }
-    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    QString name_;
-    bool open_ = false;
-};
-
-bool MissingTableOrColumn(const QSqlError& e) {
-    const QString t = e.text();
-    return t.contains("no such table", Qt::CaseInsensitive) ||
-           t.contains("no such column", Qt::CaseInsensitive);
 }
 
 // ---- Controls of the editor's frames ----
@@ -413,6 +382,24 @@ void Auto_Form10::CHKShowZoet_Click() {
 
 void Auto_Form10::CmbLibrary_Click() { TxtLibrarySel->setText(CmbLibrary->currentText()); }
 
+void ShowLibraryNames(Station& st, const QStringList& names) {
+    Auto_Form10& editor = st.windows.Get<Auto_Form10>(st);
+    QComboBox* list = editor.CmbLibrary;
+    list->clear();
+    list->addItems(names);
+    if (names.isEmpty()) return;
+    const QString kept = editor.TxtLibrarySel->text().trimmed();
+    int chosen = -1;
+    for (int i = 0; i < names.size() && chosen < 0; ++i)
+        if (names[i].compare(kept, Qt::CaseInsensitive) == 0) chosen = i;
+    if (chosen >= 0) {
+        list->setCurrentIndex(chosen);
+        return;
+    }
+    list->setCurrentIndex(0);
+    editor.CmbLibrary_Click();
+}
+
 void Auto_Form10::TxtLaboratory_Click() {
     const QString lab = TxtLaboratory->currentText();
     QString crown, bottom;
@@ -567,11 +554,11 @@ void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
 bool Auto_Form10::QueryEditorDatabase(const QString& path, const QString& query, const QString& notThatFile,
                                       const std::function<void(QSqlQuery&)>& take) {
     if (!QFileInfo(path).isFile()) return false;
-    EditorDatabase base(this, path);
+    SqliteFile base(path, SqliteFile::Access::ReadOnly);
     if (!base.IsOpen()) return false;
     QSqlQuery q(base.Db());
     if (!q.exec(query)) {
-        if (MissingTableOrColumn(q.lastError()))
+        if (IsMissingTableOrColumn(q.lastError()))
             st_.Ask().Message(notThatFile, QString(), PromptIcon::Information);
         return false;
     }

@@ -2,6 +2,7 @@
 // The settings register, its holder windows and the bruting program files: services that other
 // folders call.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -53,6 +54,7 @@ constexpr int M2MoveForward = 194;     // M2_MOVE_FORWARD (TxtM2MoveFor)
 constexpr int M3MoveEnbDis = 200;      // CHKM3MoveEnbDis: the feed is not moved by hand in a run
 constexpr int M2MoveEnbDis = 201;      // CHKM2MoveEnbDis
 constexpr int M1MoveEnbDis = 202;      // CHKM1MoveEnbDis
+constexpr int KeyLibrary = 204;        // KEY_LIBRARY (TxtLibrarySel): the hot-key library chosen
 }  // namespace RegisterLine
 
 QString RegisterValue(const Station& st, int line);
@@ -96,6 +98,11 @@ struct CycleTable;
 // Reads the bytes of a cycle file into table (the speed limits stay); false, with the reason,
 // when they are no cycle (no rows, a file that ends inside a row, a value that is not a number).
 bool ParseCycleFile(const QByteArray& bytes, CycleTable& table, QString* problem = nullptr);
+
+// Puts the hot-key library names into the register editor's list "Library" (CmbLibrary). The
+// library that KEY_LIBRARY names (in any case) is selected when it is listed; otherwise the
+// first, which the list's click copies into KEY_LIBRARY's box as a choice would.
+void ShowLibraryNames(Station& st, const QStringList& names);
 
 // ---- Register values in their holder windows ----
 // Pushes RegisterValues into the controls that hold them.

@@ -366,8 +366,14 @@ void BuildWindowMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {
     b.Item(m, "mnuColorSettings", "Color_settings", {}, Hidden | Disabled);
     m->addSeparator();
     b.Item(m, "mnuEntryReport", "&Entry Report", [&st] { ShowRecordsBrowserAt(st, 1300, 20); });
+    // All five stay hidden; the class definers and the hot-key libraries open their windows.
     const char* hidden[5] = {"&Cut Class", "&Sym Class", "&Graph", "&Library", "&Video"};
-    for (int i = 0; i < 5; ++i) b.Item(m, QString("mnuHiddenWindow_%1").arg(i), hidden[i], {}, Hidden);
+    const std::function<void()> shows[5] = {[&st] { ShowCutClassDefiner(st); },
+                                            [&st] { ShowSymClassDefiner(st); },
+                                            {},
+                                            [&st] { ShowHotKeyLibraries(st); },
+                                            {}};
+    for (int i = 0; i < 5; ++i) b.Item(m, QString("mnuHiddenWindow_%1").arg(i), hidden[i], shows[i], Hidden);
     m->addSeparator();
     w.colorsel = b.Item(m, "colorsel", "&Color_Selection", [&st] { ShowColorSelection(st); });
     // Both ticked from "\deb" (read before the window is made); the labels item's caption says

@@ -11,6 +11,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlField>
+#include <QDate>
+#include <QTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -146,6 +150,20 @@ void BM_WriteNewRow(benchmark::State& state) {
         QStringList marks;
         for (int i = 0; i < 78; ++i) marks << "?";
         insert.prepare("INSERT INTO \"Values0\" VALUES (" + marks.join(",") + ")");
+        // A value of each column's own type: PostgreSQL types its dates, times and numbers.
+        const QSqlRecord columns = bare.record("Values0");
+        QVariantList row;
+        for (int i = 0; i < 78; ++i) {
+            const QMetaType::Type type = QMetaType::Type(columns.field(i).metaType().id());
+            switch (type) {
+                case QMetaType::QDate: row << QDate(2026, 12, 14); break;
+                case QMetaType::QTime: row << QTime(12, 0); break;
+                case QMetaType::Int:
+                case QMetaType::LongLong: row << 1; break;
+                case QMetaType::Double: row << 0.183; break;
+                default: row << (i == 4 ? QString("KB") : QString("0.1830"));
+            }
+        }
         // Below every row number the station gives (it numbers on from the highest).
         qlonglong bareNumber = 0;
         int serial = 0;
@@ -160,7 +178,7 @@ void BM_WriteNewRow(benchmark::State& state) {
             if (!WriteValuesRecord(db->St(), w)) state.SkipWithError("the write failed");
             writeSeconds += t.nsecsElapsed() / 1e9;
             insert.bindValue(0, --bareNumber);
-            for (int i = 1; i < 78; ++i) insert.bindValue(i, i == 4 ? QString("KB") : QString("0.1830"));
+            for (int i = 1; i < 78; ++i) insert.bindValue(i, row[i]);
             t.start();
             if (!insert.exec()) state.SkipWithError(insert.lastError().text().toStdString().c_str());
             bareSeconds += t.nsecsElapsed() / 1e9;

@@ -35,7 +35,8 @@ TEST_F(PlanOverlayKeys, ShapeKeysUnderTheTwoDOverlayKeepTheChosenShape) {
         Qt::Key key;
         int shape;
     };
-    const Case cases[] = {{Qt::Key_F2, Shapes::Marquise}, {Qt::Key_F9, Shapes::Triangle}, {Qt::Key_F1, Shapes::Brilliant}};
+    const Case cases[] = {
+        {Qt::Key_F2, Shapes::Marquise}, {Qt::Key_F9, Shapes::Triangle}, {Qt::Key_F1, Shapes::Brilliant}};
     for (const Case& c : cases) {
         const int redraws = st().display.RedrawCount;
         Press(c.key);

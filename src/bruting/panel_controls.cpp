@@ -277,7 +277,7 @@ void BtnLoad_Click(Station& st, Auto_Form5& w) {
                                                       "Settings Files (*.STS);;All Files (*.*)");
     if (path.isEmpty()) return;
     LoadBrutingProgram(st, path);
-    SetMainWindowFocus(st);
+    st.View().Focus();
 }
 
 void LBOptimize_Click(Station& st) {

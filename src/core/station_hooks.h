@@ -10,6 +10,7 @@
 #include <utility>
 
 class QWidget;
+class main1;
 
 // What a measuring run hands to the key dispatchers and the measuring view. While one is empty
 // the run refreshes the proportions itself (keys) or does nothing (press).
@@ -102,6 +103,8 @@ struct StationHooks {
     std::function<void(bool on)> CriticalAlarmWanted;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
+    // The main window was made: app/ connects its closing, layout and minimising.
+    std::function<void(main1& w)> MainWindowMade;
 };
 
 // Calls a hook when it is set.

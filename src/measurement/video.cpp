@@ -40,11 +40,11 @@ void SendVideoValue(Station& st, int which, int value) {
 
 void SetMainTransparency(Station& st, uint32_t color, int alpha, int flags) {
     st.measurement.MainTransparency = {color, std::clamp(alpha, 0, 255), flags};
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void SetWindowTransparency(Station& st, QWidget* window, uint32_t color, int alpha, int flags) {
-    if (window && IsMainWindow(st, window)) {
+    if (window && st.View().Is(window)) {
         SetMainTransparency(st, color, alpha, flags);
         return;
     }
@@ -106,7 +106,7 @@ void PickGuideLine(Station& st, double px, double py) {
         c.EditState = EditStates::AdjustLine;
         after();
     }
-    SetMainWindowFocus(st);
+    st.View().Focus();
 }
 
 void CameraPointerEvent(Station& st, int event, double x, double y) {
@@ -121,7 +121,7 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
         if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(py);
         if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
         RefreshProportions(st);
-        SetMainWindowFocus(st);
+        st.View().Focus();
         break;
     case 30: PickGuideLine(st, px, py); break;
     default: break;  // the two-click measurement comes with the measuring-view mouse
@@ -132,7 +132,7 @@ void Peek(Station& st) {
     auto& m = st.measurement;
     // The 800 x 400 region at the zoom point, enlarged five times.
     QImage source = m.MeasuringPicture;
-    if (MainWindowExists(st)) source = GrabMeasuringView(st);
+    if (st.View().Exists()) source = st.View().GrabView();
     QImage zoom(4000, 2000, QImage::Format_RGB32);
     zoom.fill(Qt::black);
     QPainter p(&zoom);

@@ -35,7 +35,7 @@ void RecordChangeSnapshot(Station& st) {
 
 namespace {
 
-double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
 // At or below lo becomes lo, at or above hi becomes hi.
@@ -203,7 +203,7 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx) {
 }
 
 void RefreshProportions(Station& st) {
-    if (MainWindowMinimised(st)) return;
+    if (st.View().Minimised()) return;
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;

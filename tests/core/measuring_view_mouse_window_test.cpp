@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "core/window/main_window_services.h"
 #include "core/register/register_services.h"
 #include "display/display_services.h"
 #include "core/window/measuring_view_mouse.h"
@@ -118,7 +119,7 @@ TEST_F(MeasuringViewMouse, HoverNamesTheLineUnderThePointer) {
 TEST_F(MeasuringViewMouse, TwoDimensionalDragAppliesTheIncrementEveryMoveAndRepaints) {
     PlaceStone();
     st().display.Overlay3D = 0;
-    SetMainBackgroundPicture(st(), QImage(768, 576, QImage::Format_RGB32));  // no live repaints
+    st().View().SetStill(QImage(768, 576, QImage::Format_RGB32));  // no live repaints
     Type("B");
     ASSERT_EQ(st().core.EditState, EditStates::PavilionAngle);
     PaintCounter paints;
@@ -269,7 +270,7 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     SetRegisterValue(st(), 19, "0");
     SetRegisterValue(st(), RegisterLine::FeedStepMulti, "10");
     QTest::mouseDClick(w().Label1[0], Qt::LeftButton);  // the magnifier shows
-    ASSERT_TRUE(MagnifierShown(st()));
+    ASSERT_TRUE(st().View().MagnifierShown());
     st().core.EditState = EditStates::TwoClickDistance;
     const double pa = plans().BottomAngle[0];
     Press({300, 105});  // on the X-line: not picked while the magnifier shows
@@ -281,7 +282,7 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     Release({300, 125});
     EXPECT_EQ(port->Written, Repeat("G", 2));
     QTest::mouseDClick(w().Label1[3], Qt::LeftButton);
-    EXPECT_FALSE(MagnifierShown(st()));
+    EXPECT_FALSE(st().View().MagnifierShown());
 }
 
 TEST_F(MeasuringViewMouse, WheelOverThePictures) {
@@ -426,7 +427,7 @@ TEST_F(MeasuringViewMouse, MagnifierShowsTwentyFoldRoundThePointer) {
     st().platform.Cam = std::make_unique<PatternCamera>();
     view()->resize(768, 576);
     QTest::mouseDClick(w().Label1[2], Qt::LeftButton);
-    ASSERT_TRUE(MagnifierShown(st()));
+    ASSERT_TRUE(st().View().MagnifierShown());
     MoveTo({400.5, 300.5}, Qt::ShiftModifier);
     const QImage shown = w().magnify_->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(240, 180));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "fake_camera.h"
 #include "measurement/measurement_services.h"

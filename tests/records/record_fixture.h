@@ -2,6 +2,7 @@
 // A measured Brilliant set directly into the working state, for the result record tests.
 #include "../stonemodel/class_tables_fixture.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "display/display_services.h"
 #include "core/station.h"
 

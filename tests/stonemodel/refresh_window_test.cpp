@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"

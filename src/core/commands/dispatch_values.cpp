@@ -20,7 +20,7 @@ void StageSteps(Station& st, int direction) {
     if (st.measurement.PhotoMode == 1 || c.EditState == EditStates::TopCameraRotation ||
         (Setting(st, GeneralSlot::Fancy) == 1 && Setting(st, GeneralSlot::Combo) == 0))
         count = 0;
-    RepaintMainWindow(st);
+    st.View().Repaint();
     for (int32_t i = 0; i < count; ++i) {
         Delay(st, c.StepDelay[0]);
         StepMotor(st, 1, direction);

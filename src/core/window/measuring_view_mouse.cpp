@@ -7,6 +7,7 @@
 #include "bruting/bruting_services.h"
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
@@ -29,12 +30,12 @@ void piicture1_KeyUp(Station& st) { st.reports.MainWindowReshow = 0; }
 void Reshow(Station& st) {
     auto& r = st.reports;
     if (r.MainWindowReshowAlt == 2) {
-        ShowMainWindow(st);
+        st.View().Show();
         r.MainWindowReshowAlt = 1;
     }
     if (r.MainWindowReshow == 2) {
         r.MainWindowReshow = 0;
-        ShowMainWindow(st);
+        st.View().Show();
     }
 }
 
@@ -271,7 +272,7 @@ void MeasuringViewPress(Station& st, int button, int, double x, double y) {
         c.PressHistory[1] = c.PressHistory[0];
         c.PressHistory[0] = QPointF(x, y);
     }
-    if (MagnifierShown(st)) return;
+    if (st.View().MagnifierShown()) return;
     if (st.stonemodel.Plans.Obj_Rot_z[0] == 0) {
         if (c.XLinePosition - 10 <= y && y <= c.XLinePosition + 10) c.EditState = EditStates::XLine;
         ClearFieldHighlight(st);
@@ -287,7 +288,7 @@ void MeasuringViewMove(Station& st, int, int shift, double x, double y) {
         m.ZoomPoint = QPoint(num::NearestInt(x + m.VideoOffsetX), num::ToInt16(y + m.VideoOffsetY));
         return;
     }
-    if (MagnifierShown(st)) {
+    if (st.View().MagnifierShown()) {
         if (shift == 1) RefreshMagnifier(st, x, y);
         return;
     }
@@ -298,7 +299,7 @@ void MeasuringViewMove(Station& st, int, int shift, double x, double y) {
             int mode = 1;
             DrawModelOverlay(st, mode);
             DrawGuideLines(st);
-            RepaintMainWindow(st);
+            st.View().Repaint();
             return;
         }
         DragSecondPass(st, u, v);
@@ -375,12 +376,12 @@ void MeasuringViewDblClick(Station& st) {
     }
     if (!placed) return;
     RefreshProportions(st);
-    SetMainWindowFocus(st);
+    st.View().Focus();
 }
 
 void MeasuringViewClick(Station& st) {
     Reshow(st);
-    ShowMainWindow(st);
+    st.View().Show();
     ReleaseCommandLock(st);
 }
 

@@ -87,6 +87,6 @@ void WireFitting(Station& st) {
     h.FieldsChanged = [&st] {
         if (frmShapeFitter* w = st.windows.Find<frmShapeFitter>()) w->ShowFields();
     };
-    h.MainPicture = [&st](const QImage& picture) { SetMainBackgroundPicture(st, picture); };
-    h.MainFocus = [&st] { SetMainWindowFocus(st); };
+    h.MainPicture = [&st](const QImage& picture) { st.View().SetStill(picture); };
+    h.MainFocus = [&st] { st.View().Focus(); };
 }

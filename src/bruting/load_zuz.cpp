@@ -75,7 +75,7 @@ void LoadZuzClick(Station& st) {
     st.core.PictureCounter = 1;
     st.bruting.JobStartTime = QDateTime::currentDateTime();
     if (st.core.StartupDoneFlag) {
-        ActivateMainWindow(st);
-        SetMainWindowFocus(st);
+        st.View().Activate();
+        st.View().Focus();
     }
 }

@@ -238,7 +238,7 @@ void FitPlanToWidestRow(Station& st) {
     if (k >= Hp - 10) p.Diameter[slot] = 10;
     ComputeUsableHeight(st);
     m.StoneTopRow = MeasuringXLineRow(st) - sm.UsableHeight;
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
 }
 
 void RedistributePlanProportions(Station& st) {

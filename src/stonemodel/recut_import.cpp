@@ -162,7 +162,7 @@ void ImportRecutExport(Station& st) {
     }
     // Step 6.
     sm.RecutExportChecked = true;
-    SetMainWindowTitle(st, "   Orvik ZUN Bruter - " + stoneFile);
+    st.View().SetTitle("   Orvik ZUN Bruter - " + stoneFile);
     // Steps 7 to 9.
     TakeExportValues(st, path);
     DefinitionProblems problems;

@@ -89,4 +89,8 @@ void WireFitting(Station& st) {
     };
     h.MainPicture = [&st](const QImage& picture) { SetMainBackgroundPicture(st, picture); };
     h.MainFocus = [&st] { SetMainWindowFocus(st); };
+    h.MainPictureCleared = [&st] { ClearBackgroundPicture(st); };
+    h.FreezeShown = [&st] { SetViewFrozen(st, st.measurement.ViewFrozen); };
+    h.ProgressShown = [&st] { ShowMainProgress(st); };
+    h.MainRefresh = [&st] { RepaintMainWindow(st); };
 }

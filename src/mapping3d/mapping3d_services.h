@@ -5,8 +5,15 @@
 void ClearFitterDrawTable(Station& st);
 
 // ---- Captures and the fitting window, as the key dispatchers start them ----
-// The 80-image rotation set (Ctrl+K) and the ring images (Ctrl+E).
+// The 80-image rotation set (Ctrl+K): pictures 0..80 of one revolution into the stored frames,
+// and with the "Real" setting 1, after the operator's OK, the real photos 81..161 of a second
+// one. Esc or a frame that does not come stops it, turns the stage back and keeps no set.
 void CaptureImageSet(Station& st);
+// The real photos alone: pictures 81..161 of one revolution.
+void CaptureRealImages(Station& st);
+// The ring images (Ctrl+E): twice the ring image count of frames over one revolution, each
+// written as "ring<k>.bmp" to the folder "ring1" of the data folder; the image set stays as it
+// was.
 void CaptureRingImageSet(Station& st);
 // The fitting window's "Cancel Fit": the running fit stops at its next test.
 void CancelFitClick(Station& st);

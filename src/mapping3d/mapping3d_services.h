@@ -25,6 +25,16 @@ void ShowOptimizeResults(Station& st, int left, int top);
 // The rough directory operations: 0 save images and all data, 1 save images, 2 save all data,
 // 3 load images and all data, 4 load images, 5 load all data, 6 delete.
 void RoughDirectoryCommand(Station& st, int mode);
+// The steps of the rough directory commands. SaveImageSet writes pictures 0..80 (81..160 with
+// real photos) as "n.bmp" and the calibration copies "Pln_" and "Pln2_"; false (nothing told)
+// when a picture or a copy could not be written. SavePlanRecords writes each results list line,
+// restored into plan 0, as record 1 of "k.dat" (k = 1, 2, ...) and the calibration copies.
+// LoadPlanRecords applies the folder's calibration copies and adds a results line for each
+// record file "1.dat", "2.dat", ... up to the first missing one; a file that is not one good
+// record is skipped and told.
+bool SaveImageSet(Station& st, const QString& folder);
+void SavePlanRecords(Station& st, const QString& folder);
+void LoadPlanRecords(Station& st, const QString& folder);
 // The fitting window's save of the rough as "1.3dd" of the folder; an empty folder is the
 // program folder.
 void ShapeFitterSaveAs(Station& st, const QString& folder);

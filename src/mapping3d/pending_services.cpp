@@ -2,4 +2,3 @@
 #include "mapping3d/mapping3d_services.h"
 
 void ShowOptimizeResults(Station&, int, int) {}
-void RoughDirectoryCommand(Station&, int) {}

@@ -55,6 +55,15 @@ bool ScriptedPrompts::AskOpenFile(const QString& title, const QString& folder, c
     return true;
 }
 
+bool ScriptedPrompts::AskSaveFile(const QString& title, const QString& folder, const QString&,
+                                  QString& path) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (SaveFileAnswers.empty()) return false;
+    path = SaveFileAnswers.front();
+    SaveFileAnswers.pop_front();
+    return true;
+}
+
 namespace {
 
 QMessageBox::StandardButton ButtonOf(PromptAnswer a) {
@@ -122,6 +131,14 @@ bool DialogPrompts::AskText(const QString& text, const QString& title, QString& 
 bool DialogPrompts::AskOpenFile(const QString& title, const QString& folder, const QString& filter,
                                 QString& path) {
     const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    if (chosen.isEmpty()) return false;
+    path = chosen;
+    return true;
+}
+
+bool DialogPrompts::AskSaveFile(const QString& title, const QString& folder, const QString& filter,
+                                QString& path) {
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
     if (chosen.isEmpty()) return false;
     path = chosen;
     return true;

@@ -89,4 +89,8 @@ void WireFitting(Station& st) {
     };
     h.MainPicture = [&st](const QImage& picture) { st.View().SetStill(picture); };
     h.MainFocus = [&st] { st.View().Focus(); };
+    h.MainPictureCleared = [&st] { st.View().ClearStill(); };
+    h.FreezeShown = [&st] { SetViewFrozen(st, st.measurement.ViewFrozen); };
+    h.ProgressShown = [&st] { st.View().ShowProgress(); };
+    h.MainRefresh = [&st] { st.View().Repaint(); };
 }

@@ -46,6 +46,13 @@ struct FittingHooks {
     // The main window shows a picture of the image set and takes the keyboard focus.
     std::function<void(const QImage& picture)> MainPicture;
     std::function<void()> MainFocus;
+    // What the image-set captures and the rough directories ask of the main window: its picture
+    // taken off (the live video shows), the freeze item's caption shown from measurement's
+    // ViewFrozen, the progress bar shown from measurement's Progress, and a repaint.
+    std::function<void()> MainPictureCleared;
+    std::function<void()> FreezeShown;
+    std::function<void()> ProgressShown;
+    std::function<void()> MainRefresh;
 };
 
 struct StationHooks {

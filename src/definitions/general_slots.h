@@ -67,6 +67,7 @@ enum class GeneralSlot : int {
     GirdleTrilliant = 82,        // "Trilliant"
     InnerProfileLine = 83,       // " Laser": per cent of the inner profile line
     GirdleSquareRadiant = 84,    // "SqrRad"
+    RingImageCount = 86,         // the ring capture (Ctrl+E) takes twice this many frames a turn
     GradeMaximumTable = 87,      // "Cls-Tbl": grade the largest table
     GradeMeasuredPavilion = 88,  // "Cls-Pav": grade the measured pavilion height
     KgJ = 89,                    // "KG-J"

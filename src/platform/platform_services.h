@@ -90,10 +90,11 @@ public:
         std::optional<PromptAnswer> DefaultButton;
     };
     std::vector<Asked> History;
-    std::deque<PromptAnswer> Answers;   // used in order; when empty, Default is answered
-    std::deque<QString> TextAnswers;    // for AskText; when empty, AskText is cancelled
-    std::deque<QString> FolderAnswers;  // for AskFolder; when empty, AskFolder is cancelled
-    std::deque<QString> FileAnswers;    // for AskOpenFile; when empty, AskOpenFile is cancelled
+    std::deque<PromptAnswer> Answers;     // used in order; when empty, Default is answered
+    std::deque<QString> TextAnswers;      // for AskText; when empty, AskText is cancelled
+    std::deque<QString> FolderAnswers;    // for AskFolder; when empty, AskFolder is cancelled
+    std::deque<QString> FileAnswers;      // for AskOpenFile; when empty, AskOpenFile is cancelled
+    std::deque<QString> SaveFileAnswers;  // for AskSaveFile; when empty, AskSaveFile is cancelled
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
 
@@ -103,6 +104,8 @@ public:
     bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
                      QString& path) override;
     bool AskFolder(const QString& title, QString& folder) override;
+    bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
+                     QString& path) override;
     void Beep() override { ++Beeps; }
 };
 
@@ -126,6 +129,8 @@ public:
     bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
                      QString& path) override;
     bool AskFolder(const QString& title, QString& folder) override;
+    bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
+                     QString& path) override;
     void Beep() override;
 };
 

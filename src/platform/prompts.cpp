@@ -68,6 +68,15 @@ bool UnattendedPrompts::AskFolder(const QString& title, QString& folder) {
     return false;
 }
 
+bool ScriptedPrompts::AskSaveFile(const QString& title, const QString& folder, const QString&,
+                                  QString& path) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (SaveFileAnswers.empty()) return false;
+    path = SaveFileAnswers.front();
+    SaveFileAnswers.pop_front();
+    return true;
+}
+
 namespace {
 
 QMessageBox::StandardButton ButtonOf(PromptAnswer a) {
@@ -135,6 +144,14 @@ bool DialogPrompts::AskText(const QString& text, const QString& title, QString& 
 bool DialogPrompts::AskOpenFile(const QString& title, const QString& folder, const QString& filter,
                                 QString& path) {
     const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    if (chosen.isEmpty()) return false;
+    path = chosen;
+    return true;
+}
+
+bool DialogPrompts::AskSaveFile(const QString& title, const QString& folder, const QString& filter,
+                                QString& path) {
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
     if (chosen.isEmpty()) return false;
     path = chosen;
     return true;

@@ -9,6 +9,7 @@
 
 #include "app/app_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"
 #include "definitions/definitions_services.h"
@@ -32,7 +33,7 @@ TEST(ImageSetEndToEnd, CtrlKCapturesTheSetAndTheRoughMenuSavesAndLoadsIt) {
         EXPECT_EQ(st.core.StepCounter[0], 800);
         ASSERT_TRUE(w.freez);
         EXPECT_EQ(w.freez->text(), "Un&Freeze");
-        EXPECT_EQ(MainBackgroundPicture(st), st.mapping3d.StoredFrames[0]);
+        EXPECT_EQ(st.View().Still(), st.mapping3d.StoredFrames[0]);
         captured.assign(st.mapping3d.StoredFrames.begin(), st.mapping3d.StoredFrames.begin() + 81);
 
         ts.Prompts().SaveFileAnswers = {folder};
@@ -60,6 +61,6 @@ TEST(ImageSetEndToEnd, CtrlKCapturesTheSetAndTheRoughMenuSavesAndLoadsIt) {
         EXPECT_EQ(st.mapping3d.StoredFrames[n].convertToFormat(QImage::Format_RGB32),
                   captured[n].convertToFormat(QImage::Format_RGB32))
             << n;
-    EXPECT_EQ(MainBackgroundPicture(st).convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(st.View().Still().convertToFormat(QImage::Format_RGB32),
               captured[0].convertToFormat(QImage::Format_RGB32));
 }

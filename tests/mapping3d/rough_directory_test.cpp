@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/fitting_services.h"

@@ -26,6 +26,7 @@ TEST(ImageSetEndToEnd, CtrlKCapturesTheSetAndTheRoughMenuSavesAndLoadsIt) {
         ASSERT_TRUE(LoadMainWindow(st));
         simfix::CalibrateToSimulator(st);
         st.definitions.GeneralSettings[SlotIndex(GeneralSlot::RealPhotos)] = 0;
+        ts.Prompts().History.clear();  // start-up's note of the missing planning export
         main1& w = GetMain1(st);
         QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
         ASSERT_TRUE(st.mapping3d.ImageSetLoaded)

@@ -51,6 +51,7 @@ void WireRoomEvents(Station& st) {
     h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
     h.NewCycleWanted = [&st] { ShowCycleCreatorModal(st); };
+    h.RunMenusChanged = [&st] { UpdateSettingsMenus(st); };
     h.CriticalAlarmWanted = [&st](bool on) {
         if (main1* w = st.windows.Find<main1>()) on ? w->Timer3->start() : w->Timer3->stop();
     };

@@ -86,6 +86,9 @@ struct StationHooks {
     // The critical check wants the main window's alarm tick (the blink of the critical boxes)
     // started (true) or stopped.
     std::function<void(bool on)> CriticalAlarmWanted;
+    // A bruting run started, paused or was reset: the main menu items that a run locks follow
+    // BrutingRunActive.
+    std::function<void()> RunMenusChanged;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
 };

@@ -41,6 +41,9 @@ struct StationHooks {
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start
     // (tests); when set it is called with the service's name instead of the service.
     std::function<void(const QString& service)> ServiceStandIn;
+    // The settings file that holds the stone data export's profiles in place of the user's own
+    // (tests); used when not empty.
+    QString ExportProfilesFile;
     // The screen area the window layout fills instead of the real screen's (tests); used when
     // valid.
     QRect LayoutScreenArea;

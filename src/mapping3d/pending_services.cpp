@@ -3,9 +3,5 @@
 
 void CaptureImageSet(Station&) {}
 void CaptureRingImageSet(Station&) {}
-void CancelFitClick(Station&) {}
 void ShowOptimizeResults(Station&, int, int) {}
 void RoughDirectoryCommand(Station&, int) {}
-void ShapeFitterSaveAs(Station&, const QString&) {}
-void RefreshFitterViews(Station&) {}
-void Label52_Click(Station&) {}

@@ -21,6 +21,7 @@
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "measurement/measurement_services.h"
+#include "records/records_services.h"
 #include "records/database_services.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -149,6 +150,7 @@ void EnableAfterRun(Station& st, Auto_Form5& b) {
     b.BtnPause->setEnabled(false);
     if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(true);
     ManualControls(st, b, false);
+    Tell(st.hooks.RunMenusChanged);
 }
 
 }  // namespace
@@ -399,6 +401,7 @@ void BtnStart_Click(Station& st) {
     }
     r.BrutMode = 0;
     ApplyModeRow(st, b, row);
+    CloseRecordsBrowser(st);
     r.OffTimeMultiplier = 1;
     r.ZoetPhase = 0;
     if (!resume) {
@@ -431,6 +434,7 @@ void BtnStart_Click(Station& st) {
     b.BtnStart->setEnabled(false);
     b.BtnPause->setEnabled(true);
     if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(false);
+    Tell(st.hooks.RunMenusChanged);
     if (num::ReadNumber(b.TxtMyPix->text()) == 0 || b.TxtMyPix->text().isEmpty()) b.TxtMyPix->setText("1");
     b.Tmoto1->start();
     if (r.DirectionOption == 2) {

@@ -63,6 +63,9 @@ struct StationHooks {
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start
     // (tests); when set it is called with the service's name instead of the service.
     std::function<void(const QString& service)> ServiceStandIn;
+    // The settings file that holds the stone data export's profiles in place of the user's own
+    // (tests); used when not empty.
+    QString ExportProfilesFile;
     // The screen area the window layout fills instead of the real screen's (tests); used when
     // valid.
     QRect LayoutScreenArea;
@@ -108,6 +111,9 @@ struct StationHooks {
     // The critical check wants the main window's alarm tick (the blink of the critical boxes)
     // started (true) or stopped.
     std::function<void(bool on)> CriticalAlarmWanted;
+    // A bruting run started, paused or was reset: the main menu items that a run locks follow
+    // BrutingRunActive.
+    std::function<void()> RunMenusChanged;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
     // The main window was made: app/ connects its closing, layout and minimising.

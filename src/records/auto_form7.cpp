@@ -14,10 +14,6 @@ namespace {
 // Places are in twips, 15 to the pixel.
 int Px(double twips) { return static_cast<int>(twips / 15 + 0.5); }
 
-const char* const Captions[15] = {
-    " Company",    " Machine Name",  " Operator Name", " File Name",          " Kapan Number",
-    " Lot Number", " Serial Number", " User Weight",   " Expected Weight",    " Weight(%)",
-    " Color",      " Clarity",       " Flourasance",   " Girdle Description", " Culet Description"};
 const char* const EntryTip = "When You Double Click here -  next time Focus will be oin this field";
 
 // Rows of the entry boxes above the buttons (which start at 3960 twips).
@@ -52,7 +48,7 @@ Auto_Form7::Auto_Form7(Station& st) : QWidget(nullptr, Qt::Window), st_(st) {
 void Auto_Form7::BuildControls() {
     for (int i = 0; i < 15; ++i) {
         const double y = i * EntryRow;
-        EntryCaptions[i] = Placed(new QLabel(Captions[i], this), QString("Label1(%1)").arg(i), 0, y,
+        EntryCaptions[i] = Placed(new QLabel(EntryCaption(i), this), QString("Label1(%1)").arg(i), 0, y,
                                   CaptionWidth, EntryRow - 15);
         auto* box = Placed(new QLineEdit(this), QString("TxtEntries(%1)").arg(i), BoxLeft, y, BoxWidth,
                            EntryRow - 15);

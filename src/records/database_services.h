@@ -90,6 +90,9 @@ bool ShowValuesRecord(Station& st, const QSqlRecord& row, ValuesWindow& window);
 // into the current plan's shape; the cycle file is not shown. False when there is no such row or
 // the database cannot be read (with a message): nothing changes then.
 bool ShowEntryRecord(Station& st, int64_t n, ValuesWindow& window);
+// The row numbered n as column names and texts, in table order (an empty list when there is no
+// such row); nothing, with a message naming the database, when it cannot be read.
+std::optional<QList<std::pair<QString, QString>>> ReadValuesRowTexts(Station& st, int64_t n);
 // Shows the row numbered n (a gap shows nothing); TxtRcRec then takes the window's TxtRec.
 void GotoValuesRecord(Station& st, int64_t n, ValuesWindow& window);
 // Show the rows numbered by the window's TotalRecMin and TotalRec.

@@ -21,6 +21,14 @@ bool HoldsNumber(const QString& text) {
 
 }  // namespace
 
+QString EntryCaption(int i) {
+    static const char* const Captions[15] = {
+        " Company",    " Machine Name",  " Operator Name", " File Name",          " Kapan Number",
+        " Lot Number", " Serial Number", " User Weight",   " Expected Weight",    " Weight(%)",
+        " Color",      " Clarity",       " Flourasance",   " Girdle Description", " Culet Description"};
+    return i >= 0 && i < 15 ? QString::fromLatin1(Captions[i]) : QString();
+}
+
 std::optional<int64_t> RowNumberOf(const QString& text) {
     bool ok = false;
     const double v = QLocale::c().toDouble(text.trimmed(), &ok);

@@ -8,6 +8,9 @@
 #include "core/station.h"
 #include "records/database_services.h"
 
+// The caption of entry box i (0 to 14), as the Entry Window and the records browser show it.
+QString EntryCaption(int i);
+
 // The step buttons of the two number groups: "I<", "<", ">", ">I".
 enum class EntryStep { First, Previous, Next, Last };
 

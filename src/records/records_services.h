@@ -49,7 +49,10 @@ QString RecordKey(const QString& text);
 
 // "&Entry Report": the records browser Auto_Form6 moved to (left, top) in twips and brought to
 // the front.
+// The first showing loads it: the tree of "Reports", the last row and its report page.
 void ShowRecordsBrowserAt(Station& st, int leftTwips, int topTwips);
+// Unloads the records browser when it is loaded (START does before a run).
+void CloseRecordsBrowser(Station& st);
 
 // ---- Hand-off file "orvik.tmp" ----
 // Packs the stone, rewrites "orvik.tmp" and starts "ORACLE.BAT" (only when the file was written).

@@ -1,6 +1,10 @@
 #pragma once
 // Result records and data files.
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -39,6 +43,33 @@ struct EntryWindowBoxes {
     int16_t LastEntryIndex = 0;
 };
 
+// A node of the records browser's report tree.
+struct ReportNode {
+    enum class Kind { Root, Folder, Report };
+    Kind NodeKind = Kind::Root;
+    QString Key;     // root and folders: the path in upper case; reports: the file's path
+    QString Text;    // the folder's name, the report file's name without its extension
+    QString Parent;  // the parent node's key; empty for the root
+};
+
+// The records browser Auto_Form6 as state: its boxes, its tree and list, and the page on show.
+struct RecordsBrowserState {
+    std::array<QString, 15> TxtEntries;
+    QString TxtRec;       // row number box
+    QString TotalRec;     // highest RECORDNO
+    QString TotalRecMin;  // lowest RECORDNO
+    // The tree as the load found it: the root first, every node after its parent.
+    std::vector<ReportNode> Tree;
+    QString Node;            // key of the node last chosen; empty for none
+    bool ListShown = false;  // the list of found rows is in front (otherwise the viewer)
+    QStringList Found;       // the numbers the last FIND listed
+    // The page on show: the report file, its name, the row and that row's columns (name, text).
+    QString ReportFile;
+    QString ReportName;
+    int64_t ReportRow = 0;
+    QList<std::pair<QString, QString>> ReportColumns;
+};
+
 class ValuesDatabaseLink;
 
 struct RecordsState {
@@ -72,6 +103,7 @@ struct RecordsState {
     int LockWaitMs = 5000;
 
     // ---- Results database ----
+    RecordsBrowserState Browser;
     // The station's one connection, made on first use.
     std::shared_ptr<ValuesDatabaseLink> ValuesLink;
 };

@@ -75,6 +75,12 @@ void SetRegisterEditorBox(Station& st, const QString& name, const QString& text)
     SetControlText(ExistingWindow(st, 'E'), name, text);
 }
 
+QString RegisterEditorBox(Station& st, const QString& name) {
+    QString text;
+    ControlText(ExistingWindow(st, 'E'), name, text);
+    return text;
+}
+
 QString EntryAnyCase(const QString& folder, const QString& name) {
     QDir dir(folder);
     if (dir.exists(name)) return dir.filePath(name);

@@ -17,6 +17,8 @@ struct HeldLine {
 constexpr HeldLine StartTime{'B', "ScStartTime", 41};
 constexpr HeldLine CycleFile{'E', "TxtCycle", 149};
 constexpr HeldLine ProgramFile{'E', "TxtProgram", 150};
+constexpr HeldLine RecentReport{'E', "TxtRecentRpt", 174};
+constexpr HeldLine ReportZoom{'E', "TxtRptZoom", 175};
 constexpr HeldLine LastRecord{'E', "TxtLastRecord", 193};
 
 // The text the control shows, or the register value when its window has not been made.
@@ -34,6 +36,8 @@ void SetPanelText(Station& st, const QString& name, const QString& text);
 void SetSidePanelRecordNumber(Station& st, const QString& text);
 // A box of the register editor that holds no register line (TxtRcRec), when the editor exists.
 void SetRegisterEditorBox(Station& st, const QString& name, const QString& text);
+// The text of such a box; empty when the editor has not been made.
+QString RegisterEditorBox(Station& st, const QString& name);
 
 // An entry of a folder by name, whatever the case of an existing one ("DBases", "Dbases"); the
 // name as given when there is none.

@@ -832,6 +832,21 @@ bool ShowEntryRecord(Station& st, int64_t n, ValuesWindow& window) {
     return true;
 }
 
+std::optional<QList<std::pair<QString, QString>>> ReadValuesRowTexts(Station& st, int64_t n) {
+    ValuesConnection c(st);
+    if (!Opened(st, c)) return std::nullopt;
+    QString error;
+    const std::optional<QSqlRecord> row = ReadRow(c, n, error);
+    if (!row) {
+        Report(st, c, "The row could not be read from", error);
+        return std::nullopt;
+    }
+    QList<std::pair<QString, QString>> texts;
+    if (row->isEmpty()) return texts;
+    for (const Column& col : Columns) texts.append({QString::fromLatin1(col.Name), CellText(*row, col.Name)});
+    return texts;
+}
+
 void GotoValuesRecord(Station& st, int64_t n, ValuesWindow& window) {
     ValuesConnection c(st);
     if (!Opened(st, c)) return;

@@ -2,6 +2,7 @@
 // typed into the side panel's Mic11 then draws the brut line where the rule puts it; "L" imports
 // the planning export of a folder that the operator chooses.
 #include <QDir>
+#include <cmath>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,6 +69,36 @@ TEST(AutoPlanStation, CtrlJStandsPlanZeroUpOnTheStoneAtItsTrueDiameter) {
     EXPECT_DOUBLE_EQ(p.Obj_Pos_x[0], s.st.definitions.SideViewCentre.x());
     const QImage view = s.Main().piicture1->grab().toImage();
     EXPECT_TRUE(MatchesBaseline(view, "app/auto_plan_upright_station", 0, 60));
+}
+
+TEST(AutoPlanStation, CtrlJOnANewStationHandsTheDeeperPlanToTheTiltCheck) {
+    // A new folder's plan 0 after Ctrl+A: crown 15 %, girdle 3.5 %, pavilion 41.01 degrees, a
+    // total depth near 62 %, deeper than the simulated stone's 61 % (crown 58 px, girdle 12 px,
+    // pavilion 173.9 px over a 400 px girdle; table plane on row 400, so the girdle band covers
+    // rows 330 to 342 and the culet row 156).
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    main1& w = GetMain1(st);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
+    auto& p = st.stonemodel.Plans;
+    const double depth = p.TotalDepth[0];
+    ASSERT_NEAR(depth, 15 + 3.5 + 50 * std::tan(41.01 * M_PI / 180), 0.01);
+    QTest::keyClick(&w, Qt::Key_J, Qt::ControlModifier);
+    ProcessEventsFor(200);
+    // The fit: the usable height is 400 - 156 = 244 rows, so D = 100 x 244 / 61.98 = 393.7 and
+    // the girdle row 400 - 59.1 = 340. The silhouette's girdle, 400 wide, is more than 1.01 x
+    // 393.7 = 397.6: the tilt check takes its width as the diameter, and its upper row 331 less
+    // the plan's girdle (3.5 % of 400 = 14) as Obj_Pos_y.
+    EXPECT_DOUBLE_EQ(st.stonemodel.UsableHeight, 244);
+    EXPECT_NEAR(p.Diameter[0], 400, 0.5);
+    // (The landmarks and the girdle are single precision.)
+    EXPECT_NEAR(p.Obj_Pos_y[0], 331 - 0.035 * p.Diameter[0], 1e-3);
+    EXPECT_EQ(p.Obj_Rot_z[0], 0);
+    // The check centres the plan between the girdle's ends: the centred stone's axis, column 384.
+    EXPECT_NEAR(p.Obj_Pos_x[0], 384, 1e-3);
 }
 
 TEST(AutoPlanStation, TypedTargetDrawsTheBrutLineOutsideTheGirdleInThePlansPose) {

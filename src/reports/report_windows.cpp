@@ -95,6 +95,23 @@ void SetText(QLabel* l, const QString& text) {
     l->resize(std::max(design, l->sizeHint().width()), l->height());
 }
 
+// A label of the side view keeps its box: its face gets smaller until the text fits (the
+// design's faces are narrower than the DejaVu ones).
+void FitText(QLabel* l, const QString& text) {
+    l->setText(text);
+    QFont f = l->font();
+    double points = l->property("designPoints").toDouble();
+    auto fits = [&] {
+        const QFontMetrics m(f);
+        if (!l->wordWrap()) return m.horizontalAdvance(text) <= l->width();
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            if (m.horizontalAdvance(word) > l->width()) return false;
+        return m.boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, text).height() <= l->height();
+    };
+    for (f.setPointSizeF(points); !fits() && points > 4; f.setPointSizeF(points)) points -= 0.25;
+    l->setFont(f);
+}
+
 }  // namespace
 
 // ---- ReportWindow ----
@@ -214,10 +231,10 @@ solan1::solan1(Station& st)
     field[69]->move(Px(3000), Px(5760));
     field[44]->move(Px(3600), Px(5760));
 
-    Label2[0] = s->Cell(QStringLiteral("Label2_0"), 240, 120, 1300);
-    Label2[1] = s->Cell(QStringLiteral("Label2_1"), 1560, 120, 1300);
-    Label2[2] = s->Cell(QStringLiteral("Label2_2"), 2880, 120, 1200);
-    Label2[3] = s->Cell(QStringLiteral("Label2_3"), 4080, 120, 1200);
+    Label2[0] = s->Cell(QStringLiteral("Label2_0"), 180, 120, 1500);
+    Label2[1] = s->Cell(QStringLiteral("Label2_1"), 1800, 120, 1200);
+    Label2[2] = s->Cell(QStringLiteral("Label2_2"), 3120, 120, 1100);
+    Label2[3] = s->Cell(QStringLiteral("Label2_3"), 4320, 120, 1000);
     for (QLabel* l : Label2) Colour(l, Blue);
 
     auto line = [&](double x1, double y1, double x2, double y2, const QColor& c) {
@@ -385,6 +402,7 @@ FacetReportWindow::FacetReportWindow(Station& st, bool sixteen)
     }
     for (int i = 0; i < 4; ++i) {
         Label2[i] = Page->Cell(QStringLiteral("Label2_%1").arg(i), 120 + (right - 120) * i / 4, 240, 0);
+        Label2[i]->setFont(SansSerif(8));
         Colour(Label2[i], Blue);
     }
 }
@@ -482,7 +500,9 @@ sid::sid(Station& st) : ReportWindow(st, QStringLiteral("sid"), QStringLiteral("
         const Spec& s = specs[i];
         Label1[i] = Page->Cell(QStringLiteral("Label1_%1").arg(i), s.x, s.y, s.w, s.h);
         Label1[i]->setFont(s.font);
+        // A label of two lines or more wraps its words.
         Label1[i]->setWordWrap(s.h >= 375);
+        Label1[i]->setProperty("designPoints", s.font.pointSizeF());
         Colour(Label1[i], s.red ? Red : Qt::black);
     }
     // The profile: point up top, girdle band, flat below; dimension lines with arrow ticks.
@@ -530,7 +550,7 @@ sid::sid(Station& st) : ReportWindow(st, QStringLiteral("sid"), QStringLiteral("
 
 void sid::Show(const std::array<QString, 18>& texts) {
     for (int i = 0; i < 18; ++i)
-        if (!texts[i].isNull()) Label1[i]->setText(texts[i]);
+        if (!texts[i].isNull()) FitText(Label1[i], texts[i]);
 }
 
 void sid::avrg_Click() {

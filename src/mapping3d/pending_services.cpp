@@ -4,7 +4,6 @@
 void CaptureImageSet(Station&) {}
 void CaptureRingImageSet(Station&) {}
 void CancelFitClick(Station&) {}
-void ShowOptimizeResults(Station&, int, int) {}
 void RoughDirectoryCommand(Station&, int) {}
 void ShapeFitterSaveAs(Station&, const QString&) {}
 void RefreshFitterViews(Station&) {}

@@ -197,7 +197,8 @@ solan1::solan1(Station& st)
     title(14, "Over-All", 240, 3720, Red);
     Label1[14]->setFont(SansSerif(12, true));
     Label1[14]->adjustSize();
-    field[49]->move(Px(1125), Px(3720));
+    // The overall grade stands after its title, which is wider in the DejaVu face.
+    field[49]->move(std::max(Px(1125), Label1[14]->geometry().right() + 4), Px(3720));
     field[49]->setProperty("twipWidth", 1200);
     field[48]->move(Px(4440), Px(3720));
     for (int c : {48, 49}) field[c]->setFont(SansSerif(12, true));
@@ -385,10 +386,10 @@ FacetReportWindow::FacetReportWindow(Station& st, bool sixteen)
         {"Cul-Opn", 33}, {"Cul-Off", 34}, {"Tbl-Off", 35}, {"Star/Upper", 36}};
     for (int i = 0; i < 4; ++i) {
         Title(QStringLiteral("Label1_%1").arg(32 + i), lower[i].first, titleX + 1320 * i, y2, Blue);
-        place(field1[lower[i].second], titleX + 1320 * i + (i == 3 ? 900 : 720), y2);
+        place(field1[lower[i].second], titleX + 1320 * i + (i == 3 ? 1140 : 720), y2);
     }
-    Title(QStringLiteral("Label1_36"), " :", titleX + 4920 + 420, y2, Blue);
-    place(field1[37], titleX + 4920 + 600, y2);
+    Title(QStringLiteral("Label1_36"), " :", titleX + 5580, y2, Blue);
+    place(field1[37], titleX + 5760, y2);
 
     // Green lines under the column titles and after the row titles; the header framed.
     const int right = sixteen ? 6555 : 6285;

@@ -13,6 +13,7 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
+#include "core/window/main_window_services.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/auto_form19.h"
 #include "reports/report_windows.h"

@@ -56,3 +56,17 @@ INSERT INTO ORVIK VALUES
   ('11', '41.2', '35', '14.4', '4.2', '59.8', '58.9'),
   ('12', '40', '34', '12.9', '3.6', '56.5', '61.7');
 SQL
+
+# The proportion sets of the optimize list (table OPTIMIZE, read only by the station): the
+# classic ideal round brilliant and four sets inside the usual "excellent" ranges of table,
+# crown angle, pavilion angle and girdle.
+rm -f Optimize.mdb
+sqlite3 Optimize.mdb <<'SQL'
+CREATE TABLE OPTIMIZE ("table" REAL, crown REAL, Pavilion REAL, Girdle REAL);
+INSERT INTO OPTIMIZE VALUES
+  (53, 34.5, 40.75, 2),
+  (55, 34.5, 40.8, 3),
+  (57, 34.5, 40.8, 3),
+  (58, 33.5, 41, 3.5),
+  (60, 33, 41.2, 3.5);
+SQL

@@ -281,7 +281,7 @@ void BtnLoad_Click(Station& st, Auto_Form5& w) {
 }
 
 void LBOptimize_Click(Station& st) {
-    ShowOptimizeResults(st, num::NearestInt(3250 / 15.0), num::NearestInt(8900 / 15.0));
+    ShowOptimizeResults(st, num::NearestInt(3250 / 15.0), num::NearestInt(8900 / 15.0), false);
 }
 
 void RunTimeScan(Station& st) {

@@ -54,6 +54,7 @@ enum class GeneralSlot : int {
     GirdlePrincess = 66,         // "Princess"
     GirdleBaguette = 67,         // "Bugguet"
     TurnBetweenViews = 68,       // "ROT-7": 0 turns the stone between all views of the facet run
+    ReportDateToday = 69,        // "Date": reports show today's date instead of the stone's
     Combo = 70,                  // "Combo": combination machine
     GirdleEmerald = 72,          // "Emrald"
     GirdleTriangle = 73,         // "Triangle"
@@ -67,6 +68,7 @@ enum class GeneralSlot : int {
     GirdleTrilliant = 82,        // "Trilliant"
     InnerProfileLine = 83,       // " Laser": per cent of the inner profile line
     GirdleSquareRadiant = 84,    // "SqrRad"
+    SixteenFacets = 85,          // "16-Fac": report 6 shows the 16-facet report
     RingImageCount = 86,         // the ring capture (Ctrl+E) takes twice this many frames a turn
     GradeMaximumTable = 87,      // "Cls-Tbl": grade the largest table
     GradeMeasuredPavilion = 88,  // "Cls-Pav": grade the measured pavilion height

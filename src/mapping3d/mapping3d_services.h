@@ -20,8 +20,9 @@ void CancelFitClick(Station& st);
 // The fitting window's view snapshots: the shape in its current pose and in each preset view,
 // each saved as a picture (the main window's "LASER" label asks for them).
 void Label52_Click(Station& st);
-// The optimize results list Auto_Form19, moved to (left, top), shown and filled (findpb01).
-void ShowOptimizeResults(Station& st, int left, int top);
+// The optimize results list Auto_Form19, moved to (left, top) and shown; with fill also filled
+// from table OPTIMIZE (findpb01).
+void ShowOptimizeResults(Station& st, int left, int top, bool fill);
 // The rough directory operations: 0 save images and all data, 1 save images, 2 save all data,
 // 3 load images and all data, 4 load images, 5 load all data, 6 delete.
 void RoughDirectoryCommand(Station& st, int mode);

@@ -3,7 +3,49 @@
 #include "definitions/facet_guide_services.h"
 #include "definitions/pricing_services.h"
 #include "records/records_services.h"
+#include "reports/report_windows.h"
 #include "reports/reports_services.h"
+
+namespace {
+
+template <class W>
+W& Present(W& w) {
+    w.show();
+    w.raise();
+    w.activateWindow();
+    return w;
+}
+
+}  // namespace
+
+void ShowStandardReport(Station& st) {
+    // An open report only comes to the front with what it showed.
+    if (solan1* open = st.windows.Find<solan1>(); open && open->isVisible()) {
+        Present(*open);
+        return;
+    }
+    solan1& w = st.windows.Get<solan1>(st);
+    w.Load();
+    Present(w);
+}
+
+void ShowFacetReport(Station& st) {
+    st.windows.Release<EIGHT1>();
+    st.windows.Release<EIGHT2>();
+    if (SixteenFacetReportChosen(st))
+        Present(st.windows.Get<EIGHT2>(st));
+    else
+        Present(st.windows.Get<EIGHT1>(st));
+}
+
+void ShowSideView(Station& st) { Present(st.windows.Get<sid>(st)); }
+
+void ShowGirdlePlot(Station& st) { Present(st.windows.Get<gplot>(st)); }
+
+void ShowFourPlans(Station& st) {
+    auto* w = new fourpln(st, &st.windows.Get<FourPlansHolder>(st));
+    Present(*w);
+}
 
 void PrintReport(Station& st, int n) {
     ReleaseCommandLock(st);
@@ -12,6 +54,10 @@ void PrintReport(Station& st, int n) {
     // Every report saves the stone first.
     SaveResultRecord(st);
     switch (n) {
+    case 0: ShowStandardReport(st); break;
+    case 6: ShowFacetReport(st); break;
+    case 7: ShowGirdlePlot(st); break;
+    case 9: ShowSideView(st); break;
     case 10:
         // The fancy report: the facet guide of the stone just saved.
         PackResultRecord(st);
@@ -19,6 +65,7 @@ void PrintReport(Station& st, int n) {
         ShowFacetGuide(st);
         break;
     case 12: ShowPriceCalculator(st); break;
+    case 13: ShowFourPlans(st); break;
     default:
         // The other reports come with the reports subsystem.
         break;

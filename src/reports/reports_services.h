@@ -4,6 +4,17 @@
 
 // Clears the command lock, saves the stone and runs report n (0..23).
 void PrintReport(Station& st, int n);
+// ---- Report windows ----
+// Report 0: the standard report, loaded (graded and filled) when it is not open, else raised.
+void ShowStandardReport(Station& st);
+// Report 6: the 8- or 16-facet report (slot 85), loaded afresh every time.
+void ShowFacetReport(Station& st);
+// Report 9 and 7: the side view and the girdle plot, loaded when not open, else raised.
+void ShowSideView(Station& st);
+void ShowGirdlePlot(Station& st);
+// Report 13: a new four-plans window every time.
+void ShowFourPlans(Station& st);
+
 // Grabs a frame and saves the report pictures of the current view.
 void MakeReportPictures(Station& st);
 

@@ -200,7 +200,7 @@ void StraightAutoPlan(Station& st) {
             Run(st, "FindGirdleDiameter", FindGirdleDiameter);
         } else {
             const QPoint panel = BrutingPanelPosition(st);
-            ShowOptimizeResults(st, panel.x(), panel.y());
+            ShowOptimizeResults(st, panel.x(), panel.y(), true);
         }
     }
     ApplyLiveVideoValues(st);

@@ -1,0 +1,451 @@
+#include "reports/report_texts.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+#include <limits>
+
+#include "base/numeric.h"
+#include "definitions/definitions_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace {
+
+QString F(double x, const char16_t* pattern) { return num::Format(x, pattern); }
+// A single-precision value as its 7-digit text.
+double Single(float x) { return QString::number(static_cast<double>(x), 'g', 7).toDouble(); }
+QString PlainNumber(double x) { return (x >= 0 ? QStringLiteral(" ") : QString()) + num::GeneralText(x); }
+
+// The whole 5-character class name of a cut code; a code in no band has no name.
+QString CutText(const Station& st, int code) {
+    const auto& names = st.core.ClassNames;
+    if (code < 1 || code > static_cast<int>(names.size())) return NotMeasured;
+    return names[code - 1];
+}
+// The first two letters of the class name of a symmetry code; nothing for code 0.
+QString SymText(const Station& st, int code) {
+    const auto& names = st.core.ClassNames;
+    if (code < 1 || code > static_cast<int>(names.size())) return QString();
+    return names[code - 1].left(2);
+}
+
+QString DateText(const Station& st) {
+    if (Setting(st, GeneralSlot::ReportDateToday) == 0) return "Date=" + st.records.Particulars.DateText;
+    return "Date=" + QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+}
+
+std::array<QString, 4> HeaderLine(const Station& st) {
+    const auto& sm = st.stonemodel;
+    return {DateText(st), "Lot_no=" + st.records.Particulars.Lot,
+            "Wt=" + F(sm.Plans.Weight[sm.PlanSlot], u"0.000"), "U.Wt=" + PlainNumber(sm.UserWeight)};
+}
+
+// " 1 : " (or "1:"), the L/W ratio of plan 0, " = ", width X length in millimetres.
+QString LengthWidthText(const Station& st, const QString& lead, const char16_t* mm) {
+    const auto& p = st.stonemodel.Plans;
+    const double K = st.definitions.PixelsPerMm;
+    const double D = p.Diameter[0], r = p.AspectRatio[0];
+    return lead + F(r, u"0.000") + " = " + F(D / K, mm) + "X" + F(D * r / K, mm) + "mm";
+}
+
+// The girdle name of a bezel girdle value less the weight adjustment; the girdle class the
+// side panel shows stays as it was.
+QString GirdleName(Station& st, double value) {
+    auto& sm = st.stonemodel;
+    const int kept = sm.GirdleClass;
+    GradeGirdleThickness(st, value - sm.CurrentWeightAdjust / 100);
+    const int c = sm.GirdleClass;
+    sm.GirdleClass = kept;
+    const auto& names = st.core.GirdleNames;
+    return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : QString();
+}
+
+}  // namespace
+
+// ---- Standard report ----
+
+std::array<QString, 3> StandardReportTitles(const Station& st) {
+    return {Setting(st, GeneralSlot::GradeMeasuredPavilion) == 0 ? "Pav Depth " : "Act Pav-Hgt",
+            Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? "Table " : "TblMax",
+            Setting(st, GeneralSlot::GradeMeasuredHeight) == 0 ? "Tot Height" : "Act Height"};
+}
+
+void GradeForStandardReport(Station& st) { GradeCutAndSymmetry(st); }
+
+StandardReportTexts FillStandardReport(Station& st, bool fine) {
+    auto& s = st.measurement.Stats;
+    const auto& sm = st.stonemodel;
+    const auto& cut = sm.CutClass;
+    const auto& sym = sm.SymmetryClass;
+    const double K = st.definitions.PixelsPerMm;
+    const char16_t* dia = fine ? u"0.000" : u"0.00";
+    const char16_t* one = fine ? u"0.00" : u"0.0";
+    const char16_t* share = fine ? u".00" : u".0";
+    StandardReportTexts out;
+    auto& f = out.Field;
+
+    // 1. The shape name.
+    out.ShapeName = st.definitions.CurrentShapeName.left(10);
+    // 2. G-min statistics from the bezel girdle when no G-minima run gave them.
+    if (s.Grd_Min_Max == 0) {
+        const double adjust = sm.CurrentWeightAdjust / 100;
+        s.Grd_Min_Max = (s.Grd_Max - adjust) * s.Dia_Mean / 100;
+        s.Grd_Min_Min = (s.Grd_Min - adjust) * s.Dia_Mean / 100;
+        s.Grd_Min_Mean = (s.Grd_Mean - adjust) * s.Dia_Mean / 100;
+    }
+    // 3. The header line.
+    out.Header = HeaderLine(st);
+
+    // 4. The grid rows: Sym, Dev, Min, Max, Avg, Cut.
+    const bool measured = s.Dia_Mean != 0;
+    struct Row {
+        int first;  // Sym cell; Dev, Min, Max, Avg, Cut follow
+        int symQ, cutQ;
+        double min, max, avg;
+        const char* unit;
+    };
+    const Row rows[] = {
+        {6, SymmetryQuantity::CrownAngle, CutQuantity::CrownAngle, s.Top_Min, s.Top_Max, s.Top_Mean, "*"},
+        {12, SymmetryQuantity::CrownHeight, CutQuantity::CrownHeight, s.Crn_Hgt_Min, s.Crn_Hgt_Max,
+         s.Crn_Hgt_Mean, "%"},
+        {18, SymmetryQuantity::PavilionAngle, CutQuantity::PavilionAngle, s.Bot_Min, s.Bot_Max, s.Bot_Mean,
+         "*"},
+        {24, SymmetryQuantity::PavilionDepth, CutQuantity::PavilionDepth, s.Pav_Hgt_Min, s.Pav_Hgt_Max,
+         s.Pav_Hgt_Mean, "%"},
+        {30, SymmetryQuantity::Table, CutQuantity::Table, s.Tbl_Min, s.Tbl_Max,
+         Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? s.Tbl_Mean : s.Tbl_Max, "%"},
+    };
+    f[0] = SymText(st, sym[SymmetryQuantity::Diameter]);
+    f[1] = measured ? F((s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, one) + "%" : NotMeasured;
+    f[2] = F(s.Dia_Min / K, dia);
+    f[3] = F(s.Dia_Max / K, dia);
+    f[4] = F(s.Dia_Mean / K, dia);
+    f[5] = QStringLiteral("  ---");
+    for (const Row& r : rows) {
+        f[r.first] = SymText(st, sym[r.symQ]);
+        f[r.first + 1] = F(r.max - r.min, one) + r.unit;
+        f[r.first + 2] = F(r.min, one);
+        f[r.first + 3] = F(r.max, one);
+        f[r.first + 4] = F(r.avg, one);
+        f[r.first + 5] = CutText(st, cut[r.cutQ]);
+    }
+    f[36] = SymText(st, sym[SymmetryQuantity::Girdle]);
+
+    // 5. What divides by the mean diameter.
+    const double D = s.Dia_Mean;
+    const double D0 = sm.Plans.Diameter[0];
+    auto perDia = [&](double v) { return measured ? F(100 * v / D, one) : NotMeasured; };
+    f[37] = measured ? perDia(s.Grd_Min_Max - s.Grd_Min_Min) + "%" : NotMeasured;
+    f[38] = perDia(s.Grd_Min_Min);
+    f[39] = perDia(s.Grd_Min_Max);
+    f[40] = perDia(s.Grd_Min_Mean);
+    f[41] = measured ? CutText(st, cut[CutQuantity::Girdle]) : NotMeasured;
+    f[42] = QStringLiteral("  ---");
+    f[43] = QString();
+    f[45] = measured && D0 != 0 ? F(100 * sm.UsableHeight / D0, one) : NotMeasured;
+    f[46] = measured ? F(sm.UsableHeight / K, u"0.000") + "mm" : NotMeasured;
+    f[47] = measured ? CutText(st, cut[CutQuantity::TotalDepth]) : NotMeasured;
+    f[48] = measured ? SymText(st, sm.OverallSymmetryClass) : NotMeasured;
+    f[49] = measured ? CutText(st, sm.OverallCutClass) : NotMeasured;
+    f[50] = measured ? F(D / K, u"0.000") : NotMeasured;
+    f[51] = measured ? F(sm.UsableHeight / K, u"0.000") : NotMeasured;
+
+    // 6. The remaining millimetres, off-centres, girdle names, shares, girdle break and L/D.
+    f[52] = F(s.Crn_Hgt_Mean * D * 0.01 / K, u"0.000");
+    f[53] = F(s.Pav_Hgt_Mean * D * 0.01 / K, u"0.000");
+    f[54] = F(s.Grd_Mean * D * 0.01 / K, u"0.000");
+    f[72] = F(s.Tbl_Mean * D * 0.01 / K, u"0.000");
+    if (sym[SymmetryQuantity::Tkout] != 0)
+        f[56] = F(s.Tik_out, one) + "-" + SymText(st, sym[SymmetryQuantity::Tkout]);
+    if (sym[SymmetryQuantity::TableOffCentre] != 0)
+        f[57] = F(s.Tbl_out, one) + "-" + SymText(st, sym[SymmetryQuantity::TableOffCentre]);
+    f[58] = GirdleName(st, s.Grd_Mean);
+    f[59] = GirdleName(st, s.Grd_Min);
+    f[60] = GirdleName(st, s.Grd_Max);
+    // The culet opening and the star and upper-half shares lie below the page.
+    f[61] = F(s.Tik_opn_Max, one) + "-" + SymText(st, sym[SymmetryQuantity::Tkopn]);
+    const double starUpper = sm.StarValue + sm.UpperValue;
+    if (starUpper != 0) {
+        f[62] = F(100 * sm.StarValue / starUpper, share);
+        f[69] = F(100 * sm.UpperValue / starUpper, share);
+    }
+    f[63] = F(s.Grd_Mean, one);
+    f[64] = F(s.Grd_Min, one);
+    f[65] = F(s.Grd_Max, one);
+    f[66] = F(s.Grd_Max - s.Grd_Min, one);
+    f[67] = SymText(st, sym[SymmetryQuantity::Girdle]);
+    f[68] = CutText(st, cut[CutQuantity::Girdle]);
+    f[70] = F(sm.Plans.GirdleBreak[sm.PlanSlot], fine ? u"0.00" : u"00.0");
+    f[71] = LengthWidthText(st, "1:", fine ? u"0.000" : u"0.00");
+    return out;
+}
+
+// ---- Facet reports ----
+
+bool SixteenFacetReportChosen(const Station& st) { return Setting(st, GeneralSlot::SixteenFacets) != 0; }
+
+void ArmGirdleMinimumGrading(Station& st) { st.stonemodel.RunGradingFlag = 1; }
+
+void SetTotalHeightMeanFromPlan(Station& st) {
+    const double D0 = st.stonemodel.Plans.Diameter[0];
+    if (D0 != 0) st.measurement.Stats.MaxTotalHeight = st.stonemodel.UsableHeight * 100 / D0;
+}
+
+bool PrincessFacetReport(const Station& st) {
+    const auto& sm = st.stonemodel;
+    return sm.Plans.ShapeType[sm.PlanSlot] == Shapes::Princess;
+}
+
+namespace {
+
+struct FacetFormats {
+    const char16_t* one;
+    const char16_t* dia;
+    const char16_t* percent;
+    const char16_t* mm;
+    const char16_t* girdleBreak;
+};
+FacetFormats FacetFormatSet(bool fine) {
+    if (fine) return {u".00", u".000", u".00", u"0.000", u"00.00"};
+    return {u".0", u".00", u".0", u"0.00", u"00.0"};
+}
+
+// The three statistics cells 3r, 3r+1, 3r+2: mean, minimum, maximum.
+void Stats3(FacetReportTexts& out, int r, const QString& mean, const QString& min, const QString& max) {
+    out.Stat[3 * r] = mean;
+    out.Stat[3 * r + 1] = min;
+    out.Stat[3 * r + 2] = max;
+}
+
+// What both facet reports share: the header, the lines below the grid and the rows that read
+// the same in both.
+void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetFormats& fm, double heightDivisor,
+                      double totalHeight, int girdleBreakSlot) {
+    const auto& s = st.measurement.Stats;
+    const auto& sm = st.stonemodel;
+    const auto& d = st.measurement.Directions;
+    const double K = st.definitions.PixelsPerMm;
+    const double D = s.Dia_Mean;
+    auto per = [&](double v, double by) { return by != 0 ? F(100 * v / by, fm.one) : NotMeasured; };
+    out.Header = HeaderLine(st);
+    for (int k = 0; k < 8; ++k) {
+        out.Field[0 + k] = F(d.Diameter[k] / K, fm.dia);
+        out.Field[16 + k] = F(d.Table[k], fm.one);
+        out.Field[24 + k] = F(d.CrownHeight[k], fm.one);
+        out.Field[32 + k] = F(d.CrownAngle[k], fm.one);
+        out.Field[40 + k] = F(d.Girdle[k], fm.one);
+        out.Field[56 + k] = per(st.measurement.Gminima_[k], D);
+        out.Field[64 + k] = per(st.measurement.Gminima_[8 + k], D);
+        out.Field[72 + k] =
+            std::isnan(totalHeight) ? NotMeasured : F(totalHeight - d.CrownHeight[k] - d.Girdle[k], fm.one);
+        out.Field[80 + k] = F(d.PavilionAngle[k], fm.one);
+        out.Field[88 + k] = F(st.measurement.Twist_[k], fm.one) + "*";
+    }
+    Stats3(out, 0, F(D / K, fm.dia), F(s.Dia_Min / K, fm.dia), F(s.Dia_Max / K, fm.dia));
+    const QString th = std::isnan(totalHeight) ? NotMeasured : F(totalHeight, fm.one);
+    Stats3(out, 1, th, th, th);
+    Stats3(out, 2, F(s.Tbl_Mean, fm.one), F(s.Tbl_Min, fm.one), F(s.Tbl_Max, fm.one));
+    Stats3(out, 3, F(s.Crn_Hgt_Mean, fm.one), F(s.Crn_Hgt_Min, fm.one), F(s.Crn_Hgt_Max, fm.one));
+    Stats3(out, 4, F(s.Top_Mean, fm.one), F(s.Top_Min, fm.one), F(s.Top_Max, fm.one));
+    Stats3(out, 5, F(s.Grd_Mean, fm.one), F(s.Grd_Min, fm.one), F(s.Grd_Max, fm.one));
+    Stats3(out, 7, per(s.Grd_Min_Mean, D), per(s.Grd_Min_Min, D), per(s.Grd_Min_Max, D));
+    Stats3(out, 8, F(s.Pav_Hgt_Mean, fm.one), F(s.Pav_Hgt_Min, fm.one), F(s.Pav_Hgt_Max, fm.one));
+    Stats3(out, 9, F(s.Bot_Mean, fm.one), F(s.Bot_Min, fm.one), F(s.Bot_Max, fm.one));
+    // The twist extremes are never measured.
+    out.Stat[30] = QStringLiteral("  --");
+    out.Stat[31] = NotMeasured;
+    out.Stat[32] = NotMeasured;
+
+    // The total height row: per cent of its divisor and millimetres.
+    out.Field[8] =
+        heightDivisor != 0 ? F(100 * sm.UsableHeight / heightDivisor, fm.percent) + "%" : NotMeasured;
+    out.Field[12] = F(sm.UsableHeight / K, fm.mm) + " mm";
+
+    out.Stat[33] = F(s.Tik_opn_Max, fm.one);
+    out.Stat[34] = F(s.Tik_out, fm.one);
+    out.Stat[35] = F(s.Tbl_out, fm.one);
+    const double starUpper = sm.StarValue + sm.UpperValue;
+    if (starUpper > 0) {
+        out.Stat[36] = F(100 * sm.StarValue / starUpper, fm.one);
+        out.Stat[37] = F(100 * sm.UpperValue / starUpper, fm.one);
+    }
+    out.Stat[38] = F(sm.Plans.GirdleBreak[girdleBreakSlot], fm.girdleBreak);
+    out.Stat[39] = LengthWidthText(st, " 1 : ", fm.mm);
+}
+
+}  // namespace
+
+FacetReportTexts FillEightFacetReport(const Station& st, bool fine) {
+    const FacetFormats fm = FacetFormatSet(fine);
+    const auto& s = st.measurement.Stats;
+    const auto& sm = st.stonemodel;
+    const double D = s.Dia_Mean;
+    const double D0 = sm.Plans.Diameter[0];
+    const double totalHeight = D0 != 0 ? s.MaxTotalHeight : std::numeric_limits<double>::quiet_NaN();
+    FacetReportTexts out;
+    CommonFacetCells(st, out, fm, D0, totalHeight, sm.PlanSlot);
+    auto per = [&](double v) { return D != 0 ? F(100 * v / D, fm.one) : NotMeasured; };
+    for (int k = 0; k < 8; ++k) out.Field[48 + k] = per(st.measurement.Ghalf_[k]);
+    Stats3(out, 6, per(s.Ghalf_Mean), per(s.Ghalf_Min), per(s.Ghalf_Max));
+    if (PrincessFacetReport(st)) {
+        for (int k = 0; k < 8; ++k) out.Field[64 + k] = F(sm.Plans.GirdleBreakSlope[k], fm.one);
+        Stats3(out, 7, F(s.GirdleBreakSum, fm.one), F(s.GirdleBreakMin, fm.one), F(s.GirdleBreakMax, fm.one));
+    }
+    return out;
+}
+
+double SixteenFacetTotalHeight(const Station& st) {
+    const double D = st.measurement.Stats.Dia_Mean;
+    return D != 0 ? st.stonemodel.UsableHeight * 100 / D : std::numeric_limits<double>::quiet_NaN();
+}
+
+FacetReportTexts FillSixteenFacetReport(const Station& st, bool fine, double totalHeight) {
+    const FacetFormats fm = FacetFormatSet(fine);
+    const auto& s = st.measurement.Stats;
+    const auto& d = st.measurement.Directions;
+    const double K = st.definitions.PixelsPerMm;
+    FacetReportTexts out;
+    CommonFacetCells(st, out, fm, s.Dia_Mean, totalHeight, 0);
+    for (int k = 0; k < 8; ++k) {
+        out.Field[48 + k] = F(st.measurement.Ghalf_[k], fm.one);
+        out.Field[103 - k] = F(d.SecondDiameter[k] / K, fm.dia);
+        out.Field[111 - k] = F(d.SecondCrownHeight[k], fm.one);
+        out.Field[119 - k] = F(d.SecondCrownAngle[k], fm.one);
+        out.Field[135 - k] = F(d.SecondPavilionAngle[k], fm.one);
+    }
+    Stats3(out, 6, F(s.Ghalf_Mean, fm.one), F(s.Ghalf_Min, fm.one), F(s.Ghalf_Max, fm.one));
+    // The second-set statistics are not kept by the measuring runs.
+    for (int c = 40; c <= 48; ++c) out.Stat[c] = NotMeasured;
+    for (int c = 52; c <= 54; ++c) out.Stat[c] = NotMeasured;
+    // "G-B-2nd": only its Max cell.
+    out.Stat[51] = F(s.Ghalf_Max, fm.one);
+    return out;
+}
+
+// ---- Side view ----
+
+namespace {
+
+std::array<QString, 18> SideViewCommon(const Station& st) {
+    const auto& sm = st.stonemodel;
+    const auto& sp = st.records.Particulars;
+    const auto& fd = st.definitions.FileDefinition;
+    const double K = st.definitions.PixelsPerMm;
+    const double w = sm.Plans.Weight[sm.PlanSlot];
+    std::array<QString, 18> L;
+    L[0] = "Wt= " + F(100 * w, u"00.0") + " / " + F(100 * sm.UserWeight, u"00.0") + " Cents" + " = " +
+           (sm.UserWeight != 0 ? F(100 * w / sm.UserWeight, u"00.00") : NotMeasured) + " %";
+    L[1] = fd.Company + "/" + fd.Operator;
+    L[10] = CutText(st, sm.OverallCutClass) + "@" + sm.SizeText;
+    L[11] = "Lot=" + sp.Lot;
+    L[12] = "Sr.=" + sp.Serial;
+    L[13] = "Sht=" + sp.Kapan.leftJustified(8, ' ', true);
+    const double charni = Single(sm.CHARNI);
+    L[14] = st.definitions.CurrentShapeName.left(10) + "[" + (charni >= 0 ? " " : "") +
+            QString::number(charni, 'g', 7) + "]";
+    L[15] = "Cl=" + num::GeneralText(sm.CL_value) + "Cl'=" + num::GeneralText(sm.CL1_value) +
+            " Tl=" + num::GeneralText(sm.TL_value);
+    L[16] = "  " + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + " " +
+            QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    L[17] = "Act=" + F(sm.UsableHeight / K, u"0.00") + "mm";
+    return L;
+}
+
+}  // namespace
+
+std::array<QString, 18> ShowFirstSideView(const Station& st) {
+    const auto& sm = st.stonemodel;
+    const auto& p = sm.Plans;
+    const double K = st.definitions.PixelsPerMm;
+    const double D0 = p.Diameter[0];
+    const double PA0 = p.BottomAngle[0];
+    const double tanPA = std::tan(PA0 * num::DegreeFactor);
+    const double g = p.Girdle[0], ch = p.CrownHeight[0];
+    const double depth = Single(p.TotalDepth[0]);
+    const double table = Single(sm.TablePercent);
+    const double TL = sm.TL_value;
+    std::array<QString, 18> L = SideViewCommon(st);
+    L[2] = "Tht=" + F(depth, u".0") + " % " + F(D0 * depth * 0.01 / K, u"0.00") + " mm";
+    L[3] = "Pav=" + F(50 * tanPA, u".0") + " % " + F(D0 * 50 * tanPA * 0.01 / K, u"0.00") + " mm";
+    L[4] = "Tbl=" + F(table, u".0") + " % " + F(D0 * table * 0.01 / K, u"0.00") + " mm";
+    L[5] = "Dia=" + F(D0 / K, u".00") + " mm ";
+    L[6] = "Bot=" + F(PA0, u".0") + QChar(0xB0);
+    L[7] = "Top=" + F(Single(p.TopAngle[0]), u".0") + QChar(0xB0);
+    L[8] = "Grd=" + F(g, u".0") + " % " + F(0.01 * D0 * g / K, u"0.00") + "[" +
+           F(0.01 * (g + ch) * D0 / K + TL, u"0.00");
+    const double crown = 0.01 * ch * D0 / K;
+    L[9] = "Crn=" + F(ch, u".0") + " % " + F(crown, u"0.00") + "[" + F(crown + TL, u"0.00");
+    return L;
+}
+
+std::array<QString, 18> ShowAverageSideView(const Station& st) {
+    const auto& sm = st.stonemodel;
+    const auto& s = st.measurement.Stats;
+    const double K = st.definitions.PixelsPerMm;
+    const double D = s.Dia_Mean;
+    const double th = s.MaxTotalHeight;
+    const double table = Single(sm.TablePercent);
+    std::array<QString, 18> L = SideViewCommon(st);
+    L[2] = "Tht=" + F(th, u".0") + " % " + F(D * th * 0.01 / K, u".00") + " mm";
+    L[3] = "Pav=" + F(s.Pav_Hgt_Mean, u".0") + " % " + F(D * s.Pav_Hgt_Mean * 0.01 / K, u".00") + " mm";
+    L[4] = "Tbl=" + F(table, u".0") + " % " + F(D * table * 0.01 / K, u".00") + " mm";
+    L[5] = "Dia=" + F(D / K, u".00") + " mm ";
+    L[6] = "Bot=" + F(s.Bot_Mean, u".0") + QChar(0xB0);
+    L[7] = "Top=" + F(s.Top_Mean, u".0") + QChar(0xB0);
+    L[8] = "Grd=" + F(s.Grd_Mean, u".0") + " % " + F(0.01 * D * s.Grd_Mean / K, u"0.00") + " mm";
+    const double crown = 0.01 * s.Crn_Hgt_Mean * D / K;
+    L[9] = "Crn=" + F(s.Crn_Hgt_Mean, u".0") + " % " + F(crown, u".00") + " mm[" +
+           F(crown + sm.TL_value, u".00");
+    L[17] = QString();  // keeps the first view's text
+    return L;
+}
+
+// ---- Girdle plot ----
+
+std::vector<QLineF> GirdlePlotLines(const Station& st) {
+    const auto& g = st.stonemodel.Plans.Girdle;
+    std::vector<QLineF> lines;
+    for (const int side : {1, -1}) {
+        const double base = side > 0 ? 50 : 130;
+        QPointF last(159, base + side * 10 * (g[0] - 1.3));
+        lines.emplace_back(QPointF(150, base + side * 10 * g[0]), last);
+        for (int d = 0; d < 8; ++d) {
+            const QPointF next(150 + 29 * (d + 1), base + side * 10 * (g[d] - 1.3));
+            lines.emplace_back(last, next);
+            last = next;
+        }
+    }
+    return lines;
+}
+
+// ---- Four plans ----
+
+FourPlansTexts FillFourPlans(const Station& st) {
+    static const char* const shapes[] = {"BRILLIANT", "MARQUISE", "  PEAR",   "  OVAL",   "  HEART",
+                                         "PRINCESS",  "BUGUETTE", "EMARALD ", "TRIANGLE", "RADIANT"};
+    const auto& p = st.stonemodel.Plans;
+    const double K = st.definitions.PixelsPerMm;
+    FourPlansTexts out;
+    out.Cell[0] = out.Cell[1] = QStringLiteral("Round");
+    // No plan has a price: every price is taken as 0, so a tie goes to the later plan.
+    double best = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int type = p.ShapeType[i];
+        if (type >= 1 && type <= 10) out.Cell[i] = shapes[type - 1];
+        out.RowTitle[i] = "plan-" + QString::number(i + 1);
+        out.Cell[4 + i] = p.PlanCutName[i];
+        out.Cell[8 + i] = F(p.Diameter[i] / K, u"0.00");
+        out.Cell[12 + i] = F(Single(p.TotalDepth[i]), u"0.0");
+        out.Cell[16 + i] = F(p.Weight[i], u"0.00");
+        const double price = 0;
+        if (price >= best) {
+            best = price;
+            out.BestPlan = i;
+        }
+    }
+    double weights = 0;
+    for (int i = 0; i < PlanSlots; ++i) weights += p.Weight[i];
+    out.Cell[24] = F(weights, u"0.00");
+    out.Cell[25] = F(0, u"0.00");
+    return out;
+}

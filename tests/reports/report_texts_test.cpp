@@ -1,0 +1,294 @@
+// What the report windows show, from the station's state without a window: the standard report's
+// cells and formats, the facet reports' rows, the side view's two sets, the girdle plot's traces
+// and the four plans.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "definitions/definitions_services.h"
+#include "reports/report_texts.h"
+#include "test_support.h"
+
+namespace {
+
+void SetSlot(Station& st, GeneralSlot slot, double value) {
+    st.definitions.GeneralSettings[SlotIndex(slot)] = value;
+}
+
+// A measured round: slot-0 diameter 520 px, L/W 1.45, 100 px to the millimetre; view diameters
+// 515 to 525 around 520.
+struct Measured {
+    TestStation ts;
+    Station& st = *ts;
+    Measured() {
+        st.definitions.PixelsPerMm = 100;
+        auto& p = st.stonemodel.Plans;
+        p.Diameter[0] = 520;
+        p.AspectRatio[0] = 1.45;
+        auto& s = st.measurement.Stats;
+        s.Dia_Mean = 520;
+        s.Dia_Min = 515;
+        s.Dia_Max = 525;
+        s.Tbl_Min = 56;
+        s.Tbl_Max = 58;
+        s.Tbl_Mean = 57;
+        s.Grd_Min = 3.3;
+        s.Grd_Max = 4.3;
+        s.Grd_Mean = 3.8;
+        s.Grd_Min_Max = 0;
+        st.stonemodel.UsableHeight = 520 * 0.62;  // 62 % deep
+        for (int i = 0; i < 10; ++i) st.core.ClassNames[i] = QString("C%1xyz").arg(i).left(5);
+    }
+};
+
+}  // namespace
+
+TEST(StandardReport, LengthAndDiameterCellsInBothFormatSets) {
+    Measured m;
+    const StandardReportTexts coarse = FillStandardReport(m.st, false);
+    // 520 px at 100 px/mm is 5.20 mm wide; 5.20 x 1.45 = 7.54 mm long.
+    EXPECT_EQ(coarse.Field[71], "1:1.450 = 5.20X7.54mm");
+    EXPECT_EQ(coarse.Field[4], "5.20");
+    EXPECT_EQ(coarse.Field[2], "5.15");
+    EXPECT_EQ(coarse.Field[3], "5.25");
+    // (525 - 515) x 100 / 520 = 1.923 %
+    EXPECT_EQ(coarse.Field[1], "1.9%");
+    // 100 x 322.4 / 520 = 62.0 %; 322.4 px = 3.224 mm
+    EXPECT_EQ(coarse.Field[45], "62.0");
+    EXPECT_EQ(coarse.Field[46], "3.224mm");
+    const StandardReportTexts fine = FillStandardReport(m.st, true);
+    EXPECT_EQ(fine.Field[71], "1:1.450 = 5.200X7.540mm");
+    EXPECT_EQ(fine.Field[4], "5.200");
+    EXPECT_EQ(fine.Field[1], "1.92%");
+    EXPECT_EQ(fine.Field[45], "62.00");
+    // The In MM row keeps its format: 57 % of 5.2 mm = 2.964 mm.
+    EXPECT_EQ(coarse.Field[72], "2.964");
+    EXPECT_EQ(fine.Field[72], "2.964");
+}
+
+TEST(StandardReport, GirdleMinimaDerivedFromTheBezelGirdleLessTheWeightAdjustment) {
+    Measured m;
+    m.st.stonemodel.CurrentWeightAdjust = 130;
+    const StandardReportTexts t = FillStandardReport(m.st, false);
+    // (4.3 - 1.30) x 520 / 100 = 15.6 px, shown as 100 x 15.6 / 520 = 3.0 %; min 2.0, mean 2.5.
+    const auto& s = m.st.measurement.Stats;
+    EXPECT_NEAR(s.Grd_Min_Max, 15.6, 1e-9);
+    EXPECT_NEAR(s.Grd_Min_Min, 10.4, 1e-9);
+    EXPECT_NEAR(s.Grd_Min_Mean, 13.0, 1e-9);
+    EXPECT_EQ(t.Field[39], "3.0");
+    EXPECT_EQ(t.Field[38], "2.0");
+    EXPECT_EQ(t.Field[40], "2.5");
+    EXPECT_EQ(t.Field[37], "1.0%");
+    // Measured minima are kept as they are.
+    m.st.measurement.Stats.Grd_Min_Max = 26;
+    EXPECT_EQ(FillStandardReport(m.st, false).Field[39], "5.0");
+}
+
+TEST(StandardReport, TitlesAndTableMeanFollowTheGradingSettings) {
+    Measured m;
+    SetSlot(m.st, GeneralSlot::GradeMeasuredPavilion, 0);
+    SetSlot(m.st, GeneralSlot::GradeMaximumTable, 1);
+    SetSlot(m.st, GeneralSlot::GradeMeasuredHeight, 0);
+    const auto titles = StandardReportTitles(m.st);
+    EXPECT_EQ(titles[0], "Pav Depth ");
+    EXPECT_EQ(titles[1], "TblMax");
+    EXPECT_EQ(titles[2], "Tot Height");
+    const StandardReportTexts t = FillStandardReport(m.st, false);
+    EXPECT_EQ(t.Field[34], "58.0");
+    EXPECT_EQ(t.Field[34], t.Field[33]);
+    SetSlot(m.st, GeneralSlot::GradeMeasuredPavilion, 1);
+    SetSlot(m.st, GeneralSlot::GradeMaximumTable, 0);
+    SetSlot(m.st, GeneralSlot::GradeMeasuredHeight, 1);
+    EXPECT_EQ(StandardReportTitles(m.st), (std::array<QString, 3>{"Act Pav-Hgt", "Table ", "Act Height"}));
+    EXPECT_EQ(FillStandardReport(m.st, false).Field[34], "57.0");
+}
+
+TEST(StandardReport, ClassCellsByCode) {
+    Measured m;
+    auto& sm = m.st.stonemodel;
+    struct Case {
+        int code;
+        QString cut, sym;
+    };
+    // Codes count from 1; 8 (in no band) names entry 7; 0 has no entry: the cut cell shows
+    // "---", the symmetry cell is not written.
+    const Case cases[] = {{1, "C0xyz", "C0"}, {8, "C7xyz", "C7"}, {0, "---", ""}};
+    for (const Case& c : cases) {
+        sm.CutClass.fill(static_cast<int16_t>(c.code));
+        sm.SymmetryClass.fill(static_cast<int16_t>(c.code));
+        sm.OverallCutClass = static_cast<int16_t>(c.code);
+        sm.OverallSymmetryClass = static_cast<int16_t>(c.code);
+        const StandardReportTexts t = FillStandardReport(m.st, false);
+        for (int cell : {11, 17, 23, 29, 35, 41, 47, 49, 68})
+            EXPECT_EQ(t.Field[cell], c.cut) << c.code << " " << cell;
+        for (int cell : {0, 6, 12, 18, 24, 30, 36, 48, 67})
+            EXPECT_EQ(t.Field[cell], c.sym) << c.code << " " << cell;
+        // The off-centre cells only with a symmetry code.
+        EXPECT_EQ(t.Field[56].isEmpty(), c.code == 0);
+        if (c.code != 0) EXPECT_EQ(t.Field[56], "0.0-" + c.sym);
+    }
+}
+
+TEST(StandardReport, HeaderLine) {
+    Measured m;
+    auto& sm = m.st.stonemodel;
+    m.st.records.Particulars.Lot = "L77";
+    m.st.records.Particulars.DateText = "01/02/2026";
+    sm.Plans.Weight[0] = 1.2345;
+    const struct {
+        double userWeight;
+        const char* text;
+    } cases[] = {{0, "U.Wt= 0"}, {1.25, "U.Wt= 1.25"}, {-2, "U.Wt=-2"}};
+    for (const auto& c : cases) {
+        sm.UserWeight = c.userWeight;
+        const auto h = FillStandardReport(m.st, false).Header;
+        EXPECT_EQ(h[3], c.text);
+        EXPECT_EQ(h[0], "Date=01/02/2026");
+        EXPECT_EQ(h[1], "Lot_no=L77");
+        EXPECT_EQ(h[2], "Wt=1.235");
+    }
+    SetSlot(m.st, GeneralSlot::ReportDateToday, 1);
+    EXPECT_EQ(FillStandardReport(m.st, false).Header[0], "Date=" + QDate::currentDate().toString("ddMMyyyy"));
+}
+
+TEST(StandardReport, BeforeAnyRunTheCellsThatDivideByTheMeanDiameterShowDashes) {
+    TestStation ts;
+    Station& st = *ts;
+    GradeForStandardReport(st);
+    const StandardReportTexts t = FillStandardReport(st, false);
+    for (int cell : {1, 37, 38, 39, 40, 41, 45, 46, 47, 48, 49, 50, 51})
+        EXPECT_EQ(t.Field[cell], "---") << cell;
+    for (const QString& cell : t.Field) EXPECT_NE(cell, "4.7");
+    // The derived G-min statistics are 0 when nothing was measured.
+    EXPECT_EQ(st.measurement.Stats.Grd_Min_Max, 0);
+}
+
+TEST(FacetReports, EightFacetRowsAndThePrincessGirdleBreaks) {
+    Measured m;
+    auto& st = m.st;
+    auto& d = st.measurement.Directions;
+    for (int k = 0; k < 8; ++k) {
+        d.Diameter[k] = 500 + k;
+        d.CrownHeight[k] = 15;
+        d.Girdle[k] = 3;
+        st.stonemodel.Plans.GirdleBreakSlope[k] = 1.5 + k;
+        st.measurement.Gminima_[8 + k] = 13;
+    }
+    SetTotalHeightMeanFromPlan(st);
+    // 100 x 322.4 / 520 = 62 %
+    EXPECT_NEAR(st.measurement.Stats.MaxTotalHeight, 62, 1e-9);
+    FacetReportTexts t = FillEightFacetReport(st, false);
+    EXPECT_EQ(t.Field[0], "5.00");
+    EXPECT_EQ(t.Field[7], "5.07");
+    EXPECT_EQ(t.Field[8], "62.0%");
+    EXPECT_EQ(t.Field[12], "3.22 mm");
+    // Pavilion per cent: 62 - 15 - 3.
+    EXPECT_EQ(t.Field[72], "44.0");
+    // G-min second set: 100 x 13 / 520 = 2.5.
+    EXPECT_EQ(t.Field[64], "2.5");
+    EXPECT_EQ(t.Stat[30], "  --");
+    EXPECT_EQ(t.Stat[31], "---");
+    EXPECT_EQ(t.Stat[39], " 1 : 1.450 = 5.20X7.54mm");
+    // The start-up star and upper values share 50 : 50.
+    EXPECT_EQ(t.Stat[36], "50.0");
+    EXPECT_EQ(t.Stat[37], "50.0");
+    EXPECT_EQ(FillEightFacetReport(st, true).Field[0], "5.000");
+    // A princess shows girdle breaks in the second G-min row.
+    st.stonemodel.Plans.ShapeType[0] = 6;
+    st.measurement.Stats.GirdleBreakSum = 5;
+    EXPECT_TRUE(PrincessFacetReport(st));
+    t = FillEightFacetReport(st, false);
+    EXPECT_EQ(t.Field[64], "1.5");
+    EXPECT_EQ(t.Field[71], "8.5");
+    EXPECT_EQ(t.Stat[21], "5.0");
+}
+
+TEST(FacetReports, SixteenFacetSecondSetAndUnmeasuredStatistics) {
+    Measured m;
+    auto& d = m.st.measurement.Directions;
+    d.SecondDiameter[0] = 480;
+    d.SecondCrownAngle[2] = 33.5;
+    const FacetReportTexts t = FillSixteenFacetReport(m.st, false, SixteenFacetTotalHeight(m.st));
+    EXPECT_EQ(t.Field[103], "4.80");
+    EXPECT_EQ(t.Field[117], "33.5");
+    EXPECT_EQ(t.Field[8], "62.0%");
+    for (int c : {40, 41, 42, 43, 44, 45, 46, 47, 48, 52, 53, 54}) EXPECT_EQ(t.Stat[c], "---") << c;
+    // Before a run nothing divides by the mean diameter.
+    TestStation fresh;
+    const FacetReportTexts none = FillSixteenFacetReport(*fresh, false, SixteenFacetTotalHeight(*fresh));
+    EXPECT_EQ(none.Field[8], "---");
+    EXPECT_EQ(none.Stat[3], "---");
+    EXPECT_EQ(none.Field[56], "---");
+    EXPECT_EQ(FillEightFacetReport(*fresh, false).Field[48], "---");
+}
+
+TEST(SideView, FirstAndAverageSets) {
+    Measured m;
+    auto& st = m.st;
+    auto& p = st.stonemodel.Plans;
+    p.BottomAngle[0] = 40.75;
+    p.TopAngle[0] = 34.5f;
+    p.Girdle[0] = 3;
+    p.CrownHeight[0] = 15;
+    p.TotalDepth[0] = 61.5f;
+    p.Weight[0] = 0.5;
+    st.stonemodel.UserWeight = 1;
+    st.measurement.Stats.Bot_Mean = 41.2;
+    const auto first = ShowFirstSideView(st);
+    EXPECT_EQ(first[0], "Wt= 50.0 / 100.0 Cents = 50.00 %");
+    // 50 x tan(40.75) = 43.07 %; 5.2 mm x 0.4307 = 2.24 mm
+    EXPECT_EQ(first[3], "Pav=43.1 % 2.24 mm");
+    EXPECT_EQ(first[5], "Dia=5.20 mm ");
+    EXPECT_EQ(first[6], "Bot=40.8" + QString(QChar(0xB0)));
+    EXPECT_EQ(first[17], "Act=3.22mm");
+    const auto avg = ShowAverageSideView(st);
+    EXPECT_EQ(avg[6], "Bot=41.2" + QString(QChar(0xB0)));
+    EXPECT_TRUE(avg[17].isNull());
+    // A user weight of 0 does not divide.
+    st.stonemodel.UserWeight = 0;
+    EXPECT_EQ(ShowFirstSideView(st)[0], "Wt= 50.0 / 00.0 Cents = --- %");
+}
+
+TEST(GirdlePlot, EqualGirdlesOfOnePointThreeDrawFlatTraces) {
+    TestStation ts;
+    for (int d = 0; d < 8; ++d) ts->stonemodel.Plans.Girdle[d] = 1.3;
+    const std::vector<QLineF> lines = GirdlePlotLines(*ts);
+    ASSERT_EQ(lines.size(), 18u);
+    // Lead-ins: from 50 + 13 down to 50, and from 130 - 13 up to 130.
+    EXPECT_EQ(lines[0], QLineF(150, 63, 159, 50));
+    EXPECT_EQ(lines[9], QLineF(150, 117, 159, 130));
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_DOUBLE_EQ(lines[1 + d].y2(), 50);
+        EXPECT_DOUBLE_EQ(lines[10 + d].y2(), 130);
+    }
+    EXPECT_EQ(lines[8].p2(), QPointF(382, 50));
+}
+
+TEST(FourPlans, ShapesCellsAndTheHighlightedPlan) {
+    TestStation ts;
+    Station& st = *ts;
+    st.definitions.PixelsPerMm = 100;
+    auto& p = st.stonemodel.Plans;
+    const struct {
+        int type;
+        const char* text;
+    } shapes[] = {{1, "BRILLIANT"}, {3, "  PEAR"}, {8, "EMARALD "}, {10, "RADIANT"},
+                  {11, "Round"},    {12, "Round"}, {0, "Round"}};
+    for (const auto& c : shapes) {
+        p.ShapeType[1] = static_cast<int16_t>(c.type);
+        EXPECT_EQ(FillFourPlans(st).Cell[1], c.text) << c.type;
+    }
+    p.Diameter[0] = 650;
+    p.TotalDepth[0] = 61.25f;
+    p.Weight = {1.0, 0.5, 0.25, 0.125};
+    const FourPlansTexts t = FillFourPlans(st);
+    EXPECT_EQ(t.Cell[8], "6.50");
+    EXPECT_EQ(t.Cell[12], "61.3");
+    EXPECT_EQ(t.Cell[16], "1.00");
+    EXPECT_EQ(t.Cell[24], "1.88");  // 1.875
+    EXPECT_EQ(t.Cell[25], "0.00");
+    EXPECT_TRUE(t.Cell[20].isEmpty());
+    EXPECT_EQ(t.RowTitle[1], "plan-2");
+    // No plan has a price: the tie goes to plan 2.
+    EXPECT_EQ(t.BestPlan, 1);
+}

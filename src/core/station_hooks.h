@@ -2,6 +2,7 @@
 // The station's hooks: typed seams through which a lower room tells a higher one what happened
 // (set by app/ when it wires the station), and through which tests stand in for services.
 // Every hook may be empty; its caller then does without it.
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -32,6 +33,8 @@ struct SidePanelKeyHooks {
 struct MarkingHooks {
     std::function<void()> Refresh;
     std::function<void()> EventsLetThrough;
+    // The manual marking window's place on the screen (reading it loads that window, hidden).
+    std::function<QPoint()> ManualMarkingPlace;
 };
 
 struct StationHooks {

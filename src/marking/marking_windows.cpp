@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -103,25 +104,28 @@ mark11::mark11(Station& st) : QWidget(nullptr), st_(st) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(Px(6000), Px(3000));
     setAutoFillBackground(true);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     auto* commands = new QGroupBox("Command Window", this);
-    commands->setGeometry(4, 2, 84, 96);
-    Command1 = MakeButton(commands, "Command1", "&Park", {6, 16, 72, 24});
-    comm07 = MakeButton(commands, "comm07", "&Reset ", {6, 42, 72, 24});
-    Command3 = MakeButton(commands, "Command3", "&Home ", {6, 68, 72, 24});
+    commands->setGeometry(2, 2, 104, 96);
+    Command1 = MakeButton(commands, "Command1", "&Park", {8, 16, 80, 24});
+    comm07 = MakeButton(commands, "comm07", "&Reset ", {8, 42, 80, 24});
+    Command3 = MakeButton(commands, "Command3", "&Home ", {8, 68, 80, 24});
 
     auto* position = new QGroupBox("Degree            Height             Focus ", this);
-    position->setGeometry(92, 2, 304, 56);
-    Label1 = MakeLabel(position, "Label1", "0", {8, 16, 90, 18});
-    Label2 = MakeLabel(position, "Label2", "0", {106, 16, 90, 18});
-    Label3 = MakeLabel(position, "Label3", "0", {204, 16, 90, 18});
+    position->setGeometry(108, 2, 288, 56);
+    Label1 = MakeLabel(position, "Label1", "0", {8, 16, 86, 18});
+    Label2 = MakeLabel(position, "Label2", "0", {102, 16, 86, 18});
+    Label3 = MakeLabel(position, "Label3", "0", {196, 16, 86, 18});
     for (int i = 0; i < 3; ++i) {
-        Label15[i] = MakeLabel(position, "Label15", "0", {8 + 98 * i, 34, 90, 18});
+        Label15[i] = MakeLabel(position, "Label15", "0", {8 + 94 * i, 34, 86, 18});
         Label15[i]->setProperty("index", i);
     }
 
-    Label4 = MakeLabel(this, "Label4", "Speed     Focus      Marking       Motor", {92, 60, 304, 16});
-    Label18 = MakeLabel(this, "Label18", "1", {96, 78, 40, 20});
+    Label4 = MakeLabel(this, "Label4", "Speed     Focus      Marking       Motor", {104, 60, 292, 16});
+    Label18 = MakeLabel(this, "Label18", "1", {110, 78, 26, 20});
     Text4 = new QLineEdit("0", this);
     Text4->setObjectName("Text4");
     Text4->setGeometry(140, 78, 70, 20);
@@ -143,7 +147,7 @@ mark11::mark11(Station& st) : QWidget(nullptr), st_(st) {
     Label9 = MakeLabel(this, "Label9", "  STOP VACUUM", {102, 130, 96, 20});
     Label8 = MakeLabel(this, "Label8", "  START LASER ", {200, 130, 96, 20});
     Label12 = MakeLabel(this, "Label12", "LIGHTS ON", {298, 130, 98, 20});
-    Label10 = MakeLabel(this, "Label10", "ROTATE && MARK", {4, 154, 192, 20});
+    Label10 = MakeLabel(this, "Label10", "ROTATE & MARK", {4, 154, 192, 20});
     Label6 = MakeLabel(this, "Label6", " Danger !!! LASER ON", {200, 154, 196, 20});
     Label6->setStyleSheet("background-color: red; color: yellow; font-weight: bold;");
     Label6->hide();
@@ -176,14 +180,14 @@ mark11::mark11(Station& st) : QWidget(nullptr), st_(st) {
         RunMarking(st_);
         FocusBack();
     });
-    connect(Text4, &QLineEdit::textChanged, this, [this](const QString& t) {
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        if (ok && v > -1000 && v < 1000) st_.marking.FocusOffset = v;
-    });
-    // A value that was not taken does not stay in the box.
+    // A number strictly inside +-1000 is taken when the box is left or Enter is pressed; anything
+    // else does not stay in the box, which shows the offset in force.
     connect(Text4, &QLineEdit::editingFinished, this, [this] {
-        if (Text4->text().trimmed().toDouble() != st_.marking.FocusOffset)
+        bool ok = false;
+        const double v = Text4->text().trimmed().toDouble(&ok);
+        if (ok && v > -1000 && v < 1000)
+            st_.marking.FocusOffset = v;
+        else
             Text4->setText(ValueText(st_.marking.FocusOffset));
     });
     connect(Text4, &QLineEdit::returnPressed, this, [this] { Command1->setFocus(); });
@@ -242,7 +246,8 @@ void mark11::ShowState() {
     Label2->setText(ValueText(m.Position.MarkHeight));
     Label3->setText(ValueText(m.Position.MarkFocus));
     for (int i = 0; i < 3; ++i) Label15[i]->setText(QString::number(st_.core.StepCounter[i]));
-    Label10->setText(m.Labels.RotateAndMark);
+    // A doubled ampersand of a caption is one ampersand on the screen.
+    Label10->setText(QString(m.Labels.RotateAndMark).replace("&&", "&"));
     Label8->setText(m.Labels.Laser);
     Label9->setText(m.Labels.Vacuum);
     Label12->setText(m.Labels.Lights);
@@ -337,6 +342,9 @@ frmMarkPanel::frmMarkPanel(Station& st) : QWidget(nullptr), st_(st) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(Px(5745), Px(2595));
     setAutoFillBackground(true);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     auto box = [this](QCheckBox*& b, const char* name, const QString& text, QRect r,
                       const QString& tip = {}) {
@@ -387,8 +395,12 @@ frmMarkPanel::frmMarkPanel(Station& st) : QWidget(nullptr), st_(st) {
     Command2 = MakeButton(this, "Command2", "&Reset", {4, 110, 70, 24});
     Command3 = MakeButton(this, "Command3", "&Park", {78, 110, 70, 24});
     Command1 = MakeButton(this, "Command1", "&Home", {152, 110, 70, 24});
-    cmdMark = MakeButton(this, "cmdMark", "&START", {228, 118, 74, 24});
-    Command4 = MakeButton(this, "Command4", "&Mark and Init", {304, 118, 74, 24});
+    cmdMark = MakeButton(this, "cmdMark", "&START", {228, 118, 64, 24});
+    Command4 = MakeButton(this, "Command4", "&Mark and Init", {294, 118, 84, 24});
+    Label2->setBuddy(cmbTrial);
+    Label3->setBuddy(txtFocus);
+    Label4->setBuddy(txtHeight_P);
+    Label1->setBuddy(txtHeight_C);
     Label5 = MakeLabel(this, "Label5", "", {4, 146, 374, 22});
     Label5->setToolTip("Message Window");
     Label5->setFrameShape(QFrame::Panel);

@@ -242,9 +242,11 @@ void mark11::ShowDelays() {
 
 void mark11::ShowState() {
     const auto& m = st_.marking;
-    Label1->setText(ValueText(m.Position.MarkAngle));
-    Label2->setText(ValueText(m.Position.MarkHeight));
-    Label3->setText(ValueText(m.Position.MarkFocus));
+    // The focus is booked through a single-precision step size: positions show 7 digits.
+    auto position = [](double v) { return QString::number(v, 'g', 7); };
+    Label1->setText(position(m.Position.MarkAngle));
+    Label2->setText(position(m.Position.MarkHeight));
+    Label3->setText(position(m.Position.MarkFocus));
     for (int i = 0; i < 3; ++i) Label15[i]->setText(QString::number(st_.core.StepCounter[i]));
     // A doubled ampersand of a caption is one ampersand on the screen.
     Label10->setText(QString(m.Labels.RotateAndMark).replace("&&", "&"));

@@ -5,6 +5,7 @@
 
 class QWidget;
 class Station;
+class main14;
 
 // ---- Start-up and shutdown ----
 // The ticks of "Show-&Debgg" and "Show-&Labels" from the marker file "\deb".
@@ -25,3 +26,9 @@ void setwindowsize(Station& st);
 QRect WindowOuterRect(const QWidget* w);
 // Minimises the tool windows with the main window.
 void MinimizeToolWindows(Station& st);
+
+// ---- The fitting workspace's views ----
+// The toolbar window with its results list and fit button connected to the fitting workspace.
+main14& FittingToolbarWindow(Station& st);
+// The fitting workspace's hooks (density check, views, main window picture and focus).
+void WireFitting(Station& st);

@@ -15,6 +15,7 @@
 #include "core/register/register_services.h"
 #include "core/commands/commands_services.h"
 #include "app/app_services.h"
+#include "mapping3d/fitting_services.h"
 #include "core/register/auto_form10.h"
 #include "core/window/passw.h"
 
@@ -146,6 +147,7 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     HandleShortcutKey(st, 'R', ShortcutFlags::Ctrl);
     HandleShortcutKey(st, 'C', ShortcutFlags::Ctrl);
     c.StartupDoneFlag = true;
+    FittingToolbarWindow(st);
     setwindowsize(st);
     PlaceWeightLabel(w, 30);
     RefreshProportions(st);
@@ -183,5 +185,6 @@ void UnloadMainWindow(Station& st) {
         st.Ask().Message("\"last.txt\" could not be written; the marking table's last position is not kept.",
                          "Station", PromptIcon::Warning);
     SaveLiveCalibration(st);
+    UnloadFittingWorkspace(st);
     CloseControllerLink(st);
 }

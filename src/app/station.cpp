@@ -58,6 +58,7 @@ void WireRoomEvents(Station& st) {
     h.RegisterHolder = [&st](char holder, bool make) -> QWidget* {
         return holder == 'V' ? VideoRegisterHolder(st, make) : BrutingRegisterHolder(st, holder, make);
     };
+    WireFitting(st);
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ struct CoreState {
     double StoneAngle = 0;
     float LastShownAngle = 0;
     double ViewAngle = 0;
+    double ViewTiltX = 0;  // the 3D view's tilt about X, degrees
     QString ControllerStatus;
     int16_t SpeedLevel = 0;
     QString ReceiveBuffer;  // text received and not yet cut by the parser
@@ -199,6 +200,8 @@ struct CoreState {
     // ---- Key-command dispatchers ----
     // Folder of the pictures the key "Y" saves; empty: the program folder ("LOAD ZUZ" sets it).
     QString DataFolder;
+    // The file last chosen in the main window's file dialog; empty before it was first used.
+    QString MainDialogFile;
     int16_t TraceDetailFlag = 0;      // "," / "<": trace the outline in detail
     int16_t DiameterKeepsLength = 0;  // Ctrl+D: a diameter edit keeps diameter x L/W ratio
     // Crown angle and crown height move together with the table: Ctrl+T / Alt+T and a right

@@ -2,6 +2,7 @@
 // The station's hooks: typed seams through which a lower room tells a higher one what happened
 // (set by app/ when it wires the station), and through which tests stand in for services.
 // Every hook may be empty; its caller then does without it.
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -37,8 +38,21 @@ struct MarkingHooks {
     std::function<QPoint()> ManualMarkingPlace;
 };
 
+// The fitting workspace and the rooms around it (set in app/station.cpp).
+struct FittingHooks {
+    // ApplyPlanShape asks for the fitting workspace's density check.
+    std::function<void()> DensityCheck;
+    // The fit results list or the workspace's fields changed: their windows show them again.
+    std::function<void()> ResultsChanged;
+    std::function<void()> FieldsChanged;
+    // The main window shows a picture of the image set and takes the keyboard focus.
+    std::function<void(const QImage& picture)> MainPicture;
+    std::function<void()> MainFocus;
+};
+
 struct StationHooks {
     MeasuringRunHooks RunHooks;
+    FittingHooks Fitting;
     MarkingHooks Marking;
     SidePanelKeyHooks SidePanelKeys;
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start

@@ -249,6 +249,7 @@ void clsFitter::SetProgress(int32_t value) {
 void clsFitter::HideProgress() { st_.mapping3d.FitProgress.Visible = false; }
 
 bool clsFitter::TestFit(bool, bool) {
+    planesTested_ = 0;
     if (!Ready()) return false;
     if (st_.mapping3d.FitRunning) return Criterion();
     TakeRoughView();
@@ -257,7 +258,27 @@ bool clsFitter::TestFit(bool, bool) {
         return false;
     }
     skeletonSpan_ = SkeletonSpan();
+    planesTested_ = CountPlanesTested();
     return Criterion();
+}
+
+int clsFitter::CountPlanesTested() {
+    const clsPreDefObject& s = *shape_;
+    if (std::abs(s.Enlargement()) * skeletonSpan_ > view_.Diagonal) return 0;
+    std::vector<bool> seen(static_cast<size_t>(view_.Count), false);
+    int count = 0;
+    for (const PointRef& p : s.SkeletonPoints()) {
+        const clsPoint q = s.TransformPoint(*p, false);
+        const int c = num::NearestInt(q.Y);
+        if (c < view_.MinY || c > view_.MaxY) break;
+        const int i = std::clamp((view_.Y1 - c) / std::max(1, view_.PlaneHeight), 0, view_.Count - 1);
+        if (!seen[static_cast<size_t>(i)]) {
+            seen[static_cast<size_t>(i)] = true;
+            ++count;
+        }
+        if (!view_.SectionAt(c).Contains(num::NearestInt(q.X), num::NearestInt(q.z))) break;
+    }
+    return count;
 }
 
 // ---- Best size ----

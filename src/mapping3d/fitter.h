@@ -86,6 +86,9 @@ public:
 
     // Why the last run was refused or stopped; empty when it ran to its end.
     const QString& StatusText() const { return status_; }
+    // The rough's planes whose bands the last TestFit checked test points in, up to the first
+    // point that did not fit.
+    int PlanesTested() const { return planesTested_; }
     // The section the initial position chose (1-based), 0 before one was chosen.
     int ChosenPlane() const { return chosenPlane_; }
 
@@ -139,6 +142,8 @@ private:
     void TakeRoughView();
     float SkeletonSpan() const;
     bool Criterion();
+    // Counts the planes the criterion's test points fall in, up to the first that fails.
+    int CountPlanesTested();
     // After each test: count it, let events through, see a cancel request or the test bound.
     void AfterTest();
     void Pump(bool force = false);
@@ -166,6 +171,7 @@ private:
     float skeletonSpan_ = 0;
     QString status_;
     int chosenPlane_ = 0;
+    int planesTested_ = 0;
     bool stopped_ = false;
     int64_t runTests_ = 0;
     int64_t lastPumpMs_ = -1;

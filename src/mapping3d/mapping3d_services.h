@@ -8,7 +8,7 @@ void ClearFitterDrawTable(Station& st);
 // The 80-image rotation set (Ctrl+K) and the ring images (Ctrl+E).
 void CaptureImageSet(Station& st);
 void CaptureRingImageSet(Station& st);
-// The click handling of the fitting window's cmdCancelFit button.
+// The fitting window's "Cancel Fit": the running fit stops at its next test.
 void CancelFitClick(Station& st);
 // The fitting window's view snapshots: the shape in its current pose and in each preset view,
 // each saved as a picture (the main window's "LASER" label asks for them).
@@ -19,7 +19,8 @@ void ShowOptimizeResults(Station& st, int left, int top, bool fill);
 // The rough directory operations: 0 save images and all data, 1 save images, 2 save all data,
 // 3 load images and all data, 4 load images, 5 load all data, 6 delete.
 void RoughDirectoryCommand(Station& st, int mode);
-// The fitting window's save-as; an empty file name asks for one.
-void ShapeFitterSaveAs(Station& st, const QString& fileName);
-// The fitting window's refresh of all its preset views (Label52).
+// The fitting window's save of the rough as "1.3dd" of the folder; an empty folder is the
+// program folder.
+void ShapeFitterSaveAs(Station& st, const QString& folder);
+// The fitting window's view snapshots again (the same run as Label52_Click).
 void RefreshFitterViews(Station& st);

@@ -1,9 +1,21 @@
 #pragma once
 // 3D mapping and shape fitting.
 #include <QImage>
+#include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+struct FittingWorkspace;
+
+// A line of the toolbar window's fit results list: the stored fit it stands for (1-based index
+// into the workspace's results), whether the operator selected it, and what it shows.
+struct FitResultLine {
+    int Index = 0;
+    bool Selected = false;
+    QString Text;
+};
 
 // The main window's progress bar as the fitter sets it; the value never passes the maximum.
 struct FitProgressBar {
@@ -24,4 +36,9 @@ struct Mapping3dState {
     // The searches move the shape by shifts only, testing no rotation.
     bool StraightFitFlag = false;
     FitProgressBar FitProgress;
+
+    // The fitting workspace (the never-shown fitting window's model), made by its first use.
+    std::shared_ptr<FittingWorkspace> Fitting;
+    // The toolbar window's fit results list, best yield first; its window shows it.
+    std::vector<FitResultLine> FitResultList;
 };

@@ -3,8 +3,4 @@
 
 void CaptureImageSet(Station&) {}
 void CaptureRingImageSet(Station&) {}
-void CancelFitClick(Station&) {}
 void RoughDirectoryCommand(Station&, int) {}
-void ShapeFitterSaveAs(Station&, const QString&) {}
-void RefreshFitterViews(Station&) {}
-void Label52_Click(Station&) {}

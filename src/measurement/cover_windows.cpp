@@ -102,7 +102,11 @@ main14::main14(Station& st) {
     Check1 = new QCheckBox("S", this);
     Check1->setObjectName("Check1");
     Check1->setToolTip("Click Here for Straight Fits Only");
+    Image13 = new QToolButton(this);
+    Image13->setObjectName("Image13");
+    Image13->setText("Fit");
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Image13);
     layout->addWidget(Check1);
     layout->addWidget(lstResults);
     // Load: the straight-fit default of the general settings.

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QToolButton>
 #include <QWidget>
 
 class Station;
@@ -36,4 +37,5 @@ public:
     explicit main14(Station& st);
     QListWidget* lstResults = nullptr;  // the fitting window's result list
     QCheckBox* Check1 = nullptr;        // "S": straight fits only
+    QToolButton* Image13 = nullptr;     // the fit button: the L/W sweep of the fitting window
 };

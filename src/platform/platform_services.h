@@ -8,12 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/bmp.h"
 #include "platform/camera.h"
 #include "platform/diagnostic_log.h"
 #include "platform/controller_port.h"
 #include "platform/port_io.h"
 #include "platform/printing.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "platform/station_ini.h"
 
 class SimulatedController;
@@ -90,12 +92,15 @@ public:
     std::vector<Asked> History;
     std::deque<PromptAnswer> Answers;  // used in order; when empty, Default is answered
     std::deque<QString> TextAnswers;   // for AskText; when empty, AskText is cancelled
+    std::deque<QString> FileAnswers;   // for AskOpenFile; when empty, AskOpenFile is cancelled
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
 
     PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
+    bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                     QString& path) override;
     void Beep() override { ++Beeps; }
 };
 
@@ -115,6 +120,8 @@ public:
     PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
+    bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                     QString& path) override;
     void Beep() override;
 };
 

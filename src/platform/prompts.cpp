@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -43,6 +44,15 @@ PromptAnswer UnattendedPrompts::Ask(const QString& text, const QString& title, P
 bool UnattendedPrompts::AskText(const QString& text, const QString& title, QString&) {
     qCInfo(PlatformLog).noquote() << "unattended question" << title << text << ": cancelled";
     return false;
+}
+
+bool ScriptedPrompts::AskOpenFile(const QString& title, const QString& folder, const QString&,
+                                  QString& path) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (FileAnswers.empty()) return false;
+    path = FileAnswers.front();
+    FileAnswers.pop_front();
+    return true;
 }
 
 namespace {
@@ -107,6 +117,14 @@ bool DialogPrompts::AskText(const QString& text, const QString& title, QString& 
     QString v = QInputDialog::getText(nullptr, title, text, QLineEdit::Normal, value, &ok);
     if (ok) value = v;
     return ok;
+}
+
+bool DialogPrompts::AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                                QString& path) {
+    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    if (chosen.isEmpty()) return false;
+    path = chosen;
+    return true;
 }
 
 void DialogPrompts::Beep() { QApplication::beep(); }

@@ -18,6 +18,13 @@ public:
                              std::optional<PromptAnswer> defaultButton = std::nullopt) = 0;
     // Asks for a line of text; false when cancelled.
     virtual bool AskText(const QString& text, const QString& title, QString& value) = 0;
+    // Asks for an existing file to open, starting in `folder`; false when cancelled. `filter` is
+    // in the form "Images (*.jpg *.bmp)".
+    virtual bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                             QString& path) {
+        (void)title, (void)folder, (void)filter, (void)path;
+        return false;
+    }
     virtual void Beep() {}
 
     void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {

@@ -15,6 +15,7 @@
 #include "core/window/passw.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
+#include "mapping3d/fitting_services.h"
 #include "mapping3d/mapping3d_services.h"
 #include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
@@ -294,8 +295,8 @@ void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
     }
     Station& st = b.st();
     QMenu* m = b.Menu(bar, "mnu3DMapping", "3D&Mapping", Hidden);
-    b.Item(m, "mnuMapLoad", "L&oad");
-    b.Item(m, "mnuMapSave", "&Save");
+    b.Item(m, "mnuMapLoad", "L&oad", [&st] { MnuOpen_Click(st); });
+    b.Item(m, "mnuMapSave", "&Save", [&st] { MnuSaveAs_Click(st, QString()); });
     m->addSeparator();
     b.Item(m, "mnuMapSplitExportMark", "Split , E&xport and Mark", [&st] {
         // A failed ordering leaves the last "\abc.txt": it is not marked again.

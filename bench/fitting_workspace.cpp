@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/station.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/fitter.h"

@@ -12,6 +12,7 @@
 #include "app/app_services.h"
 #include "app/program_folder.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/station.h"
 #include "core/window/main1.h"
 

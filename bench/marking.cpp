@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
 #include "core/station.h"
 #include "marking/marking_services.h"

@@ -35,7 +35,7 @@ void SetUpPlan(Station& st, int shape, double ratio, double ry) {
     g[SlotIndex(GeneralSlot::CrossColour)] = 14;
     st.core.ViewFlag = 1;
     st.core.XLinePosition = 450;
-    st.core.BrutLineRow = 420;
+    st.core.BrutLine = 420;
     st.core.AdjustLineColumn = 600;
 }
 

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/station.h"
 #include "mapping3d/auto_form19.h"
 #include "reports/report_windows.h"

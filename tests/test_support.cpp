@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 
 #include "app/program_folder.h"
+#include "core/window/main1.h"
+#include "core/window/main_window_services.h"
 #include "test_paths.h"
 
 TestStation::TestStation(bool seed) {
@@ -135,6 +138,18 @@ void ProcessEventsFor(int ms) {
     if (!diff.isNull()) diff.save(stem + ".diff.png", "PNG");
     return ::testing::AssertionFailure() << name.toStdString() << ": " << problem.toStdString() << "; see "
                                          << stem.toStdString() << ".actual.png and .diff.png";
+}
+
+void MeasureWithCtrlA(TestStation& ts) {
+    Station& st = *ts;
+    st.core.DelayNanosPerCount = 0;
+    ts.Prompts().History.clear();
+    ts.Prompts().Answers = {PromptAnswer::No};
+    QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+    // The automatic report ("Aut_rep" 0) saves the stone first, which asks.
+    const auto& asked = ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 1u) << (asked.empty() ? std::string() : asked[0].Text.toStdString());
+    EXPECT_EQ(asked[0].Text, "Save ?");
 }
 
 QString PdfText(const QString& path) {

@@ -24,6 +24,11 @@ struct TestStation {
     QByteArray ReadFile(const QString& name) const;
 };
 
+// The operator's Ctrl+A on the main window: the simulated stone is measured with no stepper
+// delays, and the automatic report's question "Save ?", answered No, is the only one asked. Use
+// it under ASSERT_NO_FATAL_FAILURE.
+void MeasureWithCtrlA(TestStation& ts);
+
 // Compares a picture with its PNG baseline STATION_TEST_DATA/<name>.png. A pixel matches when
 // each of its channels differs by at most `tolerance`; the picture matches when no more than
 // `maxBadPixels` pixels do not. On a mismatch the picture (<name>.actual.png) and a difference

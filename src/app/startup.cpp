@@ -3,6 +3,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
@@ -139,7 +140,7 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     c.OverlayStyle = static_cast<int16_t>(SavedOverlayStyle(st) - 1);
     HandleShortcutKey(st, 'H', ShortcutFlags::Ctrl);
     if (c.MachineModel == 1) CentrePlanPosition(st, st.stonemodel.PlanSlot);
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
     // The measuring view is see-through wherever it is magenta.
     SetWindowTransparency(st, &w, 0xFF00FF, 150, 1);
     // The current plan a Brilliant with its default proportions, turned and centred.

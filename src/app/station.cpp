@@ -7,6 +7,7 @@
 
 #include "core/commands/commands_services.h"
 #include "core/window/main1.h"
+#include "core/window/main_window_services.h"
 #include "app/app_services.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
@@ -49,9 +50,17 @@ void WireRoomEvents(Station& st) {
         ShowResultPanel(st);
         ShowMainWeightLabel(st);
     };
-    h.PlanChanged = [&st] { RedrawPlanOutlines(st); };
+    h.PlanChanged = [&st] { RedrawOverlay(st); };
     h.PlanVisibilityChanged = [&st](int mesh, bool visible) { SetSceneMeshVisible(st, mesh, visible); };
     h.NewCycleWanted = [&st] { ShowCycleCreatorModal(st); };
+    h.MainWindowMade = [&st](main1& w) {
+        QObject::connect(&w, &main1::closing, &w, [&st] {
+            UnloadMainWindow(st);
+            QApplication::quit();
+        });
+        QObject::connect(&w, &main1::layoutWanted, &w, [&st] { setwindowsize(st); });
+        QObject::connect(&w, &main1::minimised, &w, [&st] { MinimizeToolWindows(st); });
+    };
     h.CriticalAlarmWanted = [&st](bool on) {
         if (main1* w = st.windows.Find<main1>()) on ? w->Timer3->start() : w->Timer3->stop();
     };
@@ -89,6 +98,7 @@ Station::Station(QString programFolder, Platform p)
         return stepsPer45 > 0 ? core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
     });
     WireRoomEvents(*this);
+    SetView(MakeMainWindowView(*this));
 }
 
 Station::~Station() {
@@ -102,16 +112,4 @@ QString Station::FilePath(const QString& name) const {
     n.replace('\\', '/');
     while (n.startsWith('/')) n.remove(0, 1);
     return QDir(programFolder_).filePath(n);
-}
-
-main1& GetMain1(Station& st) {
-    if (main1* w = st.windows.Find<main1>()) return *w;
-    main1& w = st.windows.Get<main1>(st);
-    QObject::connect(&w, &main1::closing, &w, [&st] {
-        UnloadMainWindow(st);
-        QApplication::quit();
-    });
-    QObject::connect(&w, &main1::layoutWanted, &w, [&st] { setwindowsize(st); });
-    QObject::connect(&w, &main1::minimised, &w, [&st] { MinimizeToolWindows(st); });
-    return w;
 }

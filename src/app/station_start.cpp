@@ -6,6 +6,7 @@
 
 #include "app/frm_splash.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "app/app_services.h"
 
 StationStart::StationStart(Station& st, bool firstInstance, QString commandLine)

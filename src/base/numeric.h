@@ -3,12 +3,15 @@
 // numbers, the lenient number reader and the integer arithmetic of the original language.
 #include <QString>
 #include <QStringView>
+#include <cmath>
 #include <cstdint>
 
 namespace num {
 
 // Degrees to radians: the station's one factor (pi to 14 decimals, over 180).
 constexpr double DegreeFactor = 3.14159265358979 / 180;
+// The tangent of an angle in degrees, through the degree factor.
+inline double TanDeg(double degrees) { return std::tan(degrees * DegreeFactor); }
 
 // Nearest whole number, halves to the even number (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double Nearest(double x);

@@ -282,4 +282,28 @@ bool ReadItems(const QString& path, QStringList& items, QString* error) {
     return true;
 }
 
+QString ReadIniValue(const QString& path, const QString& section, const QString& key) {
+    constexpr qsizetype Delivered = 254;  // a buffer of 255 characters keeps its terminating zero
+    QStringList lines;
+    if (!ReadLines(path, lines)) return {};
+    bool inSection = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSection = line.endsWith(']') &&
+                        line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) ||
+                                  (value.startsWith('\'') && value.endsWith('\''))))
+            value = value.mid(1, value.size() - 2);
+        return value.left(Delivered);
+    }
+    return {};
+}
+
 }  // namespace textfile

@@ -45,4 +45,10 @@ QStringList SplitItems(const QString& line);
 // Every item of a file, across its lines (the original read files item by item).
 bool ReadItems(const QString& path, QStringList& items, QString* error = nullptr);
 
+// The value of `key` in `[section]` of an INI file, as an INI reader with a buffer of 255
+// characters delivers it: names compare without case, blanks around the value and quotes around
+// it are dropped, and at most 254 characters come back. Empty when the file, the section or the
+// key is missing.
+QString ReadIniValue(const QString& path, const QString& section, const QString& key);
+
 }  // namespace textfile

@@ -208,12 +208,12 @@ void Auto_Form1::SetCenterPicture(const QString& name) {
 }
 
 void Auto_Form1::center_Click() {
-    if (MagnifierShown(st_)) {
+    if (st_.View().MagnifierShown()) {
         SetCenterPicture("center.jpg");
-        ShowMagnifier(st_, false);
+        st_.View().ShowMagnifier(false);
     } else {
         SetCenterPicture("center_.jpg");
-        ShowMagnifier(st_, true);
+        st_.View().ShowMagnifier(true);
     }
 }
 

@@ -36,8 +36,26 @@ const QColor Green200(0, 200, 0);
 const QColor Red200(200, 0, 0);
 
 void FocusMainWindow(Station& st) {
-    ActivateMainWindow(st);
-    SetMainWindowFocus(st);
+    st.View().Activate();
+    st.View().Focus();
+}
+
+// The plans drawn again with the dial, and shown.
+void RedrawPlansAndDial(Station& st) {
+    RedrawPlanOutlines(st);
+    drawcir(st);
+    st.View().Update();
+}
+
+// The rotation or slide button steps to its next state: its caption and colour, and the command
+// character sent.
+void StepMachineButton(Station& st, PanelButtonLabel* button, const CommandButtonState& next) {
+    button->setText(next.Caption);
+    SetForeColour(button, next.Colour);
+    SendMachineCommand(st, next.Command);
+    RefreshProportions(st);
+    RedrawPlansAndDial(st);
+    FocusMainWindow(st);
 }
 
 }  // namespace
@@ -253,7 +271,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     RIRPara[6]->setFrameShape(QFrame::Box);
     ShowPlanButtons();
     if (st.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    OnMainBlinkTick(st, this, [this] { BlinkAlarmBoxes(st_); });
+    st.View().OnBlinkTick(this, [this] { BlinkAlarmBoxes(st_); });
 }
 
 void Auto_Form3::BuildLayout() {
@@ -634,7 +652,7 @@ void Auto_Form3::ConnectHandlers() {
     connect(Command9, &QPushButton::clicked, this, &Auto_Form3::Command9_Click);
     connect(Command11, &QPushButton::clicked, this, &Auto_Form3::Command11_Click);
     connect(Command12, &QPushButton::clicked, this, &Auto_Form3::Command12_Click);
-    // "LOAD ZUZ" comes with the import of the outside planning program.
+    connect(Command10, &QPushButton::clicked, this, [this] { LoadZuzClick(st_); });
 
     // The record row works the Entry Window; its row-number box mirrors the window's.
     connect(Command4, &QPushButton::clicked, this, &Auto_Form3::Command4_Click);
@@ -763,7 +781,7 @@ void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
         st_.core.TableLock = on ? 1 : 0;
     }
     // A right press on icons 0 and 1 pops up the main window's "Laborator&y" menu.
-    if (index <= 1 && button == Qt::RightButton) PopupLaboratoryMenu(st_, QCursor::pos());
+    if (index <= 1 && button == Qt::RightButton) st_.View().PopupLaboratoryMenu(QCursor::pos());
     MainBox_LostFocus(index);
 }
 
@@ -789,7 +807,7 @@ void Auto_Form3::Label1_Click(int index) {
 }
 
 void Auto_Form3::CommandButton1_Click() {
-    const bool wasVisible = ToggleMagnifier(st_, CommandButton1->text() == "Mouse Locked");
+    const bool wasVisible = st_.View().ToggleMagnifier(CommandButton1->text() == "Mouse Locked");
     CommandButton1->setText(wasVisible ? "Mouse Enabled" : "Mouse Locked");
 }
 
@@ -797,10 +815,7 @@ void Auto_Form3::CommandButton1_Click() {
 
 void Auto_Form3::Mic11_Enter() {
     if (num::ReadNumber(Mic11->text()) < 0) Mic11->setText("0");
-    auto& p = st_.stonemodel.Plans;
-    const int k = st_.stonemodel.PlanSlot;
-    st_.core.BrutLineRow = p.Obj_Pos_y[k] - p.Diameter[k] * 0.5 -
-                           num::ReadNumber(Mic11->text()) / 1000 * st_.definitions.PixelsPerMm;
+    if (const auto line = BrutLineForTarget(st_, num::ReadNumber(Mic11->text()))) st_.core.BrutLine = *line;
     RefreshProportions(st_);
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
@@ -867,7 +882,7 @@ void Auto_Form3::Command7_Click() {
     }
     for (int i = 0; i < 3; ++i) st_.stonemodel.Plans.Obj_Rot_z[i] = turn;
     RefreshProportions(st_);
-    RedrawPlanOutlines(st_);
+    RedrawPlansAndDial(st_);
     FocusMainWindow(st_);
 }
 
@@ -896,7 +911,7 @@ void Auto_Form3::Command11_Click() {
     ShowPlanButtons();
     LoadShapeClassTables(st_);
     ApplyPlanShape(st_);
-    RedrawPlanOutlines(st_);
+    RedrawPlansAndDial(st_);
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
 
@@ -921,7 +936,7 @@ void Auto_Form3::Command12_Click() {
     ShowPlanButtons();
     LoadShapeClassTables(st_);
     ApplyPlanShape(st_);
-    RedrawPlanOutlines(st_);
+    RedrawPlansAndDial(st_);
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
 
@@ -977,24 +992,10 @@ void Auto_Form3::Command4_Click() { ClickEntryButton(st_, EntryButton::Go); }
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }
 
 void Auto_Form3::Command13_Click() {
-    const CommandButtonState next = NextRotationState(Command13->text());
-    Command13->setText(next.Caption);
-    SetForeColour(Command13, next.Colour);
-    SendMachineCommand(st_, next.Command);
-    RefreshProportions(st_);
-    RedrawPlanOutlines(st_);
-    FocusMainWindow(st_);
+    StepMachineButton(st_, Command13, NextRotationState(Command13->text()));
 }
 
-void Auto_Form3::Command14_Click() {
-    const CommandButtonState next = NextSlideState(Command14->text());
-    Command14->setText(next.Caption);
-    SetForeColour(Command14, next.Colour);
-    SendMachineCommand(st_, next.Command);
-    RefreshProportions(st_);
-    RedrawPlanOutlines(st_);
-    FocusMainWindow(st_);
-}
+void Auto_Form3::Command14_Click() { StepMachineButton(st_, Command14, NextSlideState(Command14->text())); }
 
 void Auto_Form3::Command6_Click() {
     bool& probeOn = st_.bruting.ProbeOn;
@@ -1053,7 +1054,7 @@ void SidePanelReset(Station& st) {
         RefreshProportions(st);
     }
     FocusMainWindow(st);
-    RedrawPlanOutlines(st);
+    RedrawPlansAndDial(st);
 }
 
 void StepMoveStep(Station& st, bool up) {

@@ -107,35 +107,48 @@ Auto_Form5::~Auto_Form5() {
 Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     setObjectName("Auto_Form5");
     setWindowTitle("Bruting panel");
-    auto* grid = new QGridLayout(this);
+    BuildRunControls();
+    BuildMotorControls();
+    CreateRegisterHolders(*this);
+    LayOutControls();
+    CreatePanelControls(*this, st);
+    TightenLayouts();
+    ShowLoadPictures();
+    ConnectHandlers();
+    LoadPanel();
+}
 
+QLabel* Auto_Form5::StateLabel(const QString& name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    SetBackColour(l, QColor(230, 227, 229));
+    SetForeColour(l, QColor(40, 87, 196));
+    return l;
+}
+
+// The run buttons are pictures: they never take the keyboard, so that space and the letters
+// reach the dispatcher instead of clicking the button that last had the focus.
+QPushButton* Auto_Form5::RunButton(const QString& name) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// The run: speed button, state boxes, run buttons, mode, direction and state.
+void Auto_Form5::BuildRunControls() {
     Command31 = new QPushButton("SLOW", this);
     Command31->setObjectName("Command31");
     SetBackColour(Command31, SpeedLevelState(7).Colour);
-    auto label = [this](const QString& name, const QString& text = QString()) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignCenter);
-        SetBackColour(l, QColor(230, 227, 229));
-        SetForeColour(l, QColor(40, 87, 196));
-        return l;
-    };
-    ScAlt1 = label("ScAlt1");
-    ScAlt2 = label("ScAlt2");
-    ScAlt3 = label("ScAlt3", st.bruting.BrutingRunState);
-    ScEndTime = label("ScEndTime", "10:10");
-    // The run buttons are pictures: they never take the keyboard, so that space and the letters
-    // reach the dispatcher instead of clicking the button that last had the focus.
-    auto button = [this](const QString& name) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    BtnStart = button("BtnStart");
-    BtnPause = button("BtnPause");
-    BtnReset = button("BtnReset");
+    ScAlt1 = StateLabel("ScAlt1");
+    ScAlt2 = StateLabel("ScAlt2");
+    ScAlt3 = StateLabel("ScAlt3", st_.bruting.BrutingRunState);
+    ScEndTime = StateLabel("ScEndTime", "10:10");
+    BtnStart = RunButton("BtnStart");
+    BtnPause = RunButton("BtnPause");
+    BtnReset = RunButton("BtnReset");
     BtnPause->setEnabled(false);
     for (int i = 0; i < 2; ++i) {
         Label9[i] = Picture(this, QString("Label9(%1)").arg(i));
@@ -146,35 +159,34 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     Label9[1]->setText("STOP");
     SetBackColour(Label9[1], QColor(255, 150, 150));
     Label9[1]->hide();
-    Command1 = button("Command1");
+    Command1 = RunButton("Command1");
     Command1->setText("Command1");
     Command1->hide();
     TProcess = new QTimer(this);
     TProcess->setObjectName("TProcess");
     TProcess->setInterval(1000);
-    Picture1 = MakeRotationDial(st, this);
+    Picture1 = MakeRotationDial(st_, this);
 
     // The run: mode, direction and state, the buttons.
     FrmProcess = new QFrame(this);
     FrmProcess->setObjectName("FrmProcess");
     FrmProcess->setFrameShape(QFrame::StyledPanel);
-    auto* process = new QGridLayout(FrmProcess);
     modAuto = Picture(FrmProcess, "modAuto");
     modCut = Picture(FrmProcess, "modCut");
     modzoet = Picture(FrmProcess, "modzoet");
-    ZtimeVal = label("ZtimeVal", "0");
+    ZtimeVal = StateLabel("ZtimeVal", "0");
     TxtMyPix = new QLineEdit("1", this);
     TxtMyPix->setObjectName("TxtMyPix");
     TxtMyPix->hide();
+}
 
-    // Motors, feed, lift and jog.
+// Motors, feed, lift and jog.
+void Auto_Form5::BuildMotorControls() {
     Panelm01 = new QFrame(this);
     Panelm01->setObjectName("Panelm01");
     Panelm02 = new QFrame(this);
     Panelm02->setObjectName("Panelm02");
-    auto* m1 = new QGridLayout(Panelm01);
-    auto* m2 = new QGridLayout(Panelm02);
-    MOSpd = label("MOSpd");
+    MOSpd = StateLabel("MOSpd");
     FeedCont = new QScrollBar(Qt::Horizontal, Panelm02);
     FeedCont->setObjectName("FeedCont");
     FeedCont->setRange(-100, 100);
@@ -192,8 +204,8 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     for (int i = 0; i < 3; ++i) {
         forw[i] = Picture(this, QString("forw(%1)").arg(i));
         revr[i] = Picture(this, QString("revr(%1)").arg(i));
-        ShowPanelPicture(st, forw[i], QString("f%1").arg(i + 1));
-        ShowPanelPicture(st, revr[i], QString("r%1").arg(i + 1));
+        ShowPanelPicture(st_, forw[i], QString("f%1").arg(i + 1));
+        ShowPanelPicture(st_, revr[i], QString("r%1").arg(i + 1));
     }
     FeedSteps = new QListWidget(this);
     FeedSteps->setObjectName("FeedSteps");
@@ -211,11 +223,15 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     Tmoto2 = timer("Tmoto2", 100);
     Timer1 = timer("Timer1", 10);
     Timer2 = timer("Timer2", 10);
+}
 
-    CreateRegisterHolders(*this);
+// The run on top, the motors below it.
+void Auto_Form5::LayOutControls() {
+    auto* grid = new QGridLayout(this);
+    auto* process = new QGridLayout(FrmProcess);
+    auto* m1 = new QGridLayout(Panelm01);
+    auto* m2 = new QGridLayout(Panelm02);
     auto* holders = findChild<QWidget*>("RegisterHolders", Qt::FindDirectChildrenOnly);
-
-    // Layout: the run on top, the motors below it.
     process->addWidget(ModeAuto, 0, 0);
     process->addWidget(ModeCut, 1, 0);
     process->addWidget(ModeZoet, 2, 0);
@@ -263,30 +279,36 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     grid->addWidget(FeedSteps, 6, 3, 4, 1);
     grid->addWidget(Picture1, 10, 3, 2, 1);
     if (holders) holders->hide();
-    CreatePanelControls(*this, st);
-    // Tight margins and spacing: the panel then fits beside the side panel on a 1920 x 1080
-    // screen and below the main window on a 1600 x 1200 one.
+}
+
+// Tight margins and spacing: the panel then fits beside the side panel on a 1920 x 1080 screen
+// and below the main window on a 1600 x 1200 one.
+void Auto_Form5::TightenLayouts() {
     for (QLayout* l : findChildren<QLayout*>()) {
         l->setContentsMargins(3, 2, 3, 2);
         l->setSpacing(2);
     }
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setSpacing(3);
+    layout()->setContentsMargins(4, 4, 4, 4);
+    layout()->setSpacing(3);
+}
 
-    // The run's pictures at load.
+// The run's pictures at load.
+void Auto_Form5::ShowLoadPictures() {
     for (QWidget* w :
          {static_cast<QWidget*>(BtnStart), static_cast<QWidget*>(BtnPause), static_cast<QWidget*>(BtnReset)})
         w->setMinimumSize(70, 34);
-    ShowPanelPicture(st, BtnStart, "start_");
-    ShowPanelPicture(st, BtnPause, "Pause_");
-    ShowPanelPicture(st, BtnReset, "Stop");
-    ShowPanelPicture(st, modAuto, "auto");
-    ShowPanelPicture(st, modCut, "cut");
-    ShowPanelPicture(st, modzoet, "zoet");
-    ShowPanelPicture(st, take_for, "Move-Forward");
-    ShowPanelPicture(st, take_back, "Rectract-Back");
-    ShowPanelPicture(st, lreset, "reset");
+    ShowPanelPicture(st_, BtnStart, "start_");
+    ShowPanelPicture(st_, BtnPause, "Pause_");
+    ShowPanelPicture(st_, BtnReset, "Stop");
+    ShowPanelPicture(st_, modAuto, "auto");
+    ShowPanelPicture(st_, modCut, "cut");
+    ShowPanelPicture(st_, modzoet, "zoet");
+    ShowPanelPicture(st_, take_for, "Move-Forward");
+    ShowPanelPicture(st_, take_back, "Rectract-Back");
+    ShowPanelPicture(st_, lreset, "reset");
+}
 
+void Auto_Form5::ConnectHandlers() {
     connect(Command31, &QPushButton::clicked, this, &Auto_Form5::Command31_Click);
     connect(BtnStart, &QPushButton::clicked, this, [this] { BtnStart_Click(st_); });
     connect(BtnPause, &QPushButton::clicked, this, [this] { BtnPause_Click(st_); });
@@ -356,18 +378,18 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     connect(Timer1, &QTimer::timeout, this, [this] { JogTick(st_, true, st_.bruting.JogIndex); });
     LBCyCle->installEventFilter(this);
     LBCyCle->setCursor(Qt::PointingHandCursor);
-    ConnectProcessTimer(st, *this);
-
-    // The panel's load.
-    st.core.SpeedLevel = 7;
-    for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) setProperty(counter, 1);
-    ShowMotorFrame(st, M2Pic, 1);
-    ShowMotorFrame(st, M3Pic, 1);
-    if (Auto_Form3* side = st.windows.Find<Auto_Form3>()) side->tmic->setText("0.208333");
+    ConnectProcessTimer(st_, *this);
 }
 
-// The rest of the panel's load, once the panel is known to the station: a panel made after
-// start-up stops the motors and runs RESET, which reach the panel again.
+// The panel's load.
+void Auto_Form5::LoadPanel() {
+    st_.core.SpeedLevel = 7;
+    for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) setProperty(counter, 1);
+    ShowMotorFrame(st_, M2Pic, 1);
+    ShowMotorFrame(st_, M3Pic, 1);
+    if (Auto_Form3* side = st_.windows.Find<Auto_Form3>()) side->tmic->setText("0.208333");
+}
+
 void Auto_Form5::StopMotorsAfterLoad() {
     if (!st_.core.StartupDoneFlag) return;
     Tmoto1->stop();

@@ -115,6 +115,17 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The constructor's steps.
+    QLabel* StateLabel(const QString& name, const QString& text = QString());
+    QPushButton* RunButton(const QString& name);
+    void BuildRunControls();
+    void BuildMotorControls();
+    void LayOutControls();
+    void TightenLayouts();
+    void ShowLoadPictures();
+    void ConnectHandlers();
+    void LoadPanel();
+
     Station& st_;
 
     // ---- Register holders: controls that hold settings register lines ----

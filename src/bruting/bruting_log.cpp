@@ -16,31 +16,6 @@ const QStringList HeaderNames = {"Stone_ID",     "Date",          "Time",      "
                                  "Weight",       "Total_Microns", "Safety",    "To_Cut",     "Total_Cut",
                                  "Remain_Cut",   "Feed_Steps",    "Feed_Time", "Cycle"};
 
-// The value of `key` in `[section]` of an ini-style file: names compare without case, blanks
-// around the value are dropped, and so are quotes around it. Empty when missing.
-QString ReadIniValue(const QString& path, const QString& section, const QString& key) {
-    QStringList lines;
-    if (!textfile::ReadLines(path, lines)) return {};
-    bool inSection = false;
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inSection = line.endsWith(']') &&
-                        line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection) continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) ||
-                                  (value.startsWith('\'') && value.endsWith('\''))))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
-}
-
 QString DataFolder(Station& st) {
     return st.core.DataFolder.isEmpty() ? st.ProgramFolder() : st.core.DataFolder;
 }
@@ -67,8 +42,8 @@ QString Tenths(const QWidget* w) {
 }
 
 QString StoneId(Station& st) {
-    const QString name =
-        ReadIniValue(QDir(DataFolder(st)).filePath("test.txt"), "NumericalParameters", "STONE_FILENAME");
+    const QString name = textfile::ReadIniValue(QDir(DataFolder(st)).filePath("test.txt"),
+                                                "NumericalParameters", "STONE_FILENAME");
     return name.size() > 5 ? name.left(name.size() - 5) : QString();
 }
 

@@ -180,31 +180,60 @@ void ZeroJobBars(Station& st, Auto_Form5& b) {
     b.ZtimeVal->setText("0");
 }
 
-// RESET from its step 1 up to the point where it ends.
-void ResetSteps(Station& st, Auto_Form5& b) {
-    auto& r = st.bruting;
+// The first steps of PAUSE and RESET (`state`): the run is logged and stops, the machine goes
+// slow, the panel's buttons offer START again. Answers whether the station is past its start-up;
+// before, the steps end here.
+bool StopRunSteps(Station& st, Auto_Form5& b, const QString& state) {
+    st.bruting.BrutingRunActive = 0;
     AppendBrutingLog(st);
     b.Timer1->stop();
-    SideRunImages(st, true, false, false);
-    r.BrutingRunActive = 0;
+    SideRunImages(st, true, state == "PAUSE", false);
     SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
     Send(st, '7');
     Send(st, 'J');
     b.Command31->setEnabled(true);
     b.Command1->hide();
-    ShowRunButtonPictures(st, "RESET");
+    ShowRunButtonPictures(st, state);
     b.Label9[0]->setText("START");
     SetBackColour(b.Label9[0], StartBack);
+    if (state == "PAUSE") {
+        b.Label9[1]->setText("STOP");
+        SetBackColour(b.Label9[1], StopBack);
+    }
     b.take_back->setEnabled(true);
     b.take_for->setEnabled(true);
-    if (!st.core.StartupDoneFlag) return;
+    if (!st.core.StartupDoneFlag) return false;
     LiftFeedByMode(st);
-    b.TProcess->stop();
-    b.Tmoto1->stop();
-    b.Tmoto2->stop();
+    return true;
+}
+
+// The motors stand still.
+void StopMotors(Station& st) {
     RotateM2(st, 0);
     RotateM1(st, 0);
     WritePortByte(st);
+}
+
+// The last steps of START (the slide moves, "1" and "K") and of PAUSE and RESET (the slide stands
+// still, "2" and "J"); the keys go back to the main window.
+void SlideSteps(Station& st, bool sliding) {
+    Send(st, sliding ? '1' : '2');
+    if (sliding)
+        SideSlideCaption(st, "SLIDE", QColor(0, 255, 0));
+    else
+        SideSlideCaption(st, "STILL", QColor(200, 0, 0));
+    Send(st, sliding ? 'K' : 'J');
+    FocusMainAfterStartup(st);
+}
+
+// RESET from its step 1 up to the point where it ends.
+void ResetSteps(Station& st, Auto_Form5& b) {
+    auto& r = st.bruting;
+    if (!StopRunSteps(st, b, "RESET")) return;
+    b.TProcess->stop();
+    b.Tmoto1->stop();
+    b.Tmoto2->stop();
+    StopMotors(st);
     r.BrutMode = 0;
     SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
     b.setProperty("MotoCnt3", 0);
@@ -223,10 +252,7 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     b.FeedCont->setValue(0);
     ShowFrameOne(st, b);
     AppendDailyLog(st);
-    Send(st, '2');
-    SideSlideCaption(st, "STILL", QColor(200, 0, 0));
-    Send(st, 'J');
-    FocusMainAfterStartup(st);
+    SlideSteps(st, false);
 }
 
 // The reset-time question.
@@ -295,8 +321,8 @@ private:
 void FocusMainAfterStartup(Station& st) {
     if (!st.core.StartupDoneFlag) return;
     // A click on the panel made it the active window: the keys go back to the main window.
-    ActivateMainWindow(st);
-    SetMainWindowFocus(st);
+    st.View().Activate();
+    st.View().Focus();
 }
 
 void AskResetTime(Station& st) {
@@ -422,49 +448,24 @@ void BtnStart_Click(Station& st) {
     if (b.ModeCut->isChecked()) CutStep(st);
     if (b.ModeAuto->isChecked()) AutoStep(st);
     ShowStateCaption(st, b, "RUNNING");
-    Send(st, '1');
-    SideSlideCaption(st, "SLIDE", QColor(0, 255, 0));
-    Send(st, 'K');
-    FocusMainAfterStartup(st);
+    SlideSteps(st, true);
     RefreshProportions(st);
 }
 
 void BtnPause_Click(Station& st) {
     auto& r = st.bruting;
     Auto_Form5& b = GetAuto_Form5(st);
-    r.BrutingRunActive = 0;
-    AppendBrutingLog(st);
-    b.Timer1->stop();
-    SideRunImages(st, true, true, false);
-    SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
-    Send(st, '7');
-    Send(st, 'J');
-    b.Command31->setEnabled(true);
-    b.Command1->hide();
-    ShowRunButtonPictures(st, "PAUSE");
-    b.Label9[0]->setText("START");
-    SetBackColour(b.Label9[0], StartBack);
-    b.Label9[1]->setText("STOP");
-    SetBackColour(b.Label9[1], StopBack);
-    b.take_back->setEnabled(true);
-    b.take_for->setEnabled(true);
-    if (!st.core.StartupDoneFlag) return;
-    LiftFeedByMode(st);
+    if (!StopRunSteps(st, b, "PAUSE")) return;
     r.BrutMode = 0;
     b.TProcess->stop();
-    RotateM2(st, 0);
-    RotateM1(st, 0);
-    WritePortByte(st);
+    StopMotors(st);
     EnableAfterRun(st, b);
     RestColours(b.ScAlt1, true);
     RestColours(b.ScAlt2, true);
     RestColours(b.ScAlt3, true);
     ShowStateCaption(st, b, "PAUSE");
     AppendDailyLog(st);
-    Send(st, '2');
-    SideSlideCaption(st, "STILL", QColor(200, 0, 0));
-    Send(st, 'J');
-    FocusMainAfterStartup(st);
+    SlideSteps(st, false);
 }
 
 void PauseBrutingRunForLostLine(Station& st) {

@@ -18,6 +18,9 @@ void SetWeightBoxColours(Station& st, const QColor& fore, const QColor& back);
 
 // The bruting panel's RESET, as the start-up, Exit and unload run it.
 void BtnReset_Click(Station& st);
+// The rotation dial on the bruting panel (made with the panel) is drawn again. Nothing while there
+// is no bruting panel.
+void drawcir(Station& st);
 // Shows the angle texts of the last encoder frame in the side panel.
 void ShowEncoderAngle(Station& st, const QString& angleText, const QString& stoneAngleText);
 // Shows the controller receive buffer in the side panel's hidden box.

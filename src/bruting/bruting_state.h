@@ -6,6 +6,7 @@
 
 struct BrutingState {
     QDateTime JobStartTime;
+    bool ZuzBatchMissingReported = false;  // "LOAD ZUZ" told once that "zuz.bat" is missing
     double OffTimeMultiplier = 1;
     int16_t BrutingRunActive = 0;
     // The run state: "START", "RUNNING", "PAUSE" or "RESET"; the bruting panel's ScAlt3 shows it.

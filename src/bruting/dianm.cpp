@@ -30,8 +30,6 @@ bool ReadWholeNumber(const QString& text, float& value) {
     return true;
 }
 
-double TanDegrees(double a) { return std::tan(a * num::DegreeFactor); }
-
 // The side panel's main box that takes the popup's text for an edit state; null for none.
 QLineEdit* SidePanelBoxOf(Auto_Form3& panel, int16_t editState) {
     switch (editState) {
@@ -119,7 +117,7 @@ QString StoreParameterPopupText(Station& st, int16_t editState, const QString& t
         break;
     case EditStates::Table:
         if (v > 20 && v < 90)
-            p.CrownHeight[k] = 0.5 * (100 - v) * TanDegrees(p.TopAngle[k]);
+            p.CrownHeight[k] = 0.5 * (100 - v) * num::TanDeg(p.TopAngle[k]);
         else
             box = shown;  // a table no stone has: nothing changes
         break;
@@ -130,7 +128,7 @@ QString StoreParameterPopupText(Station& st, int16_t editState, const QString& t
     // The table lock keeps crown angle and crown height with the table of the last refresh.
     const double run = 0.5 * (100 - static_cast<double>(st.stonemodel.TablePercent));
     if (st.core.TableLock == 1 && run > 0) {
-        if (editState == EditStates::CrownAngle) p.CrownHeight[k] = TanDegrees(p.TopAngle[k]) * run;
+        if (editState == EditStates::CrownAngle) p.CrownHeight[k] = num::TanDeg(p.TopAngle[k]) * run;
         if (editState == EditStates::CrownHeight)
             p.TopAngle[k] = static_cast<float>(std::atan(p.CrownHeight[k] / run) / num::DegreeFactor);
     }
@@ -170,7 +168,7 @@ void dianm::paintEvent(QPaintEvent*) {
 }
 
 void dianm::Form_Load(bool topmost) {
-    SetMainClockRunning(st_, false);
+    st_.View().SetClockRunning(false);
     if (topmost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const ParameterPopupView view = ParameterPopupShows(st_, st_.core.EditState);
     Text1->setText(view.Text);
@@ -198,7 +196,7 @@ void dianm::Form_Unload() {
     if (number)
         if (Auto_Form3* panel = st_.windows.Find<Auto_Form3>())
             if (QLineEdit* box = SidePanelBoxOf(*panel, state)) box->setText(text);
-    SetMainClockRunning(st_, true);
+    st_.View().SetClockRunning(true);
 }
 
 void dianm::Text1_KeyDown(int key) {

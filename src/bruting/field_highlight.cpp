@@ -144,7 +144,6 @@ void PaintRotationDial(QPainter& p, const QSize& size, double encoderAngle) {
 }
 
 void drawcir(Station& st) {
-    st.core.AngleOffset = num::RoundTo(st.core.AngleOffset, 2);
     if (Auto_Form5* panel = st.windows.Find<Auto_Form5>(); panel && panel->Picture1)
         panel->Picture1->update();
 }

@@ -79,7 +79,7 @@ void main16::closeEvent(QCloseEvent* e) {
 }
 
 void main16::FocusMain() {
-    if (st_.core.StartupDoneFlag) SetMainWindowFocus(st_);
+    if (st_.core.StartupDoneFlag) st_.View().Focus();
 }
 
 // A press on the background drags the window.
@@ -109,11 +109,11 @@ void main16::Label8_MouseDown(int index, Qt::MouseButton) {
         Tell(st_.hooks.RunHooks.CommandKey, ' ');
     }
     FocusMain();
-    ShowMainWindow(st_);
+    st_.View().Show();
 }
 
 void main16::Label13_MouseDown(int index, Qt::MouseButton button) {
-    if (index == 2 && button == Qt::RightButton) PopupOperationsMenu(st_, QCursor::pos());
+    if (index == 2 && button == Qt::RightButton) st_.View().PopupOperationsMenu(QCursor::pos());
     FocusMain();
 }
 

@@ -174,21 +174,7 @@ void PlaceGuideLine(Station& st, int option) {
 }
 
 void PlaceBrutLine(Station& st, double m) {
-    const auto& p = st.stonemodel.Plans;
-    const int cur = st.stonemodel.PlanSlot;
-    const double k = st.definitions.PixelsPerMm;
-    double& line = st.core.BrutLineRow;
-    if (!GuideLinesShown(st)) {
-        line = p.Obj_Pos_x[0] + p.Diameter[0] * 0.5 + m * k / 2000;
-        return;
-    }
-    const double x = st.core.XLinePosition;
-    switch (st.bruting.BrutTargetOption) {
-    case GuideTable: line = x - m * k / 1000; break;
-    case GuidePavilion: line = x - m * k / (1000 * std::cos(p.BottomAngle[cur] * num::DegreeFactor)); break;
-    case GuideCrown: line = x - m * k / (1000 * std::cos(p.TopAngle[cur] * num::DegreeFactor)); break;
-    default: break;
-    }
+    if (const auto line = BrutLineForTarget(st, m)) st.core.BrutLine = *line;
 }
 
 QString MyPixAfterLeaving(const QString& text, const QString& remembered) {
@@ -291,7 +277,7 @@ void BtnLoad_Click(Station& st, Auto_Form5& w) {
                                                       "Settings Files (*.STS);;All Files (*.*)");
     if (path.isEmpty()) return;
     LoadBrutingProgram(st, path);
-    SetMainWindowFocus(st);
+    st.View().Focus();
 }
 
 void LBOptimize_Click(Station& st) {

@@ -11,9 +11,9 @@ enum GuideLineOption { GuideTable = 0, GuidePavilion = 1, GuideCrown = 2 };
 // Places the guide line of plan 0 for the view of option (YLineAngle, the plan's turn and the
 // X-line) and remembers the option in BrutTargetOption.
 void PlaceGuideLine(Station& st, int option);
-// Places the brut line m microns from the stone: beside the plan's right edge when general
-// setting slot 39 is not 1, otherwise from the X-line by the chosen guide-line option (none
-// chosen: the line stays).
+// Places the brut line m microns outside the bruted plan's girdle edge, across the girdle in the
+// plan's pose; with general setting slot 39 at 1 from the X-line by the chosen guide-line option
+// (none chosen: the line stays).
 void PlaceBrutLine(Station& st, double m);
 // The text of "My Auto"'s pixel box after leaving it: a text that is no number gets the
 // remembered text back; a value above 10 or below 1 becomes "1".

@@ -99,7 +99,7 @@ struct CoreState {
     PasswordHash SettingsPassword;
     bool SettingsPasswordLegacy = false;
     float XLinePosition = 0;
-    double BrutLineRow = 0;
+    double BrutLine = 0;
     int16_t AdjustLineColumn = 0;
     std::array<int16_t, 3> CriticalFlags{};  // weight, diameter, cut
     bool CriticalFlagsChecked = false;       // the critical check has set the flags

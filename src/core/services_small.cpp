@@ -61,3 +61,10 @@ const char* const InformationTitle = "Girvomat Information";
 void ShowInformation(Station& st, const QString& text) {
     st.Ask().Ask(text, InformationTitle, PromptIcon::Information, PromptButtons::Ok);
 }
+
+void ReleaseCommandLock(Station& st) { st.core.CommandLock = false; }
+
+void SetViewFrozen(Station& st, bool frozen) {
+    st.measurement.ViewFrozen = frozen;
+    st.View().ShowFrozen();
+}

@@ -6,6 +6,7 @@
 
 #include "bruting/bruting_state.h"
 #include "core/core_state.h"
+#include "core/main_view.h"
 #include "core/station_hooks.h"
 #include "core/window_registry.h"
 #include "definitions/definitions_state.h"
@@ -48,6 +49,15 @@ public:
 
     Prompts& Ask() { return *platform.Ask; }
 
+    // The main window as the rooms below it reach it (a view that does nothing until app/ puts
+    // the main window's own in place).
+    MainView& View() { return *view_; }
+    const MainView& View() const { return *view_; }
+    void SetView(std::unique_ptr<MainView> view) {
+        view_ = view ? std::move(view) : std::make_unique<MainView>();
+    }
+
 private:
+    std::unique_ptr<MainView> view_ = std::make_unique<MainView>();
     QString programFolder_;
 };

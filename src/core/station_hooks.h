@@ -11,6 +11,7 @@
 #include <utility>
 
 class QWidget;
+class main1;
 
 // What a measuring run hands to the key dispatchers and the measuring view. While one is empty
 // the run refreshes the proportions itself (keys) or does nothing (press).
@@ -48,6 +49,13 @@ struct FittingHooks {
     // The main window shows a picture of the image set and takes the keyboard focus.
     std::function<void(const QImage& picture)> MainPicture;
     std::function<void()> MainFocus;
+    // What the image-set captures and the rough directories ask of the main window: its picture
+    // taken off (the live video shows), the freeze item's caption shown from measurement's
+    // ViewFrozen, the progress bar shown from measurement's Progress, and a repaint.
+    std::function<void()> MainPictureCleared;
+    std::function<void()> FreezeShown;
+    std::function<void()> ProgressShown;
+    std::function<void()> MainRefresh;
 };
 
 struct StationHooks {
@@ -105,6 +113,8 @@ struct StationHooks {
     std::function<void(bool on)> CriticalAlarmWanted;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
+    // The main window was made: app/ connects its closing, layout and minimising.
+    std::function<void(main1& w)> MainWindowMade;
 };
 
 // Calls a hook when it is set.

@@ -33,7 +33,7 @@ void WheelAction(Station& st, int index, int direction, int modifier) {
         if (!running) c.AngleOffset += (ctrl ? 9 : shift ? 4.5 : 0.9) * direction;
         break;
     case 3:
-        if (!running) c.BrutLineRow += k * direction;
+        if (!running) c.BrutLine += k * direction;
         break;
     case 4: c.XLinePosition = static_cast<float>(c.XLinePosition + k * direction); break;
     default: break;

@@ -178,7 +178,7 @@ void ApplyCalibrationRecord(Station& st, const EditorRecord& rec) {
         p.Obj_Pos_z[sm.PlanSlot] = p.Obj_Pos_y[sm.PlanSlot];
         d.SecondViewPixelsPerMm = d.PixelsPerMm;
     }
-    const QSize pic = MeasuringViewSize(st);
+    const QSize pic = st.View().ViewSize();
     if (pic.isValid() && !pic.isEmpty()) {
         d.VideoWidth = pic.width();
         d.VideoHeight = pic.height();

@@ -121,7 +121,7 @@ void FinishSettingsUnload(Station& st) {
         sm.YLineAngle = 0;
         p.Obj_Rot_z[0] = -180;
     }
-    SetMainWindowTitle(st, MachineCaption(st));
+    st.View().SetTitle(MachineCaption(st));
     Tell(st.hooks.GeneralSettingsApplied);
     ApplyPlanShape(st);
     // "deb": two values; a 0 ticks the debug and the labels menu items.

@@ -69,6 +69,7 @@ enum class GeneralSlot : int {
     InnerProfileLine = 83,       // " Laser": per cent of the inner profile line
     GirdleSquareRadiant = 84,    // "SqrRad"
     SixteenFacets = 85,          // "16-Fac": report 6 shows the 16-facet report
+    RingImageCount = 86,         // the ring capture (Ctrl+E) takes twice this many frames a turn
     GradeMaximumTable = 87,      // "Cls-Tbl": grade the largest table
     GradeMeasuredPavilion = 88,  // "Cls-Pav": grade the measured pavilion height
     KgJ = 89,                    // "KG-J"

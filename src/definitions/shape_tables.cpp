@@ -99,7 +99,7 @@ void ApplyPlanShape(Station& st) {
     }
 
     if (!st.core.StartupDoneFlag) return;
-    UpdateSettingsMenus(st);
+    st.View().ShowSettingsMenus();
     // The fitting workspace takes the calibration and density again.
     if (Setting(st, GeneralSlot::Ghat) == 0) Tell(st.hooks.Fitting.DensityCheck);
     ReleaseCommandLock(st);

@@ -2,8 +2,9 @@
 // Services of the overlay and the 3D viewer.
 #include "core/station.h"
 
-// Clears the measuring view and draws every shown plan, the guide lines and the dial. In photo
-// mode's side view the stored image of the view angle is shown first.
+// Clears the overlay picture and draws every shown plan and the guide lines into it; the measuring
+// view's paint shows it. In photo mode's side view the stored image of the view angle becomes the
+// view's still first.
 void RedrawPlanOutlines(Station& st);
 // The guide lines over the planned stone: crosshair, Dia-Lines and target line, X-line, brut and
 // adjust lines (or the tilted Y-line), the edit marks and the plan number.

@@ -84,30 +84,38 @@ void SideViewLines(Station& st, GuidePen& pen) {
     auto& p = st.stonemodel.Plans;
     const int16_t state = c.EditState;
 
-    // Dia-Lines about plan 0's row, and the target line the bruting depth above the upper one.
-    const double yU = p.Obj_Pos_y[0] - p.Diameter[0] / 2, yL = p.Obj_Pos_y[0] + p.Diameter[0] / 2;
+    // Dia-Lines at plan 0's girdle edges, and the target line the bruting depth outside the outer
+    // one. Like the brut line they measure across the girdle in the plan's pose: rows about its row
+    // while it lies (the outer edge the upper one), columns about its column while it stands
+    // upright (the outer edge the right one).
+    const bool rows = BrutLineIsRow(st);
+    const double outward = rows ? -1 : 1;
+    const double centre = rows ? p.Obj_Pos_y[0] : p.Obj_Pos_x[0];
+    const double yU = centre + outward * p.Diameter[0] / 2, yL = centre - outward * p.Diameter[0] / 2;
+    auto diaLine = [&pen, rows](double at) { rows ? pen.Across(at) : pen.Down(at); };
+    auto diaMarks = [&pen, rows](double at) { rows ? pen.RowMarks(at) : pen.ColumnMarks(at); };
     if (state == EditStates::TwoClickDistance) {
         pen.Palette(11);
         pen.Line(c.DragPoint.x(), c.TwoClickPressPoint.y(), c.DragPoint.x(), c.DragPoint.y());
     }
     if (state == EditStates::Diameter) {
         pen.Palette(14);
-        pen.RowMarks(yU);
+        diaMarks(yU);
     }
     if (pen.Shown(DiaLineObject)) {
         pen.Object(XLineObject);
-        pen.Across(yU);
-        pen.Across(yL);
+        diaLine(yU);
+        diaLine(yL);
     }
     const double microns = num::ReadNumber(st.stonemodel.Panel.At("ZoetTimeVal_text"));
-    const double yT = yU - microns * def.PixelsPerMm * 0.001;
+    const double yT = yU + outward * microns * def.PixelsPerMm * 0.001;
     if (state == EditStates::Diameter) {
         pen.Palette(12);
-        pen.RowMarks(yT);
+        diaMarks(yT);
     }
     if (pen.Shown(DiaLineObject)) {
         pen.Object(DiaLineObject);
-        pen.Across(yT);
+        diaLine(yT);
     }
 
     pen.Palette(num::NearestInt(Setting(st, GeneralSlot::CrossColour)));
@@ -128,15 +136,18 @@ void SideViewLines(Station& st, GuidePen& pen) {
         p.Obj_Rot_x[0] = 180;
         const double h = def.TopViewCentre.x();
         const double a = st.stonemodel.YLineAngle * num::DegreeFactor;
-        pen.Line(h + h * std::cos(a), c.BrutLineRow - h * std::sin(a), h - h * std::cos(a),
-                 c.BrutLineRow + h * std::sin(a));
+        pen.Line(h + h * std::cos(a), c.BrutLine - h * std::sin(a), h - h * std::cos(a),
+                 c.BrutLine + h * std::sin(a));
         return;
     }
+    // The brut line runs along its own axis: a row while the bruted plan lies, a column while it
+    // stands upright.
+    const bool brutRow = BrutLineIsRow(st);
     pen.Object(BrutLineObject);
-    if (pen.Shown(BrutLineObject)) pen.Across(c.BrutLineRow);
+    if (pen.Shown(BrutLineObject)) brutRow ? pen.Across(c.BrutLine) : pen.Down(c.BrutLine);
     if (state == EditStates::BrutingLine) {
         pen.Palette(14);
-        pen.RowMarks(c.BrutLineRow);
+        brutRow ? pen.RowMarks(c.BrutLine) : pen.ColumnMarks(c.BrutLine);
     }
     pen.Object(AdjustLineObject);
     if (pen.Shown(AdjustLineObject)) pen.Down(c.AdjustLineColumn);

@@ -18,7 +18,7 @@
 namespace deg {
 inline double Sin(double d) { return std::sin(d * num::DegreeFactor); }
 inline double Cos(double d) { return std::cos(d * num::DegreeFactor); }
-inline double Tan(double d) { return std::tan(d * num::DegreeFactor); }
+inline double Tan(double d) { return num::TanDeg(d); }
 inline double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 constexpr double Deg = num::DegreeFactor;
 }  // namespace deg

@@ -237,6 +237,8 @@ void LevelLines(Station& st, OverlayCanvas& c) {
 void DrawProfileOverlay(Station& st, OverlayCanvas& c, int colour) {
     auto& p = st.stonemodel.Plans;
     const int k = st.stonemodel.PlanSlot;
+    // The plan's own turn, before the profiles borrow it.
+    const bool brutRow = BrutLineIsRow(st);
     const double viewHeight = st.measurement.ScaleHeight, viewWidth = st.measurement.ScaleWidth;
     {
         PlanBorrow borrow(st);
@@ -282,18 +284,21 @@ void DrawProfileOverlay(Station& st, OverlayCanvas& c, int colour) {
         }
         // Step 6.
         if (colour > 0 && colour < 16) c.SetColour(colour);
-        // Step 7: the brut line (a row) and the adjust line (a column).
+        // Step 7: the brut line (along its own axis) and the adjust line (a column).
         const int yLine = GeneralInt(st, GeneralSlot::YLine);
         if (yLine >= 1 && yLine <= 15) {
             c.SetColour(yLine);
             c.SetStyle(2);
-            const double B = st.core.BrutLineRow;
+            const double B = st.core.BrutLine;
             if (Setting(st, GeneralSlot::TableBlocker) == 1) {
                 p.Obj_Rot_x[0] = 180;
                 TiltedRow(c, h, B, a, false);
             } else {
                 c.SetColour(GeneralInt(st, GeneralSlot::PositionLineColour));
-                c.Line({0, B}, {viewWidth, B});
+                if (brutRow)
+                    c.Line({0, B}, {viewWidth, B});
+                else
+                    c.Line({B, 0}, {B, viewHeight});
                 c.SetColour(GeneralInt(st, GeneralSlot::MarqStyle));
                 const double x = st.core.AdjustLineColumn;
                 c.Line({x, 0}, {x, viewHeight});
@@ -312,6 +317,7 @@ void DrawProfileOverlay(Station& st, OverlayCanvas& c, int colour) {
 void DrawProfileOverlayFancy(Station& st, OverlayCanvas& c, int colour) {
     auto& p = st.stonemodel.Plans;
     const int k = st.stonemodel.PlanSlot;
+    const bool brutRow = BrutLineIsRow(st);
     const double viewHeight = st.measurement.ScaleHeight, viewWidth = st.measurement.ScaleWidth;
     // Step 1.
     Crosshair(st, c);
@@ -341,16 +347,18 @@ void DrawProfileOverlayFancy(Station& st, OverlayCanvas& c, int colour) {
     if (xStyle >= 1 && xStyle <= 5) c.SetStyle(xStyle);
     const double a = st.stonemodel.YLineAngle;
     TiltedRow(c, 400, st.core.XLinePosition, a, true);
-    // Step 5: the brut line, a row.
+    // Step 5: the brut line, along its own axis.
     const int yLine = GeneralInt(st, GeneralSlot::YLine);
     if (yLine >= 2 && yLine <= 15) {
         c.SetColour(yLine);
         c.SetStyle(2);
-        const double B = st.core.BrutLineRow;
+        const double B = st.core.BrutLine;
         if (Setting(st, GeneralSlot::TableBlocker) == 1)
             TiltedRow(c, num::NearestInt(viewWidth / 2), B, a, true);
-        else
+        else if (brutRow)
             c.Line({0, B}, {viewWidth, B});
+        else
+            c.Line({B, 0}, {B, viewHeight});
     }
     // Step 6: the position line.
     c.SetStyle(0);

@@ -209,7 +209,7 @@ void LineEpilogue(Station& st, OverlayCanvas& c, int colour) {
                 st.stonemodel.Plans.Obj_Rot_x[0] = 180;
             } else {
                 // The brut line is a row: drawn across the view.
-                const double row = st.core.BrutLineRow;
+                const double row = st.core.BrutLine;
                 c.Line({0, row}, {st.measurement.ScaleWidth, row});
             }
         }

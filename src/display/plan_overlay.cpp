@@ -1,5 +1,5 @@
-// The overlay's entry: every shown plan drawn over the measuring view (the 2D line drawing of
-// plan 0, or each plan's mesh rendered by the 3D viewer), then the guide lines and the dial; and
+// The overlay's entry: every shown plan drawn into the overlay picture (the 2D line drawing of
+// plan 0, or each plan's mesh rendered by the 3D viewer), then the guide lines; and
 // the photo mode's stored pictures of the stone.
 #include <QCoreApplication>
 #include <algorithm>
@@ -105,6 +105,9 @@ void RenderPlan(Station& st) {
     RenderScene(s, st.display.Overlay, camera, RenderViewOf(st));
 }
 
+// The angle offset is drawn (and kept) to two decimals.
+void RoundAngleOffset(Station& st) { st.core.AngleOffset = num::RoundTo(st.core.AngleOffset, 2); }
+
 void RedrawThreeD(Station& st) {
     auto& sm = st.stonemodel;
     const int remembered = sm.PlanSlot;
@@ -125,7 +128,7 @@ void RedrawThreeD(Station& st) {
         sm.PlanSlot = remembered;
         DrawGuideLines(st);
     }
-    drawcir(st);
+    RoundAngleOffset(st);
     if (st.measurement.FancyOutlineMode == 1) CenterFancyPlan(st);
 }
 
@@ -134,7 +137,7 @@ void RedrawTwoD(Station& st) {
     st.stonemodel.PlanSlot = 0;
     int mode = 1;
     DrawModelOverlay(st, mode);
-    drawcir(st);
+    RoundAngleOffset(st);
     DrawGuideLines(st);
 }
 
@@ -148,7 +151,6 @@ void RedrawPlanOutlines(Station& st) {
         RedrawTwoD(st);
     else
         RedrawThreeD(st);
-    UpdateMainWindow(st);
 }
 
 void ShowImageForRotation(Station& st) {
@@ -165,7 +167,7 @@ void ShowImageForRotation(Station& st) {
     // Index ImageCount is the top-view photograph, not a rotation image.
     if (n < 0 || n >= count) return;
     if (const QImage* picture = StoredPicture(st, PicturesPerSet * c.ImageSeriesIndex + n))
-        SetMainBackgroundPicture(st, *picture);
+        st.View().SetStill(*picture);
 }
 
 bool LoadTopViewPhoto(Station& st) {
@@ -193,7 +195,7 @@ void RotateImage(Station& st) {
     progress.Visible = true;
     progress.Value = 0;
     progress.Maximum = std::max(0, num::NearestInt(N + 1));
-    ShowMainProgress(st);
+    st.View().ShowProgress();
 
     const int w = source.width(), h = source.height();
     auto read = [&](double x, double y, QRgb& value) {
@@ -222,11 +224,11 @@ void RotateImage(Station& st) {
         }
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         progress.Value = i;
-        ShowMainProgress(st);
+        st.View().ShowProgress();
     }
     d.RotationTarget = target;
     progress.Visible = false;
-    ShowMainProgress(st);
+    st.View().ShowProgress();
     // The refresh-only command; the caller's command lock makes the dispatcher return at once.
     Tell(st.hooks.RunHooks.CommandKey, 1);
 }

@@ -16,7 +16,7 @@ int32_t RgbLong(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue()
 }  // namespace
 
 QSize OverlayViewSize(const Station& st) {
-    if (MainWindowExists(st)) return MeasuringViewSize(st);
+    if (st.View().Exists()) return st.View().ViewSize();
     return {qRound(st.measurement.ScaleWidth), qRound(st.measurement.ScaleHeight)};
 }
 

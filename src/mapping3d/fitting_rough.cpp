@@ -24,22 +24,6 @@ const QString Title = QStringLiteral("Fitting - ORVIK");
 
 void FieldsChanged(Station& st) { Tell(st.hooks.Fitting.FieldsChanged); }
 
-// The folder of the file last chosen in the main window's file dialog; the data folder before
-// one was chosen.
-QString DialogFolder(const Station& st) {
-    if (!st.core.MainDialogFile.isEmpty()) return QFileInfo(st.core.MainDialogFile).absolutePath();
-    return st.core.DataFolder.isEmpty() ? st.ProgramFolder() : st.core.DataFolder;
-}
-
-// A file of `folder` named `name` in any case; empty when there is none.
-QString FileInAnyCase(const QString& folder, const QString& name) {
-    const QStringList found = QDir(folder).entryList({name}, QDir::Files | QDir::CaseSensitive);
-    if (!found.isEmpty()) return QDir(folder).filePath(found.front());
-    for (const QString& f : QDir(folder).entryList(QDir::Files))
-        if (f.compare(name, Qt::CaseInsensitive) == 0) return QDir(folder).filePath(f);
-    return {};
-}
-
 // A rough read from `path`, or none when it cannot be read (the operator is told which file).
 std::shared_ptr<clsObject> ReadRough(Station& st, const QString& path) {
     auto rough = std::make_shared<clsObject>();
@@ -96,6 +80,24 @@ bool CopyIntoProgramFolder(Station& st, const QString& from, const QString& name
     return out.open(QIODevice::WriteOnly) && out.write(in.readAll()) >= 0 && out.commit();
 }
 
+}  // namespace
+
+// The folder of the file last chosen in the main window's file dialog; the data folder before
+// one was chosen.
+QString DialogFolder(const Station& st) {
+    if (!st.core.MainDialogFile.isEmpty()) return QFileInfo(st.core.MainDialogFile).absolutePath();
+    return st.core.DataFolder.isEmpty() ? st.ProgramFolder() : st.core.DataFolder;
+}
+
+// A file of `folder` named `name` in any case; empty when there is none.
+QString FileInAnyCase(const QString& folder, const QString& name) {
+    const QStringList found = QDir(folder).entryList({name}, QDir::Files | QDir::CaseSensitive);
+    if (!found.isEmpty()) return QDir(folder).filePath(found.front());
+    for (const QString& f : QDir(folder).entryList(QDir::Files))
+        if (f.compare(name, Qt::CaseInsensitive) == 0) return QDir(folder).filePath(f);
+    return {};
+}
+
 // The image set's own calibration, used in place of the station's while it is applied.
 void UseImageSetCalibration(Station& st, const QString& folder) {
     const QString pln = FileInAnyCase(folder, "pln_");
@@ -115,8 +117,6 @@ void UseImageSetCalibration(Station& st, const QString& folder) {
     ReloadCalibrations(st);
     st.definitions.UseImageSetCalibration = false;
 }
-
-}  // namespace
 
 QString ImageSetCalibrationProblem(const QString& folder) {
     for (const char* name : {"pln_", "pln2_"}) {

@@ -141,3 +141,12 @@ void SetObjectComments(Station& st, const QString& text);     // txtObjComments_
 // The image-set calibration records "pln_" and "pln2_" of a folder: each must be 200 bytes
 // (100 16-bit values) with a calibration factor above 0. Empty when they are usable, else why not.
 QString ImageSetCalibrationProblem(const QString& folder);
+// Copies a folder's calibration records "pln_" and "pln2_" (any case) into the program folder as
+// "Pln_" and "Pln2_" and applies them once in place of the station's own; nothing when the folder
+// holds none, and the operator is told when they are not usable.
+void UseImageSetCalibration(Station& st, const QString& folder);
+// A file of `folder` named `name` in any case; empty when there is none.
+QString FileInAnyCase(const QString& folder, const QString& name);
+// The folder of the file last chosen in the main window's file dialog; the data folder before
+// one was chosen.
+QString DialogFolder(const Station& st);

@@ -71,7 +71,7 @@ int64_t StartOffsetSteps(double startOffset) {
 
 void RefreshBoth(Station& st) {
     Refresh(st);
-    UpdateMainWindow(st);
+    st.View().Update();
 }
 
 // Two port writes with the base delay around them: the laser bit reaches the port.
@@ -394,11 +394,11 @@ bool MoveToMarkTarget(Station& st) {
         MoveCountedSteps(st, axis, n, direction);
         if (n > 0) position += (direction == 0 ? n : -n) / perMicron;
     };
-    UpdateMainWindow(st);
+    st.View().Update();
     move(2, (centre.y() - click.y()) * 1000 / ppm, m.Position.MarkHeight, m.Parameters.HeightStepsPerMicron);
-    UpdateMainWindow(st);
+    st.View().Update();
     move(3, (centre.x() - click.x()) * 1000 / ppm, m.Position.MarkFocus, m.Parameters.FocusStepsPerMicron);
     ShowMarkingPosition(st);
-    UpdateMainWindow(st);
+    st.View().Update();
     return true;
 }

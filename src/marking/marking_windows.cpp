@@ -265,7 +265,7 @@ void mark11::SetBoxesEnabled(bool on) {
 }
 
 void mark11::FocusBack() {
-    if (st_.core.StartupDoneFlag) SetMainWindowFocus(st_);
+    if (st_.core.StartupDoneFlag) st_.View().Focus();
 }
 
 void mark11::Command(int16_t code, bool markingState) {
@@ -527,7 +527,7 @@ void frmMarkPanel::AllowanceEntered(QLineEdit* box, QString& value, double limit
 }
 
 void frmMarkPanel::FocusMain() {
-    if (st_.core.StartupDoneFlag) SetMainWindowFocus(st_);
+    if (st_.core.StartupDoneFlag) st_.View().Focus();
 }
 
 bool frmMarkPanel::KeyPress(QWidget* w, QKeyEvent* e) {

@@ -74,7 +74,7 @@ void mains1::mousePressEvent(QMouseEvent* e) {
     const auto& press = st.hooks.RunHooks.MeasuringViewPress;
     if (press)
         press(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
-    ShowMainWindow(st);
+    st.View().Show();
 }
 
 void mains1::mouseReleaseEvent(QMouseEvent* e) {
@@ -90,7 +90,7 @@ void mains1::Clicked() {
     Station& st = st_;
     CommandKey(st, 32);
     UnloadCover(st);
-    ShowMainWindow(st);
+    st.View().Show();
 }
 
 main14::main14(Station& st) {

@@ -53,7 +53,7 @@ inline int OverlayStyle(const Station& st) { return st.core.OverlayStyle; }
 inline int FancyOutlineMode(const Station& st) { return st.measurement.FancyOutlineMode; }
 inline double ReportPictureZoom(const Station& st) { return st.measurement.ReportPictureZoom; }
 
-inline double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 inline double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
 }  // namespace measure

@@ -15,11 +15,11 @@ void ReportCannotMeasure(Station& st) {
         "?!!!!",
         "Clean the Stone", PromptIcon::Critical, PromptButtons::Ok);
     if (m.PhotoMode == 0) {
-        ClearBackgroundPicture(st);
+        st.View().ClearStill();
         if (st.core.ClientMarkerFlag == 0) ApplyLiveVideoValues(st);
     }
     ResetStoneModel(st);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     RefreshProportions(st);
 }
 
@@ -35,7 +35,7 @@ void ReportStoneTooSmall(Station& st) {
                      num::Format(minimumMm, u"0.00") + QStringLiteral(" mm"),
                  "Stone Too Small", PromptIcon::Critical, PromptButtons::Ok);
     if (st.core.ClientMarkerFlag == 0) ApplyLiveVideoValues(st);
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
     m.MeasureErrorFlag = 0;
     UnloadCover(st);
     GrabFrame(st);

@@ -53,16 +53,16 @@ void ShortcutRefresh(Station& st) {
 namespace {
 
 // The main window's picture: what the tracer reads while the view is frozen.
-void SetMainPicture(Station& st, const QImage& picture) { SetMainBackgroundPicture(st, picture); }
+void SetMainPicture(Station& st, const QImage& picture) { st.View().SetStill(picture); }
 
 QImage FrozenPicture(Station& st) {
-    if (const QImage still = MainBackgroundPicture(st); !still.isNull()) return still;
+    if (const QImage still = st.View().Still(); !still.isNull()) return still;
     return st.measurement.MeasuringPicture;
 }
 
 // ---- Progress bar ProgressBar1 of the main window ----
 
-void SyncProgress(Station& st) { ShowMainProgress(st); }
+void SyncProgress(Station& st) { st.View().ShowProgress(); }
 
 void ShowProgress(Station& st, bool visible) {
     st.measurement.Progress.Visible = visible;
@@ -240,7 +240,7 @@ void AbortCleanUp(Station& st) {
     m.PhotoMode = 0;
     m.FrozenFlag = 0;
     UnloadCover(st);
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
     ApplyLiveVideoValues(st);
 }
 
@@ -341,7 +341,7 @@ bool GMinimaViews(Station& st, bool freeze) {
             SetMainPicture(st, traced);
             if (!CoverWindow(st)) ShowBusyCover(st);
             SetCoverPicture(st, traced);
-            RepaintMainWindow(st);
+            st.View().Repaint();
         }
         if (!AnalyzeSideProfile(st) || m.MeasureErrorFlag == 1) {
             MarkFailed(st);
@@ -371,7 +371,7 @@ bool GMinimaViews(Station& st, bool freeze) {
     CopyRawMeasurements(st);
     ComputeProportionStatistics(st);
     if (shape == Shapes::Brilliant) TakeViewDiameterMean(st);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     Delay(st, 50);
     if (shape != Shapes::Pear) {
         // Once more for the landmarks only (second-set entries 16 and 17, which nothing reads).
@@ -420,7 +420,7 @@ void MeasureAllFacets(Station& st) {
         traced = TraceView(st, nullptr) && m.MeasureErrorFlag == 0;
         if (!traced) MarkFailed(st);
     } else {
-        ClearBackgroundPicture(st);
+        st.View().ClearStill();
     }
     SetProgress(st, 16, 0);
     Delay(st, 50);
@@ -431,19 +431,19 @@ void MeasureAllFacets(Station& st) {
     if (m.MeasureErrorFlag == 1) AbortCleanUp(st);
     m.MeasureErrorFlag = 0;
     ReturnStage(st, 0);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     if (measured) st.stonemodel.RunGradingFlag = 2;
     ResetPlanPose(st);
     ShowProgress(st, false);
     const VideoValueSet live = LiveVideoSettings(st);
     SetVideoBrightness(st, live.Brightness);
     SetVideoContrast(st, live.Contrast);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     if (measuringBitWasSet) {
         m.PortBit32Flag = 1;
         SetPortBits(st, PortBit::MeasuringLight, true);
     }
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
     m.FrozenFlag = 0;
     ShortcutRefresh(st);
     ApplyLiveVideoValues(st);
@@ -549,9 +549,9 @@ void MeasureGMinima(Station& st) {
             MarkFailed(st);
         }
     } else {
-        ClearBackgroundPicture(st);
+        st.View().ClearStill();
     }
-    RepaintMainWindow(st);
+    st.View().Repaint();
     Delay(st, 50);
 
     const bool measured = traced && GMinimaViews(st, freeze);
@@ -561,20 +561,20 @@ void MeasureGMinima(Station& st) {
     m.MeasureErrorFlag = 0;
     m.SecondSetFlag = 0;
     ReturnStage(st, 0);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     if (measured) st.stonemodel.RunGradingFlag = 2;
     ResetPlanPose(st);
     UnloadCover(st);
     m.PortBit32Flag = 1;
     SetPortBits(st, PortBit::MeasuringLight, true);
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
     m.FrozenFlag = 0;
     ShortcutRefresh(st);
     ApplyLiveVideoValues(st);
     ShowProgress(st, false);
     c.AxisOneStepped = 0;
     WritePortByte(st);
-    ShowMainWindow(st);
+    st.View().Show();
 }
 
 void MeasureDiaDeviation(Station& st) {
@@ -640,9 +640,9 @@ void MeasureDiaDeviation(Station& st) {
     SetPortBits(st, PortBit::MeasuringLight, true);
     SetPortBits(st, PortBit::TopView, topView);
     Delay(st, 50);
-    ClearBackgroundPicture(st);
+    st.View().ClearStill();
     m.FrozenFlag = 0;
-    RepaintMainWindow(st);
+    st.View().Repaint();
     GrabFrame(st);
     c.AxisOneStepped = 0;
     WritePortByte(st);
@@ -680,7 +680,7 @@ void RemeasureDiaDeviation(Station& st) {
     TopPosition(st);
     UnloadCover(st);
     ShowProgress(st, false);
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 // ---- Cover window ----
@@ -697,10 +697,10 @@ void ShowBusyCover(Station& st) {
     auto& m = st.measurement;
     if (!CoverWindow(st)) ++m.CoverLoads;
     mains1* cover = &st.windows.Get<mains1>(st);
-    if (MainWindowExists(st)) cover->setGeometry(MainWindowGeometry(st));
+    if (st.View().Exists()) cover->setGeometry(st.View().Geometry());
     cover->SetPicture(m.MeasuringPicture);
     // The progress bar along the cover's foot (1000 twips high from the bottom).
-    PlaceMainProgress(st, cover->height() - 1000 / 15, cover->width());
+    st.View().PlaceProgress(cover->height() - 1000 / 15, cover->width());
     ShowProgress(st, true);
     cover->show();
 }

@@ -40,11 +40,11 @@ void SendVideoValue(Station& st, int which, int value) {
 
 void SetMainTransparency(Station& st, uint32_t color, int alpha, int flags) {
     st.measurement.MainTransparency = {color, std::clamp(alpha, 0, 255), flags};
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void SetWindowTransparency(Station& st, QWidget* window, uint32_t color, int alpha, int flags) {
-    if (window && IsMainWindow(st, window)) {
+    if (window && st.View().Is(window)) {
         SetMainTransparency(st, color, alpha, flags);
         return;
     }
@@ -89,7 +89,8 @@ void PickGuideLine(Station& st, double px, double py) {
     auto& table = st.measurement.OverlayColorTable;
     auto toggle = [](OverlayColor& o) { o.Opacity = o.Opacity == 0 ? 100 : 0; };
     auto after = [&st] { RefreshProportions(st); };
-    if (c.BrutLineRow - 2 <= py && py <= c.BrutLineRow + 10) {
+    const double brutAt = AlongBrutLine(st, px, py);
+    if (c.BrutLine - 2 <= brutAt && brutAt <= c.BrutLine + 10) {
         toggle(table[4]);
         c.EditState = EditStates::BrutingLine;
         after();
@@ -105,7 +106,7 @@ void PickGuideLine(Station& st, double px, double py) {
         c.EditState = EditStates::AdjustLine;
         after();
     }
-    SetMainWindowFocus(st);
+    st.View().Focus();
 }
 
 void CameraPointerEvent(Station& st, int event, double x, double y) {
@@ -115,11 +116,12 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
     switch (event) {
     case 14: st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py)); break;
     case 17:
-        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive) c.BrutLineRow = py;
+        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive)
+            c.BrutLine = AlongBrutLine(st, px, py);
         if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(py);
         if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
         RefreshProportions(st);
-        SetMainWindowFocus(st);
+        st.View().Focus();
         break;
     case 30: PickGuideLine(st, px, py); break;
     default: break;  // the two-click measurement comes with the measuring-view mouse
@@ -130,12 +132,12 @@ void Peek(Station& st) {
     auto& m = st.measurement;
     // The 800 x 400 region at the zoom point, enlarged five times.
     QImage source = m.MeasuringPicture;
-    if (MainWindowExists(st)) source = GrabMeasuringView(st);
+    if (st.View().Exists()) source = st.View().GrabView();
     QImage zoom(4000, 2000, QImage::Format_RGB32);
     zoom.fill(Qt::black);
     QPainter p(&zoom);
     if (!source.isNull()) p.drawImage(QRect(0, 0, 4000, 2000), source, QRect(m.ZoomPoint, QSize(800, 400)));
-    const double b = st.core.BrutLineRow;
+    const double b = st.core.BrutLine;
     const int d = num::NearestInt(10 * (b - num::Floor(b)));
     p.setPen(QPen(QColor(0, 0, 128), 1));  // colour 1 of the 16-colour palette
     for (int i = 0; i < 15; ++i) p.drawLine(0, 30 * i + d, zoom.width(), 30 * i + d);

@@ -70,7 +70,7 @@ form5::form5(Station& st) : st_(st) {
 }
 
 void form5::Load() {
-    if (MainWindowExists(st_)) SetMainTransparency(st_, Magenta, 0, 1);
+    if (st_.View().Exists()) SetMainTransparency(st_, Magenta, 0, 1);
     const VideoValueSet v = MeasuringVideoSettings(st_);
     for (auto [bar, label, value] :
          {std::tuple{HScroll2, Label2, v.Brightness}, std::tuple{HScroll1, Label1, v.Contrast},
@@ -123,13 +123,13 @@ Color_Sel::Color_Sel(Station& st) : st_(st) {
             if (loading_) return;
             Label2[i]->setText(QString::number(v));
             st_.measurement.OverlayColorTable[i].Opacity = static_cast<int16_t>(v);
-            if (MainWindowExists(st_)) SetMainTransparency(st_, Magenta, v, 2);
+            if (st_.View().Exists()) SetMainTransparency(st_, Magenta, v, 2);
         });
         connect(Check1[i], &QCheckBox::toggled, this, [this, i](bool on) {
             if (loading_) return;
             auto& o = st_.measurement.OverlayColorTable[i];
             o.Fill = on ? 1 : 0;
-            if (!MainWindowExists(st_)) return;
+            if (!st_.View().Exists()) return;
             if (on)
                 SetMainTransparency(st_, Magenta, 150, 1);
             else

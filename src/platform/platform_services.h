@@ -90,9 +90,11 @@ public:
         std::optional<PromptAnswer> DefaultButton;
     };
     std::vector<Asked> History;
-    std::deque<PromptAnswer> Answers;  // used in order; when empty, Default is answered
-    std::deque<QString> TextAnswers;   // for AskText; when empty, AskText is cancelled
-    std::deque<QString> FileAnswers;   // for AskOpenFile; when empty, AskOpenFile is cancelled
+    std::deque<PromptAnswer> Answers;     // used in order; when empty, Default is answered
+    std::deque<QString> TextAnswers;      // for AskText; when empty, AskText is cancelled
+    std::deque<QString> FolderAnswers;    // for AskFolder; when empty, AskFolder is cancelled
+    std::deque<QString> FileAnswers;      // for AskOpenFile; when empty, AskOpenFile is cancelled
+    std::deque<QString> SaveFileAnswers;  // for AskSaveFile; when empty, AskSaveFile is cancelled
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
 
@@ -100,6 +102,9 @@ public:
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
     bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                     QString& path) override;
+    bool AskFolder(const QString& title, QString& folder) override;
+    bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
                      QString& path) override;
     void Beep() override { ++Beeps; }
 };
@@ -112,6 +117,7 @@ public:
     PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
+    bool AskFolder(const QString& title, QString& folder) override;
 };
 
 // Prompts as modal message boxes.
@@ -121,6 +127,9 @@ public:
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
     bool AskText(const QString& text, const QString& title, QString& value) override;
     bool AskOpenFile(const QString& title, const QString& folder, const QString& filter,
+                     QString& path) override;
+    bool AskFolder(const QString& title, QString& folder) override;
+    bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
                      QString& path) override;
     void Beep() override;
 };

@@ -23,6 +23,14 @@ bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString
     return true;
 }
 
+bool ScriptedPrompts::AskFolder(const QString& title, QString& folder) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (FolderAnswers.empty()) return false;
+    folder = FolderAnswers.front();
+    FolderAnswers.pop_front();
+    return true;
+}
+
 PromptAnswer UnattendedPrompts::Ask(const QString& text, const QString& title, PromptIcon,
                                     PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
     PromptAnswer answer = PromptAnswer::Ok;
@@ -52,6 +60,20 @@ bool ScriptedPrompts::AskOpenFile(const QString& title, const QString& folder, c
     if (FileAnswers.empty()) return false;
     path = FileAnswers.front();
     FileAnswers.pop_front();
+    return true;
+}
+
+bool UnattendedPrompts::AskFolder(const QString& title, QString& folder) {
+    qCInfo(PlatformLog).noquote() << "unattended folder choice" << title << ": cancelled, keeps" << folder;
+    return false;
+}
+
+bool ScriptedPrompts::AskSaveFile(const QString& title, const QString& folder, const QString&,
+                                  QString& path) {
+    History.push_back({folder, title, PromptIcon::Question, PromptButtons::OkCancel, std::nullopt});
+    if (SaveFileAnswers.empty()) return false;
+    path = SaveFileAnswers.front();
+    SaveFileAnswers.pop_front();
     return true;
 }
 
@@ -127,4 +149,19 @@ bool DialogPrompts::AskOpenFile(const QString& title, const QString& folder, con
     return true;
 }
 
+bool DialogPrompts::AskSaveFile(const QString& title, const QString& folder, const QString& filter,
+                                QString& path) {
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
+    if (chosen.isEmpty()) return false;
+    path = chosen;
+    return true;
+}
+
 void DialogPrompts::Beep() { QApplication::beep(); }
+
+bool DialogPrompts::AskFolder(const QString& title, QString& folder) {
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    if (chosen.isEmpty()) return false;
+    folder = chosen;
+    return true;
+}

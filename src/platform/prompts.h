@@ -25,6 +25,16 @@ public:
         (void)title, (void)folder, (void)filter, (void)path;
         return false;
     }
+    // Asks for a folder, starting in `folder`; false when cancelled, otherwise `folder` is the one
+    // chosen.
+    virtual bool AskFolder(const QString& title, QString& folder) = 0;
+    // Asks for a file name to save under, starting in `folder`; the file need not exist. False
+    // when cancelled.
+    virtual bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
+                             QString& path) {
+        (void)title, (void)folder, (void)filter, (void)path;
+        return false;
+    }
     virtual void Beep() {}
 
     void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {

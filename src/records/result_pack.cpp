@@ -204,7 +204,7 @@ void FillLineAndOverlayFields(const Station& st, ResultRecord& r) {
     PutWholeNumber(r, 197, p.GirdleBreak[0], u"00.00");
     PutWholeNumber(r, 198, p.Corner[0], u"00.00");
     PutName(r, 199, st, st.stonemodel.OverallCutClass);
-    r.SetWhole(200, num::GeneralText(c.BrutLineRow));
+    r.SetWhole(200, num::GeneralText(c.BrutLine));
     r.SetWhole(201, num::GeneralText(c.AdjustLineColumn));
     r.SetWhole(202, SingleNumberText(c.XLinePosition));
     r.SetWhole(203, num::GeneralText(p.Obj_Pos_x[0]));
@@ -300,7 +300,7 @@ void ReadPlanPose(Station& st, const ResultRecord& r, int u) {
     p.Obj_Rot_y[u] = r.Number(85);
     const bool shown = NearestInt16(r.Number(90)) != 21;
     SetSceneMeshVisible(st, u + 1, shown);
-    SetPlanMenuItemChecked(st, u, shown);
+    st.View().CheckPlanMenuItem(u, shown);
     const bool centred = Setting(st, GeneralSlot::Center) != 0;
     double v = 0;
     if (!centred && r.IsNumber(94, &v)) p.Obj_Pos_x[u] = num::Nearest(v);
@@ -345,7 +345,7 @@ void ReadDirections(Station& st, const ResultRecord& r) {
 void ReadLinesAndOverlay(Station& st, const ResultRecord& r) {
     auto& c = st.core;
     auto& p = st.stonemodel.Plans;
-    c.BrutLineRow = r.Number(200);
+    c.BrutLine = r.Number(200);
     c.AdjustLineColumn = NearestInt16(r.Number(201));
     c.XLinePosition = static_cast<float>(r.Number(202));
     p.Obj_Pos_x[0] = r.Number(203);

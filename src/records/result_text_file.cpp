@@ -127,7 +127,7 @@ void WriteResultTextFile(Station& st) {
     L.BlankNumber("P08", (ch + g) * D / (100 * K) + TL);
     L.BlankNumber("C08", ch * D / (100 * K) + TL);
     L.BlankNumber("tlin", st.records.TableLineRow);
-    L.BlankNumber("hlin", st.core.BrutLineRow);
+    L.BlankNumber("hlin", st.core.BrutLine);
     L.Number("Weight", p.Weight[0], u"0.0000");
     L.Number("User_Weight", sm.UserWeight, u"0.0000");
     L.Number("CL_value", sm.CL_value, u"0.000");

@@ -11,7 +11,7 @@
 
 namespace planmesh {
 
-inline double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 inline double SinDeg(double degrees) { return std::sin(degrees * num::DegreeFactor); }
 inline double CosDeg(double degrees) { return std::cos(degrees * num::DegreeFactor); }
 inline double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }

@@ -58,16 +58,16 @@ void ResetStoneModel(Station& st) {
     const auto& d = st.definitions;
     // Live video again, unless the picture is a stored one.
     if (st.measurement.PhotoMode == 0) {
-        ClearBackgroundPicture(st);
+        st.View().ClearStill();
         SetViewFrozen(st, false);
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
-        SetPlanMenuItemChecked(st, 0, true);
+        st.View().CheckPlanMenuItem(0, true);
     }
     // Plan 0 shown, plan 1 hidden.
     Tell(st.hooks.PlanVisibilityChanged, 1, true);
     Tell(st.hooks.PlanVisibilityChanged, 2, false);
-    SetPlanMenuItemChecked(st, 1, false);
+    st.View().CheckPlanMenuItem(1, false);
     sm.PlanSlot = 0;
     p.Obj_Pos_x_Top[0] = d.TopViewCentre.x();
     p.Obj_Pos_z[0] = d.TopViewCentre.y();
@@ -86,7 +86,7 @@ void ResetStoneModel(Station& st) {
     }
     LoadShapeClassTables(st);
     ApplyPlanShape(st);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     RefreshProportions(st);
 }
 

@@ -8,7 +8,7 @@ namespace plan {
 
 namespace {
 
-double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 
 // 1 + (CA - a) x b
 double CrownFactor(double crownAngle, double a, double b) { return 1 + (crownAngle - a) * b; }

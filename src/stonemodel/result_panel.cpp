@@ -21,7 +21,7 @@ QString F(int x, const char16_t* pattern) { return num::Format(x, pattern); }
 // A pose or position built from single-precision landmarks and steps: its seven digits.
 QString PoseText(double x) { return SingleNumberText(static_cast<float>(x)); }
 
-double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 
 // Pavilion depth in per cent of the diameter: from the angle for shapes 1..6, the value itself
 // (a depth) for the step cuts 7..12.

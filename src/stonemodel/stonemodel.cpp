@@ -29,13 +29,13 @@ void RecordChangeSnapshot(Station& st) {
     s.Plan0TopPosX = p.Obj_Pos_x_Top[0];
     s.StoneAngle = static_cast<float>(st.core.StoneAngle);
     s.XLinePosition = st.core.XLinePosition;
-    s.BrutLineRow = st.core.BrutLineRow;
+    s.BrutLine = st.core.BrutLine;
     s.AdjustLineColumn = st.core.AdjustLineColumn;
 }
 
 namespace {
 
-double TanDeg(double degrees) { return std::tan(degrees * num::DegreeFactor); }
+using num::TanDeg;
 double AtanDeg(double x) { return std::atan(x) / num::DegreeFactor; }
 
 // At or below lo becomes lo, at or above hi becomes hi.
@@ -89,10 +89,7 @@ void KeepPlanInRange(Station& st) {
     Clamp(p.Girdle[k], 0.1, 20);
     Clamp(p.PlanAuxValue[k], 0, 10);
 
-    // The bruting line never lies below plan 0's edge.
-    if (p.Obj_Pos_y[0] - c.BrutLineRow - p.Diameter[0] / 2 <= 0)
-        c.BrutLineRow = p.Obj_Pos_y[0] - p.Diameter[0] / 2;
-    if (c.BrutLineRow < 10) c.BrutLineRow = 10;
+    KeepBrutLineInPlace(st);
     // The X-line is a row and the adjust line a column: each stays inside the view on its axis.
     if (c.XLinePosition > scaleHeight - 10) c.XLinePosition = static_cast<float>(scaleHeight - 10);
     if (c.XLinePosition < 5) c.XLinePosition = 5;
@@ -152,33 +149,9 @@ double PavilionDepthPercent(int shape, double bottom) {
 
 // The bruting target in microns into Mic11 (kept when the target option has no choice).
 void ComputeBrutingTarget(Station& st) {
-    const auto& sm = st.stonemodel;
-    const auto& p = sm.Plans;
-    const int k = sm.PlanSlot;
-    const auto& c = st.core;
-    const double K = st.definitions.PixelsPerMm;
-    const double brut = c.BrutLineRow, xLine = c.XLinePosition;
-    const bool layout2 = c.MachineModel == 2;
-    double microns = 0;
-    if (Setting(st, GeneralSlot::TableBlocker) == 1) {
-        switch (st.bruting.BrutTargetOption) {
-        case 0: {
-            const double r = layout2 ? p.Obj_Pos_y[k] - p.Diameter[k] / 2 : xLine;
-            microns = (r - brut) * 1000 / K;
-            break;
-        }
-        case 1: microns = (xLine - brut) * std::cos(p.BottomAngle[k] * num::DegreeFactor) * 1000 / K; break;
-        case 2:
-            microns =
-                (xLine - brut) * std::cos(static_cast<double>(p.TopAngle[k]) * num::DegreeFactor) * 1000 / K;
-            break;
-        default: return;
-        }
-    } else {
-        const int q = layout2 ? k : 0;
-        microns = (p.Obj_Pos_y[q] - p.Diameter[q] / 2 - brut) * 1000 / K;
-    }
-    st.stonemodel.Panel.Text["Mic11"] = num::Format(microns, u"0");
+    const std::optional<double> microns = BrutingTargetOfLine(st);
+    if (microns) st.stonemodel.Panel.Text["Mic11"] = num::Format(*microns, u"0");
+    RecordBrutLineShown(st, microns);
 }
 
 void ComputeDistances(Station& st) {
@@ -230,7 +203,7 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx) {
 }
 
 void RefreshProportions(Station& st) {
-    if (MainWindowMinimised(st)) return;
+    if (st.View().Minimised()) return;
     RecordChangeSnapshot(st);
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
@@ -372,7 +345,7 @@ bool WatchedDiffers(Station& st, Watched item, bool store) {
         return Differs(s.StoneAngle, static_cast<float>(c.StoneAngle), store);
     case Watched::RotY: return Differs(s.RotY, p.Obj_Rot_y[k], store);
     case Watched::XLine: return Differs(s.XLinePosition, c.XLinePosition, store);
-    case Watched::BrutLine: return Differs(s.BrutLineRow, c.BrutLineRow, store);
+    case Watched::BrutLine: return Differs(s.BrutLine, c.BrutLine, store);
     case Watched::AdjustLine: return Differs(s.AdjustLineColumn, c.AdjustLineColumn, store);
     }
     return false;
@@ -413,22 +386,4 @@ void BlinkAlarmBoxes(Station& st) {
         any = true;
     }
     if (any) Tell(st.hooks.ResultPanelChanged);
-}
-
-void ImportRecutExport(Station& st) {
-    // "\diam_.txt": 1 controller port, 2 mesh scale, 3..5 position offsets, 6 counts per turn.
-    const QString path = st.FilePath("diam_.txt");
-    if (!QFileInfo::exists(path)) return;
-    QStringList items;
-    QString why;
-    if (!textfile::ReadItems(path, items, &why)) {
-        ReportFileProblem(st,
-                          "\"" + FileLabel(st, path) + "\": " + why +
-                              "; the controller port and counts per "
-                              "turn keep their values",
-                          QString());
-        return;
-    }
-    if (items.size() >= 1) st.core.ControllerPort = num::ToInt16(num::ReadNumber(items[0]));
-    if (items.size() >= 6) st.core.CountsPerRevolution = num::ToInt16(num::ReadNumber(items[5]));
 }

@@ -2,6 +2,7 @@
 // Services of the stone model that other subsystems call.
 #include <QColor>
 #include <functional>
+#include <optional>
 
 #include "core/station.h"
 #include "stonemodel/stonemodel_state.h"
@@ -11,8 +12,28 @@ void RefreshProportions(Station& st);
 // True when the refresh would cut this diameter (pixels) down to the view: a measured diameter
 // it would clamp is not a measurement.
 bool RefreshClampsDiameter(const Station& st, double diameterPx);
-// Reads "\diam_.txt" (controller port, mesh scale, offsets, counts per revolution) and the outside
-// planning program's export.
+// ---- The outside planning program's export ----
+// Its names, from [planning] of the program folder's "station.ini": the nine-character prefix of
+// the export's "VERSION_NUMBER", its name and short name in the messages.
+struct PlanningProgramNames {
+    QString ProductPrefix = QStringLiteral("PLANNER 1");
+    QString Name = QStringLiteral("the outside planning program");
+    QString ShortName = QStringLiteral("the planning program");
+};
+PlanningProgramNames PlanningProgram(const Station& st);
+// The export "test.txt" of the stone's data folder, and a value of its section
+// "NumericalParameters".
+QString RecutExportPath(const Station& st);
+QString ReadRecutExportValue(const Station& st, const QString& key);
+// The export's checks: the version starts with the product prefix; the stone file name ends in
+// "ox2z" or "ox2Z".
+bool RecutVersionMatches(const Station& st, const QString& version);
+bool RecutStoneFileMatches(const QString& stoneFileName);
+// Reads "\diam_.txt" (controller port, mesh scale, counts per turn; counts of 0 or fewer are
+// refused with a warning) and takes the export of the data folder over: plan 0 a Brilliant of the
+// exported values, plans 1 and 2 the imported meshes A and B, all lying on the machine axis. A
+// missing export, another shape (both told), another version or stone file leave the plans and
+// clear RecutExportChecked.
 void ImportRecutExport(Station& st);
 // Records what the next change check compares against.
 void RecordChangeSnapshot(Station& st);
@@ -25,6 +46,28 @@ enum class ChangeCheckOrder { CommandKeys, ShortcutKeys };
 bool PlanDiffersFromSnapshot(Station& st, ChangeCheckOrder order);
 // Runs RefreshProportions once when PlanDiffersFromSnapshot; true when it ran.
 bool RefreshWhenPlanChanged(Station& st, ChangeCheckOrder order);
+
+// ---- The brut line ----
+// The brut line lies the bruting target (microns, the side panel's Mic11) outside the girdle
+// edge of the bruted plan (plan 0; the current plan in machine layout 2), measured across the
+// girdle in that plan's pose. A lying plan (turned nearer 90 or -90 than 0 or 180 about the third
+// axis) shows its girdle edges on the rows Obj_Pos_y -/+ D/2: the line is a row, the target above
+// the upper edge. An upright plan shows them on the columns Obj_Pos_x -/+ D/2: the line is a
+// column, the target right of the right edge. With "Tbl/Con" 1 the line is a row measured from
+// the X-line by the bruting panel's target option (TABLE, PAVILION, CROWN).
+bool BrutLineIsRow(const Station& st);
+// The point's coordinate along the brut line's axis: its row or its column.
+double AlongBrutLine(const Station& st, double x, double y);
+// Where the target puts the line; none in "Tbl/Con" mode with no target option.
+std::optional<double> BrutLineForTarget(const Station& st, double microns);
+// The target the line stands for; none in "Tbl/Con" mode with no target option.
+std::optional<double> BrutingTargetOfLine(const Station& st);
+// The refresh's hold on the line: a plan turned onto the other axis takes an unmoved line along at
+// its target; the line never lies inside the girdle edge (in "Tbl/Con" mode below the X-line) nor
+// below 10.
+void KeepBrutLineInPlace(Station& st);
+// Records the line and its target as shown.
+void RecordBrutLineShown(Station& st, std::optional<double> target);
 
 // ---- Result panel ----
 // One tick of the alarm blink (the main window's Timer3): each box whose critical flag is set
@@ -68,9 +111,37 @@ QString CurrentSizeText(const Station& st);
 // Cut codes and ranks of the current plan, symmetry codes of the measured deviations.
 void GradeCutAndSymmetry(Station& st);
 
-// ---- Auto-plan, plan data file and the shapes' mesh builders ----
-// Sizes and places the current plan inside the traced silhouette.
+// ---- Auto-plan ----
+// Ctrl+J after the trace: plan 0 stands upright (turn 0 about the third axis) and the current
+// plan (plan 0 when plan 2 or 3 was current) becomes the largest plan of its proportions that fits
+// into the traced silhouette: diameter 100 x usable height / total depth, placed on the
+// silhouette's centre at the girdle row, or found by SearchGirdleRow where the silhouette is too
+// narrow there. With "KG-J" 2 a second pass fits to the culet edge found on the machine axis.
+// Plan 0 ends on the machine axis. Writes UsableHeight, SecondHeight and StoneTopRow.
 void FitPlanToSilhouette(Station& st);
+// The row search: walks up from the tracing start row through the crown until the plan's crown
+// height is reached, then through the girdle zone for the widest row; sets the diameter and the
+// place (10 pixels when the rows run out), nothing when the start row is unusable.
+void SearchGirdleRow(Station& st);
+// The widest row above the tracing start row, in top-view pixels, as the plan's diameter.
+void FitPlanToWidestRow(Station& st);
+// Up to ten passes of: total depth from the stone's height, graded; girdle and crown angle from the
+// standards row the total depth's cut rank selects; crown height from the brut line; the pavilion
+// kept within the row's; the crown angle held to a table within the crown heights of rows 0
+// and 1.
+void RedistributePlanProportions(Station& st);
+// The optimize list: for each row of table OPTIMIZE in "optimize.mdb" the current plan takes the
+// row's angles, crown height and girdle, is fitted and weighed; the last plan of a weight kept is
+// handed on (ShapeRef) and restored at the end. Returns the rows run.
+struct OptimizeHandOffs {
+    std::function<void()> Yield;              // between rows: events, and the stop request
+    std::function<void()> ShapeRef;           // the fitting window's "Shape Ref"
+    std::function<void()> SelectFirstResult;  // the first row of the results list
+    std::function<void()> Restore;            // the fitting window's "Restore"
+};
+int OptimizeFromTable(Station& st, const OptimizeHandOffs& handOffs = {});
+
+// ---- Shapes' mesh builders ----
 
 // ---- Plan parameter files ----
 // Alt+Y: reads the plan data file named in "diamread.txt" into plan 0 (shape, diameter and length
@@ -100,6 +171,13 @@ bool ReadParameterText(Station& st, const QString& path);
 // current plan's shape and clears the corners of the rest. Face colour and shade stay.
 void StoreVertices(Station& st);
 void StoreTriangles(Station& st);
+// "Spli&t": the split points into the plan region of the vertex pool (pairs as one outline, z
+// negated) and into "abc4.txt" of the program folder, one " x  y  z " line each. More points than
+// the region holds are refused with a message, and "abc4.txt" stays as it was; so it does when no
+// split has left points. False when nothing was written.
+bool ExportSplitPoints(Station& st);
+// Clears every face of the plan region (the split points keep their vertices).
+void ClearSplitMeshFaces(Station& st);
 // What every parametric vertex builder shares: nothing happens for a diameter of 0; the mesh is
 // built in the current view's pixels (W scaled by the top view's factor) without changing the
 // plan; `count` entries are stored, unless one is not finite, when nothing is stored.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class RecordFile;
 
@@ -61,8 +62,17 @@ struct ChangeSnapshot {
     double Plan0PosY = 0, Plan1PosX = 0, Plan0TopPosX = 0;
     float StoneAngle = 0;
     float XLinePosition = 0;
-    double BrutLineRow = 0;
+    double BrutLine = 0;
     int16_t AdjustLineColumn = 0;
+};
+
+// The brut line as the last proportion refresh showed it: its axis, its position and the target
+// it measured (none in "Tbl/Con" mode with no target option).
+struct BrutLineShownState {
+    bool Valid = false;
+    bool Row = true;
+    double Line = 0;
+    std::optional<double> Target;
 };
 
 // The eight emerald step values of "\emr.txt"; 0 until read.
@@ -112,6 +122,17 @@ struct ResultPanelTexts {
 // The plan-mesh generators' work lists, indexed from 1: vertices (x, y, z) and quads (corners A,
 // B, C and D; a triangle repeats a corner). Entries a build does not write keep an earlier
 // build's values. They hold the 4000 entries of the plan's pool region.
+// The split points that the shape fitting leaves: points on the cutting outline of the rough,
+// kept as whole plane outlines (Mode -1) or as pairs of edge points (Mode 0). Y is the height of
+// the slicing plane a point lies in.
+struct SplitPoints {
+    bool Made = false;  // a split has left its points (none is made in this station yet)
+    int Mode = 0;
+    std::vector<float> X;
+    std::vector<int32_t> Y;
+    std::vector<int16_t> Z;
+};
+
 struct PlanMeshWorkLists {
     static constexpr int Capacity = 4000;
     std::vector<double> X = std::vector<double>(Capacity + 1);
@@ -131,14 +152,17 @@ struct StoneModelState {
     double CurrentWeightAdjust = 130;
     double CurrentGirdleAllowance = 130;
     PlanMeshWorkLists PlanMeshWork;
+    SplitPoints SplitPointSet;
     // Why the last mesh build was refused, as the operator was told; empty once a build goes on.
     QString PlanMeshNote;
     ChangeSnapshot Snapshot;
+    BrutLineShownState BrutLineShown;
     double CombinedTilt = 0;
     int16_t RunGradingFlag = 0;  // measuring-run flag: 1 or 2 after an 8-view run
     double UsableHeight = 0;
-    double SecondHeight = 0;
-    int RefreshCount = 0;  // how many proportion refreshes ran (the change check's effect)
+    double SecondHeight = 0;       // the refined usable height of the auto-plan's second pass
+    int16_t OptimizeStopFlag = 0;  // -1 stops the optimize list
+    int RefreshCount = 0;          // how many proportion refreshes ran (the change check's effect)
 
     // Weight estimate of the current plan.
     float TablePercent = 0;
@@ -147,7 +171,8 @@ struct StoneModelState {
     int16_t Deduct = 0;
     double Kori = 0;
     EmeraldStepValues EmeraldParameters;
-    // Star ratio and lower-girdle depth (per cent) of the last plan data file; nothing reads them.
+    // Star ratio and lower-girdle depth (per cent) of the last plan data file or import of the
+    // outside planning program's export; nothing reads them.
     float ImportedStarRatio = 0;
     float ImportedLowerGirdleDepth = 0;
 
@@ -187,8 +212,17 @@ struct StoneModelState {
     float YLineAngle = 0;
     // 1 after the operator's vacuum-off key.
     int16_t VacuumFlag = 0;
-    // Radius profile of imported model mesh C by encoder count (empty until imported).
+    // Radius of imported model mesh C in millimetres by encoder count of a 400-count turn (empty
+    // until built).
     std::vector<double> ModelCRadiusTable;
+    // The outside planning program's export: checked (the model files may be read), the model
+    // meshes' shared scale (pixels per model unit) and centre, the row the side panel places the
+    // brut line from, and why each builder (facets, vertices of meshes A, B, C) last refused its file.
+    bool RecutExportChecked = false;
+    double ModelMeshScale = 0;
+    std::array<double, 3> ModelMeshCentre{};
+    double MeshALimitRow = 0;
+    std::array<QString, 6> ModelFileNotes;
     // The size text of the last refresh.
     QString SizeText;
     // Blink phase of the alarm boxes: weight, diameter, cut.

@@ -16,6 +16,7 @@
 
 #include "bruting/auto_form5.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/register/register_file.h"
 #include "definitions/definitions_services.h"
@@ -411,14 +412,8 @@ TEST(BadFiles, StationOnSeveralBadFilesReachesItsWindowWithOneMessageAndMeasures
     EXPECT_EQ(ts.ReadFile("System/Regis.OVK.bad").size(), TenMegabytes().size());
 
     // The simulated stone is measured with the default calibration.
-    ts.Prompts().History.clear();
-    st.core.DelayNanosPerCount = 0;
     const double diameter = st.platform.SimCamera->Stone().Diameter;
-    ts.Prompts().Answers = {PromptAnswer::No};
-    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
-    // Only the automatic report's "Save ?" asks.
-    ASSERT_EQ(ts.Prompts().History.size(), 1u) << ts.Prompts().History[0].Text.toStdString();
-    EXPECT_EQ(ts.Prompts().History[0].Text, "Save ?");
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
     EXPECT_NEAR(st.stonemodel.Plans.Diameter[0], diameter, 0.005 * diameter);
     UnloadMainWindow(st);
 }

@@ -17,6 +17,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
@@ -58,7 +59,7 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
 
     // The job: 100 microns to the brut line, 20 of them left for the safety, 3 s off-time.
     const auto& p = st.stonemodel.Plans;
-    st.core.BrutLineRow = p.Obj_Pos_y[0] - p.Diameter[0] / 2 - 100 * st.definitions.PixelsPerMm / 1000;
+    st.core.BrutLine = p.Obj_Pos_y[0] - p.Diameter[0] / 2 - 100 * st.definitions.PixelsPerMm / 1000;
     side.ZoetTime->setValue(20);
     side.OffTime->setValue(3);
     side.FeedMotorVal_text->setText("0");

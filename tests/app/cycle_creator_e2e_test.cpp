@@ -34,6 +34,8 @@ TEST(CycleCreatorE2e, RegisterEditorsNewMakesATypedCycleCurrent) {
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.SettingsAccess = true;  // the settings password was entered
     QWidget* editor = RegisterHolderWindow(st, 'E');
     editor->show();

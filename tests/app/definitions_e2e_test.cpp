@@ -7,6 +7,7 @@
 
 #include "app/app_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/register/auto_form10.h"
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"

@@ -8,6 +8,7 @@
 
 #include "app/app_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
@@ -25,7 +26,7 @@ struct Drawn {
 };
 
 Drawn DrawnOverlay(Station& st) {
-    const QImage grab = GrabMeasuringView(st);
+    const QImage grab = st.View().GrabView();
     const QImage& overlay = st.display.Overlay.Image;
     Drawn d;
     for (int y = 0; y < overlay.height(); ++y)

@@ -42,6 +42,15 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFiles) {
     EXPECT_TRUE(ReadText(prefix.filePath("share/applications/station.desktop")).contains("\nExec=station\n"));
 
     const QString folder = prefix.filePath("work/folder");
+    // The stone's planning export lies in the new folder, so start-up imports it and asks nothing
+    // (without one it would say so, once, in a message).
+    QDir().mkpath(folder);
+    QFile exported(folder + "/test.txt");
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
+    exported.write(
+        "[NumericalParameters]\r\nSHAPE=Brilliant\r\nVERSION_NUMBER=PLANNER 1 v4\r\n"
+        "STONE_FILENAME=R1.ox2z\r\nDIAMETER_MM=3.2\r\n");
+    exported.close();
     QProcess station;
     station.setProcessEnvironment(Offscreen());
     station.setProcessChannelMode(QProcess::MergedChannels);

@@ -61,7 +61,7 @@ TEST(MarkingWindowsEndToEnd, MenusShowTheWindowsOnlyWithMarkingOn) {
     ASSERT_TRUE(Shown(m));
     EXPECT_TRUE(laserMark->isChecked());
     // Left at the main window's width + 150 twips, top at 1600 twips + half its height.
-    const QRect main = MainWindowGeometry(st);
+    const QRect main = st.View().Geometry();
     EXPECT_EQ(m->pos(), QPoint(main.width() + 10, 106 + main.height() / 2));
     EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
     laserMark->trigger();

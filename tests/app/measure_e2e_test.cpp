@@ -10,6 +10,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "measurement/measurement_services.h"
 #include "platform/sim/sim_camera.h"
@@ -35,14 +36,8 @@ TEST(MeasureEndToEnd, CtrlAOnANewStationMeasuresTheSimulatedStone) {
     TestStation ts;  // seeded like a new program folder, calibrated for the simulated camera
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
-    st.core.DelayNanosPerCount = 0;
     const SimStone stone = st.platform.SimCamera->Stone();
-    main1& w = GetMain1(st);
-    ts.Prompts().Answers = {PromptAnswer::No};
-    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
-    // The automatic report ("Aut_rep" 0) saves the stone first, which asks.
-    ASSERT_EQ(ts.Prompts().History.size(), 1u) << ts.Prompts().History[0].Text.toStdString();
-    EXPECT_EQ(ts.Prompts().History[0].Text, "Save ?");
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
 
     // Plan 0 holds the measured stone (tolerances as the run's own tests hold them).
     const auto& p = st.stonemodel.Plans;
@@ -81,6 +76,8 @@ TEST(MeasureEndToEnd, CtrlSTwiceOnTheTurningStoneMeasuresTwoFreshViews) {
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     SimulatedCamera& cam = *st.platform.SimCamera;
     SimStone stone = cam.Stone();
@@ -122,6 +119,8 @@ TEST(MeasureEndToEnd, CtrlAOnAStoneWiderThanTheViewIsHeightSaysCanNotMeasure) {
     ASSERT_NE(st.platform.SimCamera, nullptr);
     ASSERT_EQ(st.platform.SimCamera->Stone().Diameter, 700);
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once.
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     ASSERT_FLOAT_EQ(st.core.XLinePosition, 520);
     ts.Prompts().History.clear();

@@ -13,6 +13,7 @@
 #include "app/frm_splash.h"
 #include "app/station_start.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"
 #include "core/window/passw.h"

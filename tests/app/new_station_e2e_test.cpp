@@ -8,6 +8,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -17,7 +18,11 @@ TEST(NewStation, EveryShapeKeyGivesTheUsualPlanOfItsCutWithNoMessage) {
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
-    EXPECT_TRUE(ts.Prompts().History.empty());
+    // A new folder holds no planning export: start-up's problem list says so, once, and nothing else.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.endsWith(
+        "Test.txt is absent !!! Please export from the outside planning program"));
+    ts.Prompts().History.clear();
     st.definitions.GeneralSettings[SlotIndex(GeneralSlot::Fancy)] = 1;  // F2 to F8 as well
     // The first standard set of each shape: the proportions the shape key itself sets (the
     // Princess's crown at 22 degrees, where a plan's crown angle begins at 20). For the step

@@ -15,6 +15,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"
@@ -55,6 +56,11 @@ TEST(OperatorDay, ANewStationDoesAWholeDay) {
     TestStation ts;  // a new program folder, seeded from share/station
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
+    // A new folder holds no planning export: start-up's problem list says so, once, and nothing else.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.endsWith(
+        "Test.txt is absent !!! Please export from the outside planning program"));
+    ts.Prompts().History.clear();
     st.core.DelayNanosPerCount = 0;
     auto& asked = ts.Prompts().History;
     main1& m = GetMain1(st);

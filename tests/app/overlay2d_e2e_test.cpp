@@ -6,6 +6,7 @@
 
 #include "app/app_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"

@@ -6,6 +6,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -58,7 +59,7 @@ TEST(PlanOverlay, ThePlannedBrilliantFollowsKeysAndTheTurningStone) {
     const PlanPixels start = PlanZeroPixels(st);
     EXPECT_GT(start.count, 200);
     // The grab of the view shows the overlay where it draws and the video elsewhere.
-    const QImage grab = GrabMeasuringView(st);
+    const QImage grab = st.View().GrabView();
     const QImage& overlay = st.display.Overlay.Image;
     ASSERT_EQ(grab.size(), overlay.size());
     int shown = 0, drawn = 0;

@@ -10,6 +10,7 @@
 
 #include "app/app_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "records/auto_form7.h"
 #include "test_support.h"

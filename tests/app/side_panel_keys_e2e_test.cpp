@@ -11,6 +11,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "display/display_services.h"
 #include "test_support.h"

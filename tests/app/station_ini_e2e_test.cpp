@@ -11,6 +11,7 @@
 
 #include "app/app_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "records/database_services.h"
 #include "test_support.h"

@@ -7,6 +7,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "records/auto_form7.h"
 #include "records/records_services.h"

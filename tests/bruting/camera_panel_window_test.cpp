@@ -11,6 +11,7 @@
 #include "bruting/auto_form1.h"
 #include "bruting/side_panel_widgets.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "platform/sim/sim_camera.h"
 #include "test_support.h"
@@ -100,11 +101,11 @@ TEST_F(CameraPanel, TwoClicksOnTheCentreReturnTheMagnifierToItsFirstVisibility) 
         magnifier->move(40, 50);
         magnifier->setVisible(first);
         QTest::mouseClick(w.center_, Qt::LeftButton);
-        EXPECT_EQ(MagnifierShown(st), !first);
+        EXPECT_EQ(st.View().MagnifierShown(), !first);
         EXPECT_TRUE(w.CenterPicture.endsWith(first ? "images/center.jpg" : "images/center_.jpg"))
             << w.CenterPicture.toStdString();
         QTest::mouseClick(w.center_, Qt::LeftButton);
-        EXPECT_EQ(MagnifierShown(st), first);
+        EXPECT_EQ(st.View().MagnifierShown(), first);
         // Shown by the panel, it sits at the top left corner.
         if (!first) EXPECT_EQ(magnifier->pos(), QPoint(0, 0));
     }

@@ -164,16 +164,22 @@ TEST_F(PanelControls, EditorTimeLimitsBoundBothPanels) {
     EXPECT_EQ(side->OffTime->maximum(), 90);
 }
 
-TEST_F(PanelControls, WithoutGuideLinesTheBrutLineFollowsThePlansRightEdge) {
+TEST_F(PanelControls, WithoutGuideLinesTheBrutLineLiesTheTargetOutsideTheGirdle) {
     Auto_Form5& b = Panel();
     for (QRadioButton* option : b.Option1) EXPECT_TRUE(option->isHidden());
     auto& p = st.stonemodel.Plans;
     p.Obj_Pos_x[0] = 300;
+    p.Obj_Pos_y[0] = 450;
     p.Diameter[0] = 400;
     b.ZoetTimeVal_text->setText("20");
-    ZoetTimeVal_text_Enter(st, b);
-    // Mic11 of the panel reads 1: 300 + 200 + 1 x 100 / 2000.
-    EXPECT_DOUBLE_EQ(st.core.BrutLineRow, 500.05);
+    // Mic11 of the panel reads 1 (micron, 0.1 pixel at 100 px/mm). Upright, the line is a column
+    // right of the girdle: 300 + 200 + 0.1; lying, a row above it: 450 - 200 - 0.1.
+    const std::pair<double, double> cases[] = {{0, 500.1}, {90, 249.9}};
+    for (auto [turn, line] : cases) {
+        p.Obj_Rot_z[0] = turn;
+        ZoetTimeVal_text_Enter(st, b);
+        EXPECT_DOUBLE_EQ(st.core.BrutLine, line) << turn;
+    }
 }
 
 TEST_F(PanelControlsWithGuideLines, GuideLineOptionsPlaceXLineAndBrutLine) {
@@ -199,13 +205,13 @@ TEST_F(PanelControlsWithGuideLines, GuideLineOptionsPlaceXLineAndBrutLine) {
         EXPECT_FLOAT_EQ(st.core.XLinePosition, static_cast<float>(c.xLine)) << c.option;
         // The panel's Mic11 reads 1 at 100 pixels per mm.
         PlaceBrutLine(st, 1);
-        EXPECT_NEAR(st.core.BrutLineRow, st.core.XLinePosition - c.brutLine, 1e-9) << c.option;
+        EXPECT_NEAR(st.core.BrutLine, st.core.XLinePosition - c.brutLine, 1e-9) << c.option;
     }
     // With no option chosen the brut line stays.
     st.bruting.BrutTargetOption = -1;
-    st.core.BrutLineRow = 123;
+    st.core.BrutLine = 123;
     PlaceBrutLine(st, 1);
-    EXPECT_EQ(st.core.BrutLineRow, 123);
+    EXPECT_EQ(st.core.BrutLine, 123);
     // A click places the line through the refresh.
     QTest::mouseClick(b.Option1[0], Qt::LeftButton);
     EXPECT_EQ(st.bruting.BrutTargetOption, 0);

@@ -10,6 +10,7 @@
 #include "bruting/bruting_services.h"
 #include "bruting/dianm.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "stonemodel/stonemodel_services.h"
 #include "side_panel_station.h"

@@ -280,7 +280,7 @@ TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
     st.definitions.PixelsPerMm = 100;
     st.measurement.ViewDiameterStats.Maximum = 400;
     // START's refresh makes the target 500 microns: an excess of 5, within the last row.
-    st.core.BrutLineRow = -50;
+    st.core.BrutLine = -50;
     for (int run = 0; run < 2; ++run) {
         b->ModeAuto->setChecked(true);
         b->ModeZoet->setChecked(true);

@@ -120,14 +120,14 @@ TEST_F(SidePanel, MicronTargetSetsTheBrutingLine) {
     p.Obj_Pos_y[0] = 300;
     p.Diameter[0] = 200;
     Type(panel->Mic11, "100");
-    EXPECT_DOUBLE_EQ(st.core.BrutLineRow, 190);
+    EXPECT_DOUBLE_EQ(st.core.BrutLine, 190);
     EXPECT_EQ(Text("Mic11"), "100");
     // A negative target becomes 0: the line on the plan's edge. ("-" typed goes to the command
     // keys, so the text comes from elsewhere.)
     panel->Mic11->setText("-5");
     panel->Mic11->setFocus();
     QTest::keyClick(panel->Mic11, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(st.core.BrutLineRow, 200);
+    EXPECT_DOUBLE_EQ(st.core.BrutLine, 200);
     EXPECT_EQ(Text("Mic11"), "0");
 }
 

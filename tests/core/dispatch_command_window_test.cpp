@@ -249,7 +249,7 @@ TEST_F(CommandKeys, RefreshCodesRefreshOnlyWhenSomethingChanged) {
         {"rotation 2", [&] { plans().Obj_Rot_y[0] += 1; }},
         {"angle offset", [&] { st().core.AngleOffset += 2.5; }},
         {"X-line", [&] { st().core.XLinePosition += 1; }},
-        {"brut line", [&] { st().core.BrutLineRow += 0.1; }},
+        {"brut line", [&] { st().core.BrutLine += 0.1; }},
         {"adjust line", [&] { st().core.AdjustLineColumn += 1; }},
         {"plan slot", [&] { st().stonemodel.PlanSlot = 2; }},
         {"plan 2 watched alone", [&] { plans().Girdle[2] += 1; }},

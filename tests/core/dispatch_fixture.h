@@ -9,6 +9,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"

@@ -233,7 +233,7 @@ TEST_F(ShortcutKeys, RotationResetTurnsThePlansBackForTheView) {
         st().core.ViewFlag = view;
         for (int i = 0; i < 3; ++i) {
             plans().Obj_Rot_x[i] = plans().Obj_Rot_y[i] = 12;
-            plans().Obj_Rot_z[i] = 33;
+            plans().Obj_Rot_z[i] = 123;
         }
         st().core.EncoderAngle = 40;
         st().core.AngleOffset = 5;

@@ -15,7 +15,7 @@ struct ValueKeys : DispatchFixture {
         SelectMoveStep("1");
         // The bruting line a little above plan 0's top edge (row 288 - 500 / 2 = 38), where the
         // refresh leaves it; the start-up value 10 is the lowest it may take.
-        st().core.BrutLineRow = 20;
+        st().core.BrutLine = 20;
     }
     // Chooses the move step as the side panel's list does.
     void SelectMoveStep(const QString& text) {
@@ -65,8 +65,8 @@ TEST_F(ValueKeys, DigitsMoveTheEditedValueByTheMoveStep) {
         {10, "2", [&] { return st().core.XLinePosition; }, s},
         {10, "8", [&] { return st().core.XLinePosition; }, -s},
         {10, "6", [&] { return st().core.XLinePosition; }, f},
-        {12, "8", [&] { return st().core.BrutLineRow; }, -f},
-        {12, "6", [&] { return st().core.BrutLineRow; }, f},
+        {12, "8", [&] { return st().core.BrutLine; }, -f},
+        {12, "6", [&] { return st().core.BrutLine; }, f},
         {18, "6", [&] { return plans().PlanAuxValue[0]; }, s},
         {18, "2", [&] { return plans().PlanAuxValue[0]; }, -s},
         {9, "9", [&] { return st().core.AngleOffset; }, 0.9 * s},
@@ -139,14 +139,14 @@ TEST_F(ValueKeys, KeypadLineModeMovesTheAngleOffsetAndBrutLineUnlessARunIsActive
     const double x0 = plans().Obj_Pos_x[0];
     Type("93");
     EXPECT_NEAR(st().core.AngleOffset, 0.1, 1e-6);
-    EXPECT_NEAR(st().core.BrutLineRow, 20.1, 1e-6);
+    EXPECT_NEAR(st().core.BrutLine, 20.1, 1e-6);
     EXPECT_EQ(plans().Obj_Pos_x[0], x0);
 
     st().bruting.BrutingRunActive = 1;
-    const double offset = st().core.AngleOffset, brut = st().core.BrutLineRow;
+    const double offset = st().core.AngleOffset, brut = st().core.BrutLine;
     Type("9731");
     EXPECT_EQ(st().core.AngleOffset, offset);
-    EXPECT_EQ(st().core.BrutLineRow, brut);
+    EXPECT_EQ(st().core.BrutLine, brut);
     EXPECT_EQ(plans().Obj_Pos_x[0], x0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/numeric.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "test_support.h"
 #include "app/app_services.h"
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"
 #include "core/window/passw.h"

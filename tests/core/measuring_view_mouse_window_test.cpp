@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "core/window/main_window_services.h"
 #include "core/register/register_services.h"
 #include "display/display_services.h"
 #include "core/window/measuring_view_mouse.h"
@@ -58,7 +59,7 @@ struct MeasuringViewMouse : DispatchFixture {
         p.Girdle[0] = 3;
         p.Obj_Rot_z[0] = 0;
         st().core.XLinePosition = 100;
-        st().core.BrutLineRow = 180;  // the refresh keeps it above the stone
+        st().core.BrutLine = 180;  // the refresh keeps it above the stone
         st().measurement.ScaleWidth = 768;
         st().measurement.ScaleHeight = 576;
     }
@@ -80,6 +81,7 @@ struct PaintCounter : QObject {
 
 TEST_F(MeasuringViewMouse, HoverNamesTheLineUnderThePointer) {
     PlaceStone();
+    plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row above the girdle
     const double culet = 300 - std::tan(40 * num::DegreeFactor) * 100;
     struct Case {
         const char* what;
@@ -117,7 +119,7 @@ TEST_F(MeasuringViewMouse, HoverNamesTheLineUnderThePointer) {
 TEST_F(MeasuringViewMouse, TwoDimensionalDragAppliesTheIncrementEveryMoveAndRepaints) {
     PlaceStone();
     st().display.Overlay3D = 0;
-    SetMainBackgroundPicture(st(), QImage(768, 576, QImage::Format_RGB32));  // no live repaints
+    st().View().SetStill(QImage(768, 576, QImage::Format_RGB32));  // no live repaints
     Type("B");
     ASSERT_EQ(st().core.EditState, EditStates::PavilionAngle);
     PaintCounter paints;
@@ -208,6 +210,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlaceStone();
+        plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row
         st().measurement.VideoOffsetX = 3;
         st().measurement.VideoOffsetY = 7;
         st().bruting.BrutingRunActive = c.runActive;
@@ -215,7 +218,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
         Release({250, 150});
         st().core.EditState = c.state;
         MeasuringViewDblClick(st());
-        EXPECT_DOUBLE_EQ(st().core.BrutLineRow, c.expectBrut);
+        EXPECT_DOUBLE_EQ(st().core.BrutLine, c.expectBrut);
         EXPECT_FLOAT_EQ(st().core.XLinePosition, c.expectXLine);
     }
     st().bruting.BrutingRunActive = 0;
@@ -267,7 +270,7 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     SetRegisterValue(st(), 19, "0");
     SetRegisterValue(st(), RegisterLine::FeedStepMulti, "10");
     QTest::mouseDClick(w().Label1[0], Qt::LeftButton);  // the magnifier shows
-    ASSERT_TRUE(MagnifierShown(st()));
+    ASSERT_TRUE(st().View().MagnifierShown());
     st().core.EditState = EditStates::TwoClickDistance;
     const double pa = plans().BottomAngle[0];
     Press({300, 105});  // on the X-line: not picked while the magnifier shows
@@ -279,7 +282,7 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     Release({300, 125});
     EXPECT_EQ(port->Written, Repeat("G", 2));
     QTest::mouseDClick(w().Label1[3], Qt::LeftButton);
-    EXPECT_FALSE(MagnifierShown(st()));
+    EXPECT_FALSE(st().View().MagnifierShown());
 }
 
 TEST_F(MeasuringViewMouse, WheelOverThePictures) {
@@ -301,14 +304,14 @@ TEST_F(MeasuringViewMouse, WheelOverThePictures) {
         {"Ctrl+Shift over plan 0: Ctrl first", 0, 120, ctrl | shift, 0, [&] { return plans().Obj_Pos_x[0]; },
          20},
         {"two notches over plan 1", 1, 240, Qt::NoModifier, 0, [&] { return plans().Obj_Pos_x[1]; }, 2},
-        {"brut line in a run", 3, 120, Qt::NoModifier, 1, [&] { return c.BrutLineRow; }, 0},
+        {"brut line in a run", 3, 120, Qt::NoModifier, 1, [&] { return c.BrutLine; }, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         c.XLinePosition = 300;
         plans().Obj_Pos_y[0] = 300;
         plans().Diameter[0] = 200;
-        c.BrutLineRow = 150;  // above the stone, where the refresh leaves it
+        c.BrutLine = 150;  // above the stone, where the refresh leaves it
         c.AngleOffset = 0;
         plans().Obj_Pos_x[0] = plans().Obj_Pos_x[1] = 384;
         st().bruting.BrutingRunActive = k.run;
@@ -424,7 +427,7 @@ TEST_F(MeasuringViewMouse, MagnifierShowsTwentyFoldRoundThePointer) {
     st().platform.Cam = std::make_unique<PatternCamera>();
     view()->resize(768, 576);
     QTest::mouseDClick(w().Label1[2], Qt::LeftButton);
-    ASSERT_TRUE(MagnifierShown(st()));
+    ASSERT_TRUE(st().View().MagnifierShown());
     MoveTo({400.5, 300.5}, Qt::ShiftModifier);
     const QImage shown = w().magnify_->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(240, 180));

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/register/program_check.h"
 #include "platform/sim/sim_port_latch.h"
 #include "stonemodel/stonemodel_services.h"

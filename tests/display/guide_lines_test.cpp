@@ -26,6 +26,7 @@ struct GuideStation {
         st.stonemodel.PlanSlot = 0;
         st.stonemodel.Plans.Obj_Pos_y[0] = 150;
         st.stonemodel.Plans.Diameter[0] = 100;
+        st.stonemodel.Plans.Obj_Rot_z[0] = 90;  // lying, as start-up leaves it: the brut line is a row
         st.definitions.SideViewCentre = {200, 150};
         st.definitions.TopViewCentre = {220, 140};
         st.definitions.PixelsPerMm = 100;
@@ -36,7 +37,7 @@ struct GuideStation {
         Set(GeneralSlot::CrossColour, 15);
         Set(GeneralSlot::YLine, 4);
         st.core.XLinePosition = 250;
-        st.core.BrutLineRow = 60;
+        st.core.BrutLine = 60;
         st.core.AdjustLineColumn = 330;
         st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "0";
         st.reports.ReportPictureFlag = 1;
@@ -115,6 +116,29 @@ TEST(GuideLines, SideViewLinesAndTheirColours) {
         EXPECT_EQ(g.At(150, 60), BrutColour) << c.what;
         EXPECT_EQ(g.At(330, 30), AdjustColour) << c.what;
         EXPECT_EQ(g.At(200, 145), White) << c.what;  // side-view crosshair
+    }
+}
+
+TEST(GuideLines, UprightPlanHasItsDiaLinesAndBrutLineAsColumns) {
+    // Plan 0 upright on column 200, diameter 100: girdle edges at columns 150 and 250; 250
+    // micrometres at 100 px/mm put the target line 25 pixels right of the right edge, column 275.
+    for (const int16_t state : {int16_t(EditStates::Nothing), int16_t(EditStates::Diameter)}) {
+        GuideStation g;
+        g.st.stonemodel.Plans.Obj_Rot_z[0] = 0;
+        g.st.stonemodel.Plans.Obj_Pos_x[0] = 200;
+        g.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "250";
+        g.st.core.BrutLine = 290;
+        g.st.core.EditState = state;
+        g.Draw();
+        EXPECT_EQ(g.At(150, 130), XColour);
+        EXPECT_EQ(g.At(250, 130), XColour);
+        EXPECT_EQ(g.At(275, 130), DiaColour);
+        EXPECT_EQ(g.At(290, 130), BrutColour);
+        // Nothing is left on the rows a lying plan's lines take.
+        for (const int row : {75, 100, 200, 60}) EXPECT_EQ(g.At(120, row), Key) << row;
+        const bool marked = state == EditStates::Diameter;
+        EXPECT_EQ(g.At(249, 50), marked ? Yellow : Key);
+        EXPECT_EQ(g.At(276, 50), marked ? LightRed : Key);
     }
 }
 

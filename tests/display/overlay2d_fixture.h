@@ -43,7 +43,7 @@ inline void SetPlan(Station& st, int shape = Shapes::Brilliant, int k = 0) {
     st.measurement.ScaleWidth = 600;
     st.measurement.ScaleHeight = 500;
     st.core.XLinePosition = 400;
-    st.core.BrutLineRow = 380;
+    st.core.BrutLine = 380;
     st.core.AdjustLineColumn = 500;
 }
 

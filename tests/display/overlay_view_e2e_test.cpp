@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "display/display_services.h"
 #include "display/viewer3d/render.h"

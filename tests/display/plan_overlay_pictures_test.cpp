@@ -87,7 +87,7 @@ TEST(OverlayPictures, GuideLinesWhileEditing) {
         p.st.stonemodel.Plans.Obj_Pos_y[0] = 120;
         p.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "200";
         p.st.core.XLinePosition = 190;
-        p.st.core.BrutLineRow = 30;
+        p.st.core.BrutLine = 30;
         p.st.core.AdjustLineColumn = 280;
         p.st.core.EditState = c.state;
         p.st.core.ViewFlag = 1;

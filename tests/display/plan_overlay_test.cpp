@@ -128,7 +128,7 @@ TEST(OverlayDispatch, ThreeDAlignsPlansAndPosesTheMesh) {
     o.st.definitions.SecondViewPixelsPerMm = 200;
     p.Obj_Rot_x[0] = 90;
     p.Obj_Rot_y[0] = 30;
-    p.Obj_Rot_z[0] = -45;
+    p.Obj_Rot_z[0] = -60;  // nearer lying than upright: the Dia-Lines are rows
     o.st.stonemodel.PlanSlot = 0;
     // The Dia-Lines show where the plan is drawn: on the side-view centre's row.
     o.st.measurement.OverlayColorTable[2].Opacity = 100;
@@ -153,7 +153,7 @@ TEST(OverlayDispatch, ThreeDAlignsPlansAndPosesTheMesh) {
     EXPECT_FLOAT_EQ(m.position.z, (280 - 300) * 100.0 / 200);
     EXPECT_FLOAT_EQ(m.rotationX, float(90 * num::DegreeFactor));
     EXPECT_FLOAT_EQ(m.rotationY, float(30 * num::DegreeFactor));
-    EXPECT_FLOAT_EQ(m.rotationZ, float(-45 * num::DegreeFactor));
+    EXPECT_FLOAT_EQ(m.rotationZ, float(-60 * num::DegreeFactor));
     // The light stands at the camera.
     const Scene& s = o.s;
     EXPECT_EQ(s.Lights[s.CurrentLight].position.x, s.Cameras[s.CurrentCamera].position.x);

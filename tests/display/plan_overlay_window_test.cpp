@@ -16,14 +16,14 @@ struct PlanOverlayKeys : DispatchFixture {
             frames[i] = QImage(4, 4, QImage::Format_RGB32);
             frames[i].fill(QColor::fromRgb(i, 0, 0));
         }
-        const QSize view = MeasuringViewSize(st());
+        const QSize view = st().View().ViewSize();
         QImage photo(view, QImage::Format_RGB32);
         for (int y = 0; y < photo.height(); ++y)
             for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, 0));
         frames[80] = photo;
         st().definitions.TopViewCentre = QPointF(view.width() / 2.0, view.height() / 2.0);
     }
-    QRgb BackgroundColour() { return MainBackgroundPicture(st()).pixel(0, 0) & 0xFFFFFF; }
+    QRgb BackgroundColour() { return st().View().Still().pixel(0, 0) & 0xFFFFFF; }
 };
 
 }  // namespace
@@ -35,7 +35,8 @@ TEST_F(PlanOverlayKeys, ShapeKeysUnderTheTwoDOverlayKeepTheChosenShape) {
         Qt::Key key;
         int shape;
     };
-    const Case cases[] = {{Qt::Key_F2, Shapes::Marquise}, {Qt::Key_F9, Shapes::Triangle}, {Qt::Key_F1, Shapes::Brilliant}};
+    const Case cases[] = {
+        {Qt::Key_F2, Shapes::Marquise}, {Qt::Key_F9, Shapes::Triangle}, {Qt::Key_F1, Shapes::Brilliant}};
     for (const Case& c : cases) {
         const int redraws = st().display.RedrawCount;
         Press(c.key);
@@ -57,21 +58,21 @@ TEST_F(PlanOverlayKeys, SideViewShowsTheStoredImageOfTheAngleOnce) {
     RedrawPlanOutlines(st());
     EXPECT_EQ(BackgroundColour(), qRgb(42, 0, 0) & 0xFFFFFF);
     // The same angle again loads nothing.
-    SetMainBackgroundPicture(st(), QImage());
+    st().View().SetStill(QImage());
     RedrawPlanOutlines(st());
-    EXPECT_TRUE(MainBackgroundPicture(st()).isNull());
+    EXPECT_TRUE(st().View().Still().isNull());
     // The second set after the M key.
     st().core.ImageSeriesIndex = 1;
     st().core.LastImageAngle = -1;
     RedrawPlanOutlines(st());
     EXPECT_EQ(BackgroundColour(), qRgb(81 + 42, 0, 0) & 0xFFFFFF);
     // An angle one wrap cannot bring back gives index 80: the top-view photograph is not shown.
-    SetMainBackgroundPicture(st(), QImage());
+    st().View().SetStill(QImage());
     st().core.ImageSeriesIndex = 0;
     st().core.ViewAngle = -1082;
     RedrawPlanOutlines(st());
     EXPECT_EQ(st().display.CurrentImageIndex, 80);
-    EXPECT_TRUE(MainBackgroundPicture(st()).isNull());
+    EXPECT_TRUE(st().View().Still().isNull());
 }
 
 TEST_F(PlanOverlayKeys, ViewKeyInPhotoModeShowsTheTurnedTopViewPhotograph) {
@@ -82,7 +83,7 @@ TEST_F(PlanOverlayKeys, ViewKeyInPhotoModeShowsTheTurnedTopViewPhotograph) {
     Type("E");
     EXPECT_EQ(st().core.ViewFlag, 0);
     EXPECT_FALSE(st().core.CommandLock);
-    const QImage shown = MainBackgroundPicture(st());
+    const QImage shown = st().View().Still();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown, st().display.RotationTarget);
     // A quarter turn about the centre: the pixel right of the centre comes from above it.
@@ -96,8 +97,8 @@ TEST_F(PlanOverlayKeys, ViewKeyInPhotoModeShowsTheTurnedTopViewPhotograph) {
     Type("E");
     EXPECT_EQ(st().core.ViewFlag, 1);
     st().mapping3d.StoredFrames[80] = photo.copy(0, 0, photo.width() - 1, photo.height());
-    SetMainBackgroundPicture(st(), QImage());
+    st().View().SetStill(QImage());
     Type("E");
     EXPECT_EQ(st().core.ViewFlag, 0);
-    EXPECT_TRUE(MainBackgroundPicture(st()).isNull());
+    EXPECT_TRUE(st().View().Still().isNull());
 }

@@ -9,6 +9,7 @@
 
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/fitter.h"
 #include "mapping3d/rough_model.h"

@@ -13,6 +13,7 @@
 #include "base/numeric.h"
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/fitter.h"

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <vector>
 
+#include "core/window/main_window_services.h"
 #include "measurement/cover_windows.h"
 #include "measurement/measurement_services.h"
 #include "test_support.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "measure_fixtures.h"
 #include "measurement/measurement_services.h"

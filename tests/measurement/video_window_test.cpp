@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "fake_camera.h"
 #include "measurement/measurement_services.h"
@@ -23,6 +24,7 @@ struct VideoFixture : ::testing::Test {
         ts->platform.Cam = std::move(c);
         ts->measurement.ScaleWidth = 768;
         ts->measurement.ScaleHeight = 576;
+        ts->stonemodel.Plans.Obj_Rot_z[0] = 90;  // lying, as start-up leaves it: the brut line is a row
     }
 };
 
@@ -146,7 +148,7 @@ TEST_F(VideoFixture, VideoFileSetsCameraPropertiesAndSkipsABadValue) {
 TEST_F(VideoFixture, GuideLinePickTogglesOpacitiesAndEditState) {
     auto& c = ts->core;
     auto& table = ts->measurement.OverlayColorTable;
-    c.BrutLineRow = 100;
+    c.BrutLine = 100;
     c.XLinePosition = 300;
     c.AdjustLineColumn = 305;
     struct Case {
@@ -187,10 +189,10 @@ TEST_F(VideoFixture, CameraEventsAddTheVideoOffsets) {
     EXPECT_FLOAT_EQ(c.XLinePosition, 207);  // the pointer's row
     c.EditState = EditStates::BrutingLine;
     CameraPointerEvent(*ts, 17, 100, 200);
-    EXPECT_DOUBLE_EQ(c.BrutLineRow, 207);
+    EXPECT_DOUBLE_EQ(c.BrutLine, 207);
     ts->bruting.BrutingRunActive = 1;  // never while a run is running
     CameraPointerEvent(*ts, 17, 100, 300);
-    EXPECT_DOUBLE_EQ(c.BrutLineRow, 207);
+    EXPECT_DOUBLE_EQ(c.BrutLine, 207);
     CameraPointerEvent(*ts, 14, 10, 20);
     EXPECT_EQ(ts->measurement.ZoomPoint, QPoint(15, 27));
 }
@@ -201,7 +203,7 @@ TEST_F(VideoFixture, ZoomBoxLineOffset) {
         int d;
     } cases[] = {{123.44, 4}, {123.96, 10}, {123.25, 2}, {123.75, 8}};
     for (const auto& k : cases) {
-        ts->core.BrutLineRow = k.row;
+        ts->core.BrutLine = k.row;
         Peek(*ts);
         EXPECT_EQ(ts->measurement.ZoomOffsetDigit, k.d) << k.row;
     }

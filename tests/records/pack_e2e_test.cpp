@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "base/numeric.h"
 #include "platform/sim/sim_camera.h"
@@ -14,14 +15,8 @@ TEST(PackEndToEnd, CtrlAThenPackCarriesTheMeasuredStone) {
     TestStation ts;
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
-    st.core.DelayNanosPerCount = 0;
     const SimStone stone = st.platform.SimCamera->Stone();
-    main1& w = GetMain1(st);
-    ts.Prompts().Answers = {PromptAnswer::No};
-    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
-    // The automatic report ("Aut_rep" 0) saves the stone first, which asks.
-    ASSERT_EQ(ts.Prompts().History.size(), 1u) << ts.Prompts().History[0].Text.toStdString();
-    EXPECT_EQ(ts.Prompts().History[0].Text, "Save ?");
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
 
     PackResultRecord(st);
     const ResultRecord& r = st.records.ResultWriteBuffer;

@@ -2,6 +2,7 @@
 // A measured Brilliant set directly into the working state, for the result record tests.
 #include "../stonemodel/class_tables_fixture.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "display/display_services.h"
 #include "core/station.h"
 
@@ -78,7 +79,7 @@ inline void SetRecordStone(Station& st) {
         d.SecondCrownHeight[k] = 14.9 + 0.1 * k;
     }
     for (int k = 0; k < 4; ++k) st.measurement.Ghalf_[k] = 2.25f + 0.5f * k;
-    st.core.BrutLineRow = 212.5;
+    st.core.BrutLine = 212.5;
     st.core.AdjustLineColumn = 530;
     st.core.XLinePosition = 338.4f;
     for (int i = 0; i < 6; ++i) {

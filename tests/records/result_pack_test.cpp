@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "core/window/main_window_services.h"
 #include "records/records_services.h"
 #include "record_fixture.h"
 #include "test_support.h"

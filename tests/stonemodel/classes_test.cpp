@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "stonemodel/plan_math.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringList>
 
 #include "base/record_file.h"
 
@@ -209,4 +210,47 @@ TEST(PlanSlots, ResetStoneModelStartsANewStoneOnPlanZero) {
     EXPECT_EQ(p.Obj_Rot_x[0], -90);
     EXPECT_EQ(st.measurement.FrozenFlag, 1);
     EXPECT_EQ(st.measurement.PhotoMode, 1);
+}
+
+class main1;
+
+namespace {
+
+// Stands in for the main window: records what the station asks of it.
+struct RecordingView : MainView {
+    QStringList& Asked;
+    explicit RecordingView(QStringList& asked) : Asked(asked) {}
+    void Repaint() override { Asked << "Repaint"; }
+    void ClearStill() override { Asked << "ClearStill"; }
+    void ShowFrozen() override { Asked << "ShowFrozen"; }
+    void CheckPlanMenuItem(int item, bool checked) override {
+        Asked << QString("CheckPlanMenuItem %1 %2").arg(item).arg(checked);
+    }
+};
+
+}  // namespace
+
+TEST(PlanSlots, ResetStoneModelShowsTheNewStoneThroughTheView) {
+    // The stone model reaches the main window only through the station's view: it makes no
+    // window, and the view is asked for the live video, the Plan menu and the redraw in that order.
+    const struct {
+        int16_t PhotoMode;
+        QStringList Asked;
+    } cases[] = {
+        {0, {"ClearStill", "ShowFrozen", "CheckPlanMenuItem 0 1", "CheckPlanMenuItem 1 0", "Repaint"}},
+        // A stored picture stays: nothing of the live video or of plan 0's item.
+        {1, {"CheckPlanMenuItem 1 0", "Repaint"}},
+    };
+    for (const auto& c : cases) {
+        TestStation ts;
+        Station& st = *ts;
+        QStringList asked;
+        st.SetView(std::make_unique<RecordingView>(asked));
+        st.measurement.PhotoMode = c.PhotoMode;
+        st.measurement.ViewFrozen = true;
+        ResetStoneModel(st);
+        EXPECT_EQ(asked, c.Asked) << "photo mode " << c.PhotoMode;
+        EXPECT_EQ(st.measurement.ViewFrozen, c.PhotoMode == 1);
+        EXPECT_EQ(st.windows.Find<main1>(), nullptr);
+    }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -27,7 +28,7 @@ struct RefreshStation {
         st.measurement.ScaleHeight = 700;  // room for a 6.5 mm stone
         st.core.MachineModel = 1;
         st.core.XLinePosition = 500;
-        st.core.BrutLineRow = 100;
+        st.core.BrutLine = 100;
         p.Diameter[0] = 650;
         p.TopAngle[0] = 34;
         p.BottomAngle[0] = 41;
@@ -278,7 +279,7 @@ TEST(Refresh, BrutingTargetAndFeedFigures) {
         RefreshStation r;
         r.p.Obj_Pos_y[0] = 300;
         r.p.Diameter[0] = 200;
-        r.st.core.BrutLineRow = 190;
+        r.st.core.BrutLine = 190;
         r.st.core.XLinePosition = 440;
         r.st.definitions.GeneralSettings[39] = c.slot39;
         r.st.bruting.BrutTargetOption = c.option;
@@ -291,7 +292,7 @@ TEST(Refresh, BrutingTargetAndFeedFigures) {
     RefreshStation r;
     r.p.Obj_Pos_y[0] = 300;
     r.p.Diameter[0] = 200;
-    r.st.core.BrutLineRow = 190;
+    r.st.core.BrutLine = 190;
     r.sm.Panel.Text["ZoetTimeVal_text"] = "30";
     r.sm.Panel.Text["FeedMotorVal_text"] = "20";
     RefreshProportions(r.st);
@@ -306,12 +307,12 @@ TEST(Refresh, TheBrutingLineStaysAboveThePlansEdge) {
     RefreshStation r;
     r.p.Obj_Pos_y[0] = 300;
     r.p.Diameter[0] = 200;
-    r.st.core.BrutLineRow = 250;  // inside the stone
+    r.st.core.BrutLine = 250;  // inside the stone
     RefreshProportions(r.st);
-    EXPECT_DOUBLE_EQ(r.st.core.BrutLineRow, 200);
-    r.st.core.BrutLineRow = 4;
+    EXPECT_DOUBLE_EQ(r.st.core.BrutLine, 200);
+    r.st.core.BrutLine = 4;
     RefreshProportions(r.st);
-    EXPECT_DOUBLE_EQ(r.st.core.BrutLineRow, 10);
+    EXPECT_DOUBLE_EQ(r.st.core.BrutLine, 10);
 }
 
 TEST(Refresh, DiameterBoxShowsPlanZeroWhateverPlanIsCurrent) {

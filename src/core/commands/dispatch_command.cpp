@@ -23,7 +23,7 @@ using namespace dispatch;
 void SetEditState(Station& st, int16_t state, int cursorCode) {
     if (cursorCode >= 0) SetMainCursor(st, cursorCode);
     st.core.EditState = state;
-    ClearFieldHighlight(st);
+    st.View().ClearFieldHighlight();
 }
 
 // "Y": the bruting panel's picture box as "<counter>_<stone angle>.bmp" in the data folder.
@@ -84,7 +84,7 @@ void ToggleView(Station& st) {
         c.CommandLock = true;
         RotateImage(st);
         c.CommandLock = false;
-        SetMainBackgroundPicture(st, st.display.RotationTarget);
+        st.View().SetStill(st.display.RotationTarget);
     }
 }
 
@@ -92,7 +92,7 @@ void ToggleView(Station& st) {
 void PlanTail(Station& st) {
     const int k = st.stonemodel.PlanSlot;
     SetSceneMeshVisible(st, k + 1, true);
-    SetPlanMenuItemChecked(st, k, true);
+    st.View().CheckPlanMenuItem(k, true);
     ReloadClassTables(st);
     ApplyPlanShape(st);
 }
@@ -142,7 +142,7 @@ void NextDisplayStyle3d(Station& st) {
         d.AllPlansShown = 0;
         st.stonemodel.PlanSlot = 1;
     }
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 struct CommandRow {

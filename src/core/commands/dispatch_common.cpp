@@ -23,7 +23,7 @@ void SetMainCursor(Station& st, int cursorCode) {
     case 12: shape = Qt::ForbiddenCursor; break;
     default: shape = Qt::ArrowCursor; break;
     }
-    SetMainWindowCursor(st, shape);
+    st.View().SetCursor(shape);
 }
 
 void ReloadClassTables(Station& st) {
@@ -36,13 +36,13 @@ void ReloadClassTables(Station& st) {
 void SetCameraDrawStyle(Station& st, int style) {
     int& current = st.display.DrawStyle;
     // Only the styles 0..2 have a menu item.
-    if (current >= 0 && current <= 2) SetDrawStyleMenuItemChecked(st, current, false);
-    if (style >= 0 && style <= 2) SetDrawStyleMenuItemChecked(st, style, true);
+    if (current >= 0 && current <= 2) st.View().CheckDrawStyleMenuItem(current, false);
+    if (style >= 0 && style <= 2) st.View().CheckDrawStyleMenuItem(style, true);
     current = style;
 }
 
 void ShowFirstPlanMesh(Station& st) {
-    SetPlanMenuItemChecked(st, 0, true);
+    st.View().CheckPlanMenuItem(0, true);
     SetSceneMeshVisible(st, 1, true);
 }
 

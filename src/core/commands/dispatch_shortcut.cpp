@@ -67,7 +67,7 @@ void PrintReportOfSetting(Station& st, GeneralSlot slot) {
 void PreviousPlanSlot(Station& st, const Key&) {
     int& k = st.stonemodel.PlanSlot;
     if (k <= 0) return;
-    SetPlanMenuItemChecked(st, k, false);
+    st.View().CheckPlanMenuItem(k, false);
     --k;
     ReloadClassTables(st);
     HandleCommandKey(st, 96);
@@ -78,7 +78,7 @@ void NextPlanSlot(Station& st, const Key&) {
     int& k = st.stonemodel.PlanSlot;
     if (++k > 3) k = 0;
     SetSceneMeshVisible(st, k + 1, true);
-    SetPlanMenuItemChecked(st, k, true);
+    st.View().CheckPlanMenuItem(k, true);
     ReloadClassTables(st);
     HandleCommandKey(st, 96);
     ApplyPlanShape(st);
@@ -104,13 +104,13 @@ void NextOverlayStyle(Station& st, const Key&) {
     int16_t style = st.core.OverlayStyle + 1;
     if (style > 4) style = 0;
     ApplyOverlayStyle(st, style);
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void NextOverlayPenMode(Station& st, const Key&) {
     int16_t& mode = st.core.OverlayPenMode;
     mode = mode == 10 ? 7 : mode == 13 ? 10 : 13;
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void ToggleFancyOutline(Station& st, const Key&) {
@@ -120,9 +120,9 @@ void ToggleFancyOutline(Station& st, const Key&) {
         return;
     }
     mode = 1;
-    SetDrawStyleMenuItemChecked(st, 2, true);
+    st.View().CheckDrawStyleMenuItem(2, true);
     st.display.DrawStyle = 0;
-    RepaintMainWindow(st);
+    st.View().Repaint();
     CenterFancyPlan(st);
     const int k = st.stonemodel.PlanSlot;
     const int shape = st.stonemodel.Plans.ShapeType[k];
@@ -194,7 +194,7 @@ void FancyShapeKey(Station& st, const Key& key) {
 void DiameterEdit(Station& st, const Key&) {
     dispatch::SetMainCursor(st, 9);
     st.core.EditState = EditStates::Diameter;
-    ClearFieldHighlight(st);
+    st.View().ClearFieldHighlight();
 }
 
 void ToggleAxisOneStepped(Station& st, const Key&) {
@@ -347,8 +347,8 @@ void HandleShortcutKey(Station& st, int16_t code, int16_t flags, bool functionOr
             c.PendingShapeApply = 0;
         }
         if (key.Alt()) {
-            ActivateMainWindow(st);
-            SetMainWindowFocus(st);
+            st.View().Activate();
+            st.View().Focus();
         }
         for (const Entry& e : MainBody())
             if (e.Matches(key)) e.Act(st, key);

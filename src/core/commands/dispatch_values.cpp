@@ -20,7 +20,7 @@ void StageSteps(Station& st, int direction) {
     if (st.measurement.PhotoMode == 1 || c.EditState == EditStates::TopCameraRotation ||
         (Setting(st, GeneralSlot::Fancy) == 1 && Setting(st, GeneralSlot::Combo) == 0))
         count = 0;
-    RepaintMainWindow(st);
+    st.View().Repaint();
     for (int32_t i = 0; i < count; ++i) {
         Delay(st, c.StepDelay[0]);
         StepMotor(st, 1, direction);
@@ -87,7 +87,7 @@ void PositionKeys(Station& st, int16_t code) {
             c.AngleOffset += code == '9' ? f : -f;
             ShowAngleOffset(st);
         } else if (code == '3' || code == '1') {
-            c.BrutLineRow += code == '3' ? f : -f;
+            c.BrutLine += code == '3' ? f : -f;
         }
     }
 
@@ -168,8 +168,8 @@ void HandleValueKey(Station& st, int16_t code) {
         break;
     case EditStates::BrutingLine:
         if (st.bruting.BrutingRunActive != 0) break;
-        if (code == '8' || code == '4') c.BrutLineRow -= f;
-        if (code == '2' || code == '6') c.BrutLineRow += f;
+        if (code == '8' || code == '4') c.BrutLine -= f;
+        if (code == '2' || code == '6') c.BrutLine += f;
         break;
     case EditStates::AdjustLine: AdjustLineKeys(st, code); break;
     case EditStates::ZoetTime:

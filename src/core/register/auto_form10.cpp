@@ -536,7 +536,7 @@ void Auto_Form10::PickSettingsFile(int kind) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         UsePickedSettingsFile(kind, dialog.selectedFiles().first().trimmed());
-    if (st_.core.StartupDoneFlag) ActivateMainWindow(st_);
+    if (st_.core.StartupDoneFlag) st_.View().Activate();
 }
 
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {

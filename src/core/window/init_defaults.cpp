@@ -1,8 +1,8 @@
 #include <QFileInfo>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
-#include "core/window/main1.h"
 #include "definitions/definitions_services.h"
 #include "marking/marking_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -146,5 +146,3 @@ void InitSecondPassDefaults(Station& st) {
     st.bruting.OffTimeMultiplier = 1;
     c.AxisOneStepped = 0;
 }
-
-void ReleaseCommandLock(Station& st) { st.core.CommandLock = false; }

@@ -39,8 +39,6 @@ public:
 
     // The still shown instead of the live video (frozen view, preview); null while live.
     QImage BackgroundPicture;
-    // Set while the window's paint redraws the overlay: the redraw's own repaint does not redraw again.
-    bool RedrawingOverlay = false;
 
     // ---- Measuring-view controls (main_labels.cpp) ----
     QLabel* Label4 = nullptr;    // hover label: names the line under the pointer

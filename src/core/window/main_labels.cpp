@@ -11,6 +11,7 @@
 #include "bruting/bruting_services.h"
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/window/measuring_view_mouse.h"
 #include "display/display_services.h"
@@ -208,7 +209,7 @@ void CreateMeasuringViewControls(Station& st, main1& w) {
     // pops up the laboratories.
     for (int i = 0; i < 9; ++i) {
         auto* events = new MouseEvents(w.Label1[i]);
-        events->DblClick = [&st](QMouseEvent*) { ToggleMagnifier(st, false); };
+        events->DblClick = [&st](QMouseEvent*) { st.View().ToggleMagnifier(false); };
         events->Press = [&st, i](QMouseEvent* e) {
             if (i == 7 && e->button() == Qt::RightButton)
                 PopupLaboratoryMenu(st, e->globalPosition().toPoint());
@@ -296,7 +297,7 @@ void ClearFieldHighlight(Station& st) {
     ShowCursorImage(st, state);
     if (state == EditStates::TopCameraRotation) ShowCursorImage(st, 9);
     if (state == EditStates::TwoClickDistance) ShowCursorImage(st, 10);
-    RedrawPlanOutlines(st);
+    RedrawOverlay(st);
 }
 
 // ---- Magnifier ----
@@ -387,5 +388,5 @@ void Label_com_Click(Station& st, int index) { HandleCommandKey(st, index == 0 ?
 
 void Label3_Click(Station& st) {
     Label52_Click(st);
-    ShowMainWindow(st);
+    st.View().Show();
 }

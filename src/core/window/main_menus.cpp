@@ -8,6 +8,7 @@
 #include "bruting/bruting_services.h"
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
@@ -158,7 +159,7 @@ void HideAllClick(Station& st) {
 void LaserMarkClick(Station& st) {
     QAction* item = Find(st, "mnuLaserMark");
     if (!item) return;
-    const QRect main = MainWindowGeometry(st);
+    const QRect main = st.View().Geometry();
     const int left = main.width() + 150 / 15, top = 1600 / 15 + main.height() / 2;
     item->setChecked(ToggleLaserMarkWindow(st, item->isChecked(), left, top));
 }
@@ -169,7 +170,7 @@ void PlanItemClick(Station& st, int k) {
     SetPlanMenuItemChecked(st, k, !shown);
     SetSceneMeshVisible(st, k + 1, !shown);
     if (shown && k == st.stonemodel.PlanSlot) HandleCommandKey(st, '.');
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void UnclearScreen(Station& st) {
@@ -177,7 +178,7 @@ void UnclearScreen(Station& st) {
     SetVideoBrightness(st, live.Brightness);
     SetVideoContrast(st, live.Contrast);
     ResetStoneModel(st);
-    RepaintMainWindow(st);
+    st.View().Repaint();
     RefreshProportions(st);
 }
 
@@ -304,7 +305,11 @@ void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
     });
     const char* disabled[8] = {"Spli&t",  "Split&1", "Split&2", "Split&3",
                                "Split&4", "Split&5", "Split&6", "&Undo"};
-    for (int i = 0; i < 8; ++i) b.Item(m, QString("mnuMapSplit_%1").arg(i), disabled[i], {}, Disabled);
+    for (int i = 0; i < 8; ++i) {
+        std::function<void()> click;
+        if (i == 0) click = [&st] { ExportSplitPoints(st); };
+        b.Item(m, QString("mnuMapSplit_%1").arg(i), disabled[i], click, Disabled);
+    }
     b.Item(m, "mnuMapOriginal", "&Original");
     b.Item(m, "mnuMapExport", "&Export", [&st] { OrderMarkPoints(st); });
     b.Item(m, "mnuMapSplitExport", "Split and Ex&port", [&st] { SplitAndOrderMarkPoints(st); });
@@ -433,7 +438,7 @@ void BuildKeyboardMenu(MenuBuilder& b, QMenu* help) {
                [&st, i] { HandleShortcutKey(st, static_cast<int16_t>(48 + i), ShortcutFlags::Ctrl); });
     b.Item(map, "mnuMap3dRefresh", "&refresh all views", [&st] {
         RefreshFitterViews(st);
-        ShowMainWindow(st);
+        st.View().Show();
     });
 
     QMenu* shapes = b.Menu(m, "mnuShapes", "&Shapes");
@@ -577,7 +582,7 @@ QAction* MainMenuItem(Station& st, const QString& name) {
 }
 
 void UpdateSettingsMenus(Station& st) {
-    if (!MainWindowExists(st)) return;
+    if (!st.View().Exists()) return;
     SetWeightBoxColours(st, QBColour(num::NearestInt(Setting(st, GeneralSlot::WeightForeColour))),
                         QBColour(num::NearestInt(Setting(st, GeneralSlot::WeightBackColour))));
     const bool ok = st.core.SettingsAccess;

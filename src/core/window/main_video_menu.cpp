@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
@@ -9,8 +10,8 @@
 namespace {
 
 void ShowStill(Station& st, bool frozen) {
-    SetMainBackgroundPicture(st, frozen ? st.measurement.MeasuringPicture : QImage());
-    ShowFrozenMarker(st, frozen);
+    st.View().SetStill(frozen ? st.measurement.MeasuringPicture : QImage());
+    st.View().ShowFrozenMarker(frozen);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ void LivePreviewClick(Station& st) {
 void LivePreviewTick(Station& st) {
     if (!st.core.PreviewFlag) return;
     if (GrabFrame(st)) GetMain1(st).BackgroundPicture = st.measurement.MeasuringPicture;
-    RedrawPlanOutlines(st);
+    RedrawOverlay(st);
 }
 
 void PreviewTick(Station& st) { LivePreviewTick(st); }

@@ -1,5 +1,5 @@
-// The main window as the other rooms reach it: repaint, focus, the measuring view, the still,
-// the Freeze item, the progress bar.
+// The main window as the rooms below it reach it: repaint, focus, the measuring view, the still,
+// the Freeze item, the progress bar; and its making.
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -8,8 +8,10 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
+#include "core/window/main_window_services.h"
 #include "core/window/menu_actions.h"
 #include "display/display_services.h"
 
@@ -43,154 +45,178 @@ QProgressBar* ProgressBar(main1& w) {
     return bar;
 }
 
+// The main window as the rooms below it see it; each service does nothing (or answers empty)
+// while there is no main window.
+class MainWindowView final : public MainView {
+public:
+    explicit MainWindowView(Station& st) : st_(st) {}
+
+    bool Exists() const override { return Main(st_) != nullptr; }
+    bool Is(const QWidget* w) const override { return w && w == Main(st_); }
+
+    void Repaint() override {
+        if (Main(st_)) RedrawOverlay(st_);
+    }
+
+    void Update() override {
+        if (main1* w = Main(st_)) {
+            w->update();
+            if (w->piicture1) w->piicture1->update();
+        }
+    }
+
+    void Show() override {
+        if (main1* w = Main(st_)) w->show();
+    }
+
+    void Activate() override {
+        if (main1* w = Main(st_)) w->activateWindow();
+    }
+
+    void Focus() override {
+        if (main1* w = Main(st_)) w->setFocus();
+    }
+
+    bool Minimised() const override {
+        const main1* w = Main(st_);
+        return w && w->isMinimized();
+    }
+
+    QRect Geometry() const override {
+        const main1* w = Main(st_);
+        return w ? w->geometry() : QRect();
+    }
+
+    void SetTitle(const QString& title) override {
+        if (main1* w = Main(st_)) w->setWindowTitle(title);
+    }
+
+    void SetCursor(Qt::CursorShape shape) override {
+        if (main1* w = Main(st_)) w->setCursor(shape);
+    }
+
+    QSize ViewSize() const override {
+        const main1* w = Main(st_);
+        if (!w) return QSize();
+        return w->piicture1 ? w->piicture1->size() : w->size();
+    }
+
+    QImage GrabView() override {
+        main1* w = Main(st_);
+        return w && w->piicture1 ? w->piicture1->grab().toImage() : QImage();
+    }
+
+    QImage Still() const override {
+        const main1* w = Main(st_);
+        return w ? w->BackgroundPicture : QImage();
+    }
+
+    void SetStill(const QImage& picture) override {
+        main1* w = Main(st_);
+        if (!w) return;
+        w->BackgroundPicture = picture;
+        Update();
+    }
+
+    void ClearStill() override {
+        if (!Main(st_)) return;
+        SetStill(QImage());
+        ShowFrozenMarker(false);
+    }
+
+    void ShowFrozenMarker(bool shown) override {
+        main1* w = Main(st_);
+        if (!w || !w->piicture1) return;
+        if (QLabel* marker = FrozenMarker(*w, shown)) marker->setVisible(shown);
+    }
+
+    void ShowFrozen() override {
+        if (main1* w = Main(st_); w && w->freez) w->freez->setText(FreezeCaption(st_));
+    }
+
+    void ShowProgress() override {
+        main1* w = Main(st_);
+        if (!w) return;
+        const auto& p = st_.measurement.Progress;
+        QProgressBar* bar = ProgressBar(*w);
+        bar->setMaximum(p.Maximum);
+        bar->setValue(std::clamp(p.Value, 0, p.Maximum));
+        bar->setVisible(p.Visible);
+    }
+
+    void PlaceProgress(int top, int width) override {
+        main1* w = Main(st_);
+        if (!w) return;
+        QProgressBar* bar = ProgressBar(*w);
+        bar->setGeometry(0, top, width, bar->sizeHint().height());
+    }
+
+    bool ToggleMagnifier(bool otherwise) override {
+        main1* w = Main(st_);
+        QWidget* magnifier = w ? w->findChild<QWidget*>("magnify_") : nullptr;
+        if (!magnifier) return otherwise;
+        const bool wasShown = magnifier->isVisible();
+        magnifier->setVisible(!wasShown);
+        return wasShown;
+    }
+
+    bool MagnifierShown() const override {
+        const main1* w = Main(st_);
+        return w && w->magnify_ && !w->magnify_->isHidden();
+    }
+
+    void ShowMagnifier(bool shown) override {
+        main1* w = Main(st_);
+        if (!w) return;
+        for (const char* name : {"magnify_", "Labelx", "labely"})
+            if (QWidget* c = w->findChild<QWidget*>(name)) c->setVisible(shown);
+        if (QWidget* magnifier = w->findChild<QWidget*>("magnify_"); magnifier && shown)
+            magnifier->move(0, 0);
+    }
+
+    void ClearFieldHighlight() override { ::ClearFieldHighlight(st_); }
+    void CheckPlanMenuItem(int item, bool checked) override { SetPlanMenuItemChecked(st_, item, checked); }
+    void CheckDrawStyleMenuItem(int item, bool checked) override {
+        SetDrawStyleMenuItemChecked(st_, item, checked);
+    }
+    void ShowSettingsMenus() override { UpdateSettingsMenus(st_); }
+    void PopupLaboratoryMenu(const QPoint& globalPos) override { ::PopupLaboratoryMenu(st_, globalPos); }
+    void PopupOperationsMenu(const QPoint& globalPos) override { ::PopupOperationsMenu(st_, globalPos); }
+
+    bool SetClockRunning(bool running) override {
+        main1* w = Main(st_);
+        if (!w) return false;
+        const bool was = w->Timer4->isActive();
+        if (running)
+            w->Timer4->start();
+        else
+            w->Timer4->stop();
+        return was;
+    }
+
+    void OnBlinkTick(QObject* receiver, std::function<void()> tick) override {
+        if (main1* w = Main(st_)) QObject::connect(w->Timer3, &QTimer::timeout, receiver, std::move(tick));
+    }
+
+private:
+    Station& st_;
+};
+
 }  // namespace
 
-bool MainWindowExists(const Station& st) { return Main(st) != nullptr; }
+std::unique_ptr<MainView> MakeMainWindowView(Station& st) { return std::make_unique<MainWindowView>(st); }
 
-bool IsMainWindow(const Station& st, const QWidget* w) { return w && w == Main(st); }
-
-void RepaintMainWindow(Station& st) {
-    main1* w = Main(st);
-    if (!w) return;
-    // The window's paint shows the stored picture for the angle and redraws the plans and the
-    // guide lines in the style now chosen.
-    if (!w->RedrawingOverlay) {
-        w->RedrawingOverlay = true;
-        RedrawPlanOutlines(st);
-        w->RedrawingOverlay = false;
-    }
-    UpdateMainWindow(st);
+void RedrawOverlay(Station& st) {
+    RedrawPlanOutlines(st);
+    drawcir(st);
+    st.View().Update();
 }
 
-void UpdateMainWindow(Station& st) {
-    if (main1* w = Main(st)) {
-        w->update();
-        if (w->piicture1) w->piicture1->update();
-    }
-}
-
-void ActivateMainWindow(Station& st) {
-    if (main1* w = Main(st)) w->activateWindow();
-}
-
-void SetMainWindowFocus(Station& st) {
-    if (main1* w = Main(st)) w->setFocus();
-}
-
-void ShowMainWindow(Station& st) {
-    if (main1* w = Main(st)) w->show();
-}
-
-bool MainWindowMinimised(const Station& st) {
-    const main1* w = Main(st);
-    return w && w->isMinimized();
-}
-
-QRect MainWindowGeometry(const Station& st) {
-    const main1* w = Main(st);
-    return w ? w->geometry() : QRect();
-}
-
-void SetMainWindowTitle(Station& st, const QString& title) {
-    if (main1* w = Main(st)) w->setWindowTitle(title);
-}
-
-void SetMainWindowCursor(Station& st, Qt::CursorShape shape) {
-    if (main1* w = Main(st)) w->setCursor(shape);
-}
-
-QSize MeasuringViewSize(const Station& st) {
-    const main1* w = Main(st);
-    if (!w) return QSize();
-    return w->piicture1 ? w->piicture1->size() : w->size();
-}
-
-QImage GrabMeasuringView(Station& st) {
-    main1* w = Main(st);
-    return w && w->piicture1 ? w->piicture1->grab().toImage() : QImage();
-}
-
-QImage MainBackgroundPicture(const Station& st) {
-    const main1* w = Main(st);
-    return w ? w->BackgroundPicture : QImage();
-}
-
-void SetMainBackgroundPicture(Station& st, const QImage& picture) {
-    main1* w = Main(st);
-    if (!w) return;
-    w->BackgroundPicture = picture;
-    UpdateMainWindow(st);
-}
-
-void ClearBackgroundPicture(Station& st) {
-    if (!MainWindowExists(st)) return;
-    SetMainBackgroundPicture(st, QImage());
-    ShowFrozenMarker(st, false);
-}
-
-void ShowFrozenMarker(Station& st, bool shown) {
-    main1* w = Main(st);
-    if (!w || !w->piicture1) return;
-    if (QLabel* marker = FrozenMarker(*w, shown)) marker->setVisible(shown);
-}
-
-void SetViewFrozen(Station& st, bool frozen) {
-    st.measurement.ViewFrozen = frozen;
-    if (main1* w = Main(st); w && w->freez) w->freez->setText(FreezeCaption(st));
-}
-
-void ShowMainProgress(Station& st) {
-    main1* w = Main(st);
-    if (!w) return;
-    const auto& p = st.measurement.Progress;
-    QProgressBar* bar = ProgressBar(*w);
-    bar->setMaximum(p.Maximum);
-    bar->setValue(std::clamp(p.Value, 0, p.Maximum));
-    bar->setVisible(p.Visible);
-}
-
-void PlaceMainProgress(Station& st, int top, int width) {
-    main1* w = Main(st);
-    if (!w) return;
-    QProgressBar* bar = ProgressBar(*w);
-    bar->setGeometry(0, top, width, bar->sizeHint().height());
-}
-
-bool ToggleMagnifier(Station& st, bool otherwise) {
-    main1* w = Main(st);
-    QWidget* magnifier = w ? w->findChild<QWidget*>("magnify_") : nullptr;
-    if (!magnifier) return otherwise;
-    const bool wasShown = magnifier->isVisible();
-    magnifier->setVisible(!wasShown);
-    return wasShown;
-}
-
-bool MagnifierShown(const Station& st) {
-    const main1* w = Main(st);
-    return w && w->magnify_ && !w->magnify_->isHidden();
-}
-
-void ShowMagnifier(Station& st, bool shown) {
-    main1* w = Main(st);
-    if (!w) return;
-    for (const char* name : {"magnify_", "Labelx", "labely"})
-        if (QWidget* c = w->findChild<QWidget*>(name)) c->setVisible(shown);
-    if (QWidget* magnifier = w->findChild<QWidget*>("magnify_"); magnifier && shown) magnifier->move(0, 0);
-}
-
-bool SetMainClockRunning(Station& st, bool running) {
-    main1* w = Main(st);
-    if (!w) return false;
-    const bool was = w->Timer4->isActive();
-    if (running)
-        w->Timer4->start();
-    else
-        w->Timer4->stop();
-    return was;
-}
-
-void OnMainBlinkTick(Station& st, QObject* receiver, std::function<void()> tick) {
-    if (main1* w = Main(st)) QObject::connect(w->Timer3, &QTimer::timeout, receiver, std::move(tick));
+main1& GetMain1(Station& st) {
+    if (main1* w = st.windows.Find<main1>()) return *w;
+    main1& w = st.windows.Get<main1>(st);
+    Tell(st.hooks.MainWindowMade, w);
+    return w;
 }
 
 void GrabScreen(Station& st) {

@@ -7,6 +7,7 @@
 #include "bruting/bruting_services.h"
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
@@ -29,12 +30,12 @@ void piicture1_KeyUp(Station& st) { st.reports.MainWindowReshow = 0; }
 void Reshow(Station& st) {
     auto& r = st.reports;
     if (r.MainWindowReshowAlt == 2) {
-        ShowMainWindow(st);
+        st.View().Show();
         r.MainWindowReshowAlt = 1;
     }
     if (r.MainWindowReshow == 2) {
         r.MainWindowReshow = 0;
-        ShowMainWindow(st);
+        st.View().Show();
     }
 }
 
@@ -230,11 +231,13 @@ HoverHit HoverHitTest(const Station& st, double x, double y, double w, double h)
         if (match) hit = {state, caption};
     };
     test(near(y, Y0 - std::tan(PA * d2r) * D / 2) && near(x, P), EditStates::PavilionAngle, "Bot");
-    // The X-line and the brut line are rows: their grab points lie 40 pixels in from the left
-    // and right edges.
+    // The X-line is a row: its grab points lie 40 pixels in from the left and right edges. The brut
+    // line runs along its own axis (a row or a column), its grab points 40 pixels in from its ends.
     test(near(y, c.XLinePosition) && (near(x, 40) || near(x, w - 40)), EditStates::XLine, "X-Line");
-    test(near(y, c.BrutLineRow) && (near(x, 40) || near(x, w - 40)), EditStates::BrutingLine, "[-Brut");
-    (void)h;
+    const bool brutRow = BrutLineIsRow(st);
+    const double along = brutRow ? x : y, length = brutRow ? w : h;
+    test(near(AlongBrutLine(st, x, y), c.BrutLine) && (near(along, 40) || near(along, length - 40)),
+         EditStates::BrutingLine, "[-Brut");
     test(near(y, Y0) && eitherSide(D / 2), EditStates::Diameter, "Dia");
     test(near(y, Y0 + 0.007 * (G + CH) * D) && eitherSide(0.4 * D), EditStates::CrownAngle, "Top");
     test(near(y, Y0 + 0.01 * (G + CH) * D) && eitherSide(0.2 * D), EditStates::CrownHeight, "Hgt");
@@ -269,7 +272,7 @@ void MeasuringViewPress(Station& st, int button, int, double x, double y) {
         c.PressHistory[1] = c.PressHistory[0];
         c.PressHistory[0] = QPointF(x, y);
     }
-    if (MagnifierShown(st)) return;
+    if (st.View().MagnifierShown()) return;
     if (st.stonemodel.Plans.Obj_Rot_z[0] == 0) {
         if (c.XLinePosition - 10 <= y && y <= c.XLinePosition + 10) c.EditState = EditStates::XLine;
         ClearFieldHighlight(st);
@@ -285,7 +288,7 @@ void MeasuringViewMove(Station& st, int, int shift, double x, double y) {
         m.ZoomPoint = QPoint(num::NearestInt(x + m.VideoOffsetX), num::ToInt16(y + m.VideoOffsetY));
         return;
     }
-    if (MagnifierShown(st)) {
+    if (st.View().MagnifierShown()) {
         if (shift == 1) RefreshMagnifier(st, x, y);
         return;
     }
@@ -296,7 +299,7 @@ void MeasuringViewMove(Station& st, int, int shift, double x, double y) {
             int mode = 1;
             DrawModelOverlay(st, mode);
             DrawGuideLines(st);
-            RepaintMainWindow(st);
+            st.View().Repaint();
             return;
         }
         DragSecondPass(st, u, v);
@@ -344,7 +347,8 @@ void MeasuringViewDblClick(Station& st) {
     switch (c.EditState) {
     case EditStates::BrutingLine:
         if (st.bruting.BrutingRunActive == 0) {
-            c.BrutLineRow = qy;
+            // Along the line's own axis: the pointer's row or column.
+            c.BrutLine = BrutLineIsRow(st) ? qy : num::ToInt16(qx);
             placed = true;
         }
         break;
@@ -372,12 +376,12 @@ void MeasuringViewDblClick(Station& st) {
     }
     if (!placed) return;
     RefreshProportions(st);
-    SetMainWindowFocus(st);
+    st.View().Focus();
 }
 
 void MeasuringViewClick(Station& st) {
     Reshow(st);
-    ShowMainWindow(st);
+    st.View().Show();
     ReleaseCommandLock(st);
 }
 

@@ -15,7 +15,7 @@ class QMouseEvent;
 int MouseButtonCode(Qt::MouseButtons buttons);
 
 // ---- The measuring view piicture1 (positions in view pixels) ----
-// (MeasuringViewPress and ShowMainWeightLabel are in core_services.h.)
+// (MeasuringViewPress and ShowMainWeightLabel are in main_window_services.h.)
 void MeasuringViewMove(Station& st, int button, int shift, double x, double y);
 void MeasuringViewRelease(Station& st, int button, int shift, double x, double y);
 void MeasuringViewDblClick(Station& st);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 
 abou::abou(Station& st, QWidget* parent) : QDialog(parent), st_(st) {

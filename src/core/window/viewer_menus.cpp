@@ -20,20 +20,20 @@ bool FlipTick(Station& st, const QString& name) {
 
 void mnuColorOption_Click(Station& st, int index) {
     ColorCurrentMesh(st, index);
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void mnuLight_Click(Station& st) {
     SetCurrentLightEnabled(st, FlipTick(st, "mnuLight"));
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void mnuDrawStyleOption_Click(Station& st, int index) {
     dispatch::SetCameraDrawStyle(st, index);
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }
 
 void mnuDrawModeOption_Click(Station& st, int index) {
     SetCurrentCameraMode(st, index, FlipTick(st, QString("mnuDrawModeOption_%1").arg(index)));
-    RepaintMainWindow(st);
+    st.View().Repaint();
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The main window as the rooms below it see it: the one way they reach it. The station owns the
+// view; app/ puts the main window's own in place when it makes the station. This base does
+// nothing (and answers empty), as the main window's view does while there is no main window:
+// none is made for a caller.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QObject;
+class QWidget;
+
+class MainView {
+public:
+    MainView() = default;
+    MainView(const MainView&) = delete;
+    MainView& operator=(const MainView&) = delete;
+    virtual ~MainView() = default;
+
+    // Whether the main window has been made; whether `w` is it.
+    virtual bool Exists() const { return false; }
+    virtual bool Is(const QWidget*) const { return false; }
+
+    // ---- Showing ----
+    // Redraws the overlay (plans, guide lines, dial) and shows it.
+    virtual void Repaint() {}
+    // Shows the window and its measuring view again as they are drawn, without a redraw.
+    virtual void Update() {}
+    virtual void Show() {}
+    // Makes the main window the active window; gives it the keyboard focus.
+    virtual void Activate() {}
+    virtual void Focus() {}
+    virtual bool Minimised() const { return false; }
+    virtual QRect Geometry() const { return {}; }
+    // The title caption and the pointer shape over the window.
+    virtual void SetTitle(const QString&) {}
+    virtual void SetCursor(Qt::CursorShape) {}
+
+    // ---- The measuring view ----
+    // Its size, and a picture of what it shows (video, still and overlay).
+    virtual QSize ViewSize() const { return {}; }
+    virtual QImage GrabView() { return {}; }
+    // The still shown instead of the live video (frozen view, preview); null while live. Setting
+    // it shows the view again.
+    virtual QImage Still() const { return {}; }
+    virtual void SetStill(const QImage&) {}
+    // Drops the still and the "FROZEN" marker: the view shows the live video again.
+    virtual void ClearStill() {}
+    // The "FROZEN" marker over the view.
+    virtual void ShowFrozenMarker(bool) {}
+    // The Video menu's Freeze item shows measurement's ViewFrozen: "Un&Freeze" while frozen,
+    // "&Freeze" while live.
+    virtual void ShowFrozen() {}
+    // The progress bar shows measurement's Progress (made on first use); placed at `top`, `width`
+    // wide, at its own height.
+    virtual void ShowProgress() {}
+    virtual void PlaceProgress(int /*top*/, int /*width*/) {}
+    // The magnifier: flips it and answers whether it was shown (with no magnifier nothing changes
+    // and the answer is `otherwise`); whether it is shown; shows or hides it with its readouts,
+    // shown at the top left corner of the view.
+    virtual bool ToggleMagnifier(bool otherwise) { return otherwise; }
+    virtual bool MagnifierShown() const { return false; }
+    virtual void ShowMagnifier(bool) {}
+    // Clears the highlight of the result boxes and redraws.
+    virtual void ClearFieldHighlight() {}
+
+    // ---- Menus ----
+    // Ticks item `item` of the Plan menu ("Plan-&1", "Plan-&2"), or of the draw-style menu
+    // (0 "Wireframe", 1 "Solid", 2 "Shaded").
+    virtual void CheckPlanMenuItem(int /*item*/, bool /*checked*/) {}
+    virtual void CheckDrawStyleMenuItem(int /*item*/, bool /*checked*/) {}
+    // Enables and ticks the settings items by the settings access and "Allow".
+    virtual void ShowSettingsMenus() {}
+    // Pops up the "Laborator&y" or the "&Operations" menu at `globalPos` (screen coordinates).
+    virtual void PopupLaboratoryMenu(const QPoint&) {}
+    virtual void PopupOperationsMenu(const QPoint&) {}
+
+    // ---- Clocks ----
+    // Stops or starts the 500 ms clock (Timer4); answers whether it was running.
+    virtual bool SetClockRunning(bool) { return false; }
+    // Runs `tick` on the 500 ms blink timer while `receiver` lives.
+    virtual void OnBlinkTick(QObject* /*receiver*/, std::function<void()> /*tick*/) {}
+};

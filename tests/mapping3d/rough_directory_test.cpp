@@ -1,0 +1,233 @@
+// Rough directories without a window: saved with pictures, rough, calibration copies and plan
+// records, loaded on a fresh station, the overwrite that deletes only what a rough directory
+// owns, the plan records that are skipped, and "&Delete".
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QImage>
+#include <QPainter>
+
+#include "core/core_services.h"
+#include "core/window/main_window_services.h"
+#include "definitions/definitions_services.h"
+#include "mapping3d/fit_plan.h"
+#include "mapping3d/fitting_services.h"
+#include "mapping3d/fitting_workspace.h"
+#include "mapping3d/mapping3d_services.h"
+#include "mapping3d/rough_model.h"
+#include "records/records_services.h"
+#include "stonemodel/class_tables_fixture.h"
+#include "stonemodel/stonemodel_services.h"
+#include "test_support.h"
+
+namespace {
+
+// A station after start-up defaults with calibrated views, as the fitting workspace needs it.
+struct RoughStation {
+    TestStation ts;
+    Station& st = *ts;
+    PlanParameters& p = st.stonemodel.Plans;
+
+    RoughStation() {
+        InitTextTables(st);
+        SetPlanStartupDefaults(st, 768);
+        fixtures::FillBrilliantClassTables(st.definitions);
+        auto& d = st.definitions;
+        d.PixelsPerMm = 100;
+        d.SecondViewPixelsPerMm = 100;
+        d.SideViewCentre = {400, 300};
+        d.TopViewCentre = {380, 260};
+        st.measurement.ScaleHeight = 700;
+    }
+    // The current plan an oval of L/W 1.2 at enlargement e.
+    void OvalPlan(double e) {
+        const int k = st.stonemodel.PlanSlot;
+        p.ShapeType[k] = 4;
+        p.AspectRatio[k] = 1.2;
+        p.TopAngle[k] = 34;
+        p.BottomAngle[k] = 41;
+        p.Girdle[k] = 3;
+        p.CrownHeight[k] = 15;
+        p.TaperAngle[k] = 0;
+        p.Diameter[k] = fitplan::DiameterOf(st, 4, 1.2, e);
+        p.Obj_Pos_x[k] = 400;
+        p.Obj_Pos_y[k] = 300 - p.Diameter[k] * 0.03;
+        p.Obj_Pos_z[k] = 260;
+        p.Obj_Rot_x[k] = p.Obj_Rot_y[k] = p.Obj_Rot_z[k] = 0;
+    }
+    // An image set of 81 small pictures, each with its own mark, a rough of square sections and
+    // three results lines.
+    void StoneWithThreeResults() {
+        LoadFittingWorkspace(st);
+        auto& frames = st.mapping3d.StoredFrames;
+        frames.clear();
+        for (int n = 0; n <= 80; ++n) {
+            QImage picture(96, 64, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter(&picture).fillRect(n % 80, 10, 12, 30, QColor(20, 20, 20 + n));
+            frames.push_back(picture);
+        }
+        st.mapping3d.ImageSetLoaded = true;
+        auto rough = std::make_shared<clsObject>();
+        rough->PlaneHeight = 5;
+        for (int i = 0; i < 12; ++i) {
+            auto plane = std::make_shared<clsPlane>();
+            plane->SetY(60 - 5 * i);
+            for (auto [x, z] : {std::pair{-150, -150}, {150, -150}, {150, 150}, {-150, 150}})
+                plane->AddPoint(x, z);
+            rough->Planes().push_back(plane);
+        }
+        Fitting(st).Rough = rough;
+        NewRough(st);
+        for (double e : {0.5, 0.6, 0.7}) {
+            OvalPlan(e);
+            convertto_Click(st);
+            AddResult(st, 1);
+        }
+    }
+    QStringList LineTexts() const {
+        QStringList t;
+        for (const auto& l : st.mapping3d.FitResultList) t << l.Text;
+        return t;
+    }
+};
+
+// What was asked, one question a line.
+std::string Asked(const ScriptedPrompts& prompts) {
+    QStringList texts;
+    for (const auto& a : prompts.History) texts << a.Title + ": " + a.Text;
+    return texts.join("\n").toStdString();
+}
+
+QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+bool SamePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TEST(RoughDirectory, SavedIntoANewFolderAndLoadedOnAFreshStationBringsTheStoneBack) {
+    QTemporaryDir place;
+    const QString folder = QDir(place.path()).filePath("stone1");
+    QStringList lines;
+    std::vector<QImage> frames;
+    size_t planes = 0;
+    {
+        RoughStation a;
+        a.StoneWithThreeResults();
+        lines = a.LineTexts();
+        frames = a.st.mapping3d.StoredFrames;
+        planes = Fitting(a.st).Rough->Planes().size();
+        a.ts.Prompts().SaveFileAnswers = {folder};
+        a.ts.Prompts().Answers = {PromptAnswer::Yes};  // "Create new folder ?"
+        RoughDirectoryCommand(a.st, 0);
+        const auto& asked = a.ts.Prompts().History;
+        ASSERT_EQ(asked.size(), 2u) << Asked(a.ts.Prompts());  // the save dialog and the question
+        EXPECT_EQ(asked[1].Text, "Create new folder ?");
+        EXPECT_EQ(asked[1].Title, "New Folder");
+        EXPECT_EQ(asked[1].Icon, PromptIcon::Critical);
+        EXPECT_EQ(asked[1].Buttons, PromptButtons::YesNo);
+    }
+    ASSERT_EQ(lines.size(), 3);
+    QStringList expected{"1.3dd", "1.dat", "2.dat", "3.dat", "Pln2_", "Pln_"};
+    for (int n = 0; n <= 80; ++n) expected << QString::number(n) + ".bmp";
+    expected.sort();
+    EXPECT_EQ(Files(folder), expected);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(QString::number(k) + ".dat")).size(), 2008) << k;
+
+    RoughStation b;
+    b.ts.Prompts().FileAnswers = {QDir(folder).filePath("0.bmp")};
+    RoughDirectoryCommand(b.st, 3);
+    EXPECT_EQ(b.ts.Prompts().History.size(), 1u) << Asked(b.ts.Prompts());
+    ASSERT_TRUE(b.st.mapping3d.ImageSetLoaded);
+    ASSERT_GE(b.st.mapping3d.StoredFrames.size(), 81u);
+    for (int n = 0; n <= 80; ++n) EXPECT_TRUE(SamePixels(b.st.mapping3d.StoredFrames[n], frames[n])) << n;
+    ASSERT_TRUE(Fitting(b.st).Rough);
+    EXPECT_EQ(Fitting(b.st).Rough->Planes().size(), planes);
+    // Three lines, no fourth from the missing "4.dat".
+    EXPECT_EQ(b.LineTexts(), lines);
+}
+
+TEST(RoughDirectory, OverwriteDeletesOnlyTheFilesARoughDirectoryOwns) {
+    RoughStation w;
+    w.StoneWithThreeResults();
+    QTemporaryDir place;
+    const QString folder = place.path();
+    for (const char* name : {"notes.txt", "x.data", "1.3dd", "7.dat", "161.bmp"}) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept?");
+    }
+    w.ts.Prompts().SaveFileAnswers = {QDir(folder).filePath("typed")};
+    w.ts.Prompts().Answers = {PromptAnswer::No, PromptAnswer::Yes};  // no new folder; overwrite
+    RoughDirectoryCommand(w.st, 1);
+    const auto& asked = w.ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 3u) << Asked(w.ts.Prompts());
+    EXPECT_EQ(asked[2].Title, "Overwrite");
+    EXPECT_TRUE(asked[2].Text.startsWith("Want to overwrite all files ?"));
+    EXPECT_TRUE(asked[2].Text.contains("1.3dd") && asked[2].Text.contains("7.dat"));
+    EXPECT_FALSE(asked[2].Text.contains("notes.txt") || asked[2].Text.contains("x.data") ||
+                 asked[2].Text.contains("161.bmp"));
+    const QStringList left = Files(folder);
+    for (const char* kept : {"notes.txt", "x.data", "161.bmp", "Pln_", "Pln2_", "0.bmp", "80.bmp"})
+        EXPECT_TRUE(left.contains(kept)) << kept;
+    for (const char* gone : {"1.3dd", "7.dat", "1.dat"}) EXPECT_FALSE(left.contains(gone)) << gone;
+}
+
+TEST(RoughDirectory, TheProgramFolderIsNeverOverwritten) {
+    RoughStation w;
+    w.StoneWithThreeResults();
+    const QStringList before = Files(w.st.ProgramFolder());
+    w.ts.Prompts().SaveFileAnswers = {w.st.FilePath("x")};
+    w.ts.Prompts().Answers = {PromptAnswer::No, PromptAnswer::Yes};
+    RoughDirectoryCommand(w.st, 1);
+    EXPECT_EQ(Files(w.st.ProgramFolder()), before);
+    const auto& asked = w.ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_TRUE(asked[2].Text.contains("program folder")) << asked[2].Text.toStdString();
+    EXPECT_EQ(asked[2].Buttons, PromptButtons::Ok);
+}
+
+TEST(RoughDirectory, PlanRecordsThatAreNotOneGoodRecordAreSkippedAndTheOthersLoad) {
+    RoughStation w;
+    LoadFittingWorkspace(w.st);
+    w.OvalPlan(0.6);
+    PackResultRecord(w.st);
+    const QByteArray good = w.st.records.ResultWriteBuffer.Bytes();
+    ASSERT_EQ(good.size(), 2008);
+    QByteArray slotNine = good;
+    slotNine.replace(32, 8, "9       ");  // the plan number field
+    QByteArray notANumber = good;
+    notANumber.replace(48, 8, "abc     ");  // the diameter field
+    QTemporaryDir folder;
+    const std::pair<const char*, QByteArray> files[] = {
+        {"1.dat", good},       {"2.dat", slotNine}, {"3.dat", good.left(1500)},
+        {"4.dat", notANumber}, {"5.dat", good},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile f(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    LoadPlanRecords(w.st, folder.path());
+    EXPECT_EQ(w.st.mapping3d.FitResultList.size(), 2u);
+    const auto& asked = w.ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 1u);
+    for (const char* bad : {"2.dat", "3.dat", "4.dat"}) EXPECT_TRUE(asked[0].Text.contains(bad)) << bad;
+    EXPECT_FALSE(asked[0].Text.contains("1.dat") || asked[0].Text.contains("5.dat"));
+    EXPECT_TRUE(asked[0].Text.contains("1500 bytes"));
+}
+
+TEST(RoughDirectory, DeleteOnlyShowsItsMessage) {
+    RoughStation w;
+    RoughDirectoryCommand(w.st, 6);
+    const auto& asked = w.ts.Prompts().History;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, "Try to Remove through Windows Explorer or by [Deltree xxx ] ");
+    EXPECT_EQ(asked[0].Buttons, PromptButtons::Ok);
+}

@@ -71,4 +71,29 @@ void BM_MarkingRunStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkingRunStep)->Unit(benchmark::kMillisecond);
 
+// A full "&All" manual marking of a 2 mm stone: nine groups, six of them a wave run along
+// "abc.txt" and three a rotate-and-mark turn, each brought under the focus first.
+void BM_ManualMarkingAll(benchmark::State& state) {
+    QTemporaryDir folder;
+    Station st(folder.path(), Platform::CreateSimulated());
+    InitDefaults(st);
+    ZeroDelays(st);
+    st.core.MarkingOption = 1;
+    st.marking.HomingState = HomingStates::Homed;
+    st.definitions.PixelsPerMm = 100;
+    st.definitions.SideViewCentre = {384, 288};
+    auto& p = st.stonemodel.Plans;
+    p.ShapeType[0] = Shapes::Brilliant;
+    p.Obj_Pos_x[0] = 300, p.Obj_Pos_y[0] = 300, p.Diameter[0] = 200;
+    p.CrownHeight[0] = 15, p.Girdle[0] = 3, p.BottomAngle[0] = 41, p.TopAngle[0] = 34;
+    SetAllManualGroups(st, true);
+    const int64_t before = st.core.Steps.Total;
+    for (auto _ : state) RunManualMarking(st);
+    const double steps = double(st.core.Steps.Total - before);
+    state.counters["steps_per_run"] = steps / double(state.iterations());
+    state.counters["per_step"] =
+        benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManualMarkingAll)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -170,10 +170,12 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     c.CollectingStartupProblems = false;
     TellStartupProblems(st);
     CatchUpSavedStoneRows(st);
+    ShowMarkingWindows(st, true);
     return true;
 }
 
 void UnloadMainWindow(Station& st) {
+    UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     HandOffResultRecord(st);

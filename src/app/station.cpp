@@ -12,6 +12,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
+#include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
 #include "reports/reports_services.h"
@@ -87,6 +88,7 @@ Station::Station(QString programFolder, Platform p)
     hooks.RunHooks.MeasuringViewPress = [this](int button, int shift, double x, double y) {
         MeasuringViewPress(*this, button, shift, x, y);
     };
+    hooks.Marking.ManualMarkingPlace = [this] { return ManualMarkingWindowPlace(*this); };
     hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
     hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {
         HandleShortcutKey(*this, key, shift);

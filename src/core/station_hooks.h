@@ -3,6 +3,7 @@
 // (set by app/ when it wires the station), and through which tests stand in for services.
 // Every hook may be empty; its caller then does without it.
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -34,6 +35,8 @@ struct SidePanelKeyHooks {
 struct MarkingHooks {
     std::function<void()> Refresh;
     std::function<void()> EventsLetThrough;
+    // The manual marking window's place on the screen (reading it loads that window, hidden).
+    std::function<QPoint()> ManualMarkingPlace;
 };
 
 // The fitting workspace and the rooms around it (set in app/station.cpp).

@@ -21,7 +21,9 @@ Auto_Form19::Auto_Form19(Station& st) : st_(st) {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(Px(12060), Px(1575));
-    move(Px(45), Px(480));
+    // At the manual marking window's place when the station has one.
+    move(st.hooks.Marking.ManualMarkingPlace ? st.hooks.Marking.ManualMarkingPlace()
+                                             : QPoint(Px(45), Px(480)));
 
     Grid = new QTableWidget(0, 15, this);
     Grid->setObjectName(QStringLiteral("Grid"));

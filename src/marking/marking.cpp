@@ -14,8 +14,6 @@ namespace marking {
 
 int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 
-void Refresh(Station& st) { Tell(st.hooks.Marking.Refresh); }
-
 void LetEventsThrough(Station& st) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     Tell(st.hooks.Marking.EventsLetThrough);

@@ -10,6 +10,9 @@ namespace marking {
 // The title of the messages of the marking part that are its own.
 inline const QString MessageTitle = "Marking";
 
+// What a marking routine says when the table was never homed.
+inline const QString NotHomedText = "Please Do the Homing ( Intialisation)  First ! ";
+
 // The base delay d1: the calibration's motor step delay, which is axis 1's step delay.
 int32_t BaseDelay(const Station& st);
 // The marking windows show the state again.

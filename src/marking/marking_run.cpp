@@ -15,8 +15,6 @@ using namespace marking;
 
 namespace {
 
-const QString NotHomedText = "Please Do the Homing ( Intialisation)  First ! ";
-
 // The step count register is 16 bits: a longer move is counted in chunks of this size.
 constexpr int64_t RegisterChunk = 32767;
 
@@ -373,22 +371,22 @@ void ParkMotor(Station& st) {
         RefreshProportions(st);
 }
 
-void MoveToMarkTarget(Station& st) {
+bool MoveToMarkTarget(Station& st) {
     auto& c = st.core;
     auto& m = st.marking;
-    if (c.MarkingOption == 0 || c.EditState != EditStates::TwoClickDistance) return;
+    if (c.MarkingOption == 0 || c.EditState != EditStates::TwoClickDistance) return false;
     if (m.HomingState != HomingStates::Homed) {
         st.Ask().Message(NotHomedText);
-        return;
+        return false;
     }
     const QPointF click = c.TwoClickPressPoint;
     const QPointF centre = st.definitions.SideViewCentre;
     if (click.x() > centre.x()) {
         st.Ask().Message("Please Select Valid Focus Range");
-        return;
+        return false;
     }
     const double ppm = st.definitions.PixelsPerMm;
-    if (ppm == 0) return;
+    if (ppm == 0) return false;
     auto move = [&](int axis, double target, double& position, double perMicron) {
         const int64_t s = Steps((target - position) * perMicron);
         const int64_t n = s < 0 ? -s : s;
@@ -402,4 +400,5 @@ void MoveToMarkTarget(Station& st) {
     move(3, (centre.x() - click.x()) * 1000 / ppm, m.Position.MarkFocus, m.Parameters.FocusStepsPerMicron);
     ShowMarkingPosition(st);
     st.View().Update();
+    return true;
 }

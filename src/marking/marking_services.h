@@ -2,7 +2,9 @@
 // Services of the laser marking part: the table's parameters and homing, the ordering of the mark
 // points and the marking run. The marking windows call them; so do the main window's "3D&Mapping"
 // items.
+#include <QPoint>
 #include <QString>
+#include <array>
 
 #include "core/station.h"
 
@@ -38,8 +40,72 @@ void LaserOff(Station& st);
 void RunMarking(Station& st);
 // Turns the stone back to angle 0.
 void ParkMotor(Station& st);
-// Brings the laser focus onto the first click of the two-click measure.
-void MoveToMarkTarget(Station& st);
+// Brings the laser focus onto the first click of the two-click measure. False when it refused
+// (marking off, not the two-click state, not homed, a target right of the view centre, no pixel
+// scale): the focus is then not on the target.
+bool MoveToMarkTarget(Station& st);
+
+// ---- Rotate-and-mark and the marking-table keys ----
+// One laser-on turn of the stone (a round plan one full turn, other shapes four quarters), then
+// the laser off and the focus and rotation axes back by their counters. Refused unless homed.
+void RotateAndMark(Station& st);
+// The marking-table keys of the two-click state with MarkingOption 1: '8' RotateAndMark, '5' the
+// laser, '2'/space the vacuum (analyser), '!' the lights, '4'/'6' a jog (the caller's), and with
+// AdjustEnable 1 '9'/'7' the height and '3'/'1' the focus. True when the key was one of them.
+bool HandleMarkingTableKey(Station& st, int16_t code);
+// '5': the laser on when it is off, off when it is on, with the labels that say so.
+void ToggleMarkingLaser(Station& st);
+
+// ---- Facet waves and strokes ----
+// The facet profiles of "\p8.txt" (u0..u5) and "\p16.txt" (u0..u6), defaults value by value.
+std::array<float, 6> ReadProfile8(Station& st);
+std::array<float, 7> ReadProfile16(Station& st);
+// The wave writers: "\abc.txt" with the outline of the 8 mains or 16 halves around the stone from
+// the table's position. False (with a message) when the plan has no diameter or the file cannot
+// be written.
+bool MakePavilion8Wave(Station& st);
+bool MakeCrown8Wave(Station& st);
+bool MakePavilion16Wave(Station& st);
+bool MakeCrown16Wave(Station& st);
+// The stroke drivers: vertical laser strokes around the stone. Refused (with a message) when not
+// homed or when the plan has no diameter; Esc stops them within one step, the laser off.
+void MarkPavilion8Lines(Station& st);
+void MarkCrown8Lines(Station& st);
+void MarkPavilion16Lines(Station& st);
+void MarkCrown16Lines(Station& st);
+
+// ---- The manual marking window's sequence and settings ----
+// "&START": every checked group in turn brought under the focus and marked its repeat count;
+// while it runs a second click only clears the cancel request. "&STOP" sets it.
+void RunManualMarking(Station& st);
+void StopManualMarking(Station& st);
+// "&Mark and Init": the sequence, then the parameters, park and homing twice.
+void MarkAndInit(Station& st);
+// "&All": the twelve boxes take its state.
+void SetAllManualGroups(Station& st, bool checked);
+// "Panel.txt": read (its first 16 lines; a missing file gives the start values) and written (18).
+void ReadPanelFile(Station& st);
+bool WritePanelFile(Station& st);
+// The number at the start of a box's text, 0 when there is none.
+double BoxValue(const QString& text);
+
+// ---- The marking windows ----
+// Reads "\last.txt" into the positions, the focus offset and the delays; values it does not hold
+// keep theirs.
+void ReadLastPositionFile(Station& st);
+// The marking window's load values (start positions, parameters, "\last.txt", laser off).
+void LoadMarkingWindowValues(Station& st);
+// The marking window's unload: the port byte (the laser off) and "\last.txt".
+void UnloadMarkingWindowValues(Station& st);
+// The Window menu's "&Laser Mark": shows mark11 at (left, top) in pixels when unchecked, hides
+// it when checked; the new checked state.
+bool ToggleLaserMarkWindow(Station& st, bool checked, int left, int top);
+// The show-all toggle and the end of start-up: both marking windows shown or hidden, only while
+// MarkingOption is 1.
+void ShowMarkingWindows(Station& st, bool show);
+// The manual marking window loaded (hidden) and its place; its unload writes "Panel.txt".
+QPoint ManualMarkingWindowPlace(Station& st);
+void UnloadManualMarkingWindow(Station& st);
 
 // Switches the laser off when it goes out of scope, whatever way the routine that holds it ends
 // (its end, Esc, a refusal, a file error or an exception).

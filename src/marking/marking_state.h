@@ -30,6 +30,30 @@ namespace HomingStates {
 constexpr int16_t Never = 0, Interrupted = 1, Homed = 2;
 }
 
+// The manual marking window's settings and run state; the window shows them and writes the
+// operator's edits back. The box states are those of "Panel.txt" (0 unchecked, 1 checked).
+struct ManualMarkingPanel {
+    int All = 0, Upper = 1, Lower = 0, Center = 0, Table = 0, Tik = 0, C16 = 0, P16 = 0, C8M = 0, P8M = 0;
+    int Wave = 0, Line = 0, Min = 0;
+    // The texts of the focus and the two height allowance boxes (microns) and of the repeat list.
+    QString Focus = "0", HeightP = "0", HeightC = "0";
+    QString Trial = "1";
+    // The message line Label5.
+    QString Message;
+    // The sequence is going on: the start button reads "&STOP".
+    bool Running = false;
+    // The window's place in twips, as "Panel.txt" keeps it.
+    int Left = 0, Top = 0;
+};
+
+// What the marking window's command labels read.
+struct MarkingLabels {
+    QString RotateAndMark = "ROTATE && MARK";  // Label10
+    QString Laser = "  START LASER ";          // Label8
+    QString Vacuum = "  STOP VACUUM";          // Label9
+    QString Lights = "LIGHTS ON";              // Label12
+};
+
 struct MarkingState {
     MarkingParameters Parameters;
     MarkingPosition Position;
@@ -49,4 +73,6 @@ struct MarkingState {
     bool DangerShown = false;
     // A marking run or a homing is going on: a second one is not started inside it.
     bool RunActive = false;
+    ManualMarkingPanel Panel;
+    MarkingLabels Labels;
 };

@@ -12,6 +12,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
 #include "definitions/definitions_services.h"

@@ -177,6 +177,17 @@ void HandleValueKey(Station& st, int16_t code) {
         break;
     case EditStates::Auxiliary: p.PlanAuxValue[k] += dir * s; break;
     case EditStates::TwoClickDistance:
+        if (c.MarkingOption == 1) {
+            if (code == '4') StageSteps(st, 0);
+            if (code == '6') StageSteps(st, 1);
+            if (code == '!') {
+                ToggleLights(st);
+                st.marking.Labels.Lights = c.LightsFlag == 1 ? "LIGHTS OFF" : "LIGHTS ON";
+                ShowMarkingPosition(st);
+            }
+            HandleMarkingTableKey(st, code);
+            break;
+        }
         if (code == '4' || code == '2') StageSteps(st, 0);
         if (code == '6' || code == '8') StageSteps(st, 1);
         if (code == '!') ToggleLights(st);

@@ -136,6 +136,18 @@ void WritePortByte(Station& st) {
 
 void WritePort(Station& st, uint16_t address, uint8_t value) { st.core.PortWrites.Add({address, value}); }
 
+void WriteMarkingWindowPortBytes(Station& st) {
+    auto& c = st.core;
+    SetLaserBit(st, false);
+    const uint8_t b = StepperPhaseTable::Low[c.PhaseIndex[0]] | c.OutputPortByte;
+    PortIo* port = PresentPort(st);
+    if (!port) return;
+    for (int i = 0; i < 2; ++i) {
+        port->WriteByte(c.PortBase, b);
+        port->WriteByte(static_cast<uint16_t>(c.PortBase + 2), 0);
+    }
+}
+
 int16_t ReadPortByte(Station& st, uint16_t address) {
     PortIo* port = PresentPort(st);
     return port ? port->ReadByte(address) : NoPortByte;

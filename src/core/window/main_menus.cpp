@@ -151,6 +151,17 @@ void HideAllClick(Station& st) {
         labels->setChecked(false);
     }
     ShowLabelsClick(st);
+    ShowMarkingWindows(st, item->isChecked());
+}
+
+// The Window menu's "&Laser Mark": the marking window beside the main window (its left at the
+// main window's width + 150 twips, its top at 1600 twips + half the main window's height).
+void LaserMarkClick(Station& st) {
+    QAction* item = Find(st, "mnuLaserMark");
+    if (!item) return;
+    const QRect main = st.View().Geometry();
+    const int left = main.width() + 150 / 15, top = 1600 / 15 + main.height() / 2;
+    item->setChecked(ToggleLaserMarkWindow(st, item->isChecked(), left, top));
 }
 
 // "Plan-&1" (k = 0) and "Plan-&2" (k = 1): hide or show plan k's mesh.
@@ -402,7 +413,8 @@ void BuildWindowMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {
             [&st, k] { PlanItemClick(st, k); }, st.core.PlanMenuChecked[k] ? Checked : Checkable);
     w.setwin = b.Item(m, "setwin", "&Set-Window", [&w] { emit w.layoutWanted(); });
     b.Item(m, "mnuManualMark", "&Manual Mark", {}, Disabled);
-    b.Item(m, "mnuLaserMark", "&Laser Mark", {}, Disabled);
+    b.Item(
+        m, "mnuLaserMark", "&Laser Mark", [&st] { LaserMarkClick(st); }, Disabled | Checkable);
 }
 
 void BuildKeyboardMenu(MenuBuilder& b, QMenu* help) {
@@ -614,6 +626,7 @@ void PopupOperationsMenu(Station& st, const QPoint& globalPos) {
 }
 
 void ExitStation(Station& st) {
+    UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     st.core.OutputPortByte = 240;

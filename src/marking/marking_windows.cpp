@@ -1,0 +1,701 @@
+// The marking windows mark11 and frmMarkPanel, and the services that load, show and unload them.
+#include "marking/marking_windows.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <cmath>
+
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "marking/marking_internal.h"
+#include "marking/marking_services.h"
+
+using namespace marking;
+
+namespace {
+
+int Px(double twips) { return static_cast<int>(std::lround(twips / 15)); }
+
+const QString DelayTip = "Laser Delay - Slow Fast Mode - Use PgDn or PgUp for Fast change";
+const QString MotorTip = "Motor Delay - Slow Fast Mode - Use PgDn or PgUp for Fast change";
+
+QString ValueText(double v) { return num::GeneralText(v); }
+
+// The key code of a key press that the dispatchers take, -1 for none.
+int CommandCode(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return 27;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return -1;
+    const QString t = e->text();
+    if (t.isEmpty()) return -1;
+    const int code = t.at(0).unicode();
+    return code > 0 && code < 256 ? code : -1;
+}
+
+// A key release as the shortcut dispatcher takes it: the virtual-key code and the shift bits.
+void HandShortcut(Station& st, const QKeyEvent* e) {
+    int key = e->key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        key = 112 + (key - Qt::Key_F1);
+    else if (key >= 'a' && key <= 'z')
+        key -= 32;
+    else if (key > 0xFF)
+        return;
+    int shift = 0;
+    if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
+    if (e->modifiers() & Qt::ControlModifier) shift |= 2;
+    if (e->modifiers() & Qt::AltModifier) shift |= 4;
+    Tell(st.hooks.RunHooks.ShortcutKey, key, shift);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect r) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(r);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect r) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(r);
+    return b;
+}
+
+QScrollBar* MakeDelayBar(QWidget* parent, const char* name, QRect r) {
+    auto* s = new QScrollBar(Qt::Vertical, parent);
+    s->setObjectName(name);
+    s->setGeometry(r);
+    s->setRange(2, 500);
+    s->setPageStep(10);
+    // Up the bar is a longer delay.
+    s->setInvertedAppearance(true);
+    return s;
+}
+
+// A delay box's Enter: a number within 2..500 is taken, anything else shows the bar's value again.
+bool TakeDelay(QLineEdit* box, QScrollBar* bar, std::optional<int32_t>& delay) {
+    bool ok = false;
+    const double v = box->text().trimmed().toDouble(&ok);
+    if (!ok || v < 2 || v > 500) {
+        box->setText(QString::number(bar->value()));
+        box->selectAll();
+        return false;
+    }
+    delay = num::NearestInt(v);
+    bar->setValue(num::ToInt16(v));
+    return true;
+}
+
+}  // namespace
+
+// ---- mark11 ----
+
+mark11::mark11(Station& st) : QWidget(nullptr), st_(st) {
+    setObjectName("mark11");
+    setWindowTitle("LASER Marking Window");
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(Px(6000), Px(3000));
+    setAutoFillBackground(true);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+
+    auto* commands = new QGroupBox("Command Window", this);
+    commands->setGeometry(2, 2, 104, 96);
+    Command1 = MakeButton(commands, "Command1", "&Park", {8, 16, 80, 24});
+    comm07 = MakeButton(commands, "comm07", "&Reset ", {8, 42, 80, 24});
+    Command3 = MakeButton(commands, "Command3", "&Home ", {8, 68, 80, 24});
+
+    auto* position = new QGroupBox("Degree            Height             Focus ", this);
+    position->setGeometry(108, 2, 288, 56);
+    Label1 = MakeLabel(position, "Label1", "0", {8, 16, 86, 18});
+    Label2 = MakeLabel(position, "Label2", "0", {102, 16, 86, 18});
+    Label3 = MakeLabel(position, "Label3", "0", {196, 16, 86, 18});
+    for (int i = 0; i < 3; ++i) {
+        Label15[i] = MakeLabel(position, "Label15", "0", {8 + 94 * i, 34, 86, 18});
+        Label15[i]->setProperty("index", i);
+    }
+
+    Label4 = MakeLabel(this, "Label4", "Speed     Focus      Marking       Motor", {104, 60, 292, 16});
+    Label18 = MakeLabel(this, "Label18", "1", {110, 78, 26, 20});
+    Text4 = new QLineEdit("0", this);
+    Text4->setObjectName("Text4");
+    Text4->setGeometry(140, 78, 70, 20);
+    Text5 = new QLineEdit("10", this);
+    Text5->setObjectName("Text5");
+    Text5->setGeometry(216, 78, 60, 20);
+    Text5->setToolTip(DelayTip);
+    Vscr1 = MakeDelayBar(this, "Vscr1", {276, 76, 14, 24});
+    Text6 = new QLineEdit("10", this);
+    Text6->setObjectName("Text6");
+    Text6->setGeometry(300, 78, 60, 20);
+    Text6->setToolTip(MotorTip);
+    Vscr2 = MakeDelayBar(this, "Vscr2", {360, 76, 14, 24});
+
+    Command4 = MakeButton(this, "Command4", "Mark Points from 3D Plan Data", {4, 102, 200, 24});
+    Command6 = MakeButton(this, "Command6", "MARK ", {208, 102, 188, 24});
+
+    Label11 = MakeLabel(this, "Label11", "    TOGGLE VIEWS", {4, 130, 96, 20});
+    Label9 = MakeLabel(this, "Label9", "  STOP VACUUM", {102, 130, 96, 20});
+    Label8 = MakeLabel(this, "Label8", "  START LASER ", {200, 130, 96, 20});
+    Label12 = MakeLabel(this, "Label12", "LIGHTS ON", {298, 130, 98, 20});
+    Label10 = MakeLabel(this, "Label10", "ROTATE & MARK", {4, 154, 192, 20});
+    Label6 = MakeLabel(this, "Label6", " Danger !!! LASER ON", {200, 154, 196, 20});
+    Label6->setStyleSheet("background-color: red; color: yellow; font-weight: bold;");
+    Label6->hide();
+    Label7 = MakeLabel(this, "Label7", " ", {4, 178, 392, 18});
+    for (QLabel* l : {Label11, Label9, Label8, Label12, Label10}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Raised);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        ParkMotor(st_);
+        FocusBack();
+    });
+    connect(comm07, &QPushButton::clicked, this, [this] {
+        LoadMarkingParameters(st_);
+        FocusBack();
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        HomeMarkingAxes(st_);
+        HomeMarkingAxes(st_);
+        FocusBack();
+    });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        OrderMarkPoints(st_);
+        FocusBack();
+    });
+    connect(Command6, &QPushButton::clicked, this, [this] {
+        RunMarking(st_);
+        FocusBack();
+    });
+    // A number strictly inside +-1000 is taken when the box is left or Enter is pressed; anything
+    // else does not stay in the box, which shows the offset in force.
+    connect(Text4, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const double v = Text4->text().trimmed().toDouble(&ok);
+        if (ok && v > -1000 && v < 1000)
+            st_.marking.FocusOffset = v;
+        else
+            Text4->setText(ValueText(st_.marking.FocusOffset));
+    });
+    connect(Text4, &QLineEdit::returnPressed, this, [this] { Command1->setFocus(); });
+    connect(Text5, &QLineEdit::returnPressed, this,
+            [this] { TakeDelay(Text5, Vscr1, st_.marking.MarkingDelay); });
+    connect(Text6, &QLineEdit::returnPressed, this,
+            [this] { TakeDelay(Text6, Vscr2, st_.marking.MotorDelay); });
+    connect(Vscr1, &QScrollBar::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                st_.marking.MarkingDelay = Vscr1->value();
+                Text5->setText(QString::number(Vscr1->value()));
+                Text5->selectAll();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(Vscr2, &QScrollBar::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                st_.marking.MotorDelay = Vscr2->value();
+                Text6->setText(QString::number(Vscr2->value()));
+                Text6->selectAll();
+            },
+            Qt::QueuedConnection);
+    });
+
+    // The load.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        move(3 * (s.width() - width()) / 4, 3 * (s.height() - height()) / 4);
+    }
+    LoadMarkingWindowValues(st_);
+    Text4->setText(ValueText(st_.marking.FocusOffset));
+    ShowDelays();
+    SetBoxesEnabled(false);
+    ShowState();
+}
+
+void mark11::ShowDelays() {
+    const auto& m = st_.marking;
+    if (m.MarkingDelay) {
+        Text5->setText(QString::number(*m.MarkingDelay));
+        Vscr1->setValue(*m.MarkingDelay);
+    }
+    if (m.MotorDelay) {
+        Text6->setText(QString::number(*m.MotorDelay));
+        Vscr2->setValue(*m.MotorDelay);
+    }
+}
+
+void mark11::ShowState() {
+    const auto& m = st_.marking;
+    // The focus is booked through a single-precision step size: positions show 7 digits.
+    auto position = [](double v) { return QString::number(v, 'g', 7); };
+    Label1->setText(position(m.Position.MarkAngle));
+    Label2->setText(position(m.Position.MarkHeight));
+    Label3->setText(position(m.Position.MarkFocus));
+    for (int i = 0; i < 3; ++i) Label15[i]->setText(QString::number(st_.core.StepCounter[i]));
+    // A doubled ampersand of a caption is one ampersand on the screen.
+    Label10->setText(QString(m.Labels.RotateAndMark).replace("&&", "&"));
+    Label8->setText(m.Labels.Laser);
+    Label9->setText(m.Labels.Vacuum);
+    Label12->setText(m.Labels.Lights);
+    Label6->setVisible(m.DangerShown);
+    Label7->setText(m.StatusText);
+    Label7->setVisible(m.StatusShown);
+    Label8->setStyleSheet(m.LaserOffFlag == 1 ? "background-color: #ff8080; color: white;" : "");
+    update();
+}
+
+void mark11::SetBoxesEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Text4, Text5, Text6, Vscr1, Vscr2}) w->setEnabled(on);
+}
+
+void mark11::FocusBack() {
+    if (st_.core.StartupDoneFlag) st_.View().Focus();
+}
+
+void mark11::Command(int16_t code, bool markingState) {
+    if (markingState) st_.core.EditState = EditStates::TwoClickDistance;
+    Tell(st_.hooks.RunHooks.CommandKey, code);
+}
+
+bool mark11::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (w == Label11)
+            Command('e', false);
+        else if (w == Label9)
+            Command('2', true);
+        else if (w == Label8)
+            Command('5', true);
+        else if (w == Label12)
+            Command('!', true);
+        else if (w == Label10) {
+            Command('8', true);
+            FocusBack();
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && w == Label4) SetBoxesEnabled(!Text4->isEnabled());
+    // Key preview: the window takes a key once, before the control; the boxes keep their typing.
+    if (event->type() == QEvent::KeyPress && w != this) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (qobject_cast<QLineEdit*>(w) && k->key() != Qt::Key_Escape) return false;
+        keyPressEvent(k);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void mark11::keyPressEvent(QKeyEvent* e) {
+    const int code = CommandCode(e);
+    if (code < 0) return QWidget::keyPressEvent(e);
+    if (code == 27) st_.core.CancelFlag = -1;
+    Tell(st_.hooks.RunHooks.CommandKey, code);
+    e->accept();
+}
+
+void mark11::keyReleaseEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat()) HandShortcut(st_, e);
+}
+
+void mark11::mousePressEvent(QMouseEvent* e) {
+    ShowDelays();
+    QWidget::mousePressEvent(e);
+}
+
+void mark11::paintEvent(QPaintEvent* e) {
+    if (st_.marking.Parameters.AdjustEnable != 1 && Text4->isEnabled()) SetBoxesEnabled(false);
+    QWidget::paintEvent(e);
+}
+
+void mark11::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    UnloadMarkingWindowValues(st_);
+}
+
+void mark11::closeEvent(QCloseEvent* e) {
+    Unload();
+    e->accept();
+    st_.windows.Release<mark11>();
+}
+
+// ---- frmMarkPanel ----
+
+frmMarkPanel::frmMarkPanel(Station& st) : QWidget(nullptr), st_(st) {
+    setObjectName("frmMarkPanel");
+    setWindowTitle("Manual Marking Window");
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFixedSize(Px(5745), Px(2595));
+    setAutoFillBackground(true);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+
+    auto box = [this](QCheckBox*& b, const char* name, const QString& text, QRect r,
+                      const QString& tip = {}) {
+        b = new QCheckBox(text, this);
+        b->setObjectName(name);
+        b->setGeometry(r);
+        if (!tip.isEmpty()) b->setToolTip(tip);
+    };
+    box(chktable, "chktable", "&Table", {4, 4, 70, 20});
+    box(chkLower, "chkLower", "C&8", {4, 24, 70, 20});
+    box(chkc16, "chkc16", "&C16", {4, 44, 70, 20});
+    box(chkc8M, "chkc8M", "C&8_M", {4, 64, 70, 20});
+    box(chkUpper, "chkUpper", "P&8", {78, 4, 70, 20});
+    box(chkp16, "chkp16", "&P16", {78, 24, 70, 20});
+    box(chkp8M, "chkp8M", "P&8_M", {78, 44, 70, 20});
+    box(chkCenter, "chkCenter", "&Center ", {78, 64, 70, 20},
+        "Click for Marking for Center in Girdle for small stones");
+    box(chkTik, "chkTik", "&Culet ", {152, 4, 70, 20});
+    box(Chkwave, "Chkwave", "&Wav", {152, 24, 70, 20}, "Wave Marking");
+    box(chkLine, "chkLine", "&Lin", {152, 44, 70, 20}, "Facet Edge Vertical Lines");
+    box(chkMin, "chkMin", "&Min", {152, 64, 70, 20}, "Min Vertical Lines");
+    box(chkAll, "chkAll", "&All", {152, 84, 70, 20});
+
+    Label2 = MakeLabel(this, "Label2", "&Rpt", {228, 4, 60, 20});
+    cmbTrial = new QComboBox(this);
+    cmbTrial->setObjectName("cmbTrial");
+    cmbTrial->setGeometry(290, 4, 88, 20);
+    cmbTrial->addItems({"1", "2", "3", "4", "5"});
+    cmbTrial->setToolTip("How many times you want to repeat the marking?");
+    Label3 = MakeLabel(this, "Label3", "&Focus Adj", {228, 26, 60, 20});
+    txtFocus = new QLineEdit(this);
+    txtFocus->setObjectName("txtFocus");
+    txtFocus->setGeometry(290, 26, 88, 20);
+    Label4 = MakeLabel(this, "Label4", "&Pav_Allow", {228, 48, 60, 20});
+    txtHeight_P = new QLineEdit(this);
+    txtHeight_P->setObjectName("txtHeight_P");
+    txtHeight_P->setGeometry(290, 48, 88, 20);
+    Label1 = MakeLabel(this, "Label1", "&Crn_Allow", {228, 70, 60, 20});
+    txtHeight_C = new QLineEdit(this);
+    txtHeight_C->setObjectName("txtHeight_C");
+    txtHeight_C->setGeometry(290, 70, 88, 20);
+    Text6 = new QLineEdit("50", this);
+    Text6->setObjectName("Text6");
+    Text6->setGeometry(290, 92, 74, 20);
+    Text6->setToolTip(MotorTip);
+    Vscr2 = MakeDelayBar(this, "Vscr2", {364, 90, 14, 24});
+
+    Command2 = MakeButton(this, "Command2", "&Reset", {4, 110, 70, 24});
+    Command3 = MakeButton(this, "Command3", "&Park", {78, 110, 70, 24});
+    Command1 = MakeButton(this, "Command1", "&Home", {152, 110, 70, 24});
+    cmdMark = MakeButton(this, "cmdMark", "&START", {228, 118, 64, 24});
+    Command4 = MakeButton(this, "Command4", "&Mark and Init", {294, 118, 84, 24});
+    Label2->setBuddy(cmbTrial);
+    Label3->setBuddy(txtFocus);
+    Label4->setBuddy(txtHeight_P);
+    Label1->setBuddy(txtHeight_C);
+    Label5 = MakeLabel(this, "Label5", "", {4, 146, 374, 22});
+    Label5->setToolTip("Message Window");
+    Label5->setFrameShape(QFrame::Panel);
+    Label5->setFrameShadow(QFrame::Sunken);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    auto& b = st_.marking.Panel;
+    const std::pair<QCheckBox*, int ManualMarkingPanel::*> boxes[] = {
+        {chktable, &ManualMarkingPanel::Table}, {chkLower, &ManualMarkingPanel::Lower},
+        {chkc16, &ManualMarkingPanel::C16},     {chkc8M, &ManualMarkingPanel::C8M},
+        {chkUpper, &ManualMarkingPanel::Upper}, {chkp16, &ManualMarkingPanel::P16},
+        {chkp8M, &ManualMarkingPanel::P8M},     {chkCenter, &ManualMarkingPanel::Center},
+        {chkTik, &ManualMarkingPanel::Tik},     {Chkwave, &ManualMarkingPanel::Wave},
+        {chkLine, &ManualMarkingPanel::Line},   {chkMin, &ManualMarkingPanel::Min},
+    };
+    for (const auto& [check, field] : boxes)
+        connect(check, &QCheckBox::clicked, this,
+                [this, field](bool on) { st_.marking.Panel.*field = on ? 1 : 0; });
+    connect(chkAll, &QCheckBox::clicked, this, [this](bool on) {
+        SetAllManualGroups(st_, on);
+        ShowState();
+    });
+    connect(cmbTrial, &QComboBox::activated, this,
+            [this] { st_.marking.Panel.Trial = cmbTrial->currentText(); });
+    connect(txtFocus, &QLineEdit::editingFinished, this,
+            [this, &b] { AllowanceEntered(txtFocus, b.Focus, 3000, "Value Must Be Between -3000 & 3000"); });
+    connect(txtHeight_P, &QLineEdit::editingFinished, this, [this, &b] {
+        AllowanceEntered(txtHeight_P, b.HeightP, 1000, "Value Must Be Between -1000 & 1000");
+    });
+    connect(txtHeight_C, &QLineEdit::editingFinished, this, [this, &b] {
+        AllowanceEntered(txtHeight_C, b.HeightC, 1000, "Value Must Be Between -1000 & 1000");
+    });
+    connect(Text6, &QLineEdit::returnPressed, this,
+            [this] { TakeDelay(Text6, Vscr2, st_.marking.MotorDelay); });
+    connect(Vscr2, &QScrollBar::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                st_.marking.MotorDelay = Vscr2->value();
+                Text6->setText(QString::number(Vscr2->value()));
+                Text6->selectAll();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        HomeMarkingAxes(st_);
+        HomeMarkingAxes(st_);
+        FocusMain();
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        LoadMarkingParameters(st_);
+        Refresh(st_);
+        FocusMain();
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        ParkMotor(st_);
+        FocusMain();
+    });
+    connect(cmdMark, &QPushButton::clicked, this, [this] {
+        if (st_.marking.Panel.Running)
+            StopManualMarking(st_);
+        else
+            RunManualMarking(st_);
+    });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        if (st_.marking.Panel.Running) return;
+        MarkAndInit(st_);
+        FocusMain();
+    });
+
+    // The load.
+    ReadPanelFile(st_);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtFocus, txtHeight_P, txtHeight_C, Text6, Vscr2})
+        w->setEnabled(false);
+    if (st_.marking.MotorDelay) {
+        Text6->setText(QString::number(*st_.marking.MotorDelay));
+        Vscr2->setValue(*st_.marking.MotorDelay);
+    }
+    ShowState();
+}
+
+void frmMarkPanel::ShowState() {
+    showing_ = true;
+    const auto& b = st_.marking.Panel;
+    const std::pair<QCheckBox*, int> boxes[] = {
+        {chktable, b.Table}, {chkLower, b.Lower}, {chkc16, b.C16},   {chkc8M, b.C8M},
+        {chkUpper, b.Upper}, {chkp16, b.P16},     {chkp8M, b.P8M},   {chkCenter, b.Center},
+        {chkTik, b.Tik},     {Chkwave, b.Wave},   {chkLine, b.Line}, {chkMin, b.Min},
+    };
+    for (const auto& [check, v] : boxes) {
+        check->setChecked(v != 0);
+        check->setEnabled(b.All == 0);
+    }
+    chkAll->setChecked(b.All != 0);
+    if (!txtFocus->hasFocus()) txtFocus->setText(b.Focus);
+    if (!txtHeight_P->hasFocus()) txtHeight_P->setText(b.HeightP);
+    if (!txtHeight_C->hasFocus()) txtHeight_C->setText(b.HeightC);
+    const int index = cmbTrial->findText(b.Trial);
+    if (index >= 0) cmbTrial->setCurrentIndex(index);
+    cmdMark->setText(b.Running ? "&STOP" : "&START");
+    cmdMark->setStyleSheet(b.Running ? "background-color: red;" : "background-color: #00c000;");
+    Label5->setText(b.Message);
+    showing_ = false;
+    update();
+}
+
+void frmMarkPanel::AllowanceEntered(QLineEdit* box, QString& value, double limit, const QString& message) {
+    static bool telling = false;
+    if (telling || showing_) return;
+    const QString text = box->text();
+    bool ok = false;
+    const double v = num::ReadNumber(text, &ok);
+    if ((ok || text.trimmed().isEmpty()) && v >= -limit && v <= limit) {
+        value = text;
+        return;
+    }
+    telling = true;
+    st_.Ask().Message(message);
+    telling = false;
+    box->setText(value);
+    box->setFocus();
+}
+
+void frmMarkPanel::FocusMain() {
+    if (st_.core.StartupDoneFlag) st_.View().Focus();
+}
+
+bool frmMarkPanel::KeyPress(QWidget* w, QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (w == Text6) return false;
+        focusNextChild();
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        st_.core.CancelFlag = -1;
+        return true;
+    }
+    // The boxes and the list keep what is typed into them.
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) return false;
+    const int code = CommandCode(e);
+    if (code < 0) return false;
+    Tell(st_.hooks.RunHooks.CommandKey, code);
+    return true;
+}
+
+bool frmMarkPanel::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (w == Label3 || w == Label4) {
+            const bool on = !Text6->isEnabled();
+            for (QWidget* x : std::initializer_list<QWidget*>{txtFocus, txtHeight_P, txtHeight_C, Text6})
+                x->setEnabled(on);
+            if (w == Label3) Vscr2->setEnabled(on);
+        }
+    }
+    if (event->type() == QEvent::KeyPress && w != this) return KeyPress(w, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyRelease && w != this && !qobject_cast<QLineEdit*>(w) &&
+        !qobject_cast<QComboBox*>(w)) {
+        keyReleaseEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMarkPanel::keyPressEvent(QKeyEvent* e) {
+    if (!KeyPress(this, e)) QWidget::keyPressEvent(e);
+}
+
+void frmMarkPanel::keyReleaseEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat()) return;
+    FocusMain();
+    HandShortcut(st_, e);
+}
+
+void frmMarkPanel::mousePressEvent(QMouseEvent* e) {
+    if (st_.marking.MotorDelay) {
+        Text6->setText(QString::number(*st_.marking.MotorDelay));
+        Vscr2->setValue(*st_.marking.MotorDelay);
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void frmMarkPanel::moveEvent(QMoveEvent* e) {
+    st_.marking.Panel.Left = x() * 15;
+    st_.marking.Panel.Top = y() * 15;
+    QWidget::moveEvent(e);
+}
+
+void frmMarkPanel::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    if (!WritePanelFile(st_))
+        st_.Ask().Message("\"Panel.txt\" could not be written; the manual marking settings are not kept.",
+                          MessageTitle, PromptIcon::Warning);
+}
+
+void frmMarkPanel::closeEvent(QCloseEvent* e) {
+    Unload();
+    e->accept();
+    st_.windows.Release<frmMarkPanel>();
+}
+
+// ---- Services ----
+
+namespace marking {
+
+void Refresh(Station& st) {
+    if (auto* w = st.windows.Find<mark11>()) w->ShowState();
+    if (auto* w = st.windows.Find<frmMarkPanel>()) w->ShowState();
+    Tell(st.hooks.Marking.Refresh);
+}
+
+}  // namespace marking
+
+void ReadLastPositionFile(Station& st) {
+    QByteArray bytes;
+    if (!textfile::ReadRegularFile(st.FilePath("last.txt"), bytes, 64 * 1024, nullptr)) return;
+    static const QRegularExpression separators("[\\s,]+");
+    const QStringList items = textfile::DecodeCp1252(bytes).split(separators, Qt::SkipEmptyParts);
+    auto& m = st.marking;
+    for (int i = 0; i < 6 && i < items.size(); ++i) {
+        bool ok = false;
+        const double v = items[i].toDouble(&ok);
+        if (!ok || !std::isfinite(v)) continue;
+        switch (i) {
+        case 0: m.Position.MarkAngle = v; break;
+        case 1: m.Position.MarkHeight = v; break;
+        case 2: m.Position.MarkFocus = v; break;
+        case 3: m.FocusOffset = v; break;
+        case 4:
+            if (v >= 2 && v <= 500) m.MarkingDelay = num::NearestInt(v);
+            break;
+        default:
+            if (v >= 2 && v <= 500) m.MotorDelay = num::NearestInt(v);
+            break;
+        }
+    }
+}
+
+void LoadMarkingWindowValues(Station& st) {
+    auto& c = st.core;
+    auto& m = st.marking;
+    c.PhaseIndex[1] = 0;
+    c.PhaseIndex[2] = 0;
+    m.Position = {0, -5000, 5000};
+    LoadMarkingParameters(st);
+    ReadLastPositionFile(st);
+    Delay(st, BaseDelay(st));
+    Delay(st, BaseDelay(st));
+    m.LaserOffFlag = 1;
+    SetLaserBit(st, false);
+    if (c.MarkingOption == 1) {
+        m.DangerShown = false;
+        m.Labels.Laser = "START LASER";
+    }
+    Refresh(st);
+}
+
+void UnloadMarkingWindowValues(Station& st) {
+    st.marking.LaserOffFlag = 1;
+    st.marking.DangerShown = false;
+    WriteMarkingWindowPortBytes(st);
+    if (!WriteLastPositionFile(st))
+        st.Ask().Message("\"last.txt\" could not be written; the marking table's last position is not kept.",
+                         MessageTitle, PromptIcon::Warning);
+}
+
+bool ToggleLaserMarkWindow(Station& st, bool checked, int left, int top) {
+    if (checked) {
+        if (auto* w = st.windows.Find<mark11>()) w->hide();
+        return false;
+    }
+    mark11& w = st.windows.Get<mark11>(st);
+    w.move(left, top);
+    if (st.core.MarkingOption == 1) w.show();
+    return st.core.MarkingOption == 1;
+}
+
+void ShowMarkingWindows(Station& st, bool show) {
+    if (st.core.MarkingOption != 1) return;
+    mark11& m = st.windows.Get<mark11>(st);
+    frmMarkPanel& p = st.windows.Get<frmMarkPanel>(st);
+    m.setVisible(show);
+    p.setVisible(show);
+}
+
+QPoint ManualMarkingWindowPlace(Station& st) { return st.windows.Get<frmMarkPanel>(st).pos(); }
+
+void UnloadManualMarkingWindow(Station& st) {
+    if (auto* w = st.windows.Find<frmMarkPanel>()) {
+        w->Unload();
+        st.windows.Release<frmMarkPanel>();
+    }
+}

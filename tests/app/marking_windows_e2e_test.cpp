@@ -1,0 +1,135 @@
+// The marking windows on the running station: the Window menu's "&Laser Mark" and the show-all
+// toggle show them only with marking on; the manual window homes, marks a table group on the
+// simulated table and parks; the laser is off at every way out, the main window's close included.
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/app_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/window/main1.h"
+#include "core/window/main_menus.h"
+#include "marking/marking_services.h"
+#include "marking/marking_windows.h"
+#include "platform/sim/sim_port_latch.h"
+#include "test_support.h"
+
+namespace {
+
+bool RunsToQuit(std::function<void()> action) {
+    QTimer::singleShot(0, action);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+    return QApplication::exec() != 99;
+}
+
+bool Shown(QWidget* w) { return w && w->isVisible(); }
+
+void MarkingOn(Station& st) {
+    st.core.DelayNanosPerCount = 0;
+    st.core.MarkingOption = 1;
+    MainMenuItem(st, "mnuLaserMark")->setEnabled(true);
+    MainMenuItem(st, "mnuManualMark")->setEnabled(true);
+}
+
+}  // namespace
+
+TEST(MarkingWindowsEndToEnd, MenusShowTheWindowsOnlyWithMarkingOn) {
+    TestStation ts;
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    Station& st = *ts;
+    EXPECT_FALSE(MainMenuItem(st, "mnuLaserMark")->isEnabled());
+    EXPECT_FALSE(MainMenuItem(st, "mnuManualMark")->isEnabled());
+    EXPECT_EQ(st.windows.Find<mark11>(), nullptr);
+    EXPECT_EQ(st.windows.Find<frmMarkPanel>(), nullptr);
+
+    // Marking off: the items, even enabled, and the show-all toggle show nothing.
+    MainMenuItem(st, "mnuLaserMark")->setEnabled(true);
+    MainMenuItem(st, "mnuLaserMark")->trigger();
+    EXPECT_FALSE(Shown(st.windows.Find<mark11>()));
+    EXPECT_FALSE(MainMenuItem(st, "mnuLaserMark")->isChecked());
+    MainMenuItem(st, "mnuHideAll")->trigger();
+    MainMenuItem(st, "mnuHideAll")->trigger();
+    EXPECT_EQ(st.windows.Find<frmMarkPanel>(), nullptr);
+
+    MarkingOn(st);
+    QAction* laserMark = MainMenuItem(st, "mnuLaserMark");
+    laserMark->trigger();
+    mark11* m = st.windows.Find<mark11>();
+    ASSERT_TRUE(Shown(m));
+    EXPECT_TRUE(laserMark->isChecked());
+    // Left at the main window's width + 150 twips, top at 1600 twips + half its height.
+    const QRect main = st.View().Geometry();
+    EXPECT_EQ(m->pos(), QPoint(main.width() + 10, 106 + main.height() / 2));
+    EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
+    laserMark->trigger();
+    EXPECT_FALSE(m->isVisible());
+    EXPECT_FALSE(laserMark->isChecked());
+
+    // "&Manual Mark" does nothing; "Hide-&All" hides both windows and "Show-&All" shows them.
+    MainMenuItem(st, "mnuManualMark")->trigger();
+    EXPECT_EQ(st.windows.Find<frmMarkPanel>(), nullptr);
+    MainMenuItem(st, "mnuHideAll")->trigger();
+    EXPECT_FALSE(Shown(st.windows.Find<frmMarkPanel>()));
+    EXPECT_FALSE(m->isVisible());
+    MainMenuItem(st, "mnuHideAll")->trigger();
+    EXPECT_TRUE(Shown(st.windows.Find<frmMarkPanel>()));
+    EXPECT_TRUE(m->isVisible());
+}
+
+TEST(MarkingWindowsEndToEnd, ManualWindowHomesMarksATableGroupAndParksWithTheLaserOffAtEveryExit) {
+    TestStation ts;
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    Station& st = *ts;
+    MarkingOn(st);
+    st.platform.SimPort->HeightHome = true;
+    st.platform.SimPort->FocusHome = true;
+    MainMenuItem(st, "mnuHideAll")->trigger();
+    MainMenuItem(st, "mnuHideAll")->trigger();
+    frmMarkPanel* p = st.windows.Find<frmMarkPanel>();
+    mark11* m = st.windows.Find<mark11>();
+    ASSERT_TRUE(Shown(p));
+    ASSERT_TRUE(Shown(m));
+    ts.Prompts().History.clear();
+
+    QTest::mouseClick(p->Command1, Qt::LeftButton);
+    ASSERT_EQ(st.marking.HomingState, HomingStates::Homed);
+    EXPECT_EQ(m->Label7->text(), "Homing Done");
+    QTest::mouseClick(p->chkUpper, Qt::LeftButton);
+    QTest::mouseClick(p->chktable, Qt::LeftButton);
+    st.core.Steps.Clear();
+    QTest::mouseClick(p->cmdMark, Qt::LeftButton);
+    EXPECT_EQ(p->Label5->text(), "Manual Marking OVER");
+    EXPECT_EQ(p->cmdMark->text(), "&START");
+    EXPECT_TRUE(ts.Prompts().History.empty());
+    const int64_t N = st.definitions.StepsPer45Degrees;
+    int lit = 0;
+    for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
+    EXPECT_EQ(lit, 8 * N) << "one rotate-and-mark turn";
+    EXPECT_FALSE(LaserBitOn(st));
+    QTest::mouseClick(p->Command3, Qt::LeftButton);
+    EXPECT_EQ(m->Label7->text(), "Motor Parked");
+    EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
+    EXPECT_TRUE(MatchesBaseline(p->grab().toImage(), "manual_marking_window_e2e", 40, 400));
+    EXPECT_TRUE(MatchesBaseline(m->grab().toImage(), "marking_window_e2e", 40, 400));
+
+    // The marking window closed with the laser on by its label: the port gets it off.
+    QTest::mouseClick(m->Label8, Qt::LeftButton);
+    ASSERT_TRUE(LaserBitOn(st));
+    st.platform.SimPort->Writes.clear();
+    m->close();
+    ASSERT_EQ(st.platform.SimPort->Writes.size(), 4u);
+    EXPECT_FALSE(PortByteLaserOn(st, st.platform.SimPort->Writes[0].Value));
+    EXPECT_FALSE(LaserBitOn(st));
+
+    // The main window's close unloads the manual window ("Panel.txt") and holds the laser off.
+    LaserOn(st);
+    EXPECT_TRUE(RunsToQuit([&] { st.windows.Find<main1>()->close(); }));
+    EXPECT_FALSE(LaserBitOn(st));
+    EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries.back().Value));
+    const QStringList panel = QString::fromLatin1(ts.ReadFile("Panel.txt")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(panel.size(), 18);
+    EXPECT_EQ(panel[4], "Table=1");
+}

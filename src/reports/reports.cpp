@@ -1,4 +1,6 @@
 #include "core/core_services.h"
+#include "core/main_view.h"
+#include "core/station.h"
 #include "definitions/definitions_services.h"
 #include "definitions/facet_guide_services.h"
 #include "definitions/pricing_services.h"
@@ -26,6 +28,8 @@ void ShowStandardReport(Station& st) {
     }
     solan1& w = st.windows.Get<solan1>(st);
     w.Load();
+    // 1500 twips right of and 600 twips below the main window.
+    if (const QRect main = st.View().Geometry(); main.isValid()) w.move(main.topLeft() + QPoint(100, 40));
     Present(w);
 }
 

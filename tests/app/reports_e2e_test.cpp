@@ -51,6 +51,8 @@ TEST(ReportsEndToEnd, CtrlThreeShowsTheMeasuredStoneAndAltJListsItsPlans) {
     QTest::keyClick(&w, Qt::Key_3, Qt::ControlModifier);
     solan1* report = st.windows.Find<solan1>();
     ASSERT_TRUE(report && report->isVisible());
+    // It stands 1500 twips right of and 600 twips below the main window: 100 and 40 pixels.
+    EXPECT_EQ(report->pos(), w.geometry().topLeft() + QPoint(100, 40));
     EXPECT_EQ(report->field[4]->text(), num::Format(measured / K, u"0.00"));
     EXPECT_NE(report->field[50]->text(), "---");
     report->exit->trigger();

@@ -1,5 +1,4 @@
 #include "core/core_services.h"
-#include "core/main_view.h"
 #include "core/station.h"
 #include "definitions/definitions_services.h"
 #include "definitions/facet_guide_services.h"

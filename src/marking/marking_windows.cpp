@@ -93,6 +93,23 @@ bool TakeDelay(QLineEdit* box, QScrollBar* bar, std::optional<int32_t>& delay) {
     return true;
 }
 
+// A delay box with its scroll bar: Enter takes the box, a move of the bar writes its value into
+// the delay and the box once the bar has settled.
+void ConnectDelay(QWidget* owner, QLineEdit* box, QScrollBar* bar, std::optional<int32_t>& delay) {
+    QObject::connect(box, &QLineEdit::returnPressed, owner,
+                     [box, bar, &delay] { TakeDelay(box, bar, delay); });
+    QObject::connect(bar, &QScrollBar::actionTriggered, owner, [owner, box, bar, &delay] {
+        QMetaObject::invokeMethod(
+            owner,
+            [box, bar, &delay] {
+                delay = bar->value();
+                box->setText(QString::number(bar->value()));
+                box->selectAll();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 }  // namespace
 
 // ---- mark11 ----
@@ -191,30 +208,8 @@ mark11::mark11(Station& st) : QWidget(nullptr), st_(st) {
             Text4->setText(ValueText(st_.marking.FocusOffset));
     });
     connect(Text4, &QLineEdit::returnPressed, this, [this] { Command1->setFocus(); });
-    connect(Text5, &QLineEdit::returnPressed, this,
-            [this] { TakeDelay(Text5, Vscr1, st_.marking.MarkingDelay); });
-    connect(Text6, &QLineEdit::returnPressed, this,
-            [this] { TakeDelay(Text6, Vscr2, st_.marking.MotorDelay); });
-    connect(Vscr1, &QScrollBar::actionTriggered, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                st_.marking.MarkingDelay = Vscr1->value();
-                Text5->setText(QString::number(Vscr1->value()));
-                Text5->selectAll();
-            },
-            Qt::QueuedConnection);
-    });
-    connect(Vscr2, &QScrollBar::actionTriggered, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                st_.marking.MotorDelay = Vscr2->value();
-                Text6->setText(QString::number(Vscr2->value()));
-                Text6->selectAll();
-            },
-            Qt::QueuedConnection);
-    });
+    ConnectDelay(this, Text5, Vscr1, st_.marking.MarkingDelay);
+    ConnectDelay(this, Text6, Vscr2, st_.marking.MotorDelay);
 
     // The load.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -435,18 +430,7 @@ frmMarkPanel::frmMarkPanel(Station& st) : QWidget(nullptr), st_(st) {
     connect(txtHeight_C, &QLineEdit::editingFinished, this, [this, &b] {
         AllowanceEntered(txtHeight_C, b.HeightC, 1000, "Value Must Be Between -1000 & 1000");
     });
-    connect(Text6, &QLineEdit::returnPressed, this,
-            [this] { TakeDelay(Text6, Vscr2, st_.marking.MotorDelay); });
-    connect(Vscr2, &QScrollBar::actionTriggered, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                st_.marking.MotorDelay = Vscr2->value();
-                Text6->setText(QString::number(Vscr2->value()));
-                Text6->selectAll();
-            },
-            Qt::QueuedConnection);
-    });
+    ConnectDelay(this, Text6, Vscr2, st_.marking.MotorDelay);
     connect(Command1, &QPushButton::clicked, this, [this] {
         HomeMarkingAxes(st_);
         HomeMarkingAxes(st_);

@@ -34,6 +34,21 @@ struct ValuesWindow {
     QString TotalRecMin;  // lowest RECORDNO
 };
 
+// The window's boxes as a window state (the Entry Window's or the records browser's) holds them,
+// and back.
+template <class Boxes>
+ValuesWindow ValuesWindowOf(const Boxes& boxes) {
+    return {boxes.TxtEntries, boxes.TxtRec, boxes.TotalRec, boxes.TotalRecMin};
+}
+
+template <class Boxes>
+void TakeValuesWindow(Boxes& boxes, const ValuesWindow& window) {
+    boxes.TxtEntries = window.TxtEntries;
+    boxes.TxtRec = window.TxtRec;
+    boxes.TotalRec = window.TotalRec;
+    boxes.TotalRecMin = window.TotalRecMin;
+}
+
 // Where the results database is, as station.ini says.
 struct ValuesDatabaseConfig {
     bool Postgres = false;

@@ -67,22 +67,10 @@ int64_t SteppedRowNumber(EntryStep step, int64_t no, const QString& txtRec, cons
     return no;
 }
 
-ValuesWindow EntryValuesWindow(const Station& st) {
-    const auto& e = st.records.Entry;
-    ValuesWindow w;
-    w.TxtEntries = e.TxtEntries;
-    w.TxtRec = e.TxtRec;
-    w.TotalRec = e.TotalRec;
-    w.TotalRecMin = e.TotalRecMin;
-    return w;
-}
+ValuesWindow EntryValuesWindow(const Station& st) { return ValuesWindowOf(st.records.Entry); }
 
 void TakeEntryValuesWindow(Station& st, const ValuesWindow& window) {
-    auto& e = st.records.Entry;
-    e.TxtEntries = window.TxtEntries;
-    e.TxtRec = window.TxtRec;
-    e.TotalRec = window.TotalRec;
-    e.TotalRecMin = window.TotalRecMin;
+    TakeValuesWindow(st.records.Entry, window);
 }
 
 bool ShowEntryWindowRecord(Station& st) {

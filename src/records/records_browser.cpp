@@ -56,22 +56,10 @@ bool InsideReportsFolder(const Station& st, const QString& path) {
     return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + "/") && QFileInfo(file).isFile();
 }
 
-ValuesWindow BrowserValuesWindow(const Station& st) {
-    const auto& b = st.records.Browser;
-    ValuesWindow w;
-    w.TxtEntries = b.TxtEntries;
-    w.TxtRec = b.TxtRec;
-    w.TotalRec = b.TotalRec;
-    w.TotalRecMin = b.TotalRecMin;
-    return w;
-}
+ValuesWindow BrowserValuesWindow(const Station& st) { return ValuesWindowOf(st.records.Browser); }
 
 void TakeBrowserValuesWindow(Station& st, const ValuesWindow& window) {
-    auto& b = st.records.Browser;
-    b.TxtEntries = window.TxtEntries;
-    b.TxtRec = window.TxtRec;
-    b.TotalRec = window.TotalRec;
-    b.TotalRecMin = window.TotalRecMin;
+    TakeValuesWindow(st.records.Browser, window);
 }
 
 void LoadRecordsBrowser(Station& st) {

@@ -44,17 +44,21 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, int x, int y, int w, in
     p.setColor(QPalette::Base, Qt::white);
     t->setPalette(p);
     t->setGeometry(Px(x), Px(y), Px(w), Px(h));
-    t->setProperty("twipWidth", w);
+    t->setProperty("designPoints", font.pointSizeF());
     return t;
 }
 
-// A text box keeps at least its design width and grows to show its whole text (the DejaVu faces
-// are wider than the design's).
+// A text box keeps its design size: where the DejaVu face, wider than the design's, would cut
+// the text, the face gets smaller until the whole text fits.
 void SetText(QLineEdit* t, const QString& text) {
     t->setText(text);
     t->setCursorPosition(0);
-    const int needed = t->fontMetrics().horizontalAdvance(text) + 6;
-    t->resize(std::max(Px(t->property("twipWidth").toInt()), needed), t->height());
+    QFont f = t->font();
+    double points = t->property("designPoints").toDouble();
+    // The line edit keeps a margin of 2 pixels on each side.
+    auto fits = [&] { return QFontMetrics(f).horizontalAdvance(text) + 4 <= t->width(); };
+    for (f.setPointSizeF(points); !fits() && points > 5; f.setPointSizeF(points)) points -= 0.25;
+    t->setFont(f);
 }
 
 }  // namespace

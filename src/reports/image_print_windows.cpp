@@ -36,6 +36,8 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, int x, int y, int w, in
     t->setObjectName(name);
     t->setReadOnly(true);
     t->setFrame(false);
+    // Never focused, so a printout shows no selected text.
+    t->setFocusPolicy(Qt::NoFocus);
     t->setFont(font);
     t->setTextMargins(0, 0, 0, 0);
     t->setContentsMargins(0, 0, 0, 0);
@@ -193,8 +195,8 @@ void ImagePrintWindow::Load() {
         Image[0]->LoadFile(st_.FilePath(QStringLiteral("u1.bmp")));
     }
     ShowSelected();
-    move(Px(View.Window.topLeft()));
-    resize(Px(View.Window.width()), Px(View.Window.height()));
+    // The window's place is that of its inside, which every window manager keeps as asked.
+    setGeometry(Px(View.Window));
     for (int k = 0; k < 2; ++k)
         if (Image[k]) Image[k]->move(Px(View.Picture[k]));
     automag->setChecked(View.AutoMagnify);
@@ -241,7 +243,7 @@ void ImagePrintWindow::Arrange() {
 void ImagePrintWindow::Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    View.Window = QRect(Twips(pos()), QSize(width(), height()) * TwipsPerPixel);
+    View.Window = QRect(Twips(geometry().topLeft()), geometry().size() * TwipsPerPixel);
     QString problem;
     if (!SaveImagePrintLayout(st_, kind_, View, &problem))
         st_.Ask().Message(QStringLiteral("The window's layout was not kept: %1").arg(problem), Caption,

@@ -93,7 +93,7 @@ TEST_F(ImageFormTest, OpensWithBothPicturesAndMagnifiesTheSelectedOne) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Image Print");
     // 1770, 930 twips; 3615 twips wide, and 3615 x 576 / 768 + 1705 = 4416 high.
-    EXPECT_EQ(w->pos(), QPoint(118, 62));
+    EXPECT_EQ(w->geometry().topLeft(), QPoint(118, 62));
     EXPECT_EQ(w->width(), 241);
     EXPECT_EQ(w->height(), 294);
     EXPECT_EQ(Middle(w->Image[0]), QColor(Qt::blue));  // the top view "u2.bmp"

@@ -7,6 +7,4 @@ void PrintScreenRealImage(Station&) {}
 void MakeOutlinePictures(Station&) {}
 void PrintOutlineImage(Station&) {}
 void PrintScreenOutlineImage(Station&) {}
-void ShowSingleImagePrint(Station&) {}
-void ShowImageForm(Station&) {}
 void LoadMeasuringViewImage(Station&) {}

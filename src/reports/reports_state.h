@@ -1,5 +1,6 @@
 #pragma once
 // Reports and printing.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,4 +20,7 @@ struct ReportsState {
     // 1: the report pictures are made with the outline drawn.
     int16_t OutlinePictureRequest = 0;
     int16_t MainWindowReshowAlt = 0;
+    // The layout values of the two image print windows (imagform, imagfor1): kept from one
+    // closing to the next opening while the program runs, 0 before the first opening.
+    std::array<std::array<int32_t, 11>, 2> ImageLayouts{};
 };

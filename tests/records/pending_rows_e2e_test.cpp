@@ -214,10 +214,11 @@ TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTh
     ASSERT_TRUE(child.waitForStarted(10000));
     const bool waiting = WaitUntil(
         [&] {
-            return ts.ReadFile("stones.dpf").size() == 2008 && QFile::exists(st.FilePath("pending_rows.txt"));
+            // The note is whole once its line ends: the file exists a moment before that.
+            return ts.ReadFile("stones.dpf").size() == 2008 && ts.ReadFile("pending_rows.txt").endsWith('\n');
         },
         20000);
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.kill();  // SIGKILL, and nothing at all once the child has ended
     child.waitForFinished(10000);
     ASSERT_TRUE(waiting) << child.readAll().toStdString();
     holder.Exec("ROLLBACK");

@@ -1,5 +1,6 @@
 #pragma once
 // Reports and printing.
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -19,4 +20,11 @@ struct ReportsState {
     // 1: the report pictures are made with the outline drawn.
     int16_t OutlinePictureRequest = 0;
     int16_t MainWindowReshowAlt = 0;
+    // The digit of the batch file "dos1.BAT" .. "dos5.BAT" that reports 3 and 8 start: set by
+    // reports 14 to 23, kept until the program ends; 0 before the first of them.
+    int16_t ReportBatchNumber = 0;
+    // The last report-picture run ended in a failure (told): its batch is not started.
+    bool PictureRunFailed = false;
+    // The report batch files found missing, each told once.
+    QStringList MissingBatchesReported;
 };

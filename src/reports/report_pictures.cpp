@@ -131,7 +131,6 @@ void MakeReportPictures(Station& st) {
     auto& r = st.reports;
     auto& m = st.measurement;
     r.ReportPictureViews.push_back(st.core.ViewFlag);
-    r.PictureRunFailed = false;
     PictureRun run(st);
     if (Setting(st, GeneralSlot::Ghat) == 0) Label52_Click(st);
     const double percent = Setting(st, GeneralSlot::PictureSize);

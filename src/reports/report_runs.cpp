@@ -127,9 +127,13 @@ void PrintSecondLabel(Station& st) { PrintLabel(st, QStringLiteral("labe1.bat"))
 void RunReportBatch(Station& st) {
     PackResultRecord(st);
     const int16_t n = st.reports.ReportBatchNumber;
-    const QString batch = n >= 1 && n <= 5 ? QStringLiteral("dos%1.BAT").arg(n) : QString();
-    if (!WriteReportHandOff(st, batch.isEmpty() ? QStringLiteral("no batch") : batch) || batch.isEmpty())
+    if (n < 1 || n > 5) {
+        // No report 14 to 23 has run yet: the stone is handed off and nothing starts.
+        WriteHandOffFile(st);
         return;
+    }
+    const QString batch = QStringLiteral("dos%1.BAT").arg(n);
+    if (!WriteReportHandOff(st, batch)) return;
     // A picture batch would print the pictures of an earlier stone.
     if (st.reports.PictureReportFlag == 1 && st.reports.PictureRunFailed) return;
     StartReportBatch(st, batch);
@@ -138,12 +142,12 @@ void RunReportBatch(Station& st) {
 void SaveFancyReport(Station& st) {
     auto& rec = st.records;
     PackResultRecord(st);
-    NormaliseIdentity(st);
     bool write = true;
     int64_t target = 1;
     {
         RecordFile file;
         const int64_t n = OpenDataFileRecords(st, file);
+        if (n > 0) NormaliseIdentity(st);
         const int64_t match = FindStone(st, file, n, false);
         file.Close();
         target = n + 1;

@@ -36,7 +36,8 @@ void StartReportBatch(Station& st, const QString& batch);
 // ---- Report pictures of the measuring view ----
 // Grabs a frame (unless the view is frozen) and saves the report pictures of the current view:
 // "u1.bmp", "u3.bmp", "u8.bmp", "u11.bmp" (side) or "u2.bmp", "u4.bmp", "u9.bmp", "u12.bmp" (top).
-// A failure is told and leaves PictureRunFailed set; the working state is as before the run.
+// A failure is told and sets PictureRunFailed (each report clears it); the working state is as
+// before the run.
 void MakeReportPictures(Station& st);
 // The real-image pictures (without the outline trace), the outline pictures.
 void MakeRealImagePictures(Station& st);

@@ -13,7 +13,7 @@ struct ReportsState {
     // 1 after a report that comes with pictures (3, 4, 14 to 18): every save then makes the
     // report pictures first. Kept until the next report.
     int16_t PictureReportFlag = 0;
-    // The view (the core's ViewFlag) of each report-picture run, until the pictures are made.
+    // The view (the core's ViewFlag) of each report-picture run, in order.
     std::vector<int16_t> ReportPictureViews;
     // 1: the next composition of report pictures takes a print-screen instead (then cleared).
     int16_t PrintScreenRequest = 0;
@@ -23,7 +23,8 @@ struct ReportsState {
     // The digit of the batch file "dos1.BAT" .. "dos5.BAT" that reports 3 and 8 start: set by
     // reports 14 to 23, kept until the program ends; 0 before the first of them.
     int16_t ReportBatchNumber = 0;
-    // The last report-picture run ended in a failure (told): its batch is not started.
+    // A report-picture run of the current report ended in a failure (told): its picture batch is
+    // not started.
     bool PictureRunFailed = false;
     // The report batch files found missing, each told once.
     QStringList MissingBatchesReported;

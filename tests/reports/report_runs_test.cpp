@@ -267,6 +267,8 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
             EXPECT_NE(FieldOf(s.Record(c.written), 40), "OLD     ") << c.what;
             EXPECT_EQ(s.st.records.CurrentRecordNumber, c.written) << c.what;
         }
+        // Kapan and lot take the store form when the file holds records.
+        EXPECT_EQ(s.st.records.Entry.TxtEntries[4], c.records.isEmpty() ? "k7a" : "K7A     ") << c.what;
         // The facet guide shows in every case.
         EXPECT_TRUE(FacetGuideShown()) << c.what;
         for (QWidget* w : QApplication::topLevelWidgets())

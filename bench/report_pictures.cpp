@@ -16,7 +16,7 @@ void BM_MakeReportPictures150(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
     auto& g = st.definitions.GeneralSettings;
-    g[SlotIndex(GeneralSlot::PictureSize)] = 150;
+    g[SlotIndex(GeneralSlot::SizePercent)] = 150;
     g[SlotIndex(GeneralSlot::Ghat)] = 0;
     PrepareScene(st);                     // the plan's mesh drawn in the overlay
     g[SlotIndex(GeneralSlot::Ghat)] = 1;  // no view snapshots of the fitting window

@@ -40,7 +40,7 @@ enum class GeneralSlot : int {
     SaveWithoutAsking = 44,      // "D' Ask": 1 skips the "Save ?" question
     NoSaveWithoutAsking = 45,    // "D'Save": with the question skipped, 1 leaves the stone unsaved
     BothViewPictures = 47,       // "dbl-pht": report pictures of both camera views
-    PictureSize = 51,            // "Size%": enlargement of the report pictures in per cent (0: none)
+    SizePercent = 51,            // "Size%": enlargement of the report pictures in per cent (0: none)
     PavilionAdjust = 54,         // "Pav": polish adjustments, hundredths
     CrownAdjust = 55,            // "Crn"
     CrownHeightAdjust = 56,      // "C-Hgt"

@@ -133,7 +133,7 @@ void MakeReportPictures(Station& st) {
     r.ReportPictureViews.push_back(st.core.ViewFlag);
     PictureRun run(st);
     if (Setting(st, GeneralSlot::Ghat) == 0) Label52_Click(st);
-    const double percent = Setting(st, GeneralSlot::PictureSize);
+    const double percent = Setting(st, GeneralSlot::SizePercent);
     if (percent == 0) return;
     const double Z = percent > 0 ? percent * 0.01 : 1;
     const int W = num::NearestInt(m.ScaleWidth), H = num::NearestInt(m.ScaleHeight);

@@ -32,7 +32,7 @@ struct MeasuredStation {
         w = &GetMain1(st);
         ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
         auto& g = st.definitions.GeneralSettings;
-        g[SlotIndex(GeneralSlot::PictureSize)] = 150;
+        g[SlotIndex(GeneralSlot::SizePercent)] = 150;
         g[SlotIndex(GeneralSlot::Ghat)] = 1;  // no view snapshots of the fitting window
         g[SlotIndex(GeneralSlot::SaveWithoutAsking)] = 1;
         g[SlotIndex(GeneralSlot::NoSaveWithoutAsking)] = 0;

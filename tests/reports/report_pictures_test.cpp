@@ -194,7 +194,9 @@ TEST(ReportPictures, SizeSettingsOutsideTheRange) {
         s.st.definitions.GeneralSettings[51] = c.percent;
         MakeReportPictures(s.st);
         for (const QString& name : SideNames) EXPECT_EQ(s.Exists(name), c.written) << c.percent;
-        if (c.written) EXPECT_EQ(s.Picture("u8.bmp").size(), c.enlarged) << c.percent;
+        if (c.written) {
+            EXPECT_EQ(s.Picture("u8.bmp").size(), c.enlarged) << c.percent;
+        }
         EXPECT_EQ(s.ts.Prompts().History.size(), c.told ? 1u : 0u) << c.percent;
         EXPECT_EQ(s.st.reports.PictureRunFailed, c.told) << c.percent;
         EXPECT_EQ(s.st.reports.ReportPictureFlag, 0) << c.percent;

@@ -189,8 +189,6 @@ struct CoreState {
     int16_t CuttingModeOff = 0;
     // File-name suffixes of the per-shape files, index 0..11 for shape types 1..12.
     std::array<QString, 12> ShapeSuffixes;
-    // "your.bat" missing has been reported once.
-    bool UserBatchMissingReported = false;
 
     // The current bruting cycle, read by the run steps; a default cycle file that could not be
     // written has been reported in this run.

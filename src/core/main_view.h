@@ -67,6 +67,9 @@ public:
     virtual void ShowMagnifier(bool) {}
     // Clears the highlight of the result boxes and redraws.
     virtual void ClearFieldHighlight() {}
+    // Copies the whole screen, with the main window shown, to the clipboard; false when the
+    // desktop gave no picture of it.
+    virtual bool GrabScreen() { return false; }
 
     // ---- Menus ----
     // Ticks item `item` of the Plan menu ("Plan-&1", "Plan-&2"), or of the draw-style menu

@@ -108,6 +108,9 @@ struct StationHooks {
     std::function<void(int mesh, bool visible)> PlanVisibilityChanged;
     // A save wants the report pictures of the current view (after a picture report).
     std::function<void()> ReportPicturesWanted;
+    // Stands in for the start of a report's batch file (tests); when set it is called with the
+    // batch file's name instead of starting it.
+    std::function<void(const QString& batch)> ReportBatchStandIn;
     // The window of a higher room that holds register lines under a holder letter (bruting B, S,
     // L, D, A; measurement V): made on first use when make is set, otherwise null until made.
     std::function<QWidget*(char holder, bool make)> RegisterHolder;

@@ -40,7 +40,7 @@ enum class GeneralSlot : int {
     SaveWithoutAsking = 44,      // "D' Ask": 1 skips the "Save ?" question
     NoSaveWithoutAsking = 45,    // "D'Save": with the question skipped, 1 leaves the stone unsaved
     BothViewPictures = 47,       // "dbl-pht": report pictures of both camera views
-    SizePercent = 51,            // "Size%"
+    SizePercent = 51,            // "Size%": enlargement of the report pictures in per cent (0: none)
     PavilionAdjust = 54,         // "Pav": polish adjustments, hundredths
     CrownAdjust = 55,            // "Crn"
     CrownHeightAdjust = 56,      // "C-Hgt"
@@ -57,6 +57,7 @@ enum class GeneralSlot : int {
     TurnBetweenViews = 68,       // "ROT-7": 0 turns the stone between all views of the facet run
     ReportDateToday = 69,        // "Date": reports show today's date instead of the stone's
     Combo = 70,                  // "Combo": combination machine
+    OutlinePictures = 71,        // "Outline": side-view report pictures of the traced outline on white
     GirdleEmerald = 72,          // "Emrald"
     GirdleTriangle = 73,         // "Triangle"
     RealPhotos = 74,             // "Real": the image-set capture takes real photos too

@@ -51,26 +51,38 @@ void ShowFourPlans(Station& st) {
 }
 
 void PrintReport(Station& st, int n) {
+    auto& r = st.reports;
     ReleaseCommandLock(st);
-    st.reports.MainWindowReshow = 2;
-    st.reports.PictureReportFlag = (n >= 3 && n <= 4) || (n >= 14 && n <= 18) ? 1 : 0;
-    // Every report saves the stone first.
+    r.MainWindowReshow = 2;
+    r.PictureReportFlag = (n >= 3 && n <= 4) || (n >= 14 && n <= 18) ? 1 : 0;
+    r.PictureRunFailed = false;
+    // Every report saves the stone first (with the pictures after a picture report).
     SaveResultRecord(st);
+    if (n >= 14 && n <= 18) r.ReportBatchNumber = static_cast<int16_t>(n - 13);
+    if (n >= 19 && n <= 23) r.ReportBatchNumber = static_cast<int16_t>(n - 18);
     switch (n) {
     case 0: ShowStandardReport(st); break;
+    case 1: PrintLargeLabel(st); break;
+    case 2: PrintSecondLabel(st); break;
+    case 4:
+        MakeReportPictures(st);
+        ShowImageForm(st);
+        break;
+    case 5:
+        r.PrintScreenRequest = 1;
+        PrintScreenRealImage(st);
+        break;
     case 6: ShowFacetReport(st); break;
     case 7: ShowGirdlePlot(st); break;
     case 9: ShowSideView(st); break;
-    case 10:
-        // The fancy report: the facet guide of the stone just saved.
-        PackResultRecord(st);
-        ApplyPlanShape(st);
-        ShowFacetGuide(st);
-        break;
+    case 10: SaveFancyReport(st); break;
+    case 11: RunUserBatch(st); break;
     case 12: ShowPriceCalculator(st); break;
     case 13: ShowFourPlans(st); break;
+    case 3:
+    case 8: RunReportBatch(st); break;
     default:
-        // The other reports come with the reports subsystem.
+        if (n >= 14 && n <= 23) RunReportBatch(st);
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "core/core_services.h"
 #include "core/window/menu_actions.h"
+#include "reports/reports_services.h"
 #include "test_support.h"
 
 namespace {

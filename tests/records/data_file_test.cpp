@@ -254,7 +254,10 @@ TEST(SaveResultRecord, ReportPicturesFollowTheLastReport) {
         s.st.core.ViewFlag = 1;
         PrintReport(s.st, c.report);
         EXPECT_EQ(s.st.reports.PictureReportFlag, c.views.empty() ? 0 : 1) << c.report;
-        EXPECT_EQ(s.st.reports.ReportPictureViews, c.views) << c.report;
+        // Report 4 makes them once more for its image print window.
+        std::vector<int16_t> reported = c.views;
+        if (c.report == 4) reported.push_back(1);
+        EXPECT_EQ(s.st.reports.ReportPictureViews, reported) << c.report;
         EXPECT_EQ(s.st.core.ViewFlag, 1) << c.report;  // back in the view it started in
         // The report saved the stone.
         EXPECT_EQ(s.Data().size(), 2008) << c.report;

@@ -211,8 +211,9 @@ void BuildFileMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {
     b.Item(data, "mnuDataGoto", "&Goto", [&st] { GotoRecordFromMenu(st); });
     w.freez = b.Item(m, "freez", FreezeCaption(st), [&st] { FreezeClick(st); });
     b.Item(m, "mnuLoadImage", "&Load Image", [&st] { LoadMeasuringViewImage(st); });
-    b.Item(m, "mnuSaveJpg", "&Save Image (JPG)");
-    b.Item(m, "mnuSaveBmp", "&Save Image (BMP)");
+    // The two save items do nothing: they are offered disabled.
+    b.Item(m, "mnuSaveJpg", "&Save Image (JPG)", {}, Disabled);
+    b.Item(m, "mnuSaveBmp", "&Save Image (BMP)", {}, Disabled);
     w.autopr1 = b.Item(m, "autopr1", "&Real Image", [&st] { RealImageClick(st); });
     b.Item(m, "mnuRealImagePrint", "&Real Image Print", [&st] { PrintRealImage(st); });
     b.Item(m, "mnuRealImagePrintScreen", "&Real Image PrintScrenn",

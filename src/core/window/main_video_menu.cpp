@@ -6,6 +6,7 @@
 #include "core/window/main1.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
+#include "reports/reports_services.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ void PreviewTick(Station& st) { LivePreviewTick(st); }
 
 void RealImageClick(Station& st) {
     GetMain1(st);
-    st.measurement.FrozenFlag = 0;
-    if (GrabFrame(st)) ShowStill(st, true);
+    const int grabbed = st.measurement.GrabCount;
+    RealImagePictures(st);
+    // The view shows the new frame as a still, also when "Size%" made no pictures.
+    if (st.measurement.GrabCount != grabbed || GrabFrame(st)) ShowStill(st, true);
     SetViewFrozen(st, true);
 }
 

@@ -101,6 +101,8 @@ public:
         return w->piicture1 ? w->piicture1->size() : w->size();
     }
 
+    bool GrabScreen() override { return Main(st_) && ::GrabScreen(st_); }
+
     QImage GrabView() override {
         main1* w = Main(st_);
         return w && w->piicture1 ? w->piicture1->grab().toImage() : QImage();
@@ -219,13 +221,17 @@ main1& GetMain1(Station& st) {
     return w;
 }
 
-void GrabScreen(Station& st) {
+bool GrabScreen(Station& st) {
     QClipboard* clip = QGuiApplication::clipboard();
     clip->clear();
     GetMain1(st).show();
     QCoreApplication::processEvents();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QPixmap shot = screen->grabWindow(0);
-        if (!shot.isNull()) clip->setPixmap(shot);
+        if (!shot.isNull()) {
+            clip->setPixmap(shot);
+            return true;
+        }
     }
+    return false;
 }

@@ -52,19 +52,6 @@ void ShowAboutBox(Station& st) {
     box.raise();
 }
 
-void RunUserBatch(Station& st) {
-    const QString path = st.FilePath("your.bat");
-    if (!QFileInfo(path).isFile()) {
-        if (!st.core.UserBatchMissingReported) {
-            st.core.UserBatchMissingReported = true;
-            st.Ask().Message("The batch file \"your.bat\" is not in the program folder.", InformationTitle,
-                             PromptIcon::Information);
-        }
-        return;
-    }
-    StartProgram("/bin/sh", {path}, st.ProgramFolder());
-}
-
 QString MciCommand(const QString&) { return QString(); }
 
 namespace {

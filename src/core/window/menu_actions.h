@@ -27,9 +27,8 @@ void ShowAboutBox(Station& st);
 void RunHelpBatch(Station& st, const QString& name);
 void RunCalculator(Station& st);
 void RunTextEditor(Station& st);
-// Starts "your.bat" of the program folder; a missing one is reported once.
-void RunUserBatch(Station& st);
 // Commands for an overlay video device: there is none, the answer is always empty.
 QString MciCommand(const QString& command);
-// Copies the whole screen, with the main window shown (made if need be), to the clipboard.
-void GrabScreen(Station& st);
+// Copies the whole screen, with the main window shown (made if need be), to the clipboard; false
+// when the desktop gave no picture of it.
+bool GrabScreen(Station& st);

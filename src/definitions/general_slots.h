@@ -40,6 +40,7 @@ enum class GeneralSlot : int {
     SaveWithoutAsking = 44,      // "D' Ask": 1 skips the "Save ?" question
     NoSaveWithoutAsking = 45,    // "D'Save": with the question skipped, 1 leaves the stone unsaved
     BothViewPictures = 47,       // "dbl-pht": report pictures of both camera views
+    SizePercent = 51,            // "Size%"
     PavilionAdjust = 54,         // "Pav": polish adjustments, hundredths
     CrownAdjust = 55,            // "Crn"
     CrownHeightAdjust = 56,      // "C-Hgt"

@@ -187,6 +187,9 @@ struct MeasurementState {
     double PresetGirdle = 0;
     double PresetCrownHeight = 0;
     DiameterExtremes ViewDiameterStats;
+    // A side profile has been analysed to the end since start-up: the direction values are
+    // measurements.
+    bool SideProfileFlag = false;
     float LastFitAngle = 0;  // the edge fit's last result
     // The measuring view's size in pixels (the size of the last traced frame).
     int ViewWidth = 768;

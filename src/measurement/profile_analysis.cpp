@@ -494,4 +494,8 @@ private:
 
 }  // namespace
 
-bool AnalyzeSideProfile(Station& st) { return SideProfileAnalysis(st).Run(); }
+bool AnalyzeSideProfile(Station& st) {
+    const bool measured = SideProfileAnalysis(st).Run();
+    if (measured) st.measurement.SideProfileFlag = true;
+    return measured;
+}

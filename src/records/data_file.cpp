@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "base/record_file.h"
 #include "definitions/definitions_services.h"
+#include "records/records_internal.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -141,6 +142,10 @@ qint64 SettledLength(Station& st, const QString& path) {
 }
 
 }  // namespace
+
+QString records::TwinDatabasePath(const Station& st) {
+    return IsPlainFileName(DataFileName(st)) ? TwinPath(st) : QString();
+}
 
 QString RecordKey(const QString& text) {
     QString t = text.toUpper();

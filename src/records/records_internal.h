@@ -16,6 +16,9 @@ QString CuletSizeName(const Station& st, int code);
 QString GirdleNameFor(Station& st, double girdleValue);
 // The data directory of the file definition as held, "." when that folder does not exist.
 QString DirectoryText(const Station& st);
+// The data file's database twin ("<name>.mdb" beside the data file), empty when the file
+// definition's name is not one plain file name.
+QString TwinDatabasePath(const Station& st);
 // 2008 bytes whose two line ends stand where a result record has them.
 bool LooksLikeRecord(const QByteArray& bytes);
 

@@ -92,8 +92,11 @@ TEST_F(Analysis, EdgeFitWithoutAPairReportsAndKeepsItsLastResult) {
 TEST_F(Analysis, ExactProfileGivesItsProportions) {
     // Crown 15 % at 34 degrees leaves a table of 100 - 2 x 15 / tan 34 = 100 - 30 / 0.6745085
     // = 55.52 %; the total is 15 + 3 + 50 tan 41 = 18 + 43.46 = 61.46 %.
+    EXPECT_FALSE(st.measurement.SideProfileFlag);
     ASSERT_TRUE(Analyze());
     EXPECT_TRUE(Asked().empty());
+    // The direction values are measurements from now on.
+    EXPECT_TRUE(st.measurement.SideProfileFlag);
     for (int h : {0, 1}) {
         SCOPED_TRACE(h);
         EXPECT_EQ(First().Diameter[h], 400);
@@ -319,6 +322,7 @@ TEST_F(Analysis, AViewWithSeveralFailingFitsIsReportedOnce) {
     stone = StoneProfile{384, 500, 60, 41, 34, 15, 3};
     fixtures::FillEdges(st, stone);
     EXPECT_FALSE(AnalyzeSideProfile(st));
+    EXPECT_FALSE(st.measurement.SideProfileFlag);
     EXPECT_EQ(st.measurement.MeasureErrorFlag, 1);
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].Text, CannotMeasure);

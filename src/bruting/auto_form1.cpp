@@ -16,6 +16,7 @@
 #include "core/machine/machine_services.h"
 #include "definitions/definitions_services.h"
 #include "measurement/measurement_services.h"
+#include "core/register/register_services.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ Auto_Form1::Auto_Form1(Station& st) : st_(st) {
         ScrBright_Change();
         ScrContrast_Change();
     }
+    BindRegisterHolders(st, 'L', *this);
 }
 
 void Auto_Form1::ScrBright_Change() {

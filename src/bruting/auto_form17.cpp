@@ -11,6 +11,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/panel_controls.h"
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 bool CorrectCaliber(const QString& rat11, const QString& rat12, const QString& actual,
                     const QString& measured, QString& newRat11, QString& newRat12) {
@@ -54,6 +55,7 @@ Auto_Form17::Auto_Form17(Station& st) : st_(st) {
     form->addRow(OK);
     connect(OK, &QPushButton::clicked, this, &QWidget::hide);
     ScDiaActual->installEventFilter(this);
+    BindRegisterHolders(st, 'D', *this);
 }
 
 void Auto_Form17::ScDiaActual_Enter() {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 Auto_Form18::Auto_Form18(Station& st) : st_(st) {
     setObjectName("Auto_Form18");
@@ -25,6 +26,7 @@ Auto_Form18::Auto_Form18(Station& st) : st_(st) {
     OK->setDefault(true);
     form->addRow(OK);
     connect(OK, &QPushButton::clicked, this, &QWidget::hide);
+    BindRegisterHolders(st, 'A', *this);
 }
 
 bool Auto_Form18::eventFilter(QObject* watched, QEvent* e) {

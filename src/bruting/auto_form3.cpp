@@ -29,6 +29,7 @@
 #include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
 
 namespace {
 
@@ -272,6 +273,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     ShowPlanButtons();
     if (st.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     st.View().OnBlinkTick(this, [this] { BlinkAlarmBoxes(st_); });
+    BindRegisterHolders(st, 'S', *this);
 }
 
 void Auto_Form3::BuildLayout() {

@@ -116,6 +116,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ShowLoadPictures();
     ConnectHandlers();
     LoadPanel();
+    BindRegisterHolders(st, 'B', *this);
 }
 
 QLabel* Auto_Form5::StateLabel(const QString& name, const QString& text) {
@@ -384,7 +385,8 @@ void Auto_Form5::ConnectHandlers() {
 // The panel's load.
 void Auto_Form5::LoadPanel() {
     st_.core.SpeedLevel = 7;
-    for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) setProperty(counter, 1);
+    for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
+        SetHeldValue(st_, line, "1");
     ShowMotorFrame(st_, M2Pic, 1);
     ShowMotorFrame(st_, M3Pic, 1);
     if (Auto_Form3* side = st_.windows.Find<Auto_Form3>()) side->tmic->setText("0.208333");

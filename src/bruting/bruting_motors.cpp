@@ -36,7 +36,9 @@ QProgressBar* FeedPBar(Station& st) {
     return s ? s->FeedPBar : nullptr;
 }
 
-int Counter(const Auto_Form5& b, const char* name) { return b.property(name).toInt(); }
+// The motor position counters MotoCnt1..MotoCnt3 are held register lines.
+int Counter(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
+void SetCounter(Station& st, int line, int value) { SetHeldValue(st, line, QString::number(value)); }
 
 // A step count of 0 or a text that is no number refuses the move, told once per press.
 bool StepCountUsable(Station& st, int line, const QString& what) {
@@ -152,11 +154,11 @@ void RotateM3(Station& st, int16_t moveStep) {
     if (!st.core.StartupDoneFlag) return;
     Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
-    int cnt = Counter(b, "MotoCnt3") + 1;
+    int cnt = Counter(st, RegisterLine::MotorCounter3) + 1;
     if (cnt > 15) cnt = 16;
     ShowMotorFrame(st, b.M3Pic, cnt);
     if (cnt == 16) cnt = 0;
-    b.setProperty("MotoCnt3", cnt);
+    SetCounter(st, RegisterLine::MotorCounter3, cnt);
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
         FeedMaxMin(st, moveStep);
@@ -178,7 +180,7 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
     if (!st.core.StartupDoneFlag) return;
     Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
-    int cnt = Counter(b, "MotoCnt3");
+    int cnt = Counter(st, RegisterLine::MotorCounter3);
     // The icon frames repeat every 16 steps.
     int64_t icons = std::llabs(static_cast<int64_t>(moveStep));
     if (icons > 32) icons = 16 + icons % 16;
@@ -188,7 +190,7 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
         ShowMotorFrame(st, b.M3Pic, cnt);
         if (cnt == 1) cnt = 16;
     }
-    b.setProperty("MotoCnt3", cnt);
+    SetCounter(st, RegisterLine::MotorCounter3, cnt);
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
         bool ok = false;
@@ -302,7 +304,7 @@ void Auto_Form5::lreset_Click() {
     ShowPanelPicture(st_, lreset, "reset_");
     Delay(st_, 20);
     r.FeedResetFlag = -1;
-    setProperty("MotoCnt3", 1);
+    SetCounter(st_, RegisterLine::MotorCounter3, 1);
     ShowMotorFrame(st_, M3Pic, 1);
     ZTime->setValue(0);
     ZTime->setProperty("SingleValue", QVariant());
@@ -316,7 +318,7 @@ void Auto_Form5::lreset_Click() {
 }
 
 void Auto_Form5::Tmoto1_Timer() {
-    int cnt = Counter(*this, "MotoCnt1");
+    int cnt = Counter(st_, RegisterLine::MotorCounter1);
     if (st_.bruting.M1Direction == 0) {
         cnt += 1;
         if (cnt > 16) cnt = 16;
@@ -326,15 +328,15 @@ void Auto_Form5::Tmoto1_Timer() {
         if (cnt <= 0) cnt = 1;
         if (cnt == 1) cnt = 16;
     }
-    setProperty("MotoCnt1", cnt);
+    SetCounter(st_, RegisterLine::MotorCounter1, cnt);
 }
 
 void Auto_Form5::Tmoto2_Timer() {
-    int cnt = Counter(*this, "MotoCnt2") + 1;
+    int cnt = Counter(st_, RegisterLine::MotorCounter2) + 1;
     if (cnt > 15) cnt = 16;
     ShowMotorFrame(st_, M2Pic, cnt);
     if (cnt == 16) cnt = 0;
-    setProperty("MotoCnt2", cnt);
+    SetCounter(st_, RegisterLine::MotorCounter2, cnt);
 }
 
 void Auto_Form5::M2Pic_MouseDown() {

@@ -32,15 +32,8 @@ const QColor RestFore(40, 87, 196);
 const QColor StartBack(150, 255, 150);
 const QColor StopBack(255, 150, 150);
 
-// The value of a mode box: 0 unticked, 1 ticked, 2 greyed.
-int Value(const QCheckBox* box) {
-    if (!box) return 0;
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
+// The held value of a mode box (0 unticked, 1 ticked, 2 greyed) or a direction list.
+int Held(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
 
 // Sets a mode box from code; a change runs the box's click handling, as an operator's would.
 void SetBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&)) {
@@ -57,23 +50,24 @@ void ModePictures(Station& st, Auto_Form5& b, bool autoOn, bool zoetOn, bool cut
 
 struct ModeRow {
     int16_t Mode = 0;
-    QComboBox* Direction = nullptr;
+    int DirectionLine = 0;
     QString Caption;
 };
 
-// The first row of the mode table that matches the boxes, with the given ZOET phase.
-bool MatchModeRow(Auto_Form5& b, int16_t zoetPhase, ModeRow& row) {
-    const int cut = Value(b.ModeCut), autoV = Value(b.ModeAuto), zoet = Value(b.ModeZoet);
+// The first row of the mode table that matches the held mode boxes, with the given ZOET phase.
+bool MatchModeRow(Station& st, int16_t zoetPhase, ModeRow& row) {
+    using namespace RegisterLine;
+    const int cut = Held(st, ModeCut), autoV = Held(st, ModeAuto), zoet = Held(st, ModeZoet);
     if (cut == 1)
-        row = {2, b.OpnCut, "CUT"};
+        row = {2, CutDirection, "CUT"};
     else if (autoV == 1 && zoet == 1 && zoetPhase == 0)
-        row = {1, b.OpnAuto, "AUTO"};
+        row = {1, AutoDirection, "AUTO"};
     else if (autoV == 1 && zoet == 1)
-        row = {3, b.OpnZoet, "ZOET"};
+        row = {3, ZoetDirection, "ZOET"};
     else if (autoV == 0 && zoet == 1)
-        row = {3, b.OpnZoet, "ZOET"};
+        row = {3, ZoetDirection, "ZOET"};
     else if (autoV == 1 && zoet == 0)
-        row = {1, b.OpnAuto, "AUTO"};
+        row = {1, AutoDirection, "AUTO"};
     else
         return false;
     return true;
@@ -81,7 +75,7 @@ bool MatchModeRow(Auto_Form5& b, int16_t zoetPhase, ModeRow& row) {
 
 void ApplyModeRow(Station& st, Auto_Form5& b, const ModeRow& row) {
     st.bruting.BrutMode = row.Mode;
-    st.bruting.DirectionOption = static_cast<int16_t>(row.Direction->currentIndex());
+    st.bruting.DirectionOption = static_cast<int16_t>(Held(st, row.DirectionLine));
     b.ScAlt1->setText(row.Caption);
 }
 
@@ -169,7 +163,8 @@ void LiftFeedByMode(Station& st) {
 namespace {
 
 void ShowFrameOne(Station& st, Auto_Form5& b) {
-    for (const char* counter : {"MotoCnt1", "MotoCnt2", "MotoCnt3"}) b.setProperty(counter, 1);
+    for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
+        SetHeldValue(st, line, "1");
     ShowMotorFrame(st, b.M2Pic, 1);
     ShowMotorFrame(st, b.M3Pic, 1);
 }
@@ -177,8 +172,7 @@ void ShowFrameOne(Station& st, Auto_Form5& b) {
 void ZeroJobBars(Station& st, Auto_Form5& b) {
     st.bruting.OffTimeCounter = 0;
     st.bruting.DutyCounter = 0;
-    b.ZTime->setValue(0);
-    b.ZTime->setProperty("SingleValue", QVariant());
+    SetHeldValue(st, RegisterLine::JobTime, "0");
     b.ZtimeVal->setText("0");
 }
 
@@ -238,7 +232,7 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     StopMotors(st);
     r.BrutMode = 0;
     SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
-    b.setProperty("MotoCnt3", 0);
+    SetHeldValue(st, RegisterLine::MotorCounter3, "0");
     EnableAfterRun(st, b);
     const QString now = JobClockNow(st).time().toString("HH:mm:ss");
     b.ScEndTime->setText(now);
@@ -335,7 +329,7 @@ void AskResetTime(Station& st) {
 bool ResolveBrutingMode(Station& st) {
     Auto_Form5& b = GetAuto_Form5(st);
     ModeRow row;
-    if (!MatchModeRow(b, st.bruting.ZoetPhase, row)) return false;
+    if (!MatchModeRow(st, st.bruting.ZoetPhase, row)) return false;
     ApplyModeRow(st, b, row);
     return true;
 }
@@ -360,7 +354,7 @@ void BtnStart_Click(Station& st) {
     // The mode first: with no mode ticked START changes nothing and sends nothing.
     const bool resume = r.BrutingRunState == "PAUSE";
     ModeRow row;
-    if (!MatchModeRow(b, resume ? r.ZoetPhase : int16_t(0), row)) return;
+    if (!MatchModeRow(st, resume ? r.ZoetPhase : int16_t(0), row)) return;
     // The cycle steps need a row of the cycle table.
     if (st.core.Cycle.Count <= 0) {
         st.Ask().Message("The bruting cycle has no rows, so no run can start.\nChoose a cycle file first.",
@@ -449,8 +443,8 @@ void BtnStart_Click(Station& st) {
     r.M1SpeedSet = r.M1Speed;
     r.M2SpeedSet = r.M2Speed;
     b.BtnPause->setEnabled(true);
-    if (b.ModeCut->isChecked()) CutStep(st);
-    if (b.ModeAuto->isChecked()) AutoStep(st);
+    if (Held(st, RegisterLine::ModeCut) != 0) CutStep(st);
+    if (Held(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
     ShowStateCaption(st, b, "RUNNING");
     SlideSteps(st, true);
     RefreshProportions(st);
@@ -491,7 +485,8 @@ void ModeAuto_Click(Station& st) {
         b.ScAlt1->setText("AUTO");
         ModePictures(st, b, true, true, false);
     }
-    const int a = Value(b.ModeAuto), z = Value(b.ModeZoet), c = Value(b.ModeCut);
+    const int a = Held(st, RegisterLine::ModeAuto), z = Held(st, RegisterLine::ModeZoet),
+              c = Held(st, RegisterLine::ModeCut);
     if (a == 1 && z == 1)
         b.ScAlt1->setText("AUTO");
     else if (z == 1 && a == 0 && c == 0)
@@ -510,7 +505,8 @@ void ModeCut_Click(Station& st) {
         b.ScAlt1->setText("CUT");
         ModePictures(st, b, false, false, true);
     }
-    if (Value(b.ModeAuto) == 0 && Value(b.ModeZoet) == 0 && Value(b.ModeCut) == 0) {
+    if (Held(st, RegisterLine::ModeAuto) == 0 && Held(st, RegisterLine::ModeZoet) == 0 &&
+        Held(st, RegisterLine::ModeCut) == 0) {
         b.ScAlt1->clear();
         ModePictures(st, b, false, false, false);
     }
@@ -525,7 +521,8 @@ void ModeZoet_Click(Station& st) {
         b.ScAlt1->setText("ZOET");
         ModePictures(st, b, false, true, false);
     }
-    const int a = Value(b.ModeAuto), z = Value(b.ModeZoet), c = Value(b.ModeCut);
+    const int a = Held(st, RegisterLine::ModeAuto), z = Held(st, RegisterLine::ModeZoet),
+              c = Held(st, RegisterLine::ModeCut);
     if (a == 1 && z == 1) {
         b.ScAlt1->setText("AUTO");
         ModePictures(st, b, true, true, false);

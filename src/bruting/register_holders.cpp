@@ -81,7 +81,7 @@ void CreateRegisterHolders(Auto_Form3& w) {
     w.OffTime = named(new QScrollBar(Qt::Horizontal, &w), "OffTime");
     w.OffTime->setRange(1, 60);
     w.MoveStep = named(new QComboBox(&w), "MoveStep");
-    w.MoveStep->addItems({"1", "2", "2.5", "5", "10", "12.5", "25", "50", "100"});
+    w.MoveStep->addItems(MoveStepChoices());
     QLineEdit** boxes[] = {
         &w.ScDia,          &w.ScDiaDevi, &w.ScDiaSym,   &w.ScBotA,       &w.ScBotADD,  &w.ScBotACut,
         &w.ScBotH,         &w.ScBotHMm,  &w.ScBotHCut,  &w.ScCrnA,       &w.ScCrnADD,  &w.ScCrnACut,

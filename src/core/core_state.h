@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // Which quantity the mouse and the value keys edit.
@@ -233,4 +234,20 @@ struct CoreState {
     int16_t StartMode = 2;
     // The main window's option flag that the task panel's off-time label sets.
     int16_t TaskPanelOptionFlag = 0;
+};
+
+// The values of the settings register lines that a control holds: the store of record for them.
+// The controls show these values and write them back when the operator changes them.
+struct HeldValue {
+    double Number = 0;  // scroll bars, check boxes, list positions, bars, colours, counters
+    QString Text;       // text boxes, lists by text, captions
+};
+
+struct RegisterState {
+    // By register line; a line not held yet reads the register's own line.
+    std::map<int, HeldValue> Held;
+    // The ranges of the bruting panel's speed scroll bars MOne and MTwo, and the maximum of its job
+    // bar ZTime.
+    int16_t M1SpeedMin = 1, M1SpeedMax = 1500, M2SpeedMin = 1, M2SpeedMax = 300;
+    int ZTimeMaximum = 100;
 };

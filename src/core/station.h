@@ -32,6 +32,8 @@ public:
     QString FilePath(const QString& name) const;
 
     CoreState core;
+    // The held register values (the controls that hold them show them).
+    RegisterState held;
     MeasurementState measurement;
     StoneModelState stonemodel;
     BrutingState bruting;

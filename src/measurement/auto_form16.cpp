@@ -22,6 +22,7 @@ Auto_Form16::Auto_Form16(Station& st) : st_(st) {
     for (int i = 0; i < 4; ++i) TxtVideoS[i] = box(QString("TxtVideoS(%1)").arg(i), "");
     for (int i = 0; i < 4; ++i) TxtVideoP[i] = box(QString("TxtVideoP(%1)").arg(i), "");
     for (int i = 0; i < 4; ++i) TxtGrab[i] = box(QString("TxtGrab(%1)").arg(i), "");
+    BindRegisterHolders(st, 'V', *this);
 }
 
 QWidget* VideoRegisterHolder(Station& st, bool make) {

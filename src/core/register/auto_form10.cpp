@@ -110,6 +110,7 @@ Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     BuildAdvancePage();
     LoadWindow();
     ConnectHandlers();
+    BindRegisterHolders(st, 'E', *this);
 }
 
 void Auto_Form10::BuildMenu() {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 GuideLine::GuideLine(QWidget* parent) : QWidget(parent) { setMinimumSize(20, 6); }
 
@@ -98,6 +99,7 @@ Auto_Form12::Auto_Form12(Station& st) : st_(st) {
         connect(CmbLineStyle[i], &QComboBox::currentIndexChanged, this, [this, i] { CmbLineStyle_Click(i); });
     }
     connect(BtnHide, &QPushButton::clicked, this, &QWidget::hide);
+    BindRegisterHolders(st, 'G', *this);
 }
 
 GuideLine* Auto_Form12::SecondViewLine(int i) const {

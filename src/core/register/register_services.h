@@ -17,17 +17,32 @@ constexpr int32_t MaxFeedDelay = 100000;
 // ---- Settings register (by line position) ----
 // The lines that code addresses by name: their keys in the register file, and the one name each.
 namespace RegisterLine {
+constexpr int M1Speed = 0;             // the bruting panel's MOne
+constexpr int M2Speed = 1;             // MTwo
 constexpr int FeedRateUp = 2;          // FEED_RAT_UP
 constexpr int FeedRateDown = 3;        // FEED_RAT_DOWN
 constexpr int DutyCycleTime = 4;       // DUTY_CYCLE_TIME (seconds)
 constexpr int DutyCycleRatio = 5;      // DUTY_CYCLE_RATIO (per cent)
+constexpr int ZoetTime = 6;            // the side panel's ZoetTime
 constexpr int OffTime = 7;             // OFF_TIME
+constexpr int ModeAuto = 8;            // the bruting panel's mode boxes: ModeAuto
+constexpr int ModeCut = 9;             // ModeCut
+constexpr int ModeZoet = 10;           // ModeZoet
+constexpr int AutoDirection = 11;      // their direction lists: OpnAuto
+constexpr int CutDirection = 12;       // OpnCut
+constexpr int ZoetDirection = 13;      // OpnZoet
 constexpr int PositionStep = 18;       // POS_STEP
 constexpr int M4Dir = 19;              // M4Dir: 1 inverts the feed direction
 constexpr int M4Steps = 20;            // M4Steps: the lift step count
 constexpr int M4Speed = 21;            // M4Speed: the feed pulse delay
 constexpr int GraphType = 27;          // GRAPH_TYPE: the overlay style
 constexpr int M3Direction = 37;        // M3_DIRECTION
+constexpr int JobTime = 40;            // the bruting panel's job bar ZTime
+constexpr int StartTime = 41;          // ScStartTime
+constexpr int TotalTime = 42;          // TxtTTime
+constexpr int MotorCounter1 = 45;      // the motor counters: MotoCnt1
+constexpr int MotorCounter2 = 46;      // MotoCnt2
+constexpr int MotorCounter3 = 47;      // MotoCnt3
 constexpr int FeedMSteps = 52;         // STEPER_STEP: feed steps of one feed
 constexpr int FeedStepMulti = 115;     // FEED_STEP_MULTI: microns per feed step
 constexpr int M1SpeedMin = 120;        // M1_SPEED_MIN
@@ -60,13 +75,15 @@ constexpr int KeyLibrary = 204;        // KEY_LIBRARY (TxtLibrarySel): the hot-k
 QString RegisterValue(const Station& st, int line);
 double RegisterNumber(const Station& st, int line);
 void SetRegisterValue(Station& st, int line, const QString& value);
-// The value of a line as the control that holds it shows it now (the holder window is made
-// hidden when need be; a line without a holder gives the register's value), and its numeric
-// value (a text that is not a number counts as 0).
+// The held value of a line (a line without a holder, or not held yet, gives the register's value),
+// and its numeric value (a text that is not a number counts as 0).
 QString HeldRegisterText(Station& st, int line);
 double HeldRegisterNumber(Station& st, int line);
-// Sets the line and the control that holds it.
+// Sets the line and its held value (shown on its control).
 void SetHeldRegisterText(Station& st, int line, const QString& text);
+// Sets the held value alone (shown on its control when its window is made); the register's own
+// line takes it when the register is saved.
+void SetHeldValue(Station& st, int line, const QString& text);
 
 // ---- Settings register file "\System\Regis.OVK" ----
 // The overlay style saved in register line 27; a value no style can have is named (as a file
@@ -116,6 +133,11 @@ QWidget* RegisterHolderWindow(Station& st, char holder);
 // Made by the bruting windows (B, S, L, D, A) and the measuring windows (V).
 // The same window, or null while it has not been made.
 QWidget* MadeRegisterHolderWindow(Station& st, char holder);
+// Called by each holder window once its controls are made: they show the held values (those held
+// already) or give theirs, and each change of theirs is held from then on.
+void BindRegisterHolders(Station& st, char holder, QWidget& window);
+// The side panel's move steps in its list MoveStep, in list order.
+const QStringList& MoveStepChoices();
 // Reads a bruting program file (".STS", register line format) whole, checks it, and applies its
 // bruting lines; a bad file is reported and changes nothing. False when nothing was applied.
 bool LoadBrutingProgram(Station& st, const QString& path);

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "core/register/auto_form10.h"
@@ -239,17 +240,49 @@ QWidget* HolderControl(Station& st, const Holder& h) {
     return FindControl(st, h.Window, h.Name);
 }
 
+namespace {
+
+// The line's control while its window is made, else null.
+QWidget* ShownHolderControl(Station& st, const Holder& h) {
+    QWidget* w = MadeRegisterHolderWindow(st, h.Window);
+    if (!w || h.Kind == K::Property) return w;
+    return w->findChild<QWidget*>(h.Name);
+}
+
+}  // namespace
+
 QString SingleText(float x) {
     if (x == std::floor(x) && std::fabs(x) < 1e7f) return QString::number(static_cast<int64_t>(x));
     return QString::number(static_cast<double>(x), 'g', 7);
 }
 
-bool SetHolder(Station& st, const Holder& h, const QString& text, QString* problem) {
-    QWidget* w = HolderControl(st, h);
-    if (!w) {
-        Fail(problem, "no control");
-        return false;
+namespace {
+
+// The kinds whose controls tell each change; the others (captions, bars, colours, counters) are
+// still written on their controls and are read back from them while they are shown.
+bool Signalled(HolderKind k) { return k == K::Scroll || k == K::Check || k == K::ListIndex || k == K::Text; }
+
+// The range of a line's value where no control shows it; false where only a control knows it.
+bool StateRange(const Station& st, const Holder& h, int& lo, int& hi) {
+    switch (h.Line) {
+    case RegisterLine::M1Speed: lo = st.held.M1SpeedMin, hi = st.held.M1SpeedMax; return true;
+    case RegisterLine::M2Speed: lo = st.held.M2SpeedMin, hi = st.held.M2SpeedMax; return true;
+    case RegisterLine::ZoetTime: lo = 0, hi = 250; return true;
+    case RegisterLine::OffTime: lo = 1, hi = 60; return true;
+    case RegisterLine::AutoDirection:
+    case RegisterLine::CutDirection:
+    case RegisterLine::ZoetDirection: lo = -1, hi = 2; return true;
+    case RegisterLine::PositionStep:
+        lo = -1, hi = static_cast<int>(MoveStepChoices().size()) - 1;
+        return true;
+    case RegisterLine::JobTime: lo = 0, hi = st.held.ZTimeMaximum; return true;
+    default: return false;
     }
+}
+
+// Shows register text on a control. False when the control cannot take the text: it then keeps
+// its value (or, out of range, the nearest value it can take) and problem says why.
+bool ShowOnControl(Station& st, const Holder& h, QWidget* w, const QString& text, QString* problem) {
     switch (h.Kind) {
     case K::Scroll: {
         auto* sb = qobject_cast<QAbstractSlider*>(w);
@@ -360,9 +393,10 @@ bool SetHolder(Station& st, const Holder& h, const QString& text, QString* probl
     return false;
 }
 
-QString HolderText(Station& st, const Holder& h) {
-    QWidget* w = HolderControl(st, h);
-    if (!w) return RegisterValue(st, h.Line);
+// The control's value in the text form the register stores; empty and ok false when it is not
+// the control the line expects.
+QString ControlText(QWidget* w, const Holder& h, bool& ok) {
+    ok = true;
     switch (h.Kind) {
     case K::Scroll:
         if (auto* sb = qobject_cast<QAbstractSlider*>(w)) return QString::number(sb->value());
@@ -399,7 +433,118 @@ QString HolderText(Station& st, const Holder& h) {
         return QString::number(v.isValid() ? v.toInt() : 0);
     }
     }
-    return RegisterValue(st, h.Line);
+    ok = false;
+    return {};
+}
+
+// Keeps register text as the line's held value.
+void Store(Station& st, const Holder& h, const QString& text) {
+    HeldValue& v = st.held.Held[h.Line];
+    if (h.Kind == K::Text || h.Kind == K::Caption)
+        v.Text = text;
+    else
+        v.Number = text.toDouble();
+}
+
+void StoreControl(Station& st, const Holder& h, QWidget* w) {
+    bool ok = false;
+    const QString text = ControlText(w, h, ok);
+    if (ok) Store(st, h, text);
+}
+
+QString StateText(const Holder& h, const HeldValue& v) {
+    switch (h.Kind) {
+    case K::Text:
+    case K::Caption: return v.Text;
+    case K::Progress: return SingleText(static_cast<float>(v.Number));
+    default: return QString::number(static_cast<int64_t>(v.Number));
+    }
+}
+
+// Checks register text as the line's value where no control shows it, and keeps it.
+bool StoreUnshown(Station& st, const Holder& h, const QString& text, QString* problem) {
+    int lo = 0, hi = 0;
+    bool ranged = StateRange(st, h, lo, hi);
+    switch (h.Kind) {
+    case K::Scroll: {
+        int16_t v = 0;
+        bool ok = true;
+        if (h.Line == RegisterLine::OffTime)
+            v = num::ToInt16(num::ReadNumber(text), &ok);
+        else
+            ok = ToInt16Value(text, v);
+        if (!ok) {
+            Fail(problem, "not a number");
+            return false;
+        }
+        if (ranged && (v < lo || v > hi)) {
+            st.held.Held[h.Line].Number = std::clamp<int>(v, lo, hi);
+            Fail(problem, QString("outside %1..%2").arg(lo).arg(hi));
+            return false;
+        }
+        st.held.Held[h.Line].Number = v;
+        return true;
+    }
+    case K::Check:
+    case K::ListIndex:
+    case K::Property: {
+        int16_t v = 0;
+        if (h.Kind == K::Check) lo = 0, hi = 2, ranged = true;
+        if (h.Kind == K::Property) ranged = false;
+        if (!ToInt16Value(text, v) || (ranged && (v < lo || v > hi))) {
+            Fail(problem, h.Kind == K::Check       ? "not 0 or 1"
+                          : h.Kind == K::ListIndex ? "not a position in the list"
+                                                   : "not a number");
+            return false;
+        }
+        st.held.Held[h.Line].Number = v;
+        return true;
+    }
+    case K::Text:
+    case K::Caption: Store(st, h, text); return true;
+    case K::Progress: {
+        double v = 0;
+        if (!WholeNumber(text, v)) {
+            Fail(problem, "not a number");
+            return false;
+        }
+        const float f = static_cast<float>(v);
+        const int n = num::NearestInt(f);
+        if (ranged && (n < lo || n > hi)) {
+            Fail(problem, QString("outside %1..%2").arg(lo).arg(hi));
+            return false;
+        }
+        st.held.Held[h.Line].Number = f;
+        return true;
+    }
+    case K::Colour: {
+        double v = 0;
+        if (!WholeNumber(text, v) || v < INT32_MIN || v > INT32_MAX) {
+            Fail(problem, "not a colour");
+            return false;
+        }
+        st.held.Held[h.Line].Number = static_cast<int32_t>(num::Nearest(v));
+        return true;
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SetHolder(Station& st, const Holder& h, const QString& text, QString* problem) {
+    QWidget* w = HolderControl(st, h);
+    if (!w) return StoreUnshown(st, h, text, problem);
+    const bool shown = ShowOnControl(st, h, w, text, problem);
+    StoreControl(st, h, w);
+    return shown;
+}
+
+QString HolderText(Station& st, const Holder& h) {
+    if (!Signalled(h.Kind))
+        if (QWidget* w = ShownHolderControl(st, h)) StoreControl(st, h, w);
+    const auto it = st.held.Held.find(h.Line);
+    return it == st.held.Held.end() ? RegisterValue(st, h.Line) : StateText(h, it->second);
 }
 
 bool SetSpeedRanges(Station& st, const QString& m1Min, const QString& m1Max, const QString& m2Min,
@@ -408,16 +553,25 @@ bool SetSpeedRanges(Station& st, const QString& m1Min, const QString& m1Max, con
     if (!ToInt16Value(m1Min, a) || !ToInt16Value(m1Max, b) || !ToInt16Value(m2Min, c) ||
         !ToInt16Value(m2Max, d))
         return false;
+    auto& held = st.held;
+    held.M1SpeedMin = a, held.M1SpeedMax = b, held.M2SpeedMin = c, held.M2SpeedMax = d;
     if (auto* one = qobject_cast<QAbstractSlider*>(FindControl(st, 'B', "MOne"))) one->setRange(a, b);
     if (auto* two = qobject_cast<QAbstractSlider*>(FindControl(st, 'B', "MTwo"))) two->setRange(c, d);
+    // A value outside its new range comes to its nearest end, as the scroll bar's does.
+    for (int line : {RegisterLine::M1Speed, RegisterLine::M2Speed})
+        if (const auto it = held.Held.find(line); it != held.Held.end()) {
+            const bool one = line == RegisterLine::M1Speed;
+            it->second.Number =
+                std::clamp<double>(it->second.Number, one ? a : c, std::max(one ? a : c, one ? b : d));
+        }
     return true;
 }
 
 void TakeMoveStep(Station& st) {
-    if (auto* list = qobject_cast<QComboBox*>(FindControl(st, 'S', "MoveStep"))) {
-        st.core.MoveStepSize = static_cast<float>(num::ReadNumber(list->currentText()));
-        st.core.FineStep = 0.1 * st.core.MoveStepSize;
-    }
+    const int i = num::NearestInt(HeldRegisterNumber(st, RegisterLine::PositionStep));
+    if (i < 0 || i >= static_cast<int>(MoveStepChoices().size())) return;
+    st.core.MoveStepSize = static_cast<float>(num::ReadNumber(MoveStepChoices()[i]));
+    st.core.FineStep = 0.1 * st.core.MoveStepSize;
 }
 
 }  // namespace reg
@@ -437,6 +591,47 @@ QWidget* MadeRegisterHolderWindow(Station& st, char holder) {
     case 'E': return st.windows.Find<Auto_Form10>();
     case 'G': return st.windows.Find<Auto_Form12>();
     default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, false) : nullptr;
+    }
+}
+
+const QStringList& MoveStepChoices() {
+    static const QStringList choices = {"1", "2", "2.5", "5", "10", "12.5", "25", "50", "100"};
+    return choices;
+}
+
+void BindRegisterHolders(Station& st, char holder, QWidget& window) {
+    if (holder == 'B') {
+        const auto& held = st.held;
+        if (auto* one = window.findChild<QAbstractSlider*>("MOne"))
+            one->setRange(held.M1SpeedMin, held.M1SpeedMax);
+        if (auto* two = window.findChild<QAbstractSlider*>("MTwo"))
+            two->setRange(held.M2SpeedMin, held.M2SpeedMax);
+    }
+    // The copies first: a main-parameter box that holds a line of its own then shows that line.
+    if (holder == 'S')
+        for (const auto& m : MainCopies)
+            if (const auto it = st.held.Held.find(m.Line); it != st.held.Held.end())
+                if (auto* box = window.findChild<QLineEdit*>(m.Box)) box->setText(it->second.Text);
+    for (const Holder& h : Table) {
+        if (h.Window != holder) continue;
+        QWidget* w = h.Kind == K::Property ? &window : window.findChild<QWidget*>(h.Name);
+        if (!w) continue;
+        if (const auto it = st.held.Held.find(h.Line); it != st.held.Held.end()) {
+            const QSignalBlocker quiet(w);
+            ShowOnControl(st, h, w, StateText(h, it->second), nullptr);
+        }
+        StoreControl(st, h, w);
+        auto hold = [&st, h, w] { StoreControl(st, h, w); };
+        if (auto* sb = qobject_cast<QAbstractSlider*>(w); sb && h.Kind == K::Scroll)
+            QObject::connect(sb, &QAbstractSlider::valueChanged, w, hold);
+        else if (auto* cb = qobject_cast<QCheckBox*>(w); cb && h.Kind == K::Check)
+            QObject::connect(cb, &QCheckBox::stateChanged, w, hold);
+        else if (auto* le = qobject_cast<QLineEdit*>(w); le && h.Kind == K::Text)
+            QObject::connect(le, &QLineEdit::textChanged, w, hold);
+        else if (auto* cmb = qobject_cast<QComboBox*>(w); cmb && h.Kind == K::ListIndex)
+            QObject::connect(cmb, &QComboBox::currentIndexChanged, w, hold);
+        else if (cmb && h.Kind == K::Text)
+            QObject::connect(cmb, &QComboBox::currentTextChanged, w, hold);
     }
 }
 
@@ -509,6 +704,17 @@ QString HeldRegisterText(Station& st, int line) {
 }
 
 double HeldRegisterNumber(Station& st, int line) { return num::ReadNumber(HeldRegisterText(st, line)); }
+
+void SetHeldValue(Station& st, int line, const QString& text) {
+    const reg::Holder* h = reg::HolderOfLine(line);
+    if (!h) return;
+    if (QWidget* w = reg::ShownHolderControl(st, *h)) {
+        reg::ShowOnControl(st, *h, w, text, nullptr);
+        reg::StoreControl(st, *h, w);
+    } else {
+        reg::StoreUnshown(st, *h, text, nullptr);
+    }
+}
 
 void SetHeldRegisterText(Station& st, int line, const QString& text) {
     SetRegisterValue(st, line, text);

@@ -23,6 +23,7 @@ GENERAL = {
     8: 9,    # "V-lin": the vertical bruting line light blue
     19: 14,  # "Cross": the centre cross yellow, on the dark stone
     29: 19,  # "DIa-M": a view narrower than 190 pixels is a stone too small
+    51: 100, # "Size%": report pictures at the measuring picture's own size
 }
 
 # ---- Shape tables ----

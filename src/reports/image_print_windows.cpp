@@ -8,6 +8,7 @@
 
 #include "base/numeric.h"
 #include "definitions/print_services.h"
+#include "reports/report_faces.h"
 #include "reports/reports_services.h"
 
 namespace {
@@ -20,14 +21,7 @@ QPoint Twips(QPoint px) { return px * TwipsPerPixel; }
 
 const QString Caption = QStringLiteral("Image Print");
 
-// The design's faces (MS Sans Serif, Arial Narrow) replaced by the nearest DejaVu ones.
-QFont Face(const char* family, double points, bool bold = false, bool italic = false) {
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
+using reports::Face;
 
 // A borderless read-only text box at (x, y) twips, w x h twips.
 QLineEdit* TextBox(QWidget* parent, const QString& name, int x, int y, int w, int h, const QFont& font,

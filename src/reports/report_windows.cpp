@@ -6,6 +6,7 @@
 
 #include "definitions/definitions_services.h"
 #include "definitions/print_services.h"
+#include "reports/report_faces.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ const QColor DarkGreen(0, 100, 0);
 const QColor DarkRed(128, 0, 0);
 const QColor LightYellow(255, 255, 128);
 
-// The design's faces replaced by the nearest DejaVu ones.
-QFont Face(const char* family, double points, bool bold = false, bool italic = false) {
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
+using reports::Face;
 QFont SansSerif(double points, bool bold = false, bool italic = false) {
     return Face("DejaVu Sans", points, bold, italic);
 }

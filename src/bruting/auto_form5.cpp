@@ -117,6 +117,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ConnectHandlers();
     LoadPanel();
     BindRegisterHolders(st, 'B', *this);
+    ShowPanelValues(st, *this);
 }
 
 QLabel* Auto_Form5::StateLabel(const QString& name, const QString& text) {
@@ -339,6 +340,11 @@ void Auto_Form5::ConnectHandlers() {
     connect(MOne, &QScrollBar::valueChanged, this, &Auto_Form5::MOne_Change);
     connect(MTwo, &QScrollBar::valueChanged, this, &Auto_Form5::MTwo_Change);
     connect(FeedCont, &QScrollBar::valueChanged, this, &Auto_Form5::FeedCont_Change);
+    // The operator's edits of the boxes are the state's values.
+    connect(FeedMotorVal_text, &QLineEdit::textChanged, this,
+            [this](const QString& text) { st_.bruting.PanelFeed = num::ReadNumber(text); });
+    connect(TxtMyPix, &QLineEdit::textChanged, this,
+            [this](const QString& text) { st_.bruting.MyPixLimit = num::ReadNumber(text); });
     connect(lreset, &PanelPicture::clicked, this, &Auto_Form5::lreset_Click);
     connect(Tmoto1, &QTimer::timeout, this, &Auto_Form5::Tmoto1_Timer);
     connect(Tmoto2, &QTimer::timeout, this, &Auto_Form5::Tmoto2_Timer);

@@ -136,18 +136,18 @@ void ChangeM1Direction(Station& st, bool reverse) {
 }
 
 void FeedMaxMin(Station& st, int16_t s) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    QScrollBar* f = b.FeedCont;
+    auto& r = st.bruting;
     QProgressBar* bar = FeedPBar(st);
-    const int v = f->value();
-    if (v - s < f->minimum()) {
-        f->setMinimum(v - 100);
-        if (bar) bar->setMaximum(std::abs(f->minimum()));
+    const int32_t v = r.FeedScroll;
+    if (v - s < r.FeedScrollMin) {
+        r.FeedScrollMin = v - 100;
+        if (bar) bar->setMaximum(std::abs(r.FeedScrollMin));
     }
-    if (v + s > f->maximum()) {
-        f->setMaximum(v + 100);
-        if (bar) bar->setMaximum(std::abs(f->maximum()));
+    if (v + s > r.FeedScrollMax) {
+        r.FeedScrollMax = v + 100;
+        if (bar) bar->setMaximum(std::abs(r.FeedScrollMax));
     }
+    SetFeedScroll(st, v);
 }
 
 void RotateM3(Station& st, int16_t moveStep) {
@@ -162,7 +162,7 @@ void RotateM3(Station& st, int16_t moveStep) {
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
         FeedMaxMin(st, moveStep);
-        b.FeedCont->setValue(b.FeedCont->value() + moveStep);
+        SetFeedScroll(st, r.FeedScroll + moveStep);
         r.FeedGuard = 0;
     }
     PulseMotorSteps(st, FeedMovePulses(st), 1, FeedPulseDelay(st));
@@ -171,7 +171,7 @@ void RotateM3(Station& st, int16_t moveStep) {
         const double mic = s ? num::ReadNumber(s->Mic11->text()) : 0;
         bar->setMinimum(0);
         if (std::fabs(mic) < 2e9) bar->setMaximum(std::max(0, num::NearestInt(mic)));
-        const int value = num::NearestInt(num::ReadNumber(b.FeedMotorVal_text->text()));
+        const int value = num::NearestInt(r.PanelFeed);
         if (value >= bar->minimum() && value <= bar->maximum()) bar->setValue(value);
     }
 }
@@ -195,8 +195,7 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
         r.FeedGuard = 1;
         bool ok = false;
         FeedMaxMin(st, num::ToInt16(moveStep, &ok));
-        if (b.FeedCont->value() - static_cast<int64_t>(moveStep) > 0)
-            b.FeedCont->setValue(b.FeedCont->value() - moveStep);
+        if (r.FeedScroll - static_cast<int64_t>(moveStep) > 0) SetFeedScroll(st, r.FeedScroll - moveStep);
         r.FeedGuard = 0;
     }
     b.M3Pic->setProperty("Tag", cnt);
@@ -262,6 +261,7 @@ void Auto_Form5::MTwo_Change() {
 
 void Auto_Form5::FeedCont_Change() {
     auto& r = st_.bruting;
+    r.FeedScroll = FeedCont->value();
     Auto_Form3* side = st_.windows.Find<Auto_Form3>();
     if (r.FeedGuard == 0) {
         bool ok = false;
@@ -271,13 +271,13 @@ void Auto_Form5::FeedCont_Change() {
     }
     if (QProgressBar* bar = side ? side->FeedPBar : nullptr) {
         const double sideFeed = std::fabs(num::ReadNumber(side->FeedMotorVal_text->text()));
-        const int own = num::NearestInt(std::fabs(num::ReadNumber(FeedMotorVal_text->text())));
+        const int own = num::NearestInt(std::fabs(r.PanelFeed));
         if (bar->value() + 3 < bar->maximum() && sideFeed < bar->maximum() && own <= bar->maximum())
             bar->setValue(own);
         else
             bar->setValue(0);
     }
-    const int v = FeedCont->value();
+    const int v = r.FeedScroll;
     if (v > 0) {
         SetForeColour(FeedMotorVal_text, QColor(0, 255, 0));
         SetBackColour(FeedMotorVal_text, QColor(0, 128, 0));
@@ -308,10 +308,10 @@ void Auto_Form5::lreset_Click() {
     ShowMotorFrame(st_, M3Pic, 1);
     ZTime->setValue(0);
     ZTime->setProperty("SingleValue", QVariant());
-    ZtimeVal->setText("0");
+    SetZTimeShown(st_, 0);
     r.ZoetPhase = 0;
-    FeedMotorVal_text->setText("0");
-    FeedCont->setValue(0);
+    SetPanelFeed(st_, 0);
+    SetFeedScroll(st_, 0);
     r.OffTimeCounter = 0;
     r.FeedResetFlag = 0;
     ShowPanelPicture(st_, lreset, "reset");

@@ -55,6 +55,18 @@ struct BrutingState {
     // A daily log that could not be written has been reported in this run.
     bool DailyLogFailureReported = false;
 
+    // ---- The bruting panel's working values; the panel shows them when it is made ----
+    QString RunModeCaption;       // ScAlt1: "AUTO", "CUT", "ZOET" or nothing
+    QString RunDirectionCaption;  // ScAlt2: "FORWARD", "REVERSE" or nothing
+    // The feed scroll FeedCont: its position, and its range, which widens as the feed goes on.
+    int32_t FeedScroll = 0, FeedScrollMin = -100, FeedScrollMax = 100;
+    double PanelFeed = 0;   // the panel's own feed box FeedMotorVal_text
+    double MyPixLimit = 1;  // TxtMyPix: the excess at which a "My Auto" run ends
+    double ZTimeShown = 0;  // ZtimeVal: the job bar's value, whole
+    // The time left of the job (Txttime_left and Label1): "hh:mm:ss", or "--:--:--" while one feed
+    // removes nothing. Label7 and Label5 show XXT1 and XXT2.
+    QString TimeLeft;
+
     // ---- The running job: the process timer and the cycle steps ----
     // The clock of the job: the wall clock, or (JobClockManual) a clock that moves only when
     // AdvanceJobClock moves it; then the process timer's own timer ticks nothing.

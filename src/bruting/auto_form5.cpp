@@ -404,8 +404,8 @@ void Auto_Form5::StopMotorsAfterLoad() {
     Tmoto2->stop();
     RotateM1(st_, 0);
     RotateM2(st_, 0);
-    MOne_Change();
-    MTwo_Change();
+    M1SpeedChanged(st_);
+    M2SpeedChanged(st_);
     BtnReset_Click(st_);
 }
 

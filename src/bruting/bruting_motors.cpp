@@ -56,6 +56,20 @@ bool StepCountUsable(Station& st, int line, const QString& what) {
     return false;
 }
 
+// The range of a speed scroll, as the scroll bar keeps it: a maximum below the minimum is the minimum.
+struct SpeedRange {
+    int Min = 0, Max = 0;
+};
+
+SpeedRange SpeedRangeOf(const Station& st, int line) {
+    const auto& h = st.held;
+    const bool m1 = line == RegisterLine::M1Speed;
+    const int lo = m1 ? h.M1SpeedMin : h.M2SpeedMin, hi = m1 ? h.M1SpeedMax : h.M2SpeedMax;
+    return {lo, std::max(lo, hi)};
+}
+
+int HeldSpeed(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
+
 }  // namespace
 
 int32_t FeedPulseDelay(Station& st) {
@@ -86,10 +100,9 @@ void RotateM2(Station& st, int16_t onOff) {
 void RotateM1(Station& st, int16_t onOff) { RotateM2(st, onOff); }
 
 void M2SpeedIncrement(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
     const double t = num::ReadNumber(r.MTwoTag);
-    const int v = b.MTwo->value();
+    const int v = HeldSpeed(st, RegisterLine::M2Speed);
     const int16_t steps = Held16(st, RegisterLine::M2MoveSteps);
     if (v >= t + 50) {
         double step = t;
@@ -102,6 +115,56 @@ void M2SpeedIncrement(Station& st) {
     r.MTwoTag = QString::number(v);
     r.M2Speed = v;
     RotateM2(st, steps);
+}
+
+void M1SpeedChanged(Station& st) {
+    if (!st.core.StartupDoneFlag) return;
+    Auto_Form5& b = GetAuto_Form5(st);
+    const SpeedRange range = SpeedRangeOf(st, RegisterLine::M1Speed);
+    const int v = HeldSpeed(st, RegisterLine::M1Speed);
+    if (b.Tmoto1->interval() == range.Min || v == range.Max)
+        b.Tmoto1->setInterval(1);
+    else if (v == range.Min)
+        b.Tmoto1->stop();
+    else if (v < range.Max)
+        b.Tmoto1->setInterval(MotorIconInterval(200, v));
+    b.MOSpd->setText(num::GeneralText(v * HeldRegisterNumber(st, RegisterLine::M1Multi)));
+    st.bruting.M1Speed = v;
+    RotateM1(st, b.Tmoto1->isActive() ? Held16(st, RegisterLine::M1MoveSteps) : int16_t(0));
+    FocusMainAfterStartup(st);
+}
+
+void M2SpeedChanged(Station& st) {
+    if (!st.core.StartupDoneFlag) return;
+    Auto_Form5& b = GetAuto_Form5(st);
+    const SpeedRange range = SpeedRangeOf(st, RegisterLine::M2Speed);
+    const int v = HeldSpeed(st, RegisterLine::M2Speed);
+    if (b.Tmoto2->interval() == range.Min || v == range.Max)
+        b.Tmoto2->setInterval(1);
+    else if (v == range.Min)
+        b.Tmoto2->stop();
+    else if (v < range.Max)
+        b.Tmoto2->setInterval(MotorIconInterval(50, v));
+    if (b.Tmoto2->isActive())
+        M2SpeedIncrement(st);
+    else
+        RotateM2(st, 0);
+    FocusMainAfterStartup(st);
+}
+
+void SetMotorSpeed(Station& st, int line, double speed) {
+    const SpeedRange range = SpeedRangeOf(st, line);
+    // The speed comes inside the scroll's range, as the scroll bar takes it.
+    const int v = std::max(range.Min, std::min(range.Max, static_cast<int>(num::ToInt16(speed))));
+    if (HeldSpeed(st, line) == v) return;
+    Auto_Form5* b = st.windows.Find<Auto_Form5>();
+    const bool m1 = line == RegisterLine::M1Speed;
+    {
+        // The scroll only shows the speed: its change is not an operator's.
+        const QSignalBlocker quiet(b ? (m1 ? b->MOne : b->MTwo) : nullptr);
+        SetHeldValue(st, line, QString::number(v));
+    }
+    (m1 ? M1SpeedChanged : M2SpeedChanged)(st);
 }
 
 void ChangeM1Direction(Station& st, bool reverse) {
@@ -228,35 +291,15 @@ void JogTick(Station& st, bool reverse, int index) {
 
 // ---- The panel's handlers ----
 
+// The operator's move of a speed scroll: the held speed, then in force.
 void Auto_Form5::MOne_Change() {
-    if (!st_.core.StartupDoneFlag) return;
-    const int v = MOne->value();
-    if (Tmoto1->interval() == MOne->minimum() || v == MOne->maximum())
-        Tmoto1->setInterval(1);
-    else if (v == MOne->minimum())
-        Tmoto1->stop();
-    else if (v < MOne->maximum())
-        Tmoto1->setInterval(MotorIconInterval(200, v));
-    MOSpd->setText(num::GeneralText(v * HeldRegisterNumber(st_, RegisterLine::M1Multi)));
-    st_.bruting.M1Speed = v;
-    RotateM1(st_, Tmoto1->isActive() ? Held16(st_, RegisterLine::M1MoveSteps) : int16_t(0));
-    FocusMainAfterStartup(st_);
+    SetHeldValue(st_, RegisterLine::M1Speed, QString::number(MOne->value()));
+    M1SpeedChanged(st_);
 }
 
 void Auto_Form5::MTwo_Change() {
-    if (!st_.core.StartupDoneFlag) return;
-    const int v = MTwo->value();
-    if (Tmoto2->interval() == MTwo->minimum() || v == MTwo->maximum())
-        Tmoto2->setInterval(1);
-    else if (v == MTwo->minimum())
-        Tmoto2->stop();
-    else if (v < MTwo->maximum())
-        Tmoto2->setInterval(MotorIconInterval(50, v));
-    if (Tmoto2->isActive())
-        M2SpeedIncrement(st_);
-    else
-        RotateM2(st_, 0);
-    FocusMainAfterStartup(st_);
+    SetHeldValue(st_, RegisterLine::M2Speed, QString::number(MTwo->value()));
+    M2SpeedChanged(st_);
 }
 
 void Auto_Form5::FeedCont_Change() {

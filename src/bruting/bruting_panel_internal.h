@@ -33,3 +33,11 @@ void SetZTimeShown(Station& st, double value);
 void ShowRunTimes(Station& st);
 // Shows every working value of the state on a panel just made.
 void ShowPanelValues(Station& st, Auto_Form5& b);
+
+// The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
+// its speed label and the motor.
+void M1SpeedChanged(Station& st);
+void M2SpeedChanged(Station& st);
+// A motor speed set by the run (line RegisterLine::M1Speed or M2Speed): held, shown on its scroll
+// and in force, once it differs from the held speed.
+void SetMotorSpeed(Station& st, int line, double speed);

@@ -209,11 +209,11 @@ bool RunAutoStep(Station& st) {
             }
         }
         if (r.M1Speed != r.M1SpeedSet) {
-            b.MOne->setValue(num::ToInt16(r.M1Speed));
+            SetMotorSpeed(st, RegisterLine::M1Speed, r.M1Speed);
             r.M1SpeedSet = r.M1Speed;
         }
         if (r.M2Speed != r.M2SpeedSet) {
-            b.MTwo->setValue(num::ToInt16(r.M2Speed));
+            SetMotorSpeed(st, RegisterLine::M2Speed, r.M2Speed);
             r.M2SpeedSet = r.M2Speed;
         }
     } else if (zoetTicked && r.ZoetPhase == 0) {
@@ -222,8 +222,8 @@ bool RunAutoStep(Station& st) {
         rowSpeeds(last);
         r.M1Speed = std::clamp(r.M1Speed, std::min(c.M1Minimum, c.M1Maximum), c.M1Maximum);
         r.M2Speed = std::clamp(r.M2Speed, std::min(c.M2Minimum, c.M2Maximum), c.M2Maximum);
-        b.MOne->setValue(num::ToInt16(r.M1Speed));
-        b.MTwo->setValue(num::ToInt16(r.M2Speed));
+        SetMotorSpeed(st, RegisterLine::M1Speed, r.M1Speed);
+        SetMotorSpeed(st, RegisterLine::M2Speed, r.M2Speed);
     }
     return false;
 }

@@ -98,6 +98,7 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
 }
 
 Auto_Form5::~Auto_Form5() {
+    st_.SetBrutingPanel(nullptr);
     // The controls are deleted after this window's own part is gone: from now on their events
     // and signals must reach none of its handlers.
     delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);
@@ -117,7 +118,12 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ConnectHandlers();
     LoadPanel();
     BindRegisterHolders(st, 'B', *this);
-    ShowPanelValues(st, *this);
+    {
+        const QSignalBlocker quiet(FeedCont);
+        ShowWorkingValues();
+    }
+    ShowRunTimes();
+    st.SetBrutingPanel(this);
 }
 
 QLabel* Auto_Form5::StateLabel(const QString& name, const QString& text) {

@@ -21,18 +21,13 @@ void LiftFeedByMode(Station& st);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
 void ConnectProcessTimer(Station& st, Auto_Form5& b);
 
-// The panel's working values: each setter stores into the bruting state and shows the value on
-// the panel when the panel is made.
+// The panel's working values: each setter stores into the bruting state and the panel shows it.
 void SetRunModeCaption(Station& st, const QString& caption);
 void SetRunDirectionCaption(Station& st, const QString& caption);
 void SetPanelFeed(Station& st, double feed);
 void SetFeedScroll(Station& st, int32_t value);
 void SetMyPixLimit(Station& st, double limit);
 void SetZTimeShown(Station& st, double value);
-// Shows the run's times kept in the state: the end time, the bruting and total times, the time left.
-void ShowRunTimes(Station& st);
-// Shows every working value of the state on a panel just made.
-void ShowPanelValues(Station& st, Auto_Form5& b);
 
 // The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
 // its speed label and the motor.

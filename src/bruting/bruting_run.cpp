@@ -235,7 +235,7 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     SetHeldValue(st, RegisterLine::MotorCounter3, "0");
     EnableAfterRun(st, b);
     r.ScEndTime = JobClockNow(st).time().toString("HH:mm:ss");
-    ShowRunTimes(st);
+    st.BrutingPanel().ShowRunTimes();
     RestColours(b.ScAlt1, true);
     RestColours(b.ScAlt2, true);
     SetRunModeCaption(st, "");
@@ -411,7 +411,7 @@ void BtnStart_Click(Station& st) {
         AppendDailyLog(st);
         r.ScanEdgeMin = 0;
         r.ScEndTime.clear();
-        ShowRunTimes(st);
+        st.BrutingPanel().ShowRunTimes();
         SetHeldValue(st, RegisterLine::TotalTime, "");
         ZeroJobBars(st);
         SetPanelFeed(st, 0);

@@ -4,6 +4,25 @@
 #include <QString>
 #include <cstdint>
 
+// The bruting panel as the run reaches it: the panel shows the state's working values through it.
+// This base shows nothing, as while no panel is made; the panel puts itself in place while it
+// stands (Station::BrutingPanel).
+class BrutingPanelView {
+public:
+    BrutingPanelView() = default;
+    BrutingPanelView(const BrutingPanelView&) = delete;
+    BrutingPanelView& operator=(const BrutingPanelView&) = delete;
+    virtual ~BrutingPanelView() = default;
+
+    virtual bool Exists() const { return false; }
+    // The working values: the mode, direction and run-state captions, the feed box and scroll,
+    // the "My Auto" limit and the job time. A scroll moved by this runs its handler, as an
+    // operator's move would.
+    virtual void ShowWorkingValues() {}
+    // The run's times: the end time, the bruting and total times, the time left.
+    virtual void ShowRunTimes() {}
+};
+
 struct BrutingState {
     QDateTime JobStartTime;
     bool ZuzBatchMissingReported = false;  // "LOAD ZUZ" told once that "zuz.bat" is missing

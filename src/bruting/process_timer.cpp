@@ -481,7 +481,7 @@ void TotalTime(Station& st) {
     // 5.
     r.TimeLeft = left;
     SetHeldValue(st, RegisterLine::TotalTime, r.TimeDisplayMode == -1 ? bruting : total);
-    ShowRunTimes(st);
+    st.BrutingPanel().ShowRunTimes();
 }
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {

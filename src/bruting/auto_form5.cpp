@@ -98,7 +98,8 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
 }
 
 Auto_Form5::~Auto_Form5() {
-    st_.SetBrutingPanel(nullptr);
+    // A panel released and deleted later may already have a successor that shows the run.
+    if (&st_.BrutingPanel() == this) st_.SetBrutingPanel(nullptr);
     // The controls are deleted after this window's own part is gone: from now on their events
     // and signals must reach none of its handlers.
     delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);

@@ -124,6 +124,7 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
         ShowWorkingValues();
     }
     ShowRunTimes();
+    ShowProcessTimer();
     st.SetBrutingPanel(this);
 }
 

@@ -49,6 +49,7 @@ public:
     bool Exists() const override { return true; }
     void ShowWorkingValues() override;
     void ShowRunTimes() override;
+    void ShowProcessTimer() override;
     // The part of the load that works the motors (after start-up only); GetAuto_Form5 runs it.
     void StopMotorsAfterLoad();
 

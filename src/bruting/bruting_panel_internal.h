@@ -28,6 +28,8 @@ void SetPanelFeed(Station& st, double feed);
 void SetFeedScroll(Station& st, int32_t value);
 void SetMyPixLimit(Station& st, double limit);
 void SetZTimeShown(Station& st, double value);
+// Starts (anew) or stops the process timer.
+void RunProcessTimer(Station& st, bool on);
 
 // The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
 // its speed label and the motor.

@@ -226,7 +226,7 @@ void SlideSteps(Station& st, bool sliding) {
 void ResetSteps(Station& st, Auto_Form5& b) {
     auto& r = st.bruting;
     if (!StopRunSteps(st, b, "RESET")) return;
-    b.TProcess->stop();
+    RunProcessTimer(st, false);
     b.Tmoto1->stop();
     b.Tmoto2->stop();
     StopMotors(st);
@@ -435,7 +435,7 @@ void BtnStart_Click(Station& st) {
     SetRunDirectionCaption(st, reverse ? "REVERSE" : "FORWARD");
     ChangeM1Direction(st, reverse);
     M2SpeedIncrement(st);
-    b.TProcess->start();
+    RunProcessTimer(st, true);
     r.M1SpeedSet = r.M1Speed;
     r.M2SpeedSet = r.M2Speed;
     b.BtnPause->setEnabled(true);
@@ -451,7 +451,7 @@ void BtnPause_Click(Station& st) {
     Auto_Form5& b = GetAuto_Form5(st);
     if (!StopRunSteps(st, b, "PAUSE")) return;
     r.BrutMode = 0;
-    b.TProcess->stop();
+    RunProcessTimer(st, false);
     StopMotors(st);
     EnableAfterRun(st, b);
     RestColours(b.ScAlt1, true);

@@ -21,6 +21,8 @@ public:
     virtual void ShowWorkingValues() {}
     // The run's times: the end time, the bruting and total times, the time left.
     virtual void ShowRunTimes() {}
+    // The process timer runs while ProcessTimerOn; turned on, it starts its second anew.
+    virtual void ShowProcessTimer() {}
 };
 
 struct BrutingState {
@@ -94,6 +96,8 @@ struct BrutingState {
     // The instant ScStartTime shows (the run's start), held whole so that a run over midnight
     // counts on; invalid until a start in this program run.
     QDateTime RunStartTime;
+    // The process timer ticks the run once a second (on the job clock, when that is manual).
+    bool ProcessTimerOn = false;
     int16_t ChartCounter = 0;      // ticks since the last chart repaint, 0..5
     int16_t FeedPhaseCounter = 0;  // position inside the up and down feeds
     int32_t CurrentRowThreshold = 0;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "bruting/auto_form5.h"
@@ -24,6 +25,11 @@ void ShowNumber(QLineEdit* box, double value) {
 void Show(Station& st) { st.BrutingPanel().ShowWorkingValues(); }
 
 }  // namespace
+
+void RunProcessTimer(Station& st, bool on) {
+    st.bruting.ProcessTimerOn = on;
+    st.BrutingPanel().ShowProcessTimer();
+}
 
 void SetRunModeCaption(Station& st, const QString& caption) {
     st.bruting.RunModeCaption = caption;
@@ -66,6 +72,13 @@ void Auto_Form5::ShowWorkingValues() {
     ShowText(ZtimeVal, num::Format(r.ZTimeShown, u"0"));
     FeedCont->setRange(r.FeedScrollMin, r.FeedScrollMax);
     FeedCont->setValue(r.FeedScroll);
+}
+
+void Auto_Form5::ShowProcessTimer() {
+    if (st_.bruting.ProcessTimerOn)
+        TProcess->start();
+    else
+        TProcess->stop();
 }
 
 void Auto_Form5::ShowRunTimes() {

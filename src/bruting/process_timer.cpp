@@ -259,8 +259,7 @@ void AdvanceJobClock(Station& st, int seconds) {
     if (!r.JobClockManual) return;
     for (int i = 0; i < seconds; ++i) {
         r.JobClockTime = r.JobClockTime.addSecs(1);
-        Auto_Form5* b = st.windows.Find<Auto_Form5>();
-        if (b && b->TProcess->isActive()) ProcessTick(st);
+        if (r.ProcessTimerOn) ProcessTick(st);
     }
 }
 

@@ -98,6 +98,8 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
 }
 
 Auto_Form5::~Auto_Form5() {
+    // A panel released and deleted later may already have a successor that shows the run.
+    if (&st_.BrutingPanel() == this) st_.SetBrutingPanel(nullptr);
     // The controls are deleted after this window's own part is gone: from now on their events
     // and signals must reach none of its handlers.
     delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);
@@ -117,6 +119,13 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ConnectHandlers();
     LoadPanel();
     BindRegisterHolders(st, 'B', *this);
+    {
+        const QSignalBlocker quiet(FeedCont);
+        ShowWorkingValues();
+    }
+    ShowRunTimes();
+    ShowProcessTimer();
+    st.SetBrutingPanel(this);
 }
 
 QLabel* Auto_Form5::StateLabel(const QString& name, const QString& text) {
@@ -339,6 +348,11 @@ void Auto_Form5::ConnectHandlers() {
     connect(MOne, &QScrollBar::valueChanged, this, &Auto_Form5::MOne_Change);
     connect(MTwo, &QScrollBar::valueChanged, this, &Auto_Form5::MTwo_Change);
     connect(FeedCont, &QScrollBar::valueChanged, this, &Auto_Form5::FeedCont_Change);
+    // The operator's edits of the boxes are the state's values.
+    connect(FeedMotorVal_text, &QLineEdit::textChanged, this,
+            [this](const QString& text) { st_.bruting.PanelFeed = num::ReadNumber(text); });
+    connect(TxtMyPix, &QLineEdit::textChanged, this,
+            [this](const QString& text) { st_.bruting.MyPixLimit = num::ReadNumber(text); });
     connect(lreset, &PanelPicture::clicked, this, &Auto_Form5::lreset_Click);
     connect(Tmoto1, &QTimer::timeout, this, &Auto_Form5::Tmoto1_Timer);
     connect(Tmoto2, &QTimer::timeout, this, &Auto_Form5::Tmoto2_Timer);
@@ -398,8 +412,8 @@ void Auto_Form5::StopMotorsAfterLoad() {
     Tmoto2->stop();
     RotateM1(st_, 0);
     RotateM2(st_, 0);
-    MOne_Change();
-    MTwo_Change();
+    M1SpeedChanged(st_);
+    M2SpeedChanged(st_);
     BtnReset_Click(st_);
 }
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <array>
 
+#include "bruting/bruting_state.h"
+
 // ---- Register holders ----
 class QCheckBox;
 class QComboBox;
@@ -38,11 +40,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
-class Auto_Form5 : public QWidget {
+class Auto_Form5 : public QWidget, public BrutingPanelView {
     Q_OBJECT
 public:
     explicit Auto_Form5(Station& st);
     ~Auto_Form5() override;
+
+    bool Exists() const override { return true; }
+    void ShowWorkingValues() override;
+    void ShowRunTimes() override;
+    void ShowProcessTimer() override;
     // The part of the load that works the motors (after start-up only); GetAuto_Form5 runs it.
     void StopMotorsAfterLoad();
 

@@ -8,6 +8,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/register/register_services.h"
 
 namespace {
 
@@ -65,12 +66,12 @@ void AppendBrutingLog(Station& st) {
         StoneId(st),
         now.date().toString("dd/MM/yyyy"),
         now.time().toString("HH:mm:ss"),
-        b.Label5->text(),
-        b.Label7->text(),
-        b.Label1->text(),
+        st.bruting.XXT2,
+        st.bruting.XXT1,
+        st.bruting.TimeLeft,
         st.bruting.JobStartTime.time().toString("HH:mm:ss"),
-        b.ScStartTime->text(),
-        b.ScEndTime->text(),
+        HeldRegisterText(st, RegisterLine::StartTime),
+        st.bruting.ScEndTime,
         num::Format(p.Diameter[slot] / st.definitions.PixelsPerMm, u"0.00"),
         num::Format(p.Weight[slot], u"0.0000"),
         s ? Tenths(s->Mic11) : QString(),

@@ -56,6 +56,20 @@ bool StepCountUsable(Station& st, int line, const QString& what) {
     return false;
 }
 
+// The range of a speed scroll, as the scroll bar keeps it: a maximum below the minimum is the minimum.
+struct SpeedRange {
+    int Min = 0, Max = 0;
+};
+
+SpeedRange SpeedRangeOf(const Station& st, int line) {
+    const auto& h = st.held;
+    const bool m1 = line == RegisterLine::M1Speed;
+    const int lo = m1 ? h.M1SpeedMin : h.M2SpeedMin, hi = m1 ? h.M1SpeedMax : h.M2SpeedMax;
+    return {lo, std::max(lo, hi)};
+}
+
+int HeldSpeed(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
+
 }  // namespace
 
 int32_t FeedPulseDelay(Station& st) {
@@ -86,10 +100,9 @@ void RotateM2(Station& st, int16_t onOff) {
 void RotateM1(Station& st, int16_t onOff) { RotateM2(st, onOff); }
 
 void M2SpeedIncrement(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
     const double t = num::ReadNumber(r.MTwoTag);
-    const int v = b.MTwo->value();
+    const int v = HeldSpeed(st, RegisterLine::M2Speed);
     const int16_t steps = Held16(st, RegisterLine::M2MoveSteps);
     if (v >= t + 50) {
         double step = t;
@@ -102,6 +115,56 @@ void M2SpeedIncrement(Station& st) {
     r.MTwoTag = QString::number(v);
     r.M2Speed = v;
     RotateM2(st, steps);
+}
+
+void M1SpeedChanged(Station& st) {
+    if (!st.core.StartupDoneFlag) return;
+    Auto_Form5& b = GetAuto_Form5(st);
+    const SpeedRange range = SpeedRangeOf(st, RegisterLine::M1Speed);
+    const int v = HeldSpeed(st, RegisterLine::M1Speed);
+    if (b.Tmoto1->interval() == range.Min || v == range.Max)
+        b.Tmoto1->setInterval(1);
+    else if (v == range.Min)
+        b.Tmoto1->stop();
+    else if (v < range.Max)
+        b.Tmoto1->setInterval(MotorIconInterval(200, v));
+    b.MOSpd->setText(num::GeneralText(v * HeldRegisterNumber(st, RegisterLine::M1Multi)));
+    st.bruting.M1Speed = v;
+    RotateM1(st, b.Tmoto1->isActive() ? Held16(st, RegisterLine::M1MoveSteps) : int16_t(0));
+    FocusMainAfterStartup(st);
+}
+
+void M2SpeedChanged(Station& st) {
+    if (!st.core.StartupDoneFlag) return;
+    Auto_Form5& b = GetAuto_Form5(st);
+    const SpeedRange range = SpeedRangeOf(st, RegisterLine::M2Speed);
+    const int v = HeldSpeed(st, RegisterLine::M2Speed);
+    if (b.Tmoto2->interval() == range.Min || v == range.Max)
+        b.Tmoto2->setInterval(1);
+    else if (v == range.Min)
+        b.Tmoto2->stop();
+    else if (v < range.Max)
+        b.Tmoto2->setInterval(MotorIconInterval(50, v));
+    if (b.Tmoto2->isActive())
+        M2SpeedIncrement(st);
+    else
+        RotateM2(st, 0);
+    FocusMainAfterStartup(st);
+}
+
+void SetMotorSpeed(Station& st, int line, double speed) {
+    const SpeedRange range = SpeedRangeOf(st, line);
+    // The speed comes inside the scroll's range, as the scroll bar takes it.
+    const int v = std::max(range.Min, std::min(range.Max, static_cast<int>(num::ToInt16(speed))));
+    if (HeldSpeed(st, line) == v) return;
+    Auto_Form5* b = st.windows.Find<Auto_Form5>();
+    const bool m1 = line == RegisterLine::M1Speed;
+    {
+        // The scroll only shows the speed: its change is not an operator's.
+        const QSignalBlocker quiet(b ? (m1 ? b->MOne : b->MTwo) : nullptr);
+        SetHeldValue(st, line, QString::number(v));
+    }
+    (m1 ? M1SpeedChanged : M2SpeedChanged)(st);
 }
 
 void ChangeM1Direction(Station& st, bool reverse) {
@@ -136,18 +199,18 @@ void ChangeM1Direction(Station& st, bool reverse) {
 }
 
 void FeedMaxMin(Station& st, int16_t s) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    QScrollBar* f = b.FeedCont;
+    auto& r = st.bruting;
     QProgressBar* bar = FeedPBar(st);
-    const int v = f->value();
-    if (v - s < f->minimum()) {
-        f->setMinimum(v - 100);
-        if (bar) bar->setMaximum(std::abs(f->minimum()));
+    const int32_t v = r.FeedScroll;
+    if (v - s < r.FeedScrollMin) {
+        r.FeedScrollMin = v - 100;
+        if (bar) bar->setMaximum(std::abs(r.FeedScrollMin));
     }
-    if (v + s > f->maximum()) {
-        f->setMaximum(v + 100);
-        if (bar) bar->setMaximum(std::abs(f->maximum()));
+    if (v + s > r.FeedScrollMax) {
+        r.FeedScrollMax = v + 100;
+        if (bar) bar->setMaximum(std::abs(r.FeedScrollMax));
     }
+    SetFeedScroll(st, v);
 }
 
 void RotateM3(Station& st, int16_t moveStep) {
@@ -162,7 +225,7 @@ void RotateM3(Station& st, int16_t moveStep) {
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
         FeedMaxMin(st, moveStep);
-        b.FeedCont->setValue(b.FeedCont->value() + moveStep);
+        SetFeedScroll(st, r.FeedScroll + moveStep);
         r.FeedGuard = 0;
     }
     PulseMotorSteps(st, FeedMovePulses(st), 1, FeedPulseDelay(st));
@@ -171,7 +234,7 @@ void RotateM3(Station& st, int16_t moveStep) {
         const double mic = s ? num::ReadNumber(s->Mic11->text()) : 0;
         bar->setMinimum(0);
         if (std::fabs(mic) < 2e9) bar->setMaximum(std::max(0, num::NearestInt(mic)));
-        const int value = num::NearestInt(num::ReadNumber(b.FeedMotorVal_text->text()));
+        const int value = num::NearestInt(r.PanelFeed);
         if (value >= bar->minimum() && value <= bar->maximum()) bar->setValue(value);
     }
 }
@@ -195,8 +258,7 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
         r.FeedGuard = 1;
         bool ok = false;
         FeedMaxMin(st, num::ToInt16(moveStep, &ok));
-        if (b.FeedCont->value() - static_cast<int64_t>(moveStep) > 0)
-            b.FeedCont->setValue(b.FeedCont->value() - moveStep);
+        if (r.FeedScroll - static_cast<int64_t>(moveStep) > 0) SetFeedScroll(st, r.FeedScroll - moveStep);
         r.FeedGuard = 0;
     }
     b.M3Pic->setProperty("Tag", cnt);
@@ -229,39 +291,20 @@ void JogTick(Station& st, bool reverse, int index) {
 
 // ---- The panel's handlers ----
 
+// The operator's move of a speed scroll: the held speed, then in force.
 void Auto_Form5::MOne_Change() {
-    if (!st_.core.StartupDoneFlag) return;
-    const int v = MOne->value();
-    if (Tmoto1->interval() == MOne->minimum() || v == MOne->maximum())
-        Tmoto1->setInterval(1);
-    else if (v == MOne->minimum())
-        Tmoto1->stop();
-    else if (v < MOne->maximum())
-        Tmoto1->setInterval(MotorIconInterval(200, v));
-    MOSpd->setText(num::GeneralText(v * HeldRegisterNumber(st_, RegisterLine::M1Multi)));
-    st_.bruting.M1Speed = v;
-    RotateM1(st_, Tmoto1->isActive() ? Held16(st_, RegisterLine::M1MoveSteps) : int16_t(0));
-    FocusMainAfterStartup(st_);
+    SetHeldValue(st_, RegisterLine::M1Speed, QString::number(MOne->value()));
+    M1SpeedChanged(st_);
 }
 
 void Auto_Form5::MTwo_Change() {
-    if (!st_.core.StartupDoneFlag) return;
-    const int v = MTwo->value();
-    if (Tmoto2->interval() == MTwo->minimum() || v == MTwo->maximum())
-        Tmoto2->setInterval(1);
-    else if (v == MTwo->minimum())
-        Tmoto2->stop();
-    else if (v < MTwo->maximum())
-        Tmoto2->setInterval(MotorIconInterval(50, v));
-    if (Tmoto2->isActive())
-        M2SpeedIncrement(st_);
-    else
-        RotateM2(st_, 0);
-    FocusMainAfterStartup(st_);
+    SetHeldValue(st_, RegisterLine::M2Speed, QString::number(MTwo->value()));
+    M2SpeedChanged(st_);
 }
 
 void Auto_Form5::FeedCont_Change() {
     auto& r = st_.bruting;
+    r.FeedScroll = FeedCont->value();
     Auto_Form3* side = st_.windows.Find<Auto_Form3>();
     if (r.FeedGuard == 0) {
         bool ok = false;
@@ -271,13 +314,13 @@ void Auto_Form5::FeedCont_Change() {
     }
     if (QProgressBar* bar = side ? side->FeedPBar : nullptr) {
         const double sideFeed = std::fabs(num::ReadNumber(side->FeedMotorVal_text->text()));
-        const int own = num::NearestInt(std::fabs(num::ReadNumber(FeedMotorVal_text->text())));
+        const int own = num::NearestInt(std::fabs(r.PanelFeed));
         if (bar->value() + 3 < bar->maximum() && sideFeed < bar->maximum() && own <= bar->maximum())
             bar->setValue(own);
         else
             bar->setValue(0);
     }
-    const int v = FeedCont->value();
+    const int v = r.FeedScroll;
     if (v > 0) {
         SetForeColour(FeedMotorVal_text, QColor(0, 255, 0));
         SetBackColour(FeedMotorVal_text, QColor(0, 128, 0));
@@ -308,10 +351,10 @@ void Auto_Form5::lreset_Click() {
     ShowMotorFrame(st_, M3Pic, 1);
     ZTime->setValue(0);
     ZTime->setProperty("SingleValue", QVariant());
-    ZtimeVal->setText("0");
+    SetZTimeShown(st_, 0);
     r.ZoetPhase = 0;
-    FeedMotorVal_text->setText("0");
-    FeedCont->setValue(0);
+    SetPanelFeed(st_, 0);
+    SetFeedScroll(st_, 0);
     r.OffTimeCounter = 0;
     r.FeedResetFlag = 0;
     ShowPanelPicture(st_, lreset, "reset");

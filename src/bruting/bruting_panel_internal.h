@@ -20,3 +20,21 @@ void FocusMainAfterStartup(Station& st);
 void LiftFeedByMode(Station& st);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
 void ConnectProcessTimer(Station& st, Auto_Form5& b);
+
+// The panel's working values: each setter stores into the bruting state and the panel shows it.
+void SetRunModeCaption(Station& st, const QString& caption);
+void SetRunDirectionCaption(Station& st, const QString& caption);
+void SetPanelFeed(Station& st, double feed);
+void SetFeedScroll(Station& st, int32_t value);
+void SetMyPixLimit(Station& st, double limit);
+void SetZTimeShown(Station& st, double value);
+// Starts (anew) or stops the process timer.
+void RunProcessTimer(Station& st, bool on);
+
+// The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
+// its speed label and the motor.
+void M1SpeedChanged(Station& st);
+void M2SpeedChanged(Station& st);
+// A motor speed set by the run (line RegisterLine::M1Speed or M2Speed): held, shown on its scroll
+// and in force, once it differs from the held speed.
+void SetMotorSpeed(Station& st, int line, double speed);

@@ -73,10 +73,10 @@ bool MatchModeRow(Station& st, int16_t zoetPhase, ModeRow& row) {
     return true;
 }
 
-void ApplyModeRow(Station& st, Auto_Form5& b, const ModeRow& row) {
+void ApplyModeRow(Station& st, const ModeRow& row) {
     st.bruting.BrutMode = row.Mode;
     st.bruting.DirectionOption = static_cast<int16_t>(Held(st, row.DirectionLine));
-    b.ScAlt1->setText(row.Caption);
+    SetRunModeCaption(st, row.Caption);
 }
 
 void SetEnabled(QWidget* w, bool on) {
@@ -169,11 +169,11 @@ void ShowFrameOne(Station& st, Auto_Form5& b) {
     ShowMotorFrame(st, b.M3Pic, 1);
 }
 
-void ZeroJobBars(Station& st, Auto_Form5& b) {
+void ZeroJobBars(Station& st) {
     st.bruting.OffTimeCounter = 0;
     st.bruting.DutyCounter = 0;
     SetHeldValue(st, RegisterLine::JobTime, "0");
-    b.ZtimeVal->setText("0");
+    SetZTimeShown(st, 0);
 }
 
 // The first steps of PAUSE and RESET (`state`): the run is logged and stops, the machine goes
@@ -226,7 +226,7 @@ void SlideSteps(Station& st, bool sliding) {
 void ResetSteps(Station& st, Auto_Form5& b) {
     auto& r = st.bruting;
     if (!StopRunSteps(st, b, "RESET")) return;
-    b.TProcess->stop();
+    RunProcessTimer(st, false);
     b.Tmoto1->stop();
     b.Tmoto2->stop();
     StopMotors(st);
@@ -234,18 +234,17 @@ void ResetSteps(Station& st, Auto_Form5& b) {
     SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
     SetHeldValue(st, RegisterLine::MotorCounter3, "0");
     EnableAfterRun(st, b);
-    const QString now = JobClockNow(st).time().toString("HH:mm:ss");
-    b.ScEndTime->setText(now);
-    r.ScEndTime = now;
+    r.ScEndTime = JobClockNow(st).time().toString("HH:mm:ss");
+    st.BrutingPanel().ShowRunTimes();
     RestColours(b.ScAlt1, true);
     RestColours(b.ScAlt2, true);
-    b.ScAlt1->clear();
-    b.ScAlt2->clear();
+    SetRunModeCaption(st, "");
+    SetRunDirectionCaption(st, "");
     SetBackColour(b.ScAlt3, RestBack);
     ShowStateCaption(st, b, "RESET");
-    ZeroJobBars(st, b);
+    ZeroJobBars(st);
     r.ZoetPhase = 0;
-    b.FeedCont->setValue(0);
+    SetFeedScroll(st, 0);
     ShowFrameOne(st, b);
     AppendDailyLog(st);
     SlideSteps(st, false);
@@ -327,10 +326,10 @@ void AskResetTime(Station& st) {
 }
 
 bool ResolveBrutingMode(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
+    GetAuto_Form5(st);
     ModeRow row;
     if (!MatchModeRow(st, st.bruting.ZoetPhase, row)) return false;
-    ApplyModeRow(st, b, row);
+    ApplyModeRow(st, row);
     return true;
 }
 
@@ -387,14 +386,14 @@ void BtnStart_Click(Station& st) {
     b.take_for->setEnabled(false);
     ResetBrutingChartKind(st);
     r.OffTimeCounter = 0;
-    b.ScAlt2->setText("FORWARD");
+    SetRunDirectionCaption(st, "FORWARD");
     if (!resume) {
         r.ZoetPhase = 0;
-        b.FeedMotorVal_text->setText("0");
+        SetPanelFeed(st, 0);
         ResetBrutingChart(st);
     }
     r.BrutMode = 0;
-    ApplyModeRow(st, b, row);
+    ApplyModeRow(st, row);
     CloseRecordsBrowser(st);
     r.OffTimeMultiplier = 1;
     r.ZoetPhase = 0;
@@ -411,12 +410,12 @@ void BtnStart_Click(Station& st) {
         }
         AppendDailyLog(st);
         r.ScanEdgeMin = 0;
-        b.ScEndTime->clear();
         r.ScEndTime.clear();
-        b.TxtTTime->clear();
-        ZeroJobBars(st, b);
-        b.FeedMotorVal_text->setText("0");
-        b.FeedCont->setValue(0);
+        st.BrutingPanel().ShowRunTimes();
+        SetHeldValue(st, RegisterLine::TotalTime, "");
+        ZeroJobBars(st);
+        SetPanelFeed(st, 0);
+        SetFeedScroll(st, 0);
         ShowFrameOne(st, b);
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
@@ -429,17 +428,14 @@ void BtnStart_Click(Station& st) {
     b.BtnPause->setEnabled(true);
     if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(false);
     Tell(st.hooks.RunMenusChanged);
-    if (num::ReadNumber(b.TxtMyPix->text()) == 0 || b.TxtMyPix->text().isEmpty()) b.TxtMyPix->setText("1");
+    // An empty or zero limit of "My Auto" becomes 1.
+    if (r.MyPixLimit == 0) SetMyPixLimit(st, 1);
     b.Tmoto1->start();
-    if (r.DirectionOption == 2) {
-        b.ScAlt2->setText("REVERSE");
-        ChangeM1Direction(st, true);
-    } else {
-        b.ScAlt2->setText("FORWARD");
-        ChangeM1Direction(st, false);
-    }
+    const bool reverse = r.DirectionOption == 2;
+    SetRunDirectionCaption(st, reverse ? "REVERSE" : "FORWARD");
+    ChangeM1Direction(st, reverse);
     M2SpeedIncrement(st);
-    b.TProcess->start();
+    RunProcessTimer(st, true);
     r.M1SpeedSet = r.M1Speed;
     r.M2SpeedSet = r.M2Speed;
     b.BtnPause->setEnabled(true);
@@ -455,7 +451,7 @@ void BtnPause_Click(Station& st) {
     Auto_Form5& b = GetAuto_Form5(st);
     if (!StopRunSteps(st, b, "PAUSE")) return;
     r.BrutMode = 0;
-    b.TProcess->stop();
+    RunProcessTimer(st, false);
     StopMotors(st);
     EnableAfterRun(st, b);
     RestColours(b.ScAlt1, true);
@@ -482,17 +478,17 @@ void ModeAuto_Click(Station& st) {
         SetBox(st, b.ModeZoet, true, ModeZoet_Click);
         SetBox(st, b.ModeCut, false, ModeCut_Click);
         st.bruting.BrutMode = 1;
-        b.ScAlt1->setText("AUTO");
+        SetRunModeCaption(st, "AUTO");
         ModePictures(st, b, true, true, false);
     }
     const int a = Held(st, RegisterLine::ModeAuto), z = Held(st, RegisterLine::ModeZoet),
               c = Held(st, RegisterLine::ModeCut);
     if (a == 1 && z == 1)
-        b.ScAlt1->setText("AUTO");
+        SetRunModeCaption(st, "AUTO");
     else if (z == 1 && a == 0 && c == 0)
-        b.ScAlt1->setText("ZOET");
+        SetRunModeCaption(st, "ZOET");
     else if (a == 0 && z == 0 && c == 0)
-        b.ScAlt1->clear();
+        SetRunModeCaption(st, "");
     FocusMainAfterStartup(st);
 }
 
@@ -502,12 +498,12 @@ void ModeCut_Click(Station& st) {
         SetBox(st, b.ModeZoet, false, ModeZoet_Click);
         SetBox(st, b.ModeAuto, false, ModeAuto_Click);
         st.bruting.BrutMode = 2;
-        b.ScAlt1->setText("CUT");
+        SetRunModeCaption(st, "CUT");
         ModePictures(st, b, false, false, true);
     }
     if (Held(st, RegisterLine::ModeAuto) == 0 && Held(st, RegisterLine::ModeZoet) == 0 &&
         Held(st, RegisterLine::ModeCut) == 0) {
-        b.ScAlt1->clear();
+        SetRunModeCaption(st, "");
         ModePictures(st, b, false, false, false);
     }
     FocusMainAfterStartup(st);
@@ -518,19 +514,19 @@ void ModeZoet_Click(Station& st) {
     if (b.ModeZoet->isChecked()) {
         SetBox(st, b.ModeCut, false, ModeCut_Click);
         st.bruting.BrutMode = 3;
-        b.ScAlt1->setText("ZOET");
+        SetRunModeCaption(st, "ZOET");
         ModePictures(st, b, false, true, false);
     }
     const int a = Held(st, RegisterLine::ModeAuto), z = Held(st, RegisterLine::ModeZoet),
               c = Held(st, RegisterLine::ModeCut);
     if (a == 1 && z == 1) {
-        b.ScAlt1->setText("AUTO");
+        SetRunModeCaption(st, "AUTO");
         ModePictures(st, b, true, true, false);
     } else if (z == 1 && a == 0 && c == 0) {
-        b.ScAlt1->setText("ZOET");
+        SetRunModeCaption(st, "ZOET");
         ModePictures(st, b, false, true, false);
     } else if (a == 0 && z == 0 && c == 0) {
-        b.ScAlt1->clear();
+        SetRunModeCaption(st, "");
         ModePictures(st, b, false, false, false);
     }
     FocusMainAfterStartup(st);

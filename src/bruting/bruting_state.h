@@ -4,6 +4,27 @@
 #include <QString>
 #include <cstdint>
 
+// The bruting panel as the run reaches it: the panel shows the state's working values through it.
+// This base shows nothing, as while no panel is made; the panel puts itself in place while it
+// stands (Station::BrutingPanel).
+class BrutingPanelView {
+public:
+    BrutingPanelView() = default;
+    BrutingPanelView(const BrutingPanelView&) = delete;
+    BrutingPanelView& operator=(const BrutingPanelView&) = delete;
+    virtual ~BrutingPanelView() = default;
+
+    virtual bool Exists() const { return false; }
+    // The working values: the mode, direction and run-state captions, the feed box and scroll,
+    // the "My Auto" limit and the job time. A scroll moved by this runs its handler, as an
+    // operator's move would.
+    virtual void ShowWorkingValues() {}
+    // The run's times: the end time, the bruting and total times, the time left.
+    virtual void ShowRunTimes() {}
+    // The process timer runs while ProcessTimerOn; turned on, it starts its second anew.
+    virtual void ShowProcessTimer() {}
+};
+
 struct BrutingState {
     QDateTime JobStartTime;
     bool ZuzBatchMissingReported = false;  // "LOAD ZUZ" told once that "zuz.bat" is missing
@@ -55,6 +76,18 @@ struct BrutingState {
     // A daily log that could not be written has been reported in this run.
     bool DailyLogFailureReported = false;
 
+    // ---- The bruting panel's working values; the panel shows them when it is made ----
+    QString RunModeCaption;       // ScAlt1: "AUTO", "CUT", "ZOET" or nothing
+    QString RunDirectionCaption;  // ScAlt2: "FORWARD", "REVERSE" or nothing
+    // The feed scroll FeedCont: its position, and its range, which widens as the feed goes on.
+    int32_t FeedScroll = 0, FeedScrollMin = -100, FeedScrollMax = 100;
+    double PanelFeed = 0;   // the panel's own feed box FeedMotorVal_text
+    double MyPixLimit = 1;  // TxtMyPix: the excess at which a "My Auto" run ends
+    double ZTimeShown = 0;  // ZtimeVal: the job bar's value, whole
+    // The time left of the job (Txttime_left and Label1): "hh:mm:ss", or "--:--:--" while one feed
+    // removes nothing. Label7 and Label5 show XXT1 and XXT2.
+    QString TimeLeft;
+
     // ---- The running job: the process timer and the cycle steps ----
     // The clock of the job: the wall clock, or (JobClockManual) a clock that moves only when
     // AdvanceJobClock moves it; then the process timer's own timer ticks nothing.
@@ -63,6 +96,8 @@ struct BrutingState {
     // The instant ScStartTime shows (the run's start), held whole so that a run over midnight
     // counts on; invalid until a start in this program run.
     QDateTime RunStartTime;
+    // The process timer ticks the run once a second (on the job clock, when that is manual).
+    bool ProcessTimerOn = false;
     int16_t ChartCounter = 0;      // ticks since the last chart repaint, 0..5
     int16_t FeedPhaseCounter = 0;  // position inside the up and down feeds
     int32_t CurrentRowThreshold = 0;

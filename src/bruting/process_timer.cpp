@@ -88,7 +88,7 @@ void SetZTimeValue(QProgressBar* z, double value) {
     z->setProperty("SingleValue", f);
 }
 
-void ShowZTimeValue(Auto_Form5& b) { b.ZtimeVal->setText(num::Format(ZValue(b.ZTime), u"0")); }
+void ShowZTimeValue(Station& st, Auto_Form5& b) { SetZTimeShown(st, ZValue(b.ZTime)); }
 
 bool ZTimeBelowMaximum(const QProgressBar* z) { return ZValue(z) < ZMaximum(z); }
 
@@ -101,7 +101,7 @@ void FollowModeAndDirection(Station& st, Auto_Form5& b) {
     if (position == before) return;
     r.DirectionOption = position;
     const bool reverse = position == 2;
-    b.ScAlt2->setText(reverse ? "REVERSE" : "FORWARD");
+    SetRunDirectionCaption(st, reverse ? "REVERSE" : "FORWARD");
     ChangeM1Direction(st, reverse);
 }
 
@@ -112,11 +112,11 @@ void DutyCycleStep(Station& st, Auto_Form5& b) {
     const double t = HeldRegisterNumber(st, RegisterLine::DutyCycleTime);
     const double ratio = HeldRegisterNumber(st, RegisterLine::DutyCycleRatio);
     if (num::NearestInt(t * ratio / 100) == r.DutyCounter) {
-        b.ScAlt2->setText("REVERSE");
+        SetRunDirectionCaption(st, "REVERSE");
         ChangeM1Direction(st, true);
     }
     if (r.DutyCounter == t) {
-        b.ScAlt2->setText("FORWARD");
+        SetRunDirectionCaption(st, "FORWARD");
         ChangeM1Direction(st, false);
         r.DutyCounter = 0;
     }
@@ -173,7 +173,7 @@ bool RunAutoStep(Station& st) {
 
     // 4. "My Auto": the operator's own excess limit.
     if (MyAutoTicked(b)) {
-        const double mine = Number(b.TxtMyPix);
+        const double mine = r.MyPixLimit;
         if (e <= 0 || (zoetZero && e <= mine)) {
             EndBrutingRun(st, true);
             return true;
@@ -209,11 +209,11 @@ bool RunAutoStep(Station& st) {
             }
         }
         if (r.M1Speed != r.M1SpeedSet) {
-            b.MOne->setValue(num::ToInt16(r.M1Speed));
+            SetMotorSpeed(st, RegisterLine::M1Speed, r.M1Speed);
             r.M1SpeedSet = r.M1Speed;
         }
         if (r.M2Speed != r.M2SpeedSet) {
-            b.MTwo->setValue(num::ToInt16(r.M2Speed));
+            SetMotorSpeed(st, RegisterLine::M2Speed, r.M2Speed);
             r.M2SpeedSet = r.M2Speed;
         }
     } else if (zoetTicked && r.ZoetPhase == 0) {
@@ -222,16 +222,16 @@ bool RunAutoStep(Station& st) {
         rowSpeeds(last);
         r.M1Speed = std::clamp(r.M1Speed, std::min(c.M1Minimum, c.M1Maximum), c.M1Maximum);
         r.M2Speed = std::clamp(r.M2Speed, std::min(c.M2Minimum, c.M2Maximum), c.M2Maximum);
-        b.MOne->setValue(num::ToInt16(r.M1Speed));
-        b.MTwo->setValue(num::ToInt16(r.M2Speed));
+        SetMotorSpeed(st, RegisterLine::M1Speed, r.M1Speed);
+        SetMotorSpeed(st, RegisterLine::M2Speed, r.M2Speed);
     }
     return false;
 }
 
 // The run's start instant: the one kept when ScStartTime still shows it, else ScStartTime's time
 // on the clock's day (the day before when that lies ahead).
-QDateTime RunStart(Station& st, Auto_Form5& b, const QDateTime& now) {
-    const QString shown = b.ScStartTime->text();
+QDateTime RunStart(Station& st, const QDateTime& now) {
+    const QString shown = HeldRegisterText(st, RegisterLine::StartTime);
     const QDateTime kept = st.bruting.RunStartTime;
     if (kept.isValid() && kept.time().toString("HH:mm:ss") == shown) return kept;
     const QTime t = QTime::fromString(shown.trimmed(), "H:mm:ss");
@@ -259,15 +259,15 @@ void AdvanceJobClock(Station& st, int seconds) {
     if (!r.JobClockManual) return;
     for (int i = 0; i < seconds; ++i) {
         r.JobClockTime = r.JobClockTime.addSecs(1);
-        Auto_Form5* b = st.windows.Find<Auto_Form5>();
-        if (b && b->TProcess->isActive()) ProcessTick(st);
+        if (r.ProcessTimerOn) ProcessTick(st);
     }
 }
 
 void ShowRunStartTime(Station& st, const QDateTime& start) {
     // Whole seconds, as the label shows it.
     st.bruting.RunStartTime = start.addMSecs(-start.time().msec());
-    GetAuto_Form5(st).ScStartTime->setText(start.time().toString("HH:mm:ss"));
+    GetAuto_Form5(st);
+    SetHeldValue(st, RegisterLine::StartTime, start.time().toString("HH:mm:ss"));
 }
 
 QString HoursMinutesSeconds(int64_t seconds) {
@@ -309,7 +309,7 @@ void ProcessTick(Station& st) {
     // 6. ZOET's growing amount; the end of a CUT or ZOET run.
     if (r.BrutMode != 1) {
         if (r.BrutMode == 3 && ZTimeBelowMaximum(b.ZTime)) {
-            ShowZTimeValue(b);
+            ShowZTimeValue(st, b);
             if (s) SetText(s->FeedMotorVal_text, num::GeneralText(Number(s->FeedMotorVal_text) + 1));
         }
         if (r.BrutMode == 2 || r.BrutMode == 3) {
@@ -346,7 +346,7 @@ void ProcessTick(Station& st) {
     }
     // 10, 11.
     TotalTime(st);
-    if (ZTimeBelowMaximum(b.ZTime)) ShowZTimeValue(b);
+    if (ZTimeBelowMaximum(b.ZTime)) ShowZTimeValue(st, b);
 }
 
 void CutStep(Station& st) {
@@ -453,11 +453,9 @@ void TotalTime(Station& st) {
     auto& r = st.bruting;
     const QDateTime now = JobClockNow(st);
     // 1.
-    const QString end = now.time().toString("HH:mm:ss");
-    b.ScEndTime->setText(end);
-    r.ScEndTime = end;
+    r.ScEndTime = now.time().toString("HH:mm:ss");
     // 2. Both times from whole instants, so a run over midnight counts on.
-    const QString bruting = HoursMinutesSeconds(RunStart(st, b, now).secsTo(now));
+    const QString bruting = HoursMinutesSeconds(RunStart(st, now).secsTo(now));
     const QDateTime job = r.JobStartTime.isValid() ? r.JobStartTime : now;
     const QString total = HoursMinutesSeconds(job.secsTo(now));
     // The database row of the next save takes the same two times.
@@ -480,11 +478,9 @@ void TotalTime(Station& st) {
         }
     }
     // 5.
-    b.TxtTTime->setText(r.TimeDisplayMode == -1 ? bruting : total);
-    b.Txttime_left->setText(left);
-    b.Label7->setText(bruting);
-    b.Label5->setText(total);
-    b.Label1->setText(left);
+    r.TimeLeft = left;
+    SetHeldValue(st, RegisterLine::TotalTime, r.TimeDisplayMode == -1 ? bruting : total);
+    st.BrutingPanel().ShowRunTimes();
 }
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {

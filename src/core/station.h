@@ -59,7 +59,13 @@ public:
         view_ = view ? std::move(view) : std::make_unique<MainView>();
     }
 
+    // The bruting panel as the run reaches it (a view that shows nothing while no panel is made).
+    BrutingPanelView& BrutingPanel() { return *brutingPanel_; }
+    void SetBrutingPanel(BrutingPanelView* panel) { brutingPanel_ = panel ? panel : &noBrutingPanel_; }
+
 private:
+    BrutingPanelView noBrutingPanel_;
+    BrutingPanelView* brutingPanel_ = &noBrutingPanel_;
     std::unique_ptr<MainView> view_ = std::make_unique<MainView>();
     QString programFolder_;
 };

@@ -1,0 +1,85 @@
+// The bruting panel's working values live in the bruting state: without a panel they are kept,
+// a panel made later shows them, and the panel's own edits are the state's values.
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
+#include "bruting/bruting_services.h"
+#include "core/register/register_services.h"
+#include "core/station.h"
+#include "test_support.h"
+
+TEST(PanelValues, KeptWithoutAPanelAndShownByAPanelMadeLater) {
+    TestStation ts;
+    Station& st = *ts;
+    auto& r = st.bruting;
+    ASSERT_EQ(st.windows.Find<Auto_Form5>(), nullptr);
+    EXPECT_FALSE(st.BrutingPanel().Exists());
+
+    SetRunModeCaption(st, "CUT");
+    SetRunDirectionCaption(st, "REVERSE");
+    SetPanelFeed(st, 12.5);
+    SetFeedScroll(st, 250);  // the scroll's range is -100..100
+    SetMyPixLimit(st, 3);
+    SetZTimeShown(st, 41.6);
+    // The speed scrolls take 1..1500 and 1..300.
+    SetMotorSpeed(st, RegisterLine::M1Speed, 2000);
+    SetMotorSpeed(st, RegisterLine::M2Speed, 0.4);
+    r.ScEndTime = "10:20:30";
+    r.XXT1 = "00:01:00";
+    r.XXT2 = "00:02:00";
+    r.TimeLeft = "--:--:--";
+    EXPECT_EQ(r.FeedScroll, 100);
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M1Speed), 1500);
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M2Speed), 1);
+    ASSERT_EQ(st.windows.Find<Auto_Form5>(), nullptr);
+
+    Auto_Form5& b = GetAuto_Form5(st);
+    EXPECT_TRUE(st.BrutingPanel().Exists());
+    const struct {
+        QString Shown, Expected;
+    } shown[] = {
+        {b.ScAlt1->text(), "CUT"},      {b.ScAlt2->text(), "REVERSE"},  {b.FeedMotorVal_text->text(), "12.5"},
+        {b.TxtMyPix->text(), "3"},      {b.ZtimeVal->text(), "42"},     {b.ScEndTime->text(), "10:20:30"},
+        {b.Label7->text(), "00:01:00"}, {b.Label5->text(), "00:02:00"}, {b.Txttime_left->text(), "--:--:--"},
+        {b.Label1->text(), "--:--:--"}};
+    for (const auto& s : shown) EXPECT_EQ(s.Shown, s.Expected);
+    EXPECT_EQ(b.FeedCont->value(), 100);
+    EXPECT_EQ(b.MOne->value(), 1500);
+    EXPECT_EQ(b.MTwo->value(), 1);
+
+    // The run's changes show at once; the operator's edits are the state's values.
+    SetRunModeCaption(st, "AUTO");
+    EXPECT_EQ(b.ScAlt1->text(), "AUTO");
+    b.TxtMyPix->selectAll();
+    QTest::keyClicks(b.TxtMyPix, "7");
+    EXPECT_EQ(r.MyPixLimit, 7);
+    b.FeedMotorVal_text->setText("");
+    EXPECT_EQ(r.PanelFeed, 0);
+    b.FeedCont->setValue(-20);
+    EXPECT_EQ(r.FeedScroll, -20);
+}
+
+TEST(PanelValues, APanelReleasedAndMadeAgainLeavesTheNewPanelShowingTheRun) {
+    TestStation ts;
+    Station& st = *ts;
+    GetAuto_Form5(st);
+    st.windows.Release<Auto_Form5>();
+    // The old panel is deleted only when the event loop runs, after its successor is made.
+    Auto_Form5& b = GetAuto_Form5(st);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(st.windows.Find<Auto_Form5>(), &b);
+    EXPECT_TRUE(st.BrutingPanel().Exists());
+    SetRunModeCaption(st, "ZOET");
+    EXPECT_EQ(b.ScAlt1->text(), "ZOET");
+
+    st.windows.Release<Auto_Form5>();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(st.BrutingPanel().Exists());
+    SetRunModeCaption(st, "CUT");
+    EXPECT_EQ(st.bruting.RunModeCaption, "CUT");
+}

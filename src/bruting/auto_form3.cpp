@@ -21,6 +21,7 @@
 
 #include "bruting/auto_form1.h"
 #include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
@@ -265,6 +266,22 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->objectName().isEmpty()) resultControls_[w->objectName()] = w;
     ConnectHandlers();
+    // The job's amounts are the state's: the boxes show what the state holds, and their changes
+    // go back into it, as do those of the boxes the bruting log reads.
+    auto& texts = st.stonemodel.Panel.Text;
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{Mic11, ZoetTimeVal_text, FeedMotorVal_text, OfftimeVal}) {
+        const QString name = box->objectName();
+        if (const auto it = texts.find(name); it != texts.end()) {
+            const QSignalBlocker quiet(box);
+            box->setText(it->second);
+        } else {
+            texts[name] = box->text();
+        }
+    }
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{Mic11, ZoetTimeVal_text, FeedMotorVal_text, OfftimeVal,
+                                                            ScMainActH, ScActHDash, tmic})
+        connect(box, &QLineEdit::textChanged, this,
+                [&st, name = box->objectName()](const QString& text) { st.stonemodel.Panel.Text[name] = text; });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
     // Load: the main page with the result values, the position icon marked.
@@ -860,8 +877,8 @@ void Auto_Form3::ZoetTimeVal_text_Enter() {
 
 void Auto_Form3::Lreset_Click() {
     Delay(st_, 20);
-    if (auto* z = qobject_cast<QProgressBar*>(BrutingPanelControl(st_, "ZTime"))) z->setValue(0);
-    if (auto* feed = qobject_cast<QAbstractSlider*>(BrutingPanelControl(st_, "FeedCont"))) feed->setValue(0);
+    SetHeldValue(st_, RegisterLine::JobTime, "0");
+    SetFeedScroll(st_, 0);
     FeedMotorVal_text->setText("0");
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
@@ -1096,6 +1113,18 @@ void CollectSidePanelTexts(Station& st) {
     t["Mic11"] = panel->Mic11->text();
     t["ZoetTimeVal_text"] = panel->ZoetTimeVal_text->text();
     t["FeedMotorVal_text"] = panel->FeedMotorVal_text->text();
+}
+
+void ShowSidePanelText(Station& st, const QString& name) {
+    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
+    if (!panel) return;
+    const QString text = st.stonemodel.Panel.At(name);
+    QWidget* w = panel->ResultControl(name);
+    if (auto* box = qobject_cast<QLineEdit*>(w)) {
+        if (box->text() != text) box->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text() != text) label->setText(text);
+    }
 }
 
 void ShowResultPanel(Station& st) {

@@ -118,11 +118,14 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ShowLoadPictures();
     ConnectHandlers();
     LoadPanel();
+    // The bar's maximum first: the held value it shows lies within it.
+    ZTime->setMaximum(std::max(0, num::NearestInt(st.held.ZTimeMaximum)));
     BindRegisterHolders(st, 'B', *this);
     {
         const QSignalBlocker quiet(FeedCont);
         ShowWorkingValues();
     }
+    ShowRunLook();
     ShowRunTimes();
     ShowProcessTimer();
     st.SetBrutingPanel(this);
@@ -307,14 +310,7 @@ void Auto_Form5::ShowLoadPictures() {
     for (QWidget* w :
          {static_cast<QWidget*>(BtnStart), static_cast<QWidget*>(BtnPause), static_cast<QWidget*>(BtnReset)})
         w->setMinimumSize(70, 34);
-    ShowPanelPicture(st_, BtnStart, "start_");
-    ShowPanelPicture(st_, BtnPause, "Pause_");
-    ShowPanelPicture(st_, BtnReset, "Stop");
-    ShowPanelPicture(st_, modAuto, "auto");
-    ShowPanelPicture(st_, modCut, "cut");
-    ShowPanelPicture(st_, modzoet, "zoet");
-    ShowPanelPicture(st_, take_for, "Move-Forward");
-    ShowPanelPicture(st_, take_back, "Rectract-Back");
+    // The run's own pictures follow the state (ShowRunLook).
     ShowPanelPicture(st_, lreset, "reset");
 }
 
@@ -353,6 +349,9 @@ void Auto_Form5::ConnectHandlers() {
             [this](const QString& text) { st_.bruting.PanelFeed = num::ReadNumber(text); });
     connect(TxtMyPix, &QLineEdit::textChanged, this,
             [this](const QString& text) { st_.bruting.MyPixLimit = num::ReadNumber(text); });
+    connect(ZoetTimeVal_text, &QLineEdit::textChanged, this,
+            [this](const QString& text) { st_.bruting.PanelSafety = num::ReadNumber(text); });
+    connect(CHKMyAuto, &QCheckBox::toggled, this, [this](bool on) { st_.bruting.MyAutoOn = on; });
     connect(lreset, &PanelPicture::clicked, this, &Auto_Form5::lreset_Click);
     connect(Tmoto1, &QTimer::timeout, this, &Auto_Form5::Tmoto1_Timer);
     connect(Tmoto2, &QTimer::timeout, this, &Auto_Form5::Tmoto2_Timer);
@@ -370,23 +369,23 @@ void Auto_Form5::ConnectHandlers() {
             ShowPanelPicture(st_, forw[i], QString("f%1_").arg(i + 1));
             st_.bruting.JogIndex = static_cast<int16_t>(i);
             st_.bruting.JogRefusalTold = false;
-            Timer2->start();
+            st_.bruting.Look.JogForwardOn = true;
+            ShowRunLook();
         });
         connect(forw[i], &PanelPicture::released, this, [this, i] {
             ShowPanelPicture(st_, forw[i], QString("f%1").arg(i + 1));
-            Timer2->stop();
-            Timer1->stop();
+            StopJog();
         });
         connect(revr[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
             ShowPanelPicture(st_, revr[i], QString("r%1_").arg(i + 1));
             st_.bruting.JogIndex = static_cast<int16_t>(i);
             st_.bruting.JogRefusalTold = false;
-            Timer1->start();
+            st_.bruting.Look.JogBackOn = true;
+            ShowRunLook();
         });
         connect(revr[i], &PanelPicture::released, this, [this, i] {
             ShowPanelPicture(st_, revr[i], QString("r%1").arg(i + 1));
-            Timer2->stop();
-            Timer1->stop();
+            StopJog();
         });
     }
     connect(Timer2, &QTimer::timeout, this, [this] { JogTick(st_, false, st_.bruting.JogIndex); });
@@ -401,15 +400,22 @@ void Auto_Form5::LoadPanel() {
     st_.core.SpeedLevel = 7;
     for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
         SetHeldValue(st_, line, "1");
-    ShowMotorFrame(st_, M2Pic, 1);
-    ShowMotorFrame(st_, M3Pic, 1);
-    if (Auto_Form3* side = st_.windows.Find<Auto_Form3>()) side->tmic->setText("0.208333");
+    st_.bruting.Look.M2Frame = 1;
+    st_.bruting.Look.M3Frame = 1;
+    SetJobText(st_, "tmic", "0.208333");
+}
+
+void Auto_Form5::StopJog() {
+    st_.bruting.Look.JogForwardOn = false;
+    st_.bruting.Look.JogBackOn = false;
+    ShowRunLook();
 }
 
 void Auto_Form5::StopMotorsAfterLoad() {
     if (!st_.core.StartupDoneFlag) return;
-    Tmoto1->stop();
-    Tmoto2->stop();
+    st_.bruting.Look.M1IconOn = false;
+    st_.bruting.Look.M2IconOn = false;
+    ShowRunLook();
     RotateM1(st_, 0);
     RotateM2(st_, 0);
     M1SpeedChanged(st_);
@@ -420,30 +426,33 @@ void Auto_Form5::StopMotorsAfterLoad() {
 void Auto_Form5::Command31_Click() { StepSpeedButton(st_, Command31); }
 
 void Auto_Form5::Label9_Click(int index) {
+    auto& k = st_.bruting.Look;
     if (index == 1) {
         BtnReset_Click(st_);
         ShowZoomNormal(st_, *this);
-        Label9[0]->setText("START");
-        SetBackColour(Label9[0], QColor(150, 255, 150));
-        Label9[1]->hide();
+        k.StartCaption = "START";
+        k.StartCaptionBack = QColor(150, 255, 150);
+        k.StopCaptionShown = false;
+        ShowRunLook();
         return;
     }
-    const QString caption = Label9[0]->text();
+    const QString caption = k.StartCaption;
     if (caption == "START") {
         ShowZoomNormal(st_, *this);
         BtnStart_Click(st_);
-        Label9[0]->setText("PAUSE");
-        SetBackColour(Label9[0], QColor(255, 130, 2));
+        k.StartCaption = "PAUSE";
+        k.StartCaptionBack = QColor(255, 130, 2);
     } else if (caption == "PAUSE") {
         BtnPause_Click(st_);
-        Label9[0]->setText("START");
-        SetBackColour(Label9[0], QColor(150, 255, 150));
+        k.StartCaption = "START";
+        k.StartCaptionBack = QColor(150, 255, 150);
     } else {
         return;
     }
-    Label9[1]->setText("STOP");
-    SetBackColour(Label9[1], QColor(255, 150, 150));
-    Label9[1]->show();
+    k.StopCaption = "STOP";
+    k.StopCaptionBack = QColor(255, 150, 150);
+    k.StopCaptionShown = true;
+    ShowRunLook();
 }
 
 void Auto_Form5::keyPressEvent(QKeyEvent* e) {
@@ -499,7 +508,8 @@ void LBCyCle_Click(Station& st) {
 void UseCycleFile(Station& st, const QString& path) {
     if (path.isEmpty()) return;
     SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, path);
-    GetAuto_Form5(st).LBCyCle->setToolTip(path);
+    st.bruting.Look.CycleTip = path;
+    ShowRunLook(st);
     OpenCycleFile(st, path);
     LoadCycleFile(st, QString());
 }

@@ -50,6 +50,7 @@ public:
     void ShowWorkingValues() override;
     void ShowRunTimes() override;
     void ShowProcessTimer() override;
+    void ShowRunLook() override;
     // The part of the load that works the motors (after start-up only); GetAuto_Form5 runs it.
     void StopMotorsAfterLoad();
 
@@ -130,6 +131,7 @@ private:
     void LayOutControls();
     void TightenLayouts();
     void ShowLoadPictures();
+    void StopJog();
     void ConnectHandlers();
     void LoadPanel();
 

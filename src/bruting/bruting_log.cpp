@@ -1,11 +1,9 @@
 // The bruting log: one comma-separated file a day in the stone's data folder, a line for every
 // PAUSE and RESET of a run.
 #include <QDir>
-#include <QLineEdit>
 
 #include "base/text_files.h"
-#include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/register/register_services.h"
@@ -28,15 +26,9 @@ QString Field(QString text) {
     return text;
 }
 
-QString Text(const QWidget* w) {
-    if (auto* box = qobject_cast<const QLineEdit*>(w)) return box->text();
-    if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
-    return {};
-}
-
-// A box's text as "0.0" when it is a number, else as it stands.
-QString Tenths(const QWidget* w) {
-    const QString text = Text(w);
+// A side-panel box's text as "0.0" when it is a number, else as it stands.
+QString Tenths(const Station& st, const QString& name) {
+    const QString text = st.stonemodel.Panel.At(name);
     bool number = false;
     const double v = text.trimmed().toDouble(&number);
     return number ? num::Format(v, u"0.0") : text;
@@ -56,12 +48,10 @@ QString BrutingLogPath(Station& st, const QDate& day) {
 
 void AppendBrutingLog(Station& st) {
     const QDateTime now = JobClockNow(st);
-    Auto_Form5& b = GetAuto_Form5(st);
-    Auto_Form3* s = st.windows.Find<Auto_Form3>();
     const PlanParameters& p = st.stonemodel.Plans;
     const int slot = st.stonemodel.PlanSlot;
-    const double mic = s ? num::ReadNumber(s->Mic11->text()) : 0;
-    const double zoet = s ? num::ReadNumber(s->ZoetTimeVal_text->text()) : 0;
+    const double mic = JobNumber(st, "Mic11");
+    const double zoet = JobNumber(st, "ZoetTimeVal_text");
     const QStringList fields = {
         StoneId(st),
         now.date().toString("dd/MM/yyyy"),
@@ -74,14 +64,14 @@ void AppendBrutingLog(Station& st) {
         st.bruting.ScEndTime,
         num::Format(p.Diameter[slot] / st.definitions.PixelsPerMm, u"0.00"),
         num::Format(p.Weight[slot], u"0.0000"),
-        s ? Tenths(s->Mic11) : QString(),
-        s ? Tenths(s->ZoetTimeVal_text) : QString(),
+        Tenths(st, "Mic11"),
+        Tenths(st, "ZoetTimeVal_text"),
         num::Format(mic - zoet, u"0.0"),
-        s ? Tenths(s->ScMainActH) : QString(),
-        s ? Tenths(s->ScActHDash) : QString(),
-        s ? Tenths(s->tmic) : QString(),
-        s ? Tenths(s->OfftimeVal) : QString(),
-        b.LBCyCle->text(),
+        Tenths(st, "ScMainActH"),
+        Tenths(st, "ScActHDash"),
+        Tenths(st, "tmic"),
+        Tenths(st, "OfftimeVal"),
+        st.bruting.Look.CycleCaption,
     };
     QStringList line;
     for (const QString& f : fields) line << Field(f);

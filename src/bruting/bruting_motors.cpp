@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -85,13 +84,9 @@ int MotorIconInterval(int factor, int value) {
 
 void RotateM2(Station& st, int16_t onOff) {
     if (!st.core.StartupDoneFlag) return;
-    Auto_Form5& b = GetAuto_Form5(st);
-    if (onOff != 0) {
-        b.Tmoto2->start();
-    } else {
-        b.Tmoto2->stop();
-        st.bruting.MTwoTag = "0";
-    }
+    st.bruting.Look.M2IconOn = onOff != 0;
+    if (onOff == 0) st.bruting.MTwoTag = "0";
+    ShowRunLook(st);
     Delay(st, 40);
     SendM2OnOff(st, 0, 0, onOff);
     Delay(st, 40);
@@ -119,33 +114,35 @@ void M2SpeedIncrement(Station& st) {
 
 void M1SpeedChanged(Station& st) {
     if (!st.core.StartupDoneFlag) return;
-    Auto_Form5& b = GetAuto_Form5(st);
+    auto& k = st.bruting.Look;
     const SpeedRange range = SpeedRangeOf(st, RegisterLine::M1Speed);
     const int v = HeldSpeed(st, RegisterLine::M1Speed);
-    if (b.Tmoto1->interval() == range.Min || v == range.Max)
-        b.Tmoto1->setInterval(1);
+    if (k.M1IconInterval == range.Min || v == range.Max)
+        k.M1IconInterval = 1;
     else if (v == range.Min)
-        b.Tmoto1->stop();
+        k.M1IconOn = false;
     else if (v < range.Max)
-        b.Tmoto1->setInterval(MotorIconInterval(200, v));
-    b.MOSpd->setText(num::GeneralText(v * HeldRegisterNumber(st, RegisterLine::M1Multi)));
+        k.M1IconInterval = MotorIconInterval(200, v);
+    k.M1SpeedText = num::GeneralText(v * HeldRegisterNumber(st, RegisterLine::M1Multi));
+    ShowRunLook(st);
     st.bruting.M1Speed = v;
-    RotateM1(st, b.Tmoto1->isActive() ? Held16(st, RegisterLine::M1MoveSteps) : int16_t(0));
+    RotateM1(st, k.M1IconOn ? Held16(st, RegisterLine::M1MoveSteps) : int16_t(0));
     FocusMainAfterStartup(st);
 }
 
 void M2SpeedChanged(Station& st) {
     if (!st.core.StartupDoneFlag) return;
-    Auto_Form5& b = GetAuto_Form5(st);
+    auto& k = st.bruting.Look;
     const SpeedRange range = SpeedRangeOf(st, RegisterLine::M2Speed);
     const int v = HeldSpeed(st, RegisterLine::M2Speed);
-    if (b.Tmoto2->interval() == range.Min || v == range.Max)
-        b.Tmoto2->setInterval(1);
+    if (k.M2IconInterval == range.Min || v == range.Max)
+        k.M2IconInterval = 1;
     else if (v == range.Min)
-        b.Tmoto2->stop();
+        k.M2IconOn = false;
     else if (v < range.Max)
-        b.Tmoto2->setInterval(MotorIconInterval(50, v));
-    if (b.Tmoto2->isActive())
+        k.M2IconInterval = MotorIconInterval(50, v);
+    ShowRunLook(st);
+    if (k.M2IconOn)
         M2SpeedIncrement(st);
     else
         RotateM2(st, 0);
@@ -157,22 +154,20 @@ void SetMotorSpeed(Station& st, int line, double speed) {
     // The speed comes inside the scroll's range, as the scroll bar takes it.
     const int v = std::max(range.Min, std::min(range.Max, static_cast<int>(num::ToInt16(speed))));
     if (HeldSpeed(st, line) == v) return;
-    Auto_Form5* b = st.windows.Find<Auto_Form5>();
-    const bool m1 = line == RegisterLine::M1Speed;
     {
         // The scroll only shows the speed: its change is not an operator's.
-        const QSignalBlocker quiet(b ? (m1 ? b->MOne : b->MTwo) : nullptr);
+        st.bruting.RunSetsSpeed = true;
         SetHeldValue(st, line, QString::number(v));
+        st.bruting.RunSetsSpeed = false;
     }
-    (m1 ? M1SpeedChanged : M2SpeedChanged)(st);
+    (line == RegisterLine::M1Speed ? M1SpeedChanged : M2SpeedChanged)(st);
 }
 
 void ChangeM1Direction(Station& st, bool reverse) {
-    Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
     const int16_t direction = reverse ? 1 : 0;
     r.M1Direction = direction;
-    if (b.Tmoto1->isActive()) {
+    if (r.Look.M1IconOn) {
         const bool running = BrutingRunRunning(st);
         const bool feeds = r.BrutMode == 1 || r.BrutMode == 2;
         const bool stopM2 = HeldRegisterNumber(st, RegisterLine::ShouldM2Stop) == 1;
@@ -215,11 +210,11 @@ void FeedMaxMin(Station& st, int16_t s) {
 
 void RotateM3(Station& st, int16_t moveStep) {
     if (!st.core.StartupDoneFlag) return;
-    Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
     int cnt = Counter(st, RegisterLine::MotorCounter3) + 1;
     if (cnt > 15) cnt = 16;
-    ShowMotorFrame(st, b.M3Pic, cnt);
+    r.Look.M3Frame = cnt;
+    ShowRunLook(st);
     if (cnt == 16) cnt = 0;
     SetCounter(st, RegisterLine::MotorCounter3, cnt);
     if (r.FeedGuard != 2) {
@@ -230,8 +225,7 @@ void RotateM3(Station& st, int16_t moveStep) {
     }
     PulseMotorSteps(st, FeedMovePulses(st), 1, FeedPulseDelay(st));
     if (QProgressBar* bar = FeedPBar(st)) {
-        Auto_Form3* s = st.windows.Find<Auto_Form3>();
-        const double mic = s ? num::ReadNumber(s->Mic11->text()) : 0;
+        const double mic = JobNumber(st, "Mic11");
         bar->setMinimum(0);
         if (std::fabs(mic) < 2e9) bar->setMaximum(std::max(0, num::NearestInt(mic)));
         const int value = num::NearestInt(r.PanelFeed);
@@ -241,7 +235,6 @@ void RotateM3(Station& st, int16_t moveStep) {
 
 void RotateM3Rev(Station& st, int32_t moveStep) {
     if (!st.core.StartupDoneFlag) return;
-    Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
     int cnt = Counter(st, RegisterLine::MotorCounter3);
     // The icon frames repeat every 16 steps.
@@ -250,9 +243,10 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
     for (int64_t i = 0; i < icons; ++i) {
         cnt -= 1;
         if (cnt <= 0) cnt = 1;
-        ShowMotorFrame(st, b.M3Pic, cnt);
+        r.Look.M3Frame = cnt;
         if (cnt == 1) cnt = 16;
     }
+    ShowRunLook(st);
     SetCounter(st, RegisterLine::MotorCounter3, cnt);
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
@@ -261,158 +255,29 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
         if (r.FeedScroll - static_cast<int64_t>(moveStep) > 0) SetFeedScroll(st, r.FeedScroll - moveStep);
         r.FeedGuard = 0;
     }
-    b.M3Pic->setProperty("Tag", cnt);
     PulseMotorSteps(st, FeedMovePulses(st), 0, FeedPulseDelay(st));
 }
 
 void LiftFeed(Station& st, bool forward) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    PanelPicture* image = forward ? b.take_for : b.take_back;
-    const QString name = forward ? "Move-Forward" : "Rectract-Back";
+    auto& k = st.bruting.Look;
     st.bruting.JogRefusalTold = false;
     if (!StepCountUsable(st, RegisterLine::M4Steps, "lift")) return;
-    ShowPanelPicture(st, image, name + "_");
+    k.LiftPressed = forward ? 1 : 2;
+    ShowRunLook(st);
     PulseMotorSteps(st, num::NearestInt(HeldRegisterNumber(st, RegisterLine::M4Steps)), forward ? 1 : 0,
                     FeedPulseDelay(st));
-    ShowPanelPicture(st, image, name);
+    k.LiftPressed = 0;
+    ShowRunLook(st);
 }
 
 void JogTick(Station& st, bool reverse, int index) {
-    Auto_Form5& b = GetAuto_Form5(st);
     if (!StepCountUsable(st, RegisterLine::AutoLift, "jog")) {
-        b.Timer1->stop();
-        b.Timer2->stop();
+        st.bruting.Look.JogBackOn = false;
+        st.bruting.Look.JogForwardOn = false;
+        ShowRunLook(st);
         return;
     }
     const double pulses = std::pow(3.0, index) * HeldRegisterNumber(st, RegisterLine::AutoLift);
     PulseMotorSteps(st, num::NearestInt(pulses), reverse ? 1 : 0,
                     num::NearestInt(static_cast<double>(FeedPulseDelay(st)) / (index + 1)));
-}
-
-// ---- The panel's handlers ----
-
-// The operator's move of a speed scroll: the held speed, then in force.
-void Auto_Form5::MOne_Change() {
-    SetHeldValue(st_, RegisterLine::M1Speed, QString::number(MOne->value()));
-    M1SpeedChanged(st_);
-}
-
-void Auto_Form5::MTwo_Change() {
-    SetHeldValue(st_, RegisterLine::M2Speed, QString::number(MTwo->value()));
-    M2SpeedChanged(st_);
-}
-
-void Auto_Form5::FeedCont_Change() {
-    auto& r = st_.bruting;
-    r.FeedScroll = FeedCont->value();
-    Auto_Form3* side = st_.windows.Find<Auto_Form3>();
-    if (r.FeedGuard == 0) {
-        bool ok = false;
-        const int16_t step = side ? num::ToInt16(num::ReadNumber(side->MoveStep->currentText()), &ok) : 1;
-        FeedCont->setSingleStep(std::max<int>(1, step));
-        FeedMaxMin(st_, step);
-    }
-    if (QProgressBar* bar = side ? side->FeedPBar : nullptr) {
-        const double sideFeed = std::fabs(num::ReadNumber(side->FeedMotorVal_text->text()));
-        const int own = num::NearestInt(std::fabs(r.PanelFeed));
-        if (bar->value() + 3 < bar->maximum() && sideFeed < bar->maximum() && own <= bar->maximum())
-            bar->setValue(own);
-        else
-            bar->setValue(0);
-    }
-    const int v = r.FeedScroll;
-    if (v > 0) {
-        SetForeColour(FeedMotorVal_text, QColor(0, 255, 0));
-        SetBackColour(FeedMotorVal_text, QColor(0, 128, 0));
-    } else if (v < 0) {
-        SetForeColour(FeedMotorVal_text, QColor(255, 255, 0));
-        SetBackColour(FeedMotorVal_text, QColor(255, 0, 0));
-    } else {
-        SetForeColour(FeedMotorVal_text, QColor(255, 0, 0));
-        SetBackColour(FeedMotorVal_text, QColor(255, 255, 255));
-    }
-    if (r.FeedResetFlag != 0 || r.FeedGuard != 0) return;
-    r.FeedGuard = 2;
-    const int16_t step = static_cast<int16_t>(num::NearestInt(st_.core.MoveStepSize));
-    if (v > r.LastHandValue)
-        RotateM3(st_, step);
-    else if (v < r.LastHandValue)
-        RotateM3Rev(st_, step);
-    r.LastHandValue = v;
-    r.FeedGuard = 0;
-}
-
-void Auto_Form5::lreset_Click() {
-    auto& r = st_.bruting;
-    ShowPanelPicture(st_, lreset, "reset_");
-    Delay(st_, 20);
-    r.FeedResetFlag = -1;
-    SetCounter(st_, RegisterLine::MotorCounter3, 1);
-    ShowMotorFrame(st_, M3Pic, 1);
-    ZTime->setValue(0);
-    ZTime->setProperty("SingleValue", QVariant());
-    SetZTimeShown(st_, 0);
-    r.ZoetPhase = 0;
-    SetPanelFeed(st_, 0);
-    SetFeedScroll(st_, 0);
-    r.OffTimeCounter = 0;
-    r.FeedResetFlag = 0;
-    ShowPanelPicture(st_, lreset, "reset");
-}
-
-void Auto_Form5::Tmoto1_Timer() {
-    int cnt = Counter(st_, RegisterLine::MotorCounter1);
-    if (st_.bruting.M1Direction == 0) {
-        cnt += 1;
-        if (cnt > 16) cnt = 16;
-        if (cnt == 16) cnt = 0;
-    } else {
-        cnt -= 1;
-        if (cnt <= 0) cnt = 1;
-        if (cnt == 1) cnt = 16;
-    }
-    SetCounter(st_, RegisterLine::MotorCounter1, cnt);
-}
-
-void Auto_Form5::Tmoto2_Timer() {
-    int cnt = Counter(st_, RegisterLine::MotorCounter2) + 1;
-    if (cnt > 15) cnt = 16;
-    ShowMotorFrame(st_, M2Pic, cnt);
-    if (cnt == 16) cnt = 0;
-    SetCounter(st_, RegisterLine::MotorCounter2, cnt);
-}
-
-void Auto_Form5::M2Pic_MouseDown() {
-    st_.bruting.BrutMode = 0;
-    if (Tmoto2->isActive())
-        RotateM2(st_, 0);
-    else
-        M2SpeedIncrement(st_);
-    FocusMainAfterStartup(st_);
-}
-
-void Auto_Form5::ShowFeedSteps() {
-    const QString current = HeldRegisterText(st_, RegisterLine::FeedMSteps).trimmed();
-    const auto found = FeedSteps->findItems(current, Qt::MatchExactly);
-    if (!found.isEmpty()) FeedSteps->setCurrentItem(found.first());
-    FeedSteps->show();
-    FeedSteps->raise();
-    FeedSteps->setFocus();
-}
-
-void Auto_Form5::FeedSteps_DblClick() {
-    if (QListWidgetItem* item = FeedSteps->currentItem()) {
-        SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
-        tmic->setText(num::GeneralText(num::ReadNumber(item->text()) *
-                                       HeldRegisterNumber(st_, RegisterLine::FeedStepMulti)));
-        Tell(st_.hooks.FeedSizeShown, tmic->text());
-    }
-    FeedSteps->hide();
-}
-
-void Auto_Form5::FeedSteps_LostFocus() {
-    if (!FeedSteps->isVisible()) return;
-    if (QListWidgetItem* item = FeedSteps->currentItem())
-        SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
-    FeedSteps->hide();
 }

@@ -30,6 +30,22 @@ void SetMyPixLimit(Station& st, double limit);
 void SetZTimeShown(Station& st, double value);
 // Starts (anew) or stops the process timer.
 void RunProcessTimer(Station& st, bool on);
+// The panel shows the run's look as the state holds it (BrutingState::Look).
+void ShowRunLook(Station& st);
+
+// The job bar ZTime, a held register line of single-precision values: its value, its maximum (a
+// value above it comes down to it; one not finite or below 0 is not taken) and a new value (one
+// outside 0..maximum is not taken).
+double ZTimeValue(Station& st);
+void SetZTimeMaximum(Station& st, double maximum);
+void SetZTimeValue(Station& st, double value);
+
+// The job's amounts and results as the side panel's boxes show them (by box name: "Mic11",
+// "ZoetTimeVal_text", "FeedMotorVal_text", "OfftimeVal", "TxtPix", "tmic", ...), kept in the
+// result panel's texts; the side panel shows a text when one is set.
+double JobNumber(const Station& st, const QString& name);
+void SetJobText(Station& st, const QString& name, const QString& text);
+void ShowSidePanelText(Station& st, const QString& name);
 
 // The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
 // its speed label and the motor.

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -27,25 +26,30 @@
 
 namespace {
 
-const QColor RestBack(230, 227, 229);
-const QColor RestFore(40, 87, 196);
+const QColor RestBack = BrutingPanelLook::RestBack;
+const QColor RestFore = BrutingPanelLook::RestFore;
 const QColor StartBack(150, 255, 150);
 const QColor StopBack(255, 150, 150);
 
 // The held value of a mode box (0 unticked, 1 ticked, 2 greyed) or a direction list.
 int Held(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
 
+// A mode box reads ticked only when it holds 1 (2 is greyed).
+bool Ticked(Station& st, int line) { return Held(st, line) == 1; }
+
 // Sets a mode box from code; a change runs the box's click handling, as an operator's would.
-void SetBox(Station& st, QCheckBox* box, bool ticked, void (*click)(Station&)) {
-    if (!box || box->isChecked() == ticked) return;
-    box->setChecked(ticked);
+void SetBox(Station& st, int line, bool ticked, void (*click)(Station&)) {
+    if (Ticked(st, line) == ticked) return;
+    SetHeldValue(st, line, ticked ? "1" : "0");
     click(st);
 }
 
-void ModePictures(Station& st, Auto_Form5& b, bool autoOn, bool zoetOn, bool cutOn) {
-    ShowPanelPicture(st, b.modAuto, autoOn ? "auto_" : "auto");
-    ShowPanelPicture(st, b.modzoet, zoetOn ? "zoet_" : "zoet");
-    ShowPanelPicture(st, b.modCut, cutOn ? "cut_" : "cut");
+void ModePictures(Station& st, bool autoOn, bool zoetOn, bool cutOn) {
+    auto& k = st.bruting.Look;
+    k.AutoLit = autoOn;
+    k.ZoetLit = zoetOn;
+    k.CutLit = cutOn;
+    ShowRunLook(st);
 }
 
 struct ModeRow {
@@ -79,13 +83,9 @@ void ApplyModeRow(Station& st, const ModeRow& row) {
     SetRunModeCaption(st, row.Caption);
 }
 
-void SetEnabled(QWidget* w, bool on) {
-    if (w) w->setEnabled(on);
-}
-
-void ShowStateCaption(Station& st, Auto_Form5& b, const QString& state) {
+void ShowStateCaption(Station& st, const QString& state) {
     st.bruting.BrutingRunState = state;
-    b.ScAlt3->setText(state);
+    st.BrutingPanel().ShowWorkingValues();
 }
 
 // The side panel's run images and its speed and slide labels.
@@ -110,9 +110,11 @@ void SideSlideCaption(Station& st, const QString& caption, const QColor& fore) {
     }
 }
 
-void RestColours(QLabel* label, bool fore) {
-    SetBackColour(label, RestBack);
-    if (fore) SetForeColour(label, RestFore);
+// ScAlt1..ScAlt3 (index 0..2) back in their resting colours.
+void RestColours(Station& st, int alert, bool fore) {
+    auto& k = st.bruting.Look;
+    k.AlertBack[alert] = RestBack;
+    if (fore) k.AlertFore[alert] = RestFore;
 }
 
 void Send(Station& st, char c) {
@@ -120,30 +122,31 @@ void Send(Station& st, char c) {
 }
 
 // The manual controls that the register editor's boxes take away during a run.
-void ManualControls(Station& st, Auto_Form5& b, bool runStarting) {
+void ManualControls(Station& st, bool runStarting) {
+    auto& k = st.bruting.Look;
     const struct {
         int Line;
-        QWidget* Control;
-    } controls[] = {{RegisterLine::M3MoveEnbDis, b.FeedCont},
-                    {RegisterLine::M2MoveEnbDis, b.Panelm02},
-                    {RegisterLine::M1MoveEnbDis, b.Panelm01}};
+        bool& Enabled;
+    } controls[] = {{RegisterLine::M3MoveEnbDis, k.FeedScrollEnabled},
+                    {RegisterLine::M2MoveEnbDis, k.M2FrameEnabled},
+                    {RegisterLine::M1MoveEnbDis, k.M1FrameEnabled}};
     for (const auto& c : controls) {
         if (!runStarting)
-            c.Control->setEnabled(true);
+            c.Enabled = true;
         else if (HeldRegisterNumber(st, c.Line) == 1)
-            c.Control->setEnabled(false);
+            c.Enabled = false;
     }
 }
 
 // PAUSE step 9 and RESET step 9.
-void EnableAfterRun(Station& st, Auto_Form5& b) {
-    for (const char* name : {"LBOptimize", "BtnSave", "BtnLoad"})
-        SetEnabled(b.findChild<QWidget*>(name), true);
-    b.BtnStart->setEnabled(true);
-    b.FeedCont->setEnabled(true);
-    b.BtnPause->setEnabled(false);
+void EnableAfterRun(Station& st) {
+    auto& k = st.bruting.Look;
+    k.FilesEnabled = true;
+    k.StartEnabled = true;
+    k.PauseEnabled = false;
     if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(true);
-    ManualControls(st, b, false);
+    ManualControls(st, false);
+    ShowRunLook(st);
     Tell(st.hooks.RunMenusChanged);
 }
 
@@ -162,11 +165,12 @@ void LiftFeedByMode(Station& st) {
 
 namespace {
 
-void ShowFrameOne(Station& st, Auto_Form5& b) {
+void ShowFrameOne(Station& st) {
     for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
         SetHeldValue(st, line, "1");
-    ShowMotorFrame(st, b.M2Pic, 1);
-    ShowMotorFrame(st, b.M3Pic, 1);
+    st.bruting.Look.M2Frame = 1;
+    st.bruting.Look.M3Frame = 1;
+    ShowRunLook(st);
 }
 
 void ZeroJobBars(Station& st) {
@@ -179,25 +183,27 @@ void ZeroJobBars(Station& st) {
 // The first steps of PAUSE and RESET (`state`): the run is logged and stops, the machine goes
 // slow, the panel's buttons offer START again. Answers whether the station is past its start-up;
 // before, the steps end here.
-bool StopRunSteps(Station& st, Auto_Form5& b, const QString& state) {
+bool StopRunSteps(Station& st, const QString& state) {
+    auto& k = st.bruting.Look;
     st.bruting.BrutingRunActive = 0;
     AppendBrutingLog(st);
-    b.Timer1->stop();
+    k.JogBackOn = false;
+    ShowRunLook(st);
     SideRunImages(st, true, state == "PAUSE", false);
     SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
     Send(st, '7');
     Send(st, 'J');
-    b.Command31->setEnabled(true);
-    b.Command1->hide();
-    ShowRunButtonPictures(st, state);
-    b.Label9[0]->setText("START");
-    SetBackColour(b.Label9[0], StartBack);
+    k.SpeedButtonEnabled = true;
+    k.ScanButtonShown = false;
+    k.RunPictures = state;
+    k.StartCaption = "START";
+    k.StartCaptionBack = StartBack;
     if (state == "PAUSE") {
-        b.Label9[1]->setText("STOP");
-        SetBackColour(b.Label9[1], StopBack);
+        k.StopCaption = "STOP";
+        k.StopCaptionBack = StopBack;
     }
-    b.take_back->setEnabled(true);
-    b.take_for->setEnabled(true);
+    k.LiftEnabled = true;
+    ShowRunLook(st);
     if (!st.core.StartupDoneFlag) return false;
     LiftFeedByMode(st);
     return true;
@@ -223,29 +229,31 @@ void SlideSteps(Station& st, bool sliding) {
 }
 
 // RESET from its step 1 up to the point where it ends.
-void ResetSteps(Station& st, Auto_Form5& b) {
+void ResetSteps(Station& st) {
     auto& r = st.bruting;
-    if (!StopRunSteps(st, b, "RESET")) return;
+    if (!StopRunSteps(st, "RESET")) return;
     RunProcessTimer(st, false);
-    b.Tmoto1->stop();
-    b.Tmoto2->stop();
+    r.Look.M1IconOn = false;
+    r.Look.M2IconOn = false;
+    ShowRunLook(st);
     StopMotors(st);
     r.BrutMode = 0;
     SetHeldRegisterText(st, RegisterLine::M3Direction, "0");
     SetHeldValue(st, RegisterLine::MotorCounter3, "0");
-    EnableAfterRun(st, b);
+    EnableAfterRun(st);
     r.ScEndTime = JobClockNow(st).time().toString("HH:mm:ss");
     st.BrutingPanel().ShowRunTimes();
-    RestColours(b.ScAlt1, true);
-    RestColours(b.ScAlt2, true);
+    RestColours(st, 0, true);
+    RestColours(st, 1, true);
     SetRunModeCaption(st, "");
     SetRunDirectionCaption(st, "");
-    SetBackColour(b.ScAlt3, RestBack);
-    ShowStateCaption(st, b, "RESET");
+    RestColours(st, 2, false);
+    ShowRunLook(st);
+    ShowStateCaption(st, "RESET");
     ZeroJobBars(st);
     r.ZoetPhase = 0;
     SetFeedScroll(st, 0);
-    ShowFrameOne(st, b);
+    ShowFrameOne(st);
     AppendDailyLog(st);
     SlideSteps(st, false);
 }
@@ -321,12 +329,11 @@ void FocusMainAfterStartup(Station& st) {
 }
 
 void AskResetTime(Station& st) {
-    FrmMSG1 question(st, st.windows.Find<Auto_Form5>());
+    FrmMSG1 question(st, MadeRegisterHolderWindow(st, 'B'));
     question.exec();
 }
 
 bool ResolveBrutingMode(Station& st) {
-    GetAuto_Form5(st);
     ModeRow row;
     if (!MatchModeRow(st, st.bruting.ZoetPhase, row)) return false;
     ApplyModeRow(st, row);
@@ -334,16 +341,13 @@ bool ResolveBrutingMode(Station& st) {
 }
 
 void ShowRunButtonPictures(Station& st, const QString& state) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    const bool running = state == "RUNNING", paused = state == "PAUSE";
-    ShowPanelPicture(st, b.BtnStart, running ? "start" : "start_");
-    ShowPanelPicture(st, b.BtnPause, paused ? "Pause" : "Pause_");
-    ShowPanelPicture(st, b.BtnReset, state == "RESET" ? "Stop" : "Stop_");
+    st.bruting.Look.RunPictures = state;
+    ShowRunLook(st);
 }
 
 void BtnStart_Click(Station& st) {
     auto& r = st.bruting;
-    Auto_Form5& b = GetAuto_Form5(st);
+    auto& k = r.Look;
     // The analyser has no run: START is its key "A".
     if (st.core.MachineModel == 0) {
         Send(st, '0');
@@ -369,21 +373,22 @@ void BtnStart_Click(Station& st) {
         return;
     }
 
-    b.Timer1->stop();
+    k.JogBackOn = false;
     r.BrutingRunActive = 1;
-    b.Command1->show();
+    k.ScanButtonShown = true;
+    ShowRunLook(st);
     SideRunImages(st, false, true, true);
     SideSpeedCaption(st, "STOP", QColor(0, 0, 255));
     Send(st, '0');
-    b.Command31->setEnabled(false);
-    b.Label9[0]->setText("PAUSE");
-    SetBackColour(b.Label9[0], QColor(255, 106, 2));
-    b.Label9[1]->setText("STOP");
-    SetBackColour(b.Label9[1], StopBack);
+    k.SpeedButtonEnabled = false;
+    k.StartCaption = "PAUSE";
+    k.StartCaptionBack = QColor(255, 106, 2);
+    k.StopCaption = "STOP";
+    k.StopCaptionBack = StopBack;
     ShowRunButtonPictures(st, "RUNNING");
     HideBusyCover(st);
-    b.take_back->setEnabled(false);
-    b.take_for->setEnabled(false);
+    k.LiftEnabled = false;
+    ShowRunLook(st);
     ResetBrutingChartKind(st);
     r.OffTimeCounter = 0;
     SetRunDirectionCaption(st, "FORWARD");
@@ -416,21 +421,22 @@ void BtnStart_Click(Station& st) {
         ZeroJobBars(st);
         SetPanelFeed(st, 0);
         SetFeedScroll(st, 0);
-        ShowFrameOne(st, b);
+        ShowFrameOne(st);
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
     }
     if (r.BrutingRunState != "RESET") AppendDailyLog(st);
-    ManualControls(st, b, true);
-    for (const char* name : {"LBOptimize", "BtnSave", "BtnLoad"})
-        SetEnabled(b.findChild<QWidget*>(name), false);
-    b.BtnStart->setEnabled(false);
-    b.BtnPause->setEnabled(true);
+    ManualControls(st, true);
+    k.FilesEnabled = false;
+    k.StartEnabled = false;
+    k.PauseEnabled = true;
+    ShowRunLook(st);
     if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(false);
     Tell(st.hooks.RunMenusChanged);
     // An empty or zero limit of "My Auto" becomes 1.
     if (r.MyPixLimit == 0) SetMyPixLimit(st, 1);
-    b.Tmoto1->start();
+    k.M1IconOn = true;
+    ShowRunLook(st);
     const bool reverse = r.DirectionOption == 2;
     SetRunDirectionCaption(st, reverse ? "REVERSE" : "FORWARD");
     ChangeM1Direction(st, reverse);
@@ -438,51 +444,49 @@ void BtnStart_Click(Station& st) {
     RunProcessTimer(st, true);
     r.M1SpeedSet = r.M1Speed;
     r.M2SpeedSet = r.M2Speed;
-    b.BtnPause->setEnabled(true);
+    k.PauseEnabled = true;
+    ShowRunLook(st);
     if (Held(st, RegisterLine::ModeCut) != 0) CutStep(st);
     if (Held(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
-    ShowStateCaption(st, b, "RUNNING");
+    ShowStateCaption(st, "RUNNING");
     SlideSteps(st, true);
     RefreshProportions(st);
 }
 
 void BtnPause_Click(Station& st) {
     auto& r = st.bruting;
-    Auto_Form5& b = GetAuto_Form5(st);
-    if (!StopRunSteps(st, b, "PAUSE")) return;
+    if (!StopRunSteps(st, "PAUSE")) return;
     r.BrutMode = 0;
     RunProcessTimer(st, false);
     StopMotors(st);
-    EnableAfterRun(st, b);
-    RestColours(b.ScAlt1, true);
-    RestColours(b.ScAlt2, true);
-    RestColours(b.ScAlt3, true);
-    ShowStateCaption(st, b, "PAUSE");
+    EnableAfterRun(st);
+    for (int alert = 0; alert < 3; ++alert) RestColours(st, alert, true);
+    ShowRunLook(st);
+    ShowStateCaption(st, "PAUSE");
     AppendDailyLog(st);
     SlideSteps(st, false);
 }
 
 void PauseBrutingRunForLostLine(Station& st) {
-    if (st.windows.Find<Auto_Form5>() && BrutingRunRunning(st)) BtnPause_Click(st);
+    if (BrutingRunRunning(st)) BtnPause_Click(st);
 }
 
 void BtnReset_Click(Station& st) {
-    ResetSteps(st, GetAuto_Form5(st));
+    ResetSteps(st);
     // The side panel's RESET last: the encoder goes back to 0.
     SidePanelReset(st);
 }
 
 void ModeAuto_Click(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    if (b.ModeAuto->isChecked()) {
-        SetBox(st, b.ModeZoet, true, ModeZoet_Click);
-        SetBox(st, b.ModeCut, false, ModeCut_Click);
+    using namespace RegisterLine;
+    if (Ticked(st, ModeAuto)) {
+        SetBox(st, ModeZoet, true, ModeZoet_Click);
+        SetBox(st, ModeCut, false, ModeCut_Click);
         st.bruting.BrutMode = 1;
         SetRunModeCaption(st, "AUTO");
-        ModePictures(st, b, true, true, false);
+        ModePictures(st, true, true, false);
     }
-    const int a = Held(st, RegisterLine::ModeAuto), z = Held(st, RegisterLine::ModeZoet),
-              c = Held(st, RegisterLine::ModeCut);
+    const int a = Held(st, ModeAuto), z = Held(st, ModeZoet), c = Held(st, ModeCut);
     if (a == 1 && z == 1)
         SetRunModeCaption(st, "AUTO");
     else if (z == 1 && a == 0 && c == 0)
@@ -493,53 +497,52 @@ void ModeAuto_Click(Station& st) {
 }
 
 void ModeCut_Click(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    if (b.ModeCut->isChecked()) {
-        SetBox(st, b.ModeZoet, false, ModeZoet_Click);
-        SetBox(st, b.ModeAuto, false, ModeAuto_Click);
+    using namespace RegisterLine;
+    if (Ticked(st, ModeCut)) {
+        SetBox(st, ModeZoet, false, ModeZoet_Click);
+        SetBox(st, ModeAuto, false, ModeAuto_Click);
         st.bruting.BrutMode = 2;
         SetRunModeCaption(st, "CUT");
-        ModePictures(st, b, false, false, true);
+        ModePictures(st, false, false, true);
     }
-    if (Held(st, RegisterLine::ModeAuto) == 0 && Held(st, RegisterLine::ModeZoet) == 0 &&
-        Held(st, RegisterLine::ModeCut) == 0) {
+    if (Held(st, ModeAuto) == 0 && Held(st, ModeZoet) == 0 && Held(st, ModeCut) == 0) {
         SetRunModeCaption(st, "");
-        ModePictures(st, b, false, false, false);
+        ModePictures(st, false, false, false);
     }
     FocusMainAfterStartup(st);
 }
 
 void ModeZoet_Click(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    if (b.ModeZoet->isChecked()) {
-        SetBox(st, b.ModeCut, false, ModeCut_Click);
+    using namespace RegisterLine;
+    if (Ticked(st, ModeZoet)) {
+        SetBox(st, ModeCut, false, ModeCut_Click);
         st.bruting.BrutMode = 3;
         SetRunModeCaption(st, "ZOET");
-        ModePictures(st, b, false, true, false);
+        ModePictures(st, false, true, false);
     }
-    const int a = Held(st, RegisterLine::ModeAuto), z = Held(st, RegisterLine::ModeZoet),
-              c = Held(st, RegisterLine::ModeCut);
+    const int a = Held(st, ModeAuto), z = Held(st, ModeZoet), c = Held(st, ModeCut);
     if (a == 1 && z == 1) {
         SetRunModeCaption(st, "AUTO");
-        ModePictures(st, b, true, true, false);
+        ModePictures(st, true, true, false);
     } else if (z == 1 && a == 0 && c == 0) {
         SetRunModeCaption(st, "ZOET");
-        ModePictures(st, b, false, true, false);
+        ModePictures(st, false, true, false);
     } else if (a == 0 && z == 0 && c == 0) {
         SetRunModeCaption(st, "");
-        ModePictures(st, b, false, false, false);
+        ModePictures(st, false, false, false);
     }
     FocusMainAfterStartup(st);
 }
 
 void StartBrutingJob(Station& st, BrutingMode mode, int option) {
-    Auto_Form5& b = GetAuto_Form5(st);
+    using namespace RegisterLine;
     const bool cut = mode == BrutingMode::Cut;
-    SetBox(st, b.ModeZoet, !cut, ModeZoet_Click);
-    SetBox(st, b.ModeAuto, false, ModeAuto_Click);
-    SetBox(st, b.ModeCut, cut, ModeCut_Click);
-    (cut ? b.OpnCut : b.OpnZoet)->setCurrentIndex(option);
-    if (cut && !b.ModeCut->isEnabled()) return;
+    SetBox(st, ModeZoet, !cut, ModeZoet_Click);
+    SetBox(st, ModeAuto, false, ModeAuto_Click);
+    SetBox(st, ModeCut, cut, ModeCut_Click);
+    SetHeldValue(st, cut ? CutDirection : ZoetDirection, QString::number(option));
+    // The register editor can take the CUT mode away.
+    if (cut && st.core.CuttingModeOff != 0) return;
     (cut ? ModeCut_Click : ModeZoet_Click)(st);
     if (!BrutingRunRunning(st)) BtnStart_Click(st);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Bruting-panel and side-panel state.
+#include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // The bruting panel as the run reaches it: the panel shows the state's working values through it.
@@ -23,6 +25,48 @@ public:
     virtual void ShowRunTimes() {}
     // The process timer runs while ProcessTimerOn; turned on, it starts its second anew.
     virtual void ShowProcessTimer() {}
+    // How the run looks: the run buttons and their captions, the lit mode pictures, the alert
+    // colours, the motor icons and their timers, the jog timers, the enabled controls.
+    virtual void ShowRunLook() {}
+};
+
+// How the bruting panel shows the run; a panel made later shows it as the run left it.
+struct BrutingPanelLook {
+    static inline const QColor RestBack{230, 227, 229};
+    static inline const QColor RestFore{40, 87, 196};
+
+    bool StartEnabled = true, PauseEnabled = false;
+    bool FilesEnabled = true;  // LBOptimize, BtnSave, BtnLoad
+    // The manual controls a run can take away: the feed scroll and the M2 and M1 frames.
+    bool FeedScrollEnabled = true, M2FrameEnabled = true, M1FrameEnabled = true;
+    bool LiftEnabled = true;         // take_back, take_for
+    bool SpeedButtonEnabled = true;  // Command31
+    bool ScanButtonShown = false;    // Command1, the run-time scan
+    // The run buttons' pictures follow this run state ("RUNNING", "PAUSE" or "RESET").
+    QString RunPictures = "RESET";
+    // Label9(0) and Label9(1), the text form of the run buttons.
+    QString StartCaption = "START";
+    QColor StartCaptionBack{150, 255, 150};
+    QString StopCaption = "STOP";
+    QColor StopCaptionBack{255, 150, 150};
+    bool StopCaptionShown = false;
+    // The lit mode pictures.
+    bool AutoLit = false, ZoetLit = false, CutLit = false;
+    // ScAlt1..ScAlt3: mode, direction and run state, blinking while a run runs.
+    std::array<QColor, 3> AlertBack{RestBack, RestBack, RestBack};
+    std::array<QColor, 3> AlertFore{RestFore, RestFore, RestFore};
+    // The motor icons: the frames shown, and the timers that turn M1's and M2's.
+    int M2Frame = 1, M3Frame = 1;
+    bool M1IconOn = false, M2IconOn = false;
+    int M1IconInterval = 100, M2IconInterval = 100;
+    // The jog timers: Timer1 jogs back, Timer2 forward.
+    bool JogBackOn = false, JogForwardOn = false;
+    // The lift picture pressed: 0 none, 1 take_for, 2 take_back.
+    int LiftPressed = 0;
+    QString M1SpeedText;  // MOSpd
+    // LBCyCle: the cycle file's name and, as its tool tip, the whole path.
+    QString CycleCaption;
+    QString CycleTip;
 };
 
 struct BrutingState {
@@ -50,6 +94,7 @@ struct BrutingState {
     int16_t M1Direction = 0;  // 0 forward, 1 reverse
     QString MTwoTag = "0";    // the stroke-motor speed the next ramp starts from
     int16_t FeedGuard = 0;    // 1 while a feed move sets the feed scroll, 2 while the scroll moves the feed
+    bool RunSetsSpeed = false;  // the run shows a speed on its scroll: not an operator's move
     int32_t LastHandValue = 0;
     int16_t FeedResetFlag = 0;
     int16_t JogIndex = 0;
@@ -83,6 +128,7 @@ struct BrutingState {
     int32_t FeedScroll = 0, FeedScrollMin = -100, FeedScrollMax = 100;
     double PanelFeed = 0;   // the panel's own feed box FeedMotorVal_text
     double MyPixLimit = 1;  // TxtMyPix: the excess at which a "My Auto" run ends
+    double PanelSafety = 0;  // the panel's own safety box ZoetTimeVal_text, microns
     double ZTimeShown = 0;  // ZtimeVal: the job bar's value, whole
     // The time left of the job (Txttime_left and Label1): "hh:mm:ss", or "--:--:--" while one feed
     // removes nothing. Label7 and Label5 show XXT1 and XXT2.
@@ -106,4 +152,7 @@ struct BrutingState {
     int16_t TimeDisplayMode = 0;
     // A bruting log that could not be written has been reported in this run.
     bool BrutingLogFailureReported = false;
+    // "My Auto" (CHKMyAuto): the run ends at the operator's own excess limit MyPixLimit.
+    bool MyAutoOn = false;
+    BrutingPanelLook Look;
 };

@@ -22,6 +22,7 @@
 #include "base/numeric.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -243,16 +244,16 @@ void ZoetTimeVal_text_Enter(Station& st, Auto_Form5& w) {
 void ZoetTime_Change(Station& st, Auto_Form5& w) {
     const int v = w.ZoetTime->value();
     w.ZoetTimeVal_text->setText(QString::number(v));
-    if (v > 0) w.ZTime->setMaximum(v);
+    if (v > 0) SetZTimeMaximum(st, v);
     Auto_Form3* side = st.windows.Find<Auto_Form3>();
     if (!side) return;
-    const double left = BoxNumber(side->Mic11) - BoxNumber(side->ZoetTimeVal_text);
+    const double left = JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text");
     if (BoxNumber(w.tmic) > 0 || v > 0) {
         // Nothing left to feed shows an empty bar (a range of 0..0 would be Qt's busy bar).
         const int maximum = num::NearestInt(std::clamp(left, -2.0e9, 2.0e9));
         side->FeedPBar->setRange(0, std::max(1, maximum));
     }
-    side->TMICL->setText(num::GeneralText(left));
+    SetJobText(st, "TMICL", num::GeneralText(left));
 }
 
 void OfftimeVal_LostFocus(Station& st, Auto_Form5& w) {
@@ -292,10 +293,11 @@ void RunTimeScan(Station& st) {
     // The photo scan itself returns at once: ScanEdgeMax keeps its value.
     r.RemainingMicrons =
         num::ToInt16(std::fabs(r.ScanEdgeMax)) - num::ToInt16(p.Diameter[0] * 0.5 + p.Obj_Pos_x[0]);
-    if (Auto_Form3* side = st.windows.Find<Auto_Form3>(); side && st.definitions.PixelsPerMm != 0)
-        side->TxtPix->setText(num::Format(
-            (st.measurement.ViewDiameterStats.Maximum - p.Diameter[0]) / st.definitions.PixelsPerMm,
-            u"0.000"));
+    if (st.definitions.PixelsPerMm != 0)
+        SetJobText(st, "TxtPix",
+                   num::Format((st.measurement.ViewDiameterStats.Maximum - p.Diameter[0]) /
+                                   st.definitions.PixelsPerMm,
+                               u"0.000"));
     RotateM2(st, 0);
 }
 
@@ -420,9 +422,7 @@ void CreatePanelControls(Auto_Form5& w, Station& st) {
     QObject::connect(w.OffTime, &QScrollBar::valueChanged, &w,
                      [&w] { w.OfftimeVal->setText(QString::number(w.OffTime->value())); });
     QObject::connect(w.Mic11, &PanelPicture::clicked, &w, [&st] {
-        if (Auto_Form3* side = st.windows.Find<Auto_Form3>())
-            side->TMICL->setText(
-                num::GeneralText(BoxNumber(side->Mic11) - BoxNumber(side->ZoetTimeVal_text)));
+        SetJobText(st, "TMICL", num::GeneralText(JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text")));
     });
     QObject::connect(w.BtnLoad, &QPushButton::clicked, &w, [&st, &w] { BtnLoad_Click(st, w); });
     // Its body, a save dialog, is reached by nothing.

@@ -1,30 +1,24 @@
 // The bruting panel's working values: the state holds them, the panel shows them.
-#include <QLabel>
-#include <QLineEdit>
-#include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 
 namespace {
 
-void ShowText(QLabel* label, const QString& text) {
-    if (label) label->setText(text);
-}
-
-// A box shows a number of the state only when it reads another: the operator's own spelling of
-// the same number stays.
-void ShowNumber(QLineEdit* box, double value) {
-    if (box && num::ReadNumber(box->text()) != value) box->setText(num::GeneralText(value));
-}
-
 void Show(Station& st) { st.BrutingPanel().ShowWorkingValues(); }
 
 }  // namespace
+
+void ShowRunLook(Station& st) { st.BrutingPanel().ShowRunLook(); }
+
+double JobNumber(const Station& st, const QString& name) { return num::ReadNumber(st.stonemodel.Panel.At(name)); }
+
+void SetJobText(Station& st, const QString& name, const QString& text) {
+    st.stonemodel.Panel.Text[name] = text;
+    ShowSidePanelText(st, name);
+}
 
 void RunProcessTimer(Station& st, bool on) {
     st.bruting.ProcessTimerOn = on;
@@ -60,32 +54,4 @@ void SetMyPixLimit(Station& st, double limit) {
 void SetZTimeShown(Station& st, double value) {
     st.bruting.ZTimeShown = value;
     Show(st);
-}
-
-void Auto_Form5::ShowWorkingValues() {
-    const auto& r = st_.bruting;
-    ShowText(ScAlt1, r.RunModeCaption);
-    ShowText(ScAlt2, r.RunDirectionCaption);
-    ShowText(ScAlt3, r.BrutingRunState);
-    ShowNumber(FeedMotorVal_text, r.PanelFeed);
-    ShowNumber(TxtMyPix, r.MyPixLimit);
-    ShowText(ZtimeVal, num::Format(r.ZTimeShown, u"0"));
-    FeedCont->setRange(r.FeedScrollMin, r.FeedScrollMax);
-    FeedCont->setValue(r.FeedScroll);
-}
-
-void Auto_Form5::ShowProcessTimer() {
-    if (st_.bruting.ProcessTimerOn)
-        TProcess->start();
-    else
-        TProcess->stop();
-}
-
-void Auto_Form5::ShowRunTimes() {
-    const auto& r = st_.bruting;
-    ShowText(ScEndTime, r.ScEndTime);
-    ShowText(Label7, r.XXT1);
-    ShowText(Label5, r.XXT2);
-    ShowText(Txttime_left, r.TimeLeft);
-    ShowText(Label1, r.TimeLeft);
 }

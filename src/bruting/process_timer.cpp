@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -21,28 +20,18 @@
 
 namespace {
 
-const QColor RestBack(230, 227, 229);
-const QColor RestFore(40, 87, 196);
+const QColor RestBack = BrutingPanelLook::RestBack;
+const QColor RestFore = BrutingPanelLook::RestFore;
 const QColor Green(0, 255, 0), Red(255, 0, 0), Blue(0, 0, 255), Yellow(255, 255, 0);
 
-Auto_Form3* Side(Station& st) { return st.windows.Find<Auto_Form3>(); }
-
-double Number(const QLineEdit* box) { return box ? num::ReadNumber(box->text()) : 0; }
-
-void SetText(QLineEdit* box, const QString& text) {
-    if (box) box->setText(text);
-}
-
-// The amounts of the job, from the side panel's boxes as they read now.
+// The amounts of the job, as the side panel's boxes read now.
 struct JobAmounts {
     double Mic11 = 0, Zoet = 0, Fed = 0, OffTime = 0;
 };
 
 JobAmounts Amounts(Station& st) {
-    Auto_Form3* s = Side(st);
-    if (!s) return {};
-    return {Number(s->Mic11), Number(s->ZoetTimeVal_text), Number(s->FeedMotorVal_text),
-            Number(s->OfftimeVal)};
+    return {JobNumber(st, "Mic11"), JobNumber(st, "ZoetTimeVal_text"), JobNumber(st, "FeedMotorVal_text"),
+            JobNumber(st, "OfftimeVal")};
 }
 
 // Microns that one feed removes: FeedMSteps x TxtStepMulti.
@@ -51,49 +40,17 @@ double FeedSize(Station& st) {
            HeldRegisterNumber(st, RegisterLine::FeedStepMulti);
 }
 
-bool MyAutoTicked(Auto_Form5& b) {
-    auto* box = b.findChild<QCheckBox*>("CHKMyAuto");
-    return box && box->checkState() == Qt::Checked;
-}
+bool Ticked(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)) == 1; }
+bool Unticked(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)) == 0; }
 
-// ZTime holds single-precision values: the bar shows them rounded, the properties
-// "SingleValue" and "SingleMaximum" keep them as they are.
-double ZValue(const QProgressBar* z) {
-    const QVariant v = z->property("SingleValue");
-    return v.isValid() && num::NearestInt(v.toFloat()) == z->value() ? v.toFloat() : z->value();
-}
+double ZMaximum(const Station& st) { return st.held.ZTimeMaximum; }
 
-double ZMaximum(const QProgressBar* z) {
-    const QVariant v = z->property("SingleMaximum");
-    return v.isValid() && num::NearestInt(v.toFloat()) == z->maximum() ? v.toFloat() : z->maximum();
-}
+void ShowZTimeValue(Station& st) { SetZTimeShown(st, ZTimeValue(st)); }
 
-// ZTime's maximum; a value above it comes down to it.
-void SetZTimeMaximum(QProgressBar* z, double maximum) {
-    const float f = static_cast<float>(maximum);
-    if (!(std::fabs(f) < 2e9f) || f < z->minimum()) return;
-    if (ZValue(z) > f) {
-        z->setValue(num::NearestInt(f));
-        z->setProperty("SingleValue", f);
-    }
-    z->setMaximum(std::max(z->minimum(), num::NearestInt(f)));
-    z->setProperty("SingleMaximum", f);
-}
-
-// ZTime's value; one outside its range is not taken.
-void SetZTimeValue(QProgressBar* z, double value) {
-    const float f = static_cast<float>(value);
-    if (!(f >= z->minimum() && f <= ZMaximum(z))) return;
-    z->setValue(std::min(num::NearestInt(f), z->maximum()));
-    z->setProperty("SingleValue", f);
-}
-
-void ShowZTimeValue(Station& st, Auto_Form5& b) { SetZTimeShown(st, ZValue(b.ZTime)); }
-
-bool ZTimeBelowMaximum(const QProgressBar* z) { return ZValue(z) < ZMaximum(z); }
+bool ZTimeBelowMaximum(Station& st) { return ZTimeValue(st) < ZMaximum(st); }
 
 // Tick steps 2 and 3: the mode again, and a direction change when its option changed.
-void FollowModeAndDirection(Station& st, Auto_Form5& b) {
+void FollowModeAndDirection(Station& st) {
     auto& r = st.bruting;
     const int16_t before = r.DirectionOption;
     const int16_t position = ResolveBrutingMode(st) ? r.DirectionOption : int16_t(0);
@@ -106,7 +63,7 @@ void FollowModeAndDirection(Station& st, Auto_Form5& b) {
 }
 
 // Tick step 4: the alternating direction by the duty cycle.
-void DutyCycleStep(Station& st, Auto_Form5& b) {
+void DutyCycleStep(Station& st) {
     auto& r = st.bruting;
     ++r.DutyCounter;
     const double t = HeldRegisterNumber(st, RegisterLine::DutyCycleTime);
@@ -131,28 +88,23 @@ void TakeRowFeed(Station& st, int row) {
 
 // The AUTO step; true when it ended the run.
 bool RunAutoStep(Station& st) {
-    Auto_Form5* pb = st.windows.Find<Auto_Form5>();
-    if (!pb || pb->ModeAuto->checkState() != Qt::Checked) return false;
-    Auto_Form5& b = *pb;
+    if (!Ticked(st, RegisterLine::ModeAuto)) return false;
     auto& r = st.bruting;
     const CycleTable& c = st.core.Cycle;
     if (c.Count <= 0) return false;
     const PlanParameters& p = st.stonemodel.Plans;
     const double ppm = st.definitions.PixelsPerMm;
-    Auto_Form3* s = Side(st);
-    const bool cut = b.ModeCut->checkState() == Qt::Checked;
+    const bool cut = Ticked(st, RegisterLine::ModeCut);
     const bool micronsE = cut || Setting(st, GeneralSlot::TableBlocker) == 1;
-    const bool zoetTicked = b.ModeZoet->checkState() == Qt::Checked;
-    const bool zoetZero = b.ModeZoet->checkState() == Qt::Unchecked;
+    const bool zoetTicked = Ticked(st, RegisterLine::ModeZoet);
+    const bool zoetZero = Unticked(st, RegisterLine::ModeZoet);
 
     // 1. The excess.
     double e = 0;
     if (micronsE) {
         // The target is the job's, in the side panel: the bruting panel's own label Mic11 always
         // reads "1", which would end every such run at once.
-        e = (Number(s ? s->Mic11 : nullptr) - Number(b.ZoetTimeVal_text) -
-             Number(s ? s->FeedMotorVal_text : nullptr)) /
-            ppm;
+        e = (JobNumber(st, "Mic11") - r.PanelSafety - JobNumber(st, "FeedMotorVal_text")) / ppm;
     } else {
         e = num::ToInt16(p.Obj_Pos_x[0] - p.Diameter[0] / 2) - num::ToInt16(std::fabs(r.ScanEdgeMin));
     }
@@ -161,10 +113,8 @@ bool RunAutoStep(Station& st) {
 
     // 2. The remaining amount shown.
     const double d = st.measurement.ViewDiameterStats.Maximum;
-    if (s) {
-        s->TxtPix->setText(num::Format((d - p.Diameter[0]) / ppm, u"0.000"));
-        if (micronsE) s->TxtPix->setText(num::Format(ppm * e, u"000"));
-    }
+    SetJobText(st, "TxtPix",
+               micronsE ? num::Format(ppm * e, u"000") : num::Format((d - p.Diameter[0]) / ppm, u"0.000"));
 
     // 3. The last row's threshold and the speed factor.
     const int last = c.Count - 1;
@@ -172,7 +122,7 @@ bool RunAutoStep(Station& st) {
     const double sv = HeldRegisterNumber(st, ppm < 80 ? RegisterLine::Sv1 : RegisterLine::Sv2);
 
     // 4. "My Auto": the operator's own excess limit.
-    if (MyAutoTicked(b)) {
+    if (r.MyAutoOn) {
         const double mine = r.MyPixLimit;
         if (e <= 0 || (zoetZero && e <= mine)) {
             EndBrutingRun(st, true);
@@ -266,7 +216,6 @@ void AdvanceJobClock(Station& st, int seconds) {
 void ShowRunStartTime(Station& st, const QDateTime& start) {
     // Whole seconds, as the label shows it.
     st.bruting.RunStartTime = start.addMSecs(-start.time().msec());
-    GetAuto_Form5(st);
     SetHeldValue(st, RegisterLine::StartTime, start.time().toString("HH:mm:ss"));
 }
 
@@ -289,9 +238,6 @@ QString HoursMinutesSeconds(int64_t seconds) {
 // ---- The tick ----
 
 void ProcessTick(Station& st) {
-    Auto_Form5* pb = st.windows.Find<Auto_Form5>();
-    if (!pb) return;
-    Auto_Form5& b = *pb;
     auto& r = st.bruting;
     // 1. The chart every sixth tick.
     if (r.ChartCounter == 5) {
@@ -301,24 +247,21 @@ void ProcessTick(Station& st) {
         ++r.ChartCounter;
     }
     // 2-4. Mode, direction, duty cycle.
-    FollowModeAndDirection(st, b);
-    if (r.DirectionOption == 0) DutyCycleStep(st, b);
+    FollowModeAndDirection(st);
+    if (r.DirectionOption == 0) DutyCycleStep(st);
     // 5.
     ChangeAlert(st);
-    Auto_Form3* s = Side(st);
     // 6. ZOET's growing amount; the end of a CUT or ZOET run.
     if (r.BrutMode != 1) {
-        if (r.BrutMode == 3 && ZTimeBelowMaximum(b.ZTime)) {
-            ShowZTimeValue(st, b);
-            if (s) SetText(s->FeedMotorVal_text, num::GeneralText(Number(s->FeedMotorVal_text) + 1));
+        if (r.BrutMode == 3 && ZTimeBelowMaximum(st)) {
+            ShowZTimeValue(st);
+            SetJobText(st, "FeedMotorVal_text", num::GeneralText(JobNumber(st, "FeedMotorVal_text") + 1));
         }
         if (r.BrutMode == 2 || r.BrutMode == 3) {
             const JobAmounts a = Amounts(st);
             r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
-            if (s) {
-                SetText(s->ScActH, num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
-                SetText(s->ScActHDash, num::GeneralText(r.RemainingMicrons));
-            }
+            SetJobText(st, "ScActH", num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
+            SetJobText(st, "ScActHDash", num::GeneralText(r.RemainingMicrons));
             if (r.RemainingMicrons <= 0) {
                 EndBrutingRun(st, false);
                 return;
@@ -328,7 +271,7 @@ void ProcessTick(Station& st) {
     // 7. The off-time and its feed.
     if (r.BrutMode != 3) {
         ++r.OffTimeCounter;
-        if (r.BrutMode == 2 && !MyAutoTicked(b)) CutStep(st);
+        if (r.BrutMode == 2 && !r.MyAutoOn) CutStep(st);
         if (r.OffTimeCounter >= Amounts(st).OffTime * r.OffTimeMultiplier) {
             r.OffTimeCounter = 0;
             OffTimeFeed(st);
@@ -342,28 +285,25 @@ void ProcessTick(Station& st) {
         const JobAmounts a = Amounts(st);
         const double estimate = r.OffTimeMultiplier * a.OffTime * (a.Mic11 - r.CurrentRowThreshold) / feed +
                                 a.OffTime * r.RemainingRowsTime;
-        if (estimate > 0) SetZTimeMaximum(b.ZTime, estimate);
+        if (estimate > 0) SetZTimeMaximum(st, estimate);
     }
     // 10, 11.
     TotalTime(st);
-    if (ZTimeBelowMaximum(b.ZTime)) ShowZTimeValue(st, b);
+    if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
 }
 
 void CutStep(Station& st) {
     auto& r = st.bruting;
     const CycleTable& c = st.core.Cycle;
     if (c.Count <= 0) return;
-    Auto_Form3* s = Side(st);
     const JobAmounts a = Amounts(st);
     // 1, 2. The amount left, fed and to cut.
     const double left = a.Mic11 - a.Zoet - a.Fed;
-    if (s) {
-        const QString text = num::Format(left, u".0");
-        SetText(s->TxtPix, text);
-        SetText(s->TMICL, text);
-        SetText(s->ScMainActH, num::GeneralText(a.Mic11 - a.Zoet - left));
-        SetText(s->ScMainActHDash, num::GeneralText(a.Mic11 - a.Zoet));
-    }
+    const QString text = num::Format(left, u".0");
+    SetJobText(st, "TxtPix", text);
+    SetJobText(st, "TMICL", text);
+    SetJobText(st, "ScMainActH", num::GeneralText(a.Mic11 - a.Zoet - left));
+    SetJobText(st, "ScMainActHDash", num::GeneralText(a.Mic11 - a.Zoet));
     r.ZoetPhase = 0;
     // 4-6. The first row whose threshold lies below the amount left, else the last row's feed.
     TakeRowFeed(st, c.Count - 1);
@@ -381,7 +321,7 @@ void CutStep(Station& st) {
     }
     // 8. The feed size shown.
     const QString feed = num::GeneralText(num::RoundTo(FeedSize(st), 3));
-    if (s) SetText(s->tmic, feed);
+    SetJobText(st, "tmic", feed);
     Tell(st.hooks.FeedSizeShown, feed);
 }
 
@@ -389,17 +329,15 @@ void AutoStep(Station& st) { RunAutoStep(st); }
 
 void OffTimeFeed(Station& st) {
     auto& r = st.bruting;
-    Auto_Form5& b = GetAuto_Form5(st);
-    Auto_Form3* s = Side(st);
     const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
     const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
     const double feed = FeedSize(st);
-    const double fed = Number(s ? s->FeedMotorVal_text : nullptr);
+    const double fed = JobNumber(st, "FeedMotorVal_text");
     ++r.FeedPhaseCounter;
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
         RotateM3(st, 1);
-        if (s) SetText(s->FeedMotorVal_text, num::Format(fed + feed, u".00"));
+        SetJobText(st, "FeedMotorVal_text", num::Format(fed + feed, u".00"));
     } else {
         // The reverse move takes back as many feeds as the display lowers the fed amount by: the
         // first feed move of it drives the icon and the feed scroll, the others only the feed.
@@ -410,8 +348,8 @@ void OffTimeFeed(Station& st) {
                                                    HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
             for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
-        if (s) SetText(s->FeedMotorVal_text, num::GeneralText(fed - down * feed));
-        if (ZValue(b.ZTime) > 5) SetZTimeValue(b.ZTime, ZValue(b.ZTime) - down * feed);
+        SetJobText(st, "FeedMotorVal_text", num::GeneralText(fed - down * feed));
+        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - down * feed);
         r.FeedPhaseCounter = 0;
     }
     if (r.FeedPhaseCounter == up + down) {
@@ -421,35 +359,35 @@ void OffTimeFeed(Station& st) {
 }
 
 void ChangeAlert(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
-    auto rest = [](QLabel* l) { return BackColour(l) == RestBack; };
-    auto show = [](QLabel* l, const QColor& back, const QColor& fore) {
-        SetBackColour(l, back);
-        SetForeColour(l, fore);
+    auto& k = st.bruting.Look;
+    auto rest = [&k](int alert) { return k.AlertBack[alert] == RestBack; };
+    auto show = [&k](int alert, const QColor& back, const QColor& fore) {
+        k.AlertBack[alert] = back;
+        k.AlertFore[alert] = fore;
     };
     const int16_t mode = st.bruting.BrutMode;
     if (mode != 0) {
-        if (!rest(b.ScAlt1))
-            show(b.ScAlt1, RestBack, RestFore);
+        if (!rest(0))
+            show(0, RestBack, RestFore);
         else if (mode == 1)
-            show(b.ScAlt1, Green, Red);
+            show(0, Green, Red);
         else if (mode == 2)
-            show(b.ScAlt1, Blue, Qt::white);
+            show(0, Blue, Qt::white);
         else if (mode == 3)
-            show(b.ScAlt1, Red, Yellow);
+            show(0, Red, Yellow);
     }
-    if (rest(b.ScAlt3))
-        show(b.ScAlt3, Qt::black, Green);
+    if (rest(2))
+        show(2, Qt::black, Green);
     else
-        show(b.ScAlt3, RestBack, RestFore);
-    if (rest(b.ScAlt2))
-        show(b.ScAlt2, QColor(0, 0, 128), Green);
+        show(2, RestBack, RestFore);
+    if (rest(1))
+        show(1, QColor(0, 0, 128), Green);
     else
-        show(b.ScAlt2, RestBack, RestFore);
+        show(1, RestBack, RestFore);
+    ShowRunLook(st);
 }
 
 void TotalTime(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
     auto& r = st.bruting;
     const QDateTime now = JobClockNow(st);
     // 1.
@@ -469,7 +407,7 @@ void TotalTime(Station& st) {
         const double seconds =
             r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed) / feed +
             a.OffTime * r.RemainingRowsTime;
-        if (seconds > 0) SetZTimeValue(b.ZTime, std::fabs(ZMaximum(b.ZTime) - seconds));
+        if (seconds > 0) SetZTimeValue(st, std::fabs(ZMaximum(st) - seconds));
         if (std::fabs(seconds) < 1e15) {
             const int64_t hours = num::IntDiv(seconds, 3600);
             const int64_t rest = num::Mod(seconds, 3600);
@@ -489,59 +427,42 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
     BtnReset_Click(st);
     ShowProcessOver(st);
     if (fromAutoStep) return;
-    Auto_Form5& b = GetAuto_Form5(st);
-    b.BtnStart->setEnabled(true);
-    b.BtnPause->setEnabled(false);
+    st.bruting.Look.StartEnabled = true;
+    st.bruting.Look.PauseEnabled = false;
+    ShowRunLook(st);
 }
 
 void BrutingPhotoScan(Station&) {}
 
 void BtnRealTime_Click(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
     st.bruting.TimeDisplayMode = -1;
-    ShowPanelPicture(st, b.BtnRealTime, "real_");
-    ShowPanelPicture(st, b.BtnActualTime, "total");
+    ShowRunLook(st);
 }
 
 void BtnActualTime_Click(Station& st) {
-    Auto_Form5& b = GetAuto_Form5(st);
     st.bruting.TimeDisplayMode = 0;
-    ShowPanelPicture(st, b.BtnRealTime, "real");
-    ShowPanelPicture(st, b.BtnActualTime, "total_");
+    ShowRunLook(st);
 }
 
-void ConnectProcessTimer(Station& st, Auto_Form5& b) {
-    // The wall clock's timer ticks the run; a manual clock ticks it itself.
-    QObject::connect(b.TProcess, &QTimer::timeout, &b, [&st] {
-        if (!st.bruting.JobClockManual) ProcessTick(st);
-    });
-    auto label = [&b](const char* name) {
-        auto* l = new QLabel(&b);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignCenter);
-        return l;
-    };
-    b.Label7 = label("Label7");
-    b.Label5 = label("Label5");
-    b.Label1 = label("Label1");
-    b.Txttime_left = label("Txttime_left");
-    for (PanelPicture** image : {&b.BtnRealTime, &b.BtnActualTime}) {
-        *image = new PanelPicture(&b);
-        (*image)->setAlignment(Qt::AlignCenter);
-    }
-    b.BtnRealTime->setObjectName("BtnRealTime");
-    b.BtnActualTime->setObjectName("BtnActualTime");
-    ShowPanelPicture(st, b.BtnRealTime, "real");
-    ShowPanelPicture(st, b.BtnActualTime, "total_");
-    QObject::connect(b.BtnRealTime, &PanelPicture::clicked, &b, [&st] { BtnRealTime_Click(st); });
-    QObject::connect(b.BtnActualTime, &PanelPicture::clicked, &b, [&st] { BtnActualTime_Click(st); });
-    if (auto* grid = qobject_cast<QGridLayout*>(b.layout())) {
-        const int row = grid->rowCount();
-        grid->addWidget(b.BtnRealTime, row, 0);
-        grid->addWidget(b.BtnActualTime, row, 1);
-        grid->addWidget(b.Txttime_left, row, 2);
-        grid->addWidget(b.Label7, row + 1, 0);
-        grid->addWidget(b.Label5, row + 1, 1);
-        grid->addWidget(b.Label1, row + 1, 2);
-    }
+// ---- The job bar ZTime: a held register line of single-precision values ----
+
+namespace {
+// A single-precision value as text that reads back as the same value.
+QString FloatText(float f) { return QString::number(static_cast<double>(f), 'g', 9); }
+}  // namespace
+
+double ZTimeValue(Station& st) { return static_cast<float>(HeldRegisterNumber(st, RegisterLine::JobTime)); }
+
+void SetZTimeMaximum(Station& st, double maximum) {
+    const float f = static_cast<float>(maximum);
+    if (!(std::fabs(f) < 2e9f) || f < 0) return;
+    if (ZTimeValue(st) > f) SetHeldValue(st, RegisterLine::JobTime, FloatText(f));
+    st.held.ZTimeMaximum = f;
+    st.BrutingPanel().ShowWorkingValues();
+}
+
+void SetZTimeValue(Station& st, double value) {
+    const float f = static_cast<float>(value);
+    if (!(f >= 0 && f <= ZMaximum(st))) return;
+    SetHeldValue(st, RegisterLine::JobTime, FloatText(f));
 }

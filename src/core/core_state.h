@@ -249,5 +249,5 @@ struct RegisterState {
     // The ranges of the bruting panel's speed scroll bars MOne and MTwo, and the maximum of its job
     // bar ZTime.
     int16_t M1SpeedMin = 1, M1SpeedMax = 1500, M2SpeedMin = 1, M2SpeedMax = 300;
-    int ZTimeMaximum = 100;
+    float ZTimeMaximum = 100;  // single precision, as the bar keeps its values
 };

@@ -84,7 +84,7 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     s->ScMainActH->setText("30");
     s->ScActHDash->setText("50");
     s->tmic->setText("0.208333");
-    b->LBCyCle->setText("OrvDefault");
+    st.bruting.Look.CycleCaption = "OrvDefault";  // as the register editor's cycle file names it
     BtnPause_Click(st);
 
     QList<QByteArray> lines = LogLines();

@@ -421,11 +421,11 @@ void Auto_Form10::TxtCycle_Change() {
     const QString path = TxtCycle->text();
     const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
     if (cut < 0) return;
-    auto* label = qobject_cast<QLabel*>(reg::FindControl(st_, 'B', "LBCyCle"));
-    if (!label) return;
+    // The bruting panel shows the cycle's name, and the whole path as its tool tip.
     const QString name = path.mid(cut + 1);
-    label->setText(name.left(std::max<qsizetype>(0, name.size() - 4)));
-    label->setToolTip(path);
+    st_.bruting.Look.CycleCaption = name.left(std::max<qsizetype>(0, name.size() - 4));
+    st_.bruting.Look.CycleTip = path;
+    st_.BrutingPanel().ShowRunLook();
 }
 
 namespace {

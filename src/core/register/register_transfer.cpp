@@ -275,7 +275,7 @@ bool StateRange(const Station& st, const Holder& h, int& lo, int& hi) {
     case RegisterLine::PositionStep:
         lo = -1, hi = static_cast<int>(MoveStepChoices().size()) - 1;
         return true;
-    case RegisterLine::JobTime: lo = 0, hi = st.held.ZTimeMaximum; return true;
+    case RegisterLine::JobTime: lo = 0, hi = num::NearestInt(st.held.ZTimeMaximum); return true;
     default: return false;
     }
 }

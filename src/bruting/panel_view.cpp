@@ -1,0 +1,314 @@
+// The bruting panel as a view of the bruting state: it shows the working values, the run's times
+// and look; its handlers write the operator's changes back into the state.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+
+namespace {
+
+void ShowText(QLabel* label, const QString& text) {
+    if (label && label->text() != text) label->setText(text);
+}
+
+// A box shows a number of the state only when it reads another: the operator's own spelling of
+// the same number stays.
+void ShowNumber(QLineEdit* box, double value) {
+    if (box && num::ReadNumber(box->text()) != value) box->setText(num::GeneralText(value));
+}
+
+// A picture is drawn again only when it changes: each drawing reads its file.
+void ShowPicture(Station& st, QWidget* w, const QString& name) {
+    if (w && w->property("Picture").toString() != name) ShowPanelPicture(st, w, name);
+}
+
+void ShowFrame(Station& st, QWidget* w, int frame) {
+    if (w && w->property("Frame").toInt() != frame) ShowMotorFrame(st, w, frame);
+}
+
+void ShowBack(QWidget* w, const QColor& back) {
+    if (BackColour(w) != back) SetBackColour(w, back);
+}
+
+void ShowColours(QWidget* w, const QColor& back, const QColor& fore) {
+    ShowBack(w, back);
+    if (ForeColour(w) != fore) SetForeColour(w, fore);
+}
+
+void FollowTimer(QTimer* t, bool on, int interval) {
+    if (t->interval() != interval) t->setInterval(interval);
+    if (on != t->isActive()) on ? t->start() : t->stop();
+}
+
+void Enable(QWidget* w, bool on) {
+    if (w) w->setEnabled(on);
+}
+
+}  // namespace
+
+void Auto_Form5::ShowWorkingValues() {
+    const auto& r = st_.bruting;
+    ShowText(ScAlt1, r.RunModeCaption);
+    ShowText(ScAlt2, r.RunDirectionCaption);
+    ShowText(ScAlt3, r.BrutingRunState);
+    ShowNumber(FeedMotorVal_text, r.PanelFeed);
+    ShowNumber(TxtMyPix, r.MyPixLimit);
+    ShowNumber(ZoetTimeVal_text, r.PanelSafety);
+    if (CHKMyAuto && CHKMyAuto->isChecked() != r.MyAutoOn) CHKMyAuto->setChecked(r.MyAutoOn);
+    ShowText(ZtimeVal, num::Format(r.ZTimeShown, u"0"));
+    const int zMaximum = std::max(0, num::NearestInt(st_.held.ZTimeMaximum));
+    if (ZTime->maximum() != zMaximum) ZTime->setMaximum(zMaximum);
+    FeedCont->setRange(r.FeedScrollMin, r.FeedScrollMax);
+    FeedCont->setValue(r.FeedScroll);
+}
+
+void Auto_Form5::ShowProcessTimer() {
+    if (st_.bruting.ProcessTimerOn)
+        TProcess->start();
+    else
+        TProcess->stop();
+}
+
+void Auto_Form5::ShowRunTimes() {
+    const auto& r = st_.bruting;
+    ShowText(ScEndTime, r.ScEndTime);
+    ShowText(Label7, r.XXT1);
+    ShowText(Label5, r.XXT2);
+    ShowText(Txttime_left, r.TimeLeft);
+    ShowText(Label1, r.TimeLeft);
+}
+
+void Auto_Form5::ShowRunLook() {
+    const auto& r = st_.bruting;
+    const BrutingPanelLook& k = r.Look;
+    Enable(BtnStart, k.StartEnabled);
+    Enable(BtnPause, k.PauseEnabled);
+    for (QWidget* w : {static_cast<QWidget*>(LBOptimize), static_cast<QWidget*>(BtnSave),
+                       static_cast<QWidget*>(BtnLoad)})
+        Enable(w, k.FilesEnabled);
+    Enable(FeedCont, k.FeedScrollEnabled);
+    Enable(Panelm02, k.M2FrameEnabled);
+    Enable(Panelm01, k.M1FrameEnabled);
+    Enable(take_back, k.LiftEnabled);
+    Enable(take_for, k.LiftEnabled);
+    Enable(Command31, k.SpeedButtonEnabled);
+    Command1->setVisible(k.ScanButtonShown);
+
+    const QString& run = k.RunPictures;
+    ShowPicture(st_, BtnStart, run == "RUNNING" ? "start" : "start_");
+    ShowPicture(st_, BtnPause, run == "PAUSE" ? "Pause" : "Pause_");
+    ShowPicture(st_, BtnReset, run == "RESET" ? "Stop" : "Stop_");
+    ShowText(Label9[0], k.StartCaption);
+    ShowBack(Label9[0], k.StartCaptionBack);
+    ShowText(Label9[1], k.StopCaption);
+    ShowBack(Label9[1], k.StopCaptionBack);
+    Label9[1]->setVisible(k.StopCaptionShown);
+    ShowPicture(st_, modAuto, k.AutoLit ? "auto_" : "auto");
+    ShowPicture(st_, modzoet, k.ZoetLit ? "zoet_" : "zoet");
+    ShowPicture(st_, modCut, k.CutLit ? "cut_" : "cut");
+    QLabel* alerts[] = {ScAlt1, ScAlt2, ScAlt3};
+    for (int i = 0; i < 3; ++i) ShowColours(alerts[i], k.AlertBack[i], k.AlertFore[i]);
+
+    ShowFrame(st_, M2Pic, k.M2Frame);
+    ShowFrame(st_, M3Pic, k.M3Frame);
+    FollowTimer(Tmoto1, k.M1IconOn, k.M1IconInterval);
+    FollowTimer(Tmoto2, k.M2IconOn, k.M2IconInterval);
+    FollowTimer(Timer1, k.JogBackOn, Timer1->interval());
+    FollowTimer(Timer2, k.JogForwardOn, Timer2->interval());
+    ShowText(MOSpd, k.M1SpeedText);
+    ShowPicture(st_, take_for, k.LiftPressed == 1 ? "Move-Forward_" : "Move-Forward");
+    ShowPicture(st_, take_back, k.LiftPressed == 2 ? "Rectract-Back_" : "Rectract-Back");
+    const bool bruting = r.TimeDisplayMode == -1;
+    ShowPicture(st_, BtnRealTime, bruting ? "real_" : "real");
+    ShowPicture(st_, BtnActualTime, bruting ? "total" : "total_");
+    ShowText(LBCyCle, k.CycleCaption);
+    if (LBCyCle->toolTip() != k.CycleTip) LBCyCle->setToolTip(k.CycleTip);
+}
+
+// ---- The panel's handlers ----
+
+// The operator's move of a speed scroll: the held speed, then in force.
+void Auto_Form5::MOne_Change() {
+    if (st_.bruting.RunSetsSpeed) return;
+    SetHeldValue(st_, RegisterLine::M1Speed, QString::number(MOne->value()));
+    M1SpeedChanged(st_);
+}
+
+void Auto_Form5::MTwo_Change() {
+    if (st_.bruting.RunSetsSpeed) return;
+    SetHeldValue(st_, RegisterLine::M2Speed, QString::number(MTwo->value()));
+    M2SpeedChanged(st_);
+}
+
+// Counters of the motor icons: held register lines.
+namespace {
+int Counter(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
+void SetCounter(Station& st, int line, int value) { SetHeldValue(st, line, QString::number(value)); }
+}  // namespace
+
+void Auto_Form5::FeedCont_Change() {
+    auto& r = st_.bruting;
+    r.FeedScroll = FeedCont->value();
+    Auto_Form3* side = st_.windows.Find<Auto_Form3>();
+    if (r.FeedGuard == 0) {
+        bool ok = false;
+        const int16_t step = side ? num::ToInt16(num::ReadNumber(side->MoveStep->currentText()), &ok) : 1;
+        FeedCont->setSingleStep(std::max<int>(1, step));
+        FeedMaxMin(st_, step);
+    }
+    if (QProgressBar* bar = side ? side->FeedPBar : nullptr) {
+        const double sideFeed = std::fabs(num::ReadNumber(side->FeedMotorVal_text->text()));
+        const int own = num::NearestInt(std::fabs(r.PanelFeed));
+        if (bar->value() + 3 < bar->maximum() && sideFeed < bar->maximum() && own <= bar->maximum())
+            bar->setValue(own);
+        else
+            bar->setValue(0);
+    }
+    const int v = r.FeedScroll;
+    if (v > 0) {
+        SetForeColour(FeedMotorVal_text, QColor(0, 255, 0));
+        SetBackColour(FeedMotorVal_text, QColor(0, 128, 0));
+    } else if (v < 0) {
+        SetForeColour(FeedMotorVal_text, QColor(255, 255, 0));
+        SetBackColour(FeedMotorVal_text, QColor(255, 0, 0));
+    } else {
+        SetForeColour(FeedMotorVal_text, QColor(255, 0, 0));
+        SetBackColour(FeedMotorVal_text, QColor(255, 255, 255));
+    }
+    if (r.FeedResetFlag != 0 || r.FeedGuard != 0) return;
+    r.FeedGuard = 2;
+    const int16_t step = static_cast<int16_t>(num::NearestInt(st_.core.MoveStepSize));
+    if (v > r.LastHandValue)
+        RotateM3(st_, step);
+    else if (v < r.LastHandValue)
+        RotateM3Rev(st_, step);
+    r.LastHandValue = v;
+    r.FeedGuard = 0;
+}
+
+void Auto_Form5::lreset_Click() {
+    auto& r = st_.bruting;
+    ShowPanelPicture(st_, lreset, "reset_");
+    Delay(st_, 20);
+    r.FeedResetFlag = -1;
+    SetCounter(st_, RegisterLine::MotorCounter3, 1);
+    r.Look.M3Frame = 1;
+    ShowRunLook();
+    SetHeldValue(st_, RegisterLine::JobTime, "0");
+    SetZTimeShown(st_, 0);
+    r.ZoetPhase = 0;
+    SetPanelFeed(st_, 0);
+    SetFeedScroll(st_, 0);
+    r.OffTimeCounter = 0;
+    r.FeedResetFlag = 0;
+    ShowPanelPicture(st_, lreset, "reset");
+}
+
+void Auto_Form5::Tmoto1_Timer() {
+    int cnt = Counter(st_, RegisterLine::MotorCounter1);
+    if (st_.bruting.M1Direction == 0) {
+        cnt += 1;
+        if (cnt > 16) cnt = 16;
+        if (cnt == 16) cnt = 0;
+    } else {
+        cnt -= 1;
+        if (cnt <= 0) cnt = 1;
+        if (cnt == 1) cnt = 16;
+    }
+    SetCounter(st_, RegisterLine::MotorCounter1, cnt);
+}
+
+void Auto_Form5::Tmoto2_Timer() {
+    int cnt = Counter(st_, RegisterLine::MotorCounter2) + 1;
+    if (cnt > 15) cnt = 16;
+    st_.bruting.Look.M2Frame = cnt;
+    ShowRunLook();
+    if (cnt == 16) cnt = 0;
+    SetCounter(st_, RegisterLine::MotorCounter2, cnt);
+}
+
+void Auto_Form5::M2Pic_MouseDown() {
+    st_.bruting.BrutMode = 0;
+    if (st_.bruting.Look.M2IconOn)
+        RotateM2(st_, 0);
+    else
+        M2SpeedIncrement(st_);
+    FocusMainAfterStartup(st_);
+}
+
+void Auto_Form5::ShowFeedSteps() {
+    const QString current = HeldRegisterText(st_, RegisterLine::FeedMSteps).trimmed();
+    const auto found = FeedSteps->findItems(current, Qt::MatchExactly);
+    if (!found.isEmpty()) FeedSteps->setCurrentItem(found.first());
+    FeedSteps->show();
+    FeedSteps->raise();
+    FeedSteps->setFocus();
+}
+
+void Auto_Form5::FeedSteps_DblClick() {
+    if (QListWidgetItem* item = FeedSteps->currentItem()) {
+        SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
+        tmic->setText(num::GeneralText(num::ReadNumber(item->text()) *
+                                       HeldRegisterNumber(st_, RegisterLine::FeedStepMulti)));
+        Tell(st_.hooks.FeedSizeShown, tmic->text());
+    }
+    FeedSteps->hide();
+}
+
+void Auto_Form5::FeedSteps_LostFocus() {
+    if (!FeedSteps->isVisible()) return;
+    if (QListWidgetItem* item = FeedSteps->currentItem())
+        SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
+    FeedSteps->hide();
+}
+
+void ConnectProcessTimer(Station& st, Auto_Form5& b) {
+    // The wall clock's timer ticks the run; a manual clock ticks it itself.
+    QObject::connect(b.TProcess, &QTimer::timeout, &b, [&st] {
+        if (!st.bruting.JobClockManual) ProcessTick(st);
+    });
+    auto label = [&b](const char* name) {
+        auto* l = new QLabel(&b);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    b.Label7 = label("Label7");
+    b.Label5 = label("Label5");
+    b.Label1 = label("Label1");
+    b.Txttime_left = label("Txttime_left");
+    for (PanelPicture** image : {&b.BtnRealTime, &b.BtnActualTime}) {
+        *image = new PanelPicture(&b);
+        (*image)->setAlignment(Qt::AlignCenter);
+    }
+    b.BtnRealTime->setObjectName("BtnRealTime");
+    b.BtnActualTime->setObjectName("BtnActualTime");
+    ShowPanelPicture(st, b.BtnRealTime, "real");
+    ShowPanelPicture(st, b.BtnActualTime, "total_");
+    QObject::connect(b.BtnRealTime, &PanelPicture::clicked, &b, [&st] { BtnRealTime_Click(st); });
+    QObject::connect(b.BtnActualTime, &PanelPicture::clicked, &b, [&st] { BtnActualTime_Click(st); });
+    if (auto* grid = qobject_cast<QGridLayout*>(b.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(b.BtnRealTime, row, 0);
+        grid->addWidget(b.BtnActualTime, row, 1);
+        grid->addWidget(b.Txttime_left, row, 2);
+        grid->addWidget(b.Label7, row + 1, 0);
+        grid->addWidget(b.Label5, row + 1, 1);
+        grid->addWidget(b.Label1, row + 1, 2);
+    }
+}

@@ -1193,7 +1193,12 @@ void ShowAngleOffset(Station& st) {
     GetAuto_Form3(st).Label33->setText(num::GeneralText(st.core.AngleOffset));
 }
 
-void OffTime_Change(Station& st) { GetAuto_Form3(st).OffTime_Change(); }
+void OffTime_Change(Station& st) {
+    if (Auto_Form3* side = st.windows.Find<Auto_Form3>()) return side->OffTime_Change();
+    // Without the side panel the job's off time follows the held scroll value all the same.
+    const int offTime = num::NearestInt(HeldRegisterNumber(st, RegisterLine::OffTime));
+    st.stonemodel.Panel.Text["OfftimeVal"] = QString::number(std::max(1, offTime));
+}
 
 void SetTableEditBorder(Station& st, bool on) {
     GetAuto_Form3(st).RIRPara[5]->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);

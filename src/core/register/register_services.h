@@ -79,7 +79,7 @@ void SetRegisterValue(Station& st, int line, const QString& value);
 // and its numeric value (a text that is not a number counts as 0).
 QString HeldRegisterText(Station& st, int line);
 double HeldRegisterNumber(Station& st, int line);
-// Sets the line and its held value (shown on its control).
+// Sets the line and its held value (shown on its control when its window is made).
 void SetHeldRegisterText(Station& st, int line, const QString& text);
 // Sets the held value alone (shown on its control when its window is made); the register's own
 // line takes it when the register is saved.

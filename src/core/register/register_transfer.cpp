@@ -718,5 +718,6 @@ void SetHeldValue(Station& st, int line, const QString& text) {
 
 void SetHeldRegisterText(Station& st, int line, const QString& text) {
     SetRegisterValue(st, line, text);
-    if (const reg::Holder* h = reg::HolderOfLine(line)) reg::SetHolder(st, *h, text);
+    // A window not made yet shows the value once it is made.
+    SetHeldValue(st, line, text);
 }

@@ -1,0 +1,278 @@
+// The bruting run on a station with no bruting panel made: START in each mode, PAUSE, RESET, ten
+// ticks of a CUT and an AUTO cycle and the end of a run, checked by the characters the simulated
+// controller gets and by the bruting state.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "measurement/measurement_services.h"
+#include "platform/sim/sim_controller.h"
+#include "bruting/bruting_test_station.h"
+#include "test_support.h"
+
+namespace {
+
+const QDateTime ClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
+
+// Three rows: thresholds 50, 30, 10.
+CycleTable SmallCycle() {
+    CycleTable c;
+    c.Count = 3;
+    c.Threshold = {50, 30, 10, 0};
+    c.M1Ratio = {1, 2, 3, 0};
+    c.M2Ratio = {5, 7, 11, 0};
+    c.OffTimeMultiplier = {1.5, 2, 3, 0};
+    c.FeedSteps = {8, 6, 4, 0};
+    c.M1Maximum = 1500;
+    c.M1Minimum = 1;
+    c.M2Maximum = 300;
+    c.M2Minimum = 1;
+    return c;
+}
+
+const QByteArray StartChars = "0"  // START
+                              "1"  // the main motor in its direction
+                              "111"  // the stroke motor's ramp from 0 to 113 in steps of 50, then 113
+                              "1K";  // the slide moves
+
+QByteArray Repeated(const char* chars, int n) { return QByteArray(chars).repeated(n); }
+
+class WindowlessRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenBrutingMachine(st));
+        sim = st.platform.SimController;
+        for (auto [line, text] :
+             std::initializer_list<std::pair<int, const char*>>{{RegisterLine::M1MoveSteps, "1"},
+                                                                {RegisterLine::M2MoveSteps, "1"},
+                                                                {RegisterLine::M3MoveSteps, "1"},
+                                                                {RegisterLine::FeedMSteps, "4"},
+                                                                {RegisterLine::FeedStepMulti, "2.5"},
+                                                                {RegisterLine::AlwaysResetTime, "1"},
+                                                                {RegisterLine::CutLift, "1"},
+                                                                {RegisterLine::ZoetLift, "1"},
+                                                                {RegisterLine::AutoLift, "1"},
+                                                                {RegisterLine::M4Speed, "0"},
+                                                                {RegisterLine::M4Dir, "0"},
+                                                                {RegisterLine::ShouldM2Stop, "0"},
+                                                                {RegisterLine::FeedRateUp, "5"},
+                                                                {RegisterLine::FeedRateDown, "0"},
+                                                                {RegisterLine::Sv2, "8"},
+                                                                {RegisterLine::M1Speed, "700"},
+                                                                {RegisterLine::M2Speed, "113"}})
+            SetHeldRegisterText(st, line, text);
+        st.core.Cycle = SmallCycle();
+        st.core.DelayNanosPerCount = 0;
+        st.core.StartupDoneFlag = true;
+        st.definitions.PixelsPerMm = 100;
+        st.measurement.ViewDiameterStats.Maximum = 400;
+        UseManualJobClock(st, ClockStart);
+        st.bruting.JobStartTime = ClockStart;
+        ASSERT_TRUE(QDir(ts.Folder.path()).mkpath("stone"));
+        st.core.DataFolder = QDir(ts.Folder.path()).filePath("stone");
+        sim->ClearLog();
+    }
+    void TearDown() override {
+        EXPECT_EQ(st.windows.Find<Auto_Form5>(), nullptr) << "the run made the bruting panel";
+        EXPECT_EQ(st.windows.Find<Auto_Form3>(), nullptr) << "the run made the side panel";
+        EXPECT_EQ(sim->MalformedPulses(), 0);
+    }
+    // The job as the side panel's boxes would hold it.
+    void SetJob(const char* mic, const char* fed, const char* offTime = "3") {
+        auto& t = st.stonemodel.Panel.Text;
+        t["Mic11"] = mic;
+        t["ZoetTimeVal_text"] = "0";
+        t["FeedMotorVal_text"] = fed;
+        t["OfftimeVal"] = offTime;
+    }
+    void TickModes(bool autoOn, bool cutOn, bool zoetOn) {
+        SetHeldValue(st, RegisterLine::ModeAuto, autoOn ? "1" : "0");
+        SetHeldValue(st, RegisterLine::ModeCut, cutOn ? "1" : "0");
+        SetHeldValue(st, RegisterLine::ModeZoet, zoetOn ? "1" : "0");
+        for (int line : {RegisterLine::AutoDirection, RegisterLine::CutDirection, RegisterLine::ZoetDirection})
+            SetHeldValue(st, line, "1");  // forward: no duty cycle
+    }
+    // START, then the job's amounts again (START's refresh fills them from the plan).
+    void Start(const char* mic, const char* fed) {
+        SetJob(mic, fed);
+        BtnStart_Click(st);
+        ASSERT_EQ(st.bruting.BrutingRunState, "RUNNING");
+        SetJob(mic, fed);
+    }
+    QByteArray Sent() {
+        const QByteArray bytes = sim->ReceivedBytes();
+        sim->ClearLog();
+        return bytes;
+    }
+    double Job(const char* name) const { return num::ReadNumber(st.stonemodel.Panel.At(name)); }
+
+    TestStation ts;
+    Station& st = *ts;
+    SimulatedController* sim = nullptr;
+};
+
+TEST_F(WindowlessRun, StartInEachModeRunsWithItsCaptionAndTheRunLook) {
+    struct Case {
+        const char* what;
+        bool autoOn, cutOn, zoetOn;
+        const char* caption;
+        int16_t mode;
+    } cases[] = {
+        {"CUT", false, true, false, "CUT", 2},
+        {"AUTO", true, false, false, "AUTO", 1},
+        {"ZOET", false, false, true, "ZOET", 3},
+        // AUTO with ZOET runs AUTO first: 20 microns of excess lie above the last row's 10.
+        {"AUTO and ZOET", true, false, true, "AUTO", 1},
+    };
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    for (const Case& c : cases) {
+        TickModes(c.autoOn, c.cutOn, c.zoetOn);
+        SetJob("2000", "0");
+        BtnStart_Click(st);
+        const auto& r = st.bruting;
+        const auto& k = r.Look;
+        EXPECT_EQ(Sent(), StartChars) << c.what;
+        EXPECT_EQ(r.BrutingRunState, "RUNNING") << c.what;
+        EXPECT_EQ(r.RunModeCaption, c.caption) << c.what;
+        EXPECT_EQ(r.RunDirectionCaption, "FORWARD") << c.what;
+        EXPECT_EQ(r.BrutMode, c.mode) << c.what;
+        EXPECT_EQ(r.ZoetPhase, 0) << c.what;
+        EXPECT_TRUE(r.ProcessTimerOn) << c.what;
+        EXPECT_TRUE(sim->StrokeMotorOn() && sim->SlideOn()) << c.what;
+        EXPECT_FALSE(k.StartEnabled || k.FilesEnabled || k.LiftEnabled || k.SpeedButtonEnabled) << c.what;
+        EXPECT_TRUE(k.PauseEnabled && k.ScanButtonShown && k.M1IconOn && k.M2IconOn) << c.what;
+        EXPECT_EQ(k.RunPictures, "RUNNING") << c.what;
+        EXPECT_EQ(k.StartCaption, "PAUSE") << c.what;
+        BtnReset_Click(st);
+        Sent();
+    }
+}
+
+TEST_F(WindowlessRun, PauseAndResetStopTheRunAndLogIt) {
+    TickModes(false, true, false);
+    Start("1000", "0");
+    Sent();
+
+    BtnPause_Click(st);
+    // "7" and "J", the CUT lift of one pulse back, the motors off, the slide still.
+    EXPECT_EQ(Sent(), "7J3536222J");
+    const auto& r = st.bruting;
+    EXPECT_EQ(r.BrutingRunState, "PAUSE");
+    EXPECT_EQ(r.BrutMode, 0);
+    EXPECT_FALSE(r.ProcessTimerOn);
+    EXPECT_FALSE(sim->StrokeMotorOn() || sim->SlideOn());
+    EXPECT_TRUE(r.Look.StartEnabled && r.Look.FilesEnabled && r.Look.LiftEnabled);
+    EXPECT_FALSE(r.Look.PauseEnabled || r.Look.M2IconOn);
+    EXPECT_EQ(r.Look.RunPictures, "PAUSE");
+    EXPECT_EQ(r.Look.StartCaption, "START");
+    for (int alert = 0; alert < 3; ++alert) EXPECT_EQ(r.Look.AlertBack[alert], BrutingPanelLook::RestBack);
+
+    // The log line takes the job's amounts from the state.
+    QFile log(QDir(st.core.DataFolder).filePath("20260302.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QList<QByteArray> fields = lines[1].trimmed().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[11], "1000.0");  // Total_Microns
+    EXPECT_EQ(fields[16], "20.0");    // Feed_Steps: 8 steps of row 0 x 2.5
+    EXPECT_EQ(fields[17], "3.0");     // Feed_Time
+
+    BtnStart_Click(st);
+    EXPECT_EQ(Sent(), StartChars);
+    BtnReset_Click(st);
+    EXPECT_EQ(Sent(), "7J3536222JC");  // and the side panel's "C": the encoder back to 0
+    EXPECT_EQ(r.BrutingRunState, "RESET");
+    EXPECT_EQ(r.RunModeCaption, "");
+    EXPECT_EQ(r.RunDirectionCaption, "");
+    EXPECT_FALSE(r.Look.M1IconOn || r.Look.M2IconOn);
+    EXPECT_EQ(r.FeedScroll, 0);
+    EXPECT_EQ(r.Look.M2Frame, 1);
+    EXPECT_EQ(r.Look.M3Frame, 1);
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::JobTime), 0);
+    EXPECT_EQ(r.ScEndTime, "10:00:00");
+}
+
+TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
+    TickModes(false, true, false);
+    Start("1000", "0");
+    Sent();
+    AdvanceJobClock(st, 10);
+    // Row 0 (1000 left lies above its 50): 3 s x 1.5 = 4.5 s between feeds of 8 steps each, so
+    // feeds at the 5th and the 10th second and nothing else.
+    EXPECT_EQ(Sent(), Repeated("4546", 16));
+    const auto& r = st.bruting;
+    EXPECT_EQ(Job("FeedMotorVal_text"), 40);  // 2 feeds x 8 steps x 2.5 microns
+    // The 10th second measured before its feed: 1000 - 20 left.
+    EXPECT_EQ(r.RemainingMicrons, 980);
+    EXPECT_EQ(Job("ScActHDash"), 980);
+    EXPECT_EQ(Job("TxtPix"), 980);
+    EXPECT_EQ(Job("ScMainActH"), 20);
+    EXPECT_EQ(Job("tmic"), 20);
+    EXPECT_EQ(r.CurrentRowThreshold, 50);
+    EXPECT_EQ(r.RemainingRowsTime, 23);  // 5 + 7 + 11
+    // Each feed turns the feed icon and the feed scroll on by one.
+    EXPECT_EQ(r.Look.M3Frame, 3);
+    EXPECT_EQ(r.FeedScroll, 2);
+    // The job bar: 4.5 x (1000 - 50) / 20 + 3 x 23 = 282.75 seconds in all, 273.75 left with
+    // 40 fed, so 9 done.
+    EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 282.75f);
+    EXPECT_EQ(r.ZTimeShown, 9);
+    EXPECT_EQ(r.XXT1, "00:00:10");
+    EXPECT_EQ(r.BrutingRunState, "RUNNING");
+}
+
+TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    TickModes(true, false, false);
+    Start("2000", "0");  // an excess of 20: between the last two rows, no row
+    Sent();
+    SetJob("4000", "0");  // an excess of 40: row 1 (50 > 40 >= 30)
+    AdvanceJobClock(st, 10);
+    // The first second takes row 1's speeds: M1 8 x 100 x 2 / 400 = 4, one turn on; M2 7 x 300
+    // held to 300, ramped from 113 by 50s (163, 213, 263), then 300. Its off-time 3 s x 2 feeds
+    // 6 steps at the 6th second.
+    EXPECT_EQ(Sent(), "1" "1111" + Repeated("4546", 6));
+    const auto& r = st.bruting;
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M1Speed), 4);
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M2Speed), 300);
+    EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::FeedMSteps), 6);
+    EXPECT_EQ(r.OffTimeMultiplier, 2);
+    EXPECT_EQ(r.Look.M1IconInterval, 5000);  // 200 / 4 x 100
+    EXPECT_EQ(r.Look.M2IconInterval, 1);     // at its maximum
+    EXPECT_EQ(Job("FeedMotorVal_text"), 15);
+    // The job bar: 2 x 3 x 4000 / 15 = 1600 seconds in all, 2 x 3 x 3985 / 15 = 1594 left.
+    EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 1600);
+    EXPECT_EQ(r.ZTimeShown, 6);
+    EXPECT_EQ(r.TimeLeft, "00:26:34");
+    EXPECT_EQ(r.BrutingRunState, "RUNNING");
+    EXPECT_EQ(r.BrutMode, 1);
+}
+
+TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
+    TickModes(false, true, false);
+    Start("100", "100");
+    Sent();
+    const int beeps = ts.Prompts().Beeps;
+    AdvanceJobClock(st, 1);
+    // The run's own lift, then RESET's: "7", "J", its lift, the motors off, "2", "J", "C".
+    EXPECT_EQ(Sent(), "3536" "7J" "3536" "222JC");
+    const auto& r = st.bruting;
+    EXPECT_EQ(r.BrutingRunState, "RESET");
+    EXPECT_TRUE(ProcessOverShown(st));
+    EXPECT_EQ(ts.Prompts().Beeps, beeps + 1);
+    EXPECT_TRUE(r.Look.StartEnabled);
+    EXPECT_FALSE(r.Look.PauseEnabled);
+    EXPECT_FALSE(r.ProcessTimerOn);
+    AdvanceJobClock(st, 5);
+    EXPECT_EQ(Sent(), "");
+}
+
+}  // namespace

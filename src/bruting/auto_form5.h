@@ -136,6 +136,10 @@ private:
     void LoadPanel();
 
     Station& st_;
+    // The run's look as the panel last showed it.
+    BrutingPanelLook shownLook_;
+    int16_t shownTimeMode_ = 0;
+    bool lookShown_ = false;
 
     // ---- Register holders: controls that hold settings register lines ----
 public:

@@ -96,48 +96,68 @@ void Auto_Form5::ShowRunTimes() {
 void Auto_Form5::ShowRunLook() {
     const auto& r = st_.bruting;
     const BrutingPanelLook& k = r.Look;
-    Enable(BtnStart, k.StartEnabled);
-    Enable(BtnPause, k.PauseEnabled);
-    for (QWidget* w : {static_cast<QWidget*>(LBOptimize), static_cast<QWidget*>(BtnSave),
-                       static_cast<QWidget*>(BtnLoad)})
-        Enable(w, k.FilesEnabled);
-    Enable(FeedCont, k.FeedScrollEnabled);
-    Enable(Panelm02, k.M2FrameEnabled);
-    Enable(Panelm01, k.M1FrameEnabled);
-    Enable(take_back, k.LiftEnabled);
-    Enable(take_for, k.LiftEnabled);
-    Enable(Command31, k.SpeedButtonEnabled);
-    Command1->setVisible(k.ScanButtonShown);
+    // Only what changed since the panel last showed the look: the tick shows it several times a
+    // second.
+    const bool all = !lookShown_;
+    const BrutingPanelLook& was = shownLook_;
+    auto changed = [all](const auto& now, const auto& before) { return all || !(now == before); };
 
-    const QString& run = k.RunPictures;
-    ShowPicture(st_, BtnStart, run == "RUNNING" ? "start" : "start_");
-    ShowPicture(st_, BtnPause, run == "PAUSE" ? "Pause" : "Pause_");
-    ShowPicture(st_, BtnReset, run == "RESET" ? "Stop" : "Stop_");
-    ShowText(Label9[0], k.StartCaption);
-    ShowBack(Label9[0], k.StartCaptionBack);
-    ShowText(Label9[1], k.StopCaption);
-    ShowBack(Label9[1], k.StopCaptionBack);
-    Label9[1]->setVisible(k.StopCaptionShown);
-    ShowPicture(st_, modAuto, k.AutoLit ? "auto_" : "auto");
-    ShowPicture(st_, modzoet, k.ZoetLit ? "zoet_" : "zoet");
-    ShowPicture(st_, modCut, k.CutLit ? "cut_" : "cut");
+    if (changed(k.StartEnabled, was.StartEnabled)) Enable(BtnStart, k.StartEnabled);
+    if (changed(k.PauseEnabled, was.PauseEnabled)) Enable(BtnPause, k.PauseEnabled);
+    if (changed(k.FilesEnabled, was.FilesEnabled))
+        for (QWidget* w : {static_cast<QWidget*>(LBOptimize), static_cast<QWidget*>(BtnSave),
+                           static_cast<QWidget*>(BtnLoad)})
+            Enable(w, k.FilesEnabled);
+    if (changed(k.FeedScrollEnabled, was.FeedScrollEnabled)) Enable(FeedCont, k.FeedScrollEnabled);
+    if (changed(k.M2FrameEnabled, was.M2FrameEnabled)) Enable(Panelm02, k.M2FrameEnabled);
+    if (changed(k.M1FrameEnabled, was.M1FrameEnabled)) Enable(Panelm01, k.M1FrameEnabled);
+    if (changed(k.LiftEnabled, was.LiftEnabled)) {
+        Enable(take_back, k.LiftEnabled);
+        Enable(take_for, k.LiftEnabled);
+    }
+    if (changed(k.SpeedButtonEnabled, was.SpeedButtonEnabled)) Enable(Command31, k.SpeedButtonEnabled);
+    if (changed(k.ScanButtonShown, was.ScanButtonShown)) Command1->setVisible(k.ScanButtonShown);
+
+    if (changed(k.RunPictures, was.RunPictures)) {
+        const QString& run = k.RunPictures;
+        ShowPicture(st_, BtnStart, run == "RUNNING" ? "start" : "start_");
+        ShowPicture(st_, BtnPause, run == "PAUSE" ? "Pause" : "Pause_");
+        ShowPicture(st_, BtnReset, run == "RESET" ? "Stop" : "Stop_");
+    }
+    if (changed(k.StartCaption, was.StartCaption)) ShowText(Label9[0], k.StartCaption);
+    if (changed(k.StartCaptionBack, was.StartCaptionBack)) ShowBack(Label9[0], k.StartCaptionBack);
+    if (changed(k.StopCaption, was.StopCaption)) ShowText(Label9[1], k.StopCaption);
+    if (changed(k.StopCaptionBack, was.StopCaptionBack)) ShowBack(Label9[1], k.StopCaptionBack);
+    if (changed(k.StopCaptionShown, was.StopCaptionShown)) Label9[1]->setVisible(k.StopCaptionShown);
+    if (changed(k.AutoLit, was.AutoLit)) ShowPicture(st_, modAuto, k.AutoLit ? "auto_" : "auto");
+    if (changed(k.ZoetLit, was.ZoetLit)) ShowPicture(st_, modzoet, k.ZoetLit ? "zoet_" : "zoet");
+    if (changed(k.CutLit, was.CutLit)) ShowPicture(st_, modCut, k.CutLit ? "cut_" : "cut");
     QLabel* alerts[] = {ScAlt1, ScAlt2, ScAlt3};
-    for (int i = 0; i < 3; ++i) ShowColours(alerts[i], k.AlertBack[i], k.AlertFore[i]);
+    for (int i = 0; i < 3; ++i)
+        if (changed(k.AlertBack[i], was.AlertBack[i]) || changed(k.AlertFore[i], was.AlertFore[i]))
+            ShowColours(alerts[i], k.AlertBack[i], k.AlertFore[i]);
 
-    ShowFrame(st_, M2Pic, k.M2Frame);
-    ShowFrame(st_, M3Pic, k.M3Frame);
+    if (changed(k.M2Frame, was.M2Frame)) ShowFrame(st_, M2Pic, k.M2Frame);
+    if (changed(k.M3Frame, was.M3Frame)) ShowFrame(st_, M3Pic, k.M3Frame);
     FollowTimer(Tmoto1, k.M1IconOn, k.M1IconInterval);
     FollowTimer(Tmoto2, k.M2IconOn, k.M2IconInterval);
     FollowTimer(Timer1, k.JogBackOn, Timer1->interval());
     FollowTimer(Timer2, k.JogForwardOn, Timer2->interval());
-    ShowText(MOSpd, k.M1SpeedText);
-    ShowPicture(st_, take_for, k.LiftPressed == 1 ? "Move-Forward_" : "Move-Forward");
-    ShowPicture(st_, take_back, k.LiftPressed == 2 ? "Rectract-Back_" : "Rectract-Back");
-    const bool bruting = r.TimeDisplayMode == -1;
-    ShowPicture(st_, BtnRealTime, bruting ? "real_" : "real");
-    ShowPicture(st_, BtnActualTime, bruting ? "total" : "total_");
-    ShowText(LBCyCle, k.CycleCaption);
-    if (LBCyCle->toolTip() != k.CycleTip) LBCyCle->setToolTip(k.CycleTip);
+    if (changed(k.M1SpeedText, was.M1SpeedText)) ShowText(MOSpd, k.M1SpeedText);
+    if (changed(k.LiftPressed, was.LiftPressed)) {
+        ShowPicture(st_, take_for, k.LiftPressed == 1 ? "Move-Forward_" : "Move-Forward");
+        ShowPicture(st_, take_back, k.LiftPressed == 2 ? "Rectract-Back_" : "Rectract-Back");
+    }
+    if (changed(r.TimeDisplayMode, shownTimeMode_)) {
+        const bool bruting = r.TimeDisplayMode == -1;
+        ShowPicture(st_, BtnRealTime, bruting ? "real_" : "real");
+        ShowPicture(st_, BtnActualTime, bruting ? "total" : "total_");
+    }
+    if (changed(k.CycleCaption, was.CycleCaption)) ShowText(LBCyCle, k.CycleCaption);
+    if (changed(k.CycleTip, was.CycleTip)) LBCyCle->setToolTip(k.CycleTip);
+    shownLook_ = k;
+    shownTimeMode_ = r.TimeDisplayMode;
+    lookShown_ = true;
 }
 
 // ---- The panel's handlers ----

@@ -258,9 +258,12 @@ QString SingleText(float x) {
 
 namespace {
 
-// The kinds whose controls tell each change; the others (captions, bars, colours, counters) are
-// still written on their controls and are read back from them while they are shown.
-bool Signalled(HolderKind k) { return k == K::Scroll || k == K::Check || k == K::ListIndex || k == K::Text; }
+// The kinds whose held value is always current: their controls tell each change, or (the job bar)
+// only the held value is ever written. The others (captions, colours, counters) are still written
+// on their controls and are read back from them while they are shown.
+bool HeldIsCurrent(HolderKind k) {
+    return k == K::Scroll || k == K::Check || k == K::ListIndex || k == K::Text || k == K::Progress;
+}
 
 // The range of a line's value where no control shows it; false where only a control knows it.
 bool StateRange(const Station& st, const Holder& h, int& lo, int& hi) {
@@ -541,7 +544,7 @@ bool SetHolder(Station& st, const Holder& h, const QString& text, QString* probl
 }
 
 QString HolderText(Station& st, const Holder& h) {
-    if (!Signalled(h.Kind))
+    if (!HeldIsCurrent(h.Kind))
         if (QWidget* w = ShownHolderControl(st, h)) StoreControl(st, h, w);
     const auto it = st.held.Held.find(h.Line);
     return it == st.held.Held.end() ? RegisterValue(st, h.Line) : StateText(h, it->second);

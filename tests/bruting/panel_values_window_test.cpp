@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
@@ -82,4 +83,48 @@ TEST(PanelValues, APanelReleasedAndMadeAgainLeavesTheNewPanelShowingTheRun) {
     EXPECT_FALSE(st.BrutingPanel().Exists());
     SetRunModeCaption(st, "CUT");
     EXPECT_EQ(st.bruting.RunModeCaption, "CUT");
+}
+
+TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater) {
+    TestStation ts;
+    Station& st = *ts;
+    auto& k = st.bruting.Look;
+    // The run's look as a paused CUT run leaves it, with the bruting time shown.
+    SetHeldValue(st, RegisterLine::ModeCut, "1");
+    ModeCut_Click(st);
+    k.StartEnabled = false;
+    k.PauseEnabled = true;
+    k.StartCaption = "PAUSE";
+    k.AlertBack[2] = Qt::black;
+    k.CycleCaption = "fine";
+    k.CycleTip = "/cycles/fine.CYS";
+    ShowRunButtonPictures(st, "PAUSE");
+    BtnRealTime_Click(st);
+    st.stonemodel.Panel.Text["Mic11"] = "640";
+    ASSERT_EQ(st.windows.Find<Auto_Form5>(), nullptr);
+    ASSERT_EQ(st.windows.Find<Auto_Form3>(), nullptr);
+
+    Auto_Form5& b = GetAuto_Form5(st);
+    EXPECT_EQ(b.ScAlt1->text(), "CUT");
+    EXPECT_EQ(b.modCut->property("Picture"), "cut_");
+    EXPECT_EQ(b.modAuto->property("Picture"), "auto");
+    EXPECT_FALSE(b.BtnStart->isEnabled());
+    EXPECT_TRUE(b.BtnPause->isEnabled());
+    EXPECT_EQ(b.BtnPause->property("Picture"), "Pause");
+    EXPECT_EQ(b.BtnStart->property("Picture"), "start_");
+    EXPECT_EQ(b.Label9[0]->text(), "PAUSE");
+    EXPECT_EQ(BackColour(b.ScAlt3), QColor(Qt::black));
+    EXPECT_EQ(b.LBCyCle->text(), "fine");
+    EXPECT_EQ(b.LBCyCle->toolTip(), "/cycles/fine.CYS");
+    EXPECT_EQ(b.BtnRealTime->property("Picture"), "real_");
+    EXPECT_EQ(b.BtnActualTime->property("Picture"), "total");
+
+    // The side panel shows the job's amounts and writes the operator's edits back; the run's
+    // results show on it.
+    Auto_Form3& s = GetAuto_Form3(st);
+    EXPECT_EQ(s.Mic11->text(), "640");
+    s.Mic11->setText("700");
+    EXPECT_EQ(st.stonemodel.Panel.At("Mic11"), "700");
+    SetJobText(st, "TxtPix", "12.0");
+    EXPECT_EQ(s.TxtPix->text(), "12.0");
 }

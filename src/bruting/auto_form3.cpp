@@ -278,6 +278,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
             texts[name] = box->text();
         }
     }
+    ShowRunLook();
     for (QLineEdit* box : std::initializer_list<QLineEdit*>{Mic11, ZoetTimeVal_text, FeedMotorVal_text, OfftimeVal,
                                                             ScMainActH, ScActHDash, tmic})
         connect(box, &QLineEdit::textChanged, this,
@@ -887,7 +888,7 @@ void Auto_Form3::Label9_Click(int index) {
     if (index == 1)
         BtnReset_Click(st_);
     else
-        ClickControl(BrutingPanelControl(st_, Label9[0]->isVisible() ? "BtnStart" : "BtnPause"));
+        ClickControl(BrutingPanelControl(st_, st_.bruting.SideRunImages[0] ? "BtnStart" : "BtnPause"));
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
 
@@ -1113,6 +1114,15 @@ void CollectSidePanelTexts(Station& st) {
     t["Mic11"] = panel->Mic11->text();
     t["ZoetTimeVal_text"] = panel->ZoetTimeVal_text->text();
     t["FeedMotorVal_text"] = panel->FeedMotorVal_text->text();
+}
+
+void Auto_Form3::ShowRunLook() {
+    for (int i = 0; i < 3; ++i) Label9[i]->setVisible(st_.bruting.SideRunImages[i]);
+    ImgReports->setEnabled(st_.bruting.SideReportsEnabled);
+}
+
+void ShowSidePanelRunLook(Station& st) {
+    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->ShowRunLook();
 }
 
 void ShowSidePanelText(Station& st, const QString& name) {

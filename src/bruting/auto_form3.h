@@ -165,6 +165,8 @@ public:
     void ZoetTimeVal_text_Enter();
     void Lreset_Click();
     void Label9_Click(int index);
+    // The run's images and the reports picture as the bruting state holds them.
+    void ShowRunLook();
     void Command7_Click();
     void Command9_Click();
     void Command11_Click();

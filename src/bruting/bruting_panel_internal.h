@@ -46,6 +46,8 @@ void SetZTimeValue(Station& st, double value);
 double JobNumber(const Station& st, const QString& name);
 void SetJobText(Station& st, const QString& name, const QString& text);
 void ShowSidePanelText(Station& st, const QString& name);
+// The side panel shows the run's images and whether its reports can be opened.
+void ShowSidePanelRunLook(Station& st);
 
 // The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
 // its speed label and the motor.

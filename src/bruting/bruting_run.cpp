@@ -92,11 +92,13 @@ void ShowStateCaption(Station& st, const QString& state) {
 Auto_Form3* SidePanel(Station& st) { return st.windows.Find<Auto_Form3>(); }
 
 void SideRunImages(Station& st, bool start, bool reset, bool pause) {
-    if (Auto_Form3* s = SidePanel(st)) {
-        s->Label9[0]->setVisible(start);
-        s->Label9[1]->setVisible(reset);
-        s->Label9[2]->setVisible(pause);
-    }
+    st.bruting.SideRunImages = {start, reset, pause};
+    ShowSidePanelRunLook(st);
+}
+
+void SideReports(Station& st, bool enabled) {
+    st.bruting.SideReportsEnabled = enabled;
+    ShowSidePanelRunLook(st);
 }
 
 void SideSpeedCaption(Station& st, const QString& caption, const QColor& back) {
@@ -144,7 +146,7 @@ void EnableAfterRun(Station& st) {
     k.FilesEnabled = true;
     k.StartEnabled = true;
     k.PauseEnabled = false;
-    if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(true);
+    SideReports(st, true);
     ManualControls(st, false);
     ShowRunLook(st);
     Tell(st.hooks.RunMenusChanged);
@@ -431,7 +433,7 @@ void BtnStart_Click(Station& st) {
     k.StartEnabled = false;
     k.PauseEnabled = true;
     ShowRunLook(st);
-    if (Auto_Form3* s = SidePanel(st)) s->ImgReports->setEnabled(false);
+    SideReports(st, false);
     Tell(st.hooks.RunMenusChanged);
     // An empty or zero limit of "My Auto" becomes 1.
     if (r.MyPixLimit == 0) SetMyPixLimit(st, 1);

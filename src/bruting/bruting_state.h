@@ -108,6 +108,9 @@ struct BrutingState {
     // "R_ON" / "R_OFF" after them.
     bool PlanOn = true;
     bool RearPlanOn = true;
+    // The run images Label9 (start, reset, pause) and the reports picture, as the run leaves them.
+    std::array<bool, 3> SideRunImages{true, true, false};
+    bool SideReportsEnabled = true;
     // The main parameter box that last got the focus (-1 none).
     int16_t LastMainBox = -1;
     // The text of a box put into editing look, to restore an entry out of range.

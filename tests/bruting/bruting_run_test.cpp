@@ -150,6 +150,9 @@ TEST_F(WindowlessRun, StartInEachModeRunsWithItsCaptionAndTheRunLook) {
         EXPECT_TRUE(k.PauseEnabled && k.ScanButtonShown && k.M1IconOn && k.M2IconOn) << c.what;
         EXPECT_EQ(k.RunPictures, "RUNNING") << c.what;
         EXPECT_EQ(k.StartCaption, "PAUSE") << c.what;
+        // The side panel offers its reset and pause images and no reports.
+        EXPECT_EQ(r.SideRunImages, (std::array<bool, 3>{false, true, true})) << c.what;
+        EXPECT_FALSE(r.SideReportsEnabled) << c.what;
         BtnReset_Click(st);
         Sent();
     }
@@ -173,6 +176,8 @@ TEST_F(WindowlessRun, PauseAndResetStopTheRunAndLogIt) {
     EXPECT_EQ(r.Look.RunPictures, "PAUSE");
     EXPECT_EQ(r.Look.StartCaption, "START");
     for (int alert = 0; alert < 3; ++alert) EXPECT_EQ(r.Look.AlertBack[alert], BrutingPanelLook::RestBack);
+    EXPECT_EQ(r.SideRunImages, (std::array<bool, 3>{true, true, false}));
+    EXPECT_TRUE(r.SideReportsEnabled);
 
     // The log line takes the job's amounts from the state.
     QFile log(QDir(st.core.DataFolder).filePath("20260302.txt"));

@@ -101,6 +101,8 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     ShowRunButtonPictures(st, "PAUSE");
     BtnRealTime_Click(st);
     st.stonemodel.Panel.Text["Mic11"] = "640";
+    st.bruting.SideRunImages = {false, true, true};
+    st.bruting.SideReportsEnabled = false;
     ASSERT_EQ(st.windows.Find<Auto_Form5>(), nullptr);
     ASSERT_EQ(st.windows.Find<Auto_Form3>(), nullptr);
 
@@ -123,6 +125,8 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     // results show on it.
     Auto_Form3& s = GetAuto_Form3(st);
     EXPECT_EQ(s.Mic11->text(), "640");
+    EXPECT_TRUE(s.Label9[0]->isHidden() && !s.Label9[1]->isHidden() && !s.Label9[2]->isHidden());
+    EXPECT_FALSE(s.ImgReports->isEnabled());
     s.Mic11->setText("700");
     EXPECT_EQ(st.stonemodel.Panel.At("Mic11"), "700");
     SetJobText(st, "TxtPix", "12.0");

@@ -13,8 +13,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
-#include "bruting/auto_form3.h"
-#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/register/register_services.h"
 #include "measurement/measurement_services.h"
@@ -23,8 +22,6 @@ namespace {
 
 constexpr int PhotoCountLine = 124;  // PhotoNum of the register editor
 const QColor ChartBack(0xE6, 0xE5, 0xE3);
-
-double TextNumber(const QLineEdit* box) { return box ? num::ReadNumber(box->text()) : 0; }
 
 // "hh:mm:ss" as seconds; a part that is not a number counts 0.
 double TimeTextSeconds(const QString& text) {
@@ -123,22 +120,17 @@ void Auto_form4::ShowRows() {
 
 void Auto_form4::Repaint(bool addRow) {
     if (!st_.core.StartupDoneFlag) return;
-    Auto_Form5* panel = st_.windows.Find<Auto_Form5>();
-    Auto_Form3* side = st_.windows.Find<Auto_Form3>();
-    const bool autoMode = panel && panel->ModeAuto && panel->ModeAuto->isChecked();
-    togglegraf = autoMode ? 0 : -1;
+    auto ticked = [this](int line) { return num::NearestInt(HeldRegisterNumber(st_, line)) == 1; };
+    togglegraf = ticked(RegisterLine::ModeAuto) ? 0 : -1;
 
     if (togglegraf != 0) {
         // The progress chart: the amount fed (the run time in ZOET) against the target.
-        const double target = side ? TextNumber(side->Mic11) - TextNumber(side->ZoetTimeVal_text) : 0;
+        const double target = JobNumber(st_, "Mic11") - JobNumber(st_, "ZoetTimeVal_text");
         SetAxes(0, target, 0, target);
         if (addRow) {
-            const bool zoet = panel && panel->ModeZoet && panel->ModeZoet->isChecked();
-            double done = 0;
-            if (zoet)
-                done = panel->TxtTTime ? TimeTextSeconds(panel->TxtTTime->text()) : 0;
-            else
-                done = side ? TextNumber(side->FeedMotorVal_text) : 0;
+            const double done = ticked(RegisterLine::ModeZoet)
+                                    ? TimeTextSeconds(HeldRegisterText(st_, RegisterLine::TotalTime))
+                                    : JobNumber(st_, "FeedMotorVal_text");
             rows_.push_back({done, target});
         }
         ShowRows();

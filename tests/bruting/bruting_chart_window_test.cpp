@@ -82,7 +82,7 @@ TEST_F(BrutingChart, OnlyTheTimerRepaintAddsARowOfTheProgressChart) {
 
 TEST_F(BrutingChart, ZoetRowsCountTheRunTime) {
     TickOnly(panel->ModeZoet);
-    panel->TxtTTime->setText("01:02:05");
+    SetHeldValue(st, RegisterLine::TotalTime, "01:02:05");  // as the run's clock shows it
     RepaintBrutingChart(st, true);
     ASSERT_EQ(chart->Rows().size(), 1u);
     EXPECT_DOUBLE_EQ(chart->Rows()[0][0], 3600 + 120 + 5);

@@ -103,7 +103,7 @@ TEST(RegisterTransfer, EditedHolderValuesReachTheFile) {
     Holder<QComboBox>(st, 'B', "OpnZoet")->setCurrentIndex(0);
     Holder<GuideLine>(st, 'G', "Lines(5)")->SetBorderColor(65280);
     Holder<QLineEdit>(st, 'S', "ScMainP(0)")->setText("6.500");
-    RegisterHolderWindow(st, 'B')->setProperty("MotoCnt3", 17);
+    SetHeldValue(st, RegisterLine::MotorCounter3, "17");  // the run keeps its motor counters
     ASSERT_TRUE(SaveRegister(st));
     const auto lines = RegisterLines(ts.ReadFile(RegisterName));
     ASSERT_EQ(lines.size(), 212);

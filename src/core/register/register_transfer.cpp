@@ -258,12 +258,10 @@ QString SingleText(float x) {
 
 namespace {
 
-// The kinds whose held value is always current: their controls tell each change, or (the job bar)
-// only the held value is ever written. The others (captions, colours, counters) are still written
-// on their controls and are read back from them while they are shown.
-bool HeldIsCurrent(HolderKind k) {
-    return k == K::Scroll || k == K::Check || k == K::ListIndex || k == K::Text || k == K::Progress;
-}
+// The kinds whose held value is always current: their controls tell each change, or (the bruting
+// panel's job bar, time captions and motor counters) only the held value is ever written. The
+// guide lines' colours are still written on their controls and are read back while they are shown.
+bool HeldIsCurrent(HolderKind k) { return k != K::Colour; }
 
 // The range of a line's value where no control shows it; false where only a control knows it.
 bool StateRange(const Station& st, const Holder& h, int& lo, int& hi) {

@@ -51,9 +51,9 @@ void RedrawPlansAndDial(Station& st) {
 
 // The rotation or slide button steps to its next state: its caption and colour, and the command
 // character sent.
-void StepMachineButton(Station& st, PanelButtonLabel* button, const CommandButtonState& next) {
-    button->setText(next.Caption);
-    SetForeColour(button, next.Colour);
+void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next) {
+    button = {next.Caption, next.Colour};
+    ShowSidePanelRunLook(st);
     SendMachineCommand(st, next.Command);
     RefreshProportions(st);
     RedrawPlansAndDial(st);
@@ -1012,10 +1012,14 @@ void Auto_Form3::Command4_Click() { ClickEntryButton(st_, EntryButton::Go); }
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }
 
 void Auto_Form3::Command13_Click() {
-    StepMachineButton(st_, Command13, NextRotationState(Command13->text()));
+    auto& rotation = st_.bruting.SideRotation;
+    StepMachineButton(st_, rotation, NextRotationState(rotation.Caption));
 }
 
-void Auto_Form3::Command14_Click() { StepMachineButton(st_, Command14, NextSlideState(Command14->text())); }
+void Auto_Form3::Command14_Click() {
+    auto& slide = st_.bruting.SideSlide;
+    StepMachineButton(st_, slide, NextSlideState(slide.Caption));
+}
 
 void Auto_Form3::Command6_Click() {
     bool& probeOn = st_.bruting.ProbeOn;
@@ -1038,6 +1042,8 @@ void Auto_Form3::Command6_Click() {
 
 void Auto_Form3::Command31_Click() {
     StepSpeedButton(st_, Command31);
+    const CommandButtonState shown = SpeedLevelState(st_.core.SpeedLevel);
+    st_.bruting.SideSpeed = {shown.Caption, shown.Colour};
     if (st_.core.SpeedLevel == 9)
         Timer1->start();
     else
@@ -1117,8 +1123,16 @@ void CollectSidePanelTexts(Station& st) {
 }
 
 void Auto_Form3::ShowRunLook() {
-    for (int i = 0; i < 3; ++i) Label9[i]->setVisible(st_.bruting.SideRunImages[i]);
-    ImgReports->setEnabled(st_.bruting.SideReportsEnabled);
+    const auto& r = st_.bruting;
+    for (int i = 0; i < 3; ++i) Label9[i]->setVisible(r.SideRunImages[i]);
+    ImgReports->setEnabled(r.SideReportsEnabled);
+    for (const auto& [button, look] : {std::pair{Command13, r.SideRotation}, std::pair{Command14, r.SideSlide}}) {
+        if (button->text() != look.Caption) button->setText(look.Caption);
+        if (look.Colour.isValid() && ForeColour(button) != look.Colour) SetForeColour(button, look.Colour);
+    }
+    if (Command31->text() != r.SideSpeed.Caption) Command31->setText(r.SideSpeed.Caption);
+    if (r.SideSpeed.Colour.isValid() && BackColour(Command31) != r.SideSpeed.Colour)
+        SetBackColour(Command31, r.SideSpeed.Colour);
 }
 
 void ShowSidePanelRunLook(Station& st) {

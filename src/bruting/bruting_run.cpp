@@ -102,14 +102,13 @@ void SideReports(Station& st, bool enabled) {
 }
 
 void SideSpeedCaption(Station& st, const QString& caption, const QColor& back) {
-    if (Auto_Form3* s = SidePanel(st)) ShowCommandButton(s->Command31, {caption, back, 0});
+    st.bruting.SideSpeed = {caption, back};
+    ShowSidePanelRunLook(st);
 }
 
 void SideSlideCaption(Station& st, const QString& caption, const QColor& fore) {
-    if (Auto_Form3* s = SidePanel(st)) {
-        s->Command14->setText(caption);
-        SetForeColour(s->Command14, fore);
-    }
+    st.bruting.SideSlide = {caption, fore};
+    ShowSidePanelRunLook(st);
 }
 
 // ScAlt1..ScAlt3 (index 0..2) back in their resting colours.

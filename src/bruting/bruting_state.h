@@ -108,6 +108,15 @@ struct BrutingState {
     // "R_ON" / "R_OFF" after them.
     bool PlanOn = true;
     bool RearPlanOn = true;
+    // The machine buttons: the rotation Command13 and the slide Command14 (their text colour) and the
+    // speed Command31 (its back colour). An invalid colour leaves the button's own.
+    struct ButtonLook {
+        QString Caption;
+        QColor Colour;
+    };
+    ButtonLook SideRotation{"STILL", QColor(200, 0, 0)};
+    ButtonLook SideSlide{"SLIDE", QColor()};
+    ButtonLook SideSpeed{"SLOW", QColor(Qt::green)};
     // The run images Label9 (start, reset, pause) and the reports picture, as the run leaves them.
     std::array<bool, 3> SideRunImages{true, true, false};
     bool SideReportsEnabled = true;

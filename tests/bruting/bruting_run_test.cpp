@@ -153,6 +153,8 @@ TEST_F(WindowlessRun, StartInEachModeRunsWithItsCaptionAndTheRunLook) {
         // The side panel offers its reset and pause images and no reports.
         EXPECT_EQ(r.SideRunImages, (std::array<bool, 3>{false, true, true})) << c.what;
         EXPECT_FALSE(r.SideReportsEnabled) << c.what;
+        EXPECT_EQ(r.SideSpeed.Caption, "STOP") << c.what;
+        EXPECT_EQ(r.SideSlide.Caption, "SLIDE") << c.what;
         BtnReset_Click(st);
         Sent();
     }
@@ -178,6 +180,8 @@ TEST_F(WindowlessRun, PauseAndResetStopTheRunAndLogIt) {
     for (int alert = 0; alert < 3; ++alert) EXPECT_EQ(r.Look.AlertBack[alert], BrutingPanelLook::RestBack);
     EXPECT_EQ(r.SideRunImages, (std::array<bool, 3>{true, true, false}));
     EXPECT_TRUE(r.SideReportsEnabled);
+    EXPECT_EQ(r.SideSpeed.Caption, "SLOW");
+    EXPECT_EQ(r.SideSlide.Caption, "STILL");
 
     // The log line takes the job's amounts from the state.
     QFile log(QDir(st.core.DataFolder).filePath("20260302.txt"));

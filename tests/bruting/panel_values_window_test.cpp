@@ -103,6 +103,7 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     st.stonemodel.Panel.Text["Mic11"] = "640";
     st.bruting.SideRunImages = {false, true, true};
     st.bruting.SideReportsEnabled = false;
+    st.bruting.SideSlide = {"STILL", QColor(200, 0, 0)};
     ASSERT_EQ(st.windows.Find<Auto_Form5>(), nullptr);
     ASSERT_EQ(st.windows.Find<Auto_Form3>(), nullptr);
 
@@ -127,6 +128,11 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     EXPECT_EQ(s.Mic11->text(), "640");
     EXPECT_TRUE(s.Label9[0]->isHidden() && !s.Label9[1]->isHidden() && !s.Label9[2]->isHidden());
     EXPECT_FALSE(s.ImgReports->isEnabled());
+    EXPECT_EQ(s.Command14->text(), "STILL");
+    // The operator's click steps the slide on from what the state holds.
+    s.Command14_Click();
+    EXPECT_EQ(st.bruting.SideSlide.Caption, "SLIDE");
+    EXPECT_EQ(s.Command14->text(), "SLIDE");
     s.Mic11->setText("700");
     EXPECT_EQ(st.stonemodel.Panel.At("Mic11"), "700");
     SetJobText(st, "TxtPix", "12.0");

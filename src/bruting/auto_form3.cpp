@@ -862,8 +862,9 @@ void Auto_Form3::ZoetTime_Change() {
         const double left = num::ReadNumber(Mic11->text()) - num::ReadNumber(ZoetTimeVal_text->text());
         // Nothing left to feed shows an empty bar (a range of 0..0 would be Qt's busy bar).
         const int maximum = num::NearestInt(std::clamp(left, -2.0e9, 2.0e9));
-        FeedPBar->setRange(0, std::max(1, maximum));
-        if (maximum <= 0) FeedPBar->setValue(0);
+        st_.bruting.FeedBar.SetRange(0, std::max(1, maximum));
+        if (maximum <= 0) st_.bruting.FeedBar.SetValue(0);
+        ShowRunLook();
     }
     // While the register is being shown at start-up the values are not yet complete; start-up
     // ends with a refresh of its own.
@@ -1133,6 +1134,15 @@ void Auto_Form3::ShowRunLook() {
     if (Command31->text() != r.SideSpeed.Caption) Command31->setText(r.SideSpeed.Caption);
     if (r.SideSpeed.Colour.isValid() && BackColour(Command31) != r.SideSpeed.Colour)
         SetBackColour(Command31, r.SideSpeed.Colour);
+    const FeedBarValues& bar = r.FeedBar;
+    if (FeedPBar->minimum() != bar.Minimum || FeedPBar->maximum() != bar.Maximum)
+        FeedPBar->setRange(bar.Minimum, bar.Maximum);
+    if (FeedPBar->value() != bar.Value) {
+        if (bar.Value < bar.Minimum)
+            FeedPBar->reset();
+        else
+            FeedPBar->setValue(bar.Value);
+    }
 }
 
 void ShowSidePanelRunLook(Station& st) {

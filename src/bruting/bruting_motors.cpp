@@ -30,11 +30,6 @@ int32_t FeedMovePulses(Station& st) {
                            HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
 }
 
-QProgressBar* FeedPBar(Station& st) {
-    Auto_Form3* s = st.windows.Find<Auto_Form3>();
-    return s ? s->FeedPBar : nullptr;
-}
-
 // The motor position counters MotoCnt1..MotoCnt3 are held register lines.
 int Counter(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
 void SetCounter(Station& st, int line, int value) { SetHeldValue(st, line, QString::number(value)); }
@@ -195,16 +190,16 @@ void ChangeM1Direction(Station& st, bool reverse) {
 
 void FeedMaxMin(Station& st, int16_t s) {
     auto& r = st.bruting;
-    QProgressBar* bar = FeedPBar(st);
     const int32_t v = r.FeedScroll;
     if (v - s < r.FeedScrollMin) {
         r.FeedScrollMin = v - 100;
-        if (bar) bar->setMaximum(std::abs(r.FeedScrollMin));
+        r.FeedBar.SetMaximum(std::abs(r.FeedScrollMin));
     }
     if (v + s > r.FeedScrollMax) {
         r.FeedScrollMax = v + 100;
-        if (bar) bar->setMaximum(std::abs(r.FeedScrollMax));
+        r.FeedBar.SetMaximum(std::abs(r.FeedScrollMax));
     }
+    ShowSidePanelRunLook(st);
     SetFeedScroll(st, v);
 }
 
@@ -224,12 +219,14 @@ void RotateM3(Station& st, int16_t moveStep) {
         r.FeedGuard = 0;
     }
     PulseMotorSteps(st, FeedMovePulses(st), 1, FeedPulseDelay(st));
-    if (QProgressBar* bar = FeedPBar(st)) {
+    {
+        FeedBarValues& bar = r.FeedBar;
         const double mic = JobNumber(st, "Mic11");
-        bar->setMinimum(0);
-        if (std::fabs(mic) < 2e9) bar->setMaximum(std::max(0, num::NearestInt(mic)));
+        bar.SetMinimum(0);
+        if (std::fabs(mic) < 2e9) bar.SetMaximum(std::max(0, num::NearestInt(mic)));
         const int value = num::NearestInt(r.PanelFeed);
-        if (value >= bar->minimum() && value <= bar->maximum()) bar->setValue(value);
+        if (value >= bar.Minimum && value <= bar.Maximum) bar.SetValue(value);
+        ShowSidePanelRunLook(st);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -69,6 +70,26 @@ struct BrutingPanelLook {
     QString CycleTip;
 };
 
+// The side panel's feed bar FeedPBar: a range and a value that change as a progress bar's do (a
+// range that leaves the value outside puts it at Minimum - 1, no progress shown; a value outside
+// the range is not taken).
+struct FeedBarValues {
+    int Minimum = 0, Maximum = 100, Value = 0;
+
+    void SetRange(int minimum, int maximum) {
+        if (minimum == Minimum && maximum == Maximum) return;
+        Minimum = minimum;
+        Maximum = std::max(minimum, maximum);
+        if (Value < int64_t(Minimum) - 1 || Value > Maximum) Value = Minimum == INT32_MIN ? INT32_MIN : Minimum - 1;
+    }
+    void SetMinimum(int minimum) { SetRange(minimum, std::max(Maximum, minimum)); }
+    void SetMaximum(int maximum) { SetRange(std::min(Minimum, maximum), maximum); }
+    void SetValue(int value) {
+        if ((value > Maximum || value < Minimum) && (Maximum != 0 || Minimum != 0)) return;
+        Value = value;
+    }
+};
+
 struct BrutingState {
     QDateTime JobStartTime;
     bool ZuzBatchMissingReported = false;  // "LOAD ZUZ" told once that "zuz.bat" is missing
@@ -117,6 +138,7 @@ struct BrutingState {
     ButtonLook SideRotation{"STILL", QColor(200, 0, 0)};
     ButtonLook SideSlide{"SLIDE", QColor()};
     ButtonLook SideSpeed{"SLOW", QColor(Qt::green)};
+    FeedBarValues FeedBar;
     // The run images Label9 (start, reset, pause) and the reports picture, as the run leaves them.
     std::array<bool, 3> SideRunImages{true, true, false};
     bool SideReportsEnabled = true;

@@ -245,13 +245,12 @@ void ZoetTime_Change(Station& st, Auto_Form5& w) {
     const int v = w.ZoetTime->value();
     w.ZoetTimeVal_text->setText(QString::number(v));
     if (v > 0) SetZTimeMaximum(st, v);
-    Auto_Form3* side = st.windows.Find<Auto_Form3>();
-    if (!side) return;
     const double left = JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text");
     if (BoxNumber(w.tmic) > 0 || v > 0) {
         // Nothing left to feed shows an empty bar (a range of 0..0 would be Qt's busy bar).
         const int maximum = num::NearestInt(std::clamp(left, -2.0e9, 2.0e9));
-        side->FeedPBar->setRange(0, std::max(1, maximum));
+        st.bruting.FeedBar.SetRange(0, std::max(1, maximum));
+        ShowSidePanelRunLook(st);
     }
     SetJobText(st, "TMICL", num::GeneralText(left));
 }

@@ -184,20 +184,24 @@ void SetCounter(Station& st, int line, int value) { SetHeldValue(st, line, QStri
 void Auto_Form5::FeedCont_Change() {
     auto& r = st_.bruting;
     r.FeedScroll = FeedCont->value();
-    Auto_Form3* side = st_.windows.Find<Auto_Form3>();
     if (r.FeedGuard == 0) {
+        // The side panel's move step, by its held place in the list.
+        const int place = num::NearestInt(HeldRegisterNumber(st_, RegisterLine::PositionStep));
+        const QStringList& steps = MoveStepChoices();
         bool ok = false;
-        const int16_t step = side ? num::ToInt16(num::ReadNumber(side->MoveStep->currentText()), &ok) : 1;
+        const int16_t step = num::ToInt16(place >= 0 && place < steps.size() ? num::ReadNumber(steps[place]) : 0, &ok);
         FeedCont->setSingleStep(std::max<int>(1, step));
         FeedMaxMin(st_, step);
     }
-    if (QProgressBar* bar = side ? side->FeedPBar : nullptr) {
-        const double sideFeed = std::fabs(num::ReadNumber(side->FeedMotorVal_text->text()));
+    {
+        FeedBarValues& bar = r.FeedBar;
+        const double sideFeed = std::fabs(JobNumber(st_, "FeedMotorVal_text"));
         const int own = num::NearestInt(std::fabs(r.PanelFeed));
-        if (bar->value() + 3 < bar->maximum() && sideFeed < bar->maximum() && own <= bar->maximum())
-            bar->setValue(own);
+        if (int64_t(bar.Value) + 3 < bar.Maximum && sideFeed < bar.Maximum && own <= bar.Maximum)
+            bar.SetValue(own);
         else
-            bar->setValue(0);
+            bar.SetValue(0);
+        ShowSidePanelRunLook(st_);
     }
     const int v = r.FeedScroll;
     if (v > 0) {

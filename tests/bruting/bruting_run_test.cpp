@@ -3,8 +3,11 @@
 // controller gets and by the bruting state.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
@@ -282,6 +285,49 @@ TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     EXPECT_FALSE(r.ProcessTimerOn);
     AdvanceJobClock(st, 5);
     EXPECT_EQ(Sent(), "");
+}
+
+// The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it
+// exactly: each case is worked by hand and on a progress bar.
+TEST(FeedBarValues, ChangeAsTheProgressBarDoes) {
+    enum Op { Range, Minimum, Maximum, Value };
+    struct Step {
+        Op op;
+        int a, b;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int minimum, maximum, value;
+    } cases[] = {
+        {"a range that leaves the value out: no progress", {{Range, 0, 50}}, 0, 50, -1},
+        {"a maximum below the minimum takes both", {{Maximum, -5, 0}}, -5, -5, -6},
+        {"a minimum above the value", {{Minimum, 90, 0}}, 90, 100, 89},
+        {"a value above the range is not taken", {{Value, 150, 0}}, 0, 100, 80},
+        {"a value inside is", {{Value, 30, 0}}, 0, 100, 30},
+        {"a range of 0..0 takes any value", {{Range, 0, 0}, {Value, 7, 0}}, 0, 0, 7},
+    };
+    for (const auto& c : cases) {
+        FeedBarValues held;
+        QProgressBar bar;
+        bar.setRange(0, 100);
+        held.SetValue(80);
+        bar.setValue(80);
+        for (const Step& s : c.steps) {
+            switch (s.op) {
+            case Range: held.SetRange(s.a, s.b), bar.setRange(s.a, s.b); break;
+            case Minimum: held.SetMinimum(s.a), bar.setMinimum(s.a); break;
+            case Maximum: held.SetMaximum(s.a), bar.setMaximum(s.a); break;
+            case Value: held.SetValue(s.a), bar.setValue(s.a); break;
+            }
+        }
+        EXPECT_EQ(held.Minimum, c.minimum) << c.what;
+        EXPECT_EQ(held.Maximum, c.maximum) << c.what;
+        EXPECT_EQ(held.Value, c.value) << c.what;
+        EXPECT_EQ(bar.minimum(), c.minimum) << c.what;
+        EXPECT_EQ(bar.maximum(), c.maximum) << c.what;
+        EXPECT_EQ(bar.value(), c.value) << c.what;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bruting/auto_form3.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"

@@ -1,19 +1,14 @@
 // The bruting run: START, PAUSE and RESET of the bruting panel, its mode boxes and the
 // reset-time question.
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QProgressBar>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include "bruting/auto_form3.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -88,9 +83,7 @@ void ShowStateCaption(Station& st, const QString& state) {
     st.BrutingPanel().ShowWorkingValues();
 }
 
-// The side panel's run images and its speed and slide labels.
-Auto_Form3* SidePanel(Station& st) { return st.windows.Find<Auto_Form3>(); }
-
+// The side panel's run images, its reports picture and its speed and slide labels.
 void SideRunImages(Station& st, bool start, bool reset, bool pause) {
     st.bruting.SideRunImages = {start, reset, pause};
     ShowSidePanelRunLook(st);

@@ -3,6 +3,7 @@
 // controller gets and by the bruting state.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -328,6 +330,26 @@ TEST(FeedBarValues, ChangeAsTheProgressBarDoes) {
         EXPECT_EQ(bar.maximum(), c.maximum) << c.what;
         EXPECT_EQ(bar.value(), c.value) << c.what;
     }
+}
+
+// The job bar keeps single-precision values within its maximum; a lower maximum brings the value
+// down to it (the bar itself would drop to -1, which the register would then keep).
+TEST(JobBar, AValueStaysWithinTheMaximum) {
+    TestStation ts;
+    Station& st = *ts;
+    SetZTimeMaximum(st, 282.75);
+    SetZTimeValue(st, 100.5);
+    EXPECT_FLOAT_EQ(ZTimeValue(st), 100.5f);
+    SetZTimeValue(st, 300);  // above the maximum: not taken
+    SetZTimeValue(st, -1);   // below 0: not taken
+    EXPECT_FLOAT_EQ(ZTimeValue(st), 100.5f);
+    SetZTimeMaximum(st, 30.25);
+    EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 30.25f);
+    EXPECT_FLOAT_EQ(ZTimeValue(st), 30.25f);
+    SetZTimeMaximum(st, -5);  // not taken
+    SetZTimeMaximum(st, std::numeric_limits<double>::infinity());
+    EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 30.25f);
+
 }
 
 }  // namespace

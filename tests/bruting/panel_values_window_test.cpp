@@ -2,6 +2,7 @@
 // a panel made later shows them, and the panel's own edits are the state's values.
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -137,4 +138,19 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     EXPECT_EQ(st.stonemodel.Panel.At("Mic11"), "700");
     SetJobText(st, "TxtPix", "12.0");
     EXPECT_EQ(s.TxtPix->text(), "12.0");
+}
+
+TEST(PanelValues, TheJobBarShowsTheHeldValueWithinTheHeldMaximum) {
+    TestStation ts;
+    Station& st = *ts;
+    SetZTimeMaximum(st, 30.25);
+    SetZTimeValue(st, 30.25);
+    Auto_Form5& b = GetAuto_Form5(st);
+    EXPECT_EQ(b.ZTime->maximum(), 30);
+    EXPECT_EQ(b.ZTime->value(), 30);
+    // A lower maximum brings the value down with it; the bar would otherwise show no progress.
+    SetZTimeMaximum(st, 10);
+    EXPECT_EQ(b.ZTime->maximum(), 10);
+    EXPECT_EQ(b.ZTime->value(), 10);
+    EXPECT_FLOAT_EQ(ZTimeValue(st), 10);
 }

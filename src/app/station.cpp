@@ -44,7 +44,6 @@ void WireRoomEvents(Station& st) {
     h.ReportPicturesWanted = [&st] { MakeReportPictures(st); };
     h.ValuesRecordShown = [&st] { ApplyMainParameters(st); };
     h.ReportWanted = [&st](int n) { PrintReport(st, n); };
-    h.ProportionRefreshStarting = [&st] { CollectSidePanelTexts(st); };
     h.StoneTooSmall = [&st] { ReportStoneTooSmall(st); };
     h.ResultPanelChanged = [&st] {
         ShowResultPanel(st);

@@ -1114,15 +1114,6 @@ void StepSidePanelSpeed(Station& st) { GetAuto_Form3(st).Command31_Click(); }
 
 // ---- Result panel and main parameters ----
 
-void CollectSidePanelTexts(Station& st) {
-    Auto_Form3* panel = st.windows.Find<Auto_Form3>();
-    if (!panel) return;
-    auto& t = st.stonemodel.Panel.Text;
-    t["Mic11"] = panel->Mic11->text();
-    t["ZoetTimeVal_text"] = panel->ZoetTimeVal_text->text();
-    t["FeedMotorVal_text"] = panel->FeedMotorVal_text->text();
-}
-
 void Auto_Form3::ShowRunLook() {
     const auto& r = st_.bruting;
     for (int i = 0; i < 3; ++i) Label9[i]->setVisible(r.SideRunImages[i]);

@@ -120,15 +120,14 @@ void Auto_form4::ShowRows() {
 
 void Auto_form4::Repaint(bool addRow) {
     if (!st_.core.StartupDoneFlag) return;
-    auto ticked = [this](int line) { return num::NearestInt(HeldRegisterNumber(st_, line)) == 1; };
-    togglegraf = ticked(RegisterLine::ModeAuto) ? 0 : -1;
+    togglegraf = ModeTicked(st_, RegisterLine::ModeAuto) ? 0 : -1;
 
     if (togglegraf != 0) {
         // The progress chart: the amount fed (the run time in ZOET) against the target.
         const double target = JobNumber(st_, "Mic11") - JobNumber(st_, "ZoetTimeVal_text");
         SetAxes(0, target, 0, target);
         if (addRow) {
-            const double done = ticked(RegisterLine::ModeZoet)
+            const double done = ModeTicked(st_, RegisterLine::ModeZoet)
                                     ? TimeTextSeconds(HeldRegisterText(st_, RegisterLine::TotalTime))
                                     : JobNumber(st_, "FeedMotorVal_text");
             rows_.push_back({done, target});

@@ -118,13 +118,12 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     ShowLoadPictures();
     ConnectHandlers();
     LoadPanel();
-    // The bar's maximum first: the held value it shows lies within it.
-    ZTime->setMaximum(std::max(0, num::NearestInt(st.held.ZTimeMaximum)));
-    BindRegisterHolders(st, 'B', *this);
     {
+        // Before the held values: the job bar's value lies within the maximum this shows.
         const QSignalBlocker quiet(FeedCont);
         ShowWorkingValues();
     }
+    BindRegisterHolders(st, 'B', *this);
     ShowRunLook();
     ShowRunTimes();
     ShowProcessTimer();
@@ -398,10 +397,7 @@ void Auto_Form5::ConnectHandlers() {
 // The panel's load.
 void Auto_Form5::LoadPanel() {
     st_.core.SpeedLevel = 7;
-    for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
-        SetHeldValue(st_, line, "1");
-    st_.bruting.Look.M2Frame = 1;
-    st_.bruting.Look.M3Frame = 1;
+    ResetMotorIcons(st_);
     SetJobText(st_, "tmic", "0.208333");
 }
 

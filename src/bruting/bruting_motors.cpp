@@ -29,9 +29,6 @@ int32_t FeedMovePulses(Station& st) {
                            HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
 }
 
-// The motor position counters MotoCnt1..MotoCnt3 are held register lines.
-int Counter(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
-void SetCounter(Station& st, int line, int value) { SetHeldValue(st, line, QString::number(value)); }
 
 // A step count of 0 or a text that is no number refuses the move, told once per press.
 bool StepCountUsable(Station& st, int line, const QString& what) {
@@ -64,6 +61,18 @@ SpeedRange SpeedRangeOf(const Station& st, int line) {
 int HeldSpeed(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
 
 }  // namespace
+
+int MotorCounter(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
+
+void SetMotorCounter(Station& st, int line, int value) { SetHeldValue(st, line, QString::number(value)); }
+
+void ResetMotorIcons(Station& st) {
+    for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
+        SetMotorCounter(st, line, 1);
+    st.bruting.Look.M2Frame = 1;
+    st.bruting.Look.M3Frame = 1;
+    ShowRunLook(st);
+}
 
 int32_t FeedPulseDelay(Station& st) {
     const double v = HeldRegisterNumber(st, RegisterLine::M4Speed);
@@ -106,17 +115,28 @@ void M2SpeedIncrement(Station& st) {
     RotateM2(st, steps);
 }
 
+namespace {
+
+// A motor icon's timer follows the motor's held speed: fastest at the top of the speed range, off
+// at its bottom, else slower as the speed falls (factor 200 for M1, 50 for M2).
+void FollowSpeedIcon(Station& st, int line, int factor, bool& on, int& interval) {
+    const SpeedRange range = SpeedRangeOf(st, line);
+    const int v = HeldSpeed(st, line);
+    if (interval == range.Min || v == range.Max)
+        interval = 1;
+    else if (v == range.Min)
+        on = false;
+    else if (v < range.Max)
+        interval = MotorIconInterval(factor, v);
+}
+
+}  // namespace
+
 void M1SpeedChanged(Station& st) {
     if (!st.core.StartupDoneFlag) return;
     auto& k = st.bruting.Look;
-    const SpeedRange range = SpeedRangeOf(st, RegisterLine::M1Speed);
+    FollowSpeedIcon(st, RegisterLine::M1Speed, 200, k.M1IconOn, k.M1IconInterval);
     const int v = HeldSpeed(st, RegisterLine::M1Speed);
-    if (k.M1IconInterval == range.Min || v == range.Max)
-        k.M1IconInterval = 1;
-    else if (v == range.Min)
-        k.M1IconOn = false;
-    else if (v < range.Max)
-        k.M1IconInterval = MotorIconInterval(200, v);
     k.M1SpeedText = num::GeneralText(v * HeldRegisterNumber(st, RegisterLine::M1Multi));
     ShowRunLook(st);
     st.bruting.M1Speed = v;
@@ -127,14 +147,7 @@ void M1SpeedChanged(Station& st) {
 void M2SpeedChanged(Station& st) {
     if (!st.core.StartupDoneFlag) return;
     auto& k = st.bruting.Look;
-    const SpeedRange range = SpeedRangeOf(st, RegisterLine::M2Speed);
-    const int v = HeldSpeed(st, RegisterLine::M2Speed);
-    if (k.M2IconInterval == range.Min || v == range.Max)
-        k.M2IconInterval = 1;
-    else if (v == range.Min)
-        k.M2IconOn = false;
-    else if (v < range.Max)
-        k.M2IconInterval = MotorIconInterval(50, v);
+    FollowSpeedIcon(st, RegisterLine::M2Speed, 50, k.M2IconOn, k.M2IconInterval);
     ShowRunLook(st);
     if (k.M2IconOn)
         M2SpeedIncrement(st);
@@ -205,12 +218,12 @@ void FeedMaxMin(Station& st, int16_t s) {
 void RotateM3(Station& st, int16_t moveStep) {
     if (!st.core.StartupDoneFlag) return;
     auto& r = st.bruting;
-    int cnt = Counter(st, RegisterLine::MotorCounter3) + 1;
+    int cnt = MotorCounter(st, RegisterLine::MotorCounter3) + 1;
     if (cnt > 15) cnt = 16;
     r.Look.M3Frame = cnt;
     ShowRunLook(st);
     if (cnt == 16) cnt = 0;
-    SetCounter(st, RegisterLine::MotorCounter3, cnt);
+    SetMotorCounter(st, RegisterLine::MotorCounter3, cnt);
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
         FeedMaxMin(st, moveStep);
@@ -232,7 +245,7 @@ void RotateM3(Station& st, int16_t moveStep) {
 void RotateM3Rev(Station& st, int32_t moveStep) {
     if (!st.core.StartupDoneFlag) return;
     auto& r = st.bruting;
-    int cnt = Counter(st, RegisterLine::MotorCounter3);
+    int cnt = MotorCounter(st, RegisterLine::MotorCounter3);
     // The icon frames repeat every 16 steps.
     int64_t icons = std::llabs(static_cast<int64_t>(moveStep));
     if (icons > 32) icons = 16 + icons % 16;
@@ -243,7 +256,7 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
         if (cnt == 1) cnt = 16;
     }
     ShowRunLook(st);
-    SetCounter(st, RegisterLine::MotorCounter3, cnt);
+    SetMotorCounter(st, RegisterLine::MotorCounter3, cnt);
     if (r.FeedGuard != 2) {
         r.FeedGuard = 1;
         bool ok = false;

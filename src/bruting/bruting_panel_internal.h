@@ -12,6 +12,15 @@ class Station;
 void ShowPanelPicture(Station& st, QWidget* w, const QString& name);
 // Shows frame 1..16 of the motor icons on a motor picture (property "Frame").
 void ShowMotorFrame(Station& st, QWidget* w, int frame);
+// The motor position counters MotoCnt1..MotoCnt3, held register lines.
+int MotorCounter(Station& st, int line);
+void SetMotorCounter(Station& st, int line, int value);
+// The three counters at 1 and the motor icons at their first frame.
+void ResetMotorIcons(Station& st);
+// A held mode box (0 unticked, 1 ticked, 2 greyed) or direction list, as a whole number; a mode
+// box is ticked when it holds 1.
+int HeldChoice(Station& st, int line);
+bool ModeTicked(Station& st, int line);
 // The delay of every feed pulse run: register line 21, held to its bound.
 int32_t FeedPulseDelay(Station& st);
 // Once start-up is done, the main window becomes the active window again and takes the keys.

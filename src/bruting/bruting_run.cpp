@@ -26,15 +26,9 @@ const QColor RestFore = BrutingPanelLook::RestFore;
 const QColor StartBack(150, 255, 150);
 const QColor StopBack(255, 150, 150);
 
-// The held value of a mode box (0 unticked, 1 ticked, 2 greyed) or a direction list.
-int Held(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
-
-// A mode box reads ticked only when it holds 1 (2 is greyed).
-bool Ticked(Station& st, int line) { return Held(st, line) == 1; }
-
 // Sets a mode box from code; a change runs the box's click handling, as an operator's would.
 void SetBox(Station& st, int line, bool ticked, void (*click)(Station&)) {
-    if (Ticked(st, line) == ticked) return;
+    if (ModeTicked(st, line) == ticked) return;
     SetHeldValue(st, line, ticked ? "1" : "0");
     click(st);
 }
@@ -56,7 +50,7 @@ struct ModeRow {
 // The first row of the mode table that matches the held mode boxes, with the given ZOET phase.
 bool MatchModeRow(Station& st, int16_t zoetPhase, ModeRow& row) {
     using namespace RegisterLine;
-    const int cut = Held(st, ModeCut), autoV = Held(st, ModeAuto), zoet = Held(st, ModeZoet);
+    const int cut = HeldChoice(st, ModeCut), autoV = HeldChoice(st, ModeAuto), zoet = HeldChoice(st, ModeZoet);
     if (cut == 1)
         row = {2, CutDirection, "CUT"};
     else if (autoV == 1 && zoet == 1 && zoetPhase == 0)
@@ -74,7 +68,7 @@ bool MatchModeRow(Station& st, int16_t zoetPhase, ModeRow& row) {
 
 void ApplyModeRow(Station& st, const ModeRow& row) {
     st.bruting.BrutMode = row.Mode;
-    st.bruting.DirectionOption = static_cast<int16_t>(Held(st, row.DirectionLine));
+    st.bruting.DirectionOption = static_cast<int16_t>(HeldChoice(st, row.DirectionLine));
     SetRunModeCaption(st, row.Caption);
 }
 
@@ -159,14 +153,6 @@ void LiftFeedByMode(Station& st) {
 
 namespace {
 
-void ShowFrameOne(Station& st) {
-    for (int line : {RegisterLine::MotorCounter1, RegisterLine::MotorCounter2, RegisterLine::MotorCounter3})
-        SetHeldValue(st, line, "1");
-    st.bruting.Look.M2Frame = 1;
-    st.bruting.Look.M3Frame = 1;
-    ShowRunLook(st);
-}
-
 void ZeroJobBars(Station& st) {
     st.bruting.OffTimeCounter = 0;
     st.bruting.DutyCounter = 0;
@@ -247,7 +233,7 @@ void ResetSteps(Station& st) {
     ZeroJobBars(st);
     r.ZoetPhase = 0;
     SetFeedScroll(st, 0);
-    ShowFrameOne(st);
+    ResetMotorIcons(st);
     AppendDailyLog(st);
     SlideSteps(st, false);
 }
@@ -314,6 +300,10 @@ private:
 };
 
 }  // namespace
+
+int HeldChoice(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
+
+bool ModeTicked(Station& st, int line) { return HeldChoice(st, line) == 1; }
 
 void FocusMainAfterStartup(Station& st) {
     if (!st.core.StartupDoneFlag) return;
@@ -415,7 +405,7 @@ void BtnStart_Click(Station& st) {
         ZeroJobBars(st);
         SetPanelFeed(st, 0);
         SetFeedScroll(st, 0);
-        ShowFrameOne(st);
+        ResetMotorIcons(st);
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
     }
@@ -440,8 +430,8 @@ void BtnStart_Click(Station& st) {
     r.M2SpeedSet = r.M2Speed;
     k.PauseEnabled = true;
     ShowRunLook(st);
-    if (Held(st, RegisterLine::ModeCut) != 0) CutStep(st);
-    if (Held(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
+    if (HeldChoice(st, RegisterLine::ModeCut) != 0) CutStep(st);
+    if (HeldChoice(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
     ShowStateCaption(st, "RUNNING");
     SlideSteps(st, true);
     RefreshProportions(st);
@@ -473,14 +463,14 @@ void BtnReset_Click(Station& st) {
 
 void ModeAuto_Click(Station& st) {
     using namespace RegisterLine;
-    if (Ticked(st, ModeAuto)) {
+    if (ModeTicked(st, ModeAuto)) {
         SetBox(st, ModeZoet, true, ModeZoet_Click);
         SetBox(st, ModeCut, false, ModeCut_Click);
         st.bruting.BrutMode = 1;
         SetRunModeCaption(st, "AUTO");
         ModePictures(st, true, true, false);
     }
-    const int a = Held(st, ModeAuto), z = Held(st, ModeZoet), c = Held(st, ModeCut);
+    const int a = HeldChoice(st, ModeAuto), z = HeldChoice(st, ModeZoet), c = HeldChoice(st, ModeCut);
     if (a == 1 && z == 1)
         SetRunModeCaption(st, "AUTO");
     else if (z == 1 && a == 0 && c == 0)
@@ -492,14 +482,14 @@ void ModeAuto_Click(Station& st) {
 
 void ModeCut_Click(Station& st) {
     using namespace RegisterLine;
-    if (Ticked(st, ModeCut)) {
+    if (ModeTicked(st, ModeCut)) {
         SetBox(st, ModeZoet, false, ModeZoet_Click);
         SetBox(st, ModeAuto, false, ModeAuto_Click);
         st.bruting.BrutMode = 2;
         SetRunModeCaption(st, "CUT");
         ModePictures(st, false, false, true);
     }
-    if (Held(st, ModeAuto) == 0 && Held(st, ModeZoet) == 0 && Held(st, ModeCut) == 0) {
+    if (HeldChoice(st, ModeAuto) == 0 && HeldChoice(st, ModeZoet) == 0 && HeldChoice(st, ModeCut) == 0) {
         SetRunModeCaption(st, "");
         ModePictures(st, false, false, false);
     }
@@ -508,13 +498,13 @@ void ModeCut_Click(Station& st) {
 
 void ModeZoet_Click(Station& st) {
     using namespace RegisterLine;
-    if (Ticked(st, ModeZoet)) {
+    if (ModeTicked(st, ModeZoet)) {
         SetBox(st, ModeCut, false, ModeCut_Click);
         st.bruting.BrutMode = 3;
         SetRunModeCaption(st, "ZOET");
         ModePictures(st, false, true, false);
     }
-    const int a = Held(st, ModeAuto), z = Held(st, ModeZoet), c = Held(st, ModeCut);
+    const int a = HeldChoice(st, ModeAuto), z = HeldChoice(st, ModeZoet), c = HeldChoice(st, ModeCut);
     if (a == 1 && z == 1) {
         SetRunModeCaption(st, "AUTO");
         ModePictures(st, true, true, false);

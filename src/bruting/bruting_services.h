@@ -194,10 +194,6 @@ void ShowFieldHighlight(Station& st, int16_t editState);
 void ShowTwoClickReadout(Station& st, const QString texts[4]);
 
 // ---- Side panel: result boxes, main parameters, record paste ----
-// Copies the texts of the side panel's job boxes (Mic11, ZoetTimeVal_text, FeedMotorVal_text)
-// into the result panel state, where the proportion refresh reads them. Without a side panel the
-// state keeps its texts.
-void CollectSidePanelTexts(Station& st);
 // Shows the result panel state (texts and colours) in the side panel, when there is one.
 void ShowResultPanel(Station& st);
 // Copies the main parameter boxes into the result boxes and plan slot 0, then runs the change

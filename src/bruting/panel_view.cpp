@@ -175,21 +175,12 @@ void Auto_Form5::MTwo_Change() {
     M2SpeedChanged(st_);
 }
 
-// Counters of the motor icons: held register lines.
-namespace {
-int Counter(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
-void SetCounter(Station& st, int line, int value) { SetHeldValue(st, line, QString::number(value)); }
-}  // namespace
-
 void Auto_Form5::FeedCont_Change() {
     auto& r = st_.bruting;
     r.FeedScroll = FeedCont->value();
     if (r.FeedGuard == 0) {
-        // The side panel's move step, by its held place in the list.
-        const int place = num::NearestInt(HeldRegisterNumber(st_, RegisterLine::PositionStep));
-        const QStringList& steps = MoveStepChoices();
         bool ok = false;
-        const int16_t step = num::ToInt16(place >= 0 && place < steps.size() ? num::ReadNumber(steps[place]) : 0, &ok);
+        const int16_t step = num::ToInt16(HeldMoveStep(st_), &ok);
         FeedCont->setSingleStep(std::max<int>(1, step));
         FeedMaxMin(st_, step);
     }
@@ -230,7 +221,7 @@ void Auto_Form5::lreset_Click() {
     ShowPanelPicture(st_, lreset, "reset_");
     Delay(st_, 20);
     r.FeedResetFlag = -1;
-    SetCounter(st_, RegisterLine::MotorCounter3, 1);
+    SetMotorCounter(st_, RegisterLine::MotorCounter3, 1);
     r.Look.M3Frame = 1;
     ShowRunLook();
     SetHeldValue(st_, RegisterLine::JobTime, "0");
@@ -244,7 +235,7 @@ void Auto_Form5::lreset_Click() {
 }
 
 void Auto_Form5::Tmoto1_Timer() {
-    int cnt = Counter(st_, RegisterLine::MotorCounter1);
+    int cnt = MotorCounter(st_, RegisterLine::MotorCounter1);
     if (st_.bruting.M1Direction == 0) {
         cnt += 1;
         if (cnt > 16) cnt = 16;
@@ -254,16 +245,16 @@ void Auto_Form5::Tmoto1_Timer() {
         if (cnt <= 0) cnt = 1;
         if (cnt == 1) cnt = 16;
     }
-    SetCounter(st_, RegisterLine::MotorCounter1, cnt);
+    SetMotorCounter(st_, RegisterLine::MotorCounter1, cnt);
 }
 
 void Auto_Form5::Tmoto2_Timer() {
-    int cnt = Counter(st_, RegisterLine::MotorCounter2) + 1;
+    int cnt = MotorCounter(st_, RegisterLine::MotorCounter2) + 1;
     if (cnt > 15) cnt = 16;
     st_.bruting.Look.M2Frame = cnt;
     ShowRunLook();
     if (cnt == 16) cnt = 0;
-    SetCounter(st_, RegisterLine::MotorCounter2, cnt);
+    SetMotorCounter(st_, RegisterLine::MotorCounter2, cnt);
 }
 
 void Auto_Form5::M2Pic_MouseDown() {

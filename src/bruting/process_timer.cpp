@@ -39,8 +39,6 @@ double FeedSize(Station& st) {
            HeldRegisterNumber(st, RegisterLine::FeedStepMulti);
 }
 
-bool Ticked(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)) == 1; }
-bool Unticked(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)) == 0; }
 
 double ZMaximum(const Station& st) { return st.held.ZTimeMaximum; }
 
@@ -87,16 +85,16 @@ void TakeRowFeed(Station& st, int row) {
 
 // The AUTO step; true when it ended the run.
 bool RunAutoStep(Station& st) {
-    if (!Ticked(st, RegisterLine::ModeAuto)) return false;
+    if (!ModeTicked(st, RegisterLine::ModeAuto)) return false;
     auto& r = st.bruting;
     const CycleTable& c = st.core.Cycle;
     if (c.Count <= 0) return false;
     const PlanParameters& p = st.stonemodel.Plans;
     const double ppm = st.definitions.PixelsPerMm;
-    const bool cut = Ticked(st, RegisterLine::ModeCut);
+    const bool cut = ModeTicked(st, RegisterLine::ModeCut);
     const bool micronsE = cut || Setting(st, GeneralSlot::TableBlocker) == 1;
-    const bool zoetTicked = Ticked(st, RegisterLine::ModeZoet);
-    const bool zoetZero = Unticked(st, RegisterLine::ModeZoet);
+    const bool zoetTicked = ModeTicked(st, RegisterLine::ModeZoet);
+    const bool zoetZero = HeldChoice(st, RegisterLine::ModeZoet) == 0;
 
     // 1. The excess.
     double e = 0;

@@ -96,8 +96,6 @@ struct StationHooks {
     std::function<void(int reportNumber)> ReportWanted;
     // A row of the values database is in the side panel's boxes.
     std::function<void()> ValuesRecordShown;
-    // The proportion refresh begins: it reads the job texts of the result panel state.
-    std::function<void()> ProportionRefreshStarting;
     // The refresh found a diameter below the machine's minimum.
     std::function<void()> StoneTooSmall;
     // The result panel state (texts and colours) changed.

@@ -209,8 +209,6 @@ void RefreshProportions(Station& st) {
     auto& p = sm.Plans;
     const int k = sm.PlanSlot;
     auto& c = st.core;
-    // The job values as the side panel holds them now.
-    Tell(st.hooks.ProportionRefreshStarting);
 
     // Crown angle and crown height move together while the link is on.
     if (c.TableLock == 1) {

@@ -24,24 +24,6 @@
 
 namespace {
 
-const QDateTime ClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
-
-// Three rows: thresholds 50, 30, 10.
-CycleTable SmallCycle() {
-    CycleTable c;
-    c.Count = 3;
-    c.Threshold = {50, 30, 10, 0};
-    c.M1Ratio = {1, 2, 3, 0};
-    c.M2Ratio = {5, 7, 11, 0};
-    c.OffTimeMultiplier = {1.5, 2, 3, 0};
-    c.FeedSteps = {8, 6, 4, 0};
-    c.M1Maximum = 1500;
-    c.M1Minimum = 1;
-    c.M2Maximum = 300;
-    c.M2Minimum = 1;
-    return c;
-}
-
 const QByteArray StartChars = "0"  // START
                               "1"  // the main motor in its direction
                               "111"  // the stroke motor's ramp from 0 to 113 in steps of 50, then 113

@@ -10,6 +10,25 @@
 #include "core/register/register_services.h"
 #include "core/station.h"
 
+// The job clock's start in the run tests.
+inline const QDateTime ClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
+
+// A small cycle table of three rows: thresholds 50, 30, 10.
+inline CycleTable SmallCycle() {
+    CycleTable c;
+    c.Count = 3;
+    c.Threshold = {50, 30, 10, 0};
+    c.M1Ratio = {1, 2, 3, 0};
+    c.M2Ratio = {5, 7, 11, 0};
+    c.OffTimeMultiplier = {1.5, 2, 3, 0};
+    c.FeedSteps = {8, 6, 4, 0};
+    c.M1Maximum = 1500;
+    c.M1Minimum = 1;
+    c.M2Maximum = 300;
+    c.M2Minimum = 1;
+    return c;
+}
+
 // A bruting machine on the simulated controller with its register loaded. Without the panels
 // (panels false) the register's lines are held in the state, where its load would otherwise make
 // the windows that show them; the run then reaches no window.

@@ -138,6 +138,8 @@ QWidget* MadeRegisterHolderWindow(Station& st, char holder);
 void BindRegisterHolders(Station& st, char holder, QWidget& window);
 // The side panel's move steps in its list MoveStep, in list order.
 const QStringList& MoveStepChoices();
+// The side panel's move step by its held place in that list; 0 while no place is chosen.
+double HeldMoveStep(Station& st);
 // Reads a bruting program file (".STS", register line format) whole, checks it, and applies its
 // bruting lines; a bad file is reported and changes nothing. False when nothing was applied.
 bool LoadBrutingProgram(Station& st, const QString& path);

@@ -569,9 +569,9 @@ bool SetSpeedRanges(Station& st, const QString& m1Min, const QString& m1Max, con
 }
 
 void TakeMoveStep(Station& st) {
-    const int i = num::NearestInt(HeldRegisterNumber(st, RegisterLine::PositionStep));
-    if (i < 0 || i >= static_cast<int>(MoveStepChoices().size())) return;
-    st.core.MoveStepSize = static_cast<float>(num::ReadNumber(MoveStepChoices()[i]));
+    const double step = HeldMoveStep(st);
+    if (step == 0) return;
+    st.core.MoveStepSize = static_cast<float>(step);
     st.core.FineStep = 0.1 * st.core.MoveStepSize;
 }
 
@@ -593,6 +593,11 @@ QWidget* MadeRegisterHolderWindow(Station& st, char holder) {
     case 'G': return st.windows.Find<Auto_Form12>();
     default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, false) : nullptr;
     }
+}
+
+double HeldMoveStep(Station& st) {
+    const int i = num::NearestInt(HeldRegisterNumber(st, RegisterLine::PositionStep));
+    return i >= 0 && i < MoveStepChoices().size() ? num::ReadNumber(MoveStepChoices()[i]) : 0;
 }
 
 const QStringList& MoveStepChoices() {

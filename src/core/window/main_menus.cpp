@@ -633,6 +633,7 @@ void ExitStation(Station& st) {
     st.core.OutputPortByte = 240;
     SetLaserBit(st, false);
     WritePortByte(st);
+    LaserOffAtPort(st);
     SaveRegister(st);
     // The main window's unload ends the program.
     if (main1* w = st.windows.Find<main1>()) w->close();

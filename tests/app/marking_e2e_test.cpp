@@ -86,6 +86,8 @@ TEST(MarkingEndToEnd, ExportThenLaserMarkOnTheRunningStation) {
     ASSERT_EQ(latch.size(), 8u);
     for (size_t i = 0; i < latch.size(); ++i) {
         EXPECT_EQ(latch[i].Address, st.core.PortBase + (i % 2 == 0 ? 0 : 2)) << i;
-        if (i % 2 == 0) EXPECT_FALSE(PortByteLaserOn(st, latch[i].Value)) << i;
+        if (i % 2 == 0) {
+            EXPECT_FALSE(PortByteLaserOn(st, latch[i].Value)) << i;
+        }
     }
 }

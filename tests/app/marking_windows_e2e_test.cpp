@@ -134,8 +134,11 @@ TEST(MarkingWindowsEndToEnd, ManualWindowHomesMarksATableGroupAndParksWithTheLas
     EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries.back().Value));
     const auto& latch = st.platform.SimPort->Writes;
     ASSERT_EQ(latch.size(), 4u);
-    for (const auto& w : latch)
-        if (w.Address == st.core.PortBase) EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+    for (const auto& w : latch) {
+        if (w.Address == st.core.PortBase) {
+            EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+        }
+    }
     const QStringList panel = QString::fromLatin1(ts.ReadFile("Panel.txt")).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(panel.size(), 18);
     EXPECT_EQ(panel[4], "Table=1");

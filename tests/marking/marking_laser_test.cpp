@@ -261,7 +261,10 @@ TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSa
         // Esc put the laser-off byte on the port.
         const auto& latch = st.platform.SimPort->Writes;
         EXPECT_FALSE(latch.empty());
-        for (const auto& w : latch)
-            if (w.Address == 0x378) EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+        for (const auto& w : latch) {
+            if (w.Address == 0x378) {
+                EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+            }
+        }
     }
 }

@@ -77,7 +77,11 @@ TEST(MarkingEndToEnd, ExportThenLaserMarkOnTheRunningStation) {
     HandleCommandKey(st, '5');
     ASSERT_TRUE(LastPortWriteLaserOn(st));
     st.platform.SimPort->Writes.clear();
+    const size_t writesBeforeExit = st.core.PortWrites.Entries.size();
     EXPECT_TRUE(RunsToQuit([&] { MainMenuItem(st, "mnuExit")->trigger(); }));
+    // Nothing Exit writes carries the laser on, the reset's port byte included.
+    for (size_t i = writesBeforeExit; i < st.core.PortWrites.Entries.size(); ++i)
+        EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "record " << i;
     EXPECT_FALSE(LaserBitOn(st));
     ASSERT_FALSE(st.core.PortWrites.Entries.empty());
     EXPECT_EQ(st.core.PortWrites.Entries.back().Address, 888);

@@ -627,13 +627,14 @@ void PopupOperationsMenu(Station& st, const QPoint& globalPos) {
 }
 
 void ExitStation(Station& st) {
+    // A laser left on goes off before anything else moves or writes the port byte.
+    LaserOffAtPort(st);
     UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     st.core.OutputPortByte = 240;
     SetLaserBit(st, false);
     WritePortByte(st);
-    LaserOffAtPort(st);
     SaveRegister(st);
     // The main window's unload ends the program.
     if (main1* w = st.windows.Find<main1>()) w->close();

@@ -180,6 +180,7 @@ void UnloadMainWindow(Station& st) {
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
     HandOffResultRecord(st);
     SetPortBits(st, PortBit::MeasuringLight, true);
+    LaserOffAtPort(st);
     SetLaserBit(st, false);
     for (int i = 0; i < 3; ++i) WritePort(st, 888, st.core.OutputPortByte);
     if (!WriteLastPositionFile(st))

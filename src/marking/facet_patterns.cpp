@@ -129,7 +129,9 @@ public:
     }
     bool Cancelled() {
         LetEventsThrough(st_);
-        return st_.core.CancelFlag == -1;
+        if (st_.core.CancelFlag != -1) return false;
+        LaserOffAtPort(st_);
+        return true;
     }
 
 private:
@@ -174,6 +176,7 @@ void SixteenLines(Station& st, int side) {
     if (!StrokesAllowed(st, mm)) return;
     RunScope run(st);
     LaserOffGuard laserOff(st);
+    LaserOffBeforeMoving(st);
     const auto u = ReadProfile16(st);
     const auto& b = st.marking.Panel;
     const double N = st.definitions.StepsPer45Degrees;
@@ -191,6 +194,7 @@ void EightLines(Station& st, int side) {
     if (!StrokesAllowed(st, mm)) return;
     RunScope run(st);
     LaserOffGuard laserOff(st);
+    LaserOffBeforeMoving(st);
     const auto u = ReadProfile8(st);
     const auto& b = st.marking.Panel;
     const double N = st.definitions.StepsPer45Degrees;
@@ -232,7 +236,10 @@ void TurnWithLaser(Station& st) {
     for (int q = 0; q < parts; ++q)
         for (int64_t i = 0; i < perPart; ++i) {
             LetEventsThrough(st);
-            if (c.CancelFlag == -1) return;
+            if (c.CancelFlag == -1) {
+                LaserOffAtPort(st);
+                return;
+            }
             Delay(st, motorDelay);
             StepMotor(st, 1, 0);
         }
@@ -285,13 +292,12 @@ void RotateAndMark(Station& st) {
 }
 
 void ToggleMarkingLaser(Station& st) {
-    auto& m = st.marking;
-    if (m.LaserOffFlag == 1) {
+    if (st.marking.LaserOffFlag == 1) {
+        // The runs and the homing switch the laser themselves.
+        if (TableBusy(st)) return;
         LaserOn(st);
-        m.Labels.Laser = "STOP LASER";
     } else {
-        LaserOff(st);
-        m.Labels.Laser = "START LASER";
+        LaserOffAtPort(st);
     }
     Refresh(st);
 }
@@ -332,7 +338,7 @@ bool HandleMarkingTableKey(Station& st, int16_t code) {
     case '7':
     case '3':
     case '1':
-        if (m.Parameters.AdjustEnable == 1)
+        if (m.Parameters.AdjustEnable == 1 && !TableBusy(st))
             adjust(code == '9' || code == '7' ? 2 : 3, code == '9' || code == '3' ? 0 : 1);
         return true;
     default: return false;

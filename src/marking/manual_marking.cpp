@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/core_services.h"
+#include "core/machine/machine_services.h"
 #include "marking/marking_internal.h"
 #include "marking/marking_services.h"
 
@@ -99,8 +100,7 @@ void Interrupted(Station& st) {
     m.Panel.Message = "Marking Interuppted ... LASER OFF ";
     m.Panel.Running = false;
     LaserOff(st);
-    m.DangerShown = false;
-    m.Labels.Laser = "START LASER";
+    WriteMarkingWindowPortBytes(st);
     Refresh(st);
     HomeMarkingAxes(st);
     HomeMarkingAxes(st);

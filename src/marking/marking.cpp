@@ -160,6 +160,8 @@ void ShowMarkingPosition(Station& st) {
     if (a < 0) a += 360;
     if (a > 359) a -= 360;
     if (st.core.MarkingOption != 1) return;
+    // The manual window's message line repeats the marking window's status line.
+    st.marking.Panel.Message = st.marking.StatusText;
     Refresh(st);
 }
 
@@ -207,6 +209,8 @@ void HomeMarkingAxes(Station& st) {
     RunScope run(st);
     auto& c = st.core;
     auto& m = st.marking;
+    // A homing never lases: its sensor reads put the port byte on the real port.
+    LaserOffBeforeMoving(st);
     // 1.-4.
     LoadMarkingParameters(st);
     double height = -5000, focus = 5000;
@@ -252,6 +256,7 @@ void HomeMarkingAxes(Station& st) {
     Delay(st, d8);
     ShowMarkingPosition(st);
     m.StatusShown = true;
+    if (c.CancelFlag == -1) LaserOffAtPort(st);
     // 10. Homed when both switches were found and no cancel came, in whatever cycle.
     const bool homed = heightFound && focusFound && c.CancelFlag == 0;
     m.HomingState = homed ? HomingStates::Homed : HomingStates::Interrupted;

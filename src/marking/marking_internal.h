@@ -20,6 +20,14 @@ void Refresh(Station& st);
 // Pending window events are let through (where Esc reaches CancelFlag).
 void LetEventsThrough(Station& st);
 
+// A marking run, a homing or the manual marking sequence is going on: the table's park, height and
+// focus keys and the laser's switching on are refused meanwhile.
+bool TableBusy(const Station& st);
+// The table is about to move: a laser left on by '5' goes off first (nothing when it is off).
+void LaserOffBeforeMoving(Station& st);
+// The laser is on by the flag or by the port byte.
+bool LaserIsOn(const Station& st);
+
 // A point of a point file: three numbers.
 struct Point3 {
     double A = 0, B = 0, C = 0;

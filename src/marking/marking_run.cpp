@@ -36,6 +36,12 @@ void ShortWay(double spd, int64_t& s, int64_t& n) {
     }
 }
 
+// An angle reduced to one turn, 0 up to 360.
+double WithinOneTurn(double a) {
+    const double r = std::fmod(a, 360.0);
+    return r < 0 ? r + 360 : r;
+}
+
 // The angle a turn of s steps makes (nothing without a steps-per-degree calibration).
 double TurnDegrees(int64_t s, double spd) { return spd != 0 ? static_cast<double>(s) / spd : 0.0; }
 
@@ -155,6 +161,7 @@ bool MarkLineSteps(Station& st, LineAxis rotation, LineAxis height, LineAxis foc
             Delay(st, d1);
             Delay(st, d1);
             LaserOff(st);
+            WriteMarkingWindowPortBytes(st);
             st.marking.DangerShown = false;
             RefreshBoth(st);
             cancelled = true;
@@ -253,6 +260,7 @@ void MarkAlongFile(Station& st) {
             m.DangerShown = false;
             RefreshBoth(st);
             LaserOff(st);
+            WriteMarkingWindowPortBytes(st);
             break;
         }
     }
@@ -274,18 +282,18 @@ void MarkAlongFile(Station& st) {
         const int32_t c1 = c.StepCounter[0];
         MoveSteps(st, 1, std::abs(int64_t(c1)), c1 > 0 ? 1 : 0, d1, d1);
     }
-    // 10. After Esc the table stands where its counters say, which is short of the point when
-    // the driver did not finish its line.
-    if (c.CancelFlag != 0) {
-        a = firstAngle + (spd != 0 ? c.StepCounter[0] / spd : 0.0);
-        h = h0 + (spuH != 0 ? c.StepCounter[1] / spuH : 0.0);
-        rp = r0 + (spuF != 0 ? c.StepCounter[2] / spuF : 0.0);
-    }
+    // 10. The table stands where its counters say: back at the first point after a whole line
+    // (a line that does not end where it starts included), short of the point where Esc stopped
+    // the driver. A line can go round more than once: the angle is booked within one turn.
+    a = WithinOneTurn(firstAngle + (spd != 0 ? c.StepCounter[0] / spd : 0.0));
+    h = h0 + (spuH != 0 ? c.StepCounter[1] / spuH : 0.0);
+    rp = r0 + (spuF != 0 ? c.StepCounter[2] / spuF : 0.0);
     m.Position = {a, h, rp};
     ShowMarkingPosition(st);
-    // 11. Back to the angle before the run.
-    s = Steps((A0 - a) * spd);
-    n = Steps(std::fabs(a - A0) * spd);
+    // 11. Back to the angle before the run, within one turn.
+    const double back = std::fmod(A0 - a, 360.0);
+    s = Steps(back * spd);
+    n = Steps(std::fabs(back) * spd);
     ShortWay(spd, s, n);
     ShowMarkingStatus(st, c.CancelFlag != 0 ? "Marking Interrupted - Stopped" : "Marking OVER");
     MoveSteps(st, 1, n, Dir(s), d1, d1);
@@ -310,16 +318,30 @@ LaserOffGuard::~LaserOffGuard() {
     // Showing it failed: the laser still goes off.
     m.LaserOffFlag = 1;
     m.DangerShown = false;
+    m.Labels.Laser = "START LASER";
     SetLaserBit(st_, false);
     try {
         WritePortByte(st_);
     } catch (...) {}
 }
 
+namespace marking {
+
+bool TableBusy(const Station& st) { return st.marking.RunActive || st.marking.Panel.Running; }
+
+bool LaserIsOn(const Station& st) { return st.marking.LaserOffFlag == 0 || LaserBitOn(st); }
+
+void LaserOffBeforeMoving(Station& st) {
+    if (LaserIsOn(st)) LaserOff(st);
+}
+
+}  // namespace marking
+
 void LaserOn(Station& st) {
     st.marking.LaserOffFlag = 0;
     SetLaserBit(st, true);
     st.marking.DangerShown = true;
+    st.marking.Labels.Laser = "STOP LASER";
     WriteLaserBit(st);
     Refresh(st);
 }
@@ -328,8 +350,18 @@ void LaserOff(Station& st) {
     st.marking.LaserOffFlag = 1;
     SetLaserBit(st, false);
     st.marking.DangerShown = false;
+    st.marking.Labels.Laser = "START LASER";
     WriteLaserBit(st);
     Refresh(st);
+}
+
+void LaserOffAtPort(Station& st) {
+    if (LaserIsOn(st)) LaserOff(st);
+    WriteMarkingWindowPortBytes(st);
+}
+
+void LaserOffOnEscape(Station& st) {
+    if (LaserIsOn(st)) LaserOffAtPort(st);
 }
 
 void RunMarking(Station& st) {
@@ -338,6 +370,7 @@ void RunMarking(Station& st) {
     QString fault;
     try {
         LaserOffGuard laserOff(st);
+        LaserOffBeforeMoving(st);
         MarkAlongFile(st);
     } catch (const std::exception& e) {
         fault = QString::fromLocal8Bit(e.what());
@@ -352,6 +385,8 @@ void RunMarking(Station& st) {
 
 void ParkMotor(Station& st) {
     auto& m = st.marking;
+    if (TableBusy(st)) return;
+    LaserOffBeforeMoving(st);
     const double spd = st.core.StepsPerDegree;
     int64_t s = Steps((0 - m.Position.MarkAngle) * spd);
     int64_t n = s < 0 ? -s : s;
@@ -361,6 +396,7 @@ void ParkMotor(Station& st) {
     m.Position.MarkAngle = SettledAngle(TurnDegrees(s, spd) + m.Position.MarkAngle);
     st.core.ViewAngle = 0;
     st.core.EncoderAngle = 0;
+    st.core.ViewTiltX = 0;
     ShowMarkingPosition(st);
     ShowMarkingStatus(st, "Motor Parked");
     ShowMarkingPosition(st);
@@ -387,6 +423,7 @@ bool MoveToMarkTarget(Station& st) {
     }
     const double ppm = st.definitions.PixelsPerMm;
     if (ppm == 0) return false;
+    LaserOffBeforeMoving(st);
     auto move = [&](int axis, double target, double& position, double perMicron) {
         const int64_t s = Steps((target - position) * perMicron);
         const int64_t n = s < 0 ? -s : s;

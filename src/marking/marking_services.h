@@ -36,9 +36,16 @@ bool OrderMarkPoints(Station& st);
 // ---- Laser and marking run ----
 void LaserOn(Station& st);
 void LaserOff(Station& st);
+// The laser off (LaserOff, when it is on) and the port byte with the laser off written to the
+// real port where one is configured, as the marking window's close writes it: '5' off, Esc, Exit
+// and the unloads.
+void LaserOffAtPort(Station& st);
+// Esc: a laser that is on goes off, on the real port too; nothing happens when it is off.
+void LaserOffOnEscape(Station& st);
 // Marks the line of "\abc.txt" and returns the table to where it started.
 void RunMarking(Station& st);
-// Turns the stone back to angle 0.
+// Turns the stone back to angle 0 and resets the view's turn and tilt. Refused while a marking
+// run, a homing or the manual marking sequence is going on.
 void ParkMotor(Station& st);
 // Brings the laser focus onto the first click of the two-click measure. False when it refused
 // (marking off, not the two-click state, not homed, a target right of the view centre, no pixel
@@ -51,9 +58,12 @@ bool MoveToMarkTarget(Station& st);
 void RotateAndMark(Station& st);
 // The marking-table keys of the two-click state with MarkingOption 1: '8' RotateAndMark, '5' the
 // laser, '2'/space the vacuum (analyser), '!' the lights, '4'/'6' a jog (the caller's), and with
-// AdjustEnable 1 '9'/'7' the height and '3'/'1' the focus. True when the key was one of them.
+// AdjustEnable 1 '9'/'7' the height and '3'/'1' the focus. While a marking run, a homing or the
+// manual marking sequence goes on, the height and focus keys do nothing and '5' only switches the
+// laser off. True when the key was one of them.
 bool HandleMarkingTableKey(Station& st, int16_t code);
-// '5': the laser on when it is off, off when it is on, with the labels that say so.
+// '5': the laser on when it is off (not while the table is busy), off when it is on (on the real
+// port too), with the labels that say so.
 void ToggleMarkingLaser(Station& st);
 
 // ---- Facet waves and strokes ----

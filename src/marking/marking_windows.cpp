@@ -251,7 +251,9 @@ void mark11::ShowState() {
     Label6->setVisible(m.DangerShown);
     Label7->setText(m.StatusText);
     Label7->setVisible(m.StatusShown);
-    Label8->setStyleSheet(m.LaserOffFlag == 1 ? "background-color: #ff8080; color: white;" : "");
+    // Light red with white text while the laser is off, light green with blue text while it is on.
+    Label8->setStyleSheet(m.LaserOffFlag == 1 ? "background-color: rgb(255, 0, 0); color: white;"
+                                              : "background-color: rgb(0, 255, 0); color: rgb(0, 0, 128);");
     update();
 }
 
@@ -524,6 +526,7 @@ bool frmMarkPanel::KeyPress(QWidget* w, QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_Escape) {
         st_.core.CancelFlag = -1;
+        LaserOffOnEscape(st_);
         return true;
     }
     // The boxes and the list keep what is typed into them.
@@ -652,6 +655,7 @@ void LoadMarkingWindowValues(Station& st) {
 void UnloadMarkingWindowValues(Station& st) {
     st.marking.LaserOffFlag = 1;
     st.marking.DangerShown = false;
+    st.marking.Labels.Laser = "START LASER";
     WriteMarkingWindowPortBytes(st);
     if (!WriteLastPositionFile(st))
         st.Ask().Message("\"last.txt\" could not be written; the marking table's last position is not kept.",

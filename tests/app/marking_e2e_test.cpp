@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
+#include "core/commands/commands_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/window/main_menus.h"
@@ -70,12 +71,27 @@ TEST(MarkingEndToEnd, ExportThenLaserMarkOnTheRunningStation) {
     EXPECT_EQ(ts.Prompts().History[0].Text, "File Not found! ");
     EXPECT_TRUE(st.core.Steps.Entries.empty());
 
-    // The laser left on by hand: Exit and the main window's unload put it off on the port.
-    LaserOn(st);
+    // The laser left on by '5': Exit and the main window's unload put it off on the port, each
+    // with the laser-off byte to the data register and 0 to the control register, twice.
+    st.core.EditState = EditStates::TwoClickDistance;
+    HandleCommandKey(st, '5');
     ASSERT_TRUE(LastPortWriteLaserOn(st));
+    st.platform.SimPort->Writes.clear();
+    const size_t writesBeforeExit = st.core.PortWrites.Entries.size();
     EXPECT_TRUE(RunsToQuit([&] { MainMenuItem(st, "mnuExit")->trigger(); }));
+    // Nothing Exit writes carries the laser on, the reset's port byte included.
+    for (size_t i = writesBeforeExit; i < st.core.PortWrites.Entries.size(); ++i)
+        EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "record " << i;
     EXPECT_FALSE(LaserBitOn(st));
     ASSERT_FALSE(st.core.PortWrites.Entries.empty());
     EXPECT_EQ(st.core.PortWrites.Entries.back().Address, 888);
     EXPECT_FALSE(LastPortWriteLaserOn(st));
+    const auto& latch = st.platform.SimPort->Writes;
+    ASSERT_EQ(latch.size(), 8u);
+    for (size_t i = 0; i < latch.size(); ++i) {
+        EXPECT_EQ(latch[i].Address, st.core.PortBase + (i % 2 == 0 ? 0 : 2)) << i;
+        if (i % 2 == 0) {
+            EXPECT_FALSE(PortByteLaserOn(st, latch[i].Value)) << i;
+        }
+    }
 }

@@ -111,6 +111,7 @@ TEST(MarkingWindowsEndToEnd, ManualWindowHomesMarksATableGroupAndParksWithTheLas
     EXPECT_FALSE(LaserBitOn(st));
     QTest::mouseClick(p->Command3, Qt::LeftButton);
     EXPECT_EQ(m->Label7->text(), "Motor Parked");
+    EXPECT_EQ(p->Label5->text(), "Motor Parked");
     EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
     EXPECT_TRUE(MatchesBaseline(p->grab().toImage(), "manual_marking_window_e2e", 40, 400));
     EXPECT_TRUE(MatchesBaseline(m->grab().toImage(), "marking_window_e2e", 40, 400));
@@ -124,11 +125,20 @@ TEST(MarkingWindowsEndToEnd, ManualWindowHomesMarksATableGroupAndParksWithTheLas
     EXPECT_FALSE(PortByteLaserOn(st, st.platform.SimPort->Writes[0].Value));
     EXPECT_FALSE(LaserBitOn(st));
 
-    // The main window's close unloads the manual window ("Panel.txt") and holds the laser off.
+    // The main window's close unloads the manual window ("Panel.txt") and puts the laser off on
+    // the port.
     LaserOn(st);
+    st.platform.SimPort->Writes.clear();
     EXPECT_TRUE(RunsToQuit([&] { st.windows.Find<main1>()->close(); }));
     EXPECT_FALSE(LaserBitOn(st));
     EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries.back().Value));
+    const auto& latch = st.platform.SimPort->Writes;
+    ASSERT_EQ(latch.size(), 4u);
+    for (const auto& w : latch) {
+        if (w.Address == st.core.PortBase) {
+            EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+        }
+    }
     const QStringList panel = QString::fromLatin1(ts.ReadFile("Panel.txt")).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(panel.size(), 18);
     EXPECT_EQ(panel[4], "Table=1");

@@ -2,6 +2,8 @@
 // rotate-and-mark turn, read back from the file, the step record and the port byte.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "marking_fixture.h"
 
 namespace {
@@ -158,6 +160,54 @@ TEST(FacetStrokes, EscStopsWithinOneStepWithTheLaserOff) {
     EXPECT_FALSE(LaserBitOn(st));
     EXPECT_EQ(st.marking.LaserOffFlag, 1);
     EXPECT_FALSE(ms.LastPortWriteLaserOn());
+}
+
+TEST(FacetStrokes, EscInTheTurnBetweenStrokesEndsTheRunThere) {
+    // Sixteen sectors with "Lin": a stroke of 120 lit steps up and 120 down, then a turn of 22
+    // steps (N = 90). Esc comes at the look before the third step of the first turn.
+    MarkingStation ms;
+    Station& st = ms.st;
+    SixMillimetreStone(st);
+    ms.Homed();
+    st.marking.Panel.Line = 1;
+    int looks = 0;
+    size_t writesAtEsc = 0;
+    st.hooks.Marking.EventsLetThrough = [&] {
+        if (++looks != 240 + 3) return;
+        ASSERT_EQ(ms.StepsOf(1).size(), 2u) << "two steps into the turn";
+        st.core.CancelFlag = -1;
+        writesAtEsc = st.core.PortWrites.Entries.size();
+    };
+    MarkPavilion16Lines(st);
+    ASSERT_GT(writesAtEsc, 0u);
+    EXPECT_EQ(ms.Steps().size(), 242u) << "nothing moves after Esc";
+    EXPECT_EQ(LaserRuns(ms.Steps()), std::vector<int>{120});
+    const auto& writes = st.core.PortWrites.Entries;
+    for (size_t i = writesAtEsc; i < writes.size(); ++i)
+        ASSERT_FALSE(PortByteLaserOn(st, writes[i].Value)) << "no laser-on write after Esc: " << i;
+    EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    EXPECT_FALSE(st.marking.RunActive);
+}
+
+TEST(FacetStrokes, AFaultInALitStrokeComesOutWithTheLaserOff) {
+    // Eight sectors with "Lin": after the first half turn (45 steps) 79 dark steps up, then 89
+    // lit; the events hook throws at the 40th lit step.
+    MarkingStation ms;
+    Station& st = ms.st;
+    SixMillimetreStone(st);
+    ms.Homed();
+    st.marking.Panel.Line = 1;
+    st.hooks.Marking.EventsLetThrough = [&] {
+        if (ms.LaserOnSteps().size() == 40) throw std::runtime_error("stroke driver fault");
+    };
+    EXPECT_THROW(MarkPavilion8Lines(st), std::runtime_error);
+    ASSERT_EQ(ms.LaserOnSteps().size(), 40u);
+    EXPECT_TRUE(ms.Steps().back().LaserOn) << "it stopped in a lit stroke";
+    EXPECT_FALSE(LaserBitOn(st));
+    EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    EXPECT_FALSE(ms.LastPortWriteLaserOn());
+    EXPECT_FALSE(st.marking.RunActive);
+    EXPECT_EQ(st.core.CommandRunDepth, 0);
 }
 
 TEST(FacetStrokes, RefusedWithoutHomingOrDiameter) {

@@ -3,6 +3,7 @@
 // settings file "Panel.txt".
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <cmath>
 
 #include "marking_fixture.h"
@@ -15,6 +16,7 @@ const QString NotHomed = "Please Do the Homing ( Intialisation)  First ! ";
 // 100 pixels a millimetre), crown height 15 %, girdle 3 %, pavilion 41 degrees, crown 34.
 struct ManualStation : MarkingStation {
     std::vector<QString> groups;
+    QSet<QString> statuses;
 
     ManualStation() {
         auto& p = st.stonemodel.Plans;
@@ -28,11 +30,14 @@ struct ManualStation : MarkingStation {
         auto& b = st.marking.Panel;
         b = ManualMarkingPanel{};
         b.Upper = 0;
+        // The messages the sequence writes; the copies of the marking window's status line left out.
         const auto captions = st.hooks.Marking.Refresh;
         st.hooks.Marking.Refresh = [this, captions] {
             captions();
+            statuses.insert(st.marking.StatusText);
             const QString& m = st.marking.Panel.Message;
-            if (!m.isEmpty() && (groups.empty() || groups.back() != m)) groups.push_back(m);
+            if (!m.isEmpty() && !statuses.contains(m) && (groups.empty() || groups.back() != m))
+                groups.push_back(m);
         };
     }
     int CaptionCount(const QString& text) const {
@@ -193,7 +198,8 @@ TEST(ManualMarking, StopEndsTheRunDarkAndHomesTwice) {
         }
     };
     RunManualMarking(st);
-    EXPECT_EQ(b.Message, "Marking Interuppted ... LASER OFF ");
+    EXPECT_EQ(ms.groups.back(), "Marking Interuppted ... LASER OFF ");
+    EXPECT_EQ(b.Message, "Homing Done") << "the message line repeats the homing's status line";
     EXPECT_FALSE(b.Running);
     EXPECT_EQ(LaserSwitchOns(st), 1) << "the first turn was cut short and nothing followed";
     EXPECT_LT(ms.LaserOnSteps().size(), 720u);

@@ -188,3 +188,83 @@ TEST(MarkingLaser, ARunOrHomingAskedForDuringARunIsIgnored) {
     EXPECT_EQ(st.core.CommandRunDepth, 0);
     EXPECT_EQ(st.marking.LaserOffFlag, 1);
 }
+
+TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSay) {
+    // Homed at 0; a ring from the first angle F: F, F + 100, F + 200, F + 270, F + 360, lines of
+    // 200, 200, 140 and 180 rotation steps (2 steps a degree). The way to F is 0, +200 or -120
+    // steps (300 degrees the short way). Esc after K lit rotation steps: the counters say the
+    // stone stands at F + K / 2 degrees, within one turn; the stone then goes back to 0.
+    const QString stopped = "Marking Interrupted - Stopped";
+    struct Case {
+        double first;
+        int escAt;  // lit rotation steps; -1: no Esc
+        double booked;
+        const char* caption;
+    } cases[] = {
+        {0, 10, 5, "early"},
+        {0, 300, 150, "mid"},
+        {0, 710, 355, "late"},
+        {100, 10, 105, "early"},
+        {100, 300, 250, "mid"},
+        {100, 710, 95, "late"},
+        {300, 10, 305, "early"},
+        {300, 300, 90, "mid"},
+        {300, 710, 295, "late"},
+        // A line that does not end where it starts: back at its first point by the counters.
+        {100, -1, 100, "open line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.first).arg(c.caption).toStdString());
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.PortBase = 0x378;
+        ms.Homed(0, 0, 1000);
+        const double F = c.first;
+        if (c.escAt < 0)
+            ms.WriteMarkFile({{1000, 0, F}, {1000, 0, F + 100}});
+        else
+            ms.WriteMarkFile({{1000, 0, F},
+                              {1000, 0, F + 100},
+                              {1000, 0, F + 200},
+                              {1000, 0, F + 270},
+                              {1000, 0, F + 360}});
+        size_t stepsAtEsc = 0;
+        st.hooks.Marking.EventsLetThrough = [&] {
+            if (stepsAtEsc != 0 || c.escAt < 0) return;
+            int lit = 0;
+            for (const auto& s : ms.StepsOf(1)) lit += s.LaserOn;
+            if (lit != c.escAt) return;
+            st.core.CancelFlag = -1;
+            stepsAtEsc = ms.Steps().size();
+        };
+        const auto captions = st.hooks.Marking.Refresh;
+        double booked = -1;
+        const QString bookedAt = c.escAt < 0 ? "Marking OVER" : stopped;
+        st.hooks.Marking.Refresh = [&] {
+            captions();
+            if (booked < 0 && st.marking.StatusText == bookedAt) booked = st.marking.Position.MarkAngle;
+        };
+        st.platform.SimPort->Writes.clear();
+        RunMarking(st);
+        EXPECT_DOUBLE_EQ(booked, c.booked);
+        // The stone ends at its start angle (a whole turn counts as none), booked as 0.
+        const int net = ms.NetRotation();
+        EXPECT_EQ((net % 720 + 720) % 720, 0) << net;
+        EXPECT_LE(std::abs(net), 720);
+        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
+        EXPECT_EQ(st.marking.StatusText, c.escAt < 0 ? "Marking OVER" : stopped);
+        if (c.escAt < 0) continue;
+        EXPECT_GT(stepsAtEsc, 0u);
+        int litAfterEsc = 0;
+        for (size_t i = stepsAtEsc; i < ms.Steps().size(); ++i) litAfterEsc += ms.Steps()[i].LaserOn;
+        EXPECT_EQ(litAfterEsc, 0);
+        // Esc put the laser-off byte on the port.
+        const auto& latch = st.platform.SimPort->Writes;
+        EXPECT_FALSE(latch.empty());
+        for (const auto& w : latch) {
+            if (w.Address == 0x378) {
+                EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+            }
+        }
+    }
+}

@@ -122,6 +122,25 @@ TEST(MarkingPosition, TheAngleWrapsOnceEachWay) {
     }
 }
 
+TEST(MarkingPosition, TheManualWindowsMessageLineRepeatsTheStatusLine) {
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.MarkingOption = static_cast<int16_t>(option);
+        st.marking.Panel.Message = "Marking Table";
+        ShowMarkingStatus(st, "Motor Parked");
+        EXPECT_EQ(st.marking.Panel.Message, "Marking Table") << "the status line alone does not copy";
+        ShowMarkingPosition(st);
+        EXPECT_EQ(st.marking.Panel.Message, option == 1 ? "Motor Parked" : "Marking Table");
+        // Hidden, the status line still holds its text.
+        HideMarkingStatus(st);
+        st.marking.Panel.Message = "Marking Table";
+        ShowMarkingPosition(st);
+        EXPECT_EQ(st.marking.Panel.Message, option == 1 ? "Motor Parked" : "Marking Table");
+    }
+}
+
 TEST(LastPositionFile, TheDelaysAreWrittenOnlyOnceSet) {
     MarkingStation ms;
     Station& st = ms.st;

@@ -143,13 +143,19 @@ TEST(MarkingRun, ALongLineIsCountedInChunksThatFitTheRegister) {
     EXPECT_EQ(ms.st.core.StepCounter[1], 0);
 }
 
-TEST(MarkingTable, ParkingTurnsTheShortWayToAngle0) {
+TEST(MarkingTable, ParkingTurnsTheShortWayToAngle0AndResetsTheView) {
     MarkingStation ms;
     ms.Homed(350);
+    auto& c = ms.st.core;
+    c.ViewAngle = 40, c.EncoderAngle = 50, c.ViewTiltX = 30;
     ParkMotor(ms.st);
     EXPECT_EQ(StepText(ms.Steps()), QString("1+ ").repeated(20).trimmed());  // +10 degrees
     EXPECT_EQ(ms.st.marking.Position.MarkAngle, 0);
     EXPECT_EQ(ms.st.marking.StatusText, "Motor Parked");
+    EXPECT_EQ(ms.st.marking.Panel.Message, "Motor Parked");
+    EXPECT_EQ(c.ViewAngle, 0);
+    EXPECT_EQ(c.EncoderAngle, 0);
+    EXPECT_EQ(c.ViewTiltX, 0);
 }
 
 TEST(MarkingTable, TheFocusMovesOntoTheTargetLeftOfTheCentre) {

@@ -167,6 +167,53 @@ TEST(MarkingWindow, LabelsSendTheirCommandsInTheTwoClickState) {
     EXPECT_EQ(ws.keys, (std::vector<int>{'5', '5', '!'}));
 }
 
+TEST(MarkingWindow, TheLaserLabelIsGreenWithBlueTextWhileOnAndRedWithWhiteTextWhileOff) {
+    WindowStation ws;
+    Station& st = ws.st;
+    mark11& w = st.windows.Get<mark11>(st);
+    // The label's background beside its centred text, and whether a pixel of the text colour is
+    // there.
+    auto background = [&] {
+        const QImage picture = w.Label8->grab().toImage();
+        return picture.pixelColor(5, picture.height() / 2);
+    };
+    auto shows = [&](QColor colour) {
+        const QImage picture = w.Label8->grab().toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                        std::abs(p.blue() - colour.blue()) <
+                    30)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_EQ(background(), QColor(255, 0, 0));
+    EXPECT_TRUE(shows(Qt::white));
+    QTest::mouseClick(w.Label8, Qt::LeftButton);
+    ASSERT_TRUE(LaserBitOn(st));
+    EXPECT_EQ(w.Label8->text(), "STOP LASER");
+    EXPECT_EQ(background(), QColor(0, 255, 0));
+    EXPECT_TRUE(shows(QColor(0, 0, 128)));
+    QTest::mouseClick(w.Label8, Qt::LeftButton);
+    EXPECT_EQ(w.Label8->text(), "START LASER");
+    EXPECT_EQ(background(), QColor(255, 0, 0));
+}
+
+TEST(ManualMarkingWindow, TheMessageLineShowsTheMarkingWindowsStatusLine) {
+    WindowStation ws;
+    Station& st = ws.st;
+    st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
+    mark11& m = st.windows.Get<mark11>(st);
+    frmMarkPanel& p = st.windows.Get<frmMarkPanel>(st);
+    QTest::mouseClick(p.Command1, Qt::LeftButton);  // "&Home"
+    EXPECT_EQ(m.Label7->text(), "Homing Done");
+    EXPECT_EQ(p.Label5->text(), "Homing Done");
+    QTest::mouseClick(p.Command3, Qt::LeftButton);  // "&Park"
+    EXPECT_EQ(p.Label5->text(), "Motor Parked");
+}
+
 TEST(ManualMarkingWindow, OpensWithTheStartValuesAndAllChecksAndLocksTheGroups) {
     WindowStation ws;
     Station& st = ws.st;

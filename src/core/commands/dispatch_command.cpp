@@ -10,6 +10,7 @@
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "mapping3d/mapping3d_services.h"
+#include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -187,7 +188,12 @@ const CommandRow CommandRows[] = {
     /* 29 */ {'v', 'v', [](Station& st) { ShowEntryWindow(st, false); }},
     /* 30 */ {'V', 'V', [](Station& st) { ShowEntryWindow(st, false); }},
     /* 31 */ {'O', 'o', ToggleOpaqueButton},
-    /* 32 */ {27, 27, [](Station& st) { st.core.CancelFlag = -1; }},
+    /* 32 */
+    {27, 27,
+     [](Station& st) {
+         st.core.CancelFlag = -1;
+         LaserOffOnEscape(st);
+     }},
     /* 33 */ {'I', 'i', NextDisplayStyle3d},
     /* 34 */ {'M', 'm', [](Station& st) { st.core.EditState = EditStates::TwoClickDistance; }},
 };

@@ -48,9 +48,10 @@ void StepMotor(Station& st, int axis, int direction);
 // kept in the station's port-write record (WritePortByte: the data register at PortBase).
 void WritePortByte(Station& st);
 void WritePort(Station& st, uint16_t address, uint8_t value);
-// The marking window's close, the one write straight to the port: the port byte with the axis-1
-// phase pattern and the laser held off to the data register, then 0 to the control register,
-// twice, through the configured port. The port byte keeps the laser off from then on.
+// The laser-off write straight to the port (the marking window's close, '5' off, Esc, Exit and the
+// unloads): the port byte with the axis-1 phase pattern and the laser held off to the data
+// register, then 0 to the control register, twice, through the configured port. The port byte
+// keeps the laser off from then on.
 void WriteMarkingWindowPortBytes(Station& st);
 int16_t ReadPortByte(Station& st, uint16_t address);
 uint8_t ReadPortSensorByte(Station& st);

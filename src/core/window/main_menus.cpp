@@ -627,6 +627,8 @@ void PopupOperationsMenu(Station& st, const QPoint& globalPos) {
 }
 
 void ExitStation(Station& st) {
+    // A laser left on goes off before anything else moves or writes the port byte.
+    LaserOffAtPort(st);
     UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
     if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');

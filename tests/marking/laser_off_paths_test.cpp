@@ -1,0 +1,262 @@
+// The laser left on by '5': read from the simulated latch (what reaches the real port), the
+// station's record of the port bytes and the step record. A homing never lases, every move
+// switches the laser off first, the keys that would move the table or switch the laser on are
+// refused while a run or a homing goes on, and '5' off and Esc put the laser-off byte on the port.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/core_services.h"
+#include "marking_fixture.h"
+
+namespace {
+
+constexpr uint16_t Base = 0x378;
+
+// A station whose port is read in nibbles at 0x378 (as "pci.dll" sets it), in the two-click state
+// of the marking keys, with the table's switches closing after the homing's first seek cycle.
+struct LatchStation : MarkingStation {
+    SimulatedPortLatch* latch = st.platform.SimPort;
+
+    explicit LatchStation(int polarity = 0, int adjust = 0) {
+        // "para.txt", which the homing reads again: item 29 the polarity, item 31 AdjustEnable.
+        ts.WriteFile("para.txt", QString("10,0,0,0,0,0,10,0,10,0,-6700,0,8700,0,0.4,0,0.2,0,0,0,0,0,0,0,0,0,"
+                                         "500,0,%1,0,%2,0\r\n")
+                                     .arg(polarity)
+                                     .arg(adjust)
+                                     .toLatin1());
+        st.marking.Parameters.AdjustEnable = adjust;
+        st.core.PortBase = Base;
+        st.core.PortBaseFileFlag = 1;
+        st.core.OutputPortByte = 240;
+        st.core.LaserPolarity = polarity;
+        SetLaserBit(st, false);
+        st.core.EditState = EditStates::TwoClickDistance;
+        st.hooks.Marking.EventsLetThrough = [this] { latch->HeightHome = latch->FocusHome = true; };
+    }
+
+    // The data-register bytes the latch took, in order.
+    std::vector<uint8_t> DataBytes() const {
+        std::vector<uint8_t> out;
+        for (const auto& w : latch->Writes)
+            if (w.Address == Base) out.push_back(w.Value);
+        return out;
+    }
+    // The bytes that reached the output latch (the laser's): data written under control 0, or
+    // under control 2 (or before any) when control 0 follows; data under control 6 is the height
+    // and focus phases.
+    std::vector<uint8_t> OutputLatchBytes() const {
+        std::vector<uint8_t> out, waiting;
+        int control = -1;
+        for (const auto& w : latch->Writes) {
+            if (w.Address == Base + 2) {
+                if (w.Value == 0) out.insert(out.end(), waiting.begin(), waiting.end());
+                waiting.clear();
+                control = w.Value;
+            } else if (w.Address == Base) {
+                if (control == 0)
+                    out.push_back(w.Value);
+                else if (control != 6)
+                    waiting.push_back(w.Value);
+            }
+        }
+        return out;
+    }
+    int LitOutputBytes() const {
+        int n = 0;
+        for (uint8_t b : OutputLatchBytes()) n += PortByteLaserOn(st, b);
+        return n;
+    }
+    // The laser-off write of the marking window's close: the byte, then 0 to the control
+    // register, twice.
+    std::vector<SimulatedPortLatch::Write> OffWrite() const {
+        const uint8_t b = StepperPhaseTable::Low[st.core.PhaseIndex[0]] | st.core.OutputPortByte;
+        return {{Base, b}, {Base + 2, 0}, {Base, b}, {Base + 2, 0}};
+    }
+    void Key(int code) { st.hooks.RunHooks.CommandKey(code); }
+};
+
+}  // namespace
+
+TEST(LaserOffPaths, AHomingAfterFiveNeverLasesOnTheLatch) {
+    for (int polarity : {0, 1}) {
+        SCOPED_TRACE(polarity);
+        LatchStation ls(polarity);
+        Station& st = ls.st;
+        ls.Key('5');
+        ASSERT_TRUE(LaserBitOn(st));
+        ASSERT_EQ(st.marking.Labels.Laser, "STOP LASER");
+        const size_t writesBefore = st.core.PortWrites.Entries.size();
+        ls.latch->Writes.clear();
+        HomeMarkingAxes(st);
+        ASSERT_EQ(st.marking.StatusText, "Homing Done");
+        // The homing's 102 back-off steps and its two seek cycles, all dark.
+        ASSERT_EQ(ls.Steps().size(), 102u + 2u);
+        EXPECT_TRUE(ls.LaserOnSteps().empty());
+        for (size_t i = writesBefore; i < st.core.PortWrites.Entries.size(); ++i)
+            ASSERT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "record " << i;
+        // Two cycles of three sensor reads, each with 22 writes of the output byte among its 44
+        // data writes: none with the laser on.
+        EXPECT_EQ(ls.DataBytes().size(), 2u * 3 * 44);
+        EXPECT_EQ(ls.OutputLatchBytes().size(), 2u * 3 * 22);
+        EXPECT_EQ(ls.LitOutputBytes(), 0);
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        EXPECT_EQ(st.marking.Labels.Laser, "START LASER");
+        EXPECT_FALSE(st.marking.DangerShown);
+    }
+}
+
+TEST(LaserOffPaths, FiveOffAndEscWriteTheLaserOffByteToTheLatch) {
+    struct Case {
+        const char* name;
+        std::function<void(LatchStation&)> off;
+    } cases[] = {
+        {"'5' again", [](LatchStation& ls) { ls.Key('5'); }},
+        {"Esc", [](LatchStation& ls) { ls.Key(27); }},
+        {"the label", [](LatchStation& ls) { ToggleMarkingLaser(ls.st); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LatchStation ls;
+        Station& st = ls.st;
+        st.core.PhaseIndex[0] = 3;  // phase pattern 4
+        ls.Key('5');
+        ASSERT_TRUE(LaserBitOn(st));
+        EXPECT_TRUE(ls.latch->Writes.empty()) << "'5' on reaches only the record";
+        c.off(ls);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        EXPECT_EQ(st.marking.Labels.Laser, "START LASER");
+        ASSERT_EQ(ls.latch->Writes, ls.OffWrite());
+        EXPECT_EQ(ls.DataBytes().front(), 240 - 64 + 4);
+        EXPECT_FALSE(ls.LastPortWriteLaserOn());
+    }
+    // Esc with the laser off writes nothing.
+    LatchStation ls;
+    ls.Key(27);
+    EXPECT_TRUE(ls.latch->Writes.empty());
+    EXPECT_EQ(ls.st.core.CancelFlag, -1);
+}
+
+TEST(LaserOffPaths, EveryMoveSwitchesALaserLeftOnOffFirst) {
+    // 6 mm plan, a ring for the run, a target left of the centre.
+    // The strokes start with a dark turn ("Lin" of eight, "Min" of sixteen).
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> move;
+        bool lases;  // the routine switches the laser on itself later
+        bool line;
+    } cases[] = {
+        {"marking run", [](Station& st) { RunMarking(st); }, true, true},
+        {"eight strokes", [](Station& st) { MarkPavilion8Lines(st); }, true, true},
+        {"sixteen strokes", [](Station& st) { MarkCrown16Lines(st); }, true, false},
+        {"target move", [](Station& st) { MoveToMarkTarget(st); }, false, true},
+        {"park", [](Station& st) { ParkMotor(st); }, false, true},
+        {"homing", [](Station& st) { HomeMarkingAxes(st); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LatchStation ls;
+        Station& st = ls.st;
+        st.definitions.PixelsPerMm = 100;
+        st.definitions.SideViewCentre = {384, 288};
+        st.stonemodel.PlanSlot = 0;
+        st.stonemodel.Plans.Diameter[0] = 600;
+        st.core.TwoClickPressPoint = {284, 188};
+        ls.Homed(100, 0, 0);
+        st.marking.Panel.Line = c.line;
+        st.marking.Panel.Min = !c.line;
+        ls.WriteMarkFile({{1000, 0, 90}, {1000, 50, 120}, {1000, 0, 90}});
+        ls.Key('5');
+        ASSERT_TRUE(LaserBitOn(st));
+        const size_t writesBefore = st.core.PortWrites.Entries.size();
+        c.move(st);
+        ASSERT_FALSE(ls.Steps().empty());
+        EXPECT_FALSE(ls.Steps().front().LaserOn) << "the first step is dark";
+        ASSERT_GT(st.core.PortWrites.Entries.size(), writesBefore);
+        EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[writesBefore].Value));
+        if (!c.lases) {
+            EXPECT_TRUE(ls.LaserOnSteps().empty());
+        } else {
+            EXPECT_FALSE(ls.LaserOnSteps().empty());
+        }
+        EXPECT_EQ(ls.LitOutputBytes(), 0);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_TRUE(ls.Messages().empty());
+    }
+}
+
+TEST(LaserOffPaths, ParkHeightFocusAndLaserOnAreRefusedDuringARunOrAHoming) {
+    // The keys come through the dispatcher, as typed, in the middle of a lit line of a marking
+    // run and in the middle of a homing's seek.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        int at;  // the look at which the keys come
+    } cases[] = {
+        {"marking run", [](Station& st) { RunMarking(st); }, 30},
+        {"homing", [](Station& st) { HomeMarkingAxes(st); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StepEntry> alone;
+        for (bool keys : {false, true}) {
+            LatchStation ls(0, 1);
+            Station& st = ls.st;
+            st.core.MoveStepSize = 2;
+            ls.Homed(0, 0, 1000);
+            ls.WriteMarkFile({{1000, 0, 0}, {1000, 0, 90}, {1000, 0, 0}});
+            int looks = 0;
+            bool laserOnBefore = false, laserOnAfter = false;
+            st.hooks.Marking.EventsLetThrough = [&] {
+                ls.latch->HeightHome = ls.latch->FocusHome = looks >= 5;
+                if (++looks != c.at || !keys) return;
+                const bool laserWasOff = st.marking.LaserOffFlag == 1;
+                laserOnBefore = LaserBitOn(st);
+                for (int key : {'9', '7', '3', '1'}) ls.Key(key);
+                ParkMotor(st);
+                if (laserWasOff) ls.Key('5');  // on: refused
+                laserOnAfter = LaserBitOn(st);
+            };
+            c.run(st);
+            EXPECT_EQ(laserOnBefore, laserOnAfter);
+            if (!keys) {
+                alone = ls.Steps();
+                continue;
+            }
+            ASSERT_EQ(ls.Steps().size(), alone.size());
+            EXPECT_EQ(StepText(ls.Steps()), StepText(alone));
+            for (size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(ls.Steps()[i].LaserOn, alone[i].LaserOn) << i;
+            EXPECT_EQ(ls.LitOutputBytes(), 0);
+            EXPECT_EQ(st.marking.LaserOffFlag, 1);
+            EXPECT_NE(st.marking.StatusText, "Motor Parked");
+        }
+    }
+}
+
+TEST(LaserOffPaths, FiveDuringARunOnlySwitchesTheLaserOff) {
+    LatchStation ls;
+    Station& st = ls.st;
+    ls.Homed(0, 0, 1000);
+    ls.WriteMarkFile({{1000, 0, 0}, {1000, 0, 90}, {1000, 0, 0}});
+    int looks = 0;
+    size_t stepsAtKey = 0;
+    st.hooks.Marking.EventsLetThrough = [&] {
+        if (++looks != 30) return;
+        ASSERT_TRUE(LaserBitOn(st));
+        ls.Key('5');
+        stepsAtKey = ls.Steps().size();
+    };
+    RunMarking(st);
+    ASSERT_GT(stepsAtKey, 0u);
+    EXPECT_TRUE(ls.Steps()[stepsAtKey - 1].LaserOn);
+    for (size_t i = stepsAtKey; i < ls.Steps().size(); ++i) ASSERT_FALSE(ls.Steps()[i].LaserOn) << i;
+    // The laser-off byte to the data register, 0 to the control register, twice.
+    const auto& w = ls.latch->Writes;
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(std::vector<uint16_t>({w[0].Address, w[1].Address, w[2].Address, w[3].Address}),
+              std::vector<uint16_t>({Base, Base + 2, Base, Base + 2}));
+    EXPECT_EQ(ls.LitOutputBytes(), 0);
+    EXPECT_EQ(w[1].Value, 0);
+    EXPECT_EQ(st.marking.StatusText, "Marking OVER") << "the run goes on dark";
+}

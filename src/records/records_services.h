@@ -6,6 +6,9 @@
 // Grades plan 0 and fills ResultWriteBuffer from plan 0 and the values kept once, from a cleared
 // record; then rewrites "out.txt". The current plan stays current.
 void PackResultRecord(Station& st);
+// The same for plan `plan` (0 to 3), graded as that plan, with the plan's number in field 4 so
+// that reading the record back fills that plan; "out.txt" stays the stone's (plan 0).
+void PackPlanRecord(Station& st, int plan);
 // Reads ResultReadBuffer back into the working state, resets plan 0's pose and the view and
 // reloads the shape's class tables. False (and nothing changed) when the buffer holds no record.
 bool UnpackResultRecord(Station& st);

@@ -1,39 +1,60 @@
-// A data file of 10 000 saved stones: saving a stone into it (the whole duplicate check, then the
+// A data file of saved stones: saving a stone into it (the whole duplicate check, then the
 // write over the last record, which holds the same kapan, lot and serial) and searching it for a
-// stone that is not there (every record read).
+// stone that is not there (every record read), at 10 000 records; and the save of a new stone
+// into a data file of 1 000, 100 000 and 1 000 000 records with as many rows in the results
+// database, beside its floor measured in the same iterations: a bare insert of the stone's row
+// (its own transaction, on a connection of the benchmark's own to the same database file) plus
+// one locked write of a 2008-byte record. The 1 000 000 case (a 2 GB data file) and the longer
+// runs are made only with STATION_BENCH_FULL=1 in the environment, e.g.
+//   STATION_BENCH_FULL=1 build/bench/bench_data_file --benchmark_filter=SaveNewStone
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "app/program_folder.h"
+#include "base/record_file.h"
 #include "base/result_record.h"
 #include "core/station.h"
+#include "records/database_services.h"
 #include "records/records_services.h"
 
 namespace {
 
 constexpr int Records = 10000;
 
+// Writes `records` stones into `path`: kapan "K<n/100>", lot "L1", serial n, a thousand at a
+// time.
+void WriteStones(const QString& path, int records) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ResultRecord r;
+    QByteArray chunk;
+    for (int i = 1; i <= records; ++i) {
+        r.SetCut7(0, QString("K%1").arg(i / 100));
+        r.SetCut7(1, u"L1");
+        r.SetCut7(2, QString::number(i));
+        r.SetCut7(92, QString::number(i));
+        chunk += r.Bytes();
+        if (i % 1000 == 0 || i == records) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    }
+}
+
+// A station of a seeded program folder whose data file "stones" holds `records` stones, saving
+// without asking.
 class FilledDataFile {
 public:
-    FilledDataFile() {
+    explicit FilledDataFile(int records = Records) {
         SeedProgramFolder(folder_.path(), ShareFolder(), nullptr);
-        QByteArray all;
-        all.reserve(Records * resultrec::RecordLength);
-        ResultRecord r;
-        for (int i = 1; i <= Records; ++i) {
-            r.SetCut7(0, QString("K%1").arg(i / 100));
-            r.SetCut7(1, u"L1");
-            r.SetCut7(2, QString::number(i));
-            r.SetCut7(92, QString::number(i));
-            all += r.Bytes();
-        }
-        QFile f(folder_.path() + "/stones.dpf");
-        f.open(QIODevice::WriteOnly);
-        f.write(all);
-        f.close();
+        WriteStones(folder_.path() + "/stones.dpf", records);
         st_ = std::make_unique<Station>(folder_.path(), Platform::CreateSimulated());
         Station& st = *st_;
         st.definitions.FileDefinition.DataFileName = "stones";
@@ -45,7 +66,29 @@ public:
     }
     Station& St() { return *st_; }
     ScriptedPrompts& Prompts() { return static_cast<ScriptedPrompts&>(*st_->platform.Ask); }
-    qint64 Size() const { return QFile(folder_.path() + "/stones.dpf").size(); }
+    QString Path(const QString& name) const { return folder_.path() + "/" + name; }
+    qint64 Size() const { return QFile(Path("stones.dpf")).size(); }
+
+    // The results database holds `rows` rows made by the database itself, in one statement.
+    QString FillDatabase(int rows) {
+        QString problem;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_fill");
+            db.setDatabaseName(Path("DBases/Out.Mdb"));
+            if (!db.open()) return db.lastError().text();
+            QSqlQuery q(db);
+            const QString fill =
+                QString(
+                    "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                    "\"SERIAL_NO\", \"COMPANY\", \"Weight\", \"DIAMETER_AVG\") WITH RECURSIVE n(i) AS "
+                    "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'STONES01', "
+                    "'K' || (i / 100), 'L1', CAST(i AS TEXT), 'ACME', '0.1830', '6.41' FROM n")
+                    .arg(rows);
+            if (!q.exec(fill)) problem = q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase("bench_fill");
+        return problem;
+    }
 
 private:
     QTemporaryDir folder_;
@@ -80,5 +123,75 @@ void BM_SearchTenThousandRecords(benchmark::State& state) {
         state.SkipWithError("the search offered a record");
 }
 BENCHMARK(BM_SearchTenThousandRecords)->Unit(benchmark::kMillisecond);
+
+// A new stone saved into a data file of state.range(0) records (and as many database rows);
+// every iteration a stone of its own serial, so each is appended. The first save of the station
+// is made before the timing and reported apart (first_save_ms).
+void BM_SaveNewStone(benchmark::State& state) {
+    const int records = int(state.range(0));
+    FilledDataFile data(records);
+    if (const QString problem = data.FillDatabase(records); !problem.isEmpty()) {
+        state.SkipWithError(problem.toStdString().c_str());
+        return;
+    }
+    Station& st = data.St();
+    auto& boxes = st.records.Entry.TxtEntries;
+    boxes[3] = "BENCH", boxes[4] = "new", boxes[5] = "l1";
+    int serial = 0;
+    QElapsedTimer t;
+    boxes[6] = QString::number(++serial);
+    t.start();
+    SaveResultRecord(st);
+    const double firstSeconds = t.nsecsElapsed() / 1e9;
+
+    double saveSeconds = 0, floorSeconds = 0;
+    {
+        // The floor: the same database file through a connection of its own, a whole row
+        // inserted in its own transaction, and one record written under its lock into a file of
+        // the same folder.
+        QSqlDatabase bare = QSqlDatabase::addDatabase("QSQLITE", "bench_bare");
+        bare.setDatabaseName(data.Path("DBases/Out.Mdb"));
+        bare.open();
+        QSqlQuery insert(bare);
+        ValuesWindow w;
+        w.TxtEntries = boxes;
+        QVariantList row = ValuesRowValues(st, w);
+        QStringList marks;
+        for (qsizetype i = 0; i < row.size(); ++i) marks << "?";
+        insert.prepare("INSERT INTO \"Values0\" VALUES (" + marks.join(",") + ")");
+        RecordFile scratch;
+        scratch.Open(data.Path("floor.dpf"), resultrec::RecordLength, RecordFile::Mode::ReadWrite);
+        const QByteArray record = st.records.ResultWriteBuffer.Bytes();
+        qlonglong bareNumber = 0;  // below every number the station gives
+        int64_t scratchNumber = 0;
+        for (auto _ : state) {
+            boxes[6] = QString::number(++serial);
+            t.start();
+            SaveResultRecord(st);
+            saveSeconds += t.nsecsElapsed() / 1e9;
+            row[0] = --bareNumber;
+            for (qsizetype i = 0; i < row.size(); ++i) insert.bindValue(int(i), row[i]);
+            t.start();
+            if (!insert.exec()) state.SkipWithError(insert.lastError().text().toStdString().c_str());
+            if (!scratch.Write(++scratchNumber, record)) state.SkipWithError("the floor's record write failed");
+            floorSeconds += t.nsecsElapsed() / 1e9;
+        }
+        if (st.records.CurrentRecordNumber != records + serial)
+            state.SkipWithError("the stones were not appended");
+    }
+    QSqlDatabase::removeDatabase("bench_bare");
+    const double n = double(state.iterations());
+    state.counters["first_save_ms"] = firstSeconds * 1000;
+    state.counters["save_ms"] = saveSeconds / n * 1000;
+    state.counters["floor_ms"] = floorSeconds / n * 1000;
+    state.counters["save_per_floor"] = saveSeconds / floorSeconds;
+}
+bool Full() { return !qEnvironmentVariableIsEmpty("STATION_BENCH_FULL"); }
+void SaveSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(100000);
+    if (Full()) b->Arg(1000000);
+    b->ArgName("records")->Iterations(Full() ? 20 : 3);
+}
+BENCHMARK(BM_SaveNewStone)->Apply(SaveSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

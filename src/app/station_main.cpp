@@ -50,9 +50,18 @@ int main(int argc, char** argv) {
     const QFileInfo lockInfo(lockPath);
     // Anything but a plain file in the lock's place (a folder, a named pipe) is never opened.
     const bool lockUsable = !lockInfo.exists() || (lockInfo.isFile() && !lockInfo.isSymLink());
-    const bool firstInstance = lockUsable && instance.tryLock(100);
+    bool firstInstance = lockUsable && instance.tryLock(100);
     qint64 holder = 0;
     QString host, application;
+    // A plain lock file with nothing readable in it (empty or garbage, as a power cut leaves it)
+    // is stale when no live station holds it: a running station keeps its lock file locked, and
+    // the removal below refuses such a file. It is taken over.
+    if (!firstInstance && lockUsable && instance.error() == QLockFile::LockFailedError &&
+        !instance.getLockInfo(&holder, &host, &application) && instance.removeStaleLockFile()) {
+        qCWarning(AppLog) << "the lock file" << lockPath << "held no station's name and no station held it:"
+                          << "a stale lock, taken over";
+        firstInstance = instance.tryLock(100);
+    }
     const bool secondStation = !firstInstance && lockUsable &&
                                instance.error() == QLockFile::LockFailedError &&
                                instance.getLockInfo(&holder, &host, &application) && holder > 0;

@@ -142,6 +142,31 @@ bool RecordFile::Write(int64_t number, const QByteArray& record, QString* error)
     return ok;
 }
 
+bool RecordFile::ReadMany(int64_t first, int64_t count, QByteArray& records) const {
+    records.clear();
+    if (fd_ < 0 || first < 1 || count < 1) return false;
+    const qsizetype wanted = static_cast<qsizetype>(count) * recordLength_;
+    records.resize(wanted);
+    const off_t off = static_cast<off_t>(first - 1) * recordLength_;
+    qsizetype got = 0;
+    while (got < wanted) {
+        const ssize_t r = ::pread(fd_, records.data() + got, static_cast<size_t>(wanted - got), off + got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += r;
+    }
+    records.truncate(got - got % recordLength_);
+    return !records.isEmpty();
+}
+
+bool RecordFile::FileIdentity(Identity& identity) const {
+    struct stat sb {};
+    if (fd_ < 0 || fstat(fd_, &sb) != 0) return false;
+    identity.Device = static_cast<uint64_t>(sb.st_dev);
+    identity.Inode = static_cast<uint64_t>(sb.st_ino);
+    return true;
+}
+
 RecordFile::FileLock::FileLock(RecordFile& f, int waitMs) : f_(f) {
     if (f_.fd_ < 0 || f_.wholeLocked_) return;
     if (waitMs < 0 ? LockRange(f_.fd_, F_WRLCK, 0, 0) : TryLockWhole(f_.fd_, waitMs)) {

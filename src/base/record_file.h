@@ -26,6 +26,18 @@ public:
     bool Read(int64_t number, QByteArray& record, QString* error = nullptr) const;
     // Writes a record (padded with blanks or cut to the record length) under a record lock.
     bool Write(int64_t number, const QByteArray& record, QString* error = nullptr);
+    // Reads up to `count` whole records from record `first` on in one read (no record lock:
+    // the caller holds the file's lock or reads records no other handle changes). Only whole
+    // records come back; false when none could be read.
+    bool ReadMany(int64_t first, int64_t count, QByteArray& records) const;
+    // The file's identity on its file system, so that a file put in place of another is told
+    // apart from the same file grown.
+    struct Identity {
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    bool FileIdentity(Identity& identity) const;
 
     // Locks the whole file for a count-check-append sequence; the lock ends with the guard.
     // waitMs: how long to wait for another holder to let go (below 0: as long as it takes).

@@ -106,6 +106,11 @@ struct StationHooks {
     std::function<void(int mesh, bool visible)> PlanVisibilityChanged;
     // A save wants the report pictures of the current view (after a picture report).
     std::function<void()> ReportPicturesWanted;
+    // A save reached one of its steps: "row noted" (the stone's database row is noted, its record
+    // not yet written), "record written" (the record is in the data file, the row not yet in the
+    // database) and "row written" (the row is in, its note not yet dropped). Tests stop a saving
+    // station there.
+    std::function<void(const QString& step)> SaveStepReached;
     // Stands in for the start of a report's batch file (tests); when set it is called with the
     // batch file's name instead of starting it.
     std::function<void(const QString& batch)> ReportBatchStandIn;

@@ -1,5 +1,6 @@
 // The fitting workspace's rough: open and save "1.3dd", the recent files, the image set from
 // disk with its calibration, the build of the rough from it, a new rough and the density check.
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QtEndian>
 
 #include "base/numeric.h"
+#include "base/text_files.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "mapping3d/fitter.h"
@@ -44,8 +46,11 @@ void LetEventsThrough() {
 }
 
 // Loads pictures first..last of the folder into the stored frames; the count loaded from first.
+// The set ends at the first missing picture; a picture that is there and cannot be read (a
+// damaged file, or no regular file at all) ends it too, and `problem` then names it and why.
 int LoadPictures(Station& st, const QString& folder, const QString& extension, int first, int last,
-                 bool& aborted) {
+                 bool& aborted, QString& problem) {
+    constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
     auto& frames = st.mapping3d.StoredFrames;
     auto& bar = st.mapping3d.FitProgress;
     int loaded = 0;
@@ -55,10 +60,26 @@ int LoadPictures(Station& st, const QString& folder, const QString& extension, i
             aborted = true;
             return loaded;
         }
-        QImageReader reader(QDir(folder).filePath(QString::number(n) + "." + extension));
-        reader.setAllocationLimit(256);
-        const QImage picture = reader.read();
-        if (picture.isNull()) return loaded;
+        const QString name = QString::number(n) + "." + extension;
+        const QString path = QDir(folder).filePath(name);
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) return loaded;
+        // Read as a regular file first: a named pipe or a device in its place is never opened
+        // for reading.
+        QByteArray bytes;
+        QString why;
+        QImage picture;
+        if (textfile::ReadRegularFile(path, bytes, MaxPictureBytes, &why)) {
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
+            reader.setAllocationLimit(256);
+            picture = reader.read();
+            if (picture.isNull()) why = reader.errorString();
+        }
+        if (picture.isNull()) {
+            problem = "its picture \"" + name + "\" cannot be read (" + why + ")";
+            return loaded;
+        }
         if (static_cast<int>(frames.size()) <= n) frames.resize(static_cast<size_t>(n) + 1);
         frames[static_cast<size_t>(n)] = picture;
         ++loaded;
@@ -70,6 +91,16 @@ int LoadPictures(Station& st, const QString& folder, const QString& extension, i
         }
     }
     return loaded;
+}
+
+// Tells which picture of the set could not be read and what was loaded before it.
+void TellUnreadablePicture(Station& st, const QString& folder, const QString& problem, int first, int loaded,
+                           bool setLoaded) {
+    QString text = "The image set of " + QDir::toNativeSeparators(folder) + ": " + problem + ".\r\n";
+    text += loaded == 0 ? QStringLiteral("No picture was loaded before it")
+                        : QString("Pictures %1 to %2 were loaded before it").arg(first).arg(first + loaded - 1);
+    text += setLoaded ? QStringLiteral(".") : QStringLiteral("; the image set is not loaded.");
+    st.Ask().Message(text, Title, PromptIcon::Warning);
 }
 
 // Copies `from` over the program folder's `name` through a temporary file.
@@ -241,8 +272,10 @@ void loadimages(Station& st) {
     // The frames are overwritten from here on: the set counts as loaded only when 0..79 came in.
     st.mapping3d.ImageSetLoaded = false;
     bool aborted = false;
-    const int count = LoadPictures(st, folder, extension, 0, 80, aborted);
+    QString problem;
+    const int count = LoadPictures(st, folder, extension, 0, 80, aborted, problem);
     if (aborted) return;
+    if (!problem.isEmpty()) TellUnreadablePicture(st, folder, problem, 0, count, count >= 80);
     if (count == 81) {
         st.measurement.PhotoMode = 1;
         st.measurement.FrozenFlag = 1;
@@ -252,8 +285,9 @@ void loadimages(Station& st) {
         NewRough(st);
         if (Setting(st, GeneralSlot::RealPhotos) == 1) {
             bar = FitProgressBar{true, 0, 81, 0};
-            LoadPictures(st, folder, extension, 81, 160, aborted);
+            const int photos = LoadPictures(st, folder, extension, 81, 160, aborted, problem);
             if (aborted) return;
+            if (!problem.isEmpty()) TellUnreadablePicture(st, folder, problem, 81, photos, true);
             Tell(st.hooks.Fitting.MainPicture, st.mapping3d.StoredFrames[0]);
         }
     }

@@ -29,7 +29,8 @@ void RoughDirectoryCommand(Station& st, int mode);
 // The steps of the rough directory commands. SaveImageSet writes pictures 0..80 (81..160 with
 // real photos) as "n.bmp" and the calibration copies "Pln_" and "Pln2_"; false (nothing told)
 // when a picture or a copy could not be written. SavePlanRecords writes each results list line,
-// restored into plan 0, as record 1 of "k.dat" (k = 1, 2, ...) and the calibration copies.
+// restored into the plan its fit was made for, as record 1 of "k.dat" (k = 1, 2, ...) packed from
+// that plan, and the calibration copies.
 // LoadPlanRecords applies the folder's calibration copies and adds a results line for each
 // record file "1.dat", "2.dat", ... up to the first missing one; a file that is not one good
 // record is skipped and told.

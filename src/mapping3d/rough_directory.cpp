@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "base/record_file.h"
+#include "base/text_files.h"
 #include "base/result_record.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/fitting_services.h"
@@ -26,6 +27,8 @@ constexpr int LastSilhouette = 80;
 constexpr int FirstRealPhoto = 81;
 constexpr int LastRealPhoto = 160;
 constexpr int PlanRecordLength = 2008;
+// A plan record file is one record; a longer one is told by its length up to this size.
+constexpr qint64 MaxPlanRecordFileBytes = 1024 * 1024;
 const QString RoughFilter = QStringLiteral("Rough Directories (*.rgh) (*);;All Files (*.*) (*)");
 const QString RoughTitle = QStringLiteral("Rough Directory");
 
@@ -275,14 +278,15 @@ bool SaveImageSet(Station& st, const QString& folder) {
 void SavePlanRecords(Station& st, const QString& folder) {
     auto& c = st.core;
     if (c.StartupDoneFlag) Tell(st.hooks.Fitting.MainFocus);
-    // Each line is restored into plan 0, which the record is packed from.
     st.stonemodel.PlanSlot = 0;
     QStringList failed;
     const int count = static_cast<int>(st.mapping3d.FitResultList.size());
     for (int i = 0; i < count; ++i) {
+        // The restore puts the line's fit into the plan it was made for, and makes that plan
+        // current: its record is packed from that plan.
         SelectOnlyLine(st, i);
         cmdRstCfg_Click(st);
-        PackResultRecord(st);
+        PackPlanRecord(st, st.stonemodel.PlanSlot);
         const QString path = QDir(folder).filePath(QString::number(i + 1) + ".dat");
         RecordFile file;
         if (!file.Open(path, PlanRecordLength, RecordFile::Mode::ReadWrite) ||
@@ -311,15 +315,15 @@ void LoadPlanRecords(Station& st, const QString& folder) {
     QStringList skipped;
     for (int k = 1; c.AbortFlag == 0; ++k) {
         const QString path = QDir(folder).filePath(QString::number(k) + ".dat");
-        QFile f(path);
-        if (!f.exists()) break;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) break;
         QString why;
         QByteArray bytes;
-        if (!f.open(QIODevice::ReadOnly))
-            why = "it cannot be read";
+        // Only a regular file is read: a named pipe or a device of that name is never opened.
+        if (!textfile::ReadRegularFile(path, bytes, MaxPlanRecordFileBytes, &why))
+            why = "it cannot be read: " + why;
         else
-            bytes = f.read(PlanRecordLength + 1);
-        if (why.isEmpty()) why = PlanRecordProblem(bytes);
+            why = PlanRecordProblem(bytes);
         if (why.isEmpty() && !UnpackResultBytes(st, bytes)) why = QStringLiteral("it is not a result record");
         if (!why.isEmpty()) {
             skipped << QDir::toNativeSeparators(path) + ": " + why;

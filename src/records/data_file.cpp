@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <cstdio>
 
 #include "base/numeric.h"
 #include "base/record_file.h"
 #include "definitions/definitions_services.h"
+#include "records/data_file_keys.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -41,13 +43,22 @@ QString BackupFolder(const Station& st) {
     return ConfiguredFolder(st, QStringLiteral("records/backup_folder"), QStringLiteral("zov"));
 }
 
+// A copy made aside and renamed over the old one, so that the old copy stays until the new one
+// is whole.
 bool CopyOver(const QString& from, const QString& to) {
     if (!QFileInfo(from).isFile()) return true;  // nothing to back up yet
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    const QString aside = to + ".part";
+    QFile::remove(aside);
+    if (!QFile::copy(from, aside)) return false;
+    return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-void BackUpDataFile(Station& st, const QString& dataPath) {
+// The data file and its twin copied to the backup folder once a run, before this station first
+// writes into the data file (a copy at every open made each save cost as much as the file).
+void BackUpDataFileOnce(Station& st, const QString& dataPath) {
+    auto& done = st.records.BackedUpDataFiles;
+    if (dataPath.isEmpty() || done.contains(dataPath)) return;
+    done << dataPath;
     const QString folder = BackupFolder(st);
     const QString name = DataFileName(st);
     const bool copied = QDir().mkpath(folder) && CopyOver(dataPath, QDir(folder).filePath(name + ".dpf")) &&
@@ -67,43 +78,46 @@ bool Confirmed(Station& st, const QString& text, const QString& title, bool defa
            PromptAnswer::Yes;
 }
 
+records::DataFileKeys& Keys(Station& st) {
+    auto& keys = st.records.DataFileKeys;
+    if (!keys) keys = std::make_shared<records::DataFileKeys>();
+    return *keys;
+}
+
 // The record number the stone goes to, 0 when the operator declines to replace a match. With
 // Auto-In the serial box's text is raised past every stored serial of the kapan and lot.
-int64_t ChooseRecordNumber(Station& st, RecordFile& file, QString& serial) {
-    const int64_t count = file.Count();
+// ResultReadBuffer is left holding the record matched, or else the last record.
+int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFileKeys& keys, QString& serial) {
+    const int64_t count = keys.Records();
     if (count == 0) return 1;
     const bool autoIn = Setting(st, GeneralSlot::AutoSerial) == 1;
     const auto& boxes = st.records.Entry.TxtEntries;
-    const QString kapan = RecordKey(boxes[4]), lot = RecordKey(boxes[5]);
-    if (autoIn) serial = QStringLiteral("1");
-    auto& rb = st.records.ResultReadBuffer;
-    QByteArray bytes;
-    // Auto-In scans again from the start after each raise, so the serial ends unused.
-    for (bool raised = true; raised;) {
-        raised = false;
-        const QString key = RecordKey(serial);
-        for (int64_t n = 1; n <= count; ++n) {
-            if (!file.Read(n, bytes) || !rb.SetBytes(bytes)) continue;
-            if (RecordKey(rb.Field(0)) != kapan || RecordKey(rb.Field(1)) != lot ||
-                RecordKey(rb.Field(2)) != key)
-                continue;
-            if (!autoIn) {
-                return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
-                                 QStringLiteral("already exists"), true)
-                           ? n
-                           : 0;
-            }
+    auto keyOf = [&](const QString& s) { return records::DataFileKeys::KeyOf(boxes[4], boxes[5], s); };
+    auto readBack = [&](int64_t n) {
+        QByteArray bytes;
+        if (file.ReadMany(n, 1, bytes)) st.records.ResultReadBuffer.SetBytes(bytes);
+    };
+    if (autoIn) {
+        // Raised until no record holds it, so the serial ends unused.
+        serial = QStringLiteral("1");
+        while (keys.Find(file, keyOf(serial)) > 0)
             serial = QString::number(num::Nearest(num::ReadNumber(serial)) + 1, 'f', 0);
-            raised = true;
-            break;
-        }
+    } else if (const int64_t n = keys.Find(file, keyOf(serial)); n > 0) {
+        readBack(n);
+        return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
+                         QStringLiteral("already exists"), true)
+                   ? n
+                   : 0;
     }
+    readBack(count);
     return count + 1;
 }
 
-// Counts, checks and writes under one lock on the whole data file. Returns false (with why) when
-// the record was not written; number is 0 when the operator declined.
-bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, QString& why) {
+// Counts, checks and writes under one lock on the whole data file; the stone's database row is
+// noted before its record is written (`note`). Returns false (with why) when the record was not
+// written; number is 0 when the operator declined.
+bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, const QString& rowSerial, QString& why,
+                       QByteArray& note) {
     const QString path = ResultDataFilePath(st);
     number = 0;
     if (path.isEmpty()) {
@@ -114,18 +128,32 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, QString& w
     }
     RecordFile file;
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
+    auto& keys = Keys(st);
+    // The stones already in the file are looked up before the lock, so that other stations wait
+    // only for what was appended since.
+    keys.Follow(path, file, false);
     // Count, duplicate check and write under one lock, so two stations never take one number.
     RecordFile::FileLock lock(file, st.records.LockWaitMs);
     if (!lock.Locked()) {
         why = QStringLiteral("another station holds the data file; try again");
         return false;
     }
-    number = ChooseRecordNumber(st, file, serial);
+    if (!keys.Follow(path, file)) {
+        why = QStringLiteral("the data file could not be read");
+        return false;
+    }
+    number = ChooseRecordNumber(st, file, keys, serial);
     if (number == 0) return true;
     auto& wb = st.records.ResultWriteBuffer;
     wb.SetCut7(92, QString::number(number));
     wb.SetCut7(2, serial);
-    if (!file.Write(number, wb.Bytes(), &why)) return false;
+    note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
+    if (!file.Write(number, wb.Bytes(), &why)) {
+        records::DropStoneRowNote(st, note);
+        return false;
+    }
+    Tell(st.hooks.SaveStepReached, QStringLiteral("record written"));
+    keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
     st.records.DataFilePath = path;
     st.records.DataFileRecordCount = file.Count();
     return true;
@@ -168,7 +196,6 @@ void OpenResultDataFile(Station& st) {
     const QString twin = TwinPath(st);
     const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
     if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
-    BackUpDataFile(st, path);
     rec.DataFilePath = path;
     const QFileInfo fi(path);
     qint64 length = fi.isFile() ? fi.size() : 0;
@@ -218,21 +245,26 @@ void SaveResultRecord(Station& st) {
             QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
         PackResultRecord(st);
         OpenResultDataFile(st);
+        BackUpDataFileOnce(st, ResultDataFilePath(st));
         QString serial = rec.Entry.TxtEntries[6];
+        // With Auto-In the serial box goes on by the step once the stone is written; the row
+        // carries the box as it will show.
+        auto& box = rec.Entry.TxtEntries[6];
+        const QString rowSerial = Setting(st, GeneralSlot::AutoSerial) == 1
+                                      ? num::GeneralText(num::ReadNumber(box) + Setting(st, GeneralSlot::SerialStep))
+                                      : box;
         int64_t number = 0;
         QString why;
-        if (!WriteIntoDataFile(st, number, serial, why)) {
+        QByteArray note;
+        if (!WriteIntoDataFile(st, number, serial, rowSerial, why, note)) {
             st.Ask().Message(QStringLiteral("The stone was not saved in the data file: ") + why, SaveTitle,
                              PromptIcon::Critical);
         } else if (number > 0) {
             rec.CurrentRecordNumber = number;
-            if (Setting(st, GeneralSlot::AutoSerial) == 1) {
-                auto& box = rec.Entry.TxtEntries[6];
-                box = num::GeneralText(num::ReadNumber(box) + Setting(st, GeneralSlot::SerialStep));
-            }
+            box = rowSerial;
             rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
             rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
-            WriteResultDatabaseRow(st);
+            WriteResultDatabaseRow(st, note);
         }
     }
 

@@ -90,9 +90,11 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
 // Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row
 // yet, with the next number, in a transaction that holds off every other writer; a row whose key
-// is there already is left out, so two stations never add one stone twice. Of rows with one key
-// the last counts. Rows dealt with leave the list; written counts those added. False with error
-// (naming the database) when it fails: the rows not dealt with stay.
+// is there already is left out, so two stations never add one stone twice, unless its RECORDNO is
+// -1: such a row (a stone whose record is in the data file) overwrites the row of its key and
+// keeps that row's number, as WriteValuesRecord does. Of rows with one key the last counts. Rows
+// dealt with leave the list; written counts those added. False with error (naming the database)
+// when it fails: the rows not dealt with stay.
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
 
 // ---- Paging and finding ----

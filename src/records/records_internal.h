@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the result record's packer and the result text file.
+// Helpers shared by the result record's packer, the result text file and the save.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class Station;
 
@@ -21,5 +22,13 @@ QString DirectoryText(const Station& st);
 QString TwinDatabasePath(const Station& st);
 // 2008 bytes whose two line ends stand where a result record has them.
 bool LooksLikeRecord(const QByteArray& bytes);
+
+// The stone's results-database row as the save writes it (with the serial box showing `serial`),
+// noted before its record goes into the data file: `dataFile`, record `number`, `record` its
+// bytes. Returns the note for WriteResultDatabaseRow.
+QByteArray NoteStoneRow(Station& st, const QString& serial, const QString& dataFile, int64_t number,
+                        const QByteArray& record);
+// Drops the note of a record that was not written.
+void DropStoneRowNote(const Station& st, const QByteArray& note);
 
 }  // namespace records

@@ -6,6 +6,9 @@
 // Grades plan 0 and fills ResultWriteBuffer from plan 0 and the values kept once, from a cleared
 // record; then rewrites "out.txt". The current plan stays current.
 void PackResultRecord(Station& st);
+// The same for plan `plan` (0 to 3), graded as that plan, with the plan's number in field 4 so
+// that reading the record back fills that plan; "out.txt" stays the stone's (plan 0).
+void PackPlanRecord(Station& st, int plan);
 // Reads ResultReadBuffer back into the working state, resets plan 0's pose and the view and
 // reloads the shape's class tables. False (and nothing changed) when the buffer holds no record.
 bool UnpackResultRecord(Station& st);
@@ -19,11 +22,12 @@ void WriteResultTextFile(Station& st);
 // The data file's path ("<name>.dpf" in the program folder, or in the shared folder "co"), empty
 // when the file definition's name is not one plain file name.
 QString ResultDataFilePath(const Station& st);
-// Makes the database twin from "DBF.MDB" when missing, copies both to the backup folder and
-// counts the whole records of the data file (a partial tail is reported).
+// Makes the database twin from "DBF.MDB" when missing and counts the whole records of the data
+// file (a partial tail is reported). Nothing of the file is read.
 void OpenResultDataFile(Station& st);
 // Saves the current stone into the data file after the questions the settings call for, then
-// hands it off through "orvik.tmp".
+// hands it off through "orvik.tmp". The first save of a run into a data file copies it and its
+// twin to the backup folder before it writes.
 void SaveResultRecord(Station& st);
 // Record navigation: the record whose number stands in TxtRec1, one back, one on, and the search
 // by kapan, lot and serial. Each loads the record into the working state.
@@ -37,11 +41,12 @@ void SaveRecordFromMenu(Station& st);
 void LoadRecordFromMenu(Station& st);
 void NextRecordFromMenu(Station& st);
 void GotoRecordFromMenu(Station& st);
-// Writes the results-database row of the stone just saved (ResultWriteBuffer), and then the rows
-// of earlier saves that did not reach the database.
-void WriteResultDatabaseRow(Station& st);
+// Writes the results-database row of the stone just saved (ResultWriteBuffer) and drops the
+// row's note (`note`, made before the record was written); then the rows of earlier saves that
+// did not reach the database.
+void WriteResultDatabaseRow(Station& st, const QByteArray& note);
 // Start-up: writes the rows of saved stones that did not reach the results database, and says
-// how many.
+// how many; the noted rows of stones whose record never reached the data file are dropped.
 void CatchUpSavedStoneRows(Station& st);
 // The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,
 // blank-padded to 8.

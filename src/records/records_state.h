@@ -71,6 +71,9 @@ struct RecordsBrowserState {
 };
 
 class ValuesDatabaseLink;
+namespace records {
+class DataFileKeys;
+}
 
 struct RecordsState {
     int RecordLength = 2008;
@@ -101,6 +104,10 @@ struct RecordsState {
     bool PartialTailReported = false;
     // How long a save waits for another station's lock on the data file or the hand-off file.
     int LockWaitMs = 5000;
+    // The stones of the data file last saved into by kapan, lot and serial, kept between saves.
+    std::shared_ptr<records::DataFileKeys> DataFileKeys;
+    // The data files backed up in this run (each once, before this station first writes to it).
+    QStringList BackedUpDataFiles;
 
     // ---- Results database ----
     RecordsBrowserState Browser;

@@ -15,12 +15,12 @@ namespace {
 
 using records::NameOf;
 
-// Pavilion depth in per cent as the record and the result text file state it.
-double PavilionDepthOfPlan0(const Station& st) {
+// Pavilion depth in per cent of plan k as the record and the result text file state it.
+double PavilionDepthOfPlan(const Station& st, int k) {
     const auto& p = st.stonemodel.Plans;
-    const int shape = p.ShapeType[0];
-    if (shape >= Shapes::Baguette) return p.BottomAngle[0];
-    const double depth = 50 * std::tan(p.BottomAngle[0] * num::DegreeFactor);
+    const int shape = p.ShapeType[k];
+    if (shape >= Shapes::Baguette) return p.BottomAngle[k];
+    const double depth = 50 * std::tan(p.BottomAngle[k] * num::DegreeFactor);
     return shape == Shapes::Princess ? depth * std::sqrt(2.0) : depth;
 }
 
@@ -55,33 +55,34 @@ void PutName(ResultRecord& r, int field, const Station& st, int code, int width 
     if (!name.isEmpty()) r.SetWhole(field, name.left(width));
 }
 
-void FillPlanFields(Station& st, ResultRecord& r) {
+// The fields of plan k (the result record packs plan 0).
+void FillPlanFields(Station& st, ResultRecord& r, int k) {
     const auto& sm = st.stonemodel;
     const auto& p = sm.Plans;
     const auto& sp = st.records.Particulars;
     const auto& fd = st.definitions.FileDefinition;
     const auto& s = st.measurement.Stats;
     const double K = st.definitions.PixelsPerMm;
-    const double D = p.Diameter[0];
+    const double D = p.Diameter[k];
     const auto& cut = sm.CutClass;
     const auto& sym = sm.SymmetryClass;
 
     r.SetCut7(0, TrimmedLeft(sp.Kapan.toUpper()));
     r.SetCut7(1, TrimmedLeft(sp.Lot.toUpper()));
     r.SetCut7(2, sp.Serial);
-    PutNumber(r, 3, p.ShapeType[0], u"0");
-    r.SetWhole(4, num::GeneralText(0));
-    PutNumber(r, 5, p.AspectRatio[0], u"0.0000");
+    PutNumber(r, 3, p.ShapeType[k], u"0");
+    r.SetWhole(4, num::GeneralText(k));
+    PutNumber(r, 5, p.AspectRatio[k], u"0.0000");
     PutNumber(r, 6, D / K, u"0.00");
-    PutNumber(r, 7, p.CrownHeight[0], u"0.0");
-    PutNumber(r, 8, p.Obj_Rot_z[0], u"0.0");
-    PutNumber(r, 9, p.BottomAngle[0], u"0.0");
-    PutNumber(r, 10, p.TopAngle[0], u"0.0");
-    PutNumber(r, 11, p.Girdle[0], u"0.0");
+    PutNumber(r, 7, p.CrownHeight[k], u"0.0");
+    PutNumber(r, 8, p.Obj_Rot_z[k], u"0.0");
+    PutNumber(r, 9, p.BottomAngle[k], u"0.0");
+    PutNumber(r, 10, p.TopAngle[k], u"0.0");
+    PutNumber(r, 11, p.Girdle[k], u"0.0");
     PutNumber(r, 12, sm.TablePercent, u"0.0");
-    PutNumber(r, 13, p.TotalDepth[0], u"0.0");
+    PutNumber(r, 13, p.TotalDepth[k], u"0.0");
     PutNumber(r, 14, 100 * sm.UsableHeight / D, u".0");
-    PutNumber(r, 15, p.Weight[0], u"0.0000");
+    PutNumber(r, 15, p.Weight[k], u"0.0000");
     PutNumber(r, 16, sm.UserWeight, u"0.0000");
     PutNumber(r, 17, sm.CL_value, u"0.00");
     PutNumber(r, 18, sm.TL_value, u"0.00");
@@ -141,8 +142,8 @@ void FillPlanFields(Station& st, ResultRecord& r) {
     PutName(r, 71, st, cut[CutQuantity::PavilionDepth]);
     PutName(r, 72, st, cut[CutQuantity::CrownHeight]);
     if (diametersMeasured) PutNumber(r, 73, (s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, u"0.0");
-    PutNumber(r, 74, D * p.AspectRatio[0] / K, u"0.00");
-    PutNumber(r, 75, PavilionDepthOfPlan0(st), u"0.0");
+    PutNumber(r, 74, D * p.AspectRatio[k] / K, u"0.00");
+    PutNumber(r, 75, PavilionDepthOfPlan(st, k), u"0.0");
     PutName(r, 76, st, sym[SymmetryQuantity::Tkopn], 2);
     PutName(r, 77, st, sm.OverallSymmetryClass);
     PutNumber(r, 78, s.Tik_opn_Max, u"0.00");
@@ -151,30 +152,30 @@ void FillPlanFields(Station& st, ResultRecord& r) {
     PutName(r, 81, st, sym[SymmetryQuantity::Tkout]);
     PutNumber(r, 82, s.Tbl_out, u"0.00");
     r.SetWhole(83, sp.Colour);
-    PutNumber(r, 84, p.Obj_Rot_x[0], u"0.0");
-    PutNumber(r, 85, p.Obj_Rot_y[0], u"0.0");
+    PutNumber(r, 84, p.Obj_Rot_x[k], u"0.0");
+    PutNumber(r, 85, p.Obj_Rot_y[k], u"0.0");
     PutName(r, 86, st, sym[SymmetryQuantity::Diameter], 2);
     PutNumber(r, 87, sm.Spread, u"0.0");
     PutNumber(r, 88, sm.Deduct, u"0");
     PutNumber(r, 89, sm.Kori, u"0");
-    PutNumber(r, 90, SceneMeshVisible(st, 1) ? 20 : 21, u"0");
+    PutNumber(r, 90, SceneMeshVisible(st, k + 1) ? 20 : 21, u"0");
     PutNumber(r, 91, st.display.FancyCircleRadius / K, u"0.00");
     PutNumber(r, 92, static_cast<double>(st.records.CurrentRecordNumber + 1), u"0");
-    PutNumber(r, 93, p.GirdleBreak[0], u"0.0");
-    PutNumber(r, 94, p.Obj_Pos_x[0], u"0");
-    PutNumber(r, 95, p.Obj_Pos_y[0], u"0");
-    PutNumber(r, 96, p.Obj_Pos_x_Top[0], u"0");
-    PutNumber(r, 97, p.Obj_Pos_z[0], u"0");
+    PutNumber(r, 93, p.GirdleBreak[k], u"0.0");
+    PutNumber(r, 94, p.Obj_Pos_x[k], u"0");
+    PutNumber(r, 95, p.Obj_Pos_y[k], u"0");
+    PutNumber(r, 96, p.Obj_Pos_x_Top[k], u"0");
+    PutNumber(r, 97, p.Obj_Pos_z[k], u"0");
     PutNumber(r, 98, sm.CurrentGirdleAllowance, u"0");
     PutName(r, 99, st, sym[SymmetryQuantity::Tkout]);
 }
 
-void FillDirectionFields(const Station& st, ResultRecord& r) {
+void FillDirectionFields(const Station& st, ResultRecord& r, int plan) {
     const auto& d = st.measurement.Directions;
     const auto& m = st.measurement;
     const auto& p = st.stonemodel.Plans;
     const double K = st.definitions.PixelsPerMm;
-    const bool princess = p.ShapeType[0] == Shapes::Princess;
+    const bool princess = p.ShapeType[plan] == Shapes::Princess;
     for (int k = 0; k < 8; ++k) {
         PutWholeNumber(r, 101 + k, d.Diameter[k] / K, u"00.00");
         PutWholeNumber(r, 109 + k, d.PavilionAngle[k], u"00.0");
@@ -198,11 +199,11 @@ void FillDirectionFields(const Station& st, ResultRecord& r) {
     for (int k = 0; k < 4; ++k) PutWholeNumber(r, 193 + k, offsets[k], u"00.0");
 }
 
-void FillLineAndOverlayFields(const Station& st, ResultRecord& r) {
+void FillLineAndOverlayFields(const Station& st, ResultRecord& r, int k) {
     const auto& p = st.stonemodel.Plans;
     const auto& c = st.core;
-    PutWholeNumber(r, 197, p.GirdleBreak[0], u"00.00");
-    PutWholeNumber(r, 198, p.Corner[0], u"00.00");
+    PutWholeNumber(r, 197, p.GirdleBreak[k], u"00.00");
+    PutWholeNumber(r, 198, p.Corner[k], u"00.00");
     PutName(r, 199, st, st.stonemodel.OverallCutClass);
     r.SetWhole(200, num::GeneralText(c.BrutLine));
     r.SetWhole(201, num::GeneralText(c.AdjustLineColumn));
@@ -396,23 +397,28 @@ void ComputeTableLine(Station& st) {
 
 }  // namespace
 
-void PackResultRecord(Station& st) {
+void PackPlanRecord(Station& st, int plan) {
     auto& sm = st.stonemodel;
     auto& rec = st.records;
+    const int k = std::clamp(plan, 0, PlanSlots - 1);
     // The time is taken once, so the record and the result text file carry the same moment.
     rec.Particulars.TimeText = QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
     const int remembered = sm.PlanSlot;
-    sm.PlanSlot = 0;
+    sm.PlanSlot = k;
     GradeCutAndSymmetry(st);
     TakeIdentity(st);
     ResultRecord& r = rec.ResultWriteBuffer;
     r.Clear();
-    FillPlanFields(st, r);
-    FillDirectionFields(st, r);
-    FillLineAndOverlayFields(st, r);
+    FillPlanFields(st, r, k);
+    FillDirectionFields(st, r, k);
+    FillLineAndOverlayFields(st, r, k);
+    // The result text file is the stone's: plan 0.
+    sm.PlanSlot = 0;
     WriteResultTextFile(st);
     sm.PlanSlot = remembered;
 }
+
+void PackResultRecord(Station& st) { PackPlanRecord(st, 0); }
 
 bool UnpackResultRecord(Station& st) {
     const ResultRecord& r = st.records.ResultReadBuffer;

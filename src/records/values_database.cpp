@@ -608,6 +608,11 @@ bool ReadRange(Station& st, const ValuesConnection& c, ValuesWindow& w) {
     return true;
 }
 
+// An entry box's text as the row holds it: an empty box is an empty text, never a missing value,
+// so that a stone whose file (or lot) box is empty finds its row again by its key.
+QString EntryText(const QString& box) { return box.isNull() ? QString("") : box; }
+QVariant KeyValue(const QVariant& v) { return v.isNull() || v.toString().isNull() ? QVariant(QString("")) : v; }
+
 // The row's values in table order, from the window and the station as they show them now.
 QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
     QVariantList values;
@@ -615,7 +620,7 @@ QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
     for (const Column& c : Columns) {
         switch (c.Source) {
         case From::RowNumber: values << QVariant::fromValue<qlonglong>(recordNo); break;
-        case From::Entry: values << w.TxtEntries[c.Entry]; break;
+        case From::Entry: values << EntryText(w.TxtEntries[c.Entry]); break;
         case From::Panel:
         case From::Pixels: values << boxes::PanelText(st, c.Box); break;
         case From::Millimetres:
@@ -739,7 +744,8 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window) {
     int64_t number = 0;
     const auto& e = window.TxtEntries;
     bool ok = false;
-    if (QSqlQuery* q = Run(c, KeyStatement(), {e[3], e[4], e[5], e[6]}, error)) {
+    if (QSqlQuery* q = Run(c, KeyStatement(), {EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])},
+                           error)) {
         const bool found = q->next();
         if (found) number = q->value(0).toLongLong();
         q->finish();
@@ -939,12 +945,17 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
             error = c.Config().Describe() + ": " + why;
             return false;
         }
+        const bool overwrite = row[0].toLongLong() == -1;
         bool add = false;
         bool ok = false;
+        int64_t number = 0;
         if (QSqlQuery* q =
                 Run(c, KeyStatement(),
-                    {row[KeyColumn], row[KeyColumn + 1], row[KeyColumn + 2], row[KeyColumn + 3]}, why)) {
+                    {KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
+                     KeyValue(row[KeyColumn + 3])},
+                    why)) {
             add = !q->next();
+            if (!add) number = q->value(0).toLongLong();
             q->finish();
             ok = true;
         }
@@ -952,6 +963,10 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
             const auto next = NextRecordNo(c, why);
             if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
             ok = next && RunOnly(c, InsertStatement(), row, why);
+        } else if (ok && overwrite) {
+            QVariantList values = row.mid(1);
+            values << QVariant::fromValue<qlonglong>(number);
+            ok = RunOnly(c, UpdateStatement(), values, why);
         }
         if (ok && !db.commit()) {
             ok = false;

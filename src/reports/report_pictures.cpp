@@ -253,10 +253,11 @@ void PrintScreenOutlineImage(Station& st) {
 void LoadMeasuringViewImage(Station& st) {
     QString path;
     QImage picture;
+    // Only a regular file is read: a named pipe chosen in the dialog is never opened.
     if (!st.Ask().AskOpenFile(QStringLiteral("Load Image"), st.ProgramFolder(),
                               QStringLiteral("JPEG(*.JPG *.jpg);;Bitmap (*.BMP *.bmp);;All files(*)"),
                               path) ||
-        !picture.load(path)) {
+        (picture = ReadPictureFile(path)).isNull()) {
         st.Ask().Message(QStringLiteral("Can' find the  file."));
         return;
     }

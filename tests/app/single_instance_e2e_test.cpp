@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,4 +111,59 @@ TEST(SingleInstance, SomethingElseInTheLockFilesPlaceIsSaidAndFails) {
         EXPECT_TRUE(c.Kept(QFileInfo(lock)));
         EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
     }
+}
+
+TEST(SingleInstance, ALockFileNoLiveStationHoldsIsTakenOver) {
+    // A power cut leaves the lock file empty or half written: no station holds it, so the start
+    // takes it over, says so in its log and runs.
+    for (const QByteArray& left : {QByteArray(), QByteArray("\x01\xff garbage\n\n", 12)}) {
+        SCOPED_TRACE(left.toHex().toStdString());
+        QTemporaryDir dir;
+        SeedScripted(dir.path());
+        const QString lock = dir.path() + "/.station.lock";
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(left);
+        f.close();
+        QProcess p;
+        p.setProcessEnvironment(Offscreen());
+        p.start(STATION_BINARY, {"--folder", dir.path()});
+        ASSERT_TRUE(p.waitForStarted(20000));
+        // The running station's own lock names it.
+        qint64 holder = 0;
+        QString host, application;
+        for (int i = 0; i < 400 && holder != p.processId(); ++i) {
+            if (p.waitForFinished(50)) break;
+            QLockFile(lock).getLockInfo(&holder, &host, &application);
+        }
+        EXPECT_EQ(holder, p.processId());
+        EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        QFile log(dir.path() + "/station.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("a stale lock, taken over"));
+        // Ended at once: a signal in the middle of start-up is not what this case is about.
+        p.kill();
+        p.waitForFinished(20000);
+    }
+}
+
+TEST(SingleInstance, AnUnreadableLockFileALiveProcessHoldsIsKept) {
+    QTemporaryDir dir;
+    SeedScripted(dir.path());
+    const QByteArray lock = QFile::encodeName(dir.path() + "/.station.lock");
+    const int fd = open(lock.constData(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "garbage", 7), 7);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);  // as a station holds its lock file
+    QProcess p;
+    p.setProcessEnvironment(Offscreen());
+    p.start(STATION_BINARY, {"--folder", dir.path()});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2) << p.readAllStandardError().toStdString();
+    QFile kept(dir.path() + "/.station.lock");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "garbage");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+    close(fd);
 }

@@ -16,6 +16,7 @@
 #include "core/core_services.h"
 #include "core/window/passw.h"
 #include "core/window/settings_password.h"
+#include "platform/platform_services.h"
 #include "test_support.h"
 
 namespace {
@@ -200,6 +201,38 @@ TEST_F(PasswordFixture, TheNewFileIsOnlyEverReadableByItsOwner) {
     QString error;
     EXPECT_FALSE(WritePasswordFile(ts->FilePath("no folder/pas.pas"), hash, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(PasswordFixture, StartUpMakesAFileOthersCanReadTheOwnersAlone) {
+    struct Case {
+        QByteArray File;
+        mode_t Mode, After;
+    };
+    const QByteArray hashed = PasswordFileLine(HashSettingsPassword(973)) + "\r\n";
+    const Case cases[] = {
+        {" 973\r\n", 0644, 0600}, {" 973\r\n", 0660, 0600}, {hashed, 0666, 0600},
+        {" 973\r\n", 0600, 0600}, {" 973\r\n", 0400, 0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(c.Mode, 8).toStdString());
+        const QByteArray path = QFile::encodeName(ts->FilePath("pas.pas"));
+        ts.WriteFile("pas.pas", c.File);
+        ASSERT_EQ(chmod(path.constData(), c.Mode), 0);
+        QFile::remove(ts->FilePath("station.log"));
+        ASSERT_TRUE(diagnostic_log::Start(ts->ProgramFolder(), ts->platform.Ini, nullptr));
+        LoadUnloadPasswordWindow(*ts);  // as start-up reads the file
+        diagnostic_log::Stop();
+        struct stat sb {};
+        ASSERT_EQ(stat(path.constData(), &sb), 0);
+        EXPECT_EQ(sb.st_mode & 07777, c.After);
+        EXPECT_EQ(ts.ReadFile("pas.pas"), c.File);
+        EXPECT_TRUE(SettingsPasswordMatches(*ts, 973));
+        const QString log = QString::fromUtf8(ts.ReadFile("station.log"));
+        EXPECT_EQ(log.contains("pas.pas had mode 0" + QString::number(c.Mode, 8) + " (others could read it); it is now 0600"),
+                  c.After != c.Mode)
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("973"));
+    }
 }
 
 TEST(Pbkdf2, MatchesTheStandardTestVector) {

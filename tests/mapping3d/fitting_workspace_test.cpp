@@ -2,6 +2,7 @@
 // view presets and snapshots, "Shape Ref", the stored fits and the results list, the fit button,
 // the rough's files, the image set and the density check.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -554,6 +555,51 @@ TEST(FittingRough, AnImageSetCountsAsLoadedOnlyWhenItCameInWhole) {
     Workspace w;
     loadimages(w.st);  // the dialog cancelled
     EXPECT_EQ(w.st.core.AbortFlag, -1);
+}
+
+TEST(FittingRough, APictureThatCannotBeReadIsNamedWithWhatWasLoaded) {
+    struct Case {
+        int bad;
+        bool pipe;  // a named pipe in its place, else a damaged file
+        bool loaded;
+        const char* said;
+    } cases[] = {
+        {0, false, false, "No picture was loaded before it; the image set is not loaded."},
+        {40, true, false, "Pictures 0 to 39 were loaded before it; the image set is not loaded."},
+        {80, false, true, "Pictures 0 to 79 were loaded before it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        Workspace w;
+        LoadFittingWorkspace(w.st);
+        const QString folder = w.st.FilePath("set");
+        QDir().mkpath(folder);
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int n = 0; n <= 80; ++n) {
+            const QString path = QDir(folder).filePath(QString::number(n) + ".jpg");
+            if (n != c.bad) {
+                picture.save(path);
+            } else if (c.pipe) {
+                ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            } else {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("\xff\xd8 not a picture");
+            }
+        }
+        w.ts.Prompts().FileAnswers = {QDir(folder).filePath("1.jpg")};
+        loadimages(w.st);
+        EXPECT_EQ(w.st.mapping3d.ImageSetLoaded, c.loaded);
+        const auto& asked = w.ts.Prompts().History;
+        ASSERT_EQ(asked.size(), 2u);  // the open dialog, then the message
+        const QString text = asked[1].Text;
+        EXPECT_TRUE(text.contains("\"" + QString::number(c.bad) + ".jpg\" cannot be read")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.said)) << text.toStdString();
+        EXPECT_EQ(text.contains("not a regular file"), c.pipe) << text.toStdString();
+        EXPECT_EQ(asked[1].Icon, PromptIcon::Warning);
+    }
 }
 
 TEST(FittingRough, AnImageSetCalibrationIsUsedOnlyWhenItIsWhole) {

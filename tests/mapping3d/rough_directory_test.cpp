@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <sys/stat.h>
 
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
@@ -193,6 +195,51 @@ TEST(RoughDirectory, TheProgramFolderIsNeverOverwritten) {
     EXPECT_EQ(asked[2].Buttons, PromptButtons::Ok);
 }
 
+TEST(RoughDirectory, FitsOfPlanOneAreSavedAndLoadedWithTheirOwnPlanAndDiameter) {
+    QTemporaryDir folder;
+    std::vector<double> saved;
+    {
+        RoughStation a;
+        a.StoneWithThreeResults();
+        a.st.mapping3d.FitResultList.clear();
+        // Plan 0 stays as the stone was planned; two fits are made on plan 1.
+        a.OvalPlan(0.3);
+        a.st.stonemodel.PlanSlot = 1;
+        for (double e : {0.5, 0.7}) {
+            a.OvalPlan(e);
+            saved.push_back(a.p.Diameter[1] / a.st.definitions.PixelsPerMm);  // millimetres
+            convertto_Click(a.st);
+            AddResult(a.st, 1);
+        }
+        ASSERT_NE(saved[0], saved[1]);
+        SavePlanRecords(a.st, folder.path());
+        EXPECT_TRUE(a.ts.Prompts().History.empty()) << Asked(a.ts.Prompts());
+        for (const char* name : {"1.dat", "2.dat"}) {
+            QFile f(QDir(folder.path()).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+            EXPECT_EQ(f.readAll().mid(4 * 8, 8), "1       ") << name;  // the plan number
+        }
+    }
+    RoughStation b;
+    LoadFittingWorkspace(b.st);
+    LoadPlanRecords(b.st, folder.path());
+    ASSERT_EQ(b.st.mapping3d.FitResultList.size(), 2u);
+    std::vector<double> loaded;
+    for (size_t line = 0; line < 2; ++line) {
+        std::vector<bool> selected(2, false);
+        selected[line] = true;
+        SelectFitResults(b.st, selected);
+        cmdRstCfg_Click(b.st);
+        EXPECT_EQ(b.st.stonemodel.PlanSlot, 1);
+        loaded.push_back(b.p.Diameter[1] / b.st.definitions.PixelsPerMm);
+    }
+    std::sort(saved.begin(), saved.end());
+    std::sort(loaded.begin(), loaded.end());
+    // The record keeps the diameter in hundredths of a millimetre (the folder's calibration
+    // copies may give the loading station another scale).
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(loaded[i], saved[i], 0.006) << i;
+}
+
 TEST(RoughDirectory, PlanRecordsThatAreNotOneGoodRecordAreSkippedAndTheOthersLoad) {
     RoughStation w;
     LoadFittingWorkspace(w.st);
@@ -205,22 +252,31 @@ TEST(RoughDirectory, PlanRecordsThatAreNotOneGoodRecordAreSkippedAndTheOthersLoa
     QByteArray notANumber = good;
     notANumber.replace(48, 8, "abc     ");  // the diameter field
     QTemporaryDir folder;
+    const QByteArray pipe = "a named pipe";
     const std::pair<const char*, QByteArray> files[] = {
         {"1.dat", good},       {"2.dat", slotNine}, {"3.dat", good.left(1500)},
-        {"4.dat", notANumber}, {"5.dat", good},
+        {"4.dat", notANumber}, {"5.dat", good},     {"6.dat", pipe},
+        {"7.dat", good},
     };
     for (const auto& [name, bytes] : files) {
-        QFile f(QDir(folder.path()).filePath(name));
+        const QString path = QDir(folder.path()).filePath(name);
+        if (bytes == pipe) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            continue;
+        }
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
     LoadPlanRecords(w.st, folder.path());
-    EXPECT_EQ(w.st.mapping3d.FitResultList.size(), 2u);
+    EXPECT_EQ(w.st.mapping3d.FitResultList.size(), 3u);
     const auto& asked = w.ts.Prompts().History;
     ASSERT_EQ(asked.size(), 1u);
-    for (const char* bad : {"2.dat", "3.dat", "4.dat"}) EXPECT_TRUE(asked[0].Text.contains(bad)) << bad;
-    EXPECT_FALSE(asked[0].Text.contains("1.dat") || asked[0].Text.contains("5.dat"));
+    for (const char* bad : {"2.dat", "3.dat", "4.dat", "6.dat"}) EXPECT_TRUE(asked[0].Text.contains(bad)) << bad;
+    EXPECT_FALSE(asked[0].Text.contains("1.dat") || asked[0].Text.contains("5.dat") ||
+                 asked[0].Text.contains("7.dat"));
     EXPECT_TRUE(asked[0].Text.contains("1500 bytes"));
+    EXPECT_TRUE(asked[0].Text.contains("not a regular file"));
 }
 
 TEST(RoughDirectory, DeleteOnlyShowsItsMessage) {

@@ -1,6 +1,8 @@
 // Saving a stone into the data file: questions, duplicate check, Auto-In serial, failures.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "records/database_services.h"
@@ -71,9 +73,105 @@ TEST(SaveResultRecord, EmptyDataFileTakesTheStoneAsRecordOneUnchecked) {
     // The stone's row went into the results database, and its number into the row box.
     EXPECT_EQ(FindValuesRecords(s.st, "k7a", "", ""), QStringList{"1"});
     EXPECT_EQ(s.st.records.Entry.TxtRec, "1");
-    // The next open backs the file up into the backup folder.
+}
+
+TEST(SaveResultRecord, TheDataFileIsBackedUpOnceARunBeforeTheRunFirstWritesIntoIt) {
+    SaveStation s;
+    s.WriteData({StoredRecord("K1", "L1", "1")});
+    const QByteArray atStart = s.Data();
+    // Opening the file (start-up, the settings, the record keys) copies nothing.
     OpenResultDataFile(s.st);
-    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), data);
+    EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf")));
+    SaveResultRecord(s.st);
+    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), atStart);
+    EXPECT_TRUE(QFile::exists(s.st.FilePath("zov/stones.MDB")));
+    s.st.records.Entry.TxtEntries[6] = "6";
+    SaveResultRecord(s.st);
+    OpenResultDataFile(s.st);
+    EXPECT_EQ(s.Data().size(), 3 * 2008);
+    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), atStart);
+    // The next run backs up what this one left, at its own first save.
+    const QByteArray left = s.Data();
+    Station next(s.st.ProgramFolder(), Platform::CreateSimulated());
+    fixtures::SetRecordStone(next);
+    next.definitions.FileDefinition = s.st.definitions.FileDefinition;
+    next.definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+    next.records.Entry.TxtEntries[6] = "7";
+    SaveResultRecord(next);
+    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), left);
+    EXPECT_EQ(s.Data().size(), 4 * 2008);
+}
+
+// Two stations whose data file is the same file of a shared folder.
+struct SharedStations {
+    QTemporaryDir shared;
+    SaveStation a, b;
+    SharedStations() {
+        for (SaveStation* s : {&a, &b}) {
+            s->ts.WriteFile("station.ini", ("[records]\nlan_folder=" + shared.path() + "\n").toUtf8());
+            s->st.definitions.GeneralSettings[42] = 1;
+        }
+    }
+    QString Path() const { return shared.path() + "/stones.dpf"; }
+    QByteArray Data() const {
+        QFile f(Path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Write(const QByteArray& bytes, bool inPlace) {
+        // In place: the same file written over; otherwise a new file renamed over the old one.
+        QFile f(inPlace ? Path() : Path() + ".new");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        if (!inPlace) ASSERT_EQ(::rename(QFile::encodeName(Path() + ".new"), QFile::encodeName(Path())), 0);
+    }
+};
+
+TEST(SaveResultRecord, TheDuplicateCheckSeesWhatAnotherStationWroteIntoTheSharedFile) {
+    // Station a has saved (and so looked at) the shared file before each change below; then it
+    // saves stone K7A/L12/9 and must find it where the change put it.
+    struct Case {
+        const char* Change;
+        int64_t At;  // the record that holds the stone after the change
+    };
+    for (const Case& c : {Case{"another station saves it", 2}, Case{"a new file in its place", 1},
+                          Case{"written over in place", 3}}) {
+        SCOPED_TRACE(c.Change);
+        SharedStations s;
+        s.a.st.records.Entry.TxtEntries[6] = "1";
+        SaveResultRecord(s.a.st);
+        ASSERT_EQ(s.Data().size(), 2008);
+        const QString change = c.Change;
+        if (change == "another station saves it") {
+            s.b.st.records.Entry.TxtEntries[6] = "9";
+            SaveResultRecord(s.b.st);
+        } else if (change == "a new file in its place") {
+            ASSERT_NO_FATAL_FAILURE(s.Write(StoredRecord("K7A", "L12", "9"), false));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(s.Write(StoredRecord("K2", "L12", "1") + StoredRecord("K2", "L12", "2") +
+                                                StoredRecord("K7A", "L12", "9"),
+                                            true));
+        }
+        const QByteArray before = s.Data();
+        s.a.prompts.History.clear();
+        s.a.prompts.Answers = {PromptAnswer::Yes};  // replace it
+        s.a.st.records.Entry.TxtEntries[6] = "9";
+        SaveResultRecord(s.a.st);
+        ASSERT_EQ(TitlesAsked(s.a.prompts), std::vector<QString>{"already exists"});
+        EXPECT_EQ(s.a.st.records.CurrentRecordNumber, c.At);
+        EXPECT_EQ(s.Data().size(), before.size());
+        EXPECT_EQ(FieldOfRecord(s.Data(), int(c.At), 92), QByteArray::number(c.At).leftJustified(8, ' '));
+        // With Auto-In the serial goes past the stone another station wrote.
+        s.a.st.definitions.GeneralSettings[26] = 1;
+        s.b.st.records.Entry.TxtEntries[6] = "1";
+        s.b.prompts.Answers = {PromptAnswer::Yes};
+        SaveResultRecord(s.b.st);  // K7A/L12/1, a new record or over the one a station holds
+        s.a.prompts.History.clear();
+        SaveResultRecord(s.a.st);
+        EXPECT_TRUE(s.a.prompts.History.empty());
+        const int n = int(s.Data().size() / 2008);
+        EXPECT_EQ(FieldOfRecord(s.Data(), n, 2), "2       ");
+    }
 }
 
 TEST(SaveResultRecord, AutoInGivesTheFirstSerialNoRecordHolds) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
+#include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,7 @@ TEST_P(PendingRows, TwoStationsCatchingUpTheSameStonesWriteEachOnce) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("STATION_PENDING_CHILD_FOLDER", ts.Folder.path());
         child.setProcessEnvironment(env);
+        child.setWorkingDirectory(ts.Folder.path());  // a folder that lasts
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=PendingRowsChild.CatchesUpHundredRows"});
     }
@@ -185,14 +188,110 @@ TEST_P(PendingRows, TwoStationsCatchingUpTheSameStonesWriteEachOnce) {
     EXPECT_EQ(q.value(1).toLongLong(), 100);
 }
 
-// The child of the killed-save case: saves one stone into the program folder it is given.
+// The child of the killed-save cases: saves one stone into the program folder it is given (its
+// company box and the answer to "Already Exists!!" as given), and waits to be killed at the step
+// of the save it is given.
 TEST(PendingRowsChild, SavesOneStone) {
     const QString folder = qEnvironmentVariable("STATION_PENDING_SAVE_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the killed-save case";
     Station st(folder, Platform::CreateSimulated());
     PrepareSaving(st);
+    st.records.Entry.TxtEntries[0] = qEnvironmentVariable("STATION_PENDING_COMPANY");
     st.records.Entry.TxtEntries[6] = "9";
+    st.stonemodel.UserWeight = 0.25;  // a record of its own, whatever was saved before
+    static_cast<ScriptedPrompts&>(*st.platform.Ask).Default = PromptAnswer::Yes;
+    const QString stopAt = qEnvironmentVariable("STATION_PENDING_STOP_AT");
+    st.hooks.SaveStepReached = [&](const QString& step) {
+        if (step != stopAt) return;
+        std::printf("stopped at %s\n", qPrintable(step));
+        std::fflush(stdout);
+        QThread::sleep(60);
+    };
     SaveResultRecord(st);
+}
+
+namespace {
+
+// A saving station in a process of its own on the program folder, started with the given
+// environment.
+void StartSavingChild(QProcess& child, const QString& folder, const QMap<QString, QString>& more = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATION_PENDING_SAVE_FOLDER", folder);
+    for (auto it = more.begin(); it != more.end(); ++it) env.insert(it.key(), it.value());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // A folder that lasts (an earlier start-up may have made a gone test folder the current one).
+    child.setWorkingDirectory(folder);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PendingRowsChild.SavesOneStone"});
+}
+
+}  // namespace
+
+TEST_P(PendingRows, AStationKilledAtAnyStepOfItsSaveLeavesTheStoresAgreeingAfterTheNextStart) {
+    // Each step of the save where the station can be killed, for a new stone and for a stone saved
+    // again over its record (company "first" saved before, "second" the killed save).
+    struct Case {
+        const char* Step;
+        bool Again;
+        QStringList Stones;  // in the data file and in the database after the next start
+        const char* Company;
+        bool Told;  // "1 stone saved in the data file had no row"
+    };
+    const Case cases[] = {
+        {"row noted", false, {}, "", false},
+        {"record written", false, {"K7A/9"}, "second", true},
+        {"row written", false, {"K7A/9"}, "second", false},
+        {"row noted", true, {"K7A/9"}, "first", false},
+        {"record written", true, {"K7A/9"}, "second", false},
+        {"row written", true, {"K7A/9"}, "second", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Step) + (c.Again ? ", saved again" : ""));
+        const TestConnection db = Connect();
+        db.Exec("DELETE FROM \"Values0\"");
+        QFile::remove(st.FilePath("stones.dpf"));
+        QFile::remove(st.FilePath("pending_rows.txt"));
+        if (c.Again) {
+            Station first(ts.Folder.path(), Platform::CreateSimulated());
+            PrepareSaving(first);
+            first.records.Entry.TxtEntries[0] = "first";
+            first.records.Entry.TxtEntries[6] = "9";
+            SaveResultRecord(first);
+            ASSERT_EQ(RowCount(), 1);
+        }
+        QProcess child;
+        StartSavingChild(child, ts.Folder.path(),
+                         {{"STATION_PENDING_STOP_AT", c.Step}, {"STATION_PENDING_COMPANY", "second"}});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        const bool stopped = WaitUntil(
+            [&] {
+                child.waitForReadyRead(50);
+                out += child.readAll();
+                return out.contains(QByteArray("stopped at ") + c.Step);
+            },
+            30000);
+        child.kill();  // SIGKILL
+        child.waitForFinished(10000);
+        ASSERT_TRUE(stopped) << out.toStdString();
+
+        // The next start of the station.
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        CatchUpSavedStoneRows(again);
+        EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), c.Stones);
+        EXPECT_EQ(RowStones(), c.Stones);
+        if (!c.Stones.isEmpty()) {
+            QSqlQuery q = db.Exec("SELECT \"COMPANY\" FROM \"Values0\"");
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), c.Company);
+        }
+        EXPECT_FALSE(QFile::exists(st.FilePath("pending_rows.txt")));
+        const auto& asked = static_cast<ScriptedPrompts&>(*again.platform.Ask).History;
+        ASSERT_EQ(asked.size(), c.Told ? 1u : 0u);
+        if (c.Told)
+            EXPECT_EQ(asked[0].Text,
+                      "1 stone saved in the data file had no row in the results database; its row was written now.");
+    }
 }
 
 TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTheNextStart) {
@@ -206,11 +305,7 @@ TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTh
         holder.Exec("LOCK TABLE \"Values0\" IN ACCESS EXCLUSIVE MODE");
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("STATION_PENDING_SAVE_FOLDER", ts.Folder.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PendingRowsChild.SavesOneStone"});
+    StartSavingChild(child, ts.Folder.path());
     ASSERT_TRUE(child.waitForStarted(10000));
     const bool waiting = WaitUntil(
         [&] {

@@ -83,6 +83,8 @@ TEST_P(ValuesDatabase, KeysFindTheirRowWithoutRegardToCase) {
          {"F", "o'neil", "3;--", "1'); DROP TABLE \"Values0\"; --"},
          {"F", "o'neil", "3;--", "1'); DROP TABLE \"Values0\"; --"},
          true},
+        // A file box never typed into: the stone still finds its row.
+        {"an empty file box", {QString(), "K9", "3", "12"}, {QString(), "K9", "3", "12"}, true},
     };
     qint64 highest = 0;
     for (const Case& c : cases) {
@@ -416,6 +418,7 @@ TEST_P(ValuesDatabase, TwoStationsSavingAtOnceNumberEveryRowOnce) {
         env.insert("STATION_VALUES_CHILD_LOT", QString("lot%1").arg(i));
         children[i].setProcessEnvironment(env);
         children[i].setProcessChannelMode(QProcess::MergedChannels);
+        children[i].setWorkingDirectory(ts.Folder.path());  // a folder that lasts
         children[i].start(QCoreApplication::applicationFilePath(),
                           {"--gtest_filter=ValuesDatabaseChild.SavesHundredStones"});
     }

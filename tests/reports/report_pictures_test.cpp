@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "../records/record_fixture.h"
 #include "reports/reports_services.h"
@@ -234,11 +235,14 @@ TEST(ReportPictures, APrintScreenWithoutAScreenPictureWritesTheBareFrame) {
 }
 
 TEST(LoadImage, ACancelledOrUnreadableFileChangesNothing) {
-    for (const char* answer : {"", "notapicture.bmp"}) {
+    for (const char* answer : {"", "notapicture.bmp", "pipe.bmp"}) {
         PictureStation s;
         s.st.measurement.FrozenFlag = 0;
         if (*answer) {
-            s.ts.WriteFile(answer, "text");
+            if (QString(answer) == "pipe.bmp")  // a named pipe is never opened
+                ASSERT_EQ(mkfifo(QFile::encodeName(s.st.FilePath(answer)).constData(), 0644), 0);
+            else
+                s.ts.WriteFile(answer, "text");
             s.ts.Prompts().FileAnswers = {s.st.FilePath(answer)};
         }
         LoadMeasuringViewImage(s.st);

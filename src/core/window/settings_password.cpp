@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <sys/stat.h>
 
 #include "base/numeric.h"
 #include "core/core_services.h"
+#include "platform/platform_services.h"
 
 namespace {
 
@@ -31,6 +33,21 @@ bool WholePassword(double entered, int& value) {
     if (entered != num::Floor(entered) || entered < -32768 || entered > 32767) return false;
     value = static_cast<int>(entered);
     return true;
+}
+
+// A password file that others may read or write becomes the owner's alone: an old file holding
+// the number in the clear kept the mode it was made with until the password was next typed.
+void TightenPasswordFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat sb {};
+    if (::lstat(name.constData(), &sb) != 0 || !S_ISREG(sb.st_mode) || (sb.st_mode & 077) == 0) return;
+    const QString mode = QString::number(sb.st_mode & 07777, 8).rightJustified(4, '0');
+    if (::chmod(name.constData(), S_IRUSR | S_IWUSR) == 0)
+        qCWarning(CoreLog).noquote() << "the password file" << path << "had mode" << mode
+                                     << "(others could read it); it is now 0600";
+    else
+        qCWarning(CoreLog).noquote() << "the password file" << path << "has mode" << mode
+                                     << "(others can read it) and could not be made 0600";
 }
 
 }  // namespace
@@ -126,6 +143,7 @@ bool WritePasswordFile(const QString& path, const PasswordHash& hash, QString* e
 void ReadSettingsPassword(Station& st) {
     auto& c = st.core;
     const QString path = st.FilePath("pas.pas");
+    TightenPasswordFile(path);
     const PasswordFileContent file = ReadPasswordFile(path);
     c.SettingsPasswordLegacy = file.What == PasswordFileContent::Kind::Legacy;
     switch (file.What) {

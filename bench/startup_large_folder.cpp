@@ -1,0 +1,113 @@
+// Start-up of a station whose folder holds a large data file (100 000 saved stones, 200 MB) and
+// a results database of 1 000 000 rows, beside the start-up of a new folder, as the operator
+// waits for each: interleaved rounds, both folders started once before the timing. The counters
+// give the median of each and their ratio. Nine rounds with STATION_BENCH_FULL=1 in the
+// environment, one otherwise.
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/app_services.h"
+#include "app/program_folder.h"
+#include "base/result_record.h"
+#include "core/station.h"
+
+namespace {
+
+constexpr int Stones = 100000;
+constexpr int Rows = 1000000;
+
+// The seeded data file "STONES.dpf" (the shipped file definition names it) with `records`
+// stones.
+void WriteStones(const QString& path, int records) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ResultRecord r;
+    QByteArray chunk;
+    for (int i = 1; i <= records; ++i) {
+        r.SetCut7(0, QString("K%1").arg(i / 100));
+        r.SetCut7(1, u"L1");
+        r.SetCut7(2, QString::number(i));
+        r.SetCut7(92, QString::number(i));
+        chunk += r.Bytes();
+        if (i % 1000 == 0 || i == records) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    }
+}
+
+QString FillDatabase(const QString& file, int rows) {
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_fill");
+        db.setDatabaseName(file);
+        if (!db.open()) return db.lastError().text();
+        QSqlQuery q(db);
+        const QString fill =
+            QString(
+                "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                "\"SERIAL_NO\", \"COMPANY\", \"Weight\", \"DIAMETER_AVG\") WITH RECURSIVE n(i) AS "
+                "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'STONES01', "
+                "'K' || (i / 100), 'L1', CAST(i AS TEXT), 'ACME', '0.1830', '6.41' FROM n")
+                .arg(rows);
+        if (!q.exec(fill)) problem = q.lastError().text();
+    }
+    QSqlDatabase::removeDatabase("bench_fill");
+    return problem;
+}
+
+// One start-up of the folder, in seconds; the station is unloaded untimed.
+double StartUp(const QString& folder) {
+    auto st = std::make_unique<Station>(folder, Platform::CreateSimulated());
+    QElapsedTimer t;
+    t.start();
+    LoadMainWindow(*st);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    UnloadMainWindow(*st);
+    st.reset();
+    QCoreApplication::processEvents();
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_StartUpLargeFolder(benchmark::State& state) {
+    QTemporaryDir fresh, large;
+    SeedProgramFolder(fresh.path(), ShareFolder(), nullptr);
+    SeedProgramFolder(large.path(), ShareFolder(), nullptr);
+    WriteStones(large.path() + "/STONES.dpf", Stones);
+    if (const QString problem = FillDatabase(large.path() + "/DBases/Out.Mdb", Rows); !problem.isEmpty()) {
+        state.SkipWithError(problem.toStdString().c_str());
+        return;
+    }
+    StartUp(fresh.path());
+    StartUp(large.path());
+    std::vector<double> newTimes, largeTimes;
+    for (auto _ : state) {
+        newTimes.push_back(StartUp(fresh.path()));
+        largeTimes.push_back(StartUp(large.path()));
+    }
+    if (QFile(large.path() + "/STONES.dpf").size() != qint64(Stones) * resultrec::RecordLength)
+        state.SkipWithError("the data file changed");
+    state.counters["new_ms"] = Median(newTimes) * 1000;
+    state.counters["large_ms"] = Median(largeTimes) * 1000;
+    state.counters["large_per_new"] = Median(largeTimes) / Median(newTimes);
+}
+BENCHMARK(BM_StartUpLargeFolder)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qEnvironmentVariableIsEmpty("STATION_BENCH_FULL") ? 1 : 9);
+
+}  // namespace

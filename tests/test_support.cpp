@@ -162,3 +162,30 @@ QString PdfText(const QString& path) {
         .normalized(QString::NormalizationForm_KC)
         .simplified();
 }
+
+namespace {
+// The lines a poppler tool writes for a PDF file after its two heading lines; nothing when it
+// fails.
+QStringList PdfListing(const QString& tool, const QStringList& arguments, bool* ok) {
+    QProcess p;
+    p.start(tool, arguments);
+    *ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!*ok) return {};
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return lines.mid(2);
+}
+}  // namespace
+
+QStringList PdfFonts(const QString& path) {
+    bool ok = false;
+    QStringList names;
+    for (const QString& line : PdfListing(QStringLiteral("pdffonts"), {path}, &ok))
+        names << line.section(' ', 0, 0, QString::SectionSkipEmpty);
+    return names;
+}
+
+int PdfPictureCount(const QString& path) {
+    bool ok = false;
+    const QStringList lines = PdfListing(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, &ok);
+    return ok ? static_cast<int>(lines.size()) : -1;
+}

@@ -3,6 +3,7 @@
 // program folder seeded like a new one.
 #include <QImage>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -41,6 +42,12 @@ void MeasureWithCtrlA(TestStation& ts);
 // The text of a PDF file as pdftotext (poppler-utils) reads it in its layout, every run of blanks
 // and line ends made one blank; empty when it cannot be read.
 QString PdfText(const QString& path);
+// The names of the fonts a PDF file uses, as pdffonts lists them; empty when it uses none or
+// cannot be read.
+QStringList PdfFonts(const QString& path);
+// The number of pictures (bitmaps) in a PDF file, as pdfimages lists them; -1 when it cannot be
+// read.
+int PdfPictureCount(const QString& path);
 
 // The row numbered recordNo of the results table Values0 in the station's "DBases/Out.Mdb", every
 // column by name as text; empty when there is no such row.

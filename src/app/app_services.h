@@ -24,6 +24,10 @@ void setwindowsize(Station& st);
 // The screen rectangle a top-level window takes with its frame (assumed while the window
 // manager has not framed it yet).
 QRect WindowOuterRect(const QWidget* w);
+// Moves a window that opens over the laid-out windows onto the screen, to the nearest place
+// where it covers none of them that shows; where no place holds it whole, to the one that keeps
+// most of its width (its controls scroll), never lower than it is.
+void PlaceOpenedWindow(Station& st, QWidget* w);
 // Minimises the tool windows with the main window.
 void MinimizeToolWindows(Station& st);
 

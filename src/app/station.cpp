@@ -88,6 +88,7 @@ Station::Station(QString programFolder, Platform p)
         MeasuringViewPress(*this, button, shift, x, y);
     };
     hooks.Marking.ManualMarkingPlace = [this] { return ManualMarkingWindowPlace(*this); };
+    hooks.PlaceOpenedWindow = [this](QWidget* window) { PlaceOpenedWindow(*this, window); };
     hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
     hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {
         HandleShortcutKey(*this, key, shift);

@@ -2,7 +2,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLayout>
+#include <QScrollArea>
+#include <QStyle>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
@@ -48,6 +51,12 @@ std::array<layout::WindowNeeds, 6> NeedsOf(const std::array<QWidget*, 6>& window
         if (!w) continue;
         needs[block].Smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
         needs[block].Frame = FrameOf(w);
+        // A panel whose controls scroll on a page may be smaller than they need.
+        if (auto* scroll = w->findChild<QScrollArea*>("PanelScroll", Qt::FindDirectChildrenOnly);
+            scroll && scroll->widget()) {
+            needs[block].Content = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->minimumSize());
+            needs[block].ScrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        }
         // The camera panel and the Entry Window show only when the operator asks for them.
         needs[block].ShownAtStart = block != 1 && block != 5;
     }
@@ -96,6 +105,24 @@ void setwindowsize(Station& st) {
         st.measurement.ScaleHeight = static_cast<float>(w->piicture1->height());
     }
     w->layingOut_ = false;
+}
+
+void PlaceOpenedWindow(Station& st, QWidget* w) {
+    if (!w) return;
+    const QRect area = AvailableArea(st, w);
+    layout::WindowNeeds need;
+    need.Frame = FrameOf(w);
+    // On the screen first, as large as it fits.
+    QSize outer = (w->size() + need.Frame).boundedTo(area.size());
+    const QPoint at(std::clamp(w->x(), area.left(), area.left() + area.width() - outer.width()),
+                    std::clamp(w->y(), area.top(), area.top() + area.height() - outer.height()));
+    std::vector<QRect> taken;
+    for (QWidget* other : LayoutWindows(st))
+        if (other && other != w && other->isVisible()) taken.push_back(WindowOuterRect(other));
+    const QSize smallest(std::min(outer.width(), layout::MinimumWidth + need.Frame.width()), outer.height());
+    const QRect r = layout::FreeWindowPlace(QRect(at, outer), smallest, need, area, taken);
+    w->move(r.topLeft());
+    w->resize(r.size() - need.Frame);
 }
 
 void MinimizeToolWindows(Station& st) {

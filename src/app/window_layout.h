@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace layout {
 
@@ -30,6 +31,11 @@ struct WindowNeeds {
     QSize Smallest{0, 0};
     QSize Frame{0, 0};
     bool ShownAtStart = true;
+    // A window whose controls scroll where it is smaller than they need: the size they need
+    // (empty for a window that does not scroll) and the width of a scroll bar, which it is given
+    // besides where the screen has room.
+    QSize Content{0, 0};
+    int ScrollBar = 0;
 };
 // The title bar and borders assumed for a framed window the window manager has not framed yet.
 constexpr int AssumedFrameWidth = 2, AssumedFrameHeight = 30;
@@ -50,10 +56,19 @@ struct WindowLayout {
     QStringList Problems;
 };
 
+// The place of a window whose outer rectangle wants to be `wanted`, among windows whose outer
+// rectangles are `taken`, inside the area: where it covers none of them, its own place; else the
+// nearest free place of its size; else, for a window that can be smaller (smallest: its least
+// outer size; needs: its scrolling), the free place that keeps most of its size. With no free
+// place at all, its own place.
+QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
+                      const std::vector<QRect>& taken);
+
 // items: every item of the file in order (label, left, top, width, height) x 6, then the two
 // video offsets. available: the screen area the windows must lie in. A window is never smaller
 // than its needs say; one that has to be moved or enlarged to fit and then covers another goes
-// to the nearest free place of the screen, when there is one.
+// to the nearest free place of the screen (FreeWindowPlace), when there is one. A window whose
+// controls scroll may be lower or narrower than they need, to fit the screen or a free place.
 WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& available,
                                  const std::array<WindowNeeds, 6>& needs = {});
 

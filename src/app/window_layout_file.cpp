@@ -23,11 +23,12 @@ void Fit(double& start, double& length, int low, int high, int minimum) {
     start = std::clamp(start, static_cast<double>(low), static_cast<double>(high) - length);
 }
 
+constexpr int Gap = 2;
+
 // The nearest place for a window of the given outer size inside the area that covers none of
 // the taken rectangles: at the area's edge or just right of and below a taken one.
 std::optional<QPoint> FreePlace(const QSize& outer, const QPoint& near, const QRect& area,
                                 const std::vector<QRect>& taken) {
-    constexpr int Gap = 2;
     std::vector<int> xs{area.left()}, ys{area.top()};
     for (const QRect& t : taken) {
         xs.push_back(t.right() + 1 + Gap);
@@ -47,7 +48,67 @@ std::optional<QPoint> FreePlace(const QSize& outer, const QPoint& near, const QR
     }
     return best;
 }
+
+// The outer size of a scrolling window given room: as large as wanted within the room. Where its
+// controls fit across but not down, it is made a scroll bar wider where the room allows, so that
+// they still fit across beside the bar (and the same the other way).
+QSize ScrolledSize(const QSize& wanted, const QSize& room, const WindowNeeds& need) {
+    QSize size = wanted.boundedTo(room);
+    if (need.Content.isEmpty() || need.ScrollBar <= 0) return size;
+    const QSize inside = size - need.Frame;
+    const QSize content = need.Content;
+    if (inside.height() < content.height() && inside.width() >= content.width())
+        size.setWidth(std::min(room.width(), std::max(size.width(), content.width() + need.ScrollBar +
+                                                                        need.Frame.width())));
+    else if (inside.width() < content.width() && inside.height() >= content.height())
+        size.setHeight(std::min(room.height(), std::max(size.height(), content.height() + need.ScrollBar +
+                                                                           need.Frame.height())));
+    return size;
+}
+
+// The free place that keeps most of a window's size: every rectangle between the area's edges
+// and the taken rectangles that covers none of them, the window in its upper left corner.
+std::optional<QRect> LargestFreePlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& need,
+                                      const QRect& area, const std::vector<QRect>& taken) {
+    std::vector<int> lefts{area.left()}, tops{area.top()}, rights{area.right() + 1}, bottoms{area.bottom() + 1};
+    for (const QRect& t : taken) {
+        lefts.push_back(t.right() + 1 + Gap);
+        tops.push_back(t.bottom() + 1 + Gap);
+        rights.push_back(t.left() - Gap);
+        bottoms.push_back(t.top() - Gap);
+    }
+    std::optional<QRect> best;
+    long long bestKept = 0;
+    int bestDistance = 0;
+    for (int x : lefts)
+        for (int y : tops)
+            for (int r : rights)
+                for (int b : bottoms) {
+                    const QRect room(x, y, r - x, b - y);
+                    if (room.isEmpty() || !area.contains(room)) continue;
+                    if (std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(room); }))
+                        continue;
+                    const QSize size = ScrolledSize(wanted.size(), room.size(), need);
+                    if (size.width() < smallest.width() || size.height() < smallest.height()) continue;
+                    const long long kept = static_cast<long long>(std::min(size.width(), wanted.width())) *
+                                           std::min(size.height(), wanted.height());
+                    const int distance = std::abs(x - wanted.x()) + std::abs(y - wanted.y());
+                    if (!best || kept > bestKept || (kept == bestKept && distance < bestDistance))
+                        best = QRect(QPoint(x, y), size), bestKept = kept, bestDistance = distance;
+                }
+    return best;
+}
 }  // namespace
+
+QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
+                      const std::vector<QRect>& taken) {
+    if (std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(wanted); }))
+        return wanted;
+    if (const auto place = FreePlace(wanted.size(), wanted.topLeft(), area, taken))
+        return QRect(*place, wanted.size());
+    if (const auto place = LargestFreePlace(wanted, smallest, needs, area, taken)) return *place;
+    return wanted;
+}
 
 WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& available,
                                  const std::array<WindowNeeds, 6>& needs) {
@@ -83,6 +144,12 @@ WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& availabl
         placed[3] += need.Frame.height();
         Fit(placed[0], placed[2], area.left(), area.left() + area.width(), MinimumWidth);
         Fit(placed[1], placed[3], area.top(), area.top() + area.height(), MinimumHeight);
+        // Scrolling controls get their scroll bar beside them where the screen has room.
+        const QSize scrolled = ScrolledSize(QSize(static_cast<int>(placed[2]), static_cast<int>(placed[3])),
+                                            area.size(), need);
+        placed[2] = scrolled.width(), placed[3] = scrolled.height();
+        Fit(placed[0], placed[2], area.left(), area.left() + area.width(), MinimumWidth);
+        Fit(placed[1], placed[3], area.top(), area.top() + area.height(), MinimumHeight);
         placed[2] = std::max(1.0, placed[2] - need.Frame.width());
         placed[3] = std::max(1.0, placed[3] - need.Frame.height());
         asWritten[block] = std::equal(placed, placed + 4, px);
@@ -91,7 +158,8 @@ WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& availabl
                        static_cast<int>(placed[3]));
     }
     // A window that could not keep its written place must not cover another: the windows placed
-    // as written stay, the others (those shown at start-up first) take the nearest free place.
+    // as written stay, the others take the nearest free place, or one that keeps most of their
+    // size where their controls scroll.
     auto outer = [&](int block) {
         return QRect(out.Blocks[block].Rect.topLeft(), out.Blocks[block].Rect.size() + needs[block].Frame);
     };
@@ -104,18 +172,19 @@ WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& availabl
         else
             moved.push_back(block);
     }
-    std::stable_sort(moved.begin(), moved.end(),
-                     [&](int a, int b) { return needs[a].ShownAtStart && !needs[b].ShownAtStart; });
+    // The windows shown at start-up first, and of those the larger first: a smaller window fits
+    // more of the places that are left.
+    auto size = [&](int block) { return static_cast<long long>(outer(block).width()) * outer(block).height(); };
+    std::stable_sort(moved.begin(), moved.end(), [&](int a, int b) {
+        if (needs[a].ShownAtStart != needs[b].ShownAtStart) return needs[a].ShownAtStart;
+        return size(a) > size(b);
+    });
     for (int block : moved) {
-        QRect r = outer(block);
-        const bool covers =
-            std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(r); });
-        if (covers) {
-            if (const auto place = FreePlace(r.size(), r.topLeft(), area, taken)) {
-                out.Blocks[block].Rect.moveTopLeft(*place);
-                r.moveTopLeft(*place);
-            }
-        }
+        const QSize smallest = needs[block].Smallest.expandedTo(QSize(MinimumWidth, MinimumHeight)).boundedTo(
+                                   area.size()) +
+                               needs[block].Frame;
+        const QRect r = FreeWindowPlace(outer(block), smallest, needs[block], area, taken);
+        out.Blocks[block].Rect = QRect(r.topLeft(), r.size() - needs[block].Frame);
         taken.push_back(r);
     }
     if (items.size() >= 31) {

@@ -295,7 +295,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
 }
 
 void Auto_Form3::BuildLayout() {
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(ScrollingPage(this));
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
     BuildPageTabs(outer);

@@ -239,7 +239,8 @@ void Auto_Form5::BuildMotorControls() {
 
 // The run on top, the motors below it.
 void Auto_Form5::LayOutControls() {
-    auto* grid = new QGridLayout(this);
+    auto* grid = new QGridLayout(ScrollingPage(this));
+    Grid = grid;
     auto* process = new QGridLayout(FrmProcess);
     auto* m1 = new QGridLayout(Panelm01);
     auto* m2 = new QGridLayout(Panelm02);
@@ -300,8 +301,9 @@ void Auto_Form5::TightenLayouts() {
         l->setContentsMargins(3, 2, 3, 2);
         l->setSpacing(2);
     }
-    layout()->setContentsMargins(4, 4, 4, 4);
-    layout()->setSpacing(3);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    Grid->setContentsMargins(4, 4, 4, 4);
+    Grid->setSpacing(3);
 }
 
 // The run's pictures at load.

@@ -40,6 +40,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
+class QGridLayout;
+
 class Auto_Form5 : public QWidget, public BrutingPanelView {
     Q_OBJECT
 public:
@@ -54,6 +56,8 @@ public:
     // The part of the load that works the motors (after start-up only); GetAuto_Form5 runs it.
     void StopMotorsAfterLoad();
 
+    // The grid of the panel's controls, on the page that scrolls on a low screen.
+    QGridLayout* Grid = nullptr;
     // Speed level: "SLOW" / "MED" / "FAST".
     QPushButton* Command31 = nullptr;
     // The run mode, the direction and the run state ("START", "RUNNING", "PAUSE" or "RESET").

@@ -321,7 +321,7 @@ void tmic_DblClick(Station& st) {
 // ---- The controls ----
 
 void CreatePanelControls(Auto_Form5& w, Station& st) {
-    auto* grid = qobject_cast<QGridLayout*>(w.layout());
+    QGridLayout* grid = w.Grid;
     auto* events = new BoxEvents(st, w);
 
     // Zoom and alignment assistance.

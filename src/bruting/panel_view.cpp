@@ -317,7 +317,7 @@ void ConnectProcessTimer(Station& st, Auto_Form5& b) {
     ShowPanelPicture(st, b.BtnActualTime, "total_");
     QObject::connect(b.BtnRealTime, &PanelPicture::clicked, &b, [&st] { BtnRealTime_Click(st); });
     QObject::connect(b.BtnActualTime, &PanelPicture::clicked, &b, [&st] { BtnActualTime_Click(st); });
-    if (auto* grid = qobject_cast<QGridLayout*>(b.layout())) {
+    if (QGridLayout* grid = b.Grid) {
         const int row = grid->rowCount();
         grid->addWidget(b.BtnRealTime, row, 0);
         grid->addWidget(b.BtnActualTime, row, 1);

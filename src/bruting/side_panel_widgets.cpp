@@ -1,6 +1,9 @@
 #include "bruting/side_panel_widgets.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -75,4 +78,30 @@ void DragPicture::mouseMoveEvent(QMouseEvent* e) {
     const int row = num::NearestInt(e->position().y());
     const int top = y() + (row - startRow_);
     move(x(), std::clamp(top, -5280 / 15, 50 / 15));
+}
+
+namespace {
+// A scroll area that leaves every key to the window (the panels' keys are command keys).
+class PanelScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+};
+}  // namespace
+
+QWidget* ScrollingPage(QWidget* window) {
+    auto* scroll = new PanelScrollArea(window);
+    scroll->setObjectName("PanelScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    page->setObjectName("PanelPage");
+    scroll->setWidget(page);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+    return page;
 }

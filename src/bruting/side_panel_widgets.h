@@ -1,5 +1,6 @@
 #pragma once
-// Small controls of the side panel that report their own mouse, wheel and focus events.
+// Small controls of the side panel that report their own mouse, wheel and focus events, and the
+// scrolling inside of the panels.
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,3 +100,8 @@ private:
     bool dragging_ = false;
     int startRow_ = 0;
 };
+
+// Makes the window's inside a page that scrolls where the window is smaller than the page's
+// controls need (a low screen), and returns the page, which takes the controls and their layout.
+// The keys that the controls leave go on to the window, as they did without the page.
+QWidget* ScrollingPage(QWidget* window);

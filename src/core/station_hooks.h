@@ -72,6 +72,9 @@ struct StationHooks {
     // The screen area the window layout fills instead of the real screen's (tests); used when
     // valid.
     QRect LayoutScreenArea;
+    // A window that opens over the laid-out windows (the optimize list) goes, on the screen, to
+    // the nearest place where it covers none of those shown, narrower where it has to be.
+    std::function<void(QWidget* window)> PlaceOpenedWindow;
 
     // ---- What happened in a lower room, for the rooms above it (wired in app/station.cpp) ----
     // The controller link read an encoder frame: the angle as counted and the stone's angle.

@@ -2,8 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <algorithm>
 
 #include "mapping3d/mapping3d_services.h"
 #include "mapping3d/optimize_list.h"
@@ -18,16 +22,18 @@ int Px(double twips) { return qRound(twips / TwipsPerPixel); }
 Auto_Form19::Auto_Form19(Station& st) : st_(st) {
     setObjectName(QStringLiteral("Auto_Form19"));
     setWindowTitle(QStringLiteral("Form1"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(Px(12060), Px(1575));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // At the manual marking window's place when the station has one.
     move(st.hooks.Marking.ManualMarkingPlace ? st.hooks.Marking.ManualMarkingPlace()
                                              : QPoint(Px(45), Px(480)));
 
+    // The grid at 0, 120 twips, the buttons right of it: the grid takes what the window has
+    // room for and scrolls the rest.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, Px(120), 0, 0);
+    row->setSpacing(Px(105));
     Grid = new QTableWidget(0, 15, this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setGeometry(Px(0), Px(120), Px(9855), Px(1455));
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -37,8 +43,15 @@ Auto_Form19::Auto_Form19(Station& st) : st_(st) {
     Grid->setHorizontalHeaderLabels(headers);
     Grid->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background-color: rgb(0, 0, 255); color: white; font-weight: bold; }"));
-    for (int c = 0; c < 15; ++c) Grid->setColumnWidth(c, Px(625));
+    // Every column 625 twips wide at least, and as wide as its header and cells need.
+    Grid->horizontalHeader()->setMinimumSectionSize(Px(625));
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Grid->setMinimumWidth(Px(625));
     Grid->installEventFilter(this);
+    row->addWidget(Grid, 1);
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(Px(30));
+    row->addLayout(buttons);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { Grid_DblClick(); });
 
     struct Spec {
@@ -62,8 +75,9 @@ Auto_Form19::Auto_Form19(Station& st) : st_(st) {
         b->setObjectName(QString::fromLatin1(s.name));
         b->setText(QString::fromLatin1(s.glyph));
         b->setToolTip(QString::fromLatin1(s.tip));
-        b->setGeometry(Px(9960 + 525 * (i % 4)), Px(120 + 495 * (i / 4)), Px(495), Px(450));
+        b->setFixedSize(Px(495), Px(450));
         b->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(b, i / 4, i % 4, Qt::AlignTop | Qt::AlignLeft);
         *s.button = b;
         ++i;
     }
@@ -74,6 +88,17 @@ Auto_Form19::Auto_Form19(Station& st) : st_(st) {
     connect(BtnHide, &QToolButton::clicked, this, &Auto_Form19::BtnHide_Click);
     connect(BtnClose, &QToolButton::clicked, this, &Auto_Form19::BtnClose_Click);
     connect(PicStop, &QToolButton::clicked, this, [this] { st_.core.AbortFlag = -1; });
+}
+
+QSize Auto_Form19::sizeHint() const {
+    // The design's height (1575 twips) or what the headers, two rows and a scroll bar need; as
+    // wide as every column and the buttons.
+    const QHeaderView* header = Grid->horizontalHeader();
+    const int frame = 2 * Grid->frameWidth();
+    const int scrollBar = Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    const int rows = header->sizeHint().height() + 2 * Grid->verticalHeader()->defaultSectionSize();
+    const int width = header->length() + frame + layout()->spacing() + 4 * Px(495) + 3 * Px(30);
+    return {width, std::max(Px(1575), Px(120) + rows + scrollBar + frame)};
 }
 
 void Auto_Form19::EnableButtons(bool on) {
@@ -185,7 +210,15 @@ void Auto_Form19::closeEvent(QCloseEvent* e) {
 
 void ShowOptimizeResults(Station& st, int left, int top, bool fill) {
     Auto_Form19& w = st.windows.Get<Auto_Form19>(st);
+    // Asked for at the given place, as large as its columns need; it goes where it covers none
+    // of the station's windows.
+    w.setMinimumSize(0, 0);
+    w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w.resize(w.sizeHint());
     w.move(left, top);
+    if (st.hooks.PlaceOpenedWindow) st.hooks.PlaceOpenedWindow(&w);
+    // A fixed border, as the operator found it.
+    w.setFixedSize(w.size());
     w.show();
     w.raise();
     w.activateWindow();

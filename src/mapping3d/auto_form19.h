@@ -33,6 +33,8 @@ public:
     void BtnClose_Click();
     // A double click on the grid: the current row into plan 0.
     void Grid_DblClick();
+    // The size that shows every column whole beside the buttons.
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,15 +1,20 @@
 #include "platform/printing.h"
 
 #include <QDateTime>
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -32,28 +37,7 @@ public:
     PrinterResult Print(const PrintPage& page, QWidget* parent, QString* problem) override {
         QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
                                                                  : QPrinterInfo::defaultPrinter());
-        printer.setDocName(page.Title);
-        bool began = true;
-        QPrintPreviewDialog preview(&printer, parent);
-        preview.setWindowTitle(page.Title);
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-            QPainter p;
-            if (!p.begin(target)) {
-                began = false;
-                return;
-            }
-            DrawPage(p, page, p.viewport());
-            p.end();
-        });
-        if (preview.exec() != QDialog::Accepted) return PrinterResult::Cancelled;
-        if (!began || printer.printerState() == QPrinter::Error ||
-            printer.printerState() == QPrinter::Aborted) {
-            if (problem)
-                *problem =
-                    QStringLiteral("The printer %1 could not print the page.").arg(printer.printerName());
-            return PrinterResult::Failed;
-        }
-        return PrinterResult::Printed;
+        return PreviewPage(printer, page, parent, problem);
     }
 };
 
@@ -77,6 +61,47 @@ QString NewPdfPath(const QString& folder, const QString& stem) {
 }
 
 }  // namespace
+
+bool PaintPrinterPage(QPrinter& printer, const PrintPage& page) {
+    // A window's page is played from a recording whose texts take their size at the printer's
+    // resolution: the printer works in the units the windows are laid out in (the screen's), so
+    // that the texts keep their size on the page. Texts and lines still reach the printer as
+    // texts and lines; only pictures keep a resolution of their own.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        printer.setResolution(qRound(screen->logicalDotsPerInchY()));
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    DrawPage(p, page, p.viewport());
+    p.end();
+    return true;
+}
+
+PrinterResult PreviewPage(QPrinter& printer, const PrintPage& page, QWidget* parent, QString* problem) {
+    printer.setDocName(page.Title);
+    bool began = true;
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(page.Title);
+    // Most of the screen large, with the whole page in view.
+    if (QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 9 / 10, area.height() * 9 / 10);
+        preview.resize(size);
+        preview.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    if (QAction* fitPage = preview.findChild<QAction*>(QStringLiteral("fitPageAction")))
+        fitPage->trigger();
+    else if (auto* view = preview.findChild<QPrintPreviewWidget*>())
+        view->fitInView();
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) { began = PaintPrinterPage(*target, page); });
+    if (preview.exec() != QDialog::Accepted) return PrinterResult::Cancelled;
+    if (!began || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        if (problem)
+            *problem = QStringLiteral("The printer %1 could not print the page.").arg(printer.printerName());
+        return PrinterResult::Failed;
+    }
+    return PrinterResult::Printed;
+}
 
 std::unique_ptr<Printer> CreateSystemPrinter() { return std::make_unique<SystemPrinter>(); }
 std::unique_ptr<Printer> CreateNoPrinter() { return std::make_unique<NoPrinter>(); }
@@ -154,6 +179,19 @@ PrintPage WidgetPage(QWidget* w, const QString& fileStem) {
     page.Title = w->windowTitle();
     page.FileStem = fileStem;
     page.Size = w->size();
-    page.Paint = [w](QPainter& p) { w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren); };
+    page.Paint = [w](QPainter& p) {
+        if (!p.device() || p.device()->devType() != QInternal::Printer) {
+            w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            return;
+        }
+        // Rendered straight onto a printer, a widget arrives as one bitmap at the screen's
+        // resolution. Recorded first and played onto the page, its texts stay texts and its lines
+        // lines.
+        QPicture picture;
+        QPainter recorder(&picture);
+        w->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+        recorder.end();
+        p.drawPicture(QPointF(0, 0), picture);
+    };
     return page;
 }

@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 
 class QPainter;
+class QPrinter;
 class QWidget;
 
 // One page: what it shows, drawn in its own units from (0, 0) to Size; it is scaled to fit the
@@ -32,6 +33,12 @@ public:
     // Shows the page in a preview from which the operator prints it. Failed comes with a reason.
     virtual PrinterResult Print(const PrintPage& page, QWidget* parent, QString* problem) = 0;
 };
+
+// Draws the page on the printer's page, fitted into its printable area. False when the printer
+// cannot be opened.
+bool PaintPrinterPage(QPrinter& printer, const PrintPage& page);
+// Shows the page in a print preview of the printer, from which the operator prints it.
+PrinterResult PreviewPage(QPrinter& printer, const PrintPage& page, QWidget* parent, QString* problem);
 
 // The system's printers (CUPS), through QPrinter and a print preview.
 std::unique_ptr<Printer> CreateSystemPrinter();

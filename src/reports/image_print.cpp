@@ -85,6 +85,13 @@ QString ImageLayoutFileName(ImagePrintKind kind, int16_t viewFlag) {
     return top ? QStringLiteral("imag10") : QStringLiteral("imag11");
 }
 
+int ImagePrintLeastWidth(ImagePrintKind kind) {
+    // imagform: the side picture at 2040 twips, 3495 wide, reaches furthest right; the label
+    // block ends at 4215. imagfor1's controls all lie within its default width, and a narrower
+    // window of it is left as the operator made it.
+    return kind == ImagePrintKind::Form ? 2040 + 3495 : 0;
+}
+
 bool ImageLayoutMarkerAllows(const Station& st) {
     const QFileInfo marker(st.FilePath(QStringLiteral("image")));
     return marker.isFile() && marker.size() > 2;
@@ -101,7 +108,8 @@ ImagePrintView LoadImagePrintView(Station& st, ImagePrintKind kind) {
 
     // No layout yet (values of 0) leaves the window where a new one stands.
     v.Window = QRect(L[0] > 0 ? L[0] : DefaultLeft, L[1] > 0 ? L[1] : DefaultTop,
-                     L[2] >= 11 ? L[2] : DefaultWidth, L[3] >= 11 ? L[3] : DefaultHeight);
+                     std::max(L[2] >= 11 ? L[2] : DefaultWidth, ImagePrintLeastWidth(kind)),
+                     L[3] >= 11 ? L[3] : DefaultHeight);
     v.Picture[0] = QPoint(L[4], L[5]);
     v.Magnification[0] = StoredMagnification(L[6]);
     v.Picture[1] = QPoint(L[7], L[8]);

@@ -28,6 +28,11 @@ QString ImageLayoutFileName(ImagePrintKind kind, int16_t viewFlag);
 // The layout file is read only when the marker file "image" holds more than 2 bytes.
 bool ImageLayoutMarkerAllows(const Station& st);
 
+// The least width of imagform's inside: the width that holds every control of its design whole
+// (the value labels and both pictures at their design places), so that its page prints whole. A
+// narrower window from the layout values is widened to it. imagfor1 has none (0).
+int ImagePrintLeastWidth(ImagePrintKind kind);
+
 // The load: the layout values (from the view's layout file when the marker allows, else as the
 // last closing left them), the window's place and size, the pictures' places and the
 // magnifications, with auto-magnify sizing the selected picture after the current plan.

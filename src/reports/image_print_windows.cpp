@@ -91,6 +91,8 @@ ImagePrintWindow::ImagePrintWindow(Station& st, ImagePrintKind kind, const QStri
 
     Sheet = new QWidget(this);
     Sheet->setObjectName(QStringLiteral("Sheet"));
+    // Never narrower than its design, so that no label or picture is cut on the page.
+    Sheet->setMinimumWidth(Px(ImagePrintLeastWidth(kind)));
     Sheet->setAutoFillBackground(true);
     QPalette p = Sheet->palette();
     p.setColor(QPalette::Window, Qt::white);

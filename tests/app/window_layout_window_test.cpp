@@ -1,4 +1,7 @@
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form1.h"
@@ -9,6 +12,8 @@
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
 #include "core/window/main1.h"
+#include "mapping3d/auto_form19.h"
+#include "mapping3d/mapping3d_services.h"
 #include "records/auto_form7.h"
 #include "records/records_services.h"
 #include "app/window_layout.h"
@@ -130,10 +135,11 @@ TEST(WindowLayout, TheDefaultLayoutIsTheFileOfANewProgramFolder) {
                 << block << " " << k;
 }
 
-TEST(WindowLayout, ANewStationFillsA1600By1200OrA1920By1080ScreenWithNoWindowOverAnother) {
+TEST(WindowLayout, ANewStationFillsA1600By1200A1920By1080OrA1366By768ScreenWithNoWindowOverAnother) {
     // The layout file of a new folder is made for 1920 x 1080; on 1600 x 1200 the bruting panel
-    // and the Entry Window, which no longer fit where it puts them, go to free places.
-    for (const QRect screen : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080)}) {
+    // and the Entry Window, which no longer fit where it puts them, go to free places. On
+    // 1366 x 768 the side panel and the bruting panel are lower than their controls: they scroll.
+    for (const QRect screen : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080), QRect(0, 0, 1366, 768)}) {
         SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
         TestStation ts;
         ts->hooks.LayoutScreenArea = screen;
@@ -141,24 +147,72 @@ TEST(WindowLayout, ANewStationFillsA1600By1200OrA1920By1080ScreenWithNoWindowOve
         const std::vector<QWidget*> windows{&GetMain1(*ts),      &ts->windows.Get<Auto_Form1>(*ts),
                                             &GetAuto_Form3(*ts), &GetAuto_form4(*ts),
                                             &GetAuto_Form5(*ts), &GetAuto_Form7(*ts)};
+        // 1366 x 768 has no room left for the camera panel and the Entry Window, which show only
+        // when asked for: they may go over the others there.
+        const bool small = screen.height() < 1000;
         for (QWidget* w : windows) {
             EXPECT_TRUE(screen.contains(WindowOuterRect(w))) << w->objectName().toStdString();
             for (QWidget* other : windows)
-                if (other != w)
+                if (other != w && (!small || (w->isVisible() && other->isVisible())))
                     EXPECT_FALSE(WindowOuterRect(w).intersects(WindowOuterRect(other)))
                         << w->objectName().toStdString() << " over " << other->objectName().toStdString();
         }
         // Every button of the side panel and the bruting panel lies on the screen, inside its own
-        // window, so nothing covers it.
+        // window, so nothing covers it; on a panel that scrolls, once scrolled to.
         for (QWidget* panel : {windows[2], windows[4]}) {
+            auto* scroll = panel->findChild<QScrollArea*>("PanelScroll");
             for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
-                if (!b->isVisibleTo(panel)) continue;
+                if (!b->isVisibleTo(panel) || (scroll && b->parentWidget() == scroll)) continue;
+                if (scroll) {
+                    scroll->ensureWidgetVisible(b, 0, 0);
+                    const QRect view(scroll->viewport()->mapTo(panel, QPoint(0, 0)), scroll->viewport()->size());
+                    EXPECT_TRUE(view.contains(QRect(b->mapTo(panel, QPoint(0, 0)), b->size())))
+                        << b->objectName().toStdString();
+                }
                 const QRect at(b->mapTo(panel, QPoint(0, 0)) + panel->pos(), b->size());
                 EXPECT_TRUE(screen.contains(at) && WindowOuterRect(panel).contains(at))
                     << b->objectName().toStdString();
             }
         }
         UnloadMainWindow(*ts);
+    }
+}
+
+TEST(WindowLayout, TheOptimizeListOpensBesideTheLaidOutWindowsWithItsHeadersWhole) {
+    // Asked for over the bruting panel (the straight plan) or at its own place (the panel's
+    // optimize label): it covers none of the windows shown, lies on the screen, and its columns
+    // are as wide as their headers.
+    for (const QRect screen : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080), QRect(0, 0, 1366, 768)}) {
+        for (const bool overPanel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height() << " " << overPanel);
+            TestStation ts;
+            ts->hooks.LayoutScreenArea = screen;
+            ASSERT_TRUE(LoadMainWindow(*ts));
+            const QPoint asked = overPanel ? GetAuto_Form5(*ts).pos() : QPoint(217, 593);
+            ShowOptimizeResults(*ts, asked.x(), asked.y(), false);
+            auto* list = ts->windows.Find<Auto_Form19>();
+            ASSERT_TRUE(list);
+            const QRect outer = WindowOuterRect(list);
+            EXPECT_TRUE(screen.contains(outer));
+            const std::vector<QWidget*> windows{&GetMain1(*ts),      &ts->windows.Get<Auto_Form1>(*ts),
+                                                &GetAuto_Form3(*ts), &GetAuto_form4(*ts),
+                                                &GetAuto_Form5(*ts), &GetAuto_Form7(*ts)};
+            for (QWidget* w : windows)
+                if (w->isVisible())
+                    EXPECT_FALSE(outer.intersects(WindowOuterRect(w))) << w->objectName().toStdString();
+            // The headers whole, two rows below them, and every button inside the window.
+            QHeaderView* header = list->Grid->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c)
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+            EXPECT_GE(list->Grid->viewport()->height(), 2 * list->Grid->verticalHeader()->defaultSectionSize());
+            for (QAbstractButton* b : list->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(list))
+                    EXPECT_TRUE(list->rect().contains(QRect(b->mapTo(list, QPoint(0, 0)), b->size())))
+                        << b->objectName().toStdString();
+            // Where the screen has room beside the other windows, every column shows at once.
+            if (screen.height() >= 1080) EXPECT_EQ(list->Grid->horizontalScrollBar()->maximum(), 0);
+            UnloadMainWindow(*ts);
+        }
     }
 }
 

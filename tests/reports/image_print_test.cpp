@@ -41,14 +41,15 @@ TEST(ImagePrintLoad, FirstOpeningWithoutTheMarkerTakesTheDefaultsWhateverTheLayo
         st.core.ViewFlag = view;
         for (auto kind : {ImagePrintKind::Form, ImagePrintKind::Single}) {
             const ImagePrintView v = LoadImagePrintView(st, kind);
-            EXPECT_EQ(v.Window, QRect(1770, 930, 3615, 4680));
+            // imagform as wide as its design: its side picture ends at 2040 + 3495 twips.
+            EXPECT_EQ(v.Window, QRect(1770, 930, kind == ImagePrintKind::Form ? 5535 : 3615, 4680));
             EXPECT_TRUE(v.AutoMagnify);
             EXPECT_EQ(v.Selected, kind == ImagePrintKind::Form && view == 1 ? 1 : 0);
         }
     }
     // A marker of two bytes is too short to read the files.
     ts.WriteFile("image", "ab");
-    EXPECT_EQ(LoadImagePrintView(st, ImagePrintKind::Form).Window, QRect(1770, 930, 3615, 4680));
+    EXPECT_EQ(LoadImagePrintView(st, ImagePrintKind::Form).Window, QRect(1770, 930, 5535, 4680));
     EXPECT_EQ(ts.ReadFile("image1"), stored);
 }
 
@@ -98,7 +99,7 @@ TEST(ImagePrintLayoutFile, ClosingWritesElevenRecordsAndTheNextOpeningRestoresTh
     st.core.ViewFlag = 1;
     st.reports.ReportPictureFlag = 1;
     ImagePrintView v;
-    v.Window = QRect(1500, 900, 4000, 5000);
+    v.Window = QRect(1500, 900, 6000, 5000);
     v.Picture = {QPoint(100, -200), QPoint(300, 400)};
     v.Magnification = {2.5f, 1.254f};
     v.Selected = 1;
@@ -106,7 +107,7 @@ TEST(ImagePrintLayoutFile, ClosingWritesElevenRecordsAndTheNextOpeningRestoresTh
     ASSERT_TRUE(SaveImagePrintLayout(st, ImagePrintKind::Form, v, nullptr));
     EXPECT_EQ(st.reports.ReportPictureFlag, 0);
     // 1.254 x 100 = 125.4 is stored as 125.
-    const QByteArray written = LayoutBytes({1500, 900, 4000, 5000, 100, -200, 250, 300, 400, 125, 1});
+    const QByteArray written = LayoutBytes({1500, 900, 6000, 5000, 100, -200, 250, 300, 400, 125, 1});
     ASSERT_EQ(written.size(), 44);
     EXPECT_EQ(ts.ReadFile("image1"), written);
     EXPECT_FALSE(QFile::exists(st.FilePath("image0")));
@@ -128,10 +129,13 @@ TEST(ImagePrintLayoutFile, ClosingWritesElevenRecordsAndTheNextOpeningRestoresTh
     ts.WriteFile("image", "yes");
     expectRestored("from the file");
 
-    // A file of three records: the others count as 0, so the size and magnifications are new.
+    // A file of three records: the others count as 0, so the size and magnifications are new;
+    // a width narrower than the design's is widened to it.
     ts.WriteFile("image1", LayoutBytes({45, 60, 3000, 0, 0, 0, 0, 0, 0, 0, 0}).left(12));
     const ImagePrintView s = LoadImagePrintView(st, ImagePrintKind::Form);
-    EXPECT_EQ(s.Window, QRect(45, 60, 3000, 4680));
+    EXPECT_EQ(s.Window, QRect(45, 60, 5535, 4680));
+    ts.WriteFile("imag11", LayoutBytes({45, 60, 3000, 0, 0, 0, 0, 0, 0, 0, 0}).left(12));
+    EXPECT_EQ(LoadImagePrintView(st, ImagePrintKind::Single).Window, QRect(45, 60, 3000, 4680));
     EXPECT_TRUE(s.AutoMagnify);
     // A view whose layout file is missing gets an empty one.
     st.core.ViewFlag = 0;

@@ -92,10 +92,11 @@ TEST_F(ImageFormTest, OpensWithBothPicturesAndMagnifiesTheSelectedOne) {
     imagform* w = Open();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Image Print");
-    // 1770, 930 twips; 3615 twips wide, and 3615 x 576 / 768 + 1705 = 4416 high.
+    // 1770, 930 twips; as wide as its design (the side picture's right edge at 2040 + 3495 =
+    // 5535 twips), and 5535 x 576 / 768 + 1705 = 5856 twips high.
     EXPECT_EQ(w->geometry().topLeft(), QPoint(118, 62));
-    EXPECT_EQ(w->width(), 241);
-    EXPECT_EQ(w->height(), 294);
+    EXPECT_EQ(w->width(), 369);
+    EXPECT_EQ(w->height(), 390);
     EXPECT_EQ(Middle(w->Image[0]), QColor(Qt::blue));  // the top view "u2.bmp"
     EXPECT_EQ(Middle(w->Image[1]), QColor(Qt::red));   // the side view "u1.bmp"
     // The side view selects picture 1, which lies over picture 0.
@@ -105,19 +106,19 @@ TEST_F(ImageFormTest, OpensWithBothPicturesAndMagnifiesTheSelectedOne) {
     EXPECT_FALSE(w->labl[0]->isVisible());
     EXPECT_EQ(w->label1[0]->text(), "L=ab12-L7-12");
 
-    // 768 / (1.2 x 256) = 2.5: the side picture is 2.5 x 241 px wide.
+    // 768 / (1.2 x 256) = 2.5: the side picture is 2.5 x 369 px wide.
     w->scrl->trigger();
     EXPECT_EQ(w->scrl->text(), "No &Magnify");
     EXPECT_TRUE(w->HScroll1->isVisible());
     EXPECT_EQ(w->HScroll1->value(), 250);
     EXPECT_EQ(w->labl[0]->text(), "X=2.50");
-    EXPECT_NEAR(w->Image[1]->width(), 602.5, 1);
-    EXPECT_NEAR(w->Image[0]->width(), 241, 1);
+    EXPECT_NEAR(w->Image[1]->width(), 922.5, 1);
+    EXPECT_NEAR(w->Image[0]->width(), 369, 1);
     w->HScroll1->setValue(400);
     EXPECT_FLOAT_EQ(w->View.Magnification[1], 4);
     EXPECT_EQ(w->labl[0]->text(), "X=4.00");
-    EXPECT_NEAR(w->Image[1]->width(), 964, 1);
-    EXPECT_NEAR(w->Image[1]->height(), 723, 1);
+    EXPECT_NEAR(w->Image[1]->width(), 1476, 1);
+    EXPECT_NEAR(w->Image[1]->height(), 1107, 1);
 
     // "&Select-1" selects picture 1, "&Select-0" picture 0, which comes to the front.
     w->sel->trigger();
@@ -130,8 +131,8 @@ TEST_F(ImageFormTest, OpensWithBothPicturesAndMagnifiesTheSelectedOne) {
     EXPECT_EQ(w->HScroll1->value(), 100);
     EXPECT_EQ(w->labl[0]->text(), "X=1.00");
     w->HScroll1->setValue(200);
-    EXPECT_NEAR(w->Image[0]->width(), 482, 1);
-    EXPECT_NEAR(w->Image[1]->width(), 964, 1);
+    EXPECT_NEAR(w->Image[0]->width(), 738, 1);
+    EXPECT_NEAR(w->Image[1]->width(), 1476, 1);
 
     w->scrl->trigger();
     EXPECT_EQ(w->scrl->text(), "&Magnify");
@@ -141,14 +142,14 @@ TEST_F(ImageFormTest, OpensWithBothPicturesAndMagnifiesTheSelectedOne) {
 
 TEST_F(ImageFormTest, DragsTheSelectedPictureAndTheRightButtonPutsItBack) {
     // The layout of a last closing, auto-magnify off: the pictures at their design places, half
-    // the window wide.
-    st.reports.ImageLayouts[0] = {1770, 930, 3615, 4680, 0, 1680, 100, 2040, 1560, 100, 1};
+    // the window wide (the window as wide as its design, 5535 twips).
+    st.reports.ImageLayouts[0] = {1770, 930, 5535, 4680, 0, 1680, 100, 2040, 1560, 100, 1};
     imagform* w = Open();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->automag->isChecked());
-    EXPECT_EQ(w->height(), 228);  // 3615 x 0.75 + 705 twips
+    EXPECT_EQ(w->height(), 324);  // 5535 x 0.75 + 705 twips
     EXPECT_EQ(w->Image[1]->pos(), QPoint(136, 104));
-    const QPoint bare(125, 95), bare2(140, 98);
+    const QPoint bare(290, 95), bare2(305, 98);
     ASSERT_EQ(w->Sheet->childAt(bare), nullptr);
     ASSERT_EQ(w->Sheet->childAt(bare2), nullptr);
 
@@ -197,8 +198,8 @@ TEST_F(ImageFormTest, ClosingWritesTheLayoutFileAndTheNextOpeningRestoresIt) {
     const std::array<int32_t, 11> L = LayoutRecords(bytes);
     EXPECT_EQ(L[0], 1770);
     EXPECT_EQ(L[1], 930);
-    EXPECT_EQ(L[2], 3615);
-    EXPECT_EQ(L[3], 228 * 15);  // the free layout's height: 3615 x 0.75 + 705 twips
+    EXPECT_EQ(L[2], 5535);
+    EXPECT_EQ(L[3], 324 * 15);  // the free layout's height: 5535 x 0.75 + 705 twips
     EXPECT_EQ(L[6], 100);
     EXPECT_EQ(L[9], 300);
     EXPECT_EQ(L[10], 1);
@@ -209,7 +210,7 @@ TEST_F(ImageFormTest, ClosingWritesTheLayoutFileAndTheNextOpeningRestoresIt) {
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->automag->isChecked());
     EXPECT_FLOAT_EQ(w->View.Magnification[1], 3);
-    EXPECT_EQ(w->height(), 228);
+    EXPECT_EQ(w->height(), 324);
     EXPECT_EQ(w->View.Picture[1], QPoint(L[7], L[8]));
     // Opening again unloads the open window first, which writes the file.
     QFile::remove(st.FilePath("image1"));
@@ -234,8 +235,6 @@ TEST_F(ImageFormTest, PrintsTheWindowWithoutItsButtonAndCloses) {
     EXPECT_TRUE(w->Command1->isVisible());
     EXPECT_FALSE(w->HScroll1->isVisible());
 
-    // Widened, the window shows its last column of labels whole, and prints it so.
-    w->resize(300, w->height());
     auto* printer = new PagePrinter(dir.filePath("printed.pdf"));
     st.platform.Print.reset(printer);
     w->pro->trigger();
@@ -255,6 +254,50 @@ TEST_F(ImageFormTest, PrintsTheWindowWithoutItsButtonAndCloses) {
     const QStringList pdfs = QDir(st.FilePath("Prints")).entryList({"imagform*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_FALSE(PdfText(QDir(st.FilePath("Prints")).filePath(pdfs[0])).contains("PRINT"));
+}
+
+TEST_F(ImageFormTest, ItsPagePrintsEveryLabelAndBothPicturesWhole) {
+    // An oval weighed against the operator's weight, with its view diameters: all fifteen labels
+    // show.
+    st.stonemodel.Plans.ShapeType[0] = 4;
+    st.stonemodel.Plans.AspectRatio[0] = 1.5;
+    st.stonemodel.Plans.Weight[0] = 0.512;
+    st.stonemodel.UserWeight = 0.8;
+    st.measurement.Stats.Dia_Min = 250;
+    st.measurement.Stats.Dia_Mean = 255;
+    struct Case {
+        const char* what;
+        std::array<int32_t, 11> layout;  // the layout values of a last closing; zeros: none
+    };
+    const Case cases[] = {
+        {"first opening", {}},
+        // A window left narrower than its design (the old default width) opens as wide as it.
+        {"a narrow layout, free pictures", {1770, 930, 3615, 4680, 0, 1680, 100, 2040, 1560, 100, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        st.reports.ImageLayouts[0] = c.layout;
+        imagform* w = Open();
+        ASSERT_TRUE(w);
+        // Every label and, in the free layout, both pictures lie inside the window.
+        for (QLineEdit* l : w->label1) {
+            ASSERT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
+            EXPECT_TRUE(w->Sheet->rect().contains(l->geometry())) << l->objectName().toStdString();
+        }
+        if (!w->automag->isChecked())
+            for (ImagePicture* p : w->Image)
+                EXPECT_TRUE(w->Sheet->rect().contains(p->geometry())) << p->objectName().toStdString();
+        QTemporaryDir dir;
+        auto* printer = new PagePrinter(dir.filePath("photo.pdf"));
+        st.platform.Print.reset(printer);
+        std::vector<QString> labels;
+        for (QLineEdit* l : w->label1) labels.push_back(l->text().simplified());
+        w->pro->trigger();
+        ASSERT_EQ(printer->Pages, 1);
+        const QString text = PdfText(dir.filePath("photo.pdf"));
+        for (const QString& label : labels)
+            EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+    }
 }
 
 TEST_F(ImageFormTest, HidesAndShowsTheLabelsAndLoadsTheStonesOwnPictures) {
@@ -287,7 +330,7 @@ TEST_F(ImageFormTest, HidesAndShowsTheLabelsAndLoadsTheStonesOwnPictures) {
 }
 
 TEST_F(ImageFormTest, LooksAsItsBaseline) {
-    st.reports.ImageLayouts[0] = {1770, 930, 3615, 4680, 0, 1680, 100, 2040, 1560, 100, 1};
+    st.reports.ImageLayouts[0] = {1770, 930, 5535, 4680, 0, 1680, 100, 2040, 1560, 100, 1};
     st.stonemodel.Plans.Weight[0] = 0.512;
     st.stonemodel.UserWeight = 0.8;
     st.definitions.FileDefinition.Operator = "RAVI    ";

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPrinter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -96,7 +97,8 @@ QList<fourpln*> FourPlansWindows() {
     return out;
 }
 
-// A printer that takes the page as the system printer would, and keeps it as a PDF.
+// A printer that takes the page as the system printer does: a PDF printer at its high
+// resolution, whose file is kept to be read back.
 class KeepingPrinter : public Printer {
 public:
     explicit KeepingPrinter(QString path) : path_(std::move(path)) {}
@@ -104,8 +106,10 @@ public:
     bool Available() const override { return true; }
     PrinterResult Print(const PrintPage& page, QWidget*, QString*) override {
         ++Pages;
-        WritePagePdf(page, path_);
-        return PrinterResult::Printed;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path_);
+        return PaintPrinterPage(printer, page) ? PrinterResult::Printed : PrinterResult::Failed;
     }
 
 private:
@@ -269,7 +273,7 @@ TEST(FourPlansWindow, ANewWindowEachTimeWithTheTiedPlanTwoHighlighted) {
     EXPECT_EQ(standard, 1);
 }
 
-TEST(ReportPrinting, EveryPageGoesToAPdfHoldingItsVisibleCells) {
+TEST(ReportPrinting, EveryPageGoesToAPdfAndToThePrinterAsTextHoldingItsVisibleCells) {
     TestStation ts;
     Station& st = *ts;
     Measured(st);
@@ -281,29 +285,35 @@ TEST(ReportPrinting, EveryPageGoesToAPdfHoldingItsVisibleCells) {
     QList<ReportWindow*> windows = {st.windows.Find<solan1>(), st.windows.Find<EIGHT1>(),
                                     st.windows.Find<sid>(), st.windows.Find<gplot>()};
     windows << FourPlansWindows()[0];
+    QTemporaryDir dir;
     for (ReportWindow* w : windows) {
         ASSERT_TRUE(w);
+        SCOPED_TRACE(w->objectName().toStdString());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        // Without a printer: a PDF in "Prints".
+        st.platform.Print.reset();
         QDir(st.FilePath("Prints")).removeRecursively();
         w->prt->trigger();
         const QString pdf = OnlyPdf(st.FilePath("Prints"));
-        ASSERT_FALSE(pdf.isEmpty()) << w->objectName().toStdString();
-        const QString text = PdfText(pdf);
-        for (const QString& cell : VisibleTexts(w->Page))
-            EXPECT_TRUE(HoldsWords(text, cell))
-                << w->objectName().toStdString() << ": " << cell.toStdString() << "\n"
-                << text.toStdString();
+        ASSERT_FALSE(pdf.isEmpty());
         EXPECT_TRUE(ts.Prompts().History.back().Text.contains(pdf));
+        // With a printer the page goes to it as texts and lines, not as a picture of the window.
+        const QString printed = dir.filePath(w->objectName() + ".pdf");
+        auto* printer = new KeepingPrinter(printed);
+        st.platform.Print.reset(printer);
+        w->prt->trigger();
+        EXPECT_EQ(printer->Pages, 1);
+        for (const QString& file : {pdf, printed}) {
+            EXPECT_FALSE(PdfFonts(file).isEmpty()) << file.toStdString();
+            const QString text = PdfText(file);
+            for (const QString& cell : VisibleTexts(w->Page))
+                EXPECT_TRUE(HoldsWords(text, cell))
+                    << file.toStdString() << ": " << cell.toStdString() << "\n"
+                    << text.toStdString();
+        }
         EXPECT_TRUE(w->isVisible());
     }
-    // With a printer the page goes to it (here kept as a PDF to read back).
-    QTemporaryDir dir;
-    auto* printer = new KeepingPrinter(dir.filePath("printed.pdf"));
-    st.platform.Print.reset(printer);
-    solan1* w = st.windows.Find<solan1>();
-    w->prt->trigger();
-    EXPECT_EQ(printer->Pages, 1);
-    EXPECT_TRUE(PdfText(dir.filePath("printed.pdf")).contains("1:1.450 = 5.20X7.54mm"));
+    EXPECT_TRUE(PdfText(dir.filePath("solan1.pdf")).contains("1:1.450 = 5.20X7.54mm"));
 }
 
 TEST(ReportPictures, EachWindowLooksAsItsBaseline) {

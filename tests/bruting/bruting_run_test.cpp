@@ -39,13 +39,19 @@ protected:
         for (auto [line, text] :
              std::initializer_list<std::pair<int, const char*>>{{RegisterLine::M1MoveSteps, "1"},
                                                                 {RegisterLine::M2MoveSteps, "1"},
-                                                                {RegisterLine::M3MoveSteps, "1"},
+                                                                // Two feed pulses a feed step.
+                                                                {RegisterLine::M3MoveSteps, "2"},
                                                                 {RegisterLine::FeedMSteps, "4"},
                                                                 {RegisterLine::FeedStepMulti, "2.5"},
                                                                 {RegisterLine::AlwaysResetTime, "1"},
+                                                                // Each mode lifts by its own count.
                                                                 {RegisterLine::CutLift, "1"},
-                                                                {RegisterLine::ZoetLift, "1"},
-                                                                {RegisterLine::AutoLift, "1"},
+                                                                {RegisterLine::ZoetLift, "2"},
+                                                                {RegisterLine::AutoLift, "3"},
+                                                                // A direction change moves the feed
+                                                                // back 5 and forward 3 on the scroll.
+                                                                {RegisterLine::M2MoveBack, "5"},
+                                                                {RegisterLine::M2MoveForward, "3"},
                                                                 {RegisterLine::M4Speed, "0"},
                                                                 {RegisterLine::M4Dir, "0"},
                                                                 {RegisterLine::ShouldM2Stop, "0"},
@@ -201,9 +207,9 @@ TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
     Start("1000", "0");
     Sent();
     AdvanceJobClock(st, 10);
-    // Row 0 (1000 left lies above its 50): 3 s x 1.5 = 4.5 s between feeds of 8 steps each, so
-    // feeds at the 5th and the 10th second and nothing else.
-    EXPECT_EQ(Sent(), Repeated("4546", 16));
+    // Row 0 (1000 left lies above its 50): 3 s x 1.5 = 4.5 s between feeds of 8 steps each, two
+    // pulses a step, so feeds at the 5th and the 10th second and nothing else.
+    EXPECT_EQ(Sent(), Repeated("4546", 32));
     const auto& r = st.bruting;
     EXPECT_EQ(Job("FeedMotorVal_text"), 40);  // 2 feeds x 8 steps x 2.5 microns
     // The 10th second measured before its feed: 1000 - 20 left.
@@ -234,8 +240,8 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
     AdvanceJobClock(st, 10);
     // The first second takes row 1's speeds: M1 8 x 100 x 2 / 400 = 4, one turn on; M2 7 x 300
     // held to 300, ramped from 113 by 50s (163, 213, 263), then 300. Its off-time 3 s x 2 feeds
-    // 6 steps at the 6th second.
-    EXPECT_EQ(Sent(), "1" "1111" + Repeated("4546", 6));
+    // 6 steps of two pulses at the 6th second.
+    EXPECT_EQ(Sent(), "1" "1111" + Repeated("4546", 12));
     const auto& r = st.bruting;
     EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M1Speed), 4);
     EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M2Speed), 300);
@@ -269,6 +275,48 @@ TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     EXPECT_FALSE(r.ProcessTimerOn);
     AdvanceJobClock(st, 5);
     EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(WindowlessRun, PauseAndResetLiftTheFeedByTheLineOfTheRunningMode) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    const struct {
+        const char* what;
+        bool autoOn, cutOn, zoetOn;
+        int lift;  // the mode's own lift count of the fixture
+    } cases[] = {
+        {"CUT", false, true, false, 1},
+        {"ZOET", false, false, true, 2},
+        {"AUTO", true, false, false, 3},
+    };
+    for (const auto& c : cases) {
+        TickModes(c.autoOn, c.cutOn, c.zoetOn);
+        Start("2000", "0");
+        Sent();
+        BtnPause_Click(st);
+        EXPECT_EQ(Sent(), "7J" + Repeated("3536", c.lift) + "222J") << c.what;
+        Start("2000", "0");
+        Sent();
+        BtnReset_Click(st);
+        EXPECT_EQ(Sent(), "7J" + Repeated("3536", c.lift) + "222JC") << c.what;
+    }
+}
+
+TEST_F(WindowlessRun, ADirectionChangeWhileCuttingMovesTheFeedBackThenForward) {
+    TickModes(false, true, false);
+    Start("1000", "0");
+    SetFeedScroll(st, 20);
+    Sent();
+    SetHeldValue(st, RegisterLine::CutDirection, "2");  // reverse, taken at the next second
+    AdvanceJobClock(st, 1);
+    // Row 0's feed of 8 steps of two pulses back, the main motor stopped and started again, the
+    // same feed forward; no off-time feed in the first second.
+    EXPECT_EQ(Sent(), Repeated("3536", 16) + "2" "1" + Repeated("4546", 16));
+    const auto& r = st.bruting;
+    EXPECT_EQ(r.RunDirectionCaption, "REVERSE");
+    EXPECT_EQ(r.M1Direction, 1);
+    // The scroll goes back by M2_MOVE_BACK and forward by M2_MOVE_FORWARD: 20 - 5 + 3.
+    EXPECT_EQ(r.FeedScroll, 18);
+    EXPECT_EQ(Job("FeedMotorVal_text"), 0);
 }
 
 // The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it

@@ -319,6 +319,35 @@ TEST_F(WindowlessRun, ADirectionChangeWhileCuttingMovesTheFeedBackThenForward) {
     EXPECT_EQ(Job("FeedMotorVal_text"), 0);
 }
 
+TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
+    // One feed: 4 steps of 2.5 microns in 8 pulses, 1.25 microns a pulse; the job is 100 microns.
+    const struct {
+        const char* what;
+        int16_t mode;
+        const char* fed;
+        int pulses;
+        double fedAfter;
+    } cases[] = {
+        {"CUT, 6.25 left: 5 pulses", 2, "93.75", 5, 100},
+        {"CUT, 7 left: 5.6 pulses, the whole 5 of them", 2, "93", 5, 100},
+        {"CUT, 0.5 left: at least one pulse", 2, "99.5", 1, 100},
+        {"CUT, one whole feed left", 2, "90", 8, 100},
+        {"CUT, more than a feed left", 2, "75", 8, 85},
+        {"ZOET, 7 left", 3, "93", 5, 100},
+        {"AUTO, which ends by its excess: a whole feed", 1, "93", 8, 103},
+    };
+    for (const auto& c : cases) {
+        SetJob("100", c.fed);
+        st.bruting.BrutMode = c.mode;
+        st.bruting.FeedPhaseCounter = 0;
+        const int64_t before = sim->FeedPosition();
+        OffTimeFeed(st);
+        EXPECT_EQ(Sent(), Repeated("4546", c.pulses)) << c.what;
+        EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
+        EXPECT_DOUBLE_EQ(Job("FeedMotorVal_text"), c.fedAfter) << c.what;
+    }
+}
+
 // The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it
 // exactly: each case is worked by hand and on a progress bar.
 TEST(FeedBarValues, ChangeAsTheProgressBarDoes) {

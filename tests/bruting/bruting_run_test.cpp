@@ -260,7 +260,8 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
 
 TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     TickModes(false, true, false);
-    Start("100", "100");
+    Start("100", "90");
+    SetJob("100", "100");
     Sent();
     const int beeps = ts.Prompts().Beeps;
     AdvanceJobClock(st, 1);
@@ -346,6 +347,50 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
         EXPECT_DOUBLE_EQ(Job("FeedMotorVal_text"), c.fedAfter) << c.what;
     }
+}
+
+TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
+    const struct {
+        const char* what;
+        bool cutOn, zoetOn;
+        const char *mic, *fed;
+    } cases[] = {
+        {"CUT, the last job's amount fed", true, false, "100", "120"},
+        {"CUT, exactly the amount fed", true, false, "100", "100"},
+        {"ZOET, the amount fed", false, true, "100", "100"},
+    };
+    auto& r = st.bruting;
+    for (const auto& c : cases) {
+        TickModes(false, c.cutOn, c.zoetOn);
+        SetJob(c.mic, c.fed);
+        ts.Prompts().History.clear();
+        const int beeps = ts.Prompts().Beeps;
+        BtnStart_Click(st);
+        EXPECT_EQ(r.BrutingRunState, "START") << c.what;
+        EXPECT_EQ(Sent(), "") << c.what;
+        EXPECT_FALSE(r.ProcessTimerOn) << c.what;
+        EXPECT_EQ(r.BrutingRunActive, 0) << c.what;
+        EXPECT_TRUE(r.Look.StartEnabled) << c.what;
+        EXPECT_FALSE(ProcessOverShown(st)) << c.what;
+        EXPECT_EQ(ts.Prompts().Beeps, beeps) << c.what;
+        ASSERT_EQ(ts.Prompts().History.size(), 1u) << c.what;
+        const QString told = ts.Prompts().History[0].Text;
+        EXPECT_TRUE(told.startsWith("Nothing is left to cut") && told.contains("press \"R\""))
+            << told.toStdString();
+    }
+    // A paused job resumed with nothing left stays paused.
+    TickModes(false, true, false);
+    Start("100", "0");
+    BtnPause_Click(st);
+    SetJob("100", "100");
+    Sent();
+    BtnStart_Click(st);
+    EXPECT_EQ(r.BrutingRunState, "PAUSE");
+    EXPECT_EQ(Sent(), "");
+    // With something left it starts.
+    SetJob("100", "99");
+    BtnStart_Click(st);
+    EXPECT_EQ(r.BrutingRunState, "RUNNING");
 }
 
 // The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it

@@ -412,7 +412,8 @@ void BtnStart_Click(Station& st) {
             BtnReset_Click(st);
             return;
         }
-        AppendDailyLog(st);
+        // The daily log's lines of a START name the state it enters.
+        AppendDailyLog(st, "RUNNING");
         r.ScanEdgeMin = 0;
         r.ScEndTime.clear();
         st.BrutingPanel().ShowRunTimes();
@@ -424,7 +425,7 @@ void BtnStart_Click(Station& st) {
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
     }
-    if (r.BrutingRunState != "RESET") AppendDailyLog(st);
+    if (r.BrutingRunState != "RESET") AppendDailyLog(st, "RUNNING");
     ManualControls(st, true);
     k.FilesEnabled = false;
     k.StartEnabled = false;
@@ -447,6 +448,9 @@ void BtnStart_Click(Station& st) {
     ShowRunLook(st);
     if (HeldChoice(st, RegisterLine::ModeCut) != 0) CutStep(st);
     if (HeldChoice(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
+    // An AUTO step that finds nothing left ends the run there and then (its RESET stopped the
+    // motors and the process timer): the run is over, and the slide stays still.
+    if (!r.ProcessTimerOn) return;
     ShowStateCaption(st, "RUNNING");
     SlideSteps(st, true);
     RefreshProportions(st);

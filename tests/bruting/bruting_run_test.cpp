@@ -3,6 +3,7 @@
 // controller gets and by the bruting state.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -391,6 +392,100 @@ TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
     SetJob("100", "99");
     BtnStart_Click(st);
     EXPECT_EQ(r.BrutingRunState, "RUNNING");
+}
+
+// The lines each kind of start writes into the day's daily log: an action line naming the state
+// the run is in ("RUNNING" for a start), each followed by a line of the 212 register values.
+TEST_F(WindowlessRun, EachKindOfStartWritesItsDailyLogLinesNamingTheRunningState) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    const QString dailyLog = "INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt";
+    const QString brutingLog = "stone/20260302.txt";
+    auto& r = st.bruting;
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        QStringList states;   // the action lines' states, in order
+        int brutingLogLines;  // lines the step adds to the bruting log
+    } steps[] = {
+        {"the first START, from the panel's first state",
+         [&] {
+             TickModes(false, true, false);
+             Start("1000", "0");
+         },
+         {"RUNNING", "RUNNING"},
+         0},
+        {"PAUSE", [&] { BtnPause_Click(st); }, {"PAUSE"}, 1},
+        {"a resume", [&] { Start("1000", "0"); }, {"RUNNING"}, 0},
+        {"RESET", [&] { BtnReset_Click(st); }, {"RESET"}, 1},
+        {"a fresh START after RESET", [&] { Start("1000", "0"); }, {"RUNNING"}, 0},
+        {"RESET", [&] { BtnReset_Click(st); }, {"RESET"}, 1},
+        {"an AUTO start",
+         [&] {
+             TickModes(true, false, false);
+             Start("2000", "0");
+         },
+         {"RUNNING"},
+         0},
+    };
+    ASSERT_EQ(r.BrutingRunState, "START");
+    for (const auto& step : steps) {
+        auto& t = st.stonemodel.Panel.Text;
+        t["ScWeight"] = "0.2570";
+        t["ScMainP(0)"] = "4.001";
+        const QByteArray dailyBefore = ts.ReadFile(dailyLog);
+        const int brutingBefore = ts.ReadFile(brutingLog).count('\n');
+        step.action();
+        // Each call ends the line before and writes no line end after its value line.
+        const QList<QByteArray> lines = ts.ReadFile(dailyLog).mid(dailyBefore.size()).split('\n');
+        ASSERT_EQ(lines.size(), 1 + 2 * step.states.size()) << step.what;
+        // A new file starts with the register's key line.
+        EXPECT_TRUE(lines[0].endsWith('\r')) << step.what;
+        EXPECT_EQ(lines[0].count('#'), dailyBefore.isEmpty() ? 211 : 0) << step.what;
+        for (int i = 0; i < step.states.size(); ++i) {
+            EXPECT_EQ(lines[1 + 2 * i],
+                      "Weight :#0.2570#Diameter :#4.001#Action :#" + step.states[i].toLatin1() + "\r")
+                << step.what;
+            const QByteArray values = lines[2 + 2 * i];
+            EXPECT_EQ(values.count('#'), 211) << step.what;
+        }
+        EXPECT_EQ(ts.ReadFile(brutingLog).count('\n') - brutingBefore,
+                  step.brutingLogLines + (brutingBefore == 0 && step.brutingLogLines ? 1 : 0))
+            << step.what;
+    }
+}
+
+// The bruting log's line of a PAUSE holds the amounts cut and left at that moment.
+TEST_F(WindowlessRun, APauseLogsTheAmountsCutAndLeftAsTheyStand) {
+    TickModes(false, true, false);
+    Start("100", "0");
+    // Row 0 (100 left lies above its 50): a feed of 8 x 2.5 microns at the 5th second (3 s x 1.5),
+    // after that second's CUT step showed the amount cut before it.
+    AdvanceJobClock(st, 5);
+    BtnPause_Click(st);
+    const QList<QByteArray> lines = ts.ReadFile("stone/20260302.txt").trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QList<QByteArray> fields = lines[1].trimmed().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[13], "100.0");  // To_Cut
+    EXPECT_EQ(fields[14], "20.0");   // Total_Cut
+    EXPECT_EQ(fields[15], "80.0");   // Remain_Cut
+}
+
+TEST_F(WindowlessRun, AnAutoStartThatFindsNoExcessEndsTheRunThereAndLeavesTheSlideStill) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    TickModes(true, false, false);
+    // An excess of 5, at or below the last row's threshold of 10, and AUTO alone.
+    SetJob("500", "0");
+    BtnStart_Click(st);
+    // The start's motors, then the end: the AUTO lift of 3 pulses back and RESET's characters
+    // with its lift; no "1" and "K" after them.
+    EXPECT_EQ(Sent(), "0" "1" "111" + Repeated("3536", 3) + "7J" + Repeated("3536", 3) + "222JC");
+    const auto& r = st.bruting;
+    EXPECT_EQ(r.BrutingRunState, "RESET");
+    EXPECT_FALSE(r.ProcessTimerOn);
+    EXPECT_FALSE(sim->StrokeMotorOn() || sim->SlideOn());
+    EXPECT_TRUE(ProcessOverShown(st));
+    EXPECT_EQ(r.SideSlide.Caption, "STILL");
 }
 
 // The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it

@@ -4,11 +4,11 @@
 #   scripts/install-deps.sh --test   and what the tests, benchmarks and fuzz targets add
 set -euo pipefail
 # Building and running: Qt with its SQLite and PostgreSQL drivers, the GStreamer plugins that
-# reach a USB camera (V4L2), the compiler and the build tools.
+# reach a USB camera (V4L2), the compiler and the build tools (mold links in seconds).
 packages=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
           qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-          cmake ninja-build g++ fonts-dejavu-core)
+          cmake ninja-build g++ mold fonts-dejavu-core)
 # Testing: GoogleTest, Google Benchmark, a throwaway PostgreSQL server, a virtual display, the
 # PDF reader the print tests check pages with, and clang with its sanitizer and fuzzer runtimes.
 test_packages=(libgtest-dev libbenchmark-dev postgresql xvfb xauth poppler-utils clang libclang-rt-14-dev)

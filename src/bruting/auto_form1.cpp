@@ -115,7 +115,9 @@ Auto_Form1::Auto_Form1(Station& st) : st_(st) {
 
     connect(ScrBright, &QScrollBar::valueChanged, this, &Auto_Form1::ScrBright_Change);
     connect(ScrContrast, &QScrollBar::valueChanged, this, &Auto_Form1::ScrContrast_Change);
-    for (auto [box, bar] : {std::pair{TxtBrightVal, ScrBright}, std::pair{TxtContrastVal, ScrContrast}}) {
+    for (const auto& boxAndBar : {std::pair{TxtBrightVal, ScrBright}, std::pair{TxtContrastVal, ScrContrast}}) {
+        QLineEdit* box = boxAndBar.first;
+        QScrollBar* bar = boxAndBar.second;
         box->installEventFilter(this);
         connect(box, &QLineEdit::returnPressed, this, [this, box, bar] { TakeTypedValue(box, bar); });
     }

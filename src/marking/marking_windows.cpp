@@ -413,9 +413,11 @@ frmMarkPanel::frmMarkPanel(Station& st) : QWidget(nullptr), st_(st) {
         {chkTik, &ManualMarkingPanel::Tik},     {Chkwave, &ManualMarkingPanel::Wave},
         {chkLine, &ManualMarkingPanel::Line},   {chkMin, &ManualMarkingPanel::Min},
     };
-    for (const auto& [check, field] : boxes)
-        connect(check, &QCheckBox::clicked, this,
+    for (const auto& box : boxes) {
+        const auto field = box.second;
+        connect(box.first, &QCheckBox::clicked, this,
                 [this, field](bool on) { st_.marking.Panel.*field = on ? 1 : 0; });
+    }
     connect(chkAll, &QCheckBox::clicked, this, [this](bool on) {
         SetAllManualGroups(st_, on);
         ShowState();

@@ -43,6 +43,10 @@ void BM_ProcessTickWithChartRepaint(benchmark::State& state) {
     UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
     for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(box == b.ModeCut);
     b.OpnCut->setCurrentIndex(0);
+    // START refuses a job with nothing left to cut.
+    side.Mic11->setText("1000000000");
+    side.ZoetTimeVal_text->setText("20");
+    side.FeedMotorVal_text->setText("0");
     BtnStart_Click(st);
     // AUTO ticked as well (CUT still rules the run): the chart is the diameter chart of 20 rows.
     b.ModeAuto->setChecked(true);

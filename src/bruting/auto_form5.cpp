@@ -117,6 +117,8 @@ Auto_Form5::Auto_Form5(Station& st) : st_(st) {
     TightenLayouts();
     ShowLoadPictures();
     ConnectHandlers();
+    // The panel sees every key pressed in it before the control that has the focus.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     LoadPanel();
     {
         // Before the held values: the job bar's value lies within the maximum this shows.
@@ -463,6 +465,21 @@ void Auto_Form5::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+bool Auto_Form5::PreviewKey(QWidget* w, QKeyEvent* e) {
+    if ((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) return false;
+    const QString text = e->text();
+    if (text.size() != 1) return false;
+    const char16_t c = text[0].unicode();
+    // Characters and Esc; Enter, Tab, Backspace and Delete stay with the control.
+    if ((c < 32 && c != 27) || c == 127 || c >= 256) return false;
+    // A box takes the digits and the point of a number typed into it: they would step the plan
+    // as command keys.
+    const auto* box = qobject_cast<QLineEdit*>(w);
+    if (box && !box->isReadOnly() && ((c >= '0' && c <= '9') || c == '.')) return false;
+    Tell(st_.hooks.RunHooks.CommandKey, static_cast<int>(c));
+    return true;
+}
+
 bool Auto_Form5::eventFilter(QObject* watched, QEvent* e) {
     if (watched == FeedSteps) {
         if (e->type() == QEvent::FocusOut) {
@@ -480,6 +497,11 @@ bool Auto_Form5::eventFilter(QObject* watched, QEvent* e) {
         LBCyCle_Click(st_);
         return true;
     }
+    // Every other key pressed in the panel is a command key, whatever control has the focus: a
+    // box or button never takes it (space in a box pauses and leaves the box's value).
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        PreviewKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(e)))
+        return true;
     return QWidget::eventFilter(watched, e);
 }
 

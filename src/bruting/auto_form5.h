@@ -125,6 +125,9 @@ public:
     void ShowFeedSteps();
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // A key pressed in a control of the panel, before the control has it: true when it went to
+    // the command keys.
+    bool PreviewKey(QWidget* w, QKeyEvent* e);
 
 private:
     // The constructor's steps.

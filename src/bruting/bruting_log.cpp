@@ -52,6 +52,10 @@ void AppendBrutingLog(Station& st) {
     const int slot = st.stonemodel.PlanSlot;
     const double mic = JobNumber(st, "Mic11");
     const double zoet = JobNumber(st, "ZoetTimeVal_text");
+    // The amounts cut and left as they stand at this line: the boxes that show them are filled
+    // only at some steps of a run (the amount cut before the second's feed), and the refresh gives
+    // the remaining box a height of the plan.
+    const double fed = JobNumber(st, "FeedMotorVal_text");
     const QStringList fields = {
         StoneId(st),
         now.date().toString("dd/MM/yyyy"),
@@ -67,8 +71,8 @@ void AppendBrutingLog(Station& st) {
         Tenths(st, "Mic11"),
         Tenths(st, "ZoetTimeVal_text"),
         num::Format(mic - zoet, u"0.0"),
-        Tenths(st, "ScMainActH"),
-        Tenths(st, "ScActHDash"),
+        num::Format(fed, u"0.0"),
+        num::Format(mic - zoet - fed, u"0.0"),
         Tenths(st, "tmic"),
         Tenths(st, "OfftimeVal"),
         st.bruting.Look.CycleCaption,

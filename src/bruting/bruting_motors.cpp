@@ -215,7 +215,9 @@ void FeedMaxMin(Station& st, int16_t s) {
     SetFeedScroll(st, v);
 }
 
-void RotateM3(Station& st, int16_t moveStep) {
+void RotateM3(Station& st, int16_t moveStep) { FeedForward(st, moveStep, FeedMovePulses(st)); }
+
+void FeedForward(Station& st, int16_t moveStep, int32_t pulses) {
     if (!st.core.StartupDoneFlag) return;
     auto& r = st.bruting;
     int cnt = MotorCounter(st, RegisterLine::MotorCounter3) + 1;
@@ -230,7 +232,7 @@ void RotateM3(Station& st, int16_t moveStep) {
         SetFeedScroll(st, r.FeedScroll + moveStep);
         r.FeedGuard = 0;
     }
-    PulseMotorSteps(st, FeedMovePulses(st), 1, FeedPulseDelay(st));
+    PulseMotorSteps(st, pulses, 1, FeedPulseDelay(st));
     {
         FeedBarValues& bar = r.FeedBar;
         const double mic = JobNumber(st, "Mic11");

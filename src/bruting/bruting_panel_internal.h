@@ -25,6 +25,8 @@ bool ModeTicked(Station& st, int line);
 int32_t FeedPulseDelay(Station& st);
 // Once start-up is done, the main window becomes the active window again and takes the keys.
 void FocusMainAfterStartup(Station& st);
+// A forward feed move as RotateM3 makes it, with the given number of feed pulses.
+void FeedForward(Station& st, int16_t moveStep, int32_t pulses);
 // The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
 void LiftFeedByMode(Station& st);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.

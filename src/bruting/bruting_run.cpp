@@ -348,6 +348,21 @@ void BtnStart_Click(Station& st) {
                          "Bruting cycle", PromptIcon::Warning);
         return;
     }
+    // A CUT or ZOET job ends once nothing is left of its amount to cut. The fed counter keeps what
+    // the last job fed until the feed counters are reset, so a job that starts with nothing left
+    // would end at once: it does not start, and the operator is told.
+    if (row.Mode == 2 || row.Mode == 3) {
+        const double toCut = JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text");
+        const double fed = JobNumber(st, "FeedMotorVal_text");
+        if (toCut - fed <= 0) {
+            st.Ask().Message(QString("Nothing is left to cut: the job has %1 microns to cut and the feed "
+                                     "counter holds %2 microns fed, so the run does not start.\nFor a new "
+                                     "stone press \"R\" to reset the feed counters, then START.")
+                                 .arg(num::GeneralText(toCut), num::GeneralText(fed)),
+                             "Bruting run", PromptIcon::Information);
+            return;
+        }
+    }
     // Nothing of a run goes into a line that was lost.
     if (!ControllerLineBack(st)) {
         st.Ask().Message(
@@ -397,7 +412,8 @@ void BtnStart_Click(Station& st) {
             BtnReset_Click(st);
             return;
         }
-        AppendDailyLog(st);
+        // The daily log's lines of a START name the state it enters.
+        AppendDailyLog(st, "RUNNING");
         r.ScanEdgeMin = 0;
         r.ScEndTime.clear();
         st.BrutingPanel().ShowRunTimes();
@@ -409,7 +425,7 @@ void BtnStart_Click(Station& st) {
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
     }
-    if (r.BrutingRunState != "RESET") AppendDailyLog(st);
+    if (r.BrutingRunState != "RESET") AppendDailyLog(st, "RUNNING");
     ManualControls(st, true);
     k.FilesEnabled = false;
     k.StartEnabled = false;
@@ -432,6 +448,9 @@ void BtnStart_Click(Station& st) {
     ShowRunLook(st);
     if (HeldChoice(st, RegisterLine::ModeCut) != 0) CutStep(st);
     if (HeldChoice(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
+    // An AUTO step that finds nothing left ends the run there and then (its RESET stopped the
+    // motors and the process timer): the run is over, and the slide stays still.
+    if (!r.ProcessTimerOn) return;
     ShowStateCaption(st, "RUNNING");
     SlideSteps(st, true);
     RefreshProportions(st);

@@ -40,6 +40,12 @@ double FeedSize(Station& st) {
 }
 
 
+// The feed pulses of one whole feed: FeedMSteps x M3MoveSteps.
+int32_t FeedPulses(Station& st) {
+    return num::NearestInt(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
+                           HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+}
+
 double ZMaximum(const Station& st) { return st.held.ZTimeMaximum; }
 
 void ShowZTimeValue(Station& st) { SetZTimeShown(st, ZTimeValue(st)); }
@@ -333,16 +339,27 @@ void OffTimeFeed(Station& st) {
     ++r.FeedPhaseCounter;
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
-        RotateM3(st, 1);
-        SetJobText(st, "FeedMotorVal_text", num::Format(fed + feed, u".00"));
+        // A CUT or ZOET job never feeds past its target: when less than a feed is left, the feed
+        // moves only the whole feed-motor steps of what is left (at least one), and the fed
+        // amount comes to the target.
+        const JobAmounts a = Amounts(st);
+        const double left = a.Mic11 - a.Zoet - fed;
+        if ((r.BrutMode == 2 || r.BrutMode == 3) && left > 0 && left < feed) {
+            const int32_t whole = FeedPulses(st);
+            const double steps = std::floor(whole * (left / feed) + 1e-9);
+            FeedForward(st, 1, whole > 0 ? std::clamp(static_cast<int32_t>(steps), 1, whole) : whole);
+            SetJobText(st, "FeedMotorVal_text", num::Format(fed + left, u".00"));
+        } else {
+            RotateM3(st, 1);
+            SetJobText(st, "FeedMotorVal_text", num::Format(fed + feed, u".00"));
+        }
     } else {
         // The reverse move takes back as many feeds as the display lowers the fed amount by: the
         // first feed move of it drives the icon and the feed scroll, the others only the feed.
         const int32_t moves = num::NearestInt(down);
         RotateM3Rev(st, moves);
         if (st.core.StartupDoneFlag) {
-            const int32_t pulses = num::NearestInt(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
-                                                   HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+            const int32_t pulses = FeedPulses(st);
             for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
         SetJobText(st, "FeedMotorVal_text", num::GeneralText(fed - down * feed));

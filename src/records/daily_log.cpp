@@ -19,9 +19,11 @@ QString JoinedLine(const QStringList& items) {
 
 }  // namespace
 
-void AppendDailyLog(Station& st) {
+void AppendDailyLog(Station& st) { AppendDailyLog(st, st.bruting.BrutingRunState); }
+
+void AppendDailyLog(Station& st, const QString& runState) {
     const QString action = "Weight :#" + boxes::PanelText(st, "ScWeight") + "#Diameter :#" +
-                           boxes::PanelText(st, "ScMainP(0)") + "#Action :#" + st.bruting.BrutingRunState;
+                           boxes::PanelText(st, "ScMainP(0)") + "#Action :#" + runState;
     CollectRegisterValues(st);
     const QString values = JoinedLine(st.core.RegisterValues);
 

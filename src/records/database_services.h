@@ -130,5 +130,7 @@ QStringList ValuesStatements();
 // ---- Daily log ----
 // Appends the side panel's weight and diameter, the run state and every register value to the
 // day's log "INSP/<ddMMyyyy>.txt" (made with the register's key line when new). A log that
-// cannot be written is reported once a run and never stops the caller.
+// cannot be written is reported once a run and never stops the caller. START names the state it
+// enters ("RUNNING") before the run state holds it.
 void AppendDailyLog(Station& st);
+void AppendDailyLog(Station& st, const QString& runState);

@@ -60,8 +60,12 @@ protected:
     void StartCut() {
         for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(box == b->ModeCut);
         b->OpnCut->setCurrentIndex(1);
+        SetJob();
         BtnStart_Click(st);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        SetJob();  // as START's refresh filled the boxes from the plan
+    }
+    void SetJob() {
         s->Mic11->setText("100");
         s->ZoetTimeVal_text->setText("20");
         s->FeedMotorVal_text->setText("0");
@@ -81,8 +85,10 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 350;
     st.stonemodel.Plans.Weight[st.stonemodel.PlanSlot] = 0.1234;
     AdvanceJobClock(st, 5);
-    s->ScMainActH->setText("30");
-    s->ScActHDash->setText("50");
+    // 30 microns fed, 50 left; the boxes that show the amounts at some steps of a run hold others.
+    s->FeedMotorVal_text->setText("30");
+    s->ScMainActH->setText("10");
+    s->ScActHDash->setText("70");
     s->tmic->setText("0.208333");
     st.bruting.Look.CycleCaption = "OrvDefault";  // as the register editor's cycle file names it
     BtnPause_Click(st);

@@ -3,6 +3,7 @@
 // controller gets and by the bruting state.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -39,13 +40,19 @@ protected:
         for (auto [line, text] :
              std::initializer_list<std::pair<int, const char*>>{{RegisterLine::M1MoveSteps, "1"},
                                                                 {RegisterLine::M2MoveSteps, "1"},
-                                                                {RegisterLine::M3MoveSteps, "1"},
+                                                                // Two feed pulses a feed step.
+                                                                {RegisterLine::M3MoveSteps, "2"},
                                                                 {RegisterLine::FeedMSteps, "4"},
                                                                 {RegisterLine::FeedStepMulti, "2.5"},
                                                                 {RegisterLine::AlwaysResetTime, "1"},
+                                                                // Each mode lifts by its own count.
                                                                 {RegisterLine::CutLift, "1"},
-                                                                {RegisterLine::ZoetLift, "1"},
-                                                                {RegisterLine::AutoLift, "1"},
+                                                                {RegisterLine::ZoetLift, "2"},
+                                                                {RegisterLine::AutoLift, "3"},
+                                                                // A direction change moves the feed
+                                                                // back 5 and forward 3 on the scroll.
+                                                                {RegisterLine::M2MoveBack, "5"},
+                                                                {RegisterLine::M2MoveForward, "3"},
                                                                 {RegisterLine::M4Speed, "0"},
                                                                 {RegisterLine::M4Dir, "0"},
                                                                 {RegisterLine::ShouldM2Stop, "0"},
@@ -201,9 +208,9 @@ TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
     Start("1000", "0");
     Sent();
     AdvanceJobClock(st, 10);
-    // Row 0 (1000 left lies above its 50): 3 s x 1.5 = 4.5 s between feeds of 8 steps each, so
-    // feeds at the 5th and the 10th second and nothing else.
-    EXPECT_EQ(Sent(), Repeated("4546", 16));
+    // Row 0 (1000 left lies above its 50): 3 s x 1.5 = 4.5 s between feeds of 8 steps each, two
+    // pulses a step, so feeds at the 5th and the 10th second and nothing else.
+    EXPECT_EQ(Sent(), Repeated("4546", 32));
     const auto& r = st.bruting;
     EXPECT_EQ(Job("FeedMotorVal_text"), 40);  // 2 feeds x 8 steps x 2.5 microns
     // The 10th second measured before its feed: 1000 - 20 left.
@@ -234,8 +241,8 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
     AdvanceJobClock(st, 10);
     // The first second takes row 1's speeds: M1 8 x 100 x 2 / 400 = 4, one turn on; M2 7 x 300
     // held to 300, ramped from 113 by 50s (163, 213, 263), then 300. Its off-time 3 s x 2 feeds
-    // 6 steps at the 6th second.
-    EXPECT_EQ(Sent(), "1" "1111" + Repeated("4546", 6));
+    // 6 steps of two pulses at the 6th second.
+    EXPECT_EQ(Sent(), "1" "1111" + Repeated("4546", 12));
     const auto& r = st.bruting;
     EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M1Speed), 4);
     EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::M2Speed), 300);
@@ -254,7 +261,8 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
 
 TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     TickModes(false, true, false);
-    Start("100", "100");
+    Start("100", "90");
+    SetJob("100", "100");
     Sent();
     const int beeps = ts.Prompts().Beeps;
     AdvanceJobClock(st, 1);
@@ -269,6 +277,215 @@ TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     EXPECT_FALSE(r.ProcessTimerOn);
     AdvanceJobClock(st, 5);
     EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(WindowlessRun, PauseAndResetLiftTheFeedByTheLineOfTheRunningMode) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    const struct {
+        const char* what;
+        bool autoOn, cutOn, zoetOn;
+        int lift;  // the mode's own lift count of the fixture
+    } cases[] = {
+        {"CUT", false, true, false, 1},
+        {"ZOET", false, false, true, 2},
+        {"AUTO", true, false, false, 3},
+    };
+    for (const auto& c : cases) {
+        TickModes(c.autoOn, c.cutOn, c.zoetOn);
+        Start("2000", "0");
+        Sent();
+        BtnPause_Click(st);
+        EXPECT_EQ(Sent(), "7J" + Repeated("3536", c.lift) + "222J") << c.what;
+        Start("2000", "0");
+        Sent();
+        BtnReset_Click(st);
+        EXPECT_EQ(Sent(), "7J" + Repeated("3536", c.lift) + "222JC") << c.what;
+    }
+}
+
+TEST_F(WindowlessRun, ADirectionChangeWhileCuttingMovesTheFeedBackThenForward) {
+    TickModes(false, true, false);
+    Start("1000", "0");
+    SetFeedScroll(st, 20);
+    Sent();
+    SetHeldValue(st, RegisterLine::CutDirection, "2");  // reverse, taken at the next second
+    AdvanceJobClock(st, 1);
+    // Row 0's feed of 8 steps of two pulses back, the main motor stopped and started again, the
+    // same feed forward; no off-time feed in the first second.
+    EXPECT_EQ(Sent(), Repeated("3536", 16) + "2" "1" + Repeated("4546", 16));
+    const auto& r = st.bruting;
+    EXPECT_EQ(r.RunDirectionCaption, "REVERSE");
+    EXPECT_EQ(r.M1Direction, 1);
+    // The scroll goes back by M2_MOVE_BACK and forward by M2_MOVE_FORWARD: 20 - 5 + 3.
+    EXPECT_EQ(r.FeedScroll, 18);
+    EXPECT_EQ(Job("FeedMotorVal_text"), 0);
+}
+
+TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
+    // One feed: 4 steps of 2.5 microns in 8 pulses, 1.25 microns a pulse; the job is 100 microns.
+    const struct {
+        const char* what;
+        int16_t mode;
+        const char* fed;
+        int pulses;
+        double fedAfter;
+    } cases[] = {
+        {"CUT, 6.25 left: 5 pulses", 2, "93.75", 5, 100},
+        {"CUT, 7 left: 5.6 pulses, the whole 5 of them", 2, "93", 5, 100},
+        {"CUT, 0.5 left: at least one pulse", 2, "99.5", 1, 100},
+        {"CUT, one whole feed left", 2, "90", 8, 100},
+        {"CUT, more than a feed left", 2, "75", 8, 85},
+        {"ZOET, 7 left", 3, "93", 5, 100},
+        {"AUTO, which ends by its excess: a whole feed", 1, "93", 8, 103},
+    };
+    for (const auto& c : cases) {
+        SetJob("100", c.fed);
+        st.bruting.BrutMode = c.mode;
+        st.bruting.FeedPhaseCounter = 0;
+        const int64_t before = sim->FeedPosition();
+        OffTimeFeed(st);
+        EXPECT_EQ(Sent(), Repeated("4546", c.pulses)) << c.what;
+        EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
+        EXPECT_DOUBLE_EQ(Job("FeedMotorVal_text"), c.fedAfter) << c.what;
+    }
+}
+
+TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
+    const struct {
+        const char* what;
+        bool cutOn, zoetOn;
+        const char *mic, *fed;
+    } cases[] = {
+        {"CUT, the last job's amount fed", true, false, "100", "120"},
+        {"CUT, exactly the amount fed", true, false, "100", "100"},
+        {"ZOET, the amount fed", false, true, "100", "100"},
+    };
+    auto& r = st.bruting;
+    for (const auto& c : cases) {
+        TickModes(false, c.cutOn, c.zoetOn);
+        SetJob(c.mic, c.fed);
+        ts.Prompts().History.clear();
+        const int beeps = ts.Prompts().Beeps;
+        BtnStart_Click(st);
+        EXPECT_EQ(r.BrutingRunState, "START") << c.what;
+        EXPECT_EQ(Sent(), "") << c.what;
+        EXPECT_FALSE(r.ProcessTimerOn) << c.what;
+        EXPECT_EQ(r.BrutingRunActive, 0) << c.what;
+        EXPECT_TRUE(r.Look.StartEnabled) << c.what;
+        EXPECT_FALSE(ProcessOverShown(st)) << c.what;
+        EXPECT_EQ(ts.Prompts().Beeps, beeps) << c.what;
+        ASSERT_EQ(ts.Prompts().History.size(), 1u) << c.what;
+        const QString told = ts.Prompts().History[0].Text;
+        EXPECT_TRUE(told.startsWith("Nothing is left to cut") && told.contains("press \"R\""))
+            << told.toStdString();
+    }
+    // A paused job resumed with nothing left stays paused.
+    TickModes(false, true, false);
+    Start("100", "0");
+    BtnPause_Click(st);
+    SetJob("100", "100");
+    Sent();
+    BtnStart_Click(st);
+    EXPECT_EQ(r.BrutingRunState, "PAUSE");
+    EXPECT_EQ(Sent(), "");
+    // With something left it starts.
+    SetJob("100", "99");
+    BtnStart_Click(st);
+    EXPECT_EQ(r.BrutingRunState, "RUNNING");
+}
+
+// The lines each kind of start writes into the day's daily log: an action line naming the state
+// the run is in ("RUNNING" for a start), each followed by a line of the 212 register values.
+TEST_F(WindowlessRun, EachKindOfStartWritesItsDailyLogLinesNamingTheRunningState) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    const QString dailyLog = "INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt";
+    const QString brutingLog = "stone/20260302.txt";
+    auto& r = st.bruting;
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        QStringList states;   // the action lines' states, in order
+        int brutingLogLines;  // lines the step adds to the bruting log
+    } steps[] = {
+        {"the first START, from the panel's first state",
+         [&] {
+             TickModes(false, true, false);
+             Start("1000", "0");
+         },
+         {"RUNNING", "RUNNING"},
+         0},
+        {"PAUSE", [&] { BtnPause_Click(st); }, {"PAUSE"}, 1},
+        {"a resume", [&] { Start("1000", "0"); }, {"RUNNING"}, 0},
+        {"RESET", [&] { BtnReset_Click(st); }, {"RESET"}, 1},
+        {"a fresh START after RESET", [&] { Start("1000", "0"); }, {"RUNNING"}, 0},
+        {"RESET", [&] { BtnReset_Click(st); }, {"RESET"}, 1},
+        {"an AUTO start",
+         [&] {
+             TickModes(true, false, false);
+             Start("2000", "0");
+         },
+         {"RUNNING"},
+         0},
+    };
+    ASSERT_EQ(r.BrutingRunState, "START");
+    for (const auto& step : steps) {
+        auto& t = st.stonemodel.Panel.Text;
+        t["ScWeight"] = "0.2570";
+        t["ScMainP(0)"] = "4.001";
+        const QByteArray dailyBefore = ts.ReadFile(dailyLog);
+        const int brutingBefore = ts.ReadFile(brutingLog).count('\n');
+        step.action();
+        // Each call ends the line before and writes no line end after its value line.
+        const QList<QByteArray> lines = ts.ReadFile(dailyLog).mid(dailyBefore.size()).split('\n');
+        ASSERT_EQ(lines.size(), 1 + 2 * step.states.size()) << step.what;
+        // A new file starts with the register's key line.
+        EXPECT_TRUE(lines[0].endsWith('\r')) << step.what;
+        EXPECT_EQ(lines[0].count('#'), dailyBefore.isEmpty() ? 211 : 0) << step.what;
+        for (int i = 0; i < step.states.size(); ++i) {
+            EXPECT_EQ(lines[1 + 2 * i],
+                      "Weight :#0.2570#Diameter :#4.001#Action :#" + step.states[i].toLatin1() + "\r")
+                << step.what;
+            const QByteArray values = lines[2 + 2 * i];
+            EXPECT_EQ(values.count('#'), 211) << step.what;
+        }
+        EXPECT_EQ(ts.ReadFile(brutingLog).count('\n') - brutingBefore,
+                  step.brutingLogLines + (brutingBefore == 0 && step.brutingLogLines ? 1 : 0))
+            << step.what;
+    }
+}
+
+// The bruting log's line of a PAUSE holds the amounts cut and left at that moment.
+TEST_F(WindowlessRun, APauseLogsTheAmountsCutAndLeftAsTheyStand) {
+    TickModes(false, true, false);
+    Start("100", "0");
+    // Row 0 (100 left lies above its 50): a feed of 8 x 2.5 microns at the 5th second (3 s x 1.5),
+    // after that second's CUT step showed the amount cut before it.
+    AdvanceJobClock(st, 5);
+    BtnPause_Click(st);
+    const QList<QByteArray> lines = ts.ReadFile("stone/20260302.txt").trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QList<QByteArray> fields = lines[1].trimmed().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[13], "100.0");  // To_Cut
+    EXPECT_EQ(fields[14], "20.0");   // Total_Cut
+    EXPECT_EQ(fields[15], "80.0");   // Remain_Cut
+}
+
+TEST_F(WindowlessRun, AnAutoStartThatFindsNoExcessEndsTheRunThereAndLeavesTheSlideStill) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
+    TickModes(true, false, false);
+    // An excess of 5, at or below the last row's threshold of 10, and AUTO alone.
+    SetJob("500", "0");
+    BtnStart_Click(st);
+    // The start's motors, then the end: the AUTO lift of 3 pulses back and RESET's characters
+    // with its lift; no "1" and "K" after them.
+    EXPECT_EQ(Sent(), "0" "1" "111" + Repeated("3536", 3) + "7J" + Repeated("3536", 3) + "222JC");
+    const auto& r = st.bruting;
+    EXPECT_EQ(r.BrutingRunState, "RESET");
+    EXPECT_FALSE(r.ProcessTimerOn);
+    EXPECT_FALSE(sim->StrokeMotorOn() || sim->SlideOn());
+    EXPECT_TRUE(ProcessOverShown(st));
+    EXPECT_EQ(r.SideSlide.Caption, "STILL");
 }
 
 // The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it

@@ -60,7 +60,17 @@ protected:
         sim->ClearLog();
         return bytes;
     }
+    // A job of 80 microns with nothing of it fed yet (START's refresh fills the boxes from the
+    // plan, which leaves nothing to cut).
+    void SetJob() {
+        Auto_Form3& side = GetAuto_Form3(st);
+        side.Mic11->setText("100");
+        side.ZoetTimeVal_text->setText("20");
+        side.FeedMotorVal_text->setText("0");
+    }
+    // Ticks CUT for the job above.
     void TickCut() {
+        SetJob();
         b->ModeCut->setChecked(false);
         b->ModeCut->click();
         ASSERT_TRUE(b->ModeCut->isChecked()) << b->ModeCut->isEnabled() << b->ModeCut->isCheckable();
@@ -98,6 +108,7 @@ TEST_F(BrutingRun, StartPauseAndResetSendTheirCharactersInOrder) {
     EXPECT_FALSE(sim->SlideOn());
     EXPECT_EQ(b->BtnPause->property("Picture"), "Pause");
 
+    SetJob();
     b->BtnStart->click();
     EXPECT_EQ(Sent(), "011111K");
     b->BtnReset->click();
@@ -182,6 +193,7 @@ TEST_F(BrutingRun, TheResetTimeQuestion) {
         asked = true;
         QTest::keyClick(w, Qt::Key_Escape);
     });
+    SetJob();
     b->BtnStart->click();
     QApplication::processEvents();
     EXPECT_FALSE(asked);
@@ -192,6 +204,7 @@ TEST_F(BrutingRun, TheResetTimeQuestion) {
     b->BtnReset->click();
     AnswerQuestion([](QWidget* w) { w->findChild<QPushButton*>("CmdCancel")->click(); });
     Sent();
+    SetJob();
     b->BtnStart->click();
     EXPECT_EQ(b->ScAlt3->text(), "RESET");
     EXPECT_TRUE(Sent().endsWith("2JC"));
@@ -274,6 +287,7 @@ TEST_F(BrutingRun, AResumedStartSetsTheChartKindBackAndKeepsItsRows) {
     ASSERT_EQ(chart.togglegraf, -1);
     ASSERT_EQ(chart.Rows().size(), 1u);
     b->BtnPause->click();
+    SetJob();
     b->BtnStart->click();
     EXPECT_EQ(chart.togglegraf, 0);
     EXPECT_EQ(chart.Rows().size(), 1u);
@@ -291,6 +305,7 @@ TEST_F(BrutingRun, AControllerThatHangsUpMidRunPausesItAndIsToldOnce) {
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
     EXPECT_TRUE(ts.Prompts().History[0].Text.contains("stop it at the machine"));
     // The simulated controller answers again: START opens the line anew and the run goes on.
+    SetJob();
     b->BtnStart->click();
     EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
     EXPECT_TRUE(ControllerLinkOpen(st));

@@ -76,6 +76,7 @@ protected:
                const char* fed) {
         for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(box == mode);
         option->setCurrentIndex(direction);
+        SetJob(mic, zoet, fed, "3");
         BtnStart_Click(st);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         SetJob(mic, zoet, fed, "3");
@@ -125,7 +126,8 @@ TEST_F(ProcessTimer, TheDutyCycleReversesAndGoesForwardAtItsCounts) {
 }
 
 TEST_F(ProcessTimer, ACutRunWithNothingLeftEndsAtThatTick) {
-    Start(b->ModeCut, b->OpnCut, 1, "100", "20", "80");
+    Start(b->ModeCut, b->OpnCut, 1, "100", "20", "0");
+    SetJob("100", "20", "80", "3");
     const int beeps = ts.Prompts().Beeps;
     AdvanceJobClock(st, 1);
     const QByteArray lift = QByteArray("3536").repeated(2);

@@ -1,0 +1,292 @@
+// Bruting jobs on the simulated controller behind a pseudo-terminal, on a new program folder's
+// default register, run second by second on the job clock: what reaches the far end of the line,
+// the feed counter, the two logs, the second job and the keys typed into the bruting panel.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/app_services.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "core/window/main1.h"
+#include "core/window/main_window_services.h"
+#include "measurement/measurement_services.h"
+#include "platform/sim/pty_controller_host.h"
+#include "platform/sim/sim_controller.h"
+#include "stonemodel/stonemodel_services.h"
+#include "test_support.h"
+
+namespace {
+
+const QDateTime ClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
+
+// What a START of a CUT job sends with the default register: "0", the main motor on, the stroke
+// motor's ramp to 113 (50, 100, 113), the slide on.
+const QByteArray StartChars = "0" "1" "111" "1K";
+// The end of a CUT job: the CUT lift (0 steps by default), then RESET: "7", "J", its lift, the
+// stroke and main motors off, "2", "J", and the side panel's "C".
+const QByteArray EndChars = "7J" "22" "2J" "C";
+
+QByteArray Feed(int pulses) { return QByteArray("4546").repeated(pulses); }
+
+class PtyBrutingRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hostStarted);
+        UseManualJobClock(st, ClockStart);
+        ASSERT_TRUE(LoadMainWindow(st));
+        ASSERT_TRUE(ControllerLinkOpen(st));
+        st.core.DelayNanosPerCount = 0;
+        side = &GetAuto_Form3(st);
+        b = &GetAuto_Form5(st);
+        ProcessEventsFor(100);
+        host.Sim().ClearLog();
+        ts.Prompts().History.clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(host.Sim().MalformedPulses(), 0);
+        UnloadMainWindow(st);
+    }
+    // What has reached the far end of the line, once at least `size` bytes have.
+    QByteArray Arrived(qsizetype size) {
+        WaitUntil([&] { return host.Sim().ReceivedBytes().size() >= size; });
+        ProcessEventsFor(20);
+        const QByteArray bytes = host.Sim().ReceivedBytes();
+        host.Sim().ClearLog();
+        return bytes;
+    }
+    // A CUT job of `toCut` microns: the brut line that far beyond them and the default safety of 50
+    // microns, shown by the refresh; the CUT box ticked. At 50 pixels a millimetre the view has
+    // room above the stone for a line 1.2 mm beyond it.
+    void SetCutJob(int toCut) {
+        st.definitions.PixelsPerMm = 50;
+        const auto& p = st.stonemodel.Plans;
+        st.core.BrutLine =
+            p.Obj_Pos_y[0] - p.Diameter[0] / 2 - (toCut + 50) * st.definitions.PixelsPerMm / 1000;
+        RefreshProportions(st);
+        ASSERT_EQ(side->Mic11->text(), QString::number(toCut + 50));
+        ASSERT_EQ(side->ZoetTimeVal_text->text(), "50");
+        ASSERT_EQ(side->OfftimeVal->text(), "1");
+        for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(false);
+        QTest::mouseClick(b->ModeCut, Qt::LeftButton);
+        ASSERT_TRUE(b->ModeCut->isChecked());
+    }
+    double Fed() const { return num::ReadNumber(side->FeedMotorVal_text->text()); }
+    // The day's bruting log in the program folder (the data folder of a new station).
+    QList<QByteArray> BrutingLogLines() const { return ts.ReadFile("20260302.txt").trimmed().split('\n'); }
+    QByteArray DailyLog() const {
+        return ts.ReadFile("INSP/" + QDate::currentDate().toString("ddMMyyyy") + ".txt");
+    }
+
+    // The station opens the pseudo-terminal as its serial port.
+    Station& SerialStation() {
+        hostStarted = host.Start();
+        PlatformConfig config;
+        config.Controller = "serial";
+        config.SerialDevice = host.SlaveName();
+        config.Prompts = "scripted";
+        ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+        return *ts;
+    }
+
+    PtyControllerHost host;
+    bool hostStarted = false;
+    TestStation ts;
+    Station& st = SerialStation();
+    Auto_Form3* side = nullptr;
+    Auto_Form5* b = nullptr;
+};
+
+// One feed of the default register is 16 steps ("Feed_Step" of the default cycle) of 16 microns
+// ("FEED_STEP_MULTI"), one feed pulse a step, every second (off time 1, off-time multiplier 1 for
+// amounts above 15 microns): 256 microns.
+TEST_F(PtyBrutingRun, ACutJobFeedsOnlyWhatIsLeftInItsLastFeed) {
+    const struct {
+        int toCut;
+        std::vector<QByteArray> ticks;  // what each second sends, worked by hand
+    } jobs[] = {
+        // 75 < 256: 75 / 16 = 4.69 steps, 4 of them; the counter stands at 75 and the next second
+        // ends the job.
+        {75, {Feed(4), EndChars}},
+        // Four whole feeds (1024), then 129 left: 129 / 16 = 8.06 steps, 8 of them.
+        {1153, {Feed(16), Feed(16), Feed(16), Feed(16), Feed(8), EndChars}},
+    };
+    for (const auto& job : jobs) {
+        // The feed counters start at 0 for each stone ("R").
+        QTest::keyClick(&GetMain1(st), 'r');
+        ASSERT_EQ(Fed(), 0);
+        ASSERT_NO_FATAL_FAILURE(SetCutJob(job.toCut));
+        const int64_t position = host.Sim().FeedPosition();
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        EXPECT_EQ(Arrived(StartChars.size()), StartChars) << job.toCut;
+        EXPECT_EQ(side->tmic->text(), "256");
+        int pulses = 0;
+        for (size_t t = 0; t < job.ticks.size(); ++t) {
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << job.toCut << " second " << t + 1;
+            AdvanceJobClock(st, 1);
+            EXPECT_EQ(Arrived(job.ticks[t].size()), job.ticks[t]) << job.toCut << " second " << t + 1;
+            pulses += static_cast<int>(job.ticks[t].count("4546"));
+        }
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << job.toCut;
+        EXPECT_TRUE(ProcessOverShown(st));
+        EXPECT_EQ(Fed(), job.toCut);
+        EXPECT_EQ(host.Sim().FeedPosition() - position, pulses) << job.toCut;
+        // The end's bruting log line: To_Cut, Total_Cut and Remain_Cut.
+        const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
+        ASSERT_EQ(fields.size(), 19);
+        EXPECT_EQ(fields[13], QByteArray::number(job.toCut) + ".0");
+        EXPECT_EQ(fields[14], QByteArray::number(job.toCut) + ".0");
+        EXPECT_EQ(fields[15], "0.0");
+        // Later seconds send nothing.
+        AdvanceJobClock(st, 3);
+        ProcessEventsFor(50);
+        EXPECT_EQ(host.Sim().ReceivedBytes(), "");
+    }
+}
+
+TEST_F(PtyBrutingRun, ASecondJobWithTheLastJobsAmountFedIsToldToResetAndRunsAfterR) {
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    Arrived(StartChars.size());
+    AdvanceJobClock(st, 2);
+    Arrived(Feed(4).size() + EndChars.size());
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    ASSERT_EQ(Fed(), 75);
+    const QByteArray dailyBefore = DailyLog();
+    const qsizetype brutingBefore = BrutingLogLines().size();
+
+    // The next stone: START with the counter still at 75 says so and starts nothing.
+    ts.Prompts().History.clear();
+    const int beeps = ts.Prompts().Beeps;
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    ProcessEventsFor(100);
+    EXPECT_EQ(host.Sim().ReceivedBytes(), "");
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_FALSE(b->TProcess->isActive());
+    EXPECT_EQ(ts.Prompts().Beeps, beeps);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text,
+              "Nothing is left to cut: the job has 75 microns to cut and the feed counter holds 75 microns "
+              "fed, so the run does not start.\nFor a new stone press \"R\" to reset the feed counters, then "
+              "START.");
+    EXPECT_EQ(DailyLog(), dailyBefore);
+    EXPECT_EQ(BrutingLogLines().size(), brutingBefore);
+    // The "c" key (a CUT job) is told the same.
+    QTest::keyClick(&GetMain1(st), 'c');
+    EXPECT_EQ(ts.Prompts().History.size(), 2u);
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+
+    // "R" resets the feed counters; START runs the job.
+    QTest::keyClick(&GetMain1(st), 'r');
+    EXPECT_EQ(Fed(), 0);
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    EXPECT_EQ(Arrived(StartChars.size()), StartChars);
+    EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
+    AdvanceJobClock(st, 1);
+    EXPECT_EQ(Arrived(Feed(4).size()), Feed(4));
+    EXPECT_EQ(ts.Prompts().History.size(), 2u);
+}
+
+// Each kind of start, and the PAUSE and RESET between them, against the bytes they add to the day's
+// daily log and bruting log.
+TEST_F(PtyBrutingRun, EachKindOfStartWritesItsDailyLogLine) {
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(1000));
+    main1& w = GetMain1(st);
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        QByteArray sent;
+        const char* state;    // the state the daily log's one action line names
+        int brutingLogLines;  // lines added to the bruting log
+    } steps[] = {
+        {"a fresh START after the start-up's RESET", [&] { QTest::mouseClick(b->BtnStart, Qt::LeftButton); },
+         StartChars, "RUNNING", 0},
+        {"space pauses", [&] { QTest::keyClick(&w, ' '); }, "7J222J", "PAUSE", 1},
+        {"a resume", [&] { QTest::mouseClick(b->BtnStart, Qt::LeftButton); }, StartChars, "RUNNING", 0},
+        {"\"a\" resets", [&] { QTest::keyClick(&w, 'a'); }, "7J222JC", "RESET", 1},
+        {"a CUT job from the key \"c\"", [&] { QTest::keyClick(&w, 'c'); }, StartChars, "RUNNING", 0},
+        {"RESET", [&] { QTest::mouseClick(b->BtnReset, Qt::LeftButton); }, "7J222JC", "RESET", 1},
+        {"an AUTO start",
+         [&] {
+             QTest::mouseClick(b->ModeAuto, Qt::LeftButton);
+             ASSERT_TRUE(b->ModeAuto->isChecked() && !b->ModeCut->isChecked());
+             QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+         },
+         // The AUTO step sets the speeds of the cycle row: more stroke-motor switches.
+         "", "RUNNING", 0},
+    };
+    for (const auto& step : steps) {
+        const QByteArray dailyBefore = DailyLog();
+        const qsizetype brutingBefore = BrutingLogLines().size();
+        step.action();
+        if (step.sent.isEmpty()) {
+            ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().endsWith("1K"); })) << step.what;
+            const QByteArray sent = Arrived(0);
+            EXPECT_TRUE(sent.startsWith("01")) << step.what << ": " << sent.toStdString();
+        } else {
+            EXPECT_EQ(Arrived(step.sent.size()), step.sent) << step.what;
+        }
+        // A line break, the action line, a line break and the 212 register values.
+        const QByteArray added = DailyLog().mid(dailyBefore.size());
+        const QList<QByteArray> lines = added.split('\n');
+        ASSERT_EQ(lines.size(), 3) << step.what << ": " << added.left(200).toStdString();
+        EXPECT_EQ(lines[0], "\r") << step.what;
+        EXPECT_EQ(lines[1], "Weight :#" + side->ScWeight->text().toLatin1() + "#Diameter :#" +
+                                side->ScMainP[0]->text().toLatin1() + "#Action :#" + step.state + "\r")
+            << step.what;
+        EXPECT_EQ(lines[2].count('#'), 211) << step.what;
+        EXPECT_EQ(b->ScAlt3->text(), step.state) << step.what;
+        EXPECT_EQ(BrutingLogLines().size() - brutingBefore, step.brutingLogLines) << step.what;
+    }
+}
+
+TEST_F(PtyBrutingRun, KeysTypedInTheBrutingPanelAreCommandKeysAndLeaveItsBoxesAlone) {
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(1000));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    Arrived(StartChars.size());
+    b->TxtMyPix->setText("7");
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    b->TxtMyPix->setFocus();
+    ASSERT_TRUE(b->TxtMyPix->hasFocus());
+
+    // Space in "My Auto" pauses: the box keeps its value.
+    QTest::keyClick(b->TxtMyPix, ' ');
+    EXPECT_EQ(Arrived(6), "7J222J");
+    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    EXPECT_EQ(b->TxtMyPix->text(), "7");
+
+    // The digits and the point of a number stay in the box and command nothing.
+    b->TxtMyPix->setFocus();
+    b->TxtMyPix->setText("");
+    QTest::keyClicks(b->TxtMyPix, "2.5");
+    EXPECT_EQ(b->TxtMyPix->text(), "2.5");
+    ProcessEventsFor(50);
+    EXPECT_EQ(host.Sim().ReceivedBytes(), "");
+
+    // A letter is a command key: "a" resets, and the box keeps "2.5".
+    QTest::keyClick(b->TxtMyPix, 'a');
+    EXPECT_EQ(Arrived(7), "7J222JC");
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_EQ(b->TxtMyPix->text(), "2.5");
+
+    // Space on the "My Auto" box pauses a run and does not tick the box.
+    QTest::keyClick(&GetMain1(st), 'r');
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    Arrived(StartChars.size());
+    const bool myAuto = b->CHKMyAuto->isChecked();
+    QTest::keyClick(b->CHKMyAuto, ' ');
+    EXPECT_EQ(Arrived(6), "7J222J");
+    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    EXPECT_EQ(b->CHKMyAuto->isChecked(), myAuto);
+}
+
+}  // namespace

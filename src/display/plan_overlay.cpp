@@ -90,6 +90,21 @@ void PoseMeshOne(Station& st, int plan) {
     mesh.matrixStale = On;
 }
 
+// The overlay's camera is orthographic: how far it stands moves nothing on the picture, but a
+// face with a corner nearer to it than its near plane, or beyond its far plane, is left out whole.
+// It stands beyond anything on the picture (twice the picture's diagonal and the mesh's distance
+// from the target), its far plane as far again beyond the target. A perspective camera keeps the
+// scene's distance, which sizes what it shows.
+double OverlayCameraDistance(Station& st, SceneCamera& camera) {
+    Scene& s = st.display.Scene;
+    if (camera.orthographic == Off) return s.CameraDistance;
+    const QSize size = OverlayViewSize(st);
+    const double reach = std::hypot(size.width(), size.height()) + LengthVector3(s.Meshes[1].position);
+    const double distance = std::max<double>(s.CameraDistance, 2 * reach);
+    camera.farPlane = static_cast<float>(distance + 2 * reach);
+    return distance;
+}
+
 // Camera on the view and angles, the light at the camera, and the scene drawn over the overlay.
 void RenderPlan(Station& st) {
     Scene& s = st.display.Scene;
@@ -97,10 +112,11 @@ void RenderPlan(Station& st) {
     if (!s.IsLiveCamera(camera)) return;
     const double viewAngle = st.core.ViewAngle * num::DegreeFactor;
     const double stoneAngle = st.core.StoneAngle * num::DegreeFactor;
+    const double distance = OverlayCameraDistance(st, s.Cameras[camera]);
     if (st.core.ViewFlag == 1)
-        SetCameraSideView(s, camera, {0, 0, 0}, s.CameraDistance, viewAngle, stoneAngle);
+        SetCameraSideView(s, camera, {0, 0, 0}, distance, viewAngle, stoneAngle);
     else
-        SetCameraTopView(s, camera, {0, 0, 0}, s.CameraDistance, viewAngle, stoneAngle);
+        SetCameraTopView(s, camera, {0, 0, 0}, distance, viewAngle, stoneAngle);
     if (s.IsLiveLight(s.CurrentLight)) s.Lights[s.CurrentLight].position = s.Cameras[camera].position;
     RenderScene(s, st.display.Overlay, camera, RenderViewOf(st));
 }

@@ -73,14 +73,32 @@ void AlignPlans(Station& st) {
     for (int k = 0; k <= 3; ++k) p.Obj_Pos_y[k] = st.definitions.SideViewCentre.y();
 }
 
-void PoseMeshOne(Station& st, int plan) {
+// A plan turned upright (Ctrl+J: its axis across the machine axis, turn 0 about the third axis)
+// stands where the 2D profile draws it: the girdle's pavilion-side edge on its row Obj_Pos_y, the
+// crown below it down to the table. A lying plan's axis is the machine axis, on the side-view
+// centre's row.
+bool PlanStands(const PlanParameters& p, int plan) {
+    const double turn = p.Obj_Rot_z[plan] * num::DegreeFactor;
+    return std::fabs(std::cos(turn)) >= std::fabs(std::sin(turn));
+}
+
+// `ownRow` is the plan's own Obj_Pos_y (plan 1's for plans 2 and 3, drawn at its place), from
+// before the alignment.
+void PoseMeshOne(Station& st, int plan, double ownRow) {
     const auto& p = st.stonemodel.Plans;
     const auto& def = st.definitions;
     SceneMesh& mesh = st.display.Scene.Meshes[1];
     if (st.core.ViewFlag == 1) {
         const double z =
             (def.TopViewCentre.y() - p.Obj_Pos_z[plan]) * def.PixelsPerMm / def.SecondViewPixelsPerMm;
-        mesh.position = MakeVector3(p.Obj_Pos_x[plan] - def.SideViewCentre.x(), 0, z);
+        // The mesh's origin is its girdle's crown-side edge, the girdle's width from the
+        // pavilion-side edge towards the crown; the world's y runs up the view.
+        double y = 0;
+        if (PlanStands(p, plan)) {
+            const double girdle = p.Diameter[plan] * p.Girdle[plan] / 100;
+            y = def.SideViewCentre.y() - (ownRow + girdle * std::cos(p.Obj_Rot_z[plan] * num::DegreeFactor));
+        }
+        mesh.position = MakeVector3(p.Obj_Pos_x[plan] - def.SideViewCentre.x(), y, z);
     } else {
         mesh.position = MakeVector3(0, 0, 0);
     }
@@ -138,7 +156,7 @@ void RedrawThreeD(Station& st) {
         for (int i = std::max(first, 0); i <= last; ++i) {
             sm.PlanSlot = i;
             BuildPlanMesh(st, sm.Plans.ShapeType[i]);
-            PoseMeshOne(st, i);
+            PoseMeshOne(st, i, borrowed.y[std::min(i, 1)]);
             RenderPlan(st);
         }
         sm.PlanSlot = remembered;

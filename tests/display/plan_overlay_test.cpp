@@ -20,8 +20,9 @@ namespace {
 constexpr QRgb Key = 0xFF00FF;
 
 // The start-up scene on a 768 x 576 view; plan 0 a round of diameter 200 left of the centre,
-// plans 1 and 2 rounds of the same size right of it; plan 2 turned culet over table. Only the
-// crosshair of the guide lines is drawn.
+// plans 1 and 2 rounds of the same size right of it, standing with their girdles' crown-side
+// edges on the centre's row; plan 2 turned culet over table. Only the crosshair of the guide
+// lines is drawn.
 struct OverlayStation {
     TestStation ts;
     Station& st = *ts;
@@ -41,6 +42,7 @@ struct OverlayStation {
         for (int k = 0; k <= 3; ++k) {
             SetWorkedRound(st, k, 200);
             p.Obj_Pos_z[k] = c.y();
+            p.Obj_Pos_y[k] = c.y() - 200 * 4.2 / 100;
         }
         p.Obj_Pos_x[0] = c.x() - 230;
         p.Obj_Pos_x[1] = c.x() + 170;

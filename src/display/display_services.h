@@ -58,7 +58,8 @@ void SetCurrentLightEnabled(Station& st, bool on);
 void SetCurrentCameraMode(Station& st, int mode, bool on);
 // The viewer's about box.
 void ShowViewerAbout(Station& st);
-// The overlay picture sized to the measuring view and cleared to the colour key.
+// The overlay picture sized to the measuring view (enlarged by OverlayZoom) and cleared to the
+// colour key.
 void ClearOverlay(Station& st);
 // The measuring view's size (the scale size while there is no main window).
 QSize OverlayViewSize(const Station& st);

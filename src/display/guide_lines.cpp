@@ -20,12 +20,16 @@ constexpr int CrossArm = 10;
 // set, and a current position at the end of the last line.
 class GuidePen {
 public:
-    explicit GuidePen(Station& st) : st_(st), picture_(st.display.Overlay), painter_(&picture_.Image) {
+    // The places are view pixels; the report pictures enlarge them by the overlay's zoom, the
+    // lines staying 1 pixel wide.
+    explicit GuidePen(Station& st)
+        : st_(st), picture_(st.display.Overlay), painter_(&picture_.Image), zoom_(st.display.OverlayZoom) {
         painter_.setRenderHint(QPainter::Antialiasing, false);
         painter_.setCompositionMode(QPainter::CompositionMode_Source);
+        if (zoom_ != 1) painter_.scale(zoom_, zoom_);
     }
-    int Width() const { return picture_.Image.width(); }
-    int Height() const { return picture_.Image.height(); }
+    double Width() const { return picture_.Image.width() / zoom_; }
+    double Height() const { return picture_.Image.height() / zoom_; }
 
     // A colour index outside the palette sets nothing: the colour stays.
     void Palette(int index) {
@@ -40,7 +44,9 @@ public:
 
     void Line(double x1, double y1, double x2, double y2) {
         const QPoint a(num::NearestInt(x1), num::NearestInt(y1)), b(num::NearestInt(x2), num::NearestInt(y2));
-        painter_.setPen(QPen(picture_.ForeColor, 1, Qt::SolidLine, Qt::FlatCap));
+        QPen pen(picture_.ForeColor, 1, Qt::SolidLine, Qt::FlatCap);
+        pen.setCosmetic(true);
+        painter_.setPen(pen);
         painter_.drawLine(a, b);
         at_ = b;
     }
@@ -72,6 +78,7 @@ private:
     Station& st_;
     viewer3d::ScenePicture& picture_;
     QPainter painter_;
+    double zoom_;
     QPoint at_;
 };
 

@@ -103,11 +103,12 @@ void OverlayCanvas::Circle(QPointF centre, double radius) {
         Ring(centre, std::abs(radius));
 }
 
-ImageCanvas::ImageCanvas(QImage& image) {
+ImageCanvas::ImageCanvas(QImage& image, double zoom) {
     if (image.isNull()) return;
     painter_ = std::make_unique<QPainter>(&image);
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setBrush(Qt::NoBrush);
+    if (zoom != 1) painter_->scale(zoom, zoom);
 }
 
 ImageCanvas::~ImageCanvas() = default;
@@ -117,7 +118,9 @@ bool ImageCanvas::Pen() {
     if (penColour_ != Colour() || penStyle_ != Style()) {
         penColour_ = Colour();
         penStyle_ = Style();
-        painter_->setPen(QPen(QBColour(penColour_), 1, PenStyleOf(penStyle_)));
+        QPen pen(QBColour(penColour_), 1, PenStyleOf(penStyle_));
+        pen.setCosmetic(true);
+        painter_->setPen(pen);
     }
     return true;
 }
@@ -433,7 +436,7 @@ void DrawModelOverlay(Station& st, OverlayCanvas& c, int& mode) {
 
 void DrawModelOverlay(Station& st, int& mode) {
     if (st.display.Overlay.Image.isNull()) ClearOverlay(st);
-    ImageCanvas canvas(st.display.Overlay.Image);
+    ImageCanvas canvas(st.display.Overlay.Image, st.display.OverlayZoom);
     DrawModelOverlay(st, canvas, mode);
 }
 
@@ -525,6 +528,6 @@ void CenterFancyPlan(Station& st, OverlayCanvas& c) {
 
 void CenterFancyPlan(Station& st) {
     if (st.display.Overlay.Image.isNull()) ClearOverlay(st);
-    ImageCanvas canvas(st.display.Overlay.Image);
+    ImageCanvas canvas(st.display.Overlay.Image, st.display.OverlayZoom);
     CenterFancyPlan(st, canvas);
 }

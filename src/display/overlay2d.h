@@ -55,10 +55,11 @@ private:
     QPointF position_;
 };
 
-// Draws on an image in the 16-colour palette, without smoothing, for as long as it lives.
+// Draws on an image in the 16-colour palette, without smoothing, for as long as it lives. The
+// places are view pixels, enlarged by `zoom` on the image; the lines stay 1 pixel wide.
 class ImageCanvas : public OverlayCanvas {
 public:
-    explicit ImageCanvas(QImage& image);
+    explicit ImageCanvas(QImage& image, double zoom = 1);
     ~ImageCanvas() override;
 
 protected:

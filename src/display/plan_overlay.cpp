@@ -73,14 +73,32 @@ void AlignPlans(Station& st) {
     for (int k = 0; k <= 3; ++k) p.Obj_Pos_y[k] = st.definitions.SideViewCentre.y();
 }
 
-void PoseMeshOne(Station& st, int plan) {
+// A plan turned upright (Ctrl+J: its axis across the machine axis, turn 0 about the third axis)
+// stands where the 2D profile draws it: the girdle's pavilion-side edge on its row Obj_Pos_y, the
+// crown below it down to the table. A lying plan's axis is the machine axis, on the side-view
+// centre's row.
+bool PlanStands(const PlanParameters& p, int plan) {
+    const double turn = p.Obj_Rot_z[plan] * num::DegreeFactor;
+    return std::fabs(std::cos(turn)) >= std::fabs(std::sin(turn));
+}
+
+// `ownRow` is the plan's own Obj_Pos_y (plan 1's for plans 2 and 3, drawn at its place), from
+// before the alignment.
+void PoseMeshOne(Station& st, int plan, double ownRow) {
     const auto& p = st.stonemodel.Plans;
     const auto& def = st.definitions;
     SceneMesh& mesh = st.display.Scene.Meshes[1];
     if (st.core.ViewFlag == 1) {
         const double z =
             (def.TopViewCentre.y() - p.Obj_Pos_z[plan]) * def.PixelsPerMm / def.SecondViewPixelsPerMm;
-        mesh.position = MakeVector3(p.Obj_Pos_x[plan] - def.SideViewCentre.x(), 0, z);
+        // The mesh's origin is its girdle's crown-side edge, the girdle's width from the
+        // pavilion-side edge towards the crown; the world's y runs up the view.
+        double y = 0;
+        if (PlanStands(p, plan)) {
+            const double girdle = p.Diameter[plan] * p.Girdle[plan] / 100;
+            y = def.SideViewCentre.y() - (ownRow + girdle * std::cos(p.Obj_Rot_z[plan] * num::DegreeFactor));
+        }
+        mesh.position = MakeVector3(p.Obj_Pos_x[plan] - def.SideViewCentre.x(), y, z);
     } else {
         mesh.position = MakeVector3(0, 0, 0);
     }
@@ -90,6 +108,21 @@ void PoseMeshOne(Station& st, int plan) {
     mesh.matrixStale = On;
 }
 
+// The overlay's camera is orthographic: how far it stands moves nothing on the picture, but a
+// face with a corner nearer to it than its near plane, or beyond its far plane, is left out whole.
+// It stands beyond anything on the picture (twice the picture's diagonal and the mesh's distance
+// from the target), its far plane as far again beyond the target. A perspective camera keeps the
+// scene's distance, which sizes what it shows.
+double OverlayCameraDistance(Station& st, SceneCamera& camera) {
+    Scene& s = st.display.Scene;
+    if (camera.orthographic == Off) return s.CameraDistance;
+    const QSize size = OverlayViewSize(st);
+    const double reach = std::hypot(size.width(), size.height()) + LengthVector3(s.Meshes[1].position);
+    const double distance = std::max<double>(s.CameraDistance, 2 * reach);
+    camera.farPlane = static_cast<float>(distance + 2 * reach);
+    return distance;
+}
+
 // Camera on the view and angles, the light at the camera, and the scene drawn over the overlay.
 void RenderPlan(Station& st) {
     Scene& s = st.display.Scene;
@@ -97,10 +130,11 @@ void RenderPlan(Station& st) {
     if (!s.IsLiveCamera(camera)) return;
     const double viewAngle = st.core.ViewAngle * num::DegreeFactor;
     const double stoneAngle = st.core.StoneAngle * num::DegreeFactor;
+    const double distance = OverlayCameraDistance(st, s.Cameras[camera]);
     if (st.core.ViewFlag == 1)
-        SetCameraSideView(s, camera, {0, 0, 0}, s.CameraDistance, viewAngle, stoneAngle);
+        SetCameraSideView(s, camera, {0, 0, 0}, distance, viewAngle, stoneAngle);
     else
-        SetCameraTopView(s, camera, {0, 0, 0}, s.CameraDistance, viewAngle, stoneAngle);
+        SetCameraTopView(s, camera, {0, 0, 0}, distance, viewAngle, stoneAngle);
     if (s.IsLiveLight(s.CurrentLight)) s.Lights[s.CurrentLight].position = s.Cameras[camera].position;
     RenderScene(s, st.display.Overlay, camera, RenderViewOf(st));
 }
@@ -122,7 +156,7 @@ void RedrawThreeD(Station& st) {
         for (int i = std::max(first, 0); i <= last; ++i) {
             sm.PlanSlot = i;
             BuildPlanMesh(st, sm.Plans.ShapeType[i]);
-            PoseMeshOne(st, i);
+            PoseMeshOne(st, i, borrowed.y[std::min(i, 1)]);
             RenderPlan(st);
         }
         sm.PlanSlot = remembered;

@@ -21,7 +21,10 @@ QSize OverlayViewSize(const Station& st) {
 }
 
 void ClearOverlay(Station& st) {
-    const QSize size = OverlayViewSize(st);
+    // The report pictures draw the overlay enlarged by the zoom.
+    const double zoom = st.display.OverlayZoom;
+    const QSize view = OverlayViewSize(st);
+    const QSize size = zoom == 1 ? view : QSize(qRound(view.width() * zoom), qRound(view.height() * zoom));
     QImage& image = st.display.Overlay.Image;
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);

@@ -18,8 +18,8 @@ const QString PicturesTitle = QStringLiteral("Report pictures");
 // No enlarged picture passes this many pixels a side.
 constexpr double LargestPictureSide = 10000;
 
-// The overlay's drawings over `base`: the overlay stretched pixel for pixel to the base's size
-// (its lines grow with it), its colour-key pixels see-through.
+// The overlay's drawings over `base` (drawn at the base's size), its colour-key pixels
+// see-through.
 QImage WithDrawings(const Station& st, const QImage& base) {
     QImage overlay = st.display.Overlay.Image;
     QImage out = base.convertToFormat(QImage::Format_RGB32);
@@ -64,7 +64,7 @@ public:
         r.ReportPictureFlag = 0;
         r.OutlinePictureRequest = 0;
         r.PrintScreenRequest = 0;
-        st_.measurement.ReportPictureZoom = 1;
+        Unzoom();
         if (redrawn_) {
             RedrawPlanOutlines(st_);
             st_.stonemodel.PlanSlot = planSlot_;
@@ -79,6 +79,35 @@ public:
         redrawn_ = true;
         RedrawPlanOutlines(st_);
         st_.stonemodel.PlanSlot = planSlot_;
+    }
+    // The drawings of the enlarged pictures are made at their size: the overlay enlarged by Z,
+    // its lines 1 pixel wide.
+    void Zoom(double Z) {
+        st_.measurement.ReportPictureZoom = Z;
+        st_.display.OverlayZoom = Z;
+    }
+    void Unzoom() {
+        st_.measurement.ReportPictureZoom = 1;
+        st_.display.OverlayZoom = 1;
+    }
+    // The outline traced again on the enlarged frame, its X-line enlarged with it; what that
+    // trace finds is the enlarged picture's alone, so the measuring values of the first trace
+    // are put back.
+    void TraceEnlarged(const QImage& enlargedFrame, double Z) {
+        auto& m = st_.measurement;
+        const EdgeTables edges = m.SilhouetteEdges;
+        const auto landmarks = m.ProfileLandmarks;
+        const int viewWidth = m.ViewWidth, viewHeight = m.ViewHeight;
+        const double plotColumn = m.ProfilePlotColumn;
+        const int plotStep = m.ProfilePlotStep;
+        const float xLine = st_.core.XLinePosition;
+        st_.core.XLinePosition = static_cast<float>(xLine * Z);
+        TraceSilhouette(st_, enlargedFrame);
+        st_.core.XLinePosition = xLine;
+        m.SilhouetteEdges = edges;
+        m.ProfileLandmarks = landmarks;
+        m.ViewWidth = viewWidth, m.ViewHeight = viewHeight;
+        m.ProfilePlotColumn = plotColumn, m.ProfilePlotStep = plotStep;
     }
     // Writes a picture as a 24-bit bitmap of the program folder; false after telling why not.
     bool Save(const QString& name, const QImage& picture) {
@@ -158,6 +187,7 @@ void MakeReportPictures(Station& st) {
     const bool outline =
         side && (r.OutlinePictureRequest == 1 || Setting(st, GeneralSlot::OutlinePictures) == 1);
     QImage view;
+    bool traced = false;
     if (r.PrintScreenRequest == 1) {
         r.PrintScreenRequest = 0;
         if (!st.View().GrabScreen())
@@ -167,14 +197,18 @@ void MakeReportPictures(Station& st) {
         run.Redraw();
         view = frame;
     } else {
-        if (outline) TraceSilhouette(st, frame);
+        traced = outline && TraceSilhouette(st, frame);
         run.Redraw();
         view = WithDrawings(st, outline ? White(frame.size()) : frame);
     }
-    // The enlarged picture: the frame (or white) stretched, the drawings over it.
-    const QImage large =
-        WithDrawings(st, outline ? White(enlarged)
-                                 : frame.scaled(enlarged, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // The enlarged picture: the frame (or white) stretched, the drawings made anew at its size
+    // over it.
+    const QImage enlargedFrame = frame.scaled(enlarged, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    run.Zoom(Z);
+    if (traced) run.TraceEnlarged(enlargedFrame, Z);
+    run.Redraw();
+    const QImage large = WithDrawings(st, outline ? White(enlarged) : enlargedFrame);
+    run.Unzoom();
 
     // The square cuts around the current plan, 1:1 and enlarged.
     const auto& p = st.stonemodel.Plans;

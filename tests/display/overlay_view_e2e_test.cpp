@@ -1,4 +1,5 @@
 // The 3D scene of a started station, drawn into the overlay of the measuring view.
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/core_services.h"
@@ -6,6 +7,11 @@
 #include "core/window/main1.h"
 #include "display/display_services.h"
 #include "display/viewer3d/render.h"
+#include "display/viewer3d/mesh_ops.h"
+#include "display/viewer3d/shading.h"
+#include "definitions/definitions_services.h"
+#include "platform/sim/sim_camera.h"
+#include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 #include "app/app_services.h"
 
@@ -20,7 +26,92 @@ int CountColour(const QImage& image, QRgb colour) {
     return n;
 }
 
+// The extreme rows and columns of a figure: its leftmost and rightmost column over all rows, its
+// top and bottom row within the middle half of its width (the 2D profile's girdle-end lines reach
+// above and below the stone).
+struct Extremes {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+template <typename Inside>
+Extremes ExtremesOf(const QImage& image, Inside inside) {
+    Extremes e;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (inside(image.pixel(x, y))) e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+    const int quarter = (e.right - e.left) / 4;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = e.left + quarter; x <= e.right - quarter; ++x)
+            if (inside(image.pixel(x, y))) e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+    return e;
+}
+
 }  // namespace
+
+TEST(OverlayView, AfterCtrlJEveryStyleDrawsPlanZeroOverTheSilhouette) {
+    // The simulated stone stands on the X-line, its table down; Ctrl+J stands plan 0 up and fits
+    // it. Every overlay style (1 the 2D profile; 0, 2, 3, 4 the mesh) then draws it on the
+    // silhouette: the same extreme rows and columns within 2 pixels, at two sizes of the stone.
+    for (const double diameter : {400.0, 220.0}) {
+        TestStation ts;
+        Station& st = *ts;
+        ASSERT_TRUE(LoadMainWindow(st));
+        st.core.DelayNanosPerCount = 0;
+        SimStone stone = st.platform.SimCamera->Stone();
+        stone.Diameter = diameter;
+        st.platform.SimCamera->SetStone(stone);
+        const SimStoneHeights h = StoneHeights(stone);
+        auto& p = st.stonemodel.Plans;
+        p.CrownHeight[0] = h.Crown * 100 / stone.Diameter;
+        p.Girdle[0] = stone.GirdlePercent;
+        p.BottomAngle[0] = stone.PavilionAngle;
+        p.TopAngle[0] = static_cast<float>(stone.CrownAngle);
+        RefreshProportions(st);
+        // Only the plan is drawn: no guide lines, no position line, the crosshair in the colour
+        // key; the mesh and the profile in green, which no raster operation on the key colour
+        // loses.
+        auto& general = st.definitions.GeneralSettings;
+        general[SlotIndex(GeneralSlot::YLine)] = 0;
+        general[SlotIndex(GeneralSlot::XLineColour)] = 0;
+        general[SlotIndex(GeneralSlot::LevelLines)] = 0;
+        general[SlotIndex(GeneralSlot::CrossColour)] = 13;
+        general[SlotIndex(GeneralSlot::PositionLineColour)] = 0;
+        general[SlotIndex(GeneralSlot::FirstPassColour)] = 10;
+        general[SlotIndex(GeneralSlot::FirstPlanColour)] = 10;
+        for (int k = 2; k <= 5; ++k) st.measurement.OverlayColorTable[k].Opacity = 0;
+        OverlayColor& pen = st.measurement.OverlayColorTable[0];
+        pen.Red = 0, pen.Green = 220, pen.Blue = 0;
+        ColorMesh(st.display.Scene, 1, ColorFromLong(0x00DC00), 0.5f);
+        main1& w = GetMain1(st);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_J, Qt::ControlModifier);
+        ProcessEventsFor(200);
+        ASSERT_EQ(p.Obj_Rot_z[0], 0);
+        // Plan 0 alone (the new station shows every plan), without its number.
+        ASSERT_EQ(st.stonemodel.PlanSlot, 0);
+        st.display.AllPlansShown = 0;
+        st.reports.ReportPictureFlag = 1;
+
+        const Extremes silhouette =
+            ExtremesOf(st.measurement.MeasuringPicture, [](QRgb c) { return qGreen(c) < 128; });
+        ASSERT_GT(silhouette.right - silhouette.left, diameter - 4);
+        for (const int style : {1, 0, 2, 3, 4}) {
+            st.display.Overlay3D = style == 1 ? 0 : 1;
+            st.display.DrawStyle = style;
+            RedrawPlanOutlines(st);
+            const Extremes plan =
+                ExtremesOf(st.display.Overlay.Image, [](QRgb c) { return (c & 0xFFFFFF) != 0xFF00FF; });
+            const std::string at = "stone " + std::to_string(int(diameter)) + ", style " + std::to_string(style);
+            EXPECT_NEAR(plan.left, silhouette.left, 2) << at;
+            EXPECT_NEAR(plan.right, silhouette.right, 2) << at;
+            // The inverted outline inverts a pixel once for each edge through it: at the culet,
+            // where the pavilion's edges meet, its last rows can come back to the key colour.
+            EXPECT_NEAR(plan.top, silhouette.top, style == InvertedOutline ? 4 : 2) << at;
+            EXPECT_NEAR(plan.bottom, silhouette.bottom, 2) << at;
+        }
+        UnloadMainWindow(st);
+    }
+}
 
 TEST(OverlayView, StartUpSceneAndAMeshOverTheLiveStone) {
     TestStation ts;

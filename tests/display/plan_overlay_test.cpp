@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <vector>
 
 #include "definitions/definitions_services.h"
 #include "base/numeric.h"
@@ -19,8 +20,9 @@ namespace {
 constexpr QRgb Key = 0xFF00FF;
 
 // The start-up scene on a 768 x 576 view; plan 0 a round of diameter 200 left of the centre,
-// plans 1 and 2 rounds of the same size right of it; plan 2 turned culet over table. Only the
-// crosshair of the guide lines is drawn.
+// plans 1 and 2 rounds of the same size right of it, standing with their girdles' crown-side
+// edges on the centre's row; plan 2 turned culet over table. Only the crosshair of the guide
+// lines is drawn.
 struct OverlayStation {
     TestStation ts;
     Station& st = *ts;
@@ -40,6 +42,7 @@ struct OverlayStation {
         for (int k = 0; k <= 3; ++k) {
             SetWorkedRound(st, k, 200);
             p.Obj_Pos_z[k] = c.y();
+            p.Obj_Pos_y[k] = c.y() - 200 * 4.2 / 100;
         }
         p.Obj_Pos_x[0] = c.x() - 230;
         p.Obj_Pos_x[1] = c.x() + 170;
@@ -163,6 +166,74 @@ TEST(OverlayDispatch, ThreeDAlignsPlansAndPosesTheMesh) {
     RedrawPlanOutlines(o.st);
     EXPECT_EQ(m.position.x, 0);
     EXPECT_EQ(m.position.z, 0);
+}
+
+TEST(OverlayDispatch, ThreeDDrawsEveryFaceOfALargePlanThatFacesTheViewer) {
+    // Plan 0 lying on the machine axis at the view's centre, seen from the side with the stone
+    // turned 10 degrees. Every face that faces the viewer (seen from the camera's place, or along
+    // its looking direction) is drawn: on a plan 400 across the faces of the stone's near half
+    // too, which reach more than the camera's distance of 100 pixels towards it.
+    struct Case {
+        int16_t shape;
+        double diameter, pavilion;
+        float crown;
+        double crownHeight, girdle, ratio, taper;
+    };
+    const Case cases[] = {
+        {Shapes::Brilliant, 400, 41.2, 35, 14.4, 4.2, 1, 0},
+        {Shapes::Princess, 400, 41, 18, 8, 2.5, 1, 58},
+        {Shapes::Emerald, 400, 49.5, 40, 14.3, 2, 1.5, 22.5},
+    };
+    for (const Case& k : cases) {
+        OverlayStation o;
+        auto& p = o.st.stonemodel.Plans;
+        p.ShapeType[0] = k.shape;
+        p.Diameter[0] = k.diameter;
+        p.BottomAngle[0] = k.pavilion;
+        p.TopAngle[0] = k.crown;
+        p.CrownHeight[0] = k.crownHeight;
+        p.Girdle[0] = k.girdle;
+        p.AspectRatio[0] = k.ratio;
+        p.TaperAngle[0] = k.taper;
+        o.st.stonemodel.EmeraldParameters = {40, 30, 50, 40, 35, 25, 45, 40};
+        p.Obj_Pos_x[0] = o.c.x();
+        p.Obj_Rot_z[0] = 90;
+        o.st.core.StoneAngle = 10;
+        o.st.stonemodel.PlanSlot = 0;
+        RedrawPlanOutlines(o.st);
+
+        const Scene& s = o.s;
+        std::vector<bool> drawn(PoolLast + 1, false);
+        for (int i = 0; i <= PoolLast && s.DrawList[i] != 0; ++i) drawn[s.DrawList[i]] = true;
+        // The camera stands at `eye` and looks at the target, the origin.
+        const Vector3& eye = s.Cameras[s.CurrentCamera].position;
+        auto cosine = [](const double (&a)[3], const double (&b)[3]) {
+            const double ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            return ab / std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+        };
+        int faces = 0, facing = 0, missing = 0;
+        const SceneMesh& m = s.Meshes[1];
+        for (int f = m.firstFace; f < m.firstFace + m.faceCount; ++f) {
+            const MeshFace& face = s.FacePool[f];
+            if (face.cornerA == 0) continue;
+            const Vector3& w0 = s.WorldVertices[face.cornerA];
+            const Vector3& w1 = s.WorldVertices[face.cornerB];
+            const Vector3& w2 = s.WorldVertices[face.cornerC];
+            const double u[3] = {w1.x - w0.x, w1.y - w0.y, w1.z - w0.z};
+            const double v[3] = {w2.x - w0.x, w2.y - w0.y, w2.z - w0.z};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            if (n[0] == 0 && n[1] == 0 && n[2] == 0) continue;
+            ++faces;
+            const double toEye[3] = {eye.x - (w0.x + w1.x + w2.x) / 3, eye.y - (w0.y + w1.y + w2.y) / 3,
+                                     eye.z - (w0.z + w1.z + w2.z) / 3};
+            const double back[3] = {eye.x, eye.y, eye.z};
+            if (std::max(cosine(toEye, n), cosine(back, n)) < 0.01) continue;  // away, or edge-on
+            ++facing;
+            missing += !drawn[f];
+        }
+        EXPECT_GT(facing, faces / 3) << k.shape;
+        EXPECT_EQ(missing, 0) << k.shape << ": " << facing << " of " << faces << " faces face the viewer";
+    }
 }
 
 TEST(OverlayDispatch, TwoDDrawsPlanZeroWithItsOwnShape) {

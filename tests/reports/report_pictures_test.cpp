@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 
 #include "../records/record_fixture.h"
+#include "definitions/definitions_services.h"
+#include "display/display_services.h"
+#include "measurement/measurement_services.h"
 #include "reports/reports_services.h"
 #include "test_support.h"
 
@@ -124,6 +127,79 @@ TEST(ReportPictures, SideViewAt150IsCutAroundTheCurrentPlanAndLeavesTheStateAsIt
     EXPECT_EQ(s.st.measurement.ReportPictureZoom, 1);
     EXPECT_EQ(s.st.reports.ReportPictureFlag, 0);
     EXPECT_FALSE(s.st.reports.PictureRunFailed);
+}
+
+TEST(ReportPictures, TheEnlargedPicturesDrawTheOverlayAnewAtTheirSize) {
+    // "Size%" 200. The X-line (row 345) and the adjust line (column 100) as guide lines in two
+    // colours of their own: in "u8.bmp" each is one pixel wide at twice its place in "u1.bmp".
+    // With the outline traced again on the enlarged frame, in the mesh's and in the 2D style, the
+    // run leaves the station's state as it found it.
+    const QColor xColour(250, 0, 0), adjustColour(0, 0, 250);
+    for (const int16_t threeD : {int16_t(1), int16_t(0)}) {
+        PictureStation s;
+        Station& st = s.st;
+        st.definitions.GeneralSettings[51] = 200;
+        st.definitions.GeneralSettings[71] = 1;
+        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::YLine)] = 4;
+        st.display.Overlay3D = threeD;
+        auto& table = st.measurement.OverlayColorTable;
+        for (int k = 2; k <= 5; ++k) table[k].Opacity = 0;
+        for (const auto& [k, c] : {std::pair{3, xColour}, std::pair{5, adjustColour}})
+            table[k].Red = c.red(), table[k].Green = c.green(), table[k].Blue = c.blue(), table[k].Opacity = 100;
+        st.core.XLinePosition = 345;
+        st.core.AdjustLineColumn = 100;
+        auto& calibration = st.definitions.Calibration1;
+        calibration[7] = 128;  // edge threshold
+        calibration[15] = 5;   // trace margin
+        calibration[48] = -1;  // edge spread
+        // The state a run may touch, as the first trace of the outline leaves it.
+        ASSERT_TRUE(TraceSilhouette(st, FixedFrame()));
+        RedrawPlanOutlines(st);
+        const PlanParameters plansBefore = st.stonemodel.Plans;
+        const int slotBefore = st.stonemodel.PlanSlot;
+        const float xLineBefore = st.core.XLinePosition;
+        const MeasurementState m0 = st.measurement;
+        const QImage overlayBefore = st.display.Overlay.Image;
+
+        MakeReportPictures(st);
+        ASSERT_TRUE(s.ts.Prompts().History.empty()) << s.ts.Prompts().History[0].Text.toStdString();
+        const QImage u1 = s.Picture("u1.bmp"), u8 = s.Picture("u8.bmp");
+        ASSERT_EQ(u8.size(), QSize(1536, 1152));
+        auto rowsOf = [](const QImage& im, int x, const QColor& c) {
+            std::vector<int> rows;
+            for (int y = 0; y < im.height(); ++y)
+                if (QColor(im.pixel(x, y)) == c) rows.push_back(y);
+            return rows;
+        };
+        auto columnsOf = [](const QImage& im, int y, const QColor& c) {
+            std::vector<int> columns;
+            for (int x = 0; x < im.width(); ++x)
+                if (QColor(im.pixel(x, y)) == c) columns.push_back(x);
+            return columns;
+        };
+        EXPECT_EQ(rowsOf(u1, 30, xColour), std::vector<int>{345}) << threeD;
+        EXPECT_EQ(rowsOf(u8, 60, xColour), std::vector<int>{690}) << threeD;
+        EXPECT_EQ(columnsOf(u1, 20, adjustColour), std::vector<int>{100}) << threeD;
+        EXPECT_EQ(columnsOf(u8, 40, adjustColour), std::vector<int>{200}) << threeD;
+
+        const auto& is = st.stonemodel.Plans;
+        EXPECT_EQ(is.Obj_Pos_x, plansBefore.Obj_Pos_x);
+        EXPECT_EQ(is.Obj_Pos_y, plansBefore.Obj_Pos_y);
+        EXPECT_EQ(is.Obj_Pos_z, plansBefore.Obj_Pos_z);
+        EXPECT_EQ(is.Diameter, plansBefore.Diameter);
+        EXPECT_EQ(st.stonemodel.PlanSlot, slotBefore);
+        EXPECT_EQ(st.core.XLinePosition, xLineBefore);
+        EXPECT_EQ(st.display.OverlayZoom, 1);
+        EXPECT_EQ(st.measurement.ReportPictureZoom, 1);
+        const auto& m = st.measurement;
+        EXPECT_EQ(m.SilhouetteEdges.Left, m0.SilhouetteEdges.Left);
+        EXPECT_EQ(m.SilhouetteEdges.Right, m0.SilhouetteEdges.Right);
+        EXPECT_EQ(m.ProfileLandmarks, m0.ProfileLandmarks);
+        EXPECT_EQ(m.ViewWidth, m0.ViewWidth);
+        EXPECT_EQ(m.ViewHeight, m0.ViewHeight);
+        EXPECT_EQ(m.FrozenFlag, m0.FrozenFlag);
+        EXPECT_EQ(st.display.Overlay.Image, overlayBefore);
+    }
 }
 
 TEST(ReportPictures, PicturesOfAFixedStateMatchTheirBaselines) {

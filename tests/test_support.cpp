@@ -21,6 +21,8 @@
 TestStation::TestStation(bool seed) {
     if (seed) SeedProgramFolder(Folder.path(), ShareFolder(), nullptr);
     St = std::make_unique<Station>(Folder.path(), Platform::CreateSimulated());
+    // Each station keeps its own user settings, apart from the real user's and the other tests'.
+    St->hooks.UserSettingsFile = UserSettings.filePath("station.conf");
 }
 
 QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo) {

@@ -11,6 +11,8 @@
 
 struct TestStation {
     QTemporaryDir Folder;
+    // The station's user settings store (in place of the user's own).
+    QTemporaryDir UserSettings;
     std::unique_ptr<Station> St;
 
     // seed: copy share/station/ into the folder first.

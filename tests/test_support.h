@@ -26,6 +26,11 @@ struct TestStation {
     QByteArray ReadFile(const QString& name) const;
 };
 
+// The text of the information box while it shows; empty when none shows.
+QString InformationShown(Station& st);
+// Closes the information box (as its OK button does) when it shows.
+void CloseInformation(Station& st);
+
 // The operator's Ctrl+A on the main window: the simulated stone is measured with no stepper
 // delays, and the automatic report's question "Save ?", answered No, is the only one asked. Use
 // it under ASSERT_NO_FATAL_FAILURE.

@@ -1,6 +1,7 @@
-// Test main: Qt offscreen, a private runtime folder, then GoogleTest.
+// Test main: Qt offscreen, a private runtime folder and settings folder, then GoogleTest.
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    // Whatever a test or a station it starts keeps in the user's own settings goes to a folder of
+    // this run, never to the real user's.
+    QTemporaryDir config(QDir::tempPath() + "/station-test-config-XXXXXX");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

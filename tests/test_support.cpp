@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "app/program_folder.h"
+#include "core/information_box.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
 #include "test_paths.h"
@@ -21,6 +22,8 @@
 TestStation::TestStation(bool seed) {
     if (seed) SeedProgramFolder(Folder.path(), ShareFolder(), nullptr);
     St = std::make_unique<Station>(Folder.path(), Platform::CreateSimulated());
+    // Each station keeps its own user settings, apart from the real user's and the other tests'.
+    St->hooks.UserSettingsFile = UserSettings.filePath("station.conf");
 }
 
 QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo) {
@@ -41,6 +44,15 @@ QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo) {
     }
     QSqlDatabase::removeDatabase(name);
     return row;
+}
+
+QString InformationShown(Station& st) {
+    FrmMSG* box = st.windows.Find<FrmMSG>();
+    return box && box->isVisible() ? box->lblinfo->text() : QString();
+}
+
+void CloseInformation(Station& st) {
+    if (FrmMSG* box = st.windows.Find<FrmMSG>()) box->close();
 }
 
 ScriptedPrompts& TestStation::Prompts() { return static_cast<ScriptedPrompts&>(*St->platform.Ask); }

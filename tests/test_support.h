@@ -12,6 +12,8 @@
 
 struct TestStation {
     QTemporaryDir Folder;
+    // The station's user settings store (in place of the user's own).
+    QTemporaryDir UserSettings;
     std::unique_ptr<Station> St;
 
     // seed: copy share/station/ into the folder first.
@@ -24,6 +26,11 @@ struct TestStation {
     void WriteFile(const QString& name, const QByteArray& bytes);
     QByteArray ReadFile(const QString& name) const;
 };
+
+// The text of the information box while it shows; empty when none shows.
+QString InformationShown(Station& st);
+// Closes the information box (as its OK button does) when it shows.
+void CloseInformation(Station& st);
 
 // The operator's Ctrl+A on the main window: the simulated stone is measured with no stepper
 // delays, and the automatic report's question "Save ?", answered No, is the only one asked. Use

@@ -34,6 +34,8 @@ QImage ReadPictureFile(const QString& path);
 // ---- Information box ----
 // The title of the station's information messages.
 extern const char* const InformationTitle;
+// Shows the text in the information box `FrmMSG` and returns at once: one box, whose text the
+// next call replaces; Esc, Enter and its OK button close it.
 void ShowInformation(Station& st, const QString& text);
 
 // ---- Wheel notches ----

@@ -56,12 +56,6 @@ QImage ReadPictureFile(const QString& path) {
     return QImage::fromData(bytes);
 }
 
-const char* const InformationTitle = "Girvomat Information";
-
-void ShowInformation(Station& st, const QString& text) {
-    st.Ask().Ask(text, InformationTitle, PromptIcon::Information, PromptButtons::Ok);
-}
-
 void ReleaseCommandLock(Station& st) { st.core.CommandLock = false; }
 
 void SetViewFrozen(Station& st, bool frozen) {

@@ -69,6 +69,9 @@ struct StationHooks {
     // The settings file that holds the stone data export's profiles in place of the user's own
     // (tests); used when not empty.
     QString ExportProfilesFile;
+    // The settings file that stands in for the user's own settings store (the fitting
+    // workspace's) (tests); used when not empty.
+    QString UserSettingsFile;
     // The screen area the window layout fills instead of the real screen's (tests); used when
     // valid.
     QRect LayoutScreenArea;

@@ -1,10 +1,12 @@
 // The fitting workspace's load and unload with its settings, the fitter's options and the panels.
 #include "mapping3d/fitting_workspace.h"
 
+#include <QFileInfo>
 #include <climits>
 #include <cmath>
 
 #include "base/numeric.h"
+#include "core/core_services.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/fitter.h"
@@ -28,6 +30,7 @@ const std::array<ShapeTypeLine, 11> ShapeTypeLines = {{{"Bril", 1},
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+const char* const FittingWindowTitle = "Fitting - ORVIK";
 const char* const DefaultSetNames[12] = {"Brill", "Marqs", "Pear",  "Oval", "Heart", "Princ",
                                          "Bugut", "Emrld", "Trian", "Radi", "Tril",  "Tril"};
 
@@ -183,8 +186,26 @@ FittingWorkspace::FittingWorkspace(Station& st)
 
 FittingWorkspace::~FittingWorkspace() = default;
 
-SettingsStore OpenFittingSettings(const Station& st) {
-    return SettingsStore(st.FilePath("registry.ini"), QStringLiteral("station"));
+const char* const FittingSettingsTitle = "station";
+
+SettingsStore OpenFittingSettings(Station& st) {
+    SettingsStore s(FittingSettingsTitle, st.hooks.UserSettingsFile);
+    // A user's first use takes the settings an older station kept in its program folder.
+    if (!s.IsEmpty()) return s;
+    const QString old = st.FilePath("registry.ini");
+    const QFileInfo info(old);
+    if (!info.exists() && !info.isSymLink()) return s;
+    QString why;
+    if (!s.TakeFromIniFile(old, &why)) {
+        ReportFileProblem(st,
+                          "\"" + FileLabel(st, old) + "\": " + why +
+                              "; the fitting settings start from their defaults",
+                          FittingWindowTitle);
+        return s;
+    }
+    if (s.Flush())
+        qCInfo(CoreLog).noquote() << "the fitting settings of" << old << "were taken into" << s.FileName();
+    return s;
 }
 
 FittingWorkspace& Fitting(Station& st) {
@@ -298,8 +319,8 @@ void UnloadFittingWorkspace(Station& st) {
     SettingsStore s = OpenFittingSettings(st);
     WriteSettings(st, ws, s);
     if (!s.Flush())
-        st.Ask().Message("The fitting settings could not be written to " + st.FilePath("registry.ini") + ".",
-                         "Fitting - ORVIK", PromptIcon::Warning);
+        st.Ask().Message("The fitting settings could not be written to " + s.FileName() + ".",
+                         FittingWindowTitle, PromptIcon::Warning);
     st.mapping3d.Fitting.reset();
 }
 

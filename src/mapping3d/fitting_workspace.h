@@ -94,8 +94,10 @@ constexpr int FittingDisplayWidth = 480, FittingDisplayHeight = 400;
 
 // The workspace, loaded by this first call into it.
 FittingWorkspace& Fitting(Station& st);
-// The settings store the workspace reads and writes.
-SettingsStore OpenFittingSettings(const Station& st);
+// The settings store the workspace reads and writes: the user's own under the application title
+// (a user's first use takes the values an existing "registry.ini" of the program folder holds).
+extern const char* const FittingSettingsTitle;
+SettingsStore OpenFittingSettings(Station& st);
 
 // ---- Window and settings ----
 void ApplyFitterOptions(Station& st);  // FindInitialPosition, LockOptions, FitOptions

@@ -41,7 +41,7 @@ void ApplyMeasuringVideoValues(Station& st);
 void ApplyLiveVideoValues(Station& st);
 void ShortPause(Station& st);
 
-// "&Video_Settings" of the measuring view's menu.
+// "&Video_Settings" (menu "&Window"): the camera's property page, while the camera is started.
 void VideoSettingsItem(Station& st);
 
 // ---- Video settings windows ----

@@ -13,6 +13,7 @@
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
+#include "measurement/video_windows.h"
 #include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
 
@@ -23,6 +24,13 @@ constexpr uint32_t Magenta = 0xFF00FF;
 // Camera properties of "\video_.txt", in file order.
 constexpr int VideoFileProperties[6] = {7, 8, 5, 6, 101, 108};
 
+// What the camera found that the operator should know (each thing is said once).
+void TellCameraNotices(Station& st) {
+    if (!st.platform.Cam) return;
+    const QStringList notices = st.platform.Cam->TakeNotices();
+    if (!notices.isEmpty()) st.Ask().Message(notices.join("\r\n"), "Camera", PromptIcon::Warning);
+}
+
 void SendVideoValue(Station& st, int which, int value) {
     if (st.core.ClientMarkerFlag) return;
     if (st.platform.Cam) {
@@ -32,6 +40,7 @@ void SendVideoValue(Station& st, int which, int value) {
         if (which == 1) v.Contrast = clamped;
         if (which == 3) v.Saturation = clamped;
         st.platform.Cam->SetVideoValues(v);
+        TellCameraNotices(st);
     }
     Delay(st, 300);
 }
@@ -69,6 +78,8 @@ void StartCamera(Station& st) {
     // A camera that is not there is said once, naming the device station.ini asks for.
     if (st.platform.Cam && !st.platform.Cam->IsAvailable() && !st.platform.Cam->Problem().isEmpty())
         st.Ask().Message(st.platform.Cam->Problem(), "Camera", PromptIcon::Warning);
+    else
+        TellCameraNotices(st);
     readVideo(st);
     if (st.platform.Cam) {
         st.platform.Cam->SetProperty(107, 1);
@@ -81,7 +92,12 @@ void StartCamera(Station& st) {
 void ClearCameraDrawing(Station&) {}
 
 void VideoSettingsItem(Station& st) {
-    if (st.measurement.CameraOk && st.platform.Cam) st.platform.Cam->SetProperty(226, 0);
+    if (!st.measurement.CameraOk || !st.platform.Cam) return;
+    CameraPropertyPage& page = st.windows.Get<CameraPropertyPage>(st);
+    page.Load();
+    page.show();
+    page.raise();
+    page.activateWindow();
 }
 
 void PickGuideLine(Station& st, double px, double py) {

@@ -4,6 +4,9 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
 
 #include "core/core_services.h"
 #include "definitions/definitions_services.h"
@@ -194,4 +197,72 @@ void ShowVideoBrightnessWindow(Station& st) {
 void ShowColorSelection(Station& st) {
     st.windows.Get<Color_Sel>(st).Load();
     st.windows.Get<Color_Sel>(st).show();
+}
+
+CameraPropertyPage::CameraPropertyPage(Station& st) : st_(st) {
+    setObjectName("CameraPropertyPage");
+    setWindowTitle("Camera Properties");
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    grid_ = new QGridLayout;
+    layout->addLayout(grid_);
+    lblNone = Label(this, "lblNone", "This camera offers no controls.");
+    layout->addWidget(lblNone);
+    BtnClose = new QPushButton("Close", this);
+    BtnClose->setObjectName("BtnClose");
+    connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnClose);
+    layout->addLayout(buttons);
+}
+
+void CameraPropertyPage::Load() {
+    for (Row& r : Rows) {
+        delete r.Name;
+        delete r.Slider;
+        delete r.Value;
+    }
+    Rows.clear();
+    const std::vector<CameraControl> controls =
+        st_.platform.Cam ? st_.platform.Cam->Controls() : std::vector<CameraControl>{};
+    int line = 0;
+    for (const CameraControl& c : controls) {
+        Row r;
+        r.Id = c.Id;
+        r.Name = Label(this, QString("Name%1").arg(c.Id), c.Name);
+        r.Slider = new QSlider(Qt::Horizontal, this);
+        r.Slider->setObjectName(QString("Control%1").arg(c.Id));
+        r.Slider->setRange(c.Minimum, c.Maximum);
+        r.Slider->setSingleStep(c.Step);
+        r.Slider->setPageStep(std::max(c.Step, (c.Maximum - c.Minimum) / 16));
+        r.Slider->setValue(c.Value);
+        r.Slider->setEnabled(c.Enabled);
+        r.Slider->setMinimumWidth(240);
+        r.Value = Label(this, QString("Value%1").arg(c.Id), QString::number(c.Value));
+        r.Value->setMinimumWidth(48);
+        grid_->addWidget(r.Name, line, 0);
+        grid_->addWidget(r.Slider, line, 1);
+        grid_->addWidget(r.Value, line, 2);
+        ++line;
+        Rows.push_back(r);
+        connect(r.Slider, &QSlider::valueChanged, this, [this, id = c.Id](int v) {
+            for (const Row& row : Rows)
+                if (row.Id == id) Changed(row, v);
+        });
+    }
+    lblNone->setVisible(Rows.empty());
+    adjustSize();
+}
+
+void CameraPropertyPage::Changed(const Row& row, int value) {
+    if (!st_.platform.Cam) return;
+    st_.platform.Cam->SetControl(row.Id, value);
+    // The row shows what the camera holds now (it may round the value or refuse it).
+    for (const CameraControl& c : st_.platform.Cam->Controls()) {
+        if (c.Id != row.Id) continue;
+        const QSignalBlocker block(row.Slider);
+        row.Slider->setValue(c.Value);
+        row.Value->setText(QString::number(c.Value));
+    }
 }

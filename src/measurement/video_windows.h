@@ -1,10 +1,17 @@
 #pragma once
-// The video brightness window and the colour selection window.
+// The video brightness window, the colour selection window and the camera's property page.
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QScrollBar>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <vector>
+
+class QGridLayout;
+class QPushButton;
+class QSlider;
 
 class Station;
 
@@ -47,4 +54,28 @@ protected:
 private:
     Station& st_;
     bool loading_ = false;
+};
+
+// The camera's own property page ("&Video_Settings"): one row for each control the camera offers,
+// its name, a slider over its range and the value it holds. A change acts on the camera at once.
+class CameraPropertyPage : public QDialog {
+    Q_OBJECT
+public:
+    explicit CameraPropertyPage(Station& st);
+    struct Row {
+        uint32_t Id = 0;
+        QLabel* Name = nullptr;
+        QSlider* Slider = nullptr;
+        QLabel* Value = nullptr;
+    };
+    std::vector<Row> Rows;
+    QLabel* lblNone = nullptr;  // shown when the camera offers no control
+    QPushButton* BtnClose = nullptr;
+    // Reads the camera's controls afresh.
+    void Load();
+
+private:
+    void Changed(const Row& row, int value);
+    Station& st_;
+    QGridLayout* grid_ = nullptr;
 };

@@ -3,13 +3,27 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 struct VideoValues {
     int Brightness = 128;
     int Contrast = 128;
     int Saturation = 128;
     bool operator==(const VideoValues&) const = default;
+};
+
+// One control of the camera as its property page shows it: a value between two bounds.
+struct CameraControl {
+    uint32_t Id = 0;
+    QString Name;
+    int Minimum = 0;
+    int Maximum = 0;
+    int Step = 1;
+    int Value = 0;
+    bool Enabled = true;  // false: shown, not changeable (read-only or inactive on the device)
 };
 
 struct StillCapture {
@@ -41,4 +55,15 @@ public:
         (void)number;
         (void)value;
     }
+    // The camera's own controls, as its property page shows them (empty: it has none), and a
+    // change made there; the value the control holds afterwards is in the next Controls().
+    virtual std::vector<CameraControl> Controls() { return {}; }
+    virtual bool SetControl(uint32_t id, int value) {
+        (void)id;
+        (void)value;
+        return false;
+    }
+    // What the camera found since the last call that the operator should be told once (a video
+    // value it has no control for, ...).
+    virtual QStringList TakeNotices() { return {}; }
 };

@@ -1,18 +1,32 @@
 #include "platform/settings_store.h"
 
+#include <QDir>
 #include <QSettings>
+#include <QTemporaryFile>
 
-SettingsStore::SettingsStore(const QString& file, const QString& applicationTitle)
-    : ini_(std::make_unique<QSettings>(file, QSettings::IniFormat)), title_(applicationTitle) {}
+#include "base/text_files.h"
 
-SettingsStore::~SettingsStore() = default;
+namespace {
 
-QString SettingsStore::Key(const QString& section, const QString& key) const {
-    return title_ + "/" + section + "/" + key;
+QString Key(const QString& section, const QString& key) { return section + "/" + key; }
+
+}  // namespace
+
+SettingsStore::SettingsStore(const QString& applicationTitle, const QString& file)
+    : settings_(file.isEmpty() ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                             applicationTitle, applicationTitle)
+                               : std::make_unique<QSettings>(file, QSettings::IniFormat)),
+      title_(applicationTitle) {
+    // Only the store's own file counts: no organisation-wide or system-wide file behind it.
+    settings_->setFallbacksEnabled(false);
 }
 
+SettingsStore::~SettingsStore() = default;
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
+
 std::optional<QString> SettingsStore::Value(const QString& section, const QString& key) const {
-    const QVariant v = ini_->value(Key(section, key));
+    const QVariant v = settings_->value(Key(section, key));
     if (!v.isValid()) return std::nullopt;
     return v.toString();
 }
@@ -31,12 +45,41 @@ int SettingsStore::Number(const QString& section, const QString& key, int fallba
 }
 
 void SettingsStore::Save(const QString& section, const QString& key, const QString& value) {
-    ini_->setValue(Key(section, key), value);
+    settings_->setValue(Key(section, key), value);
 }
 
-void SettingsStore::DeleteSection(const QString& section) { ini_->remove(title_ + "/" + section); }
+void SettingsStore::DeleteSection(const QString& section) { settings_->remove(section); }
+
+bool SettingsStore::IsEmpty() const { return settings_->allKeys().isEmpty(); }
+
+bool SettingsStore::TakeFromIniFile(const QString& path, QString* why) {
+    auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // The bytes are read once, the file's type checked before it is opened; QSettings then parses
+    // a private copy of them.
+    QByteArray bytes;
+    QString reason;
+    if (!textfile::ReadRegularFile(path, bytes, textfile::MaxTextFileBytes, &reason)) return fail(reason);
+    QTemporaryFile copy(QDir::tempPath() + "/settings-store-XXXXXX");
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return fail(QStringLiteral("no private copy of it could be made to read it"));
+    QSettings old(copy.fileName(), QSettings::IniFormat);
+    if (old.status() != QSettings::NoError) return fail(QStringLiteral("it is not a settings file"));
+    old.beginGroup(title_);
+    for (const QString& key : old.allKeys()) {
+        const QVariant v = old.value(key);
+        // An unquoted comma makes a list of the value: it was one text when it was written.
+        settings_->setValue(key, v.typeId() == QMetaType::QStringList ? v.toStringList().join(',') : v.toString());
+    }
+    old.endGroup();
+    return true;
+}
 
 bool SettingsStore::Flush() {
-    ini_->sync();
-    return ini_->status() == QSettings::NoError;
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
 }
+
+QString SettingsStore::FileName() const { return settings_->fileName(); }

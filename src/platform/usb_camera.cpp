@@ -11,6 +11,7 @@
 
 #include "platform/bmp.h"
 #include "platform/diagnostic_log.h"
+#include "platform/video_controls.h"
 
 namespace {
 
@@ -52,6 +53,17 @@ UsbCamera::UsbCamera(const QString& device, int timeoutMs) : device_(device), ti
     }
     qCInfo(PlatformLog).noquote() << "camera: USB camera" << QString::fromUtf8(chosen.id())
                                   << chosen.description();
+    // The video values go to the device file the input is (its id on Linux), or the one
+    // station.ini names.
+    const QString id = QString::fromUtf8(chosen.id());
+    const QString controls = id.startsWith("/dev/") ? id : device_.startsWith("/dev/") ? device_ : QString();
+    QString why = QString(
+                      "the device file of the camera \"%1\" is not known (name it as camera_device in "
+                      "station.ini, such as /dev/video0)")
+                      .arg(chosen.description());
+    std::unique_ptr<VideoControlDevice> controlDevice =
+        controls.isEmpty() ? nullptr : OpenV4l2ControlDevice(controls, &why);
+    amp_ = std::make_unique<VideoProcAmp>(std::move(controlDevice), why);
     camera_ = std::make_unique<QCamera>(chosen);
     session_ = std::make_unique<QMediaCaptureSession>();
     sink_ = std::make_unique<QVideoSink>();
@@ -88,6 +100,17 @@ QString UsbCamera::Problem() const {
         device_.isEmpty() ? QString("The USB camera") : "The USB camera \"" + device_ + "\"";
     return camera + " cannot be used: " + camera_->errorString();
 }
+
+void UsbCamera::SetVideoValues(const VideoValues& values) {
+    video_ = values;
+    if (amp_) amp_->Apply(values);
+}
+
+std::vector<CameraControl> UsbCamera::Controls() { return amp_ ? amp_->Controls() : std::vector<CameraControl>{}; }
+
+bool UsbCamera::SetControl(uint32_t id, int value) { return amp_ && amp_->SetControl(id, value); }
+
+QStringList UsbCamera::TakeNotices() { return amp_ ? amp_->TakeNotices() : QStringList{}; }
 
 bool UsbCamera::CaptureStill(StillCapture& out) {
     out = StillCapture{};

@@ -1,13 +1,15 @@
 #pragma once
 // A USB camera through Qt Multimedia (on Linux its GStreamer back end, which reaches V4L2
 // devices through the plugins of gstreamer1.0-plugins-good): the video input asked for, or the
-// default one, its frames kept as pictures.
+// default one, its frames kept as pictures. Its brightness, contrast and saturation are the V4L2
+// controls of the same device file, which is opened a second time for them.
 #include <QImage>
 #include <memory>
 
 #include "platform/camera.h"
 
 class QCamera;
+class VideoProcAmp;
 class QMediaCaptureSession;
 class QVideoSink;
 
@@ -23,9 +25,11 @@ public:
     QImage LiveFrame() override { return last_; }
     quint64 FrameNumber() override { return static_cast<quint64>(frames_); }
     bool CaptureStill(StillCapture& out) override;
-    // Qt Multimedia offers no processing amplifier: the values are kept and reported back only.
-    void SetVideoValues(const VideoValues& values) override { video_ = values; }
+    void SetVideoValues(const VideoValues& values) override;
     VideoValues GetVideoValues() const override { return video_; }
+    std::vector<CameraControl> Controls() override;
+    bool SetControl(uint32_t id, int value) override;
+    QStringList TakeNotices() override;
 
 private:
     QString device_;
@@ -37,4 +41,5 @@ private:
     QImage last_;
     int frames_ = 0;
     VideoValues video_;
+    std::unique_ptr<VideoProcAmp> amp_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "bruting/auto_form11.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "core/information_box.h"
 #include "core/register/register_services.h"
 #include "test_support.h"
 
@@ -204,18 +206,40 @@ TEST_F(CycleCreator, FileThatEndsEarlyIsNamedAndKeepsTheRowsRead) {
     WriteCycle("short.CYS", bytes);
     Auto_Form11& w = Creator();
     w.OpenCycleFile(Path("short.CYS"));
-    EXPECT_EQ(Asked(), std::vector<std::string>{"File Not Proper"});
+    EXPECT_EQ(InformationShown(st), "File Not Proper");
+    EXPECT_TRUE(Asked().empty());
     ASSERT_GE(w.DataRows(), 2);
     EXPECT_EQ(Cell(2, 1), "20");
     EXPECT_EQ(Cell(3, 1), "10");
     EXPECT_EQ(Cell(3, 8), "16");
 
     // A file that ends after its last row without "End Cycle" is whole.
-    ts.Prompts().History.clear();
+    CloseInformation(st);
     WriteCycle("noend.CYS", CycleBytes({{"20", "1", "0.5", "1", "16"}}, false));
     w.OpenCycleFile(Path("noend.CYS"));
-    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(InformationShown(st), "");
     EXPECT_EQ(w.DataRows(), 1);
+}
+
+TEST_F(CycleCreator, TheMessageOfTheModalCreatorCanBeClosed) {
+    // Opened from the register editor's "New", the creator is modal: the information box is its
+    // own window, which the creator does not block.
+    QByteArray bytes = CycleBytes({{"20", "1", "0.5", "1", "16"}}, false);
+    bytes += "Cycle No ~2\r\nPixels    ~5\r\n";
+    WriteCycle("short.CYS", bytes);
+    ShowCycleCreatorModal(st);
+    Auto_Form11& w = *st.windows.Find<Auto_Form11>();
+    ASSERT_EQ(QApplication::activeModalWidget(), &w);
+    w.OpenCycleFile(Path("short.CYS"));
+    EXPECT_EQ(InformationShown(st), "File Not Proper");
+    FrmMSG* box = st.windows.Find<FrmMSG>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), &w);
+    EXPECT_TRUE(box->isWindow());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(InformationShown(st), "");
+    EXPECT_TRUE(w.isVisible());
+    w.close();
 }
 
 TEST_F(CycleCreator, EditorKeysCheckWhatIsTypedAndMoveThroughTheTypedColumns) {

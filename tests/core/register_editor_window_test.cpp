@@ -130,11 +130,15 @@ TEST(RegisterEditor, NumberBoxes) {
     f.ed->FeedMSteps->setText("16");
     EXPECT_TRUE(f.ed->FeedMSteps_Check());
     EXPECT_TRUE(f.ts.Prompts().History.empty());
+    EXPECT_EQ(InformationShown(f.st), "");
     f.ed->FeedMSteps->setText("1x6");
     EXPECT_FALSE(f.ed->FeedMSteps_Check());
-    ASSERT_EQ(f.ts.Prompts().History.size(), 1u);
-    EXPECT_EQ(f.ts.Prompts().History[0].Text, "Insert Only number");
+    // The box shows without waiting; the text is selected and the box keeps the editor's focus
+    // for when the box is closed.
+    EXPECT_EQ(InformationShown(f.st), "Insert Only number");
+    EXPECT_TRUE(f.ts.Prompts().History.empty());
     EXPECT_EQ(f.ed->FeedMSteps->selectedText(), "1x6");
+    EXPECT_EQ(f.ed->focusWidget(), f.ed->FeedMSteps);
 
     f.ed->PhotoTTime->setText("2.5");
     EXPECT_EQ(f.ed->PhotoTTime->text(), "2");
@@ -153,12 +157,9 @@ TEST(RegisterEditor, TheFeedSpeedHasAnUpperBound) {
         f.ed->TxtM4Speed->setText(text);
         emit f.ed->TxtM4Speed->editingFinished();
         const bool good = QString(text) == "100000" || QString(text) == "0";
-        ASSERT_EQ(f.ts.Prompts().History.size(), good ? 0u : 1u);
-        if (!good) {
-            EXPECT_EQ(f.ts.Prompts().History[0].Text,
-                      "The feed speed must be a whole number from 0 to 100000.");
-            EXPECT_EQ(f.ed->TxtM4Speed->selectedText(), text);
-        }
+        EXPECT_EQ(InformationShown(f.st),
+                  good ? "" : "The feed speed must be a whole number from 0 to 100000.");
+        if (!good) EXPECT_EQ(f.ed->TxtM4Speed->selectedText(), text);
     }
 }
 

@@ -10,12 +10,6 @@ namespace {
 const QString DefaultsMessage =
     "Unable to restore backup registry\r\nDefault registry going to load\r\nCalibrate once again";
 
-int CountAsked(const ScriptedPrompts& p, const QString& text) {
-    int n = 0;
-    for (const auto& a : p.History) n += a.Text == text ? 1 : 0;
-    return n;
-}
-
 TEST(RegisterFile, MissingRegisterBecomesTheTemplate) {
     TestStation ts;
     Station& st = *ts;
@@ -104,9 +98,8 @@ TEST(RegisterFile, WithNoUsableBackupTheDefaultLinesAreWrittenOnce) {
         ts.WriteFile(RegisterName, RegisterFixture("reg213.OVK"));
         if (c.Backup) ts.WriteFile(BackupName, RegisterFixture(c.Backup));
         StartRegister(st);
-        EXPECT_EQ(CountAsked(ts.Prompts(), DefaultsMessage), 1);
-        EXPECT_EQ(ts.Prompts().History.size(), 1u);
-        EXPECT_EQ(ts.Prompts().History[0].Title, "Girvomat Information");
+        EXPECT_EQ(InformationShown(st), DefaultsMessage);
+        EXPECT_TRUE(ts.Prompts().History.empty());
         EXPECT_EQ(st.core.RestoreStage, 2);
         const QByteArray bytes = ts.ReadFile(RegisterName);
         const auto lines = RegisterLines(bytes);
@@ -134,7 +127,7 @@ TEST(RegisterFile, LoadDefaultAfterARestoreWritesTheDefaultLinesDespiteABackup) 
     EXPECT_EQ(ts.Prompts().History.size(), 0u);
     RestoreRegister(st);  // a later one writes the built-in lines
     EXPECT_EQ(RegisterLines(ts.ReadFile(RegisterName))[20], "[ 20 ] M4Steps~10000");
-    EXPECT_EQ(CountAsked(ts.Prompts(), DefaultsMessage), 1);
+    EXPECT_EQ(InformationShown(st), DefaultsMessage);
     EXPECT_EQ(st.core.RestoreStage, 2);
 }
 

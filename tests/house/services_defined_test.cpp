@@ -222,7 +222,7 @@ TEST(ServicesRule, TheSourcesHoldTheServicesTheRuleReads) {
         {"core/core_services.h", "SetViewFrozen", true},
         {"display/display_services.h", "RedrawPlanOutlines", true},
         {"bruting/bruting_services.h", "drawcir", true},
-        {"core/services_small.cpp", "ShowInformation", false},
+        {"core/information_box.cpp", "ShowInformation", false},
         {"display/plan_overlay.cpp", "RedrawPlanOutlines", false},
     };
     for (const auto& c : cases) {

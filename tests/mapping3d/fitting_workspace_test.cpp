@@ -6,10 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/numeric.h"
 #include "core/commands/commands_services.h"
@@ -208,6 +213,105 @@ TEST(FittingLoad, HideResultsTwiceShowsTheResultsAgain) {
     HideResultsToggle(w.st);
     EXPECT_TRUE(w.ws().F.FittingFrame);
     EXPECT_FALSE(w.ws().F.HideResults);
+}
+
+// ---- The user's settings store ----
+
+namespace {
+
+// A "registry.ini" as an older station wrote it into its program folder.
+const QByteArray OldRegistryIni =
+    "[station]\n"
+    "Settings\\Density=7\n"
+    "Settings\\PlaneHeight=9\n"
+    "Fitting\\FitOption=1\n"
+    "Fitting\\LockRotY=1\n"
+    "Recent\\1=/stones/a/1.3dd\n"
+    "Shape\\TopAngle=33\n";
+
+}  // namespace
+
+TEST(FittingSettings, AFirstUseTakesRegistryIniOnceAndTheSettingsStayWithTheUser) {
+    Workspace w;
+    w.ts.WriteFile("registry.ini", OldRegistryIni);
+    LoadFittingWorkspace(w.st);
+    EXPECT_EQ(w.ws().F.Density, "7");
+    EXPECT_EQ(w.ws().F.PlaneHt, 9);
+    EXPECT_EQ(w.ws().F.Options.FitOption, 1);
+    EXPECT_EQ(w.ws().Fitter->LockOptions, 16);
+    EXPECT_EQ(w.ws().Recent, QStringList({"/stones/a/1.3dd"}));
+    EXPECT_EQ(w.ws().F.TopAngle, "33");
+    w.ws().F.Density = "8";
+    UnloadFittingWorkspace(w.st);
+    // The unload writes the user's store; the program folder's file stays as it was.
+    EXPECT_EQ(w.ts.ReadFile("registry.ini"), OldRegistryIni);
+    EXPECT_EQ(SettingsStore(FittingSettingsTitle, w.st.hooks.UserSettingsFile).Value("Settings", "Density", ""),
+              "8");
+    // The old file is taken once: a later change to it is not read.
+    w.ts.WriteFile("registry.ini", QByteArray(OldRegistryIni).replace("Density=7", "Density=3"));
+    LoadFittingWorkspace(w.st);
+    EXPECT_EQ(w.ws().F.Density, "8");
+    EXPECT_EQ(w.ws().F.Options.FitOption, 1);
+    EXPECT_TRUE(w.ts.Prompts().History.empty());
+}
+
+TEST(FittingSettings, TheUsersOwnStoreIsNamedAfterTheApplicationTitle) {
+    Workspace w;
+    QTemporaryDir home;
+    // The user's own store, its folder moved to one of this test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+    w.st.hooks.UserSettingsFile.clear();
+    LoadFittingWorkspace(w.st);
+    w.ws().F.Density = "12";
+    UnloadFittingWorkspace(w.st);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QSettings stored(home.filePath("station/station.conf"), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Settings/Density").toString(), "12");
+    EXPECT_EQ(stored.value("ShapeDft1/Shape").toString(), "Brill");
+    EXPECT_FALSE(QFileInfo::exists(w.st.FilePath("registry.ini")));
+}
+
+TEST(FittingSettings, ARegistryIniThatIsNoSettingsFileIsNamedOnceAndLeftAlone) {
+    enum class Kind { Pipe, Folder, TenMegabytes, LinkToItself };
+    const struct {
+        Kind kind;
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {Kind::Pipe, "a named pipe", "not a regular file"},
+        {Kind::Folder, "a folder", "folder"},
+        {Kind::TenMegabytes, "10 MB", "bytes long"},
+        {Kind::LinkToItself, "a link to itself", "registry.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        const QString path = w.st.FilePath("registry.ini");
+        switch (c.kind) {
+        case Kind::Pipe: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); break;
+        case Kind::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        case Kind::TenMegabytes: w.ts.WriteFile("registry.ini", QByteArray(10 * 1024 * 1024, '[')); break;
+        case Kind::LinkToItself: ASSERT_EQ(symlink("registry.ini", QFile::encodeName(path).constData()), 0); break;
+        }
+        const QFileInfo before(path);
+        LoadFittingWorkspace(w.st);
+        // The defaults are in force and the operator is told which file was not taken.
+        EXPECT_EQ(w.ws().F.Density, "10");
+        EXPECT_EQ(w.ws().F.PlaneHt, 5);
+        ASSERT_EQ(w.ts.Prompts().History.size(), 1u);
+        const QString text = w.ts.Prompts().History[0].Text;
+        EXPECT_TRUE(text.startsWith("\"registry.ini\": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+        UnloadFittingWorkspace(w.st);
+        LoadFittingWorkspace(w.st);
+        UnloadFittingWorkspace(w.st);
+        EXPECT_EQ(w.ts.Prompts().History.size(), 1u);
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.size(), before.size());
+    }
 }
 
 // ---- View ----

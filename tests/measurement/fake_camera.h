@@ -2,6 +2,7 @@
 // A camera that hands out a fixed picture (or fails), counting what was asked of it.
 #include <QBuffer>
 #include <map>
+#include <utility>
 
 #include "platform/camera.h"
 
@@ -13,6 +14,7 @@ public:
     VideoValues Values;
     std::vector<VideoValues> SentValues;
     std::map<int, double> Properties;
+    QStringList PendingNotices;  // handed out by the next TakeNotices()
 
     FakeCamera() { Picture.fill(QColor(200, 200, 200)); }
     bool IsAvailable() const override { return true; }
@@ -33,4 +35,5 @@ public:
     }
     VideoValues GetVideoValues() const override { return Values; }
     void SetProperty(int number, double value) override { Properties[number] = value; }
+    QStringList TakeNotices() override { return std::exchange(PendingNotices, {}); }
 };

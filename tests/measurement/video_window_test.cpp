@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QSlider>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "fake_camera.h"
 #include "measurement/measurement_services.h"
 #include "measurement/video_windows.h"
+#include "platform/sim/sim_camera.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
@@ -143,6 +145,76 @@ TEST_F(VideoFixture, VideoFileSetsCameraPropertiesAndSkipsABadValue) {
     EXPECT_FLOAT_EQ(cam->Properties[101], 0.5f);
     EXPECT_EQ(cam->Properties[108], 6);
     for (int p : {107, 19, 112}) EXPECT_EQ(cam->Properties[p], 1) << p;
+}
+
+TEST_F(VideoFixture, WhatTheCameraFoundIsSaidOnceAtItsStartAndWhenValuesAreSent) {
+    cam->PendingNotices = {"The camera /dev/video7 has no saturation control: the station's saturation does not "
+                           "act on it."};
+    StartCamera(*ts);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Title, "Camera");
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains("no saturation control"));
+    ApplyLiveVideoValues(*ts);
+    ApplyMeasuringVideoValues(*ts);
+    EXPECT_EQ(ts.Prompts().History.size(), 1u);
+    // A value the camera refuses later is said when it is found.
+    cam->PendingNotices = {"The camera /dev/video7 refused the station's contrast: Device or resource busy."};
+    ApplyLiveVideoValues(*ts);
+    ASSERT_EQ(ts.Prompts().History.size(), 2u);
+    EXPECT_TRUE(ts.Prompts().History[1].Text.contains("refused the station's contrast"));
+    ApplyLiveVideoValues(*ts);
+    EXPECT_EQ(ts.Prompts().History.size(), 2u);
+}
+
+TEST_F(VideoFixture, ACameraWithoutControlsHasAnEmptyPropertyPage) {
+    VideoSettingsItem(*ts);
+    EXPECT_EQ(ts->windows.Find<CameraPropertyPage>(), nullptr);  // the camera is not started
+    StartCamera(*ts);
+    VideoSettingsItem(*ts);
+    CameraPropertyPage* page = ts->windows.Find<CameraPropertyPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->Rows.empty());
+    EXPECT_TRUE(page->lblNone->isVisible());
+}
+
+TEST(VideoSettings, ThePropertyPageOfTheSimulatedCameraShowsAndChangesItsValues) {
+    TestStation ts;
+    Station& st = *ts;
+    StartCamera(st);
+    st.platform.SimCamera->SetVideoValues({40, 50, 60});
+    VideoSettingsItem(st);
+    CameraPropertyPage* page = st.windows.Find<CameraPropertyPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(page->isModal());
+    EXPECT_FALSE(page->lblNone->isVisible());
+    ASSERT_EQ(page->Rows.size(), 3u);
+    const char* names[3] = {"Brightness", "Contrast", "Saturation"};
+    const int values[3] = {40, 50, 60};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto& row = page->Rows[i];
+        EXPECT_EQ(row.Name->text(), names[i]);
+        EXPECT_EQ(row.Slider->minimum(), 0);
+        EXPECT_EQ(row.Slider->maximum(), 255);
+        EXPECT_EQ(row.Slider->value(), values[i]);
+        EXPECT_EQ(row.Value->text(), QString::number(values[i]));
+    }
+    // The picture shown so far, and the change makes the next one anew.
+    st.platform.SimCamera->LiveFrame();
+    const quint64 frame = st.platform.SimCamera->FrameNumber();
+    page->Rows[2].Slider->setValue(200);
+    EXPECT_EQ(st.platform.SimCamera->GetVideoValues(), (VideoValues{40, 50, 200}));
+    EXPECT_EQ(page->Rows[2].Value->text(), "200");
+    EXPECT_NE(st.platform.SimCamera->FrameNumber(), frame);
+    // Shown again, the page reads the camera afresh: one window.
+    st.platform.SimCamera->SetVideoValues({1, 2, 3});
+    VideoSettingsItem(st);
+    EXPECT_EQ(st.windows.Find<CameraPropertyPage>(), page);
+    ASSERT_EQ(page->Rows.size(), 3u);
+    EXPECT_EQ(page->Rows[0].Slider->value(), 1);
+    EXPECT_EQ(page->Rows[2].Value->text(), "3");
 }
 
 TEST_F(VideoFixture, GuideLinePickTogglesOpacitiesAndEditState) {

@@ -256,6 +256,23 @@ void SimulatedCamera::SetVideoValues(const VideoValues& values) {
 
 void SimulatedCamera::SetProperty(int number, double value) { PropertiesSet.push_back({number, value}); }
 
+std::vector<CameraControl> SimulatedCamera::Controls() {
+    return {{0, "Brightness", 0, 255, 1, video_.Brightness, true},
+            {1, "Contrast", 0, 255, 1, video_.Contrast, true},
+            {3, "Saturation", 0, 255, 1, video_.Saturation, true}};
+}
+
+bool SimulatedCamera::SetControl(uint32_t id, int value) {
+    VideoValues v = video_;
+    const int clamped = std::clamp(value, 0, 255);
+    if (id == 0) v.Brightness = clamped;
+    else if (id == 1) v.Contrast = clamped;
+    else if (id == 3) v.Saturation = clamped;
+    else return false;
+    SetVideoValues(v);
+    return true;
+}
+
 QImage SimulatedCamera::Render(double angleDeg) const {
     const int W = std::max(1, placement_.Width), H = std::max(1, placement_.Height);
     QImage img(W, H, QImage::Format_RGB32);

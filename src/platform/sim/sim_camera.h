@@ -109,6 +109,9 @@ public:
     void SetVideoValues(const VideoValues& values) override;
     VideoValues GetVideoValues() const override { return video_; }
     void SetProperty(int number, double value) override;
+    // Its property page: brightness (0), contrast (1) and saturation (3), each 0..255.
+    std::vector<CameraControl> Controls() override;
+    bool SetControl(uint32_t id, int value) override;
 
     int Captures = 0;  // stills delivered
     struct PropertySet {

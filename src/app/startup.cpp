@@ -128,6 +128,10 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     st.records.RecordLength = resultrec::RecordLength;
     LoadFileDefinition(st, problems);
     problems.Tell(st);
+    // The emerald step values weigh and shape every emerald and square radiant, whichever way the
+    // plan comes (the hand-off restored below, a record loaded, a plan read), not only one made by
+    // the emerald shape key.
+    ReadEmeraldParameters(st);
     ReleaseCommandLock(st);
     st.records.Entry.TxtRec1 = QString::number(st.records.CurrentRecordNumber);
     if (c.MachineModel > 0) {

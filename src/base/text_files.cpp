@@ -1,6 +1,8 @@
 #include "base/text_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -280,6 +282,16 @@ bool ReadItems(const QString& path, QStringList& items, QString* error) {
     items.clear();
     for (const QString& l : lines) items += SplitItems(l);
     return true;
+}
+
+QString PathInAnyCase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(name))) return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                              QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return dir.filePath(name);
 }
 
 QString ReadIniValue(const QString& path, const QString& section, const QString& key) {

@@ -45,6 +45,11 @@ QStringList SplitItems(const QString& line);
 // Every item of a file, across its lines (the original read files item by item).
 bool ReadItems(const QString& path, QStringList& items, QString* error = nullptr);
 
+// The path of the file `name` in `folder`, whatever the case of its letters (files written for a
+// file system that does not tell case apart): the entry of exactly that name when there is one,
+// else the first entry whose name differs from it only in case; the path as named when none does.
+QString PathInAnyCase(const QString& folder, const QString& name);
+
 // The value of `key` in `[section]` of an INI file, as an INI reader with a buffer of 255
 // characters delivers it: names compare without case, blanks around the value and quotes around
 // it are dropped, and at most 254 characters come back. Empty when the file, the section or the

@@ -35,7 +35,7 @@ QString Tenths(const Station& st, const QString& name) {
 }
 
 QString StoneId(Station& st) {
-    const QString name = textfile::ReadIniValue(QDir(DataFolder(st)).filePath("test.txt"),
+    const QString name = textfile::ReadIniValue(textfile::PathInAnyCase(DataFolder(st), "test.txt"),
                                                 "NumericalParameters", "STONE_FILENAME");
     return name.size() > 5 ? name.left(name.size() - 5) : QString();
 }

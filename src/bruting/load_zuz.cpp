@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/text_files.h"
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -40,7 +41,7 @@ bool ExportChecks(Station& st) {
 // Step 5: without the model files the converter may be started ("zuz.bat" of the program
 // folder); the import goes on at once.
 bool ModelFilesOrConverter(Station& st) {
-    if (QFileInfo(QDir(st.core.DataFolder).filePath(QStringLiteral("Orv_A.orv"))).isFile()) return true;
+    if (QFileInfo(textfile::PathInAnyCase(st.core.DataFolder, QStringLiteral("Orv_A.orv"))).isFile()) return true;
     const PromptAnswer answer = st.Ask().Ask(
         QStringLiteral("Files are absent. Do you wish to run Orv-R.exe ?\n\r"
                        "Once Succesful Please press ZUZ Button once again and select the directory"),

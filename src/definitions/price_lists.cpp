@@ -263,6 +263,10 @@ void ReadDiscount(Station& st) {
     P.CutClasses.Clear();
     const double w = TestWeight(P.Weight);
     const int colour = P.Colours.Selected;
+    // The colours the discount just read holds for: the range of the block that applies, or only
+    // the chosen colour when none does. A colour within it is not read again; a range of a block
+    // that did not apply is never kept, or a colour moved into it would keep no discount.
+    P.ColourRangeStart = P.ColourRangeEnd = colour;
     for (int i = 1; i < items.size(); ++i) {
         if (!items[i].startsWith(QStringLiteral("Mass")) || !BlockHolds(items[i], w)) continue;
         const QString selector = ColonValue(items.value(i + 1));
@@ -283,11 +287,12 @@ void ReadDiscount(Station& st) {
                 double v = 0;
                 if (IsNumber(P.Colours.Entries[k], &v) && v == a) start = k;
             }
-            P.ColourRangeStart = start;
-            P.ColourRangeEnd = end;
             applies = start <= colour && colour <= end;
+            if (applies) {
+                P.ColourRangeStart = start;
+                P.ColourRangeEnd = end;
+            }
         } else {
-            P.ColourRangeStart = P.ColourRangeEnd = colour;
             applies = P.Colours.HasSelection() && P.Colours.SelectedText() == selector;
         }
         if (!applies) continue;

@@ -164,7 +164,7 @@ void Auto_Form7::ShowBoxes() {
     show(TxtRec1, e.TxtRec1);
     show(TotalRec, e.TotalRec);
     show(TotalRecMin, e.TotalRecMin);
-    show(TotalRec1, e.TotalRec1);
+    show(TotalRec1, QString::number(st_.records.DataFileRecordCount));
     show(TotalRecMin1, e.TotalRecMin1);
 }
 

@@ -124,7 +124,6 @@ void LoadEntryState(Station& st) {
     auto& e = st.records.Entry;
     e.TxtRec = e.TotalRec;
     EntryGo(st);
-    PreviousResultRecord(st);
-    NextResultRecord(st);
+    StepBackAndOnResultRecord(st);
     ShowEntryBoxes(st);
 }

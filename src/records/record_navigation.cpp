@@ -1,5 +1,7 @@
 // Bringing a saved stone back from the data file: by its number, one record back or on, by a
 // search for kapan, lot and serial; and the main window's Data operations.
+#include <optional>
+
 #include "base/numeric.h"
 #include "base/record_file.h"
 #include "core/core_services.h"
@@ -13,17 +15,16 @@ namespace {
 
 const QString NumberTitle = QStringLiteral("Record number");
 
-// Opens the data file (backing it up) and shows its count in the Entry Window's labels. The file
-// stays open in `file` for reading; a missing one counts 0.
+// Opens the data file (backing it up) and counts its records, which the Entry Window's count label
+// shows. The file stays open in `file` for reading; a missing one counts 0.
 int64_t OpenAndCount(Station& st, RecordFile& file) {
     OpenResultDataFile(st);
     const QString path = ResultDataFilePath(st);
     const int64_t n = !path.isEmpty() && file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly)
                           ? file.Count()
                           : 0;
-    auto& entry = st.records.Entry;
-    entry.TotalRecMin1 = QStringLiteral("1");
-    entry.TotalRec1 = QString::number(n);
+    st.records.DataFileRecordCount = n;
+    st.records.Entry.TotalRecMin1 = QStringLiteral("1");
     return n;
 }
 
@@ -55,19 +56,26 @@ bool LoadRecord(Station& st, RecordFile& file, int64_t r) {
     return true;
 }
 
-// Previous (-1) and next (+1): one step from the number in TxtRec1, held at 1 and at the count.
-void StepRecord(Station& st, int direction) {
+// Previous (-1) and next (+1): one step from the number in TxtRec1 (or from `from`), held at 1 and
+// at the count. Gives the number the step led to; none when it took no step.
+std::optional<int64_t> StepRecord(Station& st, int direction, std::optional<int64_t> from = std::nullopt) {
     RecordFile file;
     const int64_t n = OpenAndCount(st, file);
-    int64_t r = 0;
-    if (n > 0 && RecordNumberInBox(st, r)) {
+    std::optional<int64_t> led;
+    int64_t r = from.value_or(0);
+    if (n > 0 && (from || RecordNumberInBox(st, r))) {
         if (direction < 0 ? r != 1 : r != n) r += direction;
-        st.records.Entry.TxtRec1 = QString::number(r);
-        // A step that leads outside the file reads nothing.
-        if (r >= 1 && r <= n) LoadRecord(st, file, r);
+        led = r;
+        // A step that leads outside the file reads nothing, and the box keeps the number it showed:
+        // it never names a record that is not there (no "-1" after "<" at 0).
+        if (r >= 1 && r <= n) {
+            st.records.Entry.TxtRec1 = QString::number(r);
+            LoadRecord(st, file, r);
+        }
     }
     file.Close();
     ApplyPlanShape(st);
+    return led;
 }
 
 // The search keys of the Entry Window's kapan, lot and serial. An empty kapan or lot, and a serial
@@ -128,6 +136,13 @@ void GotoResultRecord(Station& st) {
 void PreviousResultRecord(Station& st) { StepRecord(st, -1); }
 
 void NextResultRecord(Station& st) { StepRecord(st, +1); }
+
+void StepBackAndOnResultRecord(Station& st) {
+    // The second step goes on from where the first led, inside the file or not, so the pair
+    // leaves the stone it found when no record is shown (the box at 0).
+    const std::optional<int64_t> led = StepRecord(st, -1);
+    StepRecord(st, +1, led);
+}
 
 void FindResultRecord(Station& st) {
     auto& rec = st.records;

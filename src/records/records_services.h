@@ -34,6 +34,8 @@ void SaveResultRecord(Station& st);
 void GotoResultRecord(Station& st);
 void PreviousResultRecord(Station& st);
 void NextResultRecord(Station& st);
+// The Entry Window's load: Previous, then Next on from the number Previous led to.
+void StepBackAndOnResultRecord(Station& st);
 void FindResultRecord(Station& st);
 // The main window's "&Data" operations: save, load by search (then the shape is applied), next,
 // go to the number in TxtRec1.

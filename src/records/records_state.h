@@ -33,7 +33,8 @@ struct EntryWindowBoxes {
     std::array<QString, 15> TxtEntries;
     QString TxtRec;        // results-database row number
     QString TxtRec1;       // data-file record number
-    QString TotalRec1;     // data-file record count label
+    // The data-file count label TotalRec1 shows RecordsState::DataFileRecordCount, which every open,
+    // save and navigation keeps.
     QString TotalRecMin1;  // data-file first record label
     QString TotalRec;      // highest RECORDNO label
     QString TotalRecMin;   // lowest RECORDNO label

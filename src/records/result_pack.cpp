@@ -444,6 +444,10 @@ bool UnpackResultRecord(Station& st) {
         sm.Plans.Corner[u] = r.IsNumber(198, &v) ? v : 10;
     }
     ReadLinesAndOverlay(st, r);
+    // The bruting target the record's line stands for, in the pose the stone was saved in. The pose
+    // reset below lays plan 0 down, and the next refresh carries the line along with the plan as
+    // for any turn of it, so a stone saved standing keeps its target instead of a line taken across.
+    if (u == 0) RecordBrutLineShown(st, BrutingTargetOfLine(st));
     ResetPoseAndView(st);
     ComputeTableLine(st);
     LoadShapeClassTables(st);

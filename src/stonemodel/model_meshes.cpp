@@ -37,7 +37,7 @@ struct ModelFile {
 QString ModelPath(const Station& st, Model model) {
     const QString folder = st.core.DataFolder;
     if (folder.isEmpty() || !st.stonemodel.RecutExportChecked) return {};
-    const QString path = QDir(folder).filePath(FileNames[static_cast<int>(model)]);
+    const QString path = textfile::PathInAnyCase(folder, QString::fromLatin1(FileNames[static_cast<int>(model)]));
     return QFileInfo(path).isFile() ? path : QString();
 }
 

@@ -15,7 +15,7 @@ const QString ExportSection = QStringLiteral("NumericalParameters");
 
 // "diam_.txt": 1 controller port, 2 mesh scale, 3..5 position offsets, 6 counts per turn.
 void ReadMachineFile(Station& st) {
-    const QString path = st.FilePath("diam_.txt");
+    const QString path = textfile::PathInAnyCase(st.ProgramFolder(), QStringLiteral("diam_.txt"));
     if (!QFileInfo::exists(path)) return;
     QStringList items;
     QString why;
@@ -122,7 +122,7 @@ PlanningProgramNames PlanningProgram(const Station& st) {
 }
 
 QString RecutExportPath(const Station& st) {
-    return QDir(st.core.DataFolder).filePath(QStringLiteral("test.txt"));
+    return textfile::PathInAnyCase(st.core.DataFolder, QStringLiteral("test.txt"));
 }
 
 QString ReadRecutExportValue(const Station& st, const QString& key) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <functional>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +126,23 @@ TEST_F(LoadZuz, ACompleteFolderIsImportedLyingWithTheBrutLineOutsideModelA) {
     EXPECT_EQ(st.core.PictureCounter, 1);
     EXPECT_LT(st.bruting.JobStartTime.secsTo(QDateTime::currentDateTime()), 60);
     EXPECT_EQ(st.stonemodel.Panel.Text["Mic11"], "200");
+}
+
+TEST_F(LoadZuz, TheFolderIsReadWhateverTheCaseOfItsFileNames) {
+    // The export and the model files as a file system that does not tell case apart may leave them.
+    WriteStone("TEST.TXT", Export());
+    st.definitions.PixelsPerMm = 40;
+    // A new folder holds the machine file by its own name; here only the other case does.
+    ASSERT_TRUE(QFile::remove(st.FilePath("diam_.txt")));
+    ts.WriteFile("DIAM_.TXT", "1\r\n135\r\n0\r\n0\r\n0\r\n400\r\n");
+    WriteStone("orv_a.ORV", "A:1.04O0.1O-0.08\r\nA:-0.96O0.1O-0.08\r\nA:0.04O0.1O0.92\r\n");
+    ChooseStone();
+    LoadZuzClick(st);
+    ASSERT_TRUE(st.stonemodel.RecutExportChecked);
+    for (const QString& asked : Asked()) EXPECT_FALSE(asked.startsWith("Files are absent")) << asked.toStdString();
+    EXPECT_DOUBLE_EQ(st.stonemodel.Plans.Diameter[0], 260);
+    // Mesh A read at the scale of the machine file: 288 - 135.
+    EXPECT_DOUBLE_EQ(st.stonemodel.MeshALimitRow, 153);
 }
 
 }  // namespace

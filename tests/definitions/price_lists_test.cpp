@@ -178,6 +178,52 @@ TEST(PriceLists, DiscountFilesAndTheEntriesWithout) {
     EXPECT_EQ(s.P.CutClasses.Entries, QStringList({"EX", "VG", "GD"}));
 }
 
+TEST(PriceLists, ADiscountBlockForANumericColourRange) {
+    // Colours 1 to 5, one price row for all of them (VVS1 70 x 100), a discount block for colours
+    // 2-4 only: 10 % for the cut class EX.
+    TestStation ts;
+    ts.WriteFile("Price/Price.txt",
+                 "Color:1 2 3 4 5\r\nClarity:IF VVS1\r\nPrice Lists:\r\nCut=Numbered\r\n"
+                 "PriceFile=Price\\num.txt\r\nDiscFile=Price\\numdisc.txt\r\n");
+    ts.WriteFile("Price/num.txt", "Mass 0.30 0.49\r\nMultiplier : 100\r\nIF VVS1\r\n1-5 80 70\r\n");
+    auto discountFile = [&ts](const char* ex) {
+        ts.WriteFile("Price/numdisc.txt", QByteArray("Cut:EX VG\r\nMass 0.30 0.49\r\nColor: 2-4\r\nIF VVS1\r\nEX ") +
+                                              ex + " " + ex + "\r\nVG 5 5\r\n");
+    };
+    discountFile("10");
+    Station& st = *ts;
+    auto& P = st.definitions.Price;
+    st.stonemodel.Panel.Text["ScWeight"] = "0.4000";
+    LoadPriceCalculator(st);
+    ASSERT_EQ(P.Colours.Entries, QStringList({"1", "2", "3", "4", "5"}));
+
+    // From colour 1 (outside the block) to colour 4: 0.40 x 7000 = 2800, less 10 %.
+    PriceStone(st, "0.40", "4", "VVS1");
+    EXPECT_EQ(P.PricePerCarat, "7000");
+    EXPECT_EQ(P.CutClasses.Entries, QStringList({"EX", "VG"}));
+    EXPECT_EQ(P.Discount, "10");
+    EXPECT_EQ(P.Total, "2520");
+    // Colour 5 lies past the block: no discount.
+    PriceColourChosen(st, IndexOf(P.Colours, "5"));
+    EXPECT_TRUE(P.CutClasses.Entries.isEmpty());
+    EXPECT_EQ(P.Discount, "0");
+    EXPECT_EQ(P.Total, "2800");
+    // Colour 3 reads the block; moving on to 4, inside it, does not read the file again (the
+    // file changed on disk meanwhile still gives the 10 % read for 3).
+    PriceColourChosen(st, IndexOf(P.Colours, "3"));
+    EXPECT_EQ(P.Total, "2520");
+    discountFile("20");
+    PriceColourChosen(st, IndexOf(P.Colours, "4"));
+    EXPECT_EQ(P.Discount, "10");
+    EXPECT_EQ(P.Total, "2520");
+    // Leaving the block and coming back reads it again.
+    PriceColourChosen(st, IndexOf(P.Colours, "5"));
+    PriceColourChosen(st, IndexOf(P.Colours, "2"));
+    EXPECT_EQ(P.Discount, "20");
+    EXPECT_EQ(P.Total, "2240");
+    EXPECT_TRUE(ts.Prompts().History.empty());
+}
+
 TEST(PriceLists, NoEarlierPriceStandsForAWeightOrColourWithoutOne) {
     PriceStation s;
     PriceStone(s.st, "0.40", "E", "VVS1");

@@ -63,8 +63,9 @@ struct Workspace {
         SetPlanStartupDefaults(st, 768);
         fixtures::FillBrilliantClassTables(st.definitions);
         auto& d = st.definitions;
+        // The two views at their own scales, so that one taken for the other shows.
         d.PixelsPerMm = 100;
-        d.SecondViewPixelsPerMm = 100;
+        d.SecondViewPixelsPerMm = 50;
         d.SideViewCentre = {400, 300};
         d.TopViewCentre = {380, 260};
         d.AutoPlanPresets.MinLength = 1.0;
@@ -156,10 +157,14 @@ TEST(FittingLoad, StoredSettingsAreReadAndWrittenBackAsTheTableSays) {
         s.Save("Settings", "PlaneHeight", "x7");
         s.Save("Recent", "1", "/a/1.3dd");
         s.Save("Recent", "3", "/b/1.3dd");
+        s.Save("Shape", "ShiftZ", "40");
         s.Flush();
     }
     LoadFittingWorkspace(w.st);
     FittingWorkspace& ws = w.ws();
+    // The stored shift z is in side-view pixels: 260 + 40 x 50 / 100 on the top view (the scales
+    // swapped would give 340).
+    EXPECT_DOUBLE_EQ(w.p.Obj_Pos_z[w.st.stonemodel.PlanSlot], 280);
     EXPECT_EQ(ws.F.Options.FitOption, -1);
     EXPECT_EQ(ws.Fitter->LockOptions, 63);
     EXPECT_EQ(ws.Fitter->FitOptions, 1 | 2 | 8);  // no option chosen: no binary search bit

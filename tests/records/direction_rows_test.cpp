@@ -194,6 +194,42 @@ TEST_F(DirectionRows, FixedWidthTextsAndUpperCasedIdentity) {
     EXPECT_EQ(ValueOf(EightDirectionRowValues(st), "kapan"), " K9     ");
 }
 
+TEST_F(DirectionRows, StatisticGroupsAndClassColumnsByValue) {
+    // The fixture's view diameters are 645, 656 and 650 px at 100 px/mm and every statistic group
+    // has distinct minimum, maximum and mean; each class column gets a code and a name of its own.
+    for (int i = 0; i < 9; ++i) st.core.ClassNames[i] = QString("%1%2cls").arg(QChar('A' + i)).arg(i + 1);
+    auto& sm = st.stonemodel;
+    namespace C = CutQuantity;
+    namespace S = SymmetryQuantity;
+    const std::pair<int, int> cutCodes[] = {{C::PavilionAngle, 9}, {C::CrownAngle, 8},   {C::Girdle, 7},
+                                            {C::Table, 6},         {C::TotalDepth, 5},   {C::LengthWidth, 4},
+                                            {C::PavilionDepth, 3}, {C::CrownHeight, 2}};
+    for (auto [q, code] : cutCodes) sm.CutClass[q] = static_cast<int16_t>(code);
+    sm.OverallCutClass = 1;
+    const std::pair<int, int> symCodes[] = {{S::Diameter, 1},      {S::CrownAngle, 2}, {S::CrownHeight, 3},
+                                            {S::PavilionAngle, 4}, {S::PavilionDepth, 5}, {S::Table, 6},
+                                            {S::Girdle, 7},        {S::Tkout, 8},      {S::TableOffCentre, 9}};
+    for (auto [q, code] : symCodes) sm.SymmetryClass[q] = static_cast<int16_t>(code);
+    sm.OverallSymmetryClass = 3;
+
+    const DirectionRow row = EightDirectionRowValues(st);
+    const std::pair<const char*, const char*> cells[] = {
+        // (656 - 645) x 100 / 650 = 1.69
+        {"DIAMIN", "6.45"},     {"DIAMAX", "6.56"},     {"DIAMEAN", "6.50"},     {"DIA_DEV", "1.7"},
+        {"DIA_SYM", "A1"},      {"TOPMIN", "34.1"},     {"TOPMAX", "35.2"},      {"TOPMEAN", "34.6"},
+        {"TOPSYM", "B2"},       {"TOPHGTMIN", "14.6"},  {"TOPHGTMAX", "15.3"},   {"TOPHGTMEAN", "15.0"},
+        {"TOPHGTSYM", "C3"},    {"BOTMIN", "40.7"},     {"BOTMAX", "41.3"},      {"BOTMEAN", "41.0"},
+        {"BOTSYM", "D4"},       {"PAVMIN", "42.9"},     {"PAVMAX", "43.8"},      {"PAVMEAN", "43.4"},
+        {"PAVSYM", "E5"},       {"TBLMIN", "56.5"},     {"TBLMAX", "58.1"},      {"TBLMEAN", "57.2"},
+        {"TBLSYM", "F6"},       {"GRDMIN", "2.8"},      {"GRDMAX", "3.6"},       {"GRDMEAN", "3.1"},
+        {"GRDSYM", "G7"},       {"CLASS_B", "I9cls"},   {"CLASS_T", "H8cls"},    {"CLASS_G", "G7cls"},
+        {"CLASS_L", "F6cls"},   {"CLASS_TH", "E5cls"},  {"CLASS_LD", "D4cls"},   {"CLASS_O", "A1cls"},
+        {"CUT", "A1cls"},       {"STAR", "C3cls"},      {"UPPER", "B2cls"},      {"CUT_SYM", "C3cls"},
+        {"OVRALLSYM", "C3cls"}, {"TIKOUTSYM", "H8cls"}, {"TBLOUTSYM", "I9cls"},
+    };
+    for (auto [column, text] : cells) EXPECT_EQ(ValueOf(row, column), text) << column;
+}
+
 TEST_F(DirectionRows, SideColumnsHoldMeasurementsOnlyOnceAProfileWasAnalysed) {
     auto& c = st.core;
     auto& p = st.stonemodel.Plans;

@@ -189,6 +189,41 @@ TEST_P(EntryWindow, RowAStepsTheDataFileRecordAndTheRowTogether) {
     EXPECT_EQ(w.TxtEntries[6]->text(), "2");
 }
 
+TEST_P(EntryWindow, TheDataFileGroupCountsEverySaveAndNamesNoRecordOutsideTheFile) {
+    ts.Prompts().Default = PromptAnswer::Yes;
+    st.definitions.FileDefinition.DataFileName = "STONES";
+    st.records.Entry.TxtRec1 = "0";
+    Auto_Form7& w = Open();
+    EXPECT_EQ(w.TotalRec1->text(), "0");
+    auto identity = [this](const char* serial) {
+        st.records.Entry.TxtEntries[4] = "K";
+        st.records.Entry.TxtEntries[5] = "L";
+        st.records.Entry.TxtEntries[6] = serial;
+    };
+    // Saves from the window and from the Data menu: the label counts each at once.
+    identity("1");
+    Click(w.BtnSave);
+    EXPECT_EQ(w.TotalRec1->text(), "1");
+    identity("2");
+    Click(w.BtnSave);
+    EXPECT_EQ(w.TotalRec1->text(), "2");
+    identity("3");
+    SaveRecordFromMenu(st);
+    EXPECT_EQ(w.TotalRec1->text(), "3");
+    // "<" at record 0 reads nothing and the box stays at 0; ">" then shows record 1.
+    w.TxtRec1->setText("0");
+    st.records.Entry.TxtRec1 = "0";
+    st.records.CurrentRecordNumber = 0;
+    Click(w.RecDirectPrv[0]);
+    EXPECT_EQ(w.TxtRec1->text(), "0");
+    EXPECT_EQ(st.records.CurrentRecordNumber, 0);
+    EXPECT_EQ(w.TotalRec1->text(), "3");
+    EXPECT_EQ(w.TotalRecMin1->text(), "1");
+    Click(w.RecDirectNxt[0]);
+    EXPECT_EQ(w.TxtRec1->text(), "1");
+    EXPECT_EQ(st.records.CurrentRecordNumber, 1);
+}
+
 TEST_P(EntryWindow, ARowShowsEveryColumnAndGivesThePlanOnlyWholeMainValues) {
     const std::vector<std::pair<QString, QString>> whole = {
         {"DIAMETER_AVG", "6.400"}, {"PAVILION_ANGLE", "41.2"},

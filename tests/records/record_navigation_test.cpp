@@ -71,15 +71,17 @@ TEST(RecordNavigation, GotoPreviousAndNextByTheRecordNumberBox) {
     const Case cases[] = {
         {"1", '<', 1, "1"},  {"5", '>', 5, "5"}, {"0", '>', 1, "1"},  {"3", '<', 2, "2"},
         {"3", '>', 4, "4"},  {"", '>', 1, "1"},  {"2", 'G', 2, "2"},  {" 5 ", 'G', 5, " 5 "},
-        {"6", 'G', 0, "6"},  {"0", 'G', 0, "0"}, {"-1", '>', 0, "0"}, {"0", '<', 0, "-1"},
-        {"9", '>', 0, "10"},
+        {"6", 'G', 0, "6"},  {"0", 'G', 0, "0"},
+        // A step that leads outside the file reads nothing and leaves the box as it was: it never
+        // shows a number that names no record.
+        {"-1", '>', 0, "-1"}, {"0", '<', 0, "0"}, {"9", '>', 0, "9"},
     };
     for (const Case& c : cases) {
         NavStation s;
         s.WriteRecords(5);
         s.SetWorkingStone();
         s.st.records.Entry.TxtRec1 = c.box;
-        s.st.records.Entry.TotalRec1 = "old";
+        s.st.records.DataFileRecordCount = 99;
         if (c.key == '<') PreviousResultRecord(s.st);
         if (c.key == '>') NextResultRecord(s.st);
         if (c.key == 'G') GotoResultRecord(s.st);
@@ -87,10 +89,31 @@ TEST(RecordNavigation, GotoPreviousAndNextByTheRecordNumberBox) {
         EXPECT_EQ(s.LoadedRecord(), c.loaded) << what;
         EXPECT_EQ(s.st.records.CurrentRecordNumber, c.loaded) << what;
         EXPECT_EQ(s.st.records.Entry.TxtRec1, c.boxAfter) << what;
-        // The count labels are refreshed whatever was loaded.
-        EXPECT_EQ(s.st.records.Entry.TotalRec1, "5") << what;
+        // The count (which the count label shows) is refreshed whatever was loaded.
+        EXPECT_EQ(s.st.records.DataFileRecordCount, 5) << what;
         EXPECT_EQ(s.st.records.Entry.TotalRecMin1, "1") << what;
         EXPECT_TRUE(s.prompts.History.empty()) << what;
+    }
+}
+
+TEST(RecordNavigation, TheEntryWindowsLoadStepsBackAndOnFromWhereTheFirstStepLed) {
+    struct Case {
+        const char* box;
+        int loaded;
+        const char* boxAfter;
+    };
+    // From 0 (no record shown) back leads to -1 and on again to 0: no record is read; from 3 the
+    // pair comes back to 3.
+    const Case cases[] = {{"0", 0, "0"}, {"3", 3, "3"}, {"5", 5, "5"}};
+    for (const Case& c : cases) {
+        NavStation s;
+        s.WriteRecords(5);
+        s.SetWorkingStone();
+        s.st.records.Entry.TxtRec1 = c.box;
+        StepBackAndOnResultRecord(s.st);
+        EXPECT_EQ(s.LoadedRecord(), c.loaded) << c.box;
+        EXPECT_EQ(s.st.records.Entry.TxtRec1, c.boxAfter) << c.box;
+        EXPECT_EQ(s.st.records.DataFileRecordCount, 5) << c.box;
     }
 }
 
@@ -134,7 +157,7 @@ TEST(RecordNavigation, BadBoxesAndFilesLoadNothing) {
         NextResultRecord(s.st);
         PreviousResultRecord(s.st);
         EXPECT_EQ(s.LoadedRecord(), 0);
-        EXPECT_EQ(s.st.records.Entry.TotalRec1, "0");
+        EXPECT_EQ(s.st.records.DataFileRecordCount, 0);
         EXPECT_EQ(s.st.records.Entry.TxtRec1, "1");
         EXPECT_TRUE(s.prompts.History.empty());
     }

@@ -218,7 +218,8 @@ TEST(ImagePrintLabels, RoundAndFancyStones) {
     sm.UsableHeight = 322.4;
     sm.CL_value = 1.234, sm.CL1_value = 1.2, sm.TL_value = 0.5;
     auto& s = st.measurement.Stats;
-    s.Dia_Max = 525, s.Dia_Min = 515, s.Dia_Mean = 520;
+    // The view diameters around a mean of 500, apart from the plan's 520.
+    s.Dia_Max = 505, s.Dia_Min = 495, s.Dia_Mean = 500;
     auto& id = st.records.Particulars;
     id.Kapan = " ab12   ", id.Lot = " L7 ", id.Serial = "12";
 
@@ -227,17 +228,17 @@ TEST(ImagePrintLabels, RoundAndFancyStones) {
         "C=2.5  [B]",
         "51.2 / 80.0",    // 0.512 and 0.8 in hundredths
         "64.0%RAVI    ",  // 0.512 / 0.8
-        "D=5.20-5.25",    // 520 / 100 and the largest view diameter 525 / 100
+        "D=5.20-5.05",    // 520 / 100 and the largest view diameter 505 / 100
         "G=3.00[1.70]",   // 3 - 130 x 0.01
         "h=14.80%",
         "H=61.60%",
         "B=40.80'",
         "T=34.50'",
         "Tb=57.25%",
-        "H=62.00%",  // 100 x 322.4 / 520
+        "H=62.00%",  // 100 x 322.4 / 520 (by the mean 500: 64.48)
         // 520 x 14.8 / 100 / 100 + 0.5 = 1.2696; 520 x 17.8 / 100 / 100 + 0.5 = 1.4256
         "CL=1.23[1.20]TL=.50h=1.27G=1.43",
-        "d=01.92%",  // (525 - 515) / 520
+        "d=02.00%",  // (505 - 495) / 500
         "",
     };
     const std::array<QString, 15> texts = ImageFormLabels(st);

@@ -16,7 +16,7 @@ void SetSlot(Station& st, GeneralSlot slot, double value) {
 }
 
 // A measured round: slot-0 diameter 520 px, L/W 1.45, 100 px to the millimetre; view diameters
-// 515 to 525 around 520.
+// 495 to 505 around a mean of 500, so a cell that takes the one diameter for the other shows it.
 struct Measured {
     TestStation ts;
     Station& st = *ts;
@@ -26,9 +26,9 @@ struct Measured {
         p.Diameter[0] = 520;
         p.AspectRatio[0] = 1.45;
         auto& s = st.measurement.Stats;
-        s.Dia_Mean = 520;
-        s.Dia_Min = 515;
-        s.Dia_Max = 525;
+        s.Dia_Mean = 500;
+        s.Dia_Min = 495;
+        s.Dia_Max = 505;
         s.Tbl_Min = 56;
         s.Tbl_Max = 58;
         s.Tbl_Mean = 57;
@@ -48,40 +48,43 @@ TEST(StandardReport, LengthAndDiameterCellsInBothFormatSets) {
     const StandardReportTexts coarse = FillStandardReport(m.st, false);
     // 520 px at 100 px/mm is 5.20 mm wide; 5.20 x 1.45 = 7.54 mm long.
     EXPECT_EQ(coarse.Field[71], "1:1.450 = 5.20X7.54mm");
-    EXPECT_EQ(coarse.Field[4], "5.20");
-    EXPECT_EQ(coarse.Field[2], "5.15");
-    EXPECT_EQ(coarse.Field[3], "5.25");
-    // (525 - 515) x 100 / 520 = 1.923 %
-    EXPECT_EQ(coarse.Field[1], "1.9%");
-    // 100 x 322.4 / 520 = 62.0 %; 322.4 px = 3.224 mm
+    // The diameter row is the view diameters': mean 500, minimum 495, maximum 505 px.
+    EXPECT_EQ(coarse.Field[4], "5.00");
+    EXPECT_EQ(coarse.Field[2], "4.95");
+    EXPECT_EQ(coarse.Field[3], "5.05");
+    // (505 - 495) x 100 / 500 = 2.0 %
+    EXPECT_EQ(coarse.Field[1], "2.0%");
+    // The total height by plan 0's diameter: 100 x 322.4 / 520 = 62.0 % (by the mean 500 it would
+    // read 64.5); 322.4 px = 3.224 mm.
     EXPECT_EQ(coarse.Field[45], "62.0");
     EXPECT_EQ(coarse.Field[46], "3.224mm");
     const StandardReportTexts fine = FillStandardReport(m.st, true);
     EXPECT_EQ(fine.Field[71], "1:1.450 = 5.200X7.540mm");
-    EXPECT_EQ(fine.Field[4], "5.200");
-    EXPECT_EQ(fine.Field[1], "1.92%");
+    EXPECT_EQ(fine.Field[4], "5.000");
+    EXPECT_EQ(fine.Field[1], "2.00%");
     EXPECT_EQ(fine.Field[45], "62.00");
-    // The In MM row keeps its format: 57 % of 5.2 mm = 2.964 mm.
-    EXPECT_EQ(coarse.Field[72], "2.964");
-    EXPECT_EQ(fine.Field[72], "2.964");
+    // The In MM row keeps its format and takes the mean: 500 px = 5.000 mm, 57 % of it 2.850 mm.
+    EXPECT_EQ(coarse.Field[50], "5.000");
+    EXPECT_EQ(coarse.Field[72], "2.850");
+    EXPECT_EQ(fine.Field[72], "2.850");
 }
 
 TEST(StandardReport, GirdleMinimaDerivedFromTheBezelGirdleLessTheWeightAdjustment) {
     Measured m;
     m.st.stonemodel.CurrentWeightAdjust = 130;
     const StandardReportTexts t = FillStandardReport(m.st, false);
-    // (4.3 - 1.30) x 520 / 100 = 15.6 px, shown as 100 x 15.6 / 520 = 3.0 %; min 2.0, mean 2.5.
+    // (4.3 - 1.30) x 500 / 100 = 15.0 px, shown as 100 x 15 / 500 = 3.0 %; min 2.0, mean 2.5.
     const auto& s = m.st.measurement.Stats;
-    EXPECT_NEAR(s.Grd_Min_Max, 15.6, 1e-9);
-    EXPECT_NEAR(s.Grd_Min_Min, 10.4, 1e-9);
-    EXPECT_NEAR(s.Grd_Min_Mean, 13.0, 1e-9);
+    EXPECT_NEAR(s.Grd_Min_Max, 15.0, 1e-9);
+    EXPECT_NEAR(s.Grd_Min_Min, 10.0, 1e-9);
+    EXPECT_NEAR(s.Grd_Min_Mean, 12.5, 1e-9);
     EXPECT_EQ(t.Field[39], "3.0");
     EXPECT_EQ(t.Field[38], "2.0");
     EXPECT_EQ(t.Field[40], "2.5");
     EXPECT_EQ(t.Field[37], "1.0%");
-    // Measured minima are kept as they are.
+    // Measured minima are kept as they are: 100 x 26 / 500.
     m.st.measurement.Stats.Grd_Min_Max = 26;
-    EXPECT_EQ(FillStandardReport(m.st, false).Field[39], "5.0");
+    EXPECT_EQ(FillStandardReport(m.st, false).Field[39], "5.2");
 }
 
 TEST(StandardReport, TitlesAndTableMeanFollowTheGradingSettings) {
@@ -175,17 +178,21 @@ TEST(FacetReports, EightFacetRowsAndThePrincessGirdleBreaks) {
         st.measurement.Gminima_[8 + k] = 13;
     }
     SetTotalHeightMeanFromPlan(st);
-    // 100 x 322.4 / 520 = 62 %
+    // By plan 0's diameter: 100 x 322.4 / 520 = 62 % (by the mean 500 it would be 64.5)
     EXPECT_NEAR(st.measurement.Stats.MaxTotalHeight, 62, 1e-9);
     FacetReportTexts t = FillEightFacetReport(st, false);
     EXPECT_EQ(t.Field[0], "5.00");
     EXPECT_EQ(t.Field[7], "5.07");
+    // The diameter row's mean, minimum and maximum are the view diameters'.
+    EXPECT_EQ(t.Stat[0], "5.00");
+    EXPECT_EQ(t.Stat[1], "4.95");
+    EXPECT_EQ(t.Stat[2], "5.05");
     EXPECT_EQ(t.Field[8], "62.0%");
     EXPECT_EQ(t.Field[12], "3.22 mm");
     // Pavilion per cent: 62 - 15 - 3.
     EXPECT_EQ(t.Field[72], "44.0");
-    // G-min second set: 100 x 13 / 520 = 2.5.
-    EXPECT_EQ(t.Field[64], "2.5");
+    // G-min second set by the mean view diameter: 100 x 13 / 500 = 2.6.
+    EXPECT_EQ(t.Field[64], "2.6");
     EXPECT_EQ(t.Stat[30], "  --");
     EXPECT_EQ(t.Stat[31], "---");
     EXPECT_EQ(t.Stat[39], " 1 : 1.450 = 5.20X7.54mm");
@@ -211,7 +218,8 @@ TEST(FacetReports, SixteenFacetSecondSetAndUnmeasuredStatistics) {
     const FacetReportTexts t = FillSixteenFacetReport(m.st, false, SixteenFacetTotalHeight(m.st));
     EXPECT_EQ(t.Field[103], "4.80");
     EXPECT_EQ(t.Field[117], "33.5");
-    EXPECT_EQ(t.Field[8], "62.0%");
+    // The sixteen-facet window takes the mean view diameter: 100 x 322.4 / 500 = 64.48 %.
+    EXPECT_EQ(t.Field[8], "64.5%");
     for (int c : {40, 41, 42, 43, 44, 45, 46, 47, 48, 52, 53, 54}) EXPECT_EQ(t.Stat[c], "---") << c;
     // Before a run nothing divides by the mean diameter.
     TestStation fresh;
@@ -243,6 +251,8 @@ TEST(SideView, FirstAndAverageSets) {
     EXPECT_EQ(first[17], "Act=3.22mm");
     const auto avg = ShowAverageSideView(st);
     EXPECT_EQ(avg[6], "Bot=41.2" + QString(QChar(0xB0)));
+    // The average set is the view diameters' mean, not plan 0's 520.
+    EXPECT_EQ(avg[5], "Dia=5.00 mm ");
     EXPECT_TRUE(avg[17].isNull());
     // A user weight of 0 does not divide.
     st.stonemodel.UserWeight = 0;

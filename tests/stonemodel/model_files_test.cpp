@@ -119,6 +119,18 @@ TEST(ModelFiles, MeshCRadiusTableOfOneVertex) {
     for (auto [k, r] : cases) EXPECT_NEAR(t[k], r, 1e-6) << k;
 }
 
+TEST(ModelFiles, TheModelFilesAreFoundWhateverTheirCase) {
+    ModelStation m;
+    m.Write("ORV_A.ORV", Vertices(5) + "B:42O43O44O45O46\r\n");
+    ModelAFacets(m.st);
+    EXPECT_EQ(m.w.WorkQuadCount, 3);
+    m.Write("orv_c.orv", "A:10.04O0.1O-0.08\r\n");
+    ModelCVertices(m.st);
+    ASSERT_EQ(m.st.stonemodel.ModelCRadiusTable.size(), 400u);
+    EXPECT_NEAR(m.st.stonemodel.ModelCRadiusTable[0], 0.1, 1e-6);
+    EXPECT_TRUE(m.ts.Prompts().History.empty());
+}
+
 TEST(ModelFiles, BuildersWaitForAValidImport) {
     ModelStation m;
     m.Write("Orv_A.orv", "A:1.5O-2O3.25\r\n");

@@ -1,5 +1,6 @@
 // The import of the outside planning program's export: the checks of "test.txt", the plans it
 // makes, the machine file "diam_.txt" and the INI reader it uses.
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "base/text_files.h"
@@ -90,6 +91,34 @@ TEST(RecutImport, ValidExportMakesPlanZeroABrilliantAndPlansOneAndTwoTheModelMes
     EXPECT_EQ(s.st.core.ControllerPort, 3);
     EXPECT_EQ(s.st.core.CountsPerRevolution, 800);
     EXPECT_DOUBLE_EQ(s.st.stonemodel.ModelMeshScale, 2.5);
+}
+
+TEST(RecutImport, TheExportAndTheMachineFileAreFoundWhateverTheirCase) {
+    // Written on a file system that does not tell case apart, the files keep any case.
+    const std::pair<const char*, const char*> names[] = {
+        {"Test.txt", "Diam_.txt"}, {"TEST.TXT", "DIAM_.TXT"}, {"test.TXT", "diam_.Txt"}};
+    for (auto [exportName, machineName] : names) {
+        ImportStation s;
+        // A new folder holds the machine file by its own name; here only the other case does.
+        ASSERT_TRUE(QFile::remove(s.st.FilePath("diam_.txt")));
+        s.ts.WriteFile(machineName, "3\r\n2.5\r\n17\r\n18\r\n19\r\n800\r\n");
+        s.ts.WriteFile(exportName, Export("R1.ox2z"));
+        ImportRecutExport(s.st);
+        EXPECT_TRUE(s.st.stonemodel.RecutExportChecked) << exportName;
+        EXPECT_DOUBLE_EQ(s.p.Diameter[0], 650) << exportName;
+        EXPECT_EQ(ReadRecutExportValue(s.st, "STONE_FILENAME"), "R1.ox2z") << exportName;
+        EXPECT_EQ(s.st.core.ControllerPort, 3) << machineName;
+        EXPECT_EQ(s.st.core.CountsPerRevolution, 800) << machineName;
+        EXPECT_TRUE(s.ts.Prompts().History.empty()) << exportName;
+    }
+    // The file of exactly the name wins over one that differs in case.
+    ImportStation s;
+    QByteArray other = Export("R2.ox2z");
+    other.replace("DIAMETER_MM=6.5", "DIAMETER_MM=7");
+    s.ts.WriteFile("TEST.TXT", other);
+    s.ts.WriteFile("test.txt", Export("R1.ox2z"));
+    ImportRecutExport(s.st);
+    EXPECT_DOUBLE_EQ(s.p.Diameter[0], 650);
 }
 
 TEST(RecutImport, FailedChecksLeaveThePlansAndClearTheCheck) {

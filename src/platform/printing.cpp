@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QWidget>
 
+#include "platform/diagnostic_log.h"
+
 namespace {
 
 // Draws the page into the target rectangle of a painter that is already begun.
@@ -53,6 +55,9 @@ public:
                     QStringLiteral("The printer %1 could not print the page.").arg(printer.printerName());
             return PrinterResult::Failed;
         }
+        qCInfo(PlatformLog).noquote() << "printed"
+                                      << "\"" + page.Title + "\""
+                                      << "on the printer" << printer.printerName();
         return PrinterResult::Printed;
     }
 };
@@ -122,6 +127,7 @@ PrintOutcome PrintPageOut(Printer& printer, Prompts& ask, const QString& pdfFold
         out.Result = printer.Print(page, parent, &problem);
         if (out.Result == PrinterResult::Printed) return out;
         said = out.Result == PrinterResult::Cancelled ? QStringLiteral("The page was not printed.") : problem;
+        qCInfo(PlatformLog).noquote() << "\"" + page.Title + "\" not printed:" << said;
         const PromptAnswer a = ask.Ask(said + "\nWrite it as a PDF file instead?", page.Title,
                                        PromptIcon::Question, PromptButtons::YesNo);
         if (a != PromptAnswer::Yes) return out;
@@ -130,6 +136,8 @@ PrintOutcome PrintPageOut(Printer& printer, Prompts& ask, const QString& pdfFold
     }
     QString problem;
     if (!QDir().mkpath(pdfFolder)) {
+        qCWarning(PlatformLog).noquote()
+            << "\"" + page.Title + "\" not written as a PDF: the folder" << pdfFolder << "cannot be made";
         ask.Message(said + "\n" + QStringLiteral("The folder %1 cannot be made.").arg(pdfFolder), page.Title,
                     PromptIcon::Warning);
         out.Result = PrinterResult::Failed;
@@ -137,10 +145,13 @@ PrintOutcome PrintPageOut(Printer& printer, Prompts& ask, const QString& pdfFold
     }
     const QString path = NewPdfPath(pdfFolder, page.FileStem);
     if (!WritePagePdf(page, path, &problem)) {
+        qCWarning(PlatformLog).noquote() << "\"" + page.Title + "\" not written as a PDF:" << problem;
         ask.Message(said + "\n" + problem, page.Title, PromptIcon::Warning);
         out.Result = PrinterResult::Failed;
         return out;
     }
+    qCInfo(PlatformLog).noquote() << "\"" + page.Title + "\" written as a PDF:"
+                                  << QDir::toNativeSeparators(path);
     out.Result = PrinterResult::Printed;
     out.PdfPath = path;
     ask.Message(

@@ -93,7 +93,7 @@ void WriteResultDatabaseRow(Station& st) {
     ValuesWindow window = EntryValuesWindow(st);
     const QByteArray note = NoteOf(ValuesRowValues(st, window));
     textfile::AppendRegularFile(PendingPath(st), {}, note);
-    if (WriteValuesRecord(st, window)) {
+    if (WriteValuesRecord(st, window, true)) {
         TakeEntryValuesWindow(st, window);
         // This row is in; rows of earlier saves that are not follow it.
         QList<QByteArray> notes = ReadNotes(st);

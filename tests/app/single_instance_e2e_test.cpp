@@ -1,5 +1,6 @@
-// One station per program folder: a second start ends quietly, a lock that cannot be made is
-// said and ends with a failure. The station program itself is started.
+// One station per program folder: a second start says that one is already running there and ends
+// with a failure, as does a lock that cannot be made. The station program itself is started.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -33,7 +34,7 @@ QProcessEnvironment Offscreen() {
 
 }  // namespace
 
-TEST(SingleInstance, ASecondStationOnTheFolderEndsQuietly) {
+TEST(SingleInstance, ASecondStationOnTheFolderSaysSoAndFails) {
     QTemporaryDir dir;
     SeedScripted(dir.path());
     QLockFile first(dir.path() + "/.station.lock");
@@ -43,8 +44,15 @@ TEST(SingleInstance, ASecondStationOnTheFolderEndsQuietly) {
     p.start(STATION_BINARY, {"--folder", dir.path()});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 3);
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(said.contains("already running in this program folder: " + QDir(dir.path()).absolutePath() +
+                              " (process " + QString::number(QCoreApplication::applicationPid()) + ")"))
+        << said.toStdString();
     EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+    // The first station keeps its lock.
+    EXPECT_TRUE(first.isLocked());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/.station.lock"));
 }
 
 TEST(SingleInstance, ALockThatCannotBeMadeIsSaidAndFails) {

@@ -112,10 +112,14 @@ int main(int argc, char** argv) {
                                instance.error() == QLockFile::LockFailedError &&
                                instance.getLockInfo(&holder, &host, &application) && holder > 0;
     if (secondStation)
-        qCInfo(AppLog) << "another station (process" << holder << ") holds the program folder: this one ends";
+        qCInfo(AppLog).noquote() << QString("another station (process %1) holds the program folder: this one ends")
+                                        .arg(holder);
     else if (!firstInstance)
         qCWarning(AppLog) << "the lock file" << lockPath << "cannot be made or read";
 
+    // A start that ends here leaves the machine's devices (a claimed parallel port, the camera) to
+    // the station that holds them.
+    if (!firstInstance) config.Controller = config.Camera = config.PortIo = "sim";
     Station st(folder, Platform::Create(config));
     // A second station on the folder says so and ends with a failure: on the standard error, and
     // in a message where there is a display to show it.

@@ -19,11 +19,11 @@
 namespace {
 
 // A seeded program folder whose prompts are scripted, so no message box waits for a key.
-void SeedScripted(const QString& folder) {
+void SeedScripted(const QString& folder, const QByteArray& platformKeys = {}) {
     ASSERT_TRUE(SeedProgramFolder(folder, ShareFolder(), nullptr));
     QFile ini(folder + "/station.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[platform]\nprompts=scripted\n");
+    ini.write("[platform]\nprompts=scripted\n" + platformKeys);
 }
 
 QProcessEnvironment Offscreen() {
@@ -36,7 +36,8 @@ QProcessEnvironment Offscreen() {
 
 TEST(SingleInstance, ASecondStationOnTheFolderSaysSoAndFails) {
     QTemporaryDir dir;
-    SeedScripted(dir.path());
+    // The parallel port is the first station's: the second one never tries it.
+    SeedScripted(dir.path(), "port_io=ppdev\nport_device=" + dir.filePath("parport0").toUtf8() + "\n");
     QLockFile first(dir.path() + "/.station.lock");
     ASSERT_TRUE(first.tryLock(0));
     QProcess p;
@@ -50,6 +51,13 @@ TEST(SingleInstance, ASecondStationOnTheFolderSaysSoAndFails) {
                               " (process " + QString::number(QCoreApplication::applicationPid()) + ")"))
         << said.toStdString();
     EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+    QFile log(dir.filePath("station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("another station (process " + QString::number(QCoreApplication::applicationPid()) +
+                                ") holds the program folder"))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("parallel port")) << logged.toStdString();
     // The first station keeps its lock.
     EXPECT_TRUE(first.isLocked());
     EXPECT_TRUE(QFile::exists(dir.path() + "/.station.lock"));

@@ -12,6 +12,9 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdlib>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "app/program_folder.h"
 #include "core/information_box.h"
@@ -75,6 +78,31 @@ QByteArray TestStation::ReadFile(const QString& name) const {
     QFile f(St->FilePath(name));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+FilePermissionsHold::FilePermissionsHold() {
+    if (geteuid() != 0) {
+        holds_ = true;
+        return;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    saved_[0] = data[0].effective;
+    saved_[1] = data[1].effective;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    dropped_ = holds_ = syscall(SYS_capset, &header, data) == 0;
+}
+
+FilePermissionsHold::~FilePermissionsHold() {
+    if (!dropped_) return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    data[0].effective = saved_[0];
+    data[1].effective = saved_[1];
+    syscall(SYS_capset, &header, data);
 }
 
 void ProcessEventsFor(int ms) {

@@ -60,6 +60,24 @@ int PdfPictureCount(const QString& path);
 // column by name as text; empty when there is no such row.
 QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo);
 
+// While it lives, files are opened in this thread as their permission bits say, also when the
+// tests run as root: the thread's effective capabilities lose CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH (and get them back at the end), so that a device or file without permission
+// is refused as it is for an operator. Holds() is false when that could not be done.
+class FilePermissionsHold {
+public:
+    FilePermissionsHold();
+    ~FilePermissionsHold();
+    FilePermissionsHold(const FilePermissionsHold&) = delete;
+    FilePermissionsHold& operator=(const FilePermissionsHold&) = delete;
+    bool Holds() const { return holds_; }
+
+private:
+    bool holds_ = false;
+    bool dropped_ = false;
+    unsigned saved_[2] = {0, 0};
+};
+
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);
 template <typename Pred>

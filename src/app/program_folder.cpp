@@ -55,6 +55,21 @@ QString DefaultProgramFolder() {
     return base + "/station";
 }
 
+QIcon StationIcon() {
+    const QString programs = QCoreApplication::applicationDirPath();
+    QIcon icon;
+    for (const int size : {48, 256}) {
+        for (const QString& path :
+             {QString("%1/../share/icons/hicolor/%2x%2/apps/station.png").arg(programs).arg(size),
+              QString("%1/../dist/station-%2.png").arg(programs).arg(size)}) {
+            if (!QFileInfo(path).isFile()) continue;
+            icon.addFile(QDir::cleanPath(path), QSize(size, size));
+            break;
+        }
+    }
+    return icon;
+}
+
 QString ShareFolder() {
     for (const QString& candidate : ShareFolderCandidates())
         if (QFileInfo(candidate + "/station.ini").isFile()) return candidate;

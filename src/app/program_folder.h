@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QString>
 
 // Makes sure the program folder exists and holds the default files: every file of
@@ -12,3 +13,7 @@ QString DefaultProgramFolder();
 // or a build folder inside the source tree), or share/station in its folder (the link the build
 // makes). Empty when there is none.
 QString ShareFolder();
+// The station's icon in its sizes: the installed ones (../share/icons/hicolor/SIZE/apps of the
+// program's folder) or, in a build folder inside the source tree, those of ../dist. Null when
+// none is found.
+QIcon StationIcon();

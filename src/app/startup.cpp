@@ -168,6 +168,9 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     c.DataFolder = st.ProgramFolder();
     ImportRecutExport(st);
     for (int k = 0; k <= 3; ++k) CentrePlanPosition(st, k);
+    // A parallel port that station.ini names and that did not open is told once.
+    if (st.platform.Port && !st.platform.Port->IsPresent() && !st.platform.Port->Problem().isEmpty())
+        st.Ask().Message(st.platform.Port->Problem(), "Parallel port", PromptIcon::Warning);
     OpenControllerLink(st);
     RestoreLastResult(st);
     HandleCommandKey(st, 1);

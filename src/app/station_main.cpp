@@ -14,18 +14,74 @@
 #include "core/core_services.h"
 #include "platform/platform_services.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("station");
-    QApplication::setApplicationVersion(
+namespace {
+
+// A screen the operator looks at: not the offscreen or minimal platform of tests and scripts.
+bool HasDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
+void SetNames() {
+    QCoreApplication::setApplicationName("station");
+    QCoreApplication::setApplicationVersion(
         QString("%1.%2.%3").arg(STATION_VERSION_MAJOR).arg(STATION_VERSION_MINOR).arg(STATION_VERSION_PATCH));
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Operator station of the bruting machine");
+}
+
+// The command line and what --help says of it.
+void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& folder) {
+    parser.setApplicationDescription(
+        QString("Operator station of the bruting machine and its stone analyser.\n"
+                "\n"
+                "Every file of the station lies in its program folder: without --folder that is\n"
+                "  %1\n"
+                "A new folder is seeded with the default files of\n"
+                "  %2\n"
+                "The folder's station.ini, read once as the station starts, chooses the real or\n"
+                "simulated controller, camera and parallel port, the results database and the levels\n"
+                "of the folder's station.log; every key in it is commented out at its default.\n"
+                "\n"
+                "Exit status: 0 after Exit or a signal; 1 when the default files are not found or the\n"
+                "folder cannot be made; 2 when the folder's lock cannot be made; 3 when a station is\n"
+                "already running in the folder.")
+            .arg(QDir::toNativeSeparators(DefaultProgramFolder()),
+                 ShareFolder().isEmpty() ? QString("(not found beside this program)")
+                                         : QDir::toNativeSeparators(ShareFolder())));
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption folderOpt("folder", "Program folder (seeded with the default files).", "DIR");
-    parser.addOption(folderOpt);
+    parser.addOption(folder);
     parser.addPositionalArgument("mesh", "A mesh file to read at start-up.", "[mesh]");
+}
+
+// --help and --version are answered without a display (from a terminal with none). Returns when
+// the command line asks for neither (such a word as the value of --folder asks for nothing).
+void AnswerHelpWithoutDisplay(int argc, char** argv, const QCommandLineOption& folder) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        asked = asked || a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
+                a == "--version";
+    }
+    if (!asked) return;
+    QCoreApplication app(argc, argv);
+    SetNames();
+    QCommandLineParser parser;
+    DescribeCommandLine(parser, folder);
+    parser.process(app);  // ends the program after the answer
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QCommandLineOption folderOpt(
+        "folder", "The program folder (made and seeded with the default files when new).", "DIR");
+    AnswerHelpWithoutDisplay(argc, argv, folderOpt);
+    QApplication app(argc, argv);
+    SetNames();
+    QGuiApplication::setDesktopFileName("station");
+    QApplication::setWindowIcon(StationIcon());
+    QCommandLineParser parser;
+    DescribeCommandLine(parser, folderOpt);
     parser.process(app);
 
     const QString folder =
@@ -42,8 +98,7 @@ int main(int argc, char** argv) {
                              << "starts on the program folder" << folder << "(default files from"
                              << ShareFolder() + ")";
 
-    // One station per program folder: a second start ends once its splash is full. Only a lock
-    // that a live station holds is a second station.
+    // One station per program folder. Only a lock that a live station holds is a second station.
     const QString lockPath = folder + "/.station.lock";
     QLockFile instance(lockPath);
     instance.setStaleLockTime(0);
@@ -66,11 +121,27 @@ int main(int argc, char** argv) {
                                instance.error() == QLockFile::LockFailedError &&
                                instance.getLockInfo(&holder, &host, &application) && holder > 0;
     if (secondStation)
-        qCInfo(AppLog) << "another station holds the program folder: this one ends";
+        qCInfo(AppLog).noquote() << QString("another station (process %1) holds the program folder: this one ends")
+                                        .arg(holder);
     else if (!firstInstance)
         qCWarning(AppLog) << "the lock file" << lockPath << "cannot be made or read";
 
+    // A start that ends here leaves the machine's devices (a claimed parallel port, the camera) to
+    // the station that holds them.
+    if (!firstInstance) config.Controller = config.Camera = config.PortIo = "sim";
     Station st(folder, Platform::Create(config));
+    // A second station on the folder says so and ends with a failure: on the standard error, and
+    // in a message where there is a display to show it.
+    if (secondStation) {
+        const QString text =
+            QString(
+                "The station is already running in this program folder:\n%1\n(process %2). This start ends.")
+                .arg(QDir::toNativeSeparators(folder))
+                .arg(holder);
+        std::fprintf(stderr, "station: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+        if (HasDisplay()) st.Ask().Message(text, "Station", PromptIcon::Warning);
+        return 3;
+    }
     // A lock that could not be made is no second station: say so and end with a failure.
     if (!firstInstance && !secondStation) {
         st.Ask().Message(
@@ -82,7 +153,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QStringList positional = parser.positionalArguments();
-    StationStart start(st, firstInstance, positional.isEmpty() ? QString() : positional.join(' '));
+    StationStart start(st, positional.isEmpty() ? QString() : positional.join(' '));
     ExitSignals exitSignals([&start](int signal) { start.EndBySignal(signal); });
     const int status = app.exec();
     qCInfo(AppLog) << "station ends";

@@ -9,8 +9,7 @@
 #include "core/window/main_window_services.h"
 #include "app/app_services.h"
 
-StationStart::StationStart(Station& st, bool firstInstance, QString commandLine)
-    : st_(st), firstInstance_(firstInstance), commandLine_(std::move(commandLine)) {
+StationStart::StationStart(Station& st, QString commandLine) : st_(st), commandLine_(std::move(commandLine)) {
     // Until the main window shows, a closed message box is not the end of the program.
     QApplication::setQuitOnLastWindowClosed(false);
     splash_ = std::make_unique<frmSplash>([this] { SplashFull(); }, [] { QApplication::quit(); });
@@ -20,10 +19,6 @@ StationStart::StationStart(Station& st, bool firstInstance, QString commandLine)
 StationStart::~StationStart() = default;
 
 void StationStart::SplashFull() {
-    if (!firstInstance_) {
-        QApplication::quit();
-        return;
-    }
     loading_ = true;
     started_ = LoadMainWindow(st_, commandLine_);
     loading_ = false;

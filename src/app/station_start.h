@@ -15,9 +15,8 @@ class Station;
 class StationStart : public QObject {
     Q_OBJECT
 public:
-    // firstInstance false: the splash runs full and the program ends without a message.
     // commandLine: a mesh file the load reads (and drops again).
-    StationStart(Station& st, bool firstInstance, QString commandLine = QString());
+    explicit StationStart(Station& st, QString commandLine = QString());
     ~StationStart() override;
     frmSplash& Splash() { return *splash_; }
     // True once the main window is loaded.
@@ -32,7 +31,6 @@ private:
     void SplashFull();
     void EndWhenIdle();
     Station& st_;
-    bool firstInstance_;
     QString commandLine_;
     bool started_ = false;
     bool loading_ = false;

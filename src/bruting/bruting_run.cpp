@@ -160,11 +160,24 @@ void ZeroJobBars(Station& st) {
     SetZTimeShown(st, 0);
 }
 
+// The run's mode and amounts as the diagnostic log gives them.
+QString RunSummary(const Station& st) {
+    const QString mode = st.bruting.RunModeCaption.isEmpty() ? QString("none") : st.bruting.RunModeCaption;
+    return QString("mode %1, job %2 microns (safety %3), fed %4 microns, cycle \"%5\"")
+        .arg(mode, num::GeneralText(JobNumber(st, "Mic11")),
+             num::GeneralText(JobNumber(st, "ZoetTimeVal_text")),
+             num::GeneralText(JobNumber(st, "FeedMotorVal_text")), st.bruting.Look.CycleCaption);
+}
+
 // The first steps of PAUSE and RESET (`state`): the run is logged and stops, the machine goes
 // slow, the panel's buttons offer START again. Answers whether the station is past its start-up;
 // before, the steps end here.
 bool StopRunSteps(Station& st, const QString& state) {
     auto& k = st.bruting.Look;
+    if (st.bruting.BrutingRunActive == 1)
+        qCInfo(BrutingLog).noquote() << (state == "PAUSE" ? "bruting run paused:"
+                                                          : "bruting run ends (RESET):")
+                                     << RunSummary(st);
     st.bruting.BrutingRunActive = 0;
     AppendBrutingLog(st);
     k.JogBackOn = false;
@@ -365,10 +378,11 @@ void BtnStart_Click(Station& st) {
     }
     // Nothing of a run goes into a line that was lost.
     if (!ControllerLineBack(st)) {
-        st.Ask().Message(
-            "The line to the machine controller is lost, so the run does not start.\n"
-            "Check the line and the controller, then press START again.",
-            "Controller link", PromptIcon::Warning);
+        const QString why = ControllerLineProblem(st);
+        st.Ask().Message("The line to the machine controller is lost, so the run does not start.\n" +
+                             (why.isEmpty() ? QString() : why + "\n") +
+                             "Check the line and the controller, then press START again.",
+                         "Controller link", PromptIcon::Warning);
         return;
     }
 
@@ -452,6 +466,8 @@ void BtnStart_Click(Station& st) {
     // motors and the process timer): the run is over, and the slide stays still.
     if (!r.ProcessTimerOn) return;
     ShowStateCaption(st, "RUNNING");
+    qCInfo(BrutingLog).noquote() << (resume ? "bruting run resumes:" : "bruting run starts:")
+                                 << RunSummary(st);
     SlideSteps(st, true);
     RefreshProportions(st);
 }

@@ -436,6 +436,7 @@ void TotalTime(Station& st) {
 }
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {
+    qCInfo(BrutingLog) << "bruting run: the job is done";
     LiftFeedByMode(st);
     BrutingPhotoScan(st);
     BtnReset_Click(st);

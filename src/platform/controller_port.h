@@ -16,6 +16,9 @@ public:
     virtual bool IsOpen() const = 0;
     // Writes the bytes as they are; returns false when the port is closed or the write failed.
     virtual bool Write(const QByteArray& bytes) = 0;
+    // Why the last Open failed, for the operator: the device asked for, the system's reason and
+    // the usual cure. Empty after an Open that succeeded.
+    virtual QString Problem() const { return {}; }
 
     // Received bytes (at least the receive threshold, or whatever arrived).
     std::function<void(const QByteArray&)> OnReceived;

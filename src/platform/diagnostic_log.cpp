@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/station_ini.h"
 
@@ -13,13 +14,14 @@ Q_LOGGING_CATEGORY(AppLog, "station.app")
 Q_LOGGING_CATEGORY(PlatformLog, "station.platform")
 Q_LOGGING_CATEGORY(CoreLog, "station.core")
 Q_LOGGING_CATEGORY(RecordsLog, "station.records")
+Q_LOGGING_CATEGORY(BrutingLog, "station.bruting")
 
 namespace diagnostic_log {
 
 namespace {
 
 const char* const Levels[] = {"debug", "info", "warning", "critical"};
-const char* const Rooms[] = {"app", "platform", "core", "records", "viewer3d"};
+const char* const Rooms[] = {"app", "platform", "core", "records", "bruting", "viewer3d"};
 
 struct LogFile {
     QMutex Lock;
@@ -46,6 +48,15 @@ const char* TypeName(QtMsgType type) {
     return "";
 }
 
+// The local time in ISO 8601 with milliseconds and the offset from UTC ("+02:00"; "+00:00" for
+// UTC itself), so that lines of stations in other zones, or across a change of summer time, compare.
+QString TimeStamp(const QDateTime& local) {
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString("yyyy-MM-dd'T'HH:mm:ss.zzz") + (offset < 0 ? '-' : '+') +
+           QString("%1:%2").arg(minutes / 60, 2, 10, QChar('0')).arg(minutes % 60, 2, 10, QChar('0'));
+}
+
 // The file grown past its size becomes "station.log.1".
 void RotateIfFull(LogFile& log) {
     if (log.File.size() < log.Max) return;
@@ -66,10 +77,9 @@ void Write(QtMsgType type, const QMessageLogContext& context, const QString& mes
             written = true;
             QString text = message;
             text.replace("\r\n", " / ").replace('\n', " / ").replace('\r', " / ");
-            const QString line =
-                QString("%1 %2 %3: %4\n")
-                    .arg(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz"), TypeName(type),
-                         context.category ? context.category : "default", text);
+            const QString line = QString("%1 %2 %3: %4\n")
+                                     .arg(TimeStamp(QDateTime::currentDateTime()), TypeName(type),
+                                          context.category ? context.category : "default", text);
             log.File.write(line.toUtf8());
             log.File.flush();
             RotateIfFull(log);

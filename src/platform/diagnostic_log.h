@@ -1,10 +1,10 @@
 #pragma once
 // The station's diagnostic log: "station.log" in the program folder, one line per message with
-// its time, level and room. Each room writes through its own Qt logging category; "[log]" of
-// station.ini sets the levels:
+// its time (ISO 8601 with the offset from UTC), level and room. Each room writes through its own
+// Qt logging category; "[log]" of station.ini sets the levels:
 //   [log]
 //   level=info          (debug | info | warning | critical | off: every room)
-//   records=debug       (a room's own level: app, platform, core, records, viewer3d)
+//   records=debug       (a room's own level: app, platform, core, records, bruting, viewer3d)
 // The file is kept to about MaxBytes: when it grows past that it becomes "station.log.1" (the
 // older one goes) and a new one starts. What the operator is told stays in the messages; the
 // log never holds a password.
@@ -17,7 +17,8 @@ class StationIni;
 Q_DECLARE_LOGGING_CATEGORY(AppLog)       // start-up and the end of the program
 Q_DECLARE_LOGGING_CATEGORY(PlatformLog)  // the devices chosen, the camera
 Q_DECLARE_LOGGING_CATEGORY(CoreLog)      // the controller line, settings files that could not be used
-Q_DECLARE_LOGGING_CATEGORY(RecordsLog)   // the results database
+Q_DECLARE_LOGGING_CATEGORY(RecordsLog)   // the saves and the results database
+Q_DECLARE_LOGGING_CATEGORY(BrutingLog)   // the bruting runs
 
 namespace diagnostic_log {
 

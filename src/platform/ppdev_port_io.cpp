@@ -1,5 +1,6 @@
 #include "platform/ppdev_port_io.h"
 
+#include <QDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,19 +9,63 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/diagnostic_log.h"
+
+namespace {
+
+// The parallel port devices there are, for a message about a port that did not open.
+QString ParallelPortsPresent() {
+    const QStringList names = QDir("/dev").entryList({"parport*"}, QDir::System | QDir::Files);
+    QStringList paths;
+    for (const QString& name : names) paths << "/dev/" + name;
+    return paths.isEmpty() ? QString("Parallel ports present: none.")
+                           : QString("Parallel ports present: %1.").arg(paths.join(", "));
+}
+
+// What the station says of a port that did not open or could not be claimed: the device, the
+// system's reason and the usual cure.
+QString PortProblem(const QString& device, int error, bool claiming) {
+    QString text =
+        QString("The parallel port %1 cannot be %2: %3.")
+            .arg(device, claiming ? "claimed" : "opened", QString::fromLocal8Bit(std::strerror(error)));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        text +=
+            " This user may not use the port: a user of the parallel port belongs in the group \"lp\" "
+            "(sudo usermod -aG lp $USER, then log in again).";
+        break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        text +=
+            " The port is reached through the ppdev driver: load it (sudo modprobe ppdev; add \"ppdev\" "
+            "to /etc/modules to load it at every start) and check port_device in station.ini. " +
+            ParallelPortsPresent();
+        break;
+    case EBUSY: text += " Another program or driver holds the port."; break;
+    case ENOTTY: text += " The device is no parallel port: check port_device in station.ini."; break;
+    default: break;
+    }
+    text += " The stage and the laser are not driven.";
+    return text;
+}
+
+}  // namespace
+
 PpdevPortIo::PpdevPortIo(const QString& device) {
     const QByteArray path = device.toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        error_ = device + ": " + QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    if (::ioctl(fd, PPCLAIM) != 0) {
-        error_ = device + ": " + QString::fromLocal8Bit(std::strerror(errno));
+        problem_ = PortProblem(device, errno, false);
+    } else if (::ioctl(fd, PPCLAIM) != 0) {
+        problem_ = PortProblem(device, errno, true);
         ::close(fd);
+    } else {
+        fd_ = fd;
         return;
     }
-    fd_ = fd;
+    qCWarning(PlatformLog).noquote() << problem_;
 }
 
 PpdevPortIo::~PpdevPortIo() {

@@ -19,9 +19,9 @@ public:
     uint8_t ReadByte(uint16_t address) override;
     // Writes to the status register, or when the port is not present, are dropped.
     void WriteByte(uint16_t address, uint8_t value) override;
-    const QString& Error() const { return error_; }
+    QString Problem() const override { return problem_; }
 
 private:
     int fd_ = -1;
-    QString error_;
+    QString problem_;
 };

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/diagnostic_log.h"
+
 namespace {
 
 // Draws the page into the target rectangle of a painter that is already begun.
@@ -37,7 +39,12 @@ public:
     PrinterResult Print(const PrintPage& page, QWidget* parent, QString* problem) override {
         QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
                                                                  : QPrinterInfo::defaultPrinter());
-        return PreviewPage(printer, page, parent, problem);
+        const PrinterResult result = PreviewPage(printer, page, parent, problem);
+        if (result == PrinterResult::Printed)
+            qCInfo(PlatformLog).noquote() << "printed"
+                                          << "\"" + page.Title + "\""
+                                          << "on the printer" << printer.printerName();
+        return result;
     }
 };
 
@@ -147,6 +154,7 @@ PrintOutcome PrintPageOut(Printer& printer, Prompts& ask, const QString& pdfFold
         out.Result = printer.Print(page, parent, &problem);
         if (out.Result == PrinterResult::Printed) return out;
         said = out.Result == PrinterResult::Cancelled ? QStringLiteral("The page was not printed.") : problem;
+        qCInfo(PlatformLog).noquote() << "\"" + page.Title + "\" not printed:" << said;
         const PromptAnswer a = ask.Ask(said + "\nWrite it as a PDF file instead?", page.Title,
                                        PromptIcon::Question, PromptButtons::YesNo);
         if (a != PromptAnswer::Yes) return out;
@@ -155,6 +163,8 @@ PrintOutcome PrintPageOut(Printer& printer, Prompts& ask, const QString& pdfFold
     }
     QString problem;
     if (!QDir().mkpath(pdfFolder)) {
+        qCWarning(PlatformLog).noquote()
+            << "\"" + page.Title + "\" not written as a PDF: the folder" << pdfFolder << "cannot be made";
         ask.Message(said + "\n" + QStringLiteral("The folder %1 cannot be made.").arg(pdfFolder), page.Title,
                     PromptIcon::Warning);
         out.Result = PrinterResult::Failed;
@@ -162,10 +172,13 @@ PrintOutcome PrintPageOut(Printer& printer, Prompts& ask, const QString& pdfFold
     }
     const QString path = NewPdfPath(pdfFolder, page.FileStem);
     if (!WritePagePdf(page, path, &problem)) {
+        qCWarning(PlatformLog).noquote() << "\"" + page.Title + "\" not written as a PDF:" << problem;
         ask.Message(said + "\n" + problem, page.Title, PromptIcon::Warning);
         out.Result = PrinterResult::Failed;
         return out;
     }
+    qCInfo(PlatformLog).noquote() << "\"" + page.Title + "\" written as a PDF:"
+                                  << QDir::toNativeSeparators(path);
     out.Result = PrinterResult::Printed;
     out.PdfPath = path;
     ask.Message(

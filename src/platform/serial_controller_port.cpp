@@ -1,6 +1,19 @@
 #include "platform/serial_controller_port.h"
 
 #include <QDeadlineTimer>
+#include <QSerialPortInfo>
+
+namespace {
+
+// The serial devices the system lists, for a message about a device that did not open.
+QString SerialDevicesPresent() {
+    QStringList names;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names << info.systemLocation();
+    return names.isEmpty() ? QString("Serial devices present: none.")
+                           : QString("Serial devices present: %1.").arg(names.join(", "));
+}
+
+}  // namespace
 
 SerialControllerPort::SerialControllerPort(QString device, QString deviceTemplate, QObject* parent)
     : QObject(parent), device_(std::move(device)), template_(std::move(deviceTemplate)) {
@@ -21,8 +34,16 @@ QString SerialControllerPort::DeviceFor(int portNumber) const {
 
 bool SerialControllerPort::Open(int portNumber) {
     if (port_.isOpen()) port_.close();
+    problem_.clear();
     const QString device = DeviceFor(portNumber);
-    if (device.isEmpty()) return false;
+    if (device.isEmpty()) {
+        problem_ = QString(
+                       "The line to the machine controller cannot be opened: controller port %1 has no "
+                       "serial device. Name one in station.ini ([platform] serial_device, or "
+                       "serial_device_template for the port numbers).")
+                       .arg(portNumber);
+        return false;
+    }
     failing_ = false;
     port_.setPortName(device);
     // Settings before the open are applied by the open itself.
@@ -31,9 +52,35 @@ bool SerialControllerPort::Open(int portNumber) {
     port_.setParity(QSerialPort::NoParity);
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!port_.open(QIODevice::ReadWrite)) return false;
+    if (!port_.open(QIODevice::ReadWrite)) {
+        problem_ = OpenProblem(device, portNumber);
+        return false;
+    }
     port_.setDataTerminalReady(false);
     return true;
+}
+
+QString SerialControllerPort::OpenProblem(const QString& device, int portNumber) const {
+    QString text =
+        QString("The line to the machine controller cannot be opened on %1 (controller port %2): %3.")
+            .arg(device)
+            .arg(portNumber)
+            .arg(port_.errorString());
+    switch (port_.error()) {
+    case QSerialPort::PermissionError:
+        text +=
+            " This user may not use the device, or another program holds it: a user of serial ports "
+            "belongs in the group \"dialout\" (sudo usermod -aG dialout $USER, then log in again).";
+        break;
+    case QSerialPort::DeviceNotFoundError:
+        text +=
+            " Check the cable or the USB adapter, and the device that station.ini names ([platform] "
+            "serial_device or serial_device_template). " +
+            SerialDevicesPresent();
+        break;
+    default: break;
+    }
+    return text;
 }
 
 void SerialControllerPort::Close() {

@@ -17,6 +17,7 @@ public:
     void Close() override;
     bool IsOpen() const override;
     bool Write(const QByteArray& bytes) override;
+    QString Problem() const override { return problem_; }
 
     // The device the last Open tried.
     QString DeviceName() const { return port_.portName(); }
@@ -26,9 +27,11 @@ public:
 private:
     void OnReadyRead();
     void OnPortError(QSerialPort::SerialPortError error);
+    QString OpenProblem(const QString& device, int portNumber) const;
 
     QString device_;
     QString template_;
     QSerialPort port_;
     bool failing_ = false;
+    QString problem_;
 };

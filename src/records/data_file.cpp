@@ -11,6 +11,7 @@
 #include "base/record_file.h"
 #include "definitions/definitions_services.h"
 #include "records/data_file_keys.h"
+#include "records/database_services.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -265,6 +266,12 @@ void SaveResultRecord(Station& st) {
             rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
             rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
             WriteResultDatabaseRow(st, note);
+            const std::optional<int64_t> row = LastWrittenValuesRow(st);
+            qCInfo(RecordsLog).noquote()
+                << "stone saved: record" << number << "of" << QDir::toNativeSeparators(rec.DataFilePath) + ";"
+                << "results database" << ValuesDatabaseName(st) + ":"
+                << (row ? "row " + QString::number(*row)
+                        : "no row yet (it is written when the database takes it)");
         }
     }
 

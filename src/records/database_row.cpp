@@ -180,7 +180,7 @@ void records::DropStoneRowNote(const Station& st, const QByteArray& note) { Drop
 // goes back into the Entry Window's remembered box.
 void WriteResultDatabaseRow(Station& st, const QByteArray& note) {
     ValuesWindow window = EntryValuesWindow(st);
-    if (WriteValuesRecord(st, window)) {
+    if (WriteValuesRecord(st, window, true)) {
         TakeEntryValuesWindow(st, window);
         Tell(st.hooks.SaveStepReached, QStringLiteral("row written"));
         // This row is in; rows of earlier saves that are not follow it.

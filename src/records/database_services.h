@@ -72,8 +72,14 @@ struct ValuesDatabaseConfig {
 // with the same file, kapan, lot and serial (compared without regard to case) is overwritten
 // and keeps its number; otherwise a row is added with the next number, which then goes into
 // LAST_RECORD, the window's TxtRec and the side panel's TxtRec. Ends with ReadValuesRange.
-// A failure is reported (naming the database) and changes no number; false then.
-bool WriteValuesRecord(Station& st, ValuesWindow& window);
+// A failure is reported (naming the database) and changes no number; false then. A database that
+// refuses the user the right to write says so plainly; keptForLater adds that the stone waits in
+// the data file for its row to be written.
+bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater = false);
+// The row number the last WriteValuesRecord wrote; nothing when it wrote none.
+std::optional<int64_t> LastWrittenValuesRow(const Station& st);
+// The results database as the log names it: its engine and where it is (never a password).
+QString ValuesDatabaseName(const Station& st);
 // The number for a new row: the highest RECORDNO + 1, or 1 for an empty table. Empty (never 0)
 // when the table cannot be read; error then says why.
 std::optional<int64_t> NextValuesRecordNo(Station& st, QString* error = nullptr);

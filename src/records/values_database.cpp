@@ -190,6 +190,12 @@ QString QueryError(const QSqlQuery& q) {
     return t.isEmpty() ? QString("the statement failed.") : t;
 }
 
+// The database refused this station's user a right: PostgreSQL's "insufficient privilege", or
+// SQLite's read-only database (a file this user may not write).
+bool IsRefusal(const QSqlError& e, bool postgres) {
+    return e.nativeErrorCode() == (postgres ? QLatin1String("42501") : QLatin1String("8"));
+}
+
 }  // namespace
 
 ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
@@ -316,6 +322,19 @@ public:
     // opens once more.
     bool Told() const { return told_; }
     void SetTold() { told_ = true; }
+    // The row the last write of a stone's row wrote (0: none).
+    void WroteRow(int64_t number) { writtenRow_ = number; }
+    int64_t WrittenRow() const { return writtenRow_; }
+    // Whether the failure noted last was a refusal of the user's rights.
+    void Note(const QSqlError& error) { refused_ = IsRefusal(error, config_.Postgres); }
+    void ForgetNote() { refused_ = false; }
+    bool Refused() const { return refused_; }
+    // A statement ran: after a failure the log says that the database answers again.
+    void Answered() {
+        if (!failed_) return;
+        failed_ = false;
+        qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
+    }
 
     // A statement prepared on the connection, kept for the next use. Null, with error set, when
     // it cannot be prepared.
@@ -337,6 +356,7 @@ public:
     // statement that ran out of time means the database does not answer.
     void Failed(const QString& error) {
         qCWarning(RecordsLog).noquote() << "results database" << config_.Describe() << ":" << error;
+        failed_ = true;
         if (TimedOut(error)) MarkNotAnswering();
         Close();
     }
@@ -371,12 +391,11 @@ private:
         waited.start();
         OpenConnection();
         if (open_) {
-            if (notAnswering_ || told_)
-                qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
             notAnswering_ = told_ = false;
             AddMissingIndexes();
             return;
         }
+        failed_ = true;
         Close();
         if (waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 || TimedOut(error_)) {
             MarkNotAnswering();
@@ -466,6 +485,9 @@ private:
     QString error_;
     bool notAnswering_ = false;
     bool told_ = false;
+    bool failed_ = false;
+    bool refused_ = false;
+    int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
     QElapsedTimer holdOff_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
@@ -511,6 +533,30 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
     }
     if (c.Link().NotAnswering()) return;
     st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
+}
+
+// What the user lacks, in words: the right to write the table (PostgreSQL), or the database file
+// (SQLite).
+QString RefusalText(const ValuesDatabaseConfig& config) {
+    if (config.Postgres)
+        return QString("its user \"%1\" lacks the right to write the table \"Values0\"").arg(config.User);
+    return "this user of the computer lacks the right to write the database file";
+}
+
+// A write the database refused for want of rights: said plainly (the driver's own text goes only
+// to the log), and whether the stone waits for the database.
+void ReportRefusal(Station& st, const ValuesConnection& c, const QString& error, bool keptForLater) {
+    const QString lacks = RefusalText(c.Config());
+    c.Link().Failed(error);
+    qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe() << "refuses the write:"
+                                    << lacks + (keptForLater ? "; the stone's row waits to be written" : "");
+    QString text =
+        "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks + ".\r\n";
+    text += c.Config().Postgres ? "Its administrator grants it (the README says how)."
+                                : "Make the file writable for this user.";
+    if (keptForLater)
+        text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
+    st.Ask().Message(text, Title, PromptIcon::Warning);
 }
 
 // False when the connection did not open; the failure is told once, until it opens again.
@@ -561,9 +607,11 @@ QSqlQuery* Run(const ValuesConnection& c, const QString& statement, const QVaria
     for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
     if (!q->exec()) {
         error = QueryError(*q);
+        c.Link().Note(q->lastError());
         q->finish();
         return nullptr;
     }
+    c.Link().Answered();
     return q;
 }
 
@@ -688,15 +736,19 @@ bool BeginWrite(const ValuesConnection& c, QString& error) {
     if (!c.Config().Postgres) return RunOnly(c, "BEGIN IMMEDIATE", {}, error);
     if (!db.transaction()) {
         error = db.lastError().text();
+        c.Link().Note(db.lastError());
         return false;
     }
     // A LOCK cannot be prepared on the server: it runs as it stands.
     QSqlQuery lock(db);
     if (!lock.exec(LockStatement())) {
         error = QueryError(lock);
+        c.Link().Note(lock.lastError());
+        lock.finish();
         db.rollback();
         return false;
     }
+    c.Link().Answered();
     return true;
 }
 
@@ -731,15 +783,21 @@ bool ReadValuesRange(Station& st, ValuesWindow& window) {
     return Opened(st, c) && ReadRange(st, c, window);
 }
 
-bool WriteValuesRecord(Station& st, ValuesWindow& window) {
+bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
     ValuesConnection c(st);
+    c.Link().WroteRow(0);
     if (!Opened(st, c)) return false;
-    QSqlDatabase db = c.Db();
+    c.Link().ForgetNote();
     QString error;
-    if (!BeginWrite(c, error)) {
-        Report(st, c, "The stone's row could not be written to", error);
+    // The connection is never held here: a failure reported below closes it.
+    auto failed = [&] {
+        if (c.Link().Refused())
+            ReportRefusal(st, c, error, keptForLater);
+        else
+            Report(st, c, "The stone's row could not be written to", error);
         return false;
-    }
+    };
+    if (!BeginWrite(c, error)) return failed();
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
@@ -760,15 +818,16 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window) {
             ok = RunOnly(c, InsertStatement(), RowValues(st, window, number), error);
         }
     }
-    if (ok && !db.commit()) {
+    if (ok && !c.Db().commit()) {
         ok = false;
-        error = db.lastError().text();
+        error = c.Db().lastError().text();
+        c.Link().Note(c.Db().lastError());
     }
     if (!ok) {
-        db.rollback();
-        Report(st, c, "The stone's row could not be written to", error);
-        return false;
+        c.Db().rollback();
+        return failed();
     }
+    c.Link().WroteRow(number);
     if (added) {
         const QString text = QString::number(number);
         boxes::SetHeldText(st, boxes::LastRecord, text);
@@ -777,6 +836,18 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window) {
     }
     ReadRange(st, c, window);
     return true;
+}
+
+std::optional<int64_t> LastWrittenValuesRow(const Station& st) {
+    const auto& link = st.records.ValuesLink;
+    if (!link || link->WrittenRow() <= 0) return std::nullopt;
+    return link->WrittenRow();
+}
+
+QString ValuesDatabaseName(const Station& st) {
+    const ValuesDatabaseConfig config =
+        st.records.ValuesLink ? st.records.ValuesLink->Config() : ValuesDatabaseConfig::Load(st);
+    return (config.Postgres ? QString() : QString("SQLite ")) + config.Describe();
 }
 
 bool LoadLastValuesEntries(Station& st, ValuesWindow& window) {
@@ -936,15 +1007,18 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         error = c.Config().Describe() + ": " + c.Error();
         return false;
     }
-    QSqlDatabase db = c.Db();
+    c.Link().ForgetNote();
+    // The connection is never held here: a failure closes it.
+    auto failed = [&](const QString& why) {
+        const bool refused = c.Link().Refused();
+        c.Link().Failed(why);
+        error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config()) + " (" + why + ")" : why);
+        return false;
+    };
     while (!rows.isEmpty()) {
         QVariantList row = rows.first();
         QString why;
-        if (!BeginWrite(c, why)) {
-            c.Link().Failed(why);
-            error = c.Config().Describe() + ": " + why;
-            return false;
-        }
+        if (!BeginWrite(c, why)) return failed(why);
         const bool overwrite = row[0].toLongLong() == -1;
         bool add = false;
         bool ok = false;
@@ -968,17 +1042,25 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
             values << QVariant::fromValue<qlonglong>(number);
             ok = RunOnly(c, UpdateStatement(), values, why);
         }
-        if (ok && !db.commit()) {
+        if (ok && !c.Db().commit()) {
             ok = false;
-            why = db.lastError().text();
+            why = c.Db().lastError().text();
+            c.Link().Note(c.Db().lastError());
         }
         if (!ok) {
-            db.rollback();
-            c.Link().Failed(why);
-            error = c.Config().Describe() + ": " + why;
-            return false;
+            c.Db().rollback();
+            return failed(why);
         }
-        if (add) ++written;
+        if (add) {
+            ++written;
+            qCInfo(RecordsLog).noquote()
+                << "results database" << c.Config().Describe() + ": row" << row[0].toLongLong()
+                << "written for a stone saved earlier (file, kapan, lot, serial:"
+                << QStringList{row[KeyColumn].toString(), row[KeyColumn + 1].toString(),
+                               row[KeyColumn + 2].toString(), row[KeyColumn + 3].toString()}
+                           .join(", ") +
+                       ")";
+        }
         rows.removeFirst();
     }
     return true;

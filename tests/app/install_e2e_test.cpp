@@ -1,9 +1,11 @@
-// `cmake --install` into a temporary prefix: the programs, the default files, the desktop entry
-// and the icon; the installed station seeds a new program folder from its own share/station,
-// starts offscreen and ends on SIGTERM. A station moved away from its files says so and ends.
+// `cmake --install` into a temporary prefix: the programs (stripped; the simulated controller as a
+// helper in libexec), the default files, the desktop entry and its icons; the installed station
+// seeds a new program folder from its own share/station, starts offscreen and ends on SIGTERM. A
+// station moved away from its files says so and ends.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,11 +37,28 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFiles) {
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     for (const char* file :
-         {"bin/station", "bin/station-simcontroller", "share/station/station.ini", "share/station/set0",
-          "share/station/DBases/Out.Mdb", "share/applications/station.desktop",
+         {"bin/station", "libexec/station/station-simcontroller", "share/station/station.ini",
+          "share/station/set0", "share/station/DBases/Out.Mdb", "share/applications/station.desktop",
           "share/icons/hicolor/scalable/apps/station.svg"})
         EXPECT_TRUE(QFileInfo(prefix.filePath(file)).isFile()) << file;
     EXPECT_TRUE(ReadText(prefix.filePath("share/applications/station.desktop")).contains("\nExec=station\n"));
+    // The simulated controller is a helper program, not on the user's PATH.
+    EXPECT_FALSE(QFileInfo::exists(prefix.filePath("bin/station-simcontroller")));
+    // The icon in the sizes a desktop looks for, beside the drawing.
+    for (const int size : {48, 256}) {
+        const QImage icon(prefix.filePath(QString("share/icons/hicolor/%1x%1/apps/station.png").arg(size)));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+    }
+    // The programs are installed without their symbols and debug information.
+    for (const char* program : {"bin/station", "libexec/station/station-simcontroller"}) {
+        QProcess readelf;
+        readelf.start("readelf", {"-S", "-W", prefix.filePath(program)});
+        ASSERT_TRUE(readelf.waitForFinished(20000)) << "readelf (binutils) is needed";
+        const QString sections = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        ASSERT_TRUE(sections.contains(".text")) << program;
+        EXPECT_FALSE(sections.contains(".symtab") || sections.contains(".debug_")) << program << "\n"
+                                                                                   << sections.toStdString();
+    }
 
     const QString folder = prefix.filePath("work/folder");
     // The stone's planning export lies in the new folder, so start-up imports it and asks nothing

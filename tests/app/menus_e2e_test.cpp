@@ -127,7 +127,7 @@ TEST(MenusEndToEnd, AKeyOnTheSplashEndsTheProgramTouchingNoFile) {
     }
     int code = 0;
     {
-        StationStart start(*ts, true);
+        StationStart start(*ts);
         QTimer::singleShot(100, [&] { QTest::keyClick(&start.Splash(), Qt::Key_A); });
         QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
         code = QApplication::exec();

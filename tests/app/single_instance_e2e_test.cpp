@@ -1,5 +1,6 @@
-// One station per program folder: a second start ends quietly, a lock that cannot be made is
-// said and ends with a failure. The station program itself is started.
+// One station per program folder: a second start says that one is already running there and ends
+// with a failure, as does a lock that cannot be made. The station program itself is started.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -20,11 +21,11 @@
 namespace {
 
 // A seeded program folder whose prompts are scripted, so no message box waits for a key.
-void SeedScripted(const QString& folder) {
+void SeedScripted(const QString& folder, const QByteArray& platformKeys = {}) {
     ASSERT_TRUE(SeedProgramFolder(folder, ShareFolder(), nullptr));
     QFile ini(folder + "/station.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[platform]\nprompts=scripted\n");
+    ini.write("[platform]\nprompts=scripted\n" + platformKeys);
 }
 
 QProcessEnvironment Offscreen() {
@@ -35,9 +36,10 @@ QProcessEnvironment Offscreen() {
 
 }  // namespace
 
-TEST(SingleInstance, ASecondStationOnTheFolderEndsQuietly) {
+TEST(SingleInstance, ASecondStationOnTheFolderSaysSoAndFails) {
     QTemporaryDir dir;
-    SeedScripted(dir.path());
+    // The parallel port is the first station's: the second one never tries it.
+    SeedScripted(dir.path(), "port_io=ppdev\nport_device=" + dir.filePath("parport0").toUtf8() + "\n");
     QLockFile first(dir.path() + "/.station.lock");
     ASSERT_TRUE(first.tryLock(0));
     QProcess p;
@@ -45,8 +47,22 @@ TEST(SingleInstance, ASecondStationOnTheFolderEndsQuietly) {
     p.start(STATION_BINARY, {"--folder", dir.path()});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 3);
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(said.contains("already running in this program folder: " + QDir(dir.path()).absolutePath() +
+                              " (process " + QString::number(QCoreApplication::applicationPid()) + ")"))
+        << said.toStdString();
     EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+    QFile log(dir.filePath("station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("another station (process " + QString::number(QCoreApplication::applicationPid()) +
+                                ") holds the program folder"))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("parallel port")) << logged.toStdString();
+    // The first station keeps its lock.
+    EXPECT_TRUE(first.isLocked());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/.station.lock"));
 }
 
 TEST(SingleInstance, ALockThatCannotBeMadeIsSaidAndFails) {

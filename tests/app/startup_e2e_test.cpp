@@ -92,7 +92,7 @@ TEST(Startup, AMessageBeforeTheMainWindowLeavesTheStationRunning) {
     QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
     int code = 0;
     {
-        StationStart start(*ts, true);
+        StationStart start(*ts);
         code = QApplication::exec();
         EXPECT_TRUE(start.Started());
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <atomic>
 #include <thread>
 
@@ -235,8 +236,43 @@ TEST_F(PasswordFixture, StartUpMakesAFileOthersCanReadTheOwnersAlone) {
     }
 }
 
-TEST(Pbkdf2, MatchesTheStandardTestVector) {
-    // RFC 7914, section 11: PBKDF2-HMAC-SHA256, "passwd", "salt", 1 iteration (first 32 bytes).
+TEST(Pbkdf2, MatchesTheStandardTestVectors) {
+    // RFC 7914, section 11: PBKDF2-HMAC-SHA256 (the first 32 bytes of each key).
     EXPECT_EQ(Pbkdf2Sha256("passwd", "salt", 1).toHex(),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    EXPECT_EQ(Pbkdf2Sha256("Password", "NaCl", 80000).toHex(),
+              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+}
+
+TEST(Pbkdf2, EveryStoredHashStillOpensWithItsNumberOnly) {
+    // "pas.pas" lines as stations wrote them, with their random salts and the iteration counts a
+    // file may hold; each opens with its own number and with no number next to it.
+    const struct {
+        int Number;
+        const char* Line;
+    } stored[] = {
+        {973, "$pbkdf2-sha256$20000$7Az/x5baRdUpRrZosW+g2w==$No3+Rd6XN89HCzYP+XT2OeeK6F576rvt2sUOxIE0/98="},
+        {0, "$pbkdf2-sha256$20000$NEygzmkUP1sWl4gX51DHtA==$hUoYSk6e4kSylKIw/kCDzYQlfdcuz5ylmghezvfIEEs="},
+        {1, "$pbkdf2-sha256$1$CM135+DXkWEU8p1xQed12A==$GZmH+4AM8pk6GOT15a+TTEpvH/KUAObIIxp8aiw/qjE="},
+        {-1, "$pbkdf2-sha256$20000$SzHXI2rfJ29pTwPV+LuUDg==$wbk5wt/oVJT1C0HmSZlE+yYmQ/0R0ITBQDJBI0sHpEo="},
+        {32767, "$pbkdf2-sha256$2$dz/CNL3tmg80WIAaCOJzDw==$GSnHhV7SndmmCowKMs8gPBbZ75td73ga3Zc3gXA51pk="},
+        {-32768,
+         "$pbkdf2-sha256$20000$TSFTzuB/UFzLEacbWrvvqA==$FuqBnDeyCvGYlMchnzmPt/C6Dpc2zMW589mL9W1838g="},
+        {4711, "$pbkdf2-sha256$100000$xOoK03qXDHjoQ9R56wjcpg==$2dsjdbJzhohXU83WlB47twM24AYOJUk9drKzEec62WQ="},
+    };
+    QTemporaryDir dir;
+    for (const auto& s : stored) {
+        SCOPED_TRACE(s.Line);
+        const QString path = dir.filePath("pas.pas");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(s.Line) + "\r\n");
+        f.close();
+        const PasswordFileContent read = ReadPasswordFile(path);
+        ASSERT_EQ(read.What, PasswordFileContent::Kind::Hashed);
+        EXPECT_TRUE(PasswordHashMatches(read.Hash, s.Number));
+        EXPECT_FALSE(PasswordHashMatches(read.Hash, s.Number + 1));
+        EXPECT_FALSE(PasswordHashMatches(read.Hash, s.Number - 1));
+        EXPECT_EQ(PasswordFileLine(read.Hash), QByteArray(s.Line));
+    }
 }

@@ -1,10 +1,12 @@
 // The diagnostic log: "[log]" levels per room, one timed line per message, a file kept to its
 // size by turning it into "station.log.1".
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "platform/platform_services.h"
 
@@ -59,15 +61,40 @@ TEST(DiagnosticLog, LevelsOfStationIniChooseWhatIsWritten) {
     }
 }
 
-TEST(DiagnosticLog, EachMessageIsOneTimedLineOfItsRoom) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(diagnostic_log::Start(dir.path(), StationIni(), nullptr));
-    qCWarning(RecordsLog).noquote() << "first line\r\nsecond line";
-    diagnostic_log::Stop();
-    const QString log = ReadText(dir.filePath("station.log"));
-    static const QRegularExpression line(
-        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} warning station\.records: first line / second line\n$)");
-    EXPECT_TRUE(line.match(log).hasMatch()) << log.toStdString();
+TEST(DiagnosticLog, EachMessageIsOneLineOfItsRoomTimedInIso8601WithTheOffset) {
+    // Zones east and west of UTC, one with a half hour, and UTC itself: the offset is the one of
+    // that moment, so lines of stations in other zones compare.
+    const struct {
+        const char* Zone;
+        const char* Offset;
+    } zones[] = {{"UTC0", "+00:00"}, {"EST5", "-05:00"}, {"IST-5:30", "+05:30"}, {"CET-1", "+01:00"}};
+    const QByteArray before = qgetenv("TZ");
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.Zone);
+        qputenv("TZ", z.Zone);
+        tzset();
+        QTemporaryDir dir;
+        ASSERT_TRUE(diagnostic_log::Start(dir.path(), StationIni(), nullptr));
+        const QDateTime from = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        qCWarning(RecordsLog).noquote() << "first line\r\nsecond line";
+        const QDateTime to = QDateTime::currentDateTimeUtc().addMSecs(1);
+        diagnostic_log::Stop();
+        const QString log = ReadText(dir.filePath("station.log"));
+        static const QRegularExpression line(
+            R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d)) warning station\.records: first line / second line\n$)");
+        const QRegularExpressionMatch m = line.match(log);
+        ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+        EXPECT_EQ(m.captured(2), z.Offset);
+        // The time with its offset is the moment of the message.
+        const QDateTime at = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs);
+        ASSERT_TRUE(at.isValid()) << m.captured(1).toStdString();
+        EXPECT_TRUE(at >= from && at <= to) << m.captured(1).toStdString();
+    }
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    tzset();
 }
 
 TEST(DiagnosticLog, TheFileIsKeptToItsSizeByTurningItIntoAnOlderOne) {

@@ -52,7 +52,7 @@ TEST(PpdevPortIo, AbsentDeviceIsNotPresentAndHarmless) {
     for (const QString& device : {QString("/nonexistent/parport9"), notAPort.fileName()}) {
         PpdevPortIo p(device);
         EXPECT_FALSE(p.IsPresent()) << device.toStdString();
-        EXPECT_FALSE(p.Error().isEmpty());
+        EXPECT_FALSE(p.Problem().isEmpty());
         EXPECT_EQ(p.ReadByte(0x379), 0xFF);
         p.WriteByte(0x378, 0x55);  // dropped
     }

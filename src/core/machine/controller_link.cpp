@@ -67,18 +67,20 @@ void ControllerLineLost(Station& st, const QString& reason) {
     st.Ask().Ask(text, "Controller link", PromptIcon::Warning, PromptButtons::Ok);
 }
 
-}  // namespace
-
-bool OpenControllerLink(Station& st) {
+// Opens the port of the link; a port that cannot be opened leaves the link closed (every sender
+// then sends nothing) and its reason in the log.
+bool OpenLine(Station& st) {
     ControllerPort* port = st.platform.Controller.get();
     if (!port) return false;
     port->OnReceived = [&st](const QByteArray& bytes) { HandleInput(st, textfile::DecodeCp1252(bytes)); };
     port->OnError = [&st](const QString& reason) { ControllerLineLost(st, reason); };
     if (port->IsOpen()) return true;
-    // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off. A port that cannot be opened
-    // leaves the link closed without a message: every sender then sends nothing.
+    // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off.
     if (!port->Open(st.core.ControllerPort)) {
-        qCWarning(CoreLog) << "controller line: port" << st.core.ControllerPort << "cannot be opened";
+        qCWarning(CoreLog).noquote() << QString("controller line: port %1 cannot be opened%2")
+                                            .arg(st.core.ControllerPort)
+                                            .arg(port->Problem().isEmpty() ? QString()
+                                                                           : ": " + port->Problem());
         return false;
     }
     qCInfo(CoreLog) << "controller line opened on port" << st.core.ControllerPort;
@@ -86,10 +88,24 @@ bool OpenControllerLink(Station& st) {
     return true;
 }
 
+}  // namespace
+
+bool OpenControllerLink(Station& st) {
+    if (OpenLine(st)) return true;
+    // The operator is told which device did not open, and why.
+    if (st.platform.Controller && !st.platform.Controller->Problem().isEmpty())
+        st.Ask().Message(st.platform.Controller->Problem(), "Controller link", PromptIcon::Warning);
+    return false;
+}
+
+QString ControllerLineProblem(const Station& st) {
+    return st.platform.Controller ? st.platform.Controller->Problem() : QString();
+}
+
 bool ControllerLineBack(Station& st) {
     if (!st.core.LinkLost) return true;
     // The device of a line that was lost may be there again (a cable plugged back in).
-    return OpenControllerLink(st);
+    return OpenLine(st);
 }
 
 void CloseControllerLink(Station& st) {

@@ -6,12 +6,15 @@
 class Station;
 
 // ---- Controller link ----
-// Configures and opens the serial line to the controller on ControllerPort.
+// Configures and opens the serial line to the controller on ControllerPort. A line that cannot
+// be opened is told (the device, the system's reason, the usual cure) and logged.
 bool OpenControllerLink(Station& st);
+// Why the line's last open failed (empty when it opened or nothing was said).
+QString ControllerLineProblem(const Station& st);
 void CloseControllerLink(Station& st);
 bool ControllerLinkOpen(const Station& st);
-// True unless the line was lost (a hang-up, a read error) and cannot be opened again now; a line
-// that opens again is in use from then on.
+// True unless the line was lost (a hang-up, a read error) and cannot be opened again now (said
+// only in the log); a line that opens again is in use from then on.
 bool ControllerLineBack(Station& st);
 // Sends one command character when the port is open; false when nothing was sent.
 bool SendMachineCommand(Station& st, char command);

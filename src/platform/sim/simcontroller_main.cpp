@@ -18,6 +18,7 @@
 //   quit             end
 // and prints "recv TEXT" (escaped the same way) for every piece the station writes, "ok VERB"
 // after each command, "state ..." and "hungup" when the line is dropped.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdio>
@@ -179,6 +180,39 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("station-simcontroller");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "The simulated controller of the bruting machine, for trying a station's real serial path\n"
+        "without the machine: it opens a pseudo-terminal, prints its device (such as /dev/pts/7)\n"
+        "on its first line and answers the station's command characters there with encoder and\n"
+        "status frames, as the machine's controller does.\n"
+        "\n"
+        "Point a station at it in the program folder's station.ini, then start the station while\n"
+        "this program runs:\n"
+        "  [platform]\n"
+        "  controller=serial\n"
+        "  serial_device=/dev/pts/7     (the device it printed)\n"
+        "\n"
+        "It takes commands on its standard input, one a line, and prints \"recv TEXT\" for what the\n"
+        "station writes and \"ok COMMAND\" after each command:\n"
+        "  send TEXT         send TEXT (C escapes: \\\\ \\n \\r \\t \\xHH)\n"
+        "  hex HEX           send the bytes written in hexadecimal\n"
+        "  split N TEXT      send TEXT in pieces of N bytes, 30 ms apart\n"
+        "  frame COUNT       send an encoder frame <C>COUNT</C>\n"
+        "  status TEXT       send a status frame <U>TEXT</U>\n"
+        "  garbage N         send N characters of printable text without tags\n"
+        "  flood N           send N characters of text without frames\n"
+        "  rotate on|off     turn the stone (encoder frames) or stop it\n"
+        "  speed 7|8|9       speed level\n"
+        "  cpr N             counts per revolution\n"
+        "  interval MS       milliseconds between encoder frames\n"
+        "  count N           set the encoder count\n"
+        "  state             print the machine state\n"
+        "  hangup            drop the line\n"
+        "  quit              end (so does the end of the input)");
+    parser.addHelpOption();
+    parser.process(app);
     PtyControllerHost host;
     QString error;
     if (!host.Start(&error)) {

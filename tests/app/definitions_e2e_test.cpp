@@ -76,12 +76,17 @@ TEST(DefinitionsEndToEnd, TheEmeraldKeyReadsEmrTxtAndLeavesItAsItIs) {
     main1& w = GetMain1(*ts);
     ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
     ts->definitions.GeneralSettings[SlotIndex(GeneralSlot::Fancy)] = 1;  // the shape keys work
-    EXPECT_EQ(ts->stonemodel.EmeraldParameters.B1, 0);
+    // Start-up read the file; F8 reads it again as it stands then.
+    EXPECT_DOUBLE_EQ(ts->stonemodel.EmeraldParameters.B1, 41.04);
+    const QByteArray changed =
+        "EMARALD-PARAMETERS\r\ndeg-%-deg-%-deg-%-deg-%\r\nB1-P1-B3-P3-T1-C1-T3-C3\r\n 42.5  30  50  40  35  "
+        "25  45  38 \r\n";
+    ts.WriteFile("emr.txt", changed);
     QTest::keyClick(&w, Qt::Key_F8);
     EXPECT_EQ(ts->stonemodel.Plans.ShapeType[ts->stonemodel.PlanSlot], 8);
-    EXPECT_DOUBLE_EQ(ts->stonemodel.EmeraldParameters.B1, 41.04);
-    EXPECT_FLOAT_EQ(ts->stonemodel.EmeraldParameters.C3, 40);
-    EXPECT_EQ(ts.ReadFile("emr.txt"), emr);
+    EXPECT_DOUBLE_EQ(ts->stonemodel.EmeraldParameters.B1, 42.5);
+    EXPECT_FLOAT_EQ(ts->stonemodel.EmeraldParameters.C3, 38);
+    EXPECT_EQ(ts.ReadFile("emr.txt"), changed);
     UnloadMainWindow(*ts);
 }
 

@@ -21,32 +21,13 @@
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "core/station.h"
+#include "main/stone_files.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
 
 namespace {
 
 constexpr int Records = 10000;
-
-// Writes `records` stones into `path`: kapan "K<n/100>", lot "L1", serial n, a thousand at a
-// time.
-void WriteStones(const QString& path, int records) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ResultRecord r;
-    QByteArray chunk;
-    for (int i = 1; i <= records; ++i) {
-        r.SetCut7(0, QString("K%1").arg(i / 100));
-        r.SetCut7(1, u"L1");
-        r.SetCut7(2, QString::number(i));
-        r.SetCut7(92, QString::number(i));
-        chunk += r.Bytes();
-        if (i % 1000 == 0 || i == records) {
-            f.write(chunk);
-            chunk.clear();
-        }
-    }
-}
 
 // A station of a seeded program folder whose data file "stones" holds `records` stones, saving
 // without asking.

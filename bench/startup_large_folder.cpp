@@ -20,31 +20,12 @@
 #include "app/program_folder.h"
 #include "base/result_record.h"
 #include "core/station.h"
+#include "main/stone_files.h"
 
 namespace {
 
 constexpr int Stones = 100000;
 constexpr int Rows = 1000000;
-
-// The seeded data file "STONES.dpf" (the shipped file definition names it) with `records`
-// stones.
-void WriteStones(const QString& path, int records) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ResultRecord r;
-    QByteArray chunk;
-    for (int i = 1; i <= records; ++i) {
-        r.SetCut7(0, QString("K%1").arg(i / 100));
-        r.SetCut7(1, u"L1");
-        r.SetCut7(2, QString::number(i));
-        r.SetCut7(92, QString::number(i));
-        chunk += r.Bytes();
-        if (i % 1000 == 0 || i == records) {
-            f.write(chunk);
-            chunk.clear();
-        }
-    }
-}
 
 QString FillDatabase(const QString& file, int rows) {
     QString problem;
@@ -88,6 +69,7 @@ void BM_StartUpLargeFolder(benchmark::State& state) {
     QTemporaryDir fresh, large;
     SeedProgramFolder(fresh.path(), ShareFolder(), nullptr);
     SeedProgramFolder(large.path(), ShareFolder(), nullptr);
+    // "STONES.dpf": the data file the shipped file definition names.
     WriteStones(large.path() + "/STONES.dpf", Stones);
     if (const QString problem = FillDatabase(large.path() + "/DBases/Out.Mdb", Rows); !problem.isEmpty()) {
         state.SkipWithError(problem.toStdString().c_str());

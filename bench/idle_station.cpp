@@ -1,11 +1,16 @@
 // A station that waits for the operator: the main window loaded on the simulated machine and
 // camera, the stone still, the event loop left to itself. Reports the share of one core the
 // process uses (every thread) and how often the measuring view paints. Each iteration is one
-// second; measure over 30 s with --benchmark_min_time=30.
+// second; measure over 30 s with --benchmark_min_time=30. The second benchmark sets the idle
+// station against its anchor measured in the same run: a bare Qt window with no timer, shown
+// for as many seconds before the station starts ("ratio", the station's core time over the
+// window's).
 #include <QEvent>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -63,5 +68,36 @@ void BM_IdleStation(benchmark::State& state) {
     UnloadMainWindow(st);
 }
 BENCHMARK(BM_IdleStation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IdleStationAgainstBareWindow(benchmark::State& state) {
+    double bareCpu = 0, stationCpu = 0;
+    int seconds = 0;
+    for (auto _ : state) ++seconds;
+    {
+        QWidget bare;
+        bare.resize(768, 576);
+        bare.show();
+        RunEventsFor(1000);
+        const double before = CpuSeconds();
+        RunEventsFor(1000 * seconds);
+        bareCpu = CpuSeconds() - before;
+    }
+    QTemporaryDir folder;
+    SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
+    Station st(folder.path(), Platform::CreateSimulated());
+    if (!LoadMainWindow(st)) {
+        state.SkipWithError("the main window did not load");
+        return;
+    }
+    RunEventsFor(1000);
+    const double before = CpuSeconds();
+    RunEventsFor(1000 * seconds);
+    stationCpu = CpuSeconds() - before;
+    UnloadMainWindow(st);
+    state.counters["bare_core_percent"] = bareCpu / seconds * 100;
+    state.counters["core_percent"] = stationCpu / seconds * 100;
+    state.counters["ratio"] = stationCpu / std::max(bareCpu, 1e-6);
+}
+BENCHMARK(BM_IdleStationAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

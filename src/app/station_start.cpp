@@ -1,6 +1,10 @@
 #include "app/station_start.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstring>
 
@@ -36,7 +40,37 @@ void StationStart::EndBySignal(int signal) {
                              << "the station ends as its Exit does";
     st_.core.CancelFlag = -1;
     ending_.start();
+    // Nobody may be there to answer: an open message is answered as Enter would answer it, and
+    // what start-up, the run's end and Exit ask from now on goes to the log.
+    if (!operatorPrompts_) {
+        operatorPrompts_ = std::exchange(st_.platform.Ask, std::make_unique<UnattendedPrompts>());
+        CloseOpenPrompts();
+    }
     EndWhenIdle();
+}
+
+void StationStart::CloseOpenPrompts() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            // The operator prompts' boxes name the button that answers for nobody there.
+            const QVariant unattended = box->property("unattendedButton");
+            QAbstractButton* button =
+                unattended.isValid() ? box->button(QMessageBox::StandardButton(unattended.toInt())) : nullptr;
+            qCInfo(AppLog).noquote() << "the open message"
+                                     << (box->windowTitle().isEmpty() ? QString()
+                                                                      : "\"" + box->windowTitle() + "\"")
+                                     << "is closed unattended";
+            if (button)
+                button->click();
+            else
+                box->reject();
+        } else if (auto* d = qobject_cast<QInputDialog*>(w)) {
+            d->reject();
+        } else if (auto* f = qobject_cast<QFileDialog*>(w)) {
+            f->reject();
+        }
+    }
 }
 
 void StationStart::EndWhenIdle() {
@@ -47,8 +81,6 @@ void StationStart::EndWhenIdle() {
         QTimer::singleShot(50, this, [this] { EndWhenIdle(); });
         return;
     }
-    // Nobody may be there to answer: what Exit would ask goes to the log.
-    operatorPrompts_ = std::exchange(st_.platform.Ask, std::make_unique<UnattendedPrompts>());
     if (started_) ExitStation(st_);
     QApplication::quit();
 }

@@ -24,12 +24,16 @@ public:
     // A signal that ends the program (SIGTERM, SIGHUP, SIGINT): a running run is asked to stop
     // as Esc does, start-up and the run come to their end, then Exit runs (RESET, "9", the
     // laser-off byte, the register saved, the main window's unload). Before the main window
-    // there is nothing to stop: the program ends.
+    // there is nothing to stop: the program ends. An open message is answered as nobody there
+    // would answer it, so that start-up comes to its end at once.
     void EndBySignal(int signal);
 
 private:
     void SplashFull();
     void EndWhenIdle();
+    // Closes the operator's open message boxes, each answered as UnattendedPrompts answers, and
+    // cancels an open question for a text, a file or a folder.
+    void CloseOpenPrompts();
     Station& st_;
     QString commandLine_;
     bool started_ = false;

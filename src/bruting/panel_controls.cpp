@@ -47,12 +47,19 @@ public:
     ZoomPicture(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
         setObjectName("Picture2");
         setMinimumSize(160, 80);
-        auto* timer = new QTimer(this);
-        timer->setInterval(500);
-        connect(timer, &QTimer::timeout, this, [this] {
-            if (st_.measurement.ZoomActive) update();
+        timer_ = new QTimer(this);
+        timer_->setInterval(500);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            if (st_.measurement.ZoomActive)
+                update();
+            else
+                timer_->stop();
         });
-        timer->start();
+        Follow();
+    }
+    // Repaints every 500 ms while the zoom is on; the timer stops with it.
+    void Follow() {
+        if (st_.measurement.ZoomActive) timer_->start();
     }
 
 protected:
@@ -65,6 +72,7 @@ protected:
 
 private:
     Station& st_;
+    QTimer* timer_ = nullptr;
 };
 
 // Focus, Enter and double clicks of the panel's value boxes.
@@ -192,6 +200,7 @@ void Command2_Click(Station& st, Auto_Form5& w) {
     if (w.Command2->text() != "ZOOM") {
         w.Command2->setText("ZOOM");
         st.measurement.ZoomActive = true;
+        if (auto* zoom = dynamic_cast<ZoomPicture*>(w.Picture2)) zoom->Follow();
         return;
     }
     ShowZoomNormal(st, w);

@@ -31,8 +31,10 @@ bool ScriptedPrompts::AskFolder(const QString& title, QString& folder) {
     return true;
 }
 
-PromptAnswer UnattendedPrompts::Ask(const QString& text, const QString& title, PromptIcon,
-                                    PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
+namespace {
+
+// Enter's answer, except that a retry is never chosen (Cancel or Ignore instead).
+PromptAnswer UnattendedAnswer(PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
     PromptAnswer answer = PromptAnswer::Ok;
     switch (buttons) {
     case PromptButtons::Ok:
@@ -44,6 +46,14 @@ PromptAnswer UnattendedPrompts::Ask(const QString& text, const QString& title, P
     case PromptButtons::AbortRetryIgnore: answer = PromptAnswer::Ignore; break;
     }
     if (defaultButton && *defaultButton != PromptAnswer::Retry) answer = *defaultButton;
+    return answer;
+}
+
+}  // namespace
+
+PromptAnswer UnattendedPrompts::Ask(const QString& text, const QString& title, PromptIcon,
+                                    PromptButtons buttons, std::optional<PromptAnswer> defaultButton) {
+    const PromptAnswer answer = UnattendedAnswer(buttons, defaultButton);
     qCInfo(PlatformLog).noquote() << "unattended message"
                                   << (title.isEmpty() ? QString() : "\"" + title + "\"") << text;
     return answer;
@@ -123,6 +133,11 @@ PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, Promp
         break;
     }
     if (defaultButton) box.setDefaultButton(ButtonOf(*defaultButton));
+    qCInfo(PlatformLog).noquote() << "message" << (title.isEmpty() ? QString() : "\"" + title + "\"")
+                                  << "is shown";
+    // The button that answers for nobody there, when the station ends on a signal with the box
+    // open.
+    box.setProperty("unattendedButton", int(ButtonOf(UnattendedAnswer(buttons, defaultButton))));
     switch (box.exec()) {
     case QMessageBox::Ok: return PromptAnswer::Ok;
     case QMessageBox::Yes: return PromptAnswer::Yes;

@@ -126,3 +126,45 @@ TEST(ExitSignalE2e, SigtermMidRunSendsTheStopCharactersOfExitAndSavesTheRegister
     EXPECT_GT(QFileInfo(registerFile).lastModified(), savedBefore);
     EXPECT_TRUE(LogSays(dir.path(), "signal 15"));
 }
+
+// A new folder has no planning export: start-up's load stops at its message about the settings
+// files. SIGTERM answers that message as nobody there would, lets the load finish and runs Exit
+// at once: the stop characters, then the register saved, well before the load's own wait for
+// the end of start-up would give up.
+TEST(ExitSignalE2e, SigtermWithTheStartupMessageOpenClosesItAndRunsExit) {
+    SimControllerProgram sim;
+    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(SeedProgramFolder(dir.path(), ShareFolder(), nullptr));
+    {
+        QFile ini(dir.filePath("station.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QString("[platform]\ncontroller=serial\nserial_device=%1\n").arg(sim.Device()).toUtf8());
+    }
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    station.setProcessEnvironment(env);
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(STATION_BINARY, {"--folder", dir.path()});
+    ASSERT_TRUE(station.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return LogSays(dir.path(), "message \"Settings\" is shown"); }, 30000))
+        << station.readAll().toStdString();
+    EXPECT_FALSE(LogSays(dir.path(), "the station is ready"));
+    const int sentBefore = int(sim.Received().size());
+    const QString registerFile = dir.filePath("System/Regis.OVK");
+    const QDateTime savedBefore = QFileInfo(registerFile).lastModified();
+    QThread::msleep(1100);  // a later save shows in the file's time
+
+    ASSERT_EQ(kill(pid_t(station.processId()), SIGTERM), 0);
+    ASSERT_TRUE(station.waitForFinished(15000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(LogSays(dir.path(), "the open message \"Settings\" is closed unattended"));
+    EXPECT_TRUE(LogSays(dir.path(), "the station is ready"));
+    // Exit's RESET and "9", then the unload's, after what was sent while the message was open.
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("9"); }, 5000)) << sim.Output().toStdString();
+    EXPECT_TRUE(sim.Received().mid(sentBefore).endsWith("7J222JC97J222JC9"))
+        << sim.Received().mid(sentBefore).toStdString();
+    EXPECT_GT(QFileInfo(registerFile).lastModified(), savedBefore);
+}

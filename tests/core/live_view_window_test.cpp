@@ -1,7 +1,10 @@
 // The measuring view paints when there is something new to show: a frame of the camera, a turn
 // of the simulated stone, a change of the overlay or of the transparency; a still stone with
 // nothing changing paints nothing.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
@@ -95,4 +98,60 @@ TEST_F(LiveView, EveryFrameACameraDeliversIsPainted) {
     // Each frame is painted as it comes, not at the view's next poll.
     EXPECT_EQ(counter.Paints, 5);
     EXPECT_EQ(PaintsWithin(), 0);
+}
+
+namespace {
+
+// Counts the timer events of the objects under one widget (itself and its children).
+class TimerCounter : public QObject {
+public:
+    explicit TimerCounter(QObject* root) : root_(root) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TimerCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Timers = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Timer)
+            for (QObject* p = o; p; p = p->parent())
+                if (p == root_) ++Timers;
+        return false;
+    }
+
+private:
+    QObject* root_;
+};
+
+QWidget* WidgetNamed(const QString& name) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LiveView, AStillStationWakesNoTimerOfTheViewOrTheZoomPictureUntilTheZoomIsOn) {
+    QWidget* zoom = WidgetNamed("Picture2");
+    ASSERT_TRUE(zoom);
+    // The zoom button of the panel that holds the zoom picture.
+    auto* zoomButton = zoom->window()->findChild<QAbstractButton*>("Command2");
+    ASSERT_TRUE(zoomButton);
+    TimerCounter viewTimers(view), zoomTimers(zoom);
+    ProcessEventsFor(600);
+    EXPECT_EQ(viewTimers.Timers, 0);
+    EXPECT_EQ(zoomTimers.Timers, 0);
+    // "ZOOM": the zoom picture follows every 500 ms; "NORMAL" again stops it.
+    PaintCounter zoomPaints;
+    zoom->installEventFilter(&zoomPaints);
+    zoomButton->click();
+    ASSERT_TRUE(st.measurement.ZoomActive);
+    EXPECT_TRUE(WaitUntil([&] { return zoomPaints.Paints >= 2; }, 5000));
+    zoomButton->click();
+    ASSERT_FALSE(st.measurement.ZoomActive);
+    // The timer's next tick stops it.
+    auto* zoomTimer = zoom->findChild<QTimer*>();
+    ASSERT_TRUE(zoomTimer);
+    EXPECT_TRUE(WaitUntil([&] { return !zoomTimer->isActive(); }, 5000));
+    zoomTimers.Timers = 0;
+    ProcessEventsFor(600);
+    EXPECT_EQ(zoomTimers.Timers, 0);
 }

@@ -1,5 +1,6 @@
 #include "core/window/main1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -125,14 +126,20 @@ void main1::keyReleaseEvent(QKeyEvent* e) {
 
 MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st_(st) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    LiveTimer = new QTimer(this);
-    LiveTimer->setInterval(80);
-    connect(LiveTimer, &QTimer::timeout, this, [this] {
-        ListenToCamera();
-        if (CurrentLook() != painted_) update();
-    });
-    LiveTimer->start();
+    // Whatever changes the picture (a key, a job's step, the stone's turn, a still put in place)
+    // runs in an event: the view looks once when the event loop has handled its events and is
+    // about to wait, and at each pass of a loop that lets events through, and wakes nobody while
+    // nothing moves.
+    if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) {
+        connect(events, &QAbstractEventDispatcher::aboutToBlock, this, &MeasuringView::LookAgain);
+        connect(events, &QAbstractEventDispatcher::awake, this, &MeasuringView::LookAgain);
+    }
     ListenToCamera();
+}
+
+void MeasuringView::LookAgain() {
+    ListenToCamera();
+    if (CurrentLook() != painted_) update();
 }
 
 MeasuringView::~MeasuringView() {

@@ -85,15 +85,15 @@ private:
 };
 
 // One widget paints the video frame (or the still) and then the overlay over it. It repaints
-// when the camera delivers a frame, and when LiveTimer finds that the picture it would paint
-// (frame, still, overlay, transparency) has changed since it last painted.
+// when the camera delivers a frame, and when the picture it would paint (frame, still, overlay,
+// transparency) has changed since it last painted: it looks each time the event loop has handled
+// its events, so a still stone costs no timer.
 class MeasuringView : public QWidget {
     Q_OBJECT
 public:
     explicit MeasuringView(Station& st, QWidget* parent = nullptr);
     ~MeasuringView() override;
     QSize sizeHint() const override { return {768, 576}; }
-    QTimer* LiveTimer = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -118,6 +118,8 @@ private:
     };
     Look CurrentLook() const;
     void ListenToCamera();
+    // Repaints when the picture would change.
+    void LookAgain();
 
     Station& st_;
     bool pressed_ = false;  // a press on the view waits for its release (the click)

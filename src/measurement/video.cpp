@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t Magenta = 0xFF00FF;
-
 // Camera properties of "\video_.txt", in file order.
 constexpr int VideoFileProperties[6] = {7, 8, 5, 6, 101, 108};
 

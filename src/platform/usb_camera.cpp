@@ -78,7 +78,7 @@ UsbCamera::UsbCamera(const QString& device, int timeoutMs) : device_(device), ti
                          if (FrameArrived) FrameArrived();
                      });
     QObject::connect(camera_.get(), &QCamera::errorOccurred, camera_.get(),
-                     [this](QCamera::Error, const QString& text) {
+                     [](QCamera::Error, const QString& text) {
                          qCWarning(PlatformLog).noquote() << "camera:" << text;
                      });
     camera_->start();

@@ -111,7 +111,7 @@ TEST(CameraFactory, StationIniChoosesTheCamera) {
 
 TEST(UsbCamera, WithoutAnyCameraNothingIsAvailableAndTheMessageNamesTheDeviceAskedFor) {
     if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "a camera is attached";
-    for (const QString device : {QString(), QString("/dev/video7")}) {
+    for (const QString& device : {QString(), QString("/dev/video7")}) {
         SCOPED_TRACE(device.toStdString());
         const UsbCamera cam(device, 50);
         EXPECT_FALSE(cam.IsAvailable());

@@ -51,25 +51,7 @@ public:
     qint64 Size() const { return QFile(Path("stones.dpf")).size(); }
 
     // The results database holds `rows` rows made by the database itself, in one statement.
-    QString FillDatabase(int rows) {
-        QString problem;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_fill");
-            db.setDatabaseName(Path("DBases/Out.Mdb"));
-            if (!db.open()) return db.lastError().text();
-            QSqlQuery q(db);
-            const QString fill =
-                QString(
-                    "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
-                    "\"SERIAL_NO\", \"COMPANY\", \"Weight\", \"DIAMETER_AVG\") WITH RECURSIVE n(i) AS "
-                    "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'STONES01', "
-                    "'K' || (i / 100), 'L1', CAST(i AS TEXT), 'ACME', '0.1830', '6.41' FROM n")
-                    .arg(rows);
-            if (!q.exec(fill)) problem = q.lastError().text();
-        }
-        QSqlDatabase::removeDatabase("bench_fill");
-        return problem;
-    }
+    QString FillDatabase(int rows) { return ::FillDatabase(Path("DBases/Out.Mdb"), rows); }
 
 private:
     QTemporaryDir folder_;

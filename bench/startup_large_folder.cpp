@@ -27,26 +27,6 @@ namespace {
 constexpr int Stones = 100000;
 constexpr int Rows = 1000000;
 
-QString FillDatabase(const QString& file, int rows) {
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_fill");
-        db.setDatabaseName(file);
-        if (!db.open()) return db.lastError().text();
-        QSqlQuery q(db);
-        const QString fill =
-            QString(
-                "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
-                "\"SERIAL_NO\", \"COMPANY\", \"Weight\", \"DIAMETER_AVG\") WITH RECURSIVE n(i) AS "
-                "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'STONES01', "
-                "'K' || (i / 100), 'L1', CAST(i AS TEXT), 'ACME', '0.1830', '6.41' FROM n")
-                .arg(rows);
-        if (!q.exec(fill)) problem = q.lastError().text();
-    }
-    QSqlDatabase::removeDatabase("bench_fill");
-    return problem;
-}
-
 // One start-up of the folder, in seconds; the station is unloaded untimed.
 double StartUp(const QString& folder) {
     auto st = std::make_unique<Station>(folder, Platform::CreateSimulated());

@@ -123,12 +123,13 @@ void FeedCounterResetClick(Station& st) {
 
 namespace {
 
-// The rotation or slide label steps to its next state: its caption and colour, and the command
-// character sent.
-void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next) {
+// The rotation or slide label steps to its next state: its caption and colour, and the machine
+// switched by `machineSwitch`.
+void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next,
+                       bool (*machineSwitch)(Station&, bool)) {
     button = {next.Caption, next.Colour};
     ShowSidePanelRunLook(st);
-    SendMachineCommand(st, next.Command);
+    machineSwitch(st, next.On);
     RefreshProportions(st);
     RedrawPlansAndDial(st);
     FocusMainWindow(st);
@@ -138,12 +139,12 @@ void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const Comm
 
 void ToggleRotation(Station& st) {
     auto& rotation = st.bruting.SideRotation;
-    StepMachineButton(st, rotation, NextRotationState(rotation.Caption));
+    StepMachineButton(st, rotation, NextRotationState(rotation.Caption), SwitchRotation);
 }
 
 void ToggleSlide(Station& st) {
     auto& slide = st.bruting.SideSlide;
-    StepMachineButton(st, slide, NextSlideState(slide.Caption));
+    StepMachineButton(st, slide, NextSlideState(slide.Caption), SwitchSlide);
 }
 
 void ShowSidePanelRunLook(Station& st) { st.SidePanel().ShowRunLook(); }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include "app/app_services.h"
 #include "values_fixture.h"
 #include "core/register/register_services.h"
 
@@ -398,6 +399,7 @@ TEST(ValuesDatabaseChild, SavesHundredStones) {
     const QString folder = qEnvironmentVariable("STATION_VALUES_CHILD_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the two-process case";
     Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
     const QString lot = qEnvironmentVariable("STATION_VALUES_CHILD_LOT");
     for (int i = 1; i <= 100; ++i) {
         ValuesWindow w;

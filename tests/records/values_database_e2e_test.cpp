@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -145,7 +144,7 @@ TEST_P(ValuesDatabase, RowTakesTheBoxesItIsWrittenFrom) {
     st.bruting.ScEndTime = "10:20:30";
     st.bruting.XXT1 = "00:01:02";
     st.bruting.XXT2 = "01:02:03";
-    RegisterHolderWindow(st, 'B')->findChild<QLabel*>("ScStartTime")->setText("10:00:00");
+    SetHeldValue(st, RegisterLine::StartTime, "10:00:00");
     EditorBox("TxtCycle")->setText("/cycles/A.CYS");
     EditorBox("TxtProgram")->setText("P1.STS");
     st.stonemodel.PlanSlot = 0;

@@ -71,6 +71,10 @@ void BM_FullSetMemory(benchmark::State& state) {
     state.counters["grey_MiB"] = greyBytes / (1024.0 * 1024.0);
     state.counters["ratio_to_grey"] = greyBytes > 0 ? bytes / greyBytes : 0;
 }
-BENCHMARK(BM_FullSetMemory)->Args({768, 576})->Args({1280, 1024})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSetMemory)
+    ->Args({768, 576})
+    ->Args({1280, 1024})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -96,9 +96,8 @@ int LoadPictures(Station& st, const QString& folder, const QString& extension, i
 void TellUnreadablePicture(Station& st, const QString& folder, const QString& problem, int first, int loaded,
                            bool setLoaded) {
     QString text = "The image set of " + QDir::toNativeSeparators(folder) + ": " + problem + ".\r\n";
-    text += loaded == 0
-                ? QStringLiteral("No picture was loaded before it")
-                : QString("Pictures %1 to %2 were loaded before it").arg(first).arg(first + loaded - 1);
+    text += loaded == 0 ? QStringLiteral("No picture was loaded before it")
+                        : QString("Pictures %1 to %2 were loaded before it").arg(first).arg(first + loaded - 1);
     text += setLoaded ? QStringLiteral(".") : QStringLiteral("; the image set is not loaded.");
     st.Ask().Message(text, Title, PromptIcon::Warning);
 }

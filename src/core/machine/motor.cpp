@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/core_services.h"
+#include "core/machine/command_characters.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 
@@ -184,9 +185,10 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     if (!ControllerLinkOpen(st)) return;
     int d = direction;
     if (RegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
-    const char dirChar = d == 0 ? '3' : '4';
+    const char dirChar = d == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
-    const char pulse[4] = {dirChar, '5', dirChar, '6'};
+    const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
+                           CommandCharacter::FeedStepSecondEdge};
     for (int32_t i = 0; i < n; ++i) {
         for (int k = 0; k < 4; ++k) {
             // A line that goes away mid-run ends the run: nothing more can reach the machine.
@@ -196,7 +198,7 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     }
 }
 
-void SendM2OnOff(Station& st, int, int, int on) { SendMachineCommand(st, on != 0 ? '1' : '2'); }
+void SendM2OnOff(Station& st, int, int, int on) { SwitchStrokeMotor(st, on != 0); }
 
 void SetFrontLight(Station&, int) {}
 void SetBackLight(Station&, int) {}

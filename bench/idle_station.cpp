@@ -51,6 +51,7 @@ void BM_IdleStation(benchmark::State& state) {
     QTemporaryDir folder;
     SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     if (!LoadMainWindow(st)) {
         state.SkipWithError("the main window did not load");
         return;
@@ -91,6 +92,7 @@ void BM_IdleStationAgainstBareWindow(benchmark::State& state) {
     QTemporaryDir folder;
     SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     if (!LoadMainWindow(st)) {
         state.SkipWithError("the main window did not load");
         return;

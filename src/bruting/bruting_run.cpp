@@ -261,7 +261,7 @@ public:
         reset_->setObjectName("OptReset");
         ask_ = new QRadioButton("Always &ask me for that.", this);
         ask_->setObjectName("OptAsk");
-        (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1 ? reset_ : ask_)->setChecked(true);
+        (HeldRegisterNumber(st, RegisterLine::AlwaysResetTime) == 1 ? reset_ : ask_)->setChecked(true);
         reset_->hide();
         ask_->hide();
         v->addWidget(reset_);
@@ -414,7 +414,7 @@ void BtnStart_Click(Station& st) {
     if (!resume) {
         r.CLKCancel = 0;
         r.BrutingLogFailureReported = false;
-        if (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1)
+        if (HeldRegisterNumber(st, RegisterLine::AlwaysResetTime) == 1)
             ShowRunStartTime(st, JobClockNow(st));
         else
             AskResetTime(st);

@@ -39,7 +39,7 @@ struct MarkingHooks {
     std::function<QPoint()> ManualMarkingPlace;
 };
 
-// The fitting workspace and the rooms around it (set in app/station.cpp).
+// The fitting workspace and the rooms around it (set in app/station_wiring.cpp).
 struct FittingHooks {
     // ApplyPlanShape asks for the fitting workspace's density check.
     std::function<void()> DensityCheck;
@@ -79,7 +79,7 @@ struct StationHooks {
     // the nearest place where it covers none of those shown, narrower where it has to be.
     std::function<void(QWidget* window)> PlaceOpenedWindow;
 
-    // ---- What happened in a lower room, for the rooms above it (wired in app/station.cpp) ----
+    // ---- What happened in a lower room, for the rooms above it (wired in app/station_wiring.cpp) ----
     // The controller link read an encoder frame: the angle as counted and the stone's angle.
     std::function<void(const QString& angleText, const QString& stoneAngleText)> EncoderFrameRead;
     // The controller link's receive buffer changed.

@@ -184,7 +184,7 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     st.core.CancelFlag = 0;
     if (!ControllerLinkOpen(st)) return;
     int d = direction;
-    if (RegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
+    if (HeldRegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
     const char dirChar = d == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
     const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
@@ -231,7 +231,7 @@ bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, 
 
 void MicronMoveSidePanel(Station& st) {
     auto& c = st.core;
-    if (!MicronMove(st, c.TwoClickYText, 1000, RegisterValue(st, RegisterLine::FeedStepMulti), 0)) return;
+    if (!MicronMove(st, c.TwoClickYText, 1000, HeldRegisterText(st, RegisterLine::FeedStepMulti), 0)) return;
     c.TwoClickPressPoint = QPointF(0, 0);
     c.DragPoint = QPointF(0, 0);
     c.TwoClickYText = "0";
@@ -242,6 +242,6 @@ void MicronMoveToolWindow(Station& st) {
     auto& c = st.core;
     const bool tableControl = st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] == 1;
     MicronMove(st, tableControl ? c.TwoClickYText : c.TwoClickXText, tableControl ? 1000 : 2000,
-               RegisterValue(st, RegisterLine::FeedStepMulti),
-               FeedDelay(num::Nearest(RegisterNumber(st, RegisterLine::M4Speed))));
+               HeldRegisterText(st, RegisterLine::FeedStepMulti),
+               FeedDelay(num::Nearest(HeldRegisterNumber(st, RegisterLine::M4Speed))));
 }

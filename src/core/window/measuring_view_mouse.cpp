@@ -159,7 +159,7 @@ void DragSecondPass(Station& st, double u, double v) {
 // The feed move of a two-click measurement: the readout's Y distance in feed steps, tens sent as
 // ten-step moves, the rest as single steps. False when the step box refused the move.
 bool TwoClickFeedMove(Station& st, const QString& yText) {
-    const QString stepText = RegisterValue(st, RegisterLine::FeedStepMulti);
+    const QString stepText = HeldRegisterText(st, RegisterLine::FeedStepMulti);
     bool stepOk = false;
     const double step = num::ReadNumber(stepText, &stepOk);
     if (!stepOk || step == 0 || !std::isfinite(step)) {

@@ -1,14 +1,12 @@
-#include "core/station.h"
-
-#include "core/core_services.h"
+// The station as the program wires it: the rooms' hooks and events, the main window's view.
+#include "app/app_services.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include "core/commands/commands_services.h"
+#include "core/core_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
-#include "app/app_services.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
@@ -72,45 +70,25 @@ void WireRoomEvents(Station& st) {
 
 }  // namespace
 
-Station::Station(QString programFolder, Platform p)
-    : platform(std::move(p)), programFolder_(std::move(programFolder)) {
-    // A station made from a platform that did not read station.ini reads it here, once.
-    if (!platform.Ini.WasRead()) {
-        platform.Ini = StationIni::Read(programFolder_);
-        platform.ConfigProblems << platform.Ini.Problems;
-    }
+void WireStation(Station& st) {
     // The panels and the runs hand their keys to the two dispatchers.
-    hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
-    hooks.RunHooks.ShortcutKey = [this](int code, int shift) {
-        HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
+    StationHooks& h = st.hooks;
+    h.RunHooks.CommandKey = [&st](int code) { HandleCommandKey(st, static_cast<int16_t>(code)); };
+    h.RunHooks.ShortcutKey = [&st](int code, int shift) {
+        HandleShortcutKey(st, static_cast<int16_t>(code), static_cast<int16_t>(shift));
     };
-    hooks.RunHooks.MeasuringViewPress = [this](int button, int shift, double x, double y) {
-        MeasuringViewPress(*this, button, shift, x, y);
+    h.RunHooks.MeasuringViewPress = [&st](int button, int shift, double x, double y) {
+        MeasuringViewPress(st, button, shift, x, y);
     };
-    hooks.Marking.ManualMarkingPlace = [this] { return ManualMarkingWindowPlace(*this); };
-    hooks.PlaceOpenedWindow = [this](QWidget* window) { PlaceOpenedWindow(*this, window); };
-    hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
-    hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {
-        HandleShortcutKey(*this, key, shift);
-    };
+    h.Marking.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
+    h.PlaceOpenedWindow = [&st](QWidget* window) { PlaceOpenedWindow(st, window); };
+    h.SidePanelKeys.CommandKey = [&st](int16_t& key) { HandleCommandKey(st, key); };
+    h.SidePanelKeys.ShortcutKey = [&st](int16_t& key, int16_t& shift) { HandleShortcutKey(st, key, shift); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
-    ConnectSimulatedStoneAngle(platform, [this] {
-        const double stepsPer45 = definitions.StepsPer45Degrees;
-        return stepsPer45 > 0 ? core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
+    ConnectSimulatedStoneAngle(st.platform, [&st] {
+        const double stepsPer45 = st.definitions.StepsPer45Degrees;
+        return stepsPer45 > 0 ? st.core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
     });
-    WireRoomEvents(*this);
-    SetView(MakeMainWindowView(*this));
-}
-
-Station::~Station() {
-    // The windows hold the station: they go first, while every part of it is still whole. The
-    // main window, which the others reach, goes last of them (start-up makes the panels first).
-    windows.DeleteAll<main1>();
-}
-
-QString Station::FilePath(const QString& name) const {
-    QString n = name;
-    n.replace('\\', '/');
-    while (n.startsWith('/')) n.remove(0, 1);
-    return QDir(programFolder_).filePath(n);
+    WireRoomEvents(st);
+    st.SetView(MakeMainWindowView(st));
 }

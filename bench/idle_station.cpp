@@ -4,7 +4,9 @@
 // second; measure over 30 s with --benchmark_min_time=30. The second benchmark sets the idle
 // station against its anchor measured in the same run: a bare Qt window with no timer, shown
 // for as many seconds before the station starts ("ratio", the station's core time over the
-// window's).
+// window's). The same window with one timer of the main window's clock interval, which does
+// nothing on its ticks, is the floor of a station whose clock runs ("clock_ratio", the station's
+// core time over that window's; "clock_floor_ratio", that window's over the bare one's).
 #include <QEvent>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -71,17 +73,21 @@ void BM_IdleStation(benchmark::State& state) {
 BENCHMARK(BM_IdleStation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IdleStationAgainstBareWindow(benchmark::State& state) {
-    double bareCpu = 0, stationCpu = 0;
+    double bareCpu = 0, clockCpu = 0, stationCpu = 0;
     int seconds = 0;
     for (auto _ : state) ++seconds;
-    {
+    for (const bool clock : {false, true}) {
         QWidget bare;
         bare.resize(768, 576);
+        QTimer tick;
+        tick.setInterval(500);
+        QObject::connect(&tick, &QTimer::timeout, &bare, [] {});
+        if (clock) tick.start();
         bare.show();
         RunEventsFor(1000);
         const double before = CpuSeconds();
         RunEventsFor(1000 * seconds);
-        bareCpu = CpuSeconds() - before;
+        (clock ? clockCpu : bareCpu) = CpuSeconds() - before;
     }
     QTemporaryDir folder;
     SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
@@ -99,6 +105,8 @@ void BM_IdleStationAgainstBareWindow(benchmark::State& state) {
     state.counters["bare_core_percent"] = bareCpu / seconds * 100;
     state.counters["core_percent"] = stationCpu / seconds * 100;
     state.counters["ratio"] = stationCpu / std::max(bareCpu, 1e-6);
+    state.counters["clock_ratio"] = stationCpu / std::max(clockCpu, 1e-6);
+    state.counters["clock_floor_ratio"] = clockCpu / std::max(bareCpu, 1e-6);
 }
 BENCHMARK(BM_IdleStationAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,4 +1,4 @@
-// One frame of the live video as the measuring view paints it (the camera's frame, then the
+// One frame of the live video as the measuring view paints it (the camera's frame and the
 // overlay over it with its colour key see-through) against its parts: the frame drawn into the
 // view and one redraw of the overlay. The counter "ratio" is the whole frame's time over the
 // parts' time, both measured in turn in the same run (768 x 576, the camera's size).
@@ -52,8 +52,10 @@ void BM_LiveFrameAgainstItsParts(benchmark::State& state) {
             int mode = 1;
             DrawModelOverlay(st, mode);
             QPainter p(&view);
-            p.drawImage(view.rect(), frame);
-            if (whole) PaintOverlay(st, p, view.size());
+            if (whole)
+                PaintMeasuringView(st, p, view.size(), frame);
+            else
+                p.drawImage(view.rect(), frame);
             p.end();
             benchmark::DoNotOptimize(view.constBits());
             (whole ? wholeNs : partsNs) += t.nsecsElapsed();

@@ -25,6 +25,10 @@ class QPainter;
 class QSize;
 // Paints the overlay (plans, guide lines) over the measuring view.
 void PaintOverlay(Station& st, QPainter& p, const QSize& size);
+// Paints the measuring view of the given size: the frame (the camera's or a still; black when
+// null) filling it, and the overlay over it with its colour key see-through, translucent in alpha
+// mode.
+void PaintMeasuringView(Station& st, QPainter& p, const QSize& size, const QImage& frame);
 
 // ---- The 3D scene and the overlay picture ----
 // The start-up scene on the measuring view: one orthographic camera, one light and, unless

@@ -45,4 +45,10 @@ struct DisplayState {
     QImage ComposedOverlay;
     qint64 ComposedKey = 0;
     uint32_t ComposedColorKey = 0;
+    // The measuring view's picture, the frame and the overlay composed in one pass, kept between
+    // frames and composed again when the frame, the overlay or the key changes.
+    QImage ComposedView;
+    qint64 ComposedViewFrame = 0;
+    qint64 ComposedViewOverlay = 0;
+    uint32_t ComposedViewColorKey = 0;
 };

@@ -173,17 +173,11 @@ MeasuringView::Look MeasuringView::CurrentLook() const {
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& still = st_.windows.Find<main1>() ? st_.windows.Find<main1>()->BackgroundPicture : QImage();
-    QImage frame = still;
+    const main1* w = st_.windows.Find<main1>();
+    QImage frame = w ? w->BackgroundPicture : QImage();
     if (frame.isNull() && st_.platform.Cam) frame = st_.platform.Cam->LiveFrame();
-    if (frame.isNull())
-        p.fillRect(rect(), Qt::black);
-    else
-        p.drawImage(rect(), frame);
     // The measuring view's own background is the colour key, see-through in both modes: the
     // video shows wherever nothing is drawn. In alpha mode the drawing lies translucent over it.
-    const WindowTransparency& t = st_.measurement.MainTransparency;
-    if (t.Flags == 2) p.setOpacity(std::clamp(t.Alpha, 0, 255) / 255.0);
-    PaintOverlay(st_, p, size());
+    PaintMeasuringView(st_, p, size(), frame);
     painted_ = CurrentLook();
 }

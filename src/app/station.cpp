@@ -60,7 +60,6 @@ void WireRoomEvents(Station& st) {
         QObject::connect(&w, &main1::layoutWanted, &w, [&st] { setwindowsize(st); });
         QObject::connect(&w, &main1::minimised, &w, [&st] { MinimizeToolWindows(st); });
     };
-    h.RunMenusChanged = [&st] { UpdateSettingsMenus(st); };
     h.CriticalAlarmWanted = [&st](bool on) {
         if (main1* w = st.windows.Find<main1>()) on ? w->Timer3->start() : w->Timer3->stop();
     };

@@ -135,7 +135,7 @@ void EnableAfterRun(Station& st) {
     SideReports(st, true);
     ManualControls(st, false);
     ShowRunLook(st);
-    Tell(st.hooks.RunMenusChanged);
+    st.View().StateChanged(MainViewPart::SettingsMenus);
 }
 
 }  // namespace
@@ -446,7 +446,7 @@ void BtnStart_Click(Station& st) {
     k.PauseEnabled = true;
     ShowRunLook(st);
     SideReports(st, false);
-    Tell(st.hooks.RunMenusChanged);
+    st.View().StateChanged(MainViewPart::SettingsMenus);
     // An empty or zero limit of "My Auto" becomes 1.
     if (r.MyPixLimit == 0) SetMyPixLimit(st, 1);
     k.M1IconOn = true;

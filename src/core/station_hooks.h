@@ -46,16 +46,6 @@ struct FittingHooks {
     // The fit results list or the workspace's fields changed: their windows show them again.
     std::function<void()> ResultsChanged;
     std::function<void()> FieldsChanged;
-    // The main window shows a picture of the image set and takes the keyboard focus.
-    std::function<void(const QImage& picture)> MainPicture;
-    std::function<void()> MainFocus;
-    // What the image-set captures and the rough directories ask of the main window: its picture
-    // taken off (the live video shows), the freeze item's caption shown from measurement's
-    // ViewFrozen, the progress bar shown from measurement's Progress, and a repaint.
-    std::function<void()> MainPictureCleared;
-    std::function<void()> FreezeShown;
-    std::function<void()> ProgressShown;
-    std::function<void()> MainRefresh;
 };
 
 struct StationHooks {
@@ -126,9 +116,6 @@ struct StationHooks {
     // The critical check wants the main window's alarm tick (the blink of the critical boxes)
     // started (true) or stopped.
     std::function<void(bool on)> CriticalAlarmWanted;
-    // A bruting run started, paused or was reset: the main menu items that a run locks follow
-    // BrutingRunActive.
-    std::function<void()> RunMenusChanged;
     // The register editor's cycle button "New" asks for the Cycle Creator, modal.
     std::function<void()> NewCycleWanted;
     // The main window was made: app/ connects its closing, layout and minimising.

@@ -99,7 +99,7 @@ void ApplyPlanShape(Station& st) {
     }
 
     if (!st.core.StartupDoneFlag) return;
-    st.View().ShowSettingsMenus();
+    st.View().StateChanged(MainViewPart::SettingsMenus);
     // The fitting workspace takes the calibration and density again.
     if (Setting(st, GeneralSlot::Ghat) == 0) Tell(st.hooks.Fitting.DensityCheck);
     ReleaseCommandLock(st);

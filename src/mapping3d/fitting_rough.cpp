@@ -268,7 +268,7 @@ void loadimages(Station& st) {
     ws.SourceFolder = folder;
     auto& bar = st.mapping3d.FitProgress;
     bar = FitProgressBar{true, 0, 81, 0};
-    Tell(st.hooks.Fitting.MainFocus);
+    st.View().Focus();
     // The frames are overwritten from here on: the set counts as loaded only when 0..79 came in.
     st.mapping3d.ImageSetLoaded = false;
     bool aborted = false;
@@ -279,7 +279,7 @@ void loadimages(Station& st) {
     if (count == 81) {
         st.measurement.PhotoMode = 1;
         st.measurement.FrozenFlag = 1;
-        Tell(st.hooks.Fitting.MainPicture, st.mapping3d.StoredFrames[0]);
+        st.View().SetStill(st.mapping3d.StoredFrames[0]);
         bar.Visible = false;
         ws.Rough.reset();
         NewRough(st);
@@ -288,7 +288,7 @@ void loadimages(Station& st) {
             const int photos = LoadPictures(st, folder, extension, 81, 160, aborted, problem);
             if (aborted) return;
             if (!problem.isEmpty()) TellUnreadablePicture(st, folder, problem, 81, photos, true);
-            Tell(st.hooks.Fitting.MainPicture, st.mapping3d.StoredFrames[0]);
+            st.View().SetStill(st.mapping3d.StoredFrames[0]);
         }
     }
     UseImageSetCalibration(st, folder);

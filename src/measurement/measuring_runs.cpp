@@ -62,7 +62,7 @@ QImage FrozenPicture(Station& st) {
 
 // ---- Progress bar ProgressBar1 of the main window ----
 
-void SyncProgress(Station& st) { st.View().ShowProgress(); }
+void SyncProgress(Station& st) { st.View().StateChanged(MainViewPart::Progress); }
 
 void ShowProgress(Station& st, bool visible) {
     st.measurement.Progress.Visible = visible;

@@ -93,7 +93,7 @@ void ToggleView(Station& st) {
 void PlanTail(Station& st) {
     const int k = st.stonemodel.PlanSlot;
     SetSceneMeshVisible(st, k + 1, true);
-    st.View().CheckPlanMenuItem(k, true);
+    TickPlanMenuItem(st, k, true);
     ReloadClassTables(st);
     ApplyPlanShape(st);
 }

@@ -36,13 +36,13 @@ void ReloadClassTables(Station& st) {
 void SetCameraDrawStyle(Station& st, int style) {
     int& current = st.display.DrawStyle;
     // Only the styles 0..2 have a menu item.
-    if (current >= 0 && current <= 2) st.View().CheckDrawStyleMenuItem(current, false);
-    if (style >= 0 && style <= 2) st.View().CheckDrawStyleMenuItem(style, true);
+    if (current >= 0 && current <= 2) TickDrawStyleMenuItem(st, current, false);
+    if (style >= 0 && style <= 2) TickDrawStyleMenuItem(st, style, true);
     current = style;
 }
 
 void ShowFirstPlanMesh(Station& st) {
-    st.View().CheckPlanMenuItem(0, true);
+    TickPlanMenuItem(st, 0, true);
     SetSceneMeshVisible(st, 1, true);
 }
 

@@ -167,7 +167,7 @@ void LaserMarkClick(Station& st) {
 // "Plan-&1" (k = 0) and "Plan-&2" (k = 1): hide or show plan k's mesh.
 void PlanItemClick(Station& st, int k) {
     const bool shown = st.core.PlanMenuChecked[k];
-    SetPlanMenuItemChecked(st, k, !shown);
+    TickPlanMenuItem(st, k, !shown);
     SetSceneMeshVisible(st, k + 1, !shown);
     if (shown && k == st.stonemodel.PlanSlot) HandleCommandKey(st, '.');
     st.View().Repaint();
@@ -286,7 +286,8 @@ void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
         for (int i = 0; i < 3; ++i)
             b.Item(
                 view, QString("mnuDrawStyleOption_%1").arg(i), styles[i],
-                [&st, i] { mnuDrawStyleOption_Click(st, i); }, i == 2 ? Checked : Checkable);
+                [&st, i] { mnuDrawStyleOption_Click(st, i); },
+                st.core.DrawStyleMenuChecked[i] ? Checked : Checkable);
         view->addSeparator();
         const char* modes[4] = {"Double-Sided", "Metallic", "Atmosphere", "Color-Correct"};
         for (int i = 0; i < 4; ++i)
@@ -604,14 +605,13 @@ void UpdateSettingsMenus(Station& st) {
     if (QAction* a = Find(st, "mnuCycleCreater")) a->setEnabled(editors && CycleMarkerExists(st));
 }
 
-void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
-    if (item < 0 || item >= static_cast<int>(st.core.PlanMenuChecked.size())) return;
-    st.core.PlanMenuChecked[item] = checked;
-    if (QAction* a = Find(st, QString("mnuPlan_%1").arg(item))) a->setChecked(checked);
-}
-
-void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked) {
-    if (QAction* a = Find(st, QString("mnuDrawStyleOption_%1").arg(item))) a->setChecked(checked);
+void ShowMenuTicks(Station& st) {
+    const auto& c = st.core;
+    for (int item = 0; item < static_cast<int>(c.PlanMenuChecked.size()); ++item)
+        if (QAction* a = Find(st, QString("mnuPlan_%1").arg(item))) a->setChecked(c.PlanMenuChecked[item]);
+    for (int item = 0; item < static_cast<int>(c.DrawStyleMenuChecked.size()); ++item)
+        if (QAction* a = Find(st, QString("mnuDrawStyleOption_%1").arg(item)))
+            a->setChecked(c.DrawStyleMenuChecked[item]);
 }
 
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos) {

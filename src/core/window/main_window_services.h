@@ -31,10 +31,8 @@ void RedrawOverlay(Station& st);
 void ShowMainWeightLabel(Station& st);
 // Clears the highlight of the result boxes and redraws.
 void ClearFieldHighlight(Station& st);
-// Ticks (or unticks) item `item` of the Plan menu ("Plan-&1", "Plan-&2").
-void SetPlanMenuItemChecked(Station& st, int item, bool checked);
-// Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
-void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
+// The Plan menu's and the draw-style menu's items show core's ticks.
+void ShowMenuTicks(Station& st);
 // Enables and ticks the settings items of the main window's menus by the settings access and
 // "Allow"; nothing without a main window.
 void UpdateSettingsMenus(Station& st);

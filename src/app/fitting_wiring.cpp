@@ -78,7 +78,7 @@ main14& FittingToolbarWindow(Station& st) {
 }
 
 void WireFitting(Station& st) {
-    FittingHooks& h = st.hooks.Fitting;
+    FittingEvents& h = st.events.Fitting;
     // Before the workspace's first use there is neither rough nor shape to take the density.
     h.DensityCheck = [&st] {
         if (FittingWorkspaceLoaded(st)) txtDensity_Validate(st, true);

@@ -22,7 +22,7 @@ namespace {
 
 // What the lower rooms tell reaches the rooms above them.
 void WireRoomEvents(Station& st) {
-    StationHooks& h = st.hooks;
+    StationEvents& h = st.events;
     h.EncoderFrameRead = [&st](const QString& angle, const QString& stoneAngle) {
         ShowEncoderAngle(st, angle, stoneAngle);
     };
@@ -78,20 +78,16 @@ Station::Station(QString programFolder, Platform p)
         platform.Ini = StationIni::Read(programFolder_);
         platform.ConfigProblems << platform.Ini.Problems;
     }
-    // The panels and the runs hand their keys to the two dispatchers.
-    hooks.RunHooks.CommandKey = [this](int code) { HandleCommandKey(*this, static_cast<int16_t>(code)); };
-    hooks.RunHooks.ShortcutKey = [this](int code, int shift) {
-        HandleShortcutKey(*this, static_cast<int16_t>(code), static_cast<int16_t>(shift));
-    };
-    hooks.RunHooks.MeasuringViewPress = [this](int button, int shift, double x, double y) {
+    // The panels and the runs hand their commands and the operator's keys to the two dispatchers.
+    events.Commands.CommandWanted = [this](KeyCommand command) { RunKeyCommand(*this, command); };
+    events.Commands.ShapeWanted = [this](int shapeType) { RunShapeKey(*this, shapeType); };
+    events.Commands.KeyPressed = [this](int16_t character) { HandleCommandKey(*this, character); };
+    events.Commands.ShortcutPressed = [this](int16_t code, int16_t shift) { HandleShortcutKey(*this, code, shift); };
+    events.MeasuringViewPress = [this](int button, int shift, double x, double y) {
         MeasuringViewPress(*this, button, shift, x, y);
     };
-    hooks.Marking.ManualMarkingPlace = [this] { return ManualMarkingWindowPlace(*this); };
-    hooks.PlaceOpenedWindow = [this](QWidget* window) { PlaceOpenedWindow(*this, window); };
-    hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { HandleCommandKey(*this, key); };
-    hooks.SidePanelKeys.ShortcutKey = [this](int16_t& key, int16_t& shift) {
-        HandleShortcutKey(*this, key, shift);
-    };
+    events.ManualMarkingPlace = [this] { return ManualMarkingWindowPlace(*this); };
+    events.PlaceOpenedWindow = [this](QWidget* window) { PlaceOpenedWindow(*this, window); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(platform, [this] {
         const double stepsPer45 = definitions.StepsPer45Degrees;

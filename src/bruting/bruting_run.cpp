@@ -348,7 +348,7 @@ void BtnStart_Click(Station& st) {
     // The analyser has no run: START is its key "A".
     if (st.core.MachineModel == 0) {
         Send(st, '0');
-        Tell(st.hooks.RunHooks.CommandKey, static_cast<int>('A'));
+        Tell(st.events.Commands.CommandWanted, KeyCommand::RunReset);
         return;
     }
     // The mode first: with no mode ticked START changes nothing and sends nothing.

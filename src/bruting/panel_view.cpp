@@ -280,7 +280,7 @@ void Auto_Form5::FeedSteps_DblClick() {
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
         tmic->setText(num::GeneralText(num::ReadNumber(item->text()) *
                                        HeldRegisterNumber(st_, RegisterLine::FeedStepMulti)));
-        Tell(st_.hooks.FeedSizeShown, tmic->text());
+        Tell(st_.events.FeedSizeShown, tmic->text());
     }
     FeedSteps->hide();
 }

@@ -101,7 +101,7 @@ void ApplyPlanShape(Station& st) {
     if (!st.core.StartupDoneFlag) return;
     st.View().StateChanged(MainViewPart::SettingsMenus);
     // The fitting workspace takes the calibration and density again.
-    if (Setting(st, GeneralSlot::Ghat) == 0) Tell(st.hooks.Fitting.DensityCheck);
+    if (Setting(st, GeneralSlot::Ghat) == 0) Tell(st.events.Fitting.DensityCheck);
     ReleaseCommandLock(st);
 }
 

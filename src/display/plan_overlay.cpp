@@ -264,5 +264,5 @@ void RotateImage(Station& st) {
     progress.Visible = false;
     st.View().StateChanged(MainViewPart::Progress);
     // The refresh-only command; the caller's command lock makes the dispatcher return at once.
-    Tell(st.hooks.RunHooks.CommandKey, 1);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
 }

@@ -24,7 +24,7 @@ namespace {
 const QString RoughFileName = QStringLiteral("1.3dd");
 const QString Title = QStringLiteral("Fitting - ORVIK");
 
-void FieldsChanged(Station& st) { Tell(st.hooks.Fitting.FieldsChanged); }
+void FieldsChanged(Station& st) { Tell(st.events.Fitting.FieldsChanged); }
 
 // A rough read from `path`, or none when it cannot be read (the operator is told which file).
 std::shared_ptr<clsObject> ReadRough(Station& st, const QString& path) {
@@ -180,7 +180,7 @@ void NewRough(Station& st) {
         ws.F.ObjDesc = ws.Rough->ObjectName;
         ws.F.ObjComments = ws.Rough->Comments;
     }
-    Tell(st.hooks.Fitting.ResultsChanged);
+    Tell(st.events.Fitting.ResultsChanged);
     FieldsChanged(st);
 }
 

@@ -309,7 +309,7 @@ void LoadPlanRecords(Station& st, const QString& folder) {
     FittingWorkspace& ws = Fitting(st);
     ws.Results.clear();
     st.mapping3d.FitResultList.clear();
-    Tell(st.hooks.Fitting.ResultsChanged);
+    Tell(st.events.Fitting.ResultsChanged);
     UseImageSetCalibration(st, folder);
     if (c.StartupDoneFlag) st.View().Focus();
     QStringList skipped;

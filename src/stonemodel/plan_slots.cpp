@@ -65,8 +65,8 @@ void ResetStoneModel(Station& st) {
         TickPlanMenuItem(st, 0, true);
     }
     // Plan 0 shown, plan 1 hidden.
-    Tell(st.hooks.PlanVisibilityChanged, 1, true);
-    Tell(st.hooks.PlanVisibilityChanged, 2, false);
+    Tell(st.events.PlanVisibilityChanged, 1, true);
+    Tell(st.events.PlanVisibilityChanged, 2, false);
     TickPlanMenuItem(st, 1, false);
     sm.PlanSlot = 0;
     p.Obj_Pos_x_Top[0] = d.TopViewCentre.x();

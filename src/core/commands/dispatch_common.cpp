@@ -49,8 +49,8 @@ void ShowFirstPlanMesh(Station& st) {
 bool RunStartRefused(const Station& st) { return st.core.CommandRunDepth > 0 || MeasuringRunActive(st); }
 
 void CallService(Station& st, const QString& name, const std::function<void()>& service) {
-    if (st.hooks.ServiceStandIn)
-        st.hooks.ServiceStandIn(name);
+    if (st.seams.ServiceStandIn)
+        st.seams.ServiceStandIn(name);
     else
         service();
 }

@@ -562,6 +562,9 @@ void BuildHelpMenu(MenuBuilder& b, QMenuBar* bar) {
 }  // namespace
 
 void BuildMainMenus(Station& st, main1& w) {
+    // The tick items are made as core's state holds them.
+    w.PlanTicksShown = st.core.PlanMenuChecked;
+    w.DrawStyleTicksShown = st.core.DrawStyleMenuChecked;
     QMenuBar* bar = w.menuBar();
     MenuBuilder b(st, w);
     BuildFileMenu(b, bar, w);
@@ -605,13 +608,26 @@ void UpdateSettingsMenus(Station& st) {
     if (QAction* a = Find(st, "mnuCycleCreater")) a->setEnabled(editors && CycleMarkerExists(st));
 }
 
+namespace {
+
+// Moves the ticks of the items `name`_0, _1, ... whose state changed since they were last shown.
+template <size_t N>
+void ShowChangedTicks(Station& st, const char* name, const std::array<bool, N>& ticks,
+                      std::array<bool, N>& shown) {
+    for (size_t item = 0; item < N; ++item) {
+        if (ticks[item] == shown[item]) continue;
+        shown[item] = ticks[item];
+        if (QAction* a = Find(st, QString("%1_%2").arg(name).arg(item))) a->setChecked(ticks[item]);
+    }
+}
+
+}  // namespace
+
 void ShowMenuTicks(Station& st) {
-    const auto& c = st.core;
-    for (int item = 0; item < static_cast<int>(c.PlanMenuChecked.size()); ++item)
-        if (QAction* a = Find(st, QString("mnuPlan_%1").arg(item))) a->setChecked(c.PlanMenuChecked[item]);
-    for (int item = 0; item < static_cast<int>(c.DrawStyleMenuChecked.size()); ++item)
-        if (QAction* a = Find(st, QString("mnuDrawStyleOption_%1").arg(item)))
-            a->setChecked(c.DrawStyleMenuChecked[item]);
+    main1* w = st.windows.Find<main1>();
+    if (!w) return;
+    ShowChangedTicks(st, "mnuPlan", st.core.PlanMenuChecked, w->PlanTicksShown);
+    ShowChangedTicks(st, "mnuDrawStyleOption", st.core.DrawStyleMenuChecked, w->DrawStyleTicksShown);
 }
 
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos) {

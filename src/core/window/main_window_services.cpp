@@ -218,7 +218,7 @@ void RedrawOverlay(Station& st) {
 main1& GetMain1(Station& st) {
     if (main1* w = st.windows.Find<main1>()) return *w;
     main1& w = st.windows.Get<main1>(st);
-    Tell(st.hooks.MainWindowMade, w);
+    Tell(st.events.MainWindowMade, w);
     return w;
 }
 

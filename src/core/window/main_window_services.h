@@ -18,7 +18,7 @@ void InitTextTables(Station& st);
 // "E&xit": stops the machine, saves the settings register and closes the main window, whose
 // unload ends the program.
 void ExitStation(Station& st);
-// The main window, made on first use; st.hooks.MainWindowMade is told once it is made.
+// The main window, made on first use; st.events.MainWindowMade is told once it is made.
 main1& GetMain1(Station& st);
 // The station's view of the main window: each service does nothing (or answers empty) while
 // there is no main window.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "app/app_services.h"
 #include "core/station.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
@@ -41,6 +42,7 @@ void TracedStone(Station& st) {
 void BM_AutoPlanFit(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     TracedStone(st);
     auto& p = st.stonemodel.Plans;
     for (auto _ : state) {
@@ -74,6 +76,7 @@ QByteArray ModelFile(int n, bool header) {
 void BM_ReadModelFiles(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     PrepareScene(st);
     const int n = static_cast<int>(state.range(0));
     for (const char* name : {"Orv_A.orv", "Orv_B.orv", "Orv_C.orv"}) {

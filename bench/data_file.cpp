@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/app_services.h"
 #include "app/program_folder.h"
 #include "base/record_file.h"
 #include "base/result_record.h"
@@ -37,6 +38,7 @@ public:
         SeedProgramFolder(folder_.path(), ShareFolder(), nullptr);
         WriteStones(folder_.path() + "/stones.dpf", records);
         st_ = std::make_unique<Station>(folder_.path(), Platform::CreateSimulated());
+        WireStation(*st_);
         Station& st = *st_;
         st.definitions.FileDefinition.DataFileName = "stones";
         auto& g = st.definitions.GeneralSettings;

@@ -49,6 +49,7 @@ void BM_IdleStation(benchmark::State& state) {
     QTemporaryDir folder;
     SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     if (!LoadMainWindow(st)) {
         state.SkipWithError("the main window did not load");
         return;
@@ -85,6 +86,7 @@ void BM_IdleStationAgainstBareWindow(benchmark::State& state) {
     QTemporaryDir folder;
     SeedProgramFolder(folder.path(), ShareFolder(), nullptr);
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     if (!LoadMainWindow(st)) {
         state.SkipWithError("the main window did not load");
         return;

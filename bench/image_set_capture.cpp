@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/app_services.h"
 #include "../tests/measurement/sim_fixture.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/mapping3d_services.h"
@@ -18,6 +19,7 @@ struct SimStation {
     std::unique_ptr<Station> st;
     explicit SimStation(int width, int height) {
         st = std::make_unique<Station>(folder.path(), Platform::CreateSimulated());
+        WireStation(*st);
         SimPlacement pl = simfix::Camera(*st).Placement();
         pl.Width = width;
         pl.Height = height;

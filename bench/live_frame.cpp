@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "app/app_services.h"
 #include "core/station.h"
 #include "display/display_services.h"
 #include "display/overlay2d.h"
@@ -35,6 +36,7 @@ void SetUpPlan(Station& st) {
 void BM_LiveFrameAgainstItsParts(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     SetUpPlan(st);
     st.measurement.ScaleWidth = 768;
     st.measurement.ScaleHeight = 576;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 
+#include "app/app_services.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
 #include "core/machine/machine_services.h"
@@ -27,6 +28,7 @@ void BM_HomingCycle(benchmark::State& state) {
     if (state.range(0) == 1 && pci.open(QIODevice::WriteOnly)) pci.write("378\r\n");
     pci.close();
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     InitDefaults(st);
     ZeroDelays(st);
     int64_t cycles = 0;
@@ -45,6 +47,7 @@ BENCHMARK(BM_HomingCycle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_MarkingRunStep(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     InitDefaults(st);
     ZeroDelays(st);
     st.marking.HomingState = HomingStates::Homed;
@@ -76,6 +79,7 @@ BENCHMARK(BM_MarkingRunStep)->Unit(benchmark::kMillisecond);
 void BM_ManualMarkingAll(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     InitDefaults(st);
     ZeroDelays(st);
     st.core.MarkingOption = 1;

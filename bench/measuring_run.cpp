@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/app_services.h"
 #include "../tests/measurement/sim_fixture.h"
 #include "core/core_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -19,6 +20,7 @@ struct SimStation {
     std::unique_ptr<Station> st;
     SimStation() {
         st = std::make_unique<Station>(folder.path(), Platform::CreateSimulated());
+        WireStation(*st);
         simfix::CalibrateToSimulator(*st);
         auto& gs = st->definitions.GeneralSettings;
         gs[38] = 0;

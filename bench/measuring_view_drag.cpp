@@ -15,6 +15,7 @@ namespace {
 void BM_TwoDimensionalDragMove(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     if (!LoadMainWindow(st)) {
         state.SkipWithError("the main window did not load");
         return;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "app/app_services.h"
 #include "core/station.h"
 #include "display/display_services.h"
 #include "display/overlay2d.h"
@@ -42,6 +43,7 @@ void SetUpPlan(Station& st, int shape, double ratio, double ry) {
 void Redraw(benchmark::State& state, int shape, double ratio, double ry) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     SetUpPlan(st, shape, ratio, ry);
     QImage image(768, 576, QImage::Format_RGB32);
     for (auto _ : state) {

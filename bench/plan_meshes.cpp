@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/app_services.h"
 #include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
 
@@ -34,6 +35,7 @@ void BM_PlanMeshPair(benchmark::State& state) {
     const Pair& pair = Pairs[state.range(0)];
     QTemporaryDir folder;
     auto st = std::make_unique<Station>(folder.path(), Platform::CreateSimulated());
+    WireStation(*st);
     PrepareScene(*st);
     auto& p = st->stonemodel.Plans;
     p.ShapeType[0] = static_cast<int16_t>(pair.shape);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/app_services.h"
 #include "../tests/display/round_plan_fixture.h"
 #include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -17,6 +18,7 @@ struct OverlayStation {
     std::unique_ptr<Station> st;
     explicit OverlayStation(QSize view) {
         st = std::make_unique<Station>(folder.path(), Platform::CreateSimulated());
+        WireStation(*st);
         Station& s = *st;
         s.measurement.ScaleWidth = float(view.width());
         s.measurement.ScaleHeight = float(view.height());

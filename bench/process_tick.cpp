@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "app/app_services.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form4.h"
 #include "bruting/auto_form5.h"
@@ -22,6 +23,7 @@ namespace {
 void BM_ProcessTickWithChartRepaint(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     st.core.MachineModel = 1;
     UpgradeRegister(st);
     LoadRegister(st);

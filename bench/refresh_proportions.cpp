@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/app_services.h"
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
@@ -16,6 +17,7 @@ namespace {
 void BM_RefreshProportionsPanelShown(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     InitTextTables(st);
     SetPlanStartupDefaults(st, 768);
     st.definitions.PixelsPerMm = 100;

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "app/app_services.h"
 #include "core/station.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
@@ -15,6 +16,7 @@ void BM_MakeReportPictures150(benchmark::State& state) {
     const int W = static_cast<int>(state.range(0)), H = static_cast<int>(state.range(1));
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     auto& g = st.definitions.GeneralSettings;
     g[SlotIndex(GeneralSlot::SizePercent)] = 150;
     g[SlotIndex(GeneralSlot::Ghat)] = 0;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "app/app_services.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
 #include "core/station.h"
@@ -31,6 +32,7 @@ void MeasuredRound(Station& st) {
 void BM_OptimizeListFill100Rows(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     MeasuredRound(st);
     QDir().mkpath(st.FilePath("DBases"));
     {
@@ -68,6 +70,7 @@ BENCHMARK(BM_OptimizeListFill100Rows)->Unit(benchmark::kMillisecond);
 void BM_StandardReportLoad(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     MeasuredRound(st);
     solan1& w = st.windows.Get<solan1>(st);
     w.show();

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/app_services.h"
 #include "../tests/records/record_fixture.h"
 #include "app/program_folder.h"
 #include "records/records_services.h"
@@ -15,6 +16,7 @@ struct BenchStation {
     BenchStation() {
         SeedProgramFolder(Folder.path(), ShareFolder(), nullptr);
         St = std::make_unique<Station>(Folder.path(), Platform::CreateSimulated());
+        WireStation(*St);
         fixtures::SetRecordStone(*St);
     }
 };

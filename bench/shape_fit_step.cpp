@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "app/app_services.h"
 #include "base/numeric.h"
 #include "core/station.h"
 #include "mapping3d/plane.h"
@@ -29,6 +30,7 @@ void Proportions(clsPreDefObject& s, int type, float ratio) {
 void BM_BuildShape(benchmark::State& state) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
+    WireStation(st);
     st.stonemodel.Plans.TaperAngle.fill(20);
     clsPreDefObject s(&st);
     Proportions(s, static_cast<int>(state.range(0)), 1.2f);

@@ -42,6 +42,7 @@ void BM_StartUp(benchmark::State& state) {
             Write(folder.filePath("PLN"), QByteArray());
         }
         auto st = std::make_unique<Station>(folder.path(), Platform::CreateSimulated());
+        WireStation(*st);
         state.ResumeTiming();
         LoadMainWindow(*st);
         state.PauseTiming();

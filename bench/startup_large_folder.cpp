@@ -30,6 +30,7 @@ constexpr int Rows = 1000000;
 // One start-up of the folder, in seconds; the station is unloaded untimed.
 double StartUp(const QString& folder) {
     auto st = std::make_unique<Station>(folder, Platform::CreateSimulated());
+    WireStation(*st);
     QElapsedTimer t;
     t.start();
     LoadMainWindow(*st);

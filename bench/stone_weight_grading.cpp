@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "app/app_services.h"
 #include "../tests/stonemodel/class_tables_fixture.h"
 #include "core/station.h"
 #include "stonemodel/plan_math.h"
@@ -52,6 +53,7 @@ void PrepareGradingStation(Station& st) {
 // The whole service on a station: weight of the current plan, then its grading.
 void BM_EstimatePlanWeightAndGrade(benchmark::State& state) {
     Station st(QDir::tempPath(), Platform::CreateSimulated());
+    WireStation(st);
     PrepareGradingStation(st);
     st.stonemodel.Measured.DiaMin = st.stonemodel.Measured.DiaMax = st.stonemodel.Measured.DiaMean = 650;
     for (auto _ : state) {
@@ -64,6 +66,7 @@ BENCHMARK(BM_EstimatePlanWeightAndGrade);
 
 void BM_GradeCutAndSymmetry(benchmark::State& state) {
     Station st(QDir::tempPath(), Platform::CreateSimulated());
+    WireStation(st);
     PrepareGradingStation(st);
     st.stonemodel.TablePercent = 57.3f;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/app_services.h"
 #include "measurement/measurement_services.h"
 
 #ifdef STATION_BENCH_OPENCV
@@ -49,6 +50,7 @@ struct View {
     QImage frame;
     View(int w, int h) {
         st = std::make_unique<Station>(folder.path(), Platform::CreateSimulated());
+        WireStation(*st);
         auto& c = st->definitions.Calibration1;
         c[7] = 128;
         c[15] = 10;

@@ -20,6 +20,7 @@
 #include <QUuid>
 #include <memory>
 
+#include "app/app_services.h"
 #include "app/program_folder.h"
 #include "core/station.h"
 #include "records/database_services.h"
@@ -59,6 +60,7 @@ public:
         }
         Fill();
         st_ = std::make_unique<Station>(folder_.path(), Platform::CreateSimulated());
+        WireStation(*st_);
     }
     ~FilledDatabase() {
         st_.reset();

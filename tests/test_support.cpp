@@ -1,3 +1,4 @@
+#include "app/app_services.h"
 #include "test_support.h"
 
 #include "core/commands/commands_services.h"
@@ -27,6 +28,7 @@
 TestStation::TestStation(bool seed) {
     if (seed) SeedProgramFolder(Folder.path(), ShareFolder(), nullptr);
     St = std::make_unique<Station>(Folder.path(), Platform::CreateSimulated());
+    WireStation(*St);
     // Each station keeps its own user settings, apart from the real user's and the other tests'.
     St->seams.UserSettingsFile = UserSettings.filePath("station.conf");
 }

@@ -8,6 +8,10 @@ class Station;
 class main14;
 
 // ---- Start-up and shutdown ----
+// Wires a station as the program runs it: the panels' and the runs' keys to the dispatchers,
+// what the lower rooms tell to the rooms above them, the simulated stone to the stage, and the
+// main window's view. Called once, right after the station is made (main() and every test).
+void WireStation(Station& st);
 // The ticks of "Show-&Debgg" and "Show-&Labels" from the marker file "\deb".
 void ReadDebugMarkerFile(Station& st);
 // The main window's load: defaults, settings, windows, controller link. A mesh file named on the

@@ -184,7 +184,7 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
 void UnloadMainWindow(Station& st) {
     UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
-    if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
+    EndMachineWork(st);
     HandOffResultRecord(st);
     SetPortBits(st, PortBit::MeasuringLight, true);
     LaserOffAtPort(st);

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "app/app_services.h"
 #include "app/exit_signals.h"
 #include "app/station_start.h"
 #include "app/program_folder.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     // the station that holds them.
     if (!firstInstance) config.Controller = config.Camera = config.PortIo = "sim";
     Station st(folder, Platform::Create(config));
+    WireStation(st);
     // A second station on the folder says so and ends with a failure: on the standard error, and
     // in a message where there is a display to show it.
     if (secondStation) {

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -47,18 +46,9 @@ bool IsNumberText(const QString& text) {
     return ok;
 }
 
-// A control of the register editor, by name: its text.
-QString EditorText(Station& st, const char* name) {
-    QWidget* editor = RegisterHolderWindow(st, 'E');
-    if (!editor) return {};
-    if (auto* box = editor->findChild<QLineEdit*>(name)) return box->text();
-    if (auto* list = editor->findChild<QComboBox*>(name)) return list->currentText();
-    return {};
-}
-
 cyclecreator::MachineSettings Settings(Station& st) {
-    return {num::ReadNumber(EditorText(st, "TxtM2Multi")), num::ReadNumber(EditorText(st, "M2SpdMax")),
-            num::ReadNumber(EditorText(st, "M3MoveSteps")), num::ReadNumber(EditorText(st, "TxtStepMulti"))};
+    return {HeldRegisterNumber(st, RegisterLine::M2Multi), HeldRegisterNumber(st, RegisterLine::M2SpeedMax),
+            HeldRegisterNumber(st, RegisterLine::M3MoveSteps), HeldMicronsPerFeedStep(st)};
 }
 
 QTableWidgetItem* FixedItem(const QString& text) {
@@ -151,7 +141,7 @@ Auto_Form11::Auto_Form11(Station& st) : st_(st) {
     connect(MnuExit, &QAction::triggered, this, [this] { close(); });
 
     // The current cycle of the machine is the file shown.
-    CurrentFile = EditorText(st_, "TxtCycle");
+    CurrentFile = HeldRegisterText(st_, RegisterLine::BrutingCycleFile);
     if (!CurrentFile.isEmpty()) {
         setWindowTitle(CurrentFile);
         OpenCycleFile(CurrentFile);
@@ -334,8 +324,7 @@ bool Auto_Form11::SaveCycleFile(const QString& path) {
             QString(), PromptIcon::Warning);
         return false;
     }
-    if (QWidget* editor = RegisterHolderWindow(st_, 'E'))
-        if (auto* txtCycle = editor->findChild<QLineEdit*>("TxtCycle")) txtCycle->setText(target);
+    SetHeldValue(st_, RegisterLine::BrutingCycleFile, target);
     LoadCycleFile(st_, QString());
     return true;
 }

@@ -49,12 +49,13 @@ void RedrawPlansAndDial(Station& st) {
     st.View().Update();
 }
 
-// The rotation or slide button steps to its next state: its caption and colour, and the command
-// character sent.
-void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next) {
+// The rotation or slide button steps to its next state: its caption and colour, and the machine
+// switched by `machineSwitch`.
+void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next,
+                       bool (*machineSwitch)(Station&, bool)) {
     button = {next.Caption, next.Colour};
     ShowSidePanelRunLook(st);
-    SendMachineCommand(st, next.Command);
+    machineSwitch(st, next.On);
     RefreshProportions(st);
     RedrawPlansAndDial(st);
     FocusMainWindow(st);
@@ -96,28 +97,28 @@ QColor ForeColour(const QWidget* w) { return w->palette().color(w->foregroundRol
 // ---- What the buttons show and send ----
 
 CommandButtonState NextRotationState(const QString& caption) {
-    if (caption != "ROTATE") return {"ROTATE", Green200, 'I'};
-    return {"STILL", Red200, 'H'};
+    if (caption != "ROTATE") return {"ROTATE", Green200, true};
+    return {"STILL", Red200, false};
 }
 
 CommandButtonState NextSlideState(const QString& caption) {
-    if (caption != "SLIDE") return {"SLIDE", Green200, 'K'};
-    return {"STILL", Red200, 'J'};
+    if (caption != "SLIDE") return {"SLIDE", Green200, true};
+    return {"STILL", Red200, false};
 }
 
 int16_t NextSpeedLevel(int16_t level) {
     const int next = level + 1;
     // A level outside 7..9 (never after start-up) starts again at SLOW, so that the button never
-    // sends another command character.
+    // asks the machine for another speed.
     if (next > 9 || next < 7) return 7;
     return static_cast<int16_t>(next);
 }
 
 CommandButtonState SpeedLevelState(int16_t level) {
     switch (level) {
-    case 8: return {"MED", QColor(Qt::yellow), '8'};
-    case 9: return {"FAST", QColor(Qt::red), '9'};
-    default: return {"SLOW", QColor(Qt::green), '7'};
+    case MachineSpeed::Medium: return {"MED", QColor(Qt::yellow)};
+    case MachineSpeed::Fast: return {"FAST", QColor(Qt::red)};
+    default: return {"SLOW", QColor(Qt::green)};
     }
 }
 
@@ -131,7 +132,7 @@ void StepSpeedButton(Station& st, QWidget* button) {
     level = NextSpeedLevel(level);
     const CommandButtonState show = SpeedLevelState(level);
     ShowCommandButton(button, show);
-    SendMachineCommand(st, show.Command);
+    SetMachineSpeed(st, level);
 }
 
 // ---- The panel ----
@@ -1021,12 +1022,12 @@ void Auto_Form3::Command8_Click() { SidePanelReset(st_); }
 
 void Auto_Form3::Command13_Click() {
     auto& rotation = st_.bruting.SideRotation;
-    StepMachineButton(st_, rotation, NextRotationState(rotation.Caption));
+    StepMachineButton(st_, rotation, NextRotationState(rotation.Caption), SwitchRotation);
 }
 
 void Auto_Form3::Command14_Click() {
     auto& slide = st_.bruting.SideSlide;
-    StepMachineButton(st_, slide, NextSlideState(slide.Caption));
+    StepMachineButton(st_, slide, NextSlideState(slide.Caption), SwitchSlide);
 }
 
 void Auto_Form3::Command6_Click() {
@@ -1035,13 +1036,13 @@ void Auto_Form3::Command6_Click() {
         probeOn = false;
         Command6->setText("Probe OFF");
         Text11->setEnabled(false);
-        SendMachineCommand(st_, 'B');
+        SwitchProbe(st_, false);
         FocusMainWindow(st_);
     } else {
         probeOn = true;
         Command6->setText("Probe ON");
         Text11->setVisible(true);
-        SendMachineCommand(st_, 'A');
+        SwitchProbe(st_, true);
         Text11->setEnabled(true);
         Text11->clear();
         Text11->setFocus();
@@ -1081,7 +1082,7 @@ void ShowReceiveBuffer(Station& st) {
 
 void SidePanelReset(Station& st) {
     if (ControllerLinkOpen(st)) {
-        SendMachineCommand(st, 'C');
+        ResetEncoder(st);
         st.core.EncoderAngle = 0;
         st.core.AngleOffset = 0;
         st.core.ViewAngle = 0;

@@ -25,8 +25,7 @@ int16_t Held16(Station& st, int line) {
 
 // The feed pulses of one feed move.
 int32_t FeedMovePulses(Station& st) {
-    return num::NearestInt(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
-                           HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+    return num::NearestInt(HeldFeedSteps(st) * HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
 }
 
 

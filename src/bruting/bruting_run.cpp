@@ -105,10 +105,6 @@ void RestColours(Station& st, int alert, bool fore) {
     if (fore) k.AlertFore[alert] = RestFore;
 }
 
-void Send(Station& st, char c) {
-    if (ControllerLinkOpen(st)) SendMachineCommand(st, c);
-}
-
 // The manual controls that the register editor's boxes take away during a run.
 void ManualControls(Station& st, bool runStarting) {
     auto& k = st.bruting.Look;
@@ -184,8 +180,8 @@ bool StopRunSteps(Station& st, const QString& state) {
     ShowRunLook(st);
     SideRunImages(st, true, state == "PAUSE", false);
     SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
-    Send(st, '7');
-    Send(st, 'J');
+    SetMachineSpeed(st, MachineSpeed::Slow);
+    SwitchSlide(st, false);
     k.SpeedButtonEnabled = true;
     k.ScanButtonShown = false;
     k.RunPictures = state;
@@ -209,15 +205,15 @@ void StopMotors(Station& st) {
     WritePortByte(st);
 }
 
-// The last steps of START (the slide moves, "1" and "K") and of PAUSE and RESET (the slide stands
-// still, "2" and "J"); the keys go back to the main window.
+// The last steps of START (the stroke motor on, the slide moving) and of PAUSE and RESET (the
+// stroke motor off, the slide still); the keys go back to the main window.
 void SlideSteps(Station& st, bool sliding) {
-    Send(st, sliding ? '1' : '2');
+    SwitchStrokeMotor(st, sliding);
     if (sliding)
         SideSlideCaption(st, "SLIDE", QColor(0, 255, 0));
     else
         SideSlideCaption(st, "STILL", QColor(200, 0, 0));
-    Send(st, sliding ? 'K' : 'J');
+    SwitchSlide(st, sliding);
     FocusMainAfterStartup(st);
 }
 
@@ -265,7 +261,7 @@ public:
         reset_->setObjectName("OptReset");
         ask_ = new QRadioButton("Always &ask me for that.", this);
         ask_->setObjectName("OptAsk");
-        (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1 ? reset_ : ask_)->setChecked(true);
+        (HeldRegisterNumber(st, RegisterLine::AlwaysResetTime) == 1 ? reset_ : ask_)->setChecked(true);
         reset_->hide();
         ask_->hide();
         v->addWidget(reset_);
@@ -347,7 +343,7 @@ void BtnStart_Click(Station& st) {
     auto& k = r.Look;
     // The analyser has no run: START is its key "A".
     if (st.core.MachineModel == 0) {
-        Send(st, '0');
+        StartMachineRun(st);
         Tell(st.events.Commands.CommandWanted, KeyCommand::RunReset);
         return;
     }
@@ -392,7 +388,7 @@ void BtnStart_Click(Station& st) {
     ShowRunLook(st);
     SideRunImages(st, false, true, true);
     SideSpeedCaption(st, "STOP", QColor(0, 0, 255));
-    Send(st, '0');
+    StartMachineRun(st);
     k.SpeedButtonEnabled = false;
     k.StartCaption = "PAUSE";
     k.StartCaptionBack = QColor(255, 106, 2);
@@ -418,7 +414,7 @@ void BtnStart_Click(Station& st) {
     if (!resume) {
         r.CLKCancel = 0;
         r.BrutingLogFailureReported = false;
-        if (RegisterNumber(st, RegisterLine::AlwaysResetTime) == 1)
+        if (HeldRegisterNumber(st, RegisterLine::AlwaysResetTime) == 1)
             ShowRunStartTime(st, JobClockNow(st));
         else
             AskResetTime(st);

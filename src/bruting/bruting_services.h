@@ -26,8 +26,8 @@ void ShowEncoderAngle(Station& st, const QString& angleText, const QString& ston
 // Shows the controller receive buffer in the side panel's hidden box.
 void ShowReceiveBuffer(Station& st);
 
-// ---- Side-panel buttons that send command characters ----
-// RESET (Command8): when the port is open, "C" and the angles back to 0.
+// ---- Side-panel buttons that work the machine ----
+// RESET (Command8): when the port is open, the encoder reset and the angles back to 0.
 void SidePanelReset(Station& st);
 // Rotation (Command13), slide (Command14), probe (Command6) and speed (Command31) of the side
 // panel, and the speed button (Command31) of the bruting panel: the clicks as the key
@@ -38,18 +38,18 @@ void ToggleProbe(Station& st);
 void StepSidePanelSpeed(Station& st);
 void StepBrutingPanelSpeed(Station& st);
 
-// What a caption button shows and sends.
+// What a caption button shows, and for rotation and slide whether the machine's switch is on.
 struct CommandButtonState {
     QString Caption;
     QColor Colour;
-    char Command;
+    bool On = false;
 };
 // The rotation and slide labels: the next state after a click on the given caption.
 CommandButtonState NextRotationState(const QString& caption);
 CommandButtonState NextSlideState(const QString& caption);
 // The speed level after a click (7 SLOW, 8 MED, 9 FAST, then 7 again).
 int16_t NextSpeedLevel(int16_t level);
-// The caption, back colour and command character of a speed level.
+// The caption and back colour of a speed level.
 CommandButtonState SpeedLevelState(int16_t level);
 
 // ---- The bruting run (the bruting panel) ----

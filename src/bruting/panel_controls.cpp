@@ -144,7 +144,7 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& caption) {
 // The maximum of a time scroll from its register line, when the line holds a whole number.
 void TakeRegisterMaximum(Station& st, QScrollBar* bar, int line) {
     bool ok = false;
-    const double v = num::ReadNumber(RegisterValue(st, line), &ok);
+    const double v = num::ReadNumber(HeldRegisterText(st, line), &ok);
     if (ok && v >= bar->minimum() && v <= 32000) bar->setMaximum(num::NearestInt(v));
 }
 

@@ -278,8 +278,7 @@ void Auto_Form5::ShowFeedSteps() {
 void Auto_Form5::FeedSteps_DblClick() {
     if (QListWidgetItem* item = FeedSteps->currentItem()) {
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
-        tmic->setText(num::GeneralText(num::ReadNumber(item->text()) *
-                                       HeldRegisterNumber(st_, RegisterLine::FeedStepMulti)));
+        tmic->setText(num::GeneralText(num::ReadNumber(item->text()) * HeldMicronsPerFeedStep(st_)));
         Tell(st_.events.FeedSizeShown, tmic->text());
     }
     FeedSteps->hide();

@@ -34,16 +34,11 @@ JobAmounts Amounts(Station& st) {
 }
 
 // Microns that one feed removes: FeedMSteps x TxtStepMulti.
-double FeedSize(Station& st) {
-    return HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
-           HeldRegisterNumber(st, RegisterLine::FeedStepMulti);
-}
-
+double FeedSize(Station& st) { return HeldFeedSteps(st) * HeldMicronsPerFeedStep(st); }
 
 // The feed pulses of one whole feed: FeedMSteps x M3MoveSteps.
 int32_t FeedPulses(Station& st) {
-    return num::NearestInt(HeldRegisterNumber(st, RegisterLine::FeedMSteps) *
-                           HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+    return num::NearestInt(HeldFeedSteps(st) * HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
 }
 
 double ZMaximum(const Station& st) { return st.held.ZTimeMaximum; }

@@ -45,15 +45,10 @@ void SetControlText(QWidget* w, const QString& name, const QString& text) {
 
 }  // namespace
 
-QString HeldText(Station& st, const HeldLine& line) {
-    QString text;
-    if (ControlText(ExistingWindow(st, line.Holder), line.Name, text)) return text;
-    return RegisterValue(st, line.Line);
-}
+QString HeldText(Station& st, const HeldLine& line) { return HeldRegisterText(st, line.Line); }
 
 void SetHeldText(Station& st, const HeldLine& line, const QString& text) {
-    SetControlText(ExistingWindow(st, line.Holder), line.Name, text);
-    SetRegisterValue(st, line.Line, text);
+    SetHeldRegisterText(st, line.Line, text);
 }
 
 QString PanelText(Station& st, const QString& name) {

@@ -93,6 +93,7 @@ protected:
         config.SerialDevice = host.SlaveName();
         config.Prompts = "scripted";
         ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+        WireStation(*ts.St);
         return *ts;
     }
 

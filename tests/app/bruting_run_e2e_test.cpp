@@ -124,6 +124,7 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     config.SerialDevice = host.SlaveName();
     config.Prompts = "scripted";
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+    WireStation(*ts.St);
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
     ASSERT_TRUE(ControllerLinkOpen(st));
@@ -188,6 +189,7 @@ TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
     config.SerialDevice = sim.Device();
     config.Prompts = "scripted";
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+    WireStation(*ts.St);
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
     ASSERT_TRUE(ControllerLinkOpen(st));

@@ -126,6 +126,7 @@ TEST(StartupDevices, DevicesThatDidNotOpenAreToldOnceAndStartUpGoesOn) {
     config.PortIo = "ppdev";
     config.PortDevice = missing.filePath("parport0");
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+    WireStation(*ts.St);
     Station& st = *ts;
     ASSERT_TRUE(LoadMainWindow(st));
     QStringList titles;

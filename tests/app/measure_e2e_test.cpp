@@ -115,6 +115,7 @@ TEST(MeasureEndToEnd, CtrlAOnAStoneWiderThanTheViewIsHeightSaysCanNotMeasure) {
     ts.WriteFile("PLN", pln);
     ts.St =
         std::make_unique<Station>(ts.Folder.path(), Platform::Create(PlatformConfig::Load(ts.Folder.path())));
+    WireStation(*ts.St);
     Station& st = *ts;
     ASSERT_NE(st.platform.SimCamera, nullptr);
     ASSERT_EQ(st.platform.SimCamera->Stone().Diameter, 700);
@@ -158,6 +159,7 @@ TEST(MeasureEndToEnd, TheSidePanelShowsNoViewDiameterBeforeAMeasurementOrAfterAR
             QString("[platform]\nprompts=scripted\n[sim_camera]\ndiameter=%1\n").arg(c.diameter).toLatin1());
         ts.St = std::make_unique<Station>(ts.Folder.path(),
                                           Platform::Create(PlatformConfig::Load(ts.Folder.path())));
+        WireStation(*ts.St);
         Station& st = *ts;
         ASSERT_TRUE(LoadMainWindow(st));
         st.core.DelayNanosPerCount = 0;

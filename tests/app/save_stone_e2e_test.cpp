@@ -96,6 +96,7 @@ TEST(SaveStoneEndToEnd, CtrlThreeSavesTheStoneAsRecordOneAndTheRestartRestoresIt
         EXPECT_EQ(FieldOf(ts.ReadFile("orvik.tmp"), 92), "2       ");
     }
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(*ts.St);
     Station& next = *ts;
     ASSERT_TRUE(LoadMainWindow(next));
     EXPECT_EQ(next.records.Particulars.Kapan, "K9      ");

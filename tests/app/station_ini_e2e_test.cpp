@@ -55,6 +55,7 @@ TEST(StationIniE2e, ANamedPipeInItsPlaceIsNamedAtStartUpAndNeverRead) {
     ASSERT_EQ(mkfifo(pipe.constData(), 0644), 0);
     PipeWatch watch(pipe);
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(*ts.St);
     Station& st = *ts;
     ts.WriteFile("comp.cfg", QByteArray("STONES  ACME    JOHN    STD     .       ", 40));
     ASSERT_TRUE(LoadMainWindow(st));

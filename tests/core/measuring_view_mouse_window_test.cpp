@@ -265,6 +265,24 @@ TEST_F(MeasuringViewMouse, TwoClickFeedMove) {
     EXPECT_TRUE(prompts.History[0].Text.contains("not moved"));
 }
 
+TEST_F(MeasuringViewMouse, TheTwoClickFeedMoveUsesTheMicronsTypedInTheRegisterEditor) {
+    SetRegisterValue(st(), 19, "0");
+    SetRegisterValue(st(), RegisterLine::FeedStepMulti, "10");
+    ASSERT_TRUE(SaveRegister(st()));
+    // The operator types 5 into "Feed-Step Multiplier" and does not save: 2.35 mm is 470 steps,
+    // 47 tens (at 10 it would be 23 tens and 5 steps).
+    auto* box = RegisterHolderWindow(st(), 'E')->findChild<QLineEdit*>("TxtStepMulti");
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "5");
+    st().core.EditState = EditStates::TwoClickDistance;
+    st().core.XLinePosition = 20;
+    port->Written.clear();
+    Press({300, 100});
+    Release({300, 335});
+    EXPECT_EQ(port->Written, Repeat("G", 47));
+}
+
 TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves) {
     PlaceStone();
     SetRegisterValue(st(), 19, "0");

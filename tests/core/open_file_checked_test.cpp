@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "app/app_services.h"
 #include "core/core_services.h"
 #include "core/file_helpers.h"
 #include "test_support.h"
@@ -31,6 +32,7 @@ TEST(OpenFileChecked, AProgramFolderWithABlankIsNotAnIllegalName) {
     const QString folder = base.path() + "/station folder";
     QDir().mkpath(folder);
     Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
     QString name = st.FilePath("CLRS");
     CheckedFile f = OpenFileChecked(st, name, 4, 200, 0);
     ASSERT_TRUE(f);

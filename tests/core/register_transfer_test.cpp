@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "app/app_services.h"
 #include "core/register/auto_form12.h"
 #include "register_test_support.h"
 #include "core/register/register_services.h"
@@ -87,6 +88,7 @@ TEST(RegisterTransfer, ValuesComeBackUnchangedThroughASave) {
     EXPECT_EQ(ts.ReadFile(RegisterName), original) << RegisterDiff(ts.ReadFile(RegisterName), original);
     // A new station on the same folder: load and save again.
     Station second(ts->ProgramFolder(), Platform::CreateSimulated());
+    WireStation(second);
     StartRegister(second);
     EXPECT_EQ(Holder<QScrollBar>(second, 'B', "MOne")->value(), 1200);
     ASSERT_TRUE(SaveRegister(second));

@@ -1,12 +1,14 @@
-// The house's rule for calls, read from the sources of src/: a function declared in a room's
-// services header (*_services.h) is defined in that room, so that a room calling a service calls
-// down the floors as its includes do, never up into a room above it.
+// The house's rules for calls, read from the sources of src/: a function declared in a room's
+// services header (*_services.h) is defined in that room, and a class's members are defined in
+// the room that declares the class, so that a room calling a service or a member calls down the
+// floors as its includes do, never up into a room above it.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <set>
 #include "test_paths.h"
@@ -101,10 +103,64 @@ QString FunctionName(QString head) {
     return name;
 }
 
-struct FreeFunctions {
-    std::set<QString> Declared;  // declared with a semicolon
-    std::set<QString> Defined;   // given a body (not in an unnamed namespace, not static)
+// The class and the member that a definition head outside the class names ("QString
+// Station::FilePath(const QString& name) const", "Station::~Station()", "bool X::operator==(...)");
+// empty for anything else. A name qualified by a namespace comes out as well: its "class" is the
+// namespace, which no class declaration matches.
+struct Member {
+    QString Class, Name;
 };
+Member MemberName(QString head) {
+    head = head.simplified();
+    static const QRegularExpression notFunction(
+        R"(^(typedef|using|class|struct|enum|union|friend|static_assert|extern\s+template)\b|^Q_)");
+    if (head.isEmpty() || notFunction.match(head).hasMatch()) return {};
+    static const QRegularExpression templateHead(R"(^template\s*<[^{;]*?>\s*(?=[A-Za-z_]))");
+    head.remove(templateHead);
+    // An operator's own parentheses ("operator()") come before its arguments.
+    static const QRegularExpression operatorName(R"(::\s*(operator\b.*?)\s*\()");
+    QString before, name;
+    if (const auto op = operatorName.match(head); op.hasMatch()) {
+        before = head.left(op.capturedStart());
+        name = op.captured(1).remove(' ');
+    } else {
+        const qsizetype paren = head.indexOf('(');
+        if (paren <= 0) return {};
+        before = head.left(paren);
+        if (before.contains('=') || before.contains("operator")) return {};
+        static const QRegularExpression lastPart(R"(::\s*(~?[A-Za-z_]\w*)\s*$)");
+        const auto m = lastPart.match(before);
+        if (!m.hasMatch()) return {};
+        name = m.captured(1);
+        before = before.left(m.capturedStart());
+    }
+    // A class template's arguments ("X<W>::f") go.
+    static const QRegularExpression templateArguments(R"(<[^<>]*>)");
+    while (before.contains(templateArguments)) before.remove(templateArguments);
+    static const QRegularExpression className(R"(([A-Za-z_]\w*)\s*$)");
+    const auto c = className.match(before);
+    return c.hasMatch() ? Member{c.captured(1), name} : Member{};
+}
+
+struct FreeFunctions {
+    std::set<QString> Declared;          // declared with a semicolon
+    std::set<QString> Defined;           // given a body (not in an unnamed namespace, not static)
+    std::vector<Member> MembersDefined;  // class members given a body outside their class
+    std::set<QString> Classes;           // classes and structs declared with a body, at any depth
+};
+
+// The classes and structs that a text (code only) declares with a body; not an enum class, not
+// a template's parameter ("template <class W>").
+std::set<QString> ClassesDeclared(const QString& code) {
+    static const QRegularExpression classHead(
+        R"((\benum\s+)?\b(?:class|struct)\s+([A-Za-z_]\w*)\s*(?:final\s*)?(?::[^;{}()]*)?\{)");
+    std::set<QString> result;
+    for (auto it = classHead.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).isEmpty()) result.insert(m.captured(2));
+    }
+    return result;
+}
 
 // The free functions of one file, read at the file's own level and in named namespaces.
 FreeFunctions ReadFreeFunctions(const QString& text) {
@@ -115,6 +171,7 @@ FreeFunctions ReadFreeFunctions(const QString& text) {
     // The namespaces open here; the file's level is any depth of named ones.
     std::vector<bool> unnamed;
     auto local = [&] { return std::find(unnamed.begin(), unnamed.end(), true) != unnamed.end(); };
+    result.Classes = ClassesDeclared(code);
     while (i < code.size()) {
         const QChar c = code[i];
         if (c == ';') {
@@ -135,6 +192,7 @@ FreeFunctions ReadFreeFunctions(const QString& text) {
             const QString name = FunctionName(head);
             const bool isStatic = head.simplified().startsWith("static ");
             if (!name.isEmpty() && !local() && !isStatic) result.Defined.insert(name);
+            if (const Member m = MemberName(head); !m.Class.isEmpty()) result.MembersDefined.push_back(m);
             // Skips the body to its closing brace.
             int depth = 0;
             for (; i < code.size(); ++i) {
@@ -181,6 +239,32 @@ std::vector<Fault> DefinitionsOutsideTheirRoom(const Sources& sources) {
                 faults.push_back({name, header, elsewhere.isEmpty() ? "no file" : elsewhere.join(", ")});
         }
     }
+    return faults;
+}
+
+// Every class member defined in a room other than the one that declares its class, as
+// "Class::member (declared in header) is defined in file". A class of the same name declared in
+// the defining room is that room's own; a class that no file declares (a namespace) is not told.
+QStringList MembersOutsideTheirRoom(const Sources& sources) {
+    std::map<QString, FreeFunctions> files;
+    for (const auto& [path, text] : sources) files[path] = ReadFreeFunctions(text);
+    std::map<QString, QStringList> declaredIn;  // class -> the files that declare it
+    for (const auto& [path, f] : files)
+        for (const QString& c : f.Classes) declaredIn[c] << path;
+    QStringList faults;
+    for (const auto& [path, f] : files) {
+        const QString room = Room(path);
+        for (const Member& m : f.MembersDefined) {
+            const auto it = declaredIn.find(m.Class);
+            if (it == declaredIn.end()) continue;
+            const bool own = std::any_of(it->second.begin(), it->second.end(),
+                                         [&room](const QString& h) { return Room(h) == room; });
+            if (!own)
+                faults << m.Class + "::" + m.Name + " (declared in " + it->second.join(", ") +
+                              ") is defined in " + path;
+        }
+    }
+    faults.removeDuplicates();
     return faults;
 }
 
@@ -265,6 +349,63 @@ TEST(ServicesRule, ADefinitionOutsideItsRoomIsNamedWithItsHeaderAndFile) {
               "Caption (declared in core/core_services.h) is defined in display/overlay.cpp\n"
               "Repaint (declared in core/core_services.h) is defined in core/window/main_window.cpp\n"
               "Lost (declared in records/records_services.h) is defined in no file");
+}
+
+TEST(MembersRule, EveryMemberIsDefinedInTheRoomThatDeclaresItsClass) {
+    const Sources sources = ReadSources();
+    ASSERT_GT(sources.size(), 100u) << SourceRoot.toStdString();
+    const QStringList faults = MembersOutsideTheirRoom(sources);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST(MembersRule, TheSourcesHoldTheClassesAndMembersTheRuleReads) {
+    // Guards the rule above against a reader that finds nothing: known classes and members.
+    const Sources sources = ReadSources();
+    for (const char* file : {"core/station.h", "core/window_registry.h", "core/station.cpp"})
+        ASSERT_TRUE(sources.count(file)) << file;
+    EXPECT_TRUE(ReadFreeFunctions(sources.at("core/station.h")).Classes.count("Station"));
+    EXPECT_TRUE(ReadFreeFunctions(sources.at("core/window_registry.h")).Classes.count("WindowRegistry"));
+    QStringList members;
+    for (const Member& m : ReadFreeFunctions(sources.at("core/station.cpp")).MembersDefined)
+        members << m.Class + "::" + m.Name;
+    EXPECT_TRUE(members.contains("Station::Station")) << members.join(' ').toStdString();
+    EXPECT_TRUE(members.contains("Station::~Station")) << members.join(' ').toStdString();
+    EXPECT_TRUE(members.contains("Station::FilePath")) << members.join(' ').toStdString();
+}
+
+TEST(MembersRule, AMemberDefinedOutsideTheRoomOfItsClassIsNamedWithItsHeaderAndFile) {
+    const Sources sources = {
+        {"core/station.h",
+         "#pragma once\n#include <QString>\nclass main1;\n"
+         "class Station {\npublic:\n    Station(QString folder);\n    ~Station();\n"
+         "    QString FilePath(const QString& name) const;\n    bool operator==(const Station&) const;\n"
+         "    int Count() const { return 1; }\n    struct Part {\n        void Clear();\n    };\n"
+         "    enum class Mode { A, B };\n"
+         "    template <class W>\n    W* Find() const { return nullptr; }\n};\n"},
+        // The station's own room defines its constructor and an operator.
+        {"core/station.cpp",
+         "#include \"core/station.h\"\nStation::Station(QString folder)\n    : folder_{folder}, n_(0) {}\n"
+         "bool Station::operator==(const Station&) const { return true; }\n"},
+        // A room above defines what the station's room declares, as a sub-room of core does.
+        {"app/station.cpp",
+         "#include \"core/station.h\"\nStation::~Station() { windows.DeleteAll<main1>(); }\n"
+         "QString Station::FilePath(const QString& name) const {\n    return name + \"}\";\n}\n"},
+        {"core/window/main1.h", "#pragma once\nclass main1 final : public QWidget {\n    void Show();\n};\n"},
+        {"core/window/main1.cpp",
+         "#include \"core/window/main1.h\"\nvoid main1::Show() {}\nvoid Station::Part::Clear() {}\n"
+         "namespace {\nstruct Local {\n    void Go();\n};\nvoid Local::Go() {}\n}  // namespace\n"
+         "void diagnostic_log::Start(int level) {}\nconst auto Shown = [] { return 1; };\n"},
+        // Another room declares and defines a class of the same name: its own.
+        {"records/records.cpp",
+         "namespace {\nstruct Part {\n    void Clear();\n};\n}\nvoid Part::Clear() {}\n"
+         "template <class T>\nstruct Box {\n    void Put();\n};\n"
+         "template <class T>\nvoid Box<T>::Put() {}\n"},
+    };
+    EXPECT_EQ(
+        MembersOutsideTheirRoom(sources).join('\n').toStdString(),
+        "Station::~Station (declared in core/station.h) is defined in app/station.cpp\n"
+        "Station::FilePath (declared in core/station.h) is defined in app/station.cpp\n"
+        "Part::Clear (declared in core/station.h, records/records.cpp) is defined in core/window/main1.cpp");
 }
 
 }  // namespace

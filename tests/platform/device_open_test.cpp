@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/app_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "platform/platform_services.h"
@@ -97,6 +98,7 @@ TEST(DeviceOpen, TheStationTellsAndLogsTheControllerLineThatDidNotOpen) {
     ASSERT_TRUE(diagnostic_log::Start(folder.path(), StationIni(), nullptr));
     {
         Station st(folder.path(), Platform::Create(config));
+        WireStation(st);
         st.core.ControllerPort = 1;
         EXPECT_FALSE(OpenControllerLink(st));
         const auto& asked = static_cast<ScriptedPrompts&>(st.Ask()).History;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/app_services.h"
 #include "core/core_services.h"
 #include "platform/sim/pty_controller_host.h"
 #include "test_support.h"
@@ -23,6 +24,7 @@ protected:
         config.SerialDevice = sim.Device();
         config.Prompts = "scripted";
         st = std::make_unique<Station>(folder.path(), Platform::Create(config));
+        WireStation(*st);
         st->core.ControllerPort = 1;
         st->core.CountsPerRevolution = 3600;
         ASSERT_TRUE(OpenControllerLink(*st));
@@ -102,6 +104,7 @@ TEST(PtyControllerHost, TheSlaveDeviceCarriesBytesBothWays) {
     config.SerialDevice = host.SlaveName();
     config.Prompts = "scripted";
     Station st(ts.Folder.path(), Platform::Create(config));
+    WireStation(st);
     st.core.CountsPerRevolution = 3600;
     ASSERT_TRUE(OpenControllerLink(st));
     ASSERT_TRUE(SendMachineCommand(st, 'C'));  // answered with "<C>0</C>"

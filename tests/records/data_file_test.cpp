@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "app/app_services.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
 #include "reports/reports_services.h"
@@ -93,6 +94,7 @@ TEST(SaveResultRecord, TheDataFileIsBackedUpOnceARunBeforeTheRunFirstWritesIntoI
     // The next run backs up what this one left, at its own first save.
     const QByteArray left = s.Data();
     Station next(s.st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(next);
     fixtures::SetRecordStone(next);
     next.definitions.FileDefinition = s.st.definitions.FileDefinition;
     next.definitions.GeneralSettings = s.st.definitions.GeneralSettings;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "app/app_services.h"
 #include "records/records_services.h"
 #include "record_fixture.h"
 #include "test_support.h"
@@ -75,6 +76,7 @@ TEST(HandOff, TheNextStartUpContinuesWithTheStoneLastHandedOff) {
     EXPECT_EQ(FieldOf(h.ts.ReadFile("orvik.tmp"), 92), "8       ");
 
     Station next(h.st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(next);
     next.definitions.PixelsPerMm = 100;
     RestoreLastResult(next);
     EXPECT_EQ(next.records.Particulars.Kapan, "K7A     ");

@@ -110,6 +110,7 @@ TEST_P(PendingRows, ARowThatFailedIsWrittenAtTheNextSaveAndAtTheNextStart) {
     Save("4");
     ASSERT_NO_FATAL_FAILURE(Reachable(true));
     Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
     CatchUpSavedStoneRows(again);
     EXPECT_EQ(RowStones(), (QStringList{"K7A/1", "K7A/3", "K7A/2", "K7A/4"}));
     EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), (QStringList{"K7A/1", "K7A/2", "K7A/3", "K7A/4"}));
@@ -131,6 +132,7 @@ TEST_P(PendingRows, AStoneSavedAgainWhileItsRowWasMissingIsWrittenAsSavedLast) {
     Save("7");
     ASSERT_NO_FATAL_FAILURE(Reachable(true));
     Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
     CatchUpSavedStoneRows(again);
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Row(1).value("COMPANY").toString(), "second");
@@ -142,6 +144,7 @@ TEST(PendingRowsChild, CatchesUpHundredRows) {
     const QString folder = qEnvironmentVariable("STATION_PENDING_CHILD_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the two-station case";
     Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
     QList<QVariantList> rows;
     for (int i = 1; i <= 100; ++i) {
         ValuesWindow w;
@@ -195,6 +198,7 @@ TEST(PendingRowsChild, SavesOneStone) {
     const QString folder = qEnvironmentVariable("STATION_PENDING_SAVE_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the killed-save case";
     Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
     PrepareSaving(st);
     st.records.Entry.TxtEntries[0] = qEnvironmentVariable("STATION_PENDING_COMPANY");
     st.records.Entry.TxtEntries[6] = "9";
@@ -253,6 +257,7 @@ TEST_P(PendingRows, AStationKilledAtAnyStepOfItsSaveLeavesTheStoresAgreeingAfter
         QFile::remove(st.FilePath("pending_rows.txt"));
         if (c.Again) {
             Station first(ts.Folder.path(), Platform::CreateSimulated());
+            WireStation(first);
             PrepareSaving(first);
             first.records.Entry.TxtEntries[0] = "first";
             first.records.Entry.TxtEntries[6] = "9";
@@ -277,6 +282,7 @@ TEST_P(PendingRows, AStationKilledAtAnyStepOfItsSaveLeavesTheStoresAgreeingAfter
 
         // The next start of the station.
         Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
         CatchUpSavedStoneRows(again);
         EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), c.Stones);
         EXPECT_EQ(RowStones(), c.Stones);

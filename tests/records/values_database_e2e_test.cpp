@@ -3,10 +3,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
 
+#include "app/app_services.h"
 #include "values_fixture.h"
 #include "core/register/register_services.h"
 
@@ -144,7 +144,7 @@ TEST_P(ValuesDatabase, RowTakesTheBoxesItIsWrittenFrom) {
     st.bruting.ScEndTime = "10:20:30";
     st.bruting.XXT1 = "00:01:02";
     st.bruting.XXT2 = "01:02:03";
-    RegisterHolderWindow(st, 'B')->findChild<QLabel*>("ScStartTime")->setText("10:00:00");
+    SetHeldValue(st, RegisterLine::StartTime, "10:00:00");
     EditorBox("TxtCycle")->setText("/cycles/A.CYS");
     EditorBox("TxtProgram")->setText("P1.STS");
     st.stonemodel.PlanSlot = 0;
@@ -398,6 +398,7 @@ TEST(ValuesDatabaseChild, SavesHundredStones) {
     const QString folder = qEnvironmentVariable("STATION_VALUES_CHILD_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the two-process case";
     Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
     const QString lot = qEnvironmentVariable("STATION_VALUES_CHILD_LOT");
     for (int i = 1; i <= 100; ++i) {
         ValuesWindow w;

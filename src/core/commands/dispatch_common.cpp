@@ -69,7 +69,7 @@ void ApplyOverlayStyle(Station& st, int16_t style) {
         d.AllPlansShown = 1;
         st.stonemodel.PlanSlot = 0;
     }
-    SetRegisterValue(st, RegisterLine::GraphType, QString::number(style));
+    SetHeldRegisterText(st, RegisterLine::GraphType, QString::number(style));
 }
 
 }  // namespace dispatch

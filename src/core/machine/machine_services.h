@@ -16,10 +16,38 @@ bool ControllerLinkOpen(const Station& st);
 // True unless the line was lost (a hang-up, a read error) and cannot be opened again now (said
 // only in the log); a line that opens again is in use from then on.
 bool ControllerLineBack(Station& st);
-// Sends one command character when the port is open; false when nothing was sent.
+// Sends one command character when the port is open; false when nothing was sent. Only this room
+// sends: the other rooms call the machine's verbs below.
 bool SendMachineCommand(Station& st, char command);
 // Appends received text to the receive buffer and parses encoder and status frames.
 void HandleInput(Station& st, const QString& text);
+
+// ---- The machine's verbs ----
+// The machine's actions by name. Each sends its command character when the line is open, alone
+// and at once (nothing is queued while the line is shut), and answers whether it was sent. The
+// feed pulses are PulseMotorSteps below; SendM2OnOff switches the stroke motor as
+// SwitchStrokeMotor does.
+// The speed levels as SpeedLevel holds them.
+namespace MachineSpeed {
+constexpr int16_t Slow = 7, Medium = 8, Fast = 9;
+}
+// A bruting run starts (START of the bruting panel; the analyser's START too).
+bool StartMachineRun(Station& st);
+// The stroke motor M2 on or off.
+bool SwitchStrokeMotor(Station& st, bool on);
+// The machine's speed at a level of MachineSpeed; any other level is Slow.
+bool SetMachineSpeed(Station& st, int16_t level);
+bool SwitchProbe(Station& st, bool on);
+// The controller's encoder count back to 0.
+bool ResetEncoder(Station& st);
+// The stone's rotation (ROTATE) or still (STILL).
+bool SwitchRotation(Station& st, bool on);
+// The slide moving (SLIDE) or still (STILL).
+bool SwitchSlide(Station& st, bool on);
+// Ten feed steps in direction 0 or 1, `times` times over.
+void FeedTenSteps(Station& st, int direction, int32_t times);
+// The last character to the machine before the station ends (the one that also sets FAST).
+bool EndMachineWork(Station& st);
 
 // ---- The output port byte ----
 // What the bits of OutputPortByte drive. Bits 0 to 3 carry a stepper phase pattern when the byte

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/core_services.h"
+#include "core/machine/command_characters.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 
@@ -183,10 +184,11 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     st.core.CancelFlag = 0;
     if (!ControllerLinkOpen(st)) return;
     int d = direction;
-    if (RegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
-    const char dirChar = d == 0 ? '3' : '4';
+    if (HeldRegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
+    const char dirChar = d == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
-    const char pulse[4] = {dirChar, '5', dirChar, '6'};
+    const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
+                           CommandCharacter::FeedStepSecondEdge};
     for (int32_t i = 0; i < n; ++i) {
         for (int k = 0; k < 4; ++k) {
             // A line that goes away mid-run ends the run: nothing more can reach the machine.
@@ -196,7 +198,7 @@ void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     }
 }
 
-void SendM2OnOff(Station& st, int, int, int on) { SendMachineCommand(st, on != 0 ? '1' : '2'); }
+void SendM2OnOff(Station& st, int, int, int on) { SwitchStrokeMotor(st, on != 0); }
 
 void SetFrontLight(Station&, int) {}
 void SetBackLight(Station&, int) {}
@@ -229,7 +231,7 @@ bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, 
 
 void MicronMoveSidePanel(Station& st) {
     auto& c = st.core;
-    if (!MicronMove(st, c.TwoClickYText, 1000, RegisterValue(st, RegisterLine::FeedStepMulti), 0)) return;
+    if (!MicronMove(st, c.TwoClickYText, 1000, HeldRegisterText(st, RegisterLine::FeedStepMulti), 0)) return;
     c.TwoClickPressPoint = QPointF(0, 0);
     c.DragPoint = QPointF(0, 0);
     c.TwoClickYText = "0";
@@ -240,6 +242,6 @@ void MicronMoveToolWindow(Station& st) {
     auto& c = st.core;
     const bool tableControl = st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] == 1;
     MicronMove(st, tableControl ? c.TwoClickYText : c.TwoClickXText, tableControl ? 1000 : 2000,
-               RegisterValue(st, RegisterLine::FeedStepMulti),
-               FeedDelay(num::Nearest(RegisterNumber(st, RegisterLine::M4Speed))));
+               HeldRegisterText(st, RegisterLine::FeedStepMulti),
+               FeedDelay(num::Nearest(HeldRegisterNumber(st, RegisterLine::M4Speed))));
 }

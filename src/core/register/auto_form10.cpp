@@ -269,7 +269,7 @@ void Auto_Form10::BuildAdvancePage() {
 
 // Load: the reset-time option from line 136, the "General" page.
 void Auto_Form10::LoadWindow() {
-    if (RegisterValue(st_, RegisterLine::AlwaysResetTime).trimmed() == "1")
+    if (HeldRegisterText(st_, RegisterLine::AlwaysResetTime).trimmed() == "1")
         ChkAlwaysReset->setChecked(true);
     else
         ChkAlwaysAsk->setChecked(true);
@@ -283,10 +283,10 @@ void Auto_Form10::ConnectHandlers() {
     connect(MnuExit, &QAction::triggered, this, &Auto_Form10::MnuExit_Click);
     connect(TabStrip1, &QTabBar::tabBarClicked, this, &Auto_Form10::TabStrip1_Click);
     connect(ChkAlwaysAsk, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) SetRegisterValue(st_, RegisterLine::AlwaysResetTime, "0");
+        if (on) SetHeldRegisterText(st_, RegisterLine::AlwaysResetTime, "0");
     });
     connect(ChkAlwaysReset, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) SetRegisterValue(st_, RegisterLine::AlwaysResetTime, "1");
+        if (on) SetHeldRegisterText(st_, RegisterLine::AlwaysResetTime, "1");
     });
     connect(CHKShowAuto, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowAuto_Click);
     connect(CHKShowCut, &QCheckBox::stateChanged, this, &Auto_Form10::CHKShowCut_Click);

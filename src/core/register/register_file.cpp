@@ -359,14 +359,14 @@ QString RegisterValue(const Station& st, int line) {
 
 double RegisterNumber(const Station& st, int line) { return num::ReadNumber(RegisterValue(st, line)); }
 
-void SetRegisterValue(Station& st, int line, const QString& value) {
+void reg::SetRegisterImage(Station& st, int line, const QString& value) {
     if (line < 0) return;
     while (st.core.RegisterValues.size() <= line) st.core.RegisterValues << QString();
     st.core.RegisterValues[line] = value;
 }
 
 int SavedOverlayStyle(Station& st) {
-    const QString text = RegisterValue(st, RegisterLine::GraphType);
+    const QString text = HeldRegisterText(st, RegisterLine::GraphType);
     bool ok = false;
     const double v = num::ReadNumber(text, &ok);
     if (text.trimmed().isEmpty() || (ok && std::isfinite(v) && v >= -32767 && v <= 32767))

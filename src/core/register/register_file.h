@@ -17,6 +17,8 @@ constexpr int LineCount = 212;
 constexpr std::array<int, 2> OlderRegisterLineCounts = {149, 211};
 
 QString RegisterPath(const Station& st);
+// Sets the register's image of a line (RegisterValues, grown to hold it); the held value stays.
+void SetRegisterImage(Station& st, int line, const QString& value);
 QString BackupPath(const Station& st);
 
 // Cuts a line after its first "~": the key part keeps the "~"; a line without "~" has an empty

@@ -55,6 +55,7 @@ constexpr int AutoLift = 128;          // the AUTO lift step count (TxtAutoLift)
 constexpr int CutLift = 129;           // TxtCutLift
 constexpr int ZoetLift = 130;          // TxtZoetLift
 constexpr int M1Multi = 131;           // TxtM1Multi: the M1 speed shown is value x this
+constexpr int M2Multi = 132;           // TxtM2Multi
 constexpr int M1MoveSteps = 133;       // M1MoveSteps
 constexpr int M2MoveSteps = 134;       // M2MoveSteps
 constexpr int M3MoveSteps = 135;       // M3MoveSteps
@@ -72,17 +73,27 @@ constexpr int M1MoveEnbDis = 202;      // CHKM1MoveEnbDis
 constexpr int KeyLibrary = 204;        // KEY_LIBRARY (TxtLibrarySel): the hot-key library chosen
 }  // namespace RegisterLine
 
+// A line's value has one store, the held values (`st.held`): every reader reads it through
+// HeldRegisterText / HeldRegisterNumber (or a typed accessor below). The register file's texts
+// (`core.RegisterValues`) are its image: filled at the load, written at the save, and set with
+// the held value by the setters below; only the register's own load and save read it.
 QString RegisterValue(const Station& st, int line);
 double RegisterNumber(const Station& st, int line);
-void SetRegisterValue(Station& st, int line, const QString& value);
-// The held value of a line (a line without a holder, or not held yet, gives the register's value),
-// and its numeric value (a text that is not a number counts as 0).
+// The line's value (a line without a holder, or not held yet, gives the register's value), and
+// its numeric value (a text that is not a number counts as 0).
 QString HeldRegisterText(Station& st, int line);
 double HeldRegisterNumber(Station& st, int line);
-// Sets the line and its held value (shown on its control when its window is made).
+// The lines the runs and the moves use: the feed steps of one feed (line 52) and the microns one
+// feed step moves (line 115, a text that is not a number counts as 0).
+double HeldFeedSteps(Station& st);
+double HeldMicronsPerFeedStep(Station& st);
+// Sets the held value (checked as its control checks it, and shown on its control when its
+// window is made) and the register's image of the line.
 void SetHeldRegisterText(Station& st, int line, const QString& text);
-// Sets the held value alone (shown on its control when its window is made); the register's own
-// line takes it when the register is saved.
+// The same as SetHeldRegisterText.
+void SetRegisterValue(Station& st, int line, const QString& value);
+// Sets the held value alone (shown on its control when its window is made); the register's
+// image takes it when the register is saved.
 void SetHeldValue(Station& st, int line, const QString& text);
 
 // ---- Settings register file "\System\Regis.OVK" ----
@@ -122,9 +133,10 @@ bool ParseCycleFile(const QByteArray& bytes, CycleTable& table, QString* problem
 void ShowLibraryNames(Station& st, const QStringList& names);
 
 // ---- Register values in their holder windows ----
-// Pushes RegisterValues into the controls that hold them.
+// Makes the register's image (RegisterValues) the held values, shown on the controls that hold
+// them.
 void ShowRegisterValues(Station& st);
-// Pulls the held values back into RegisterValues.
+// Writes the held values into the register's image (RegisterValues).
 void CollectRegisterValues(Station& st);
 // The window that holds register lines under a holder letter (B bruting panel, S side panel,
 // E register editor, L camera and light panel, G graph settings, V video settings, D diameter

@@ -657,6 +657,11 @@ void ShowRegisterValues(Station& st) {
             SetSpeedRanges(st, values[RegisterLine::M1SpeedMin], values[RegisterLine::M1SpeedMax],
                            values[RegisterLine::M2SpeedMin], values[RegisterLine::M2SpeedMax]);
     };
+    // The lines that no control holds are held as their texts.
+    for (auto it = st.held.Held.begin(); it != st.held.Held.end();)
+        it = HolderOfLine(it->first) ? std::next(it) : st.held.Held.erase(it);
+    for (int line = 0; line < values.size(); ++line)
+        if (!HolderOfLine(line)) st.held.Held[line].Text = values[line];
     // The range lines go first, so that each value meets the range its own register holds.
     ranges();
     for (int line : {RegisterLine::M1SpeedMin, RegisterLine::M1SpeedMax, RegisterLine::M2SpeedMin,
@@ -701,20 +706,30 @@ void ShowRegisterValues(Station& st) {
 }
 
 void CollectRegisterValues(Station& st) {
-    for (const auto& h : Table) SetRegisterValue(st, h.Line, HolderText(st, h));
+    for (const auto& h : Table) reg::SetRegisterImage(st, h.Line, HolderText(st, h));
+    for (const auto& [line, v] : st.held.Held)
+        if (!reg::HolderOfLine(line)) reg::SetRegisterImage(st, line, v.Text);
 }
 
 QString HeldRegisterText(Station& st, int line) {
-    const reg::Holder* h = reg::HolderOfLine(line);
-    return h ? reg::HolderText(st, *h) : RegisterValue(st, line);
+    if (const reg::Holder* h = reg::HolderOfLine(line)) return reg::HolderText(st, *h);
+    // A line that no control holds is held as its text.
+    const auto it = st.held.Held.find(line);
+    return it == st.held.Held.end() ? RegisterValue(st, line) : it->second.Text;
 }
 
 double HeldRegisterNumber(Station& st, int line) { return num::ReadNumber(HeldRegisterText(st, line)); }
 
+double HeldFeedSteps(Station& st) { return HeldRegisterNumber(st, RegisterLine::FeedMSteps); }
+
+double HeldMicronsPerFeedStep(Station& st) { return HeldRegisterNumber(st, RegisterLine::FeedStepMulti); }
+
 void SetHeldValue(Station& st, int line, const QString& text) {
+    if (line < 0) return;
     const reg::Holder* h = reg::HolderOfLine(line);
-    if (!h) return;
-    if (QWidget* w = reg::ShownHolderControl(st, *h)) {
+    if (!h) {
+        st.held.Held[line].Text = text;
+    } else if (QWidget* w = reg::ShownHolderControl(st, *h)) {
         reg::ShowOnControl(st, *h, w, text, nullptr);
         reg::StoreControl(st, *h, w);
     } else {
@@ -723,7 +738,9 @@ void SetHeldValue(Station& st, int line, const QString& text) {
 }
 
 void SetHeldRegisterText(Station& st, int line, const QString& text) {
-    SetRegisterValue(st, line, text);
+    reg::SetRegisterImage(st, line, text);
     // A window not made yet shows the value once it is made.
     SetHeldValue(st, line, text);
 }
+
+void SetRegisterValue(Station& st, int line, const QString& value) { SetHeldRegisterText(st, line, value); }

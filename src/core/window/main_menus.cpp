@@ -647,7 +647,7 @@ void ExitStation(Station& st) {
     LaserOffAtPort(st);
     UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
-    if (ControllerLinkOpen(st)) SendMachineCommand(st, '9');
+    EndMachineWork(st);
     st.core.OutputPortByte = 240;
     SetLaserBit(st, false);
     WritePortByte(st);

@@ -157,9 +157,9 @@ void DragSecondPass(Station& st, double u, double v) {
 }
 
 // The feed move of a two-click measurement: the readout's Y distance in feed steps, tens sent as
-// "G" (or "F" backwards), the rest as single steps. False when the step box refused the move.
+// ten-step moves, the rest as single steps. False when the step box refused the move.
 bool TwoClickFeedMove(Station& st, const QString& yText) {
-    const QString stepText = RegisterValue(st, RegisterLine::FeedStepMulti);
+    const QString stepText = HeldRegisterText(st, RegisterLine::FeedStepMulti);
     bool stepOk = false;
     const double step = num::ReadNumber(stepText, &stepOk);
     if (!stepOk || step == 0 || !std::isfinite(step)) {
@@ -180,13 +180,9 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const int32_t tens = steps / 10;  // toward zero
     const int32_t rest = std::abs(steps - 10 * tens);
     const bool linkOpen = ControllerLinkOpen(st);
-    if (steps > 0) {
-        for (int32_t i = 0; i < tens; ++i) SendMachineCommand(st, 'G');
-        PulseMotorSteps(st, rest, 1, 0);
-    } else {
-        for (int32_t i = 0; i < std::abs(tens); ++i) SendMachineCommand(st, 'F');
-        PulseMotorSteps(st, rest, 0, 0);
-    }
+    const int direction = steps > 0 ? 1 : 0;
+    FeedTenSteps(st, direction, std::abs(tens));
+    PulseMotorSteps(st, rest, direction, 0);
     // The operator sees what the machine was told.
     QString report;
     if (!linkOpen)

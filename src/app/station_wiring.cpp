@@ -1,14 +1,12 @@
-#include "core/station.h"
-
-#include "core/core_services.h"
+// The station as the program wires it: the rooms' events, the main window's view.
+#include "app/app_services.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include "core/commands/commands_services.h"
+#include "core/core_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
-#include "app/app_services.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "display/display_services.h"
@@ -71,41 +69,23 @@ void WireRoomEvents(Station& st) {
 
 }  // namespace
 
-Station::Station(QString programFolder, Platform p)
-    : platform(std::move(p)), programFolder_(std::move(programFolder)) {
-    // A station made from a platform that did not read station.ini reads it here, once.
-    if (!platform.Ini.WasRead()) {
-        platform.Ini = StationIni::Read(programFolder_);
-        platform.ConfigProblems << platform.Ini.Problems;
-    }
+void WireStation(Station& st) {
     // The panels and the runs hand their commands and the operator's keys to the two dispatchers.
-    events.Commands.CommandWanted = [this](KeyCommand command) { RunKeyCommand(*this, command); };
-    events.Commands.ShapeWanted = [this](int shapeType) { RunShapeKey(*this, shapeType); };
-    events.Commands.KeyPressed = [this](int16_t character) { HandleCommandKey(*this, character); };
-    events.Commands.ShortcutPressed = [this](int16_t code, int16_t shift) { HandleShortcutKey(*this, code, shift); };
-    events.MeasuringViewPress = [this](int button, int shift, double x, double y) {
-        MeasuringViewPress(*this, button, shift, x, y);
+    CommandEvents& c = st.events.Commands;
+    c.CommandWanted = [&st](KeyCommand command) { RunKeyCommand(st, command); };
+    c.ShapeWanted = [&st](int shapeType) { RunShapeKey(st, shapeType); };
+    c.KeyPressed = [&st](int16_t character) { HandleCommandKey(st, character); };
+    c.ShortcutPressed = [&st](int16_t code, int16_t shift) { HandleShortcutKey(st, code, shift); };
+    st.events.MeasuringViewPress = [&st](int button, int shift, double x, double y) {
+        MeasuringViewPress(st, button, shift, x, y);
     };
-    events.ManualMarkingPlace = [this] { return ManualMarkingWindowPlace(*this); };
-    events.PlaceOpenedWindow = [this](QWidget* window) { PlaceOpenedWindow(*this, window); };
+    st.events.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
+    st.events.PlaceOpenedWindow = [&st](QWidget* window) { PlaceOpenedWindow(st, window); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
-    ConnectSimulatedStoneAngle(platform, [this] {
-        const double stepsPer45 = definitions.StepsPer45Degrees;
-        return stepsPer45 > 0 ? core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
+    ConnectSimulatedStoneAngle(st.platform, [&st] {
+        const double stepsPer45 = st.definitions.StepsPer45Degrees;
+        return stepsPer45 > 0 ? st.core.StepCounter[0] * 45.0 / stepsPer45 : 0.0;
     });
-    WireRoomEvents(*this);
-    SetView(MakeMainWindowView(*this));
-}
-
-Station::~Station() {
-    // The windows hold the station: they go first, while every part of it is still whole. The
-    // main window, which the others reach, goes last of them (start-up makes the panels first).
-    windows.DeleteAll<main1>();
-}
-
-QString Station::FilePath(const QString& name) const {
-    QString n = name;
-    n.replace('\\', '/');
-    while (n.startsWith('/')) n.remove(0, 1);
-    return QDir(programFolder_).filePath(n);
+    WireRoomEvents(st);
+    st.SetView(MakeMainWindowView(st));
 }

@@ -34,7 +34,8 @@ struct WorkspaceBench {
         d.AutoPlanPresets.MinLength = 1.0;
         d.AutoPlanPresets.MaxLength = 1.55f;
         st.measurement.ScaleHeight = 700;
-        st.hooks.RunHooks.ShortcutKey = nullptr;
+        st.events.Commands.CommandWanted = nullptr;
+        st.events.Commands.ShapeWanted = nullptr;
         clsObject r;
         r.PlaneHeight = 5;
         for (int i = 0; i < 61; ++i) {

@@ -32,7 +32,7 @@ void BM_HomingCycle(benchmark::State& state) {
     InitDefaults(st);
     ZeroDelays(st);
     int64_t cycles = 0;
-    st.hooks.Marking.EventsLetThrough = [&cycles] { ++cycles; };
+    st.seams.MarkingEventsLetThrough = [&cycles] { ++cycles; };
     for (auto _ : state) {
         HomeMarkingAxes(st);
         st.platform.SimPort->Writes.clear();

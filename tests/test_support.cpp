@@ -1,6 +1,8 @@
 #include "app/app_services.h"
 #include "test_support.h"
 
+#include "core/commands/commands_services.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QDir>
@@ -28,7 +30,7 @@ TestStation::TestStation(bool seed) {
     St = std::make_unique<Station>(Folder.path(), Platform::CreateSimulated());
     WireStation(*St);
     // Each station keeps its own user settings, apart from the real user's and the other tests'.
-    St->hooks.UserSettingsFile = UserSettings.filePath("station.conf");
+    St->seams.UserSettingsFile = UserSettings.filePath("station.conf");
 }
 
 QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo) {
@@ -230,4 +232,22 @@ int PdfPictureCount(const QString& path) {
     bool ok = false;
     const QStringList lines = PdfListing(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, &ok);
     return ok ? static_cast<int>(lines.size()) : -1;
+}
+
+void RecordDispatchedKeys(Station& st, std::function<void(int code, int shift)> record,
+                          DispatchedKeys which) {
+    auto& c = st.events.Commands;
+    const bool characters = which != DispatchedKeys::Shortcuts, shortcuts = which != DispatchedKeys::Characters;
+    if (characters) c.KeyPressed = [record](int16_t character) { record(character, -1); };
+    if (shortcuts) {
+        c.ShortcutPressed = [record](int16_t code, int16_t shift) { record(code, shift); };
+        c.ShapeWanted = [record](int shapeType) { record(111 + shapeType, 0); };
+    }
+    c.CommandWanted = [record, characters, shortcuts, dispatch = c.CommandWanted](KeyCommand command) {
+        const CommandKeyPress key = KeyOf(command);
+        if (key.Shortcut ? shortcuts : characters)
+            record(key.Code, key.Shortcut ? key.Flags : -1);
+        else if (dispatch)
+            dispatch(command);
+    };
 }

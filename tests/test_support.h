@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "core/station.h"
@@ -31,6 +32,14 @@ struct TestStation {
 QString InformationShown(Station& st);
 // Closes the information box (as its OK button does) when it shows.
 void CloseInformation(Station& st);
+
+// Stands in for one or both key dispatchers: each key the rooms hand up for them reaches `record`
+// as the key the dispatcher would take, the operator's own and the commands asked by name alike:
+// a character with shift -1, or a Windows key code with its modifier bits. Keys for the other
+// dispatcher still reach it.
+enum class DispatchedKeys { Characters, Shortcuts, Both };
+void RecordDispatchedKeys(Station& st, std::function<void(int code, int shift)> record,
+                          DispatchedKeys which = DispatchedKeys::Both);
 
 // The operator's Ctrl+A on the main window: the simulated stone is measured with no stepper
 // delays, and the automatic report's question "Save ?", answered No, is the only one asked. Use

@@ -38,5 +38,5 @@ void MinimizeToolWindows(Station& st);
 // ---- The fitting workspace's views ----
 // The toolbar window with its results list and fit button connected to the fitting workspace.
 main14& FittingToolbarWindow(Station& st);
-// The fitting workspace's hooks (density check, views, main window picture and focus).
+// The fitting workspace's events (density check, results list, fields).
 void WireFitting(Station& st);

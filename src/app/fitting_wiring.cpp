@@ -78,7 +78,7 @@ main14& FittingToolbarWindow(Station& st) {
 }
 
 void WireFitting(Station& st) {
-    FittingHooks& h = st.hooks.Fitting;
+    FittingEvents& h = st.events.Fitting;
     // Before the workspace's first use there is neither rough nor shape to take the density.
     h.DensityCheck = [&st] {
         if (FittingWorkspaceLoaded(st)) txtDensity_Validate(st, true);
@@ -87,10 +87,4 @@ void WireFitting(Station& st) {
     h.FieldsChanged = [&st] {
         if (frmShapeFitter* w = st.windows.Find<frmShapeFitter>()) w->ShowFields();
     };
-    h.MainPicture = [&st](const QImage& picture) { st.View().SetStill(picture); };
-    h.MainFocus = [&st] { st.View().Focus(); };
-    h.MainPictureCleared = [&st] { st.View().ClearStill(); };
-    h.FreezeShown = [&st] { SetViewFrozen(st, st.measurement.ViewFrozen); };
-    h.ProgressShown = [&st] { st.View().ShowProgress(); };
-    h.MainRefresh = [&st] { st.View().Repaint(); };
 }

@@ -1,4 +1,4 @@
-// The station as the program wires it: the rooms' hooks and events, the main window's view.
+// The station as the program wires it: the rooms' events, the main window's view.
 #include "app/app_services.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ namespace {
 
 // What the lower rooms tell reaches the rooms above them.
 void WireRoomEvents(Station& st) {
-    StationHooks& h = st.hooks;
+    StationEvents& h = st.events;
     h.EncoderFrameRead = [&st](const QString& angle, const QString& stoneAngle) {
         ShowEncoderAngle(st, angle, stoneAngle);
     };
@@ -58,7 +58,6 @@ void WireRoomEvents(Station& st) {
         QObject::connect(&w, &main1::layoutWanted, &w, [&st] { setwindowsize(st); });
         QObject::connect(&w, &main1::minimised, &w, [&st] { MinimizeToolWindows(st); });
     };
-    h.RunMenusChanged = [&st] { UpdateSettingsMenus(st); };
     h.CriticalAlarmWanted = [&st](bool on) {
         if (main1* w = st.windows.Find<main1>()) on ? w->Timer3->start() : w->Timer3->stop();
     };
@@ -71,19 +70,17 @@ void WireRoomEvents(Station& st) {
 }  // namespace
 
 void WireStation(Station& st) {
-    // The panels and the runs hand their keys to the two dispatchers.
-    StationHooks& h = st.hooks;
-    h.RunHooks.CommandKey = [&st](int code) { HandleCommandKey(st, static_cast<int16_t>(code)); };
-    h.RunHooks.ShortcutKey = [&st](int code, int shift) {
-        HandleShortcutKey(st, static_cast<int16_t>(code), static_cast<int16_t>(shift));
-    };
-    h.RunHooks.MeasuringViewPress = [&st](int button, int shift, double x, double y) {
+    // The panels and the runs hand their commands and the operator's keys to the two dispatchers.
+    CommandEvents& c = st.events.Commands;
+    c.CommandWanted = [&st](KeyCommand command) { RunKeyCommand(st, command); };
+    c.ShapeWanted = [&st](int shapeType) { RunShapeKey(st, shapeType); };
+    c.KeyPressed = [&st](int16_t character) { HandleCommandKey(st, character); };
+    c.ShortcutPressed = [&st](int16_t code, int16_t shift) { HandleShortcutKey(st, code, shift); };
+    st.events.MeasuringViewPress = [&st](int button, int shift, double x, double y) {
         MeasuringViewPress(st, button, shift, x, y);
     };
-    h.Marking.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
-    h.PlaceOpenedWindow = [&st](QWidget* window) { PlaceOpenedWindow(st, window); };
-    h.SidePanelKeys.CommandKey = [&st](int16_t& key) { HandleCommandKey(st, key); };
-    h.SidePanelKeys.ShortcutKey = [&st](int16_t& key, int16_t& shift) { HandleShortcutKey(st, key, shift); };
+    st.events.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
+    st.events.PlaceOpenedWindow = [&st](QWidget* window) { PlaceOpenedWindow(st, window); };
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(st.platform, [&st] {
         const double stepsPer45 = st.definitions.StepsPer45Degrees;

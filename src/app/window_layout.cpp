@@ -30,7 +30,7 @@ std::array<QWidget*, 6> LayoutWindows(Station& st) {
 }
 
 QRect AvailableArea(const Station& st, QWidget* w) {
-    if (st.hooks.LayoutScreenArea.isValid()) return st.hooks.LayoutScreenArea;
+    if (st.seams.LayoutScreenArea.isValid()) return st.seams.LayoutScreenArea;
     QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }

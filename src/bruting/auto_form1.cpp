@@ -121,8 +121,12 @@ Auto_Form1::Auto_Form1(Station& st) : st_(st) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::returnPressed, this, [this, box, bar] { TakeTypedValue(box, bar); });
     }
-    connect(Command1[0], &QPushButton::clicked, this, [this] { Tell(st_.hooks.RunHooks.CommandKey, 'A'); });
-    connect(Command1[1], &QPushButton::clicked, this, [this] { Tell(st_.hooks.RunHooks.CommandKey, 'V'); });
+    connect(Command1[0], &QPushButton::clicked, this, [this] {
+        Tell(st_.events.Commands.CommandWanted, KeyCommand::RunReset);
+    });
+    connect(Command1[1], &QPushButton::clicked, this, [this] {
+        Tell(st_.events.Commands.CommandWanted, KeyCommand::EntryWindow);
+    });
     connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &Auto_Form1::FlatScrollBar1_Change);
     connect(center_, &MouseLabel::pressed, this, [this](Qt::MouseButton) { center_Click(); });
     connect(Text1, &ClickBox::clicked, this, &Auto_Form1::Text1_Click);
@@ -189,7 +193,7 @@ bool Auto_Form1::eventFilter(QObject* watched, QEvent* event) {
 void Auto_Form1::keyPressEvent(QKeyEvent* e) {
     const QString text = e->text();
     if (!text.isEmpty()) {
-        Tell(st_.hooks.RunHooks.CommandKey, static_cast<int>(text.at(0).unicode()));
+        Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(text.at(0).unicode()));
         return;
     }
     QWidget::keyPressEvent(e);
@@ -199,7 +203,7 @@ void Auto_Form1::FlatScrollBar1_Change() {
     const int v = FlatScrollBar1->value();
     Label1->setText(" Ang= " + QString::number(v));
     st_.stonemodel.YLineAngle = static_cast<float>(v);
-    Tell(st_.hooks.RunHooks.CommandKey, 1);
+    Tell(st_.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
 }
 
 void Auto_Form1::SetCenterPicture(const QString& name) {

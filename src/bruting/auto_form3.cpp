@@ -685,7 +685,12 @@ QWidget* Auto_Form3::ResultControl(const QString& name) const {
 
 void Auto_Form3::HandCommandKey(int16_t key) {
     FocusMainWindow(st_);
-    if (st_.hooks.SidePanelKeys.CommandKey) st_.hooks.SidePanelKeys.CommandKey(key);
+    Tell(st_.events.Commands.KeyPressed, key);
+}
+
+void Auto_Form3::HandCommand(KeyCommand command) {
+    FocusMainWindow(st_);
+    Tell(st_.events.Commands.CommandWanted, command);
 }
 
 void Auto_Form3::OnEnter(QLineEdit* box, void (Auto_Form3::*handler)()) {
@@ -771,8 +776,11 @@ void Auto_Form3::SetValueBoxMode(QLineEdit* box, int mode, bool locked) {
 }
 
 void Auto_Form3::RIRPara_MouseDown(int index, Qt::MouseButton button) {
-    static const char Keys[9] = {'B', 'T', 'D', 'G', 'H', 'L', 'P', 'X', '['};
-    HandCommandKey(Keys[index]);
+    using K = KeyCommand;
+    static const KeyCommand Commands[9] = {K::PavilionAngleEdit, K::CrownAngleEdit, K::DataKey,
+                                           K::GirdleEdit,        K::CrownHeightEdit, K::LoadZuz,
+                                           K::PositionEdit,      K::XLineEdit,       K::BrutingLineEdit};
+    HandCommand(Commands[index]);
     if (index == 8 && button == Qt::RightButton) {
         // One table lock with Ctrl+T: the press turns it over, whoever set it.
         const bool on = st_.core.TableLock == 0;
@@ -795,7 +803,7 @@ void Auto_Form3::RIRPara_DblClick(int index) {
 
 void Auto_Form3::Arrow_Click(int index, bool up) {
     st_.core.EditState = static_cast<int16_t>(index);
-    HandCommandKey(up ? '8' : '2');
+    HandCommand(up ? KeyCommand::StepUp : KeyCommand::StepDown);
     FocusMainWindow(st_);
 }
 
@@ -907,12 +915,11 @@ void Auto_Form3::lblprice_Click() { ImgReports_Click(); }
 void Auto_Form3::Command1_Click() { PrintReport(st_, num::NearestInt(Setting(st_, GeneralSlot::Report1))); }
 void Auto_Form3::Command2_Click() { PrintReport(st_, num::NearestInt(Setting(st_, GeneralSlot::Report2))); }
 
-void Auto_Form3::Text4_Click() { HandCommandKey(' '); }
+void Auto_Form3::Text4_Click() { HandCommand(KeyCommand::Space); }
 
 void Auto_Form3::Text1_Click() {
-    int16_t key = 'l', shift = 2;
-    if (st_.hooks.SidePanelKeys.ShortcutKey)
-        st_.hooks.SidePanelKeys.ShortcutKey(key, shift);
+    if (st_.events.Commands.CommandWanted)
+        st_.events.Commands.CommandWanted(KeyCommand::AxisOneSteppedToggle);
     else
         RefreshWhenPlanChanged(st_, ChangeCheckOrder::ShortcutKeys);
 }
@@ -1102,9 +1109,8 @@ void ApplyMainParameters(Station& st) {
     if (!refused.isEmpty())
         st.Ask().Message(refused.join(", ") + ": not a number. The value was left as it was.", "Auto_form3",
                          PromptIcon::Warning);
-    int16_t key = 0, shift = 1;
-    if (st.hooks.SidePanelKeys.ShortcutKey)
-        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::ShortcutChangeCheck);
     else
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
 }

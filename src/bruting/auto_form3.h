@@ -13,6 +13,7 @@
 
 // ---- Register holders ----
 #include <array>
+enum class KeyCommand;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -216,7 +217,10 @@ private:
     void BuildRecordRow(QVBoxLayout* outer);
     void BuildStatusBoxes(QVBoxLayout* outer);
     void ConnectHandlers();
+    // The operator's key, or a command by name, to the key dispatchers; the main window takes the
+    // focus first.
     void HandCommandKey(int16_t key);
+    void HandCommand(KeyCommand command);
     bool PreviewKey(QWidget* w, QKeyEvent* k);
     void OnEnter(QLineEdit* box, void (Auto_Form3::*handler)() = nullptr);
     std::map<QString, QWidget*> resultControls_;

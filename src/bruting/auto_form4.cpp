@@ -172,7 +172,7 @@ void Auto_form4::ClearRows() {
 void Auto_form4::keyPressEvent(QKeyEvent* e) {
     const QString text = e->text();
     if (text.size() == 1 && text[0].unicode() < 256) {
-        Tell(st_.hooks.RunHooks.CommandKey, static_cast<int>(text[0].unicode()));
+        Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(text[0].unicode()));
         return;
     }
     QWidget::keyPressEvent(e);

@@ -459,7 +459,7 @@ void Auto_Form5::keyPressEvent(QKeyEvent* e) {
     // Every key pressed in the panel goes to the command dispatcher as it is.
     const QString text = e->text();
     if (text.size() == 1 && text[0].unicode() < 256) {
-        Tell(st_.hooks.RunHooks.CommandKey, static_cast<int>(text[0].unicode()));
+        Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(text[0].unicode()));
         return;
     }
     QWidget::keyPressEvent(e);
@@ -476,7 +476,7 @@ bool Auto_Form5::PreviewKey(QWidget* w, QKeyEvent* e) {
     // as command keys.
     const auto* box = qobject_cast<QLineEdit*>(w);
     if (box && !box->isReadOnly() && ((c >= '0' && c <= '9') || c == '.')) return false;
-    Tell(st_.hooks.RunHooks.CommandKey, static_cast<int>(c));
+    Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(c));
     return true;
 }
 

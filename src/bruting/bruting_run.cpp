@@ -126,7 +126,7 @@ void EnableAfterRun(Station& st) {
     SideReports(st, true);
     ManualControls(st, false);
     ShowRunLook(st);
-    Tell(st.hooks.RunMenusChanged);
+    st.View().StateChanged(MainViewPart::SettingsMenus);
 }
 
 }  // namespace
@@ -358,7 +358,7 @@ void BtnStart_Click(Station& st) {
     // The analyser has no run: START is its key "A".
     if (st.core.MachineModel == 0) {
         StartMachineRun(st);
-        Tell(st.hooks.RunHooks.CommandKey, static_cast<int>('A'));
+        Tell(st.events.Commands.CommandWanted, KeyCommand::RunReset);
         return;
     }
     // The mode first: with no mode ticked START changes nothing and sends nothing.
@@ -457,7 +457,7 @@ void BtnStart_Click(Station& st) {
     k.PauseEnabled = true;
     ShowRunLook(st);
     SideReports(st, false);
-    Tell(st.hooks.RunMenusChanged);
+    st.View().StateChanged(MainViewPart::SettingsMenus);
     // An empty or zero limit of "My Auto" becomes 1.
     if (r.MyPixLimit == 0) SetMyPixLimit(st, 1);
     k.M1IconOn = true;

@@ -203,8 +203,7 @@ void dianm::Text1_KeyDown(int key) {
     if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) return;
     Form_Unload();
     st_.windows.Release<dianm>();
-    int16_t code = 1;
-    if (st_.hooks.SidePanelKeys.CommandKey) st_.hooks.SidePanelKeys.CommandKey(code);
+    Tell(st_.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
 }
 
 bool dianm::eventFilter(QObject* watched, QEvent* event) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int OffTimeSlot = 22;
 constexpr int ZoetTimeSlot = 23;
-constexpr int AltBit = 4;
 
 void SetColours(QWidget* w, int back, int text) {
     QPalette p = w->palette();
@@ -94,19 +93,19 @@ void main16::Label8_MouseDown(int index, Qt::MouseButton) {
     if (!st_.bruting.BrutingRunActive() && st_.core.MachineModel == 1) {
         l->setText("CLICK to PAUSE");
         SetColours(l, 10, 9);
-        const auto& h = st_.hooks.RunHooks;
+        const auto& start = st_.events.Commands.CommandWanted;
         switch (st_.core.StartMode) {
-        case 1: Tell(h.CommandKey, 'S'); break;
-        case 2: Tell(h.CommandKey, 'C'); break;
-        case 3: Tell(h.ShortcutKey, 'C', AltBit); break;
-        case 4: Tell(h.ShortcutKey, 'U', AltBit); break;
-        case 5: Tell(h.CommandKey, 'U'); break;
+        case 1: Tell(start, KeyCommand::AutoStart); break;
+        case 2: Tell(start, KeyCommand::CutJobStart); break;
+        case 3: Tell(start, KeyCommand::CutRunStart); break;
+        case 4: Tell(start, KeyCommand::ZoetRunStart); break;
+        case 5: Tell(start, KeyCommand::ZoetStart); break;
         default: break;
         }
     } else {
         l->setText("CLICK to START");
         SetColours(l, 12, 15);
-        Tell(st_.hooks.RunHooks.CommandKey, ' ');
+        Tell(st_.events.Commands.CommandWanted, KeyCommand::Space);
     }
     FocusMain();
     st_.View().Show();
@@ -131,5 +130,5 @@ void main16::Label9_MouseDown(int index, Qt::MouseButton button) {
     const int16_t changed = num::ToInt16(value + step, &ok);
     if (ok) value = changed;
     FocusMain();
-    Tell(st_.hooks.RunHooks.CommandKey, 1);
+    Tell(st_.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
 }

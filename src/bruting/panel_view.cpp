@@ -256,7 +256,7 @@ void Auto_Form5::FeedSteps_DblClick() {
     if (QListWidgetItem* item = FeedSteps->currentItem()) {
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
         tmic->setText(num::GeneralText(num::ReadNumber(item->text()) * HeldMicronsPerFeedStep(st_)));
-        Tell(st_.hooks.FeedSizeShown, tmic->text());
+        Tell(st_.events.FeedSizeShown, tmic->text());
     }
     FeedSteps->hide();
 }

@@ -320,7 +320,7 @@ void CutStep(Station& st) {
     // 8. The feed size shown.
     const QString feed = num::GeneralText(num::RoundTo(FeedSize(st), 3));
     SetJobText(st, "tmic", feed);
-    Tell(st.hooks.FeedSizeShown, feed);
+    Tell(st.events.FeedSizeShown, feed);
 }
 
 void AutoStep(Station& st) { RunAutoStep(st); }

@@ -55,3 +55,7 @@ void WheelAction(Station& st, int index, int direction, int modifier);
 // Sets measurement's ViewFrozen, with or without a main window; the Video menu's Freeze item
 // mirrors it.
 void SetViewFrozen(Station& st, bool frozen);
+// Ticks item `item` of the Plan menu (0 "Plan-&1" .. 3), or of the draw-style menu (0 "Wireframe",
+// 1 "Solid", 2 "Shaded"); the main window's menu shows the tick.
+void TickPlanMenuItem(Station& st, int item, bool checked);
+void TickDrawStyleMenuItem(Station& st, int item, bool checked);

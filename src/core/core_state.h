@@ -156,6 +156,8 @@ struct CoreState {
     bool ShowLabelsTicked = false;
     // Ticks of the Plan menu's items "Plan-&1" .. "Plan-&4".
     std::array<bool, 4> PlanMenuChecked{true, false, false, false};
+    // Ticks of the draw-style menu's items "Wireframe", "Solid", "Shaded".
+    std::array<bool, 3> DrawStyleMenuChecked{false, false, true};
 
     // Motor timing and the port byte.
     int64_t DelayedCounts = 0;       // sum of the counts Delay has waited since start-up

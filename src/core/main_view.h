@@ -14,6 +14,21 @@
 class QObject;
 class QWidget;
 
+// The parts of the state that the main window mirrors.
+enum class MainViewPart {
+    // The Plan menu's and the draw-style menu's ticks: core's PlanMenuChecked and
+    // DrawStyleMenuChecked.
+    MenuTicks,
+    // The Video menu's Freeze item: measurement's ViewFrozen, "Un&Freeze" while frozen, "&Freeze"
+    // while live.
+    Freeze,
+    // The progress bar: measurement's Progress.
+    Progress,
+    // The settings items, enabled and ticked by the settings access and "Allow"; those a bruting
+    // run locks follow BrutingRunActive.
+    SettingsMenus,
+};
+
 class MainView {
 public:
     MainView() = default;
@@ -52,12 +67,7 @@ public:
     virtual void ClearStill() {}
     // The "FROZEN" marker over the view.
     virtual void ShowFrozenMarker(bool) {}
-    // The Video menu's Freeze item shows measurement's ViewFrozen: "Un&Freeze" while frozen,
-    // "&Freeze" while live.
-    virtual void ShowFrozen() {}
-    // The progress bar shows measurement's Progress (made on first use); placed at `top`, `width`
-    // wide, at its own height.
-    virtual void ShowProgress() {}
+    // The progress bar (made on first use) placed at `top`, `width` wide, at its own height.
     virtual void PlaceProgress(int /*top*/, int /*width*/) {}
     // The magnifier: flips it and answers whether it was shown (with no magnifier nothing changes
     // and the answer is `otherwise`); whether it is shown; shows or hides it with its readouts,
@@ -71,13 +81,12 @@ public:
     // desktop gave no picture of it.
     virtual bool GrabScreen() { return false; }
 
+    // ---- The state it mirrors ----
+    // A part of the station's state that the main window only shows changed; the window shows
+    // that part again as the state holds it.
+    virtual void StateChanged(MainViewPart) {}
+
     // ---- Menus ----
-    // Ticks item `item` of the Plan menu ("Plan-&1", "Plan-&2"), or of the draw-style menu
-    // (0 "Wireframe", 1 "Solid", 2 "Shaded").
-    virtual void CheckPlanMenuItem(int /*item*/, bool /*checked*/) {}
-    virtual void CheckDrawStyleMenuItem(int /*item*/, bool /*checked*/) {}
-    // Enables and ticks the settings items by the settings access and "Allow".
-    virtual void ShowSettingsMenus() {}
     // Pops up the "Laborator&y" or the "&Operations" menu at `globalPos` (screen coordinates).
     virtual void PopupLaboratoryMenu(const QPoint&) {}
     virtual void PopupOperationsMenu(const QPoint&) {}

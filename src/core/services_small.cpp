@@ -60,5 +60,19 @@ void ReleaseCommandLock(Station& st) { st.core.CommandLock = false; }
 
 void SetViewFrozen(Station& st, bool frozen) {
     st.measurement.ViewFrozen = frozen;
-    st.View().ShowFrozen();
+    st.View().StateChanged(MainViewPart::Freeze);
+}
+
+void TickPlanMenuItem(Station& st, int item, bool checked) {
+    auto& ticks = st.core.PlanMenuChecked;
+    if (item < 0 || item >= static_cast<int>(ticks.size())) return;
+    ticks[item] = checked;
+    st.View().StateChanged(MainViewPart::MenuTicks);
+}
+
+void TickDrawStyleMenuItem(Station& st, int item, bool checked) {
+    auto& ticks = st.core.DrawStyleMenuChecked;
+    if (item < 0 || item >= static_cast<int>(ticks.size())) return;
+    ticks[item] = checked;
+    st.View().StateChanged(MainViewPart::MenuTicks);
 }

@@ -7,7 +7,7 @@
 #include "bruting/bruting_state.h"
 #include "core/core_state.h"
 #include "core/main_view.h"
-#include "core/station_hooks.h"
+#include "core/station_events.h"
 #include "core/window_registry.h"
 #include "definitions/definitions_state.h"
 #include "display/display_state.h"
@@ -47,7 +47,9 @@ public:
     Platform platform;
     // The single-instance windows; all of them go before the station does.
     WindowRegistry windows;
-    StationHooks hooks;
+    // What the lower rooms tell the rooms above them; where tests stand in.
+    StationEvents events;
+    TestSeams seams;
 
     Prompts& Ask() { return *platform.Ask; }
 

@@ -38,5 +38,5 @@ void WheelAction(Station& st, int index, int direction, int modifier) {
     case 4: c.XLinePosition = static_cast<float>(c.XLinePosition + k * direction); break;
     default: break;
     }
-    Tell(st.hooks.PlanInputsChanged);
+    Tell(st.events.PlanInputsChanged);
 }

@@ -262,7 +262,7 @@ GaugeOutcome CalibrateGaugeDiameter(Station& st, const QString& newText) {
     const double newDiameter = isNumber ? BoxNumber(text) : 0;
     auto finish = [&]() {
         ApplyPlanShape(st);
-        Tell(st.hooks.PlanInputsChanged);
+        Tell(st.events.PlanInputsChanged);
         return out;
     };
     if (!isNumber || newDiameter <= 0) {

@@ -198,7 +198,7 @@ void badda(Station& st, const PointerRows& rows) {
     auto& flags = st.core.CriticalFlags;
     flags = {0, 0, 0};
     st.core.CriticalFlagsChecked = true;
-    Tell(st.hooks.CriticalAlarmWanted, false);
+    Tell(st.events.CriticalAlarmWanted, false);
     const auto& p = st.stonemodel.Plans;
     const int k = st.stonemodel.PlanSlot;
     const double w = p.Weight[k];
@@ -208,7 +208,7 @@ void badda(Station& st, const PointerRows& rows) {
         const double wMin = num::ReadNumber(rows[r][0]), wMax = num::ReadNumber(rows[r][1]);
         if (wMin <= w && w <= wMax) {
             flags[0] = 1;
-            Tell(st.hooks.CriticalAlarmWanted, true);
+            Tell(st.events.CriticalAlarmWanted, true);
             return;
         }
         if (w < wMin) {
@@ -222,5 +222,5 @@ void badda(Station& st, const PointerRows& rows) {
     int c = st.stonemodel.OverallCutClass;
     if (c == CutCodes::Ideal) c = 5;
     if (!(num::ReadNumber(row[4]) <= c && c <= num::ReadNumber(row[5]))) flags[2] = 1;
-    if (flags[1] == 1 || flags[2] == 1) Tell(st.hooks.CriticalAlarmWanted, true);
+    if (flags[1] == 1 || flags[2] == 1) Tell(st.events.CriticalAlarmWanted, true);
 }

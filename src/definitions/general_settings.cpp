@@ -122,7 +122,7 @@ void FinishSettingsUnload(Station& st) {
         p.Obj_Rot_z[0] = -180;
     }
     st.View().SetTitle(MachineCaption(st));
-    Tell(st.hooks.GeneralSettingsApplied);
+    Tell(st.events.GeneralSettingsApplied);
     ApplyPlanShape(st);
     // "deb": two values; a 0 ticks the debug and the labels menu items.
     const QString deb = st.FilePath(QStringLiteral("deb"));

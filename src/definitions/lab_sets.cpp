@@ -61,7 +61,7 @@ LabCopyOutcome Copy(Station& st, const QString& lab, LabGroup group, bool load) 
         (CopyOver(source, to.filePath(name)) ? out.Copied : out.Failed) << name;
     }
     // The refresh-only command.
-    Tell(st.hooks.RunHooks.CommandKey, 1);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
     return out;
 }
 }  // namespace

@@ -99,9 +99,9 @@ void ApplyPlanShape(Station& st) {
     }
 
     if (!st.core.StartupDoneFlag) return;
-    st.View().ShowSettingsMenus();
+    st.View().StateChanged(MainViewPart::SettingsMenus);
     // The fitting workspace takes the calibration and density again.
-    if (Setting(st, GeneralSlot::Ghat) == 0) Tell(st.hooks.Fitting.DensityCheck);
+    if (Setting(st, GeneralSlot::Ghat) == 0) Tell(st.events.Fitting.DensityCheck);
     ReleaseCommandLock(st);
 }
 

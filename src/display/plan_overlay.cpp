@@ -229,7 +229,7 @@ void RotateImage(Station& st) {
     progress.Visible = true;
     progress.Value = 0;
     progress.Maximum = std::max(0, num::NearestInt(N + 1));
-    st.View().ShowProgress();
+    st.View().StateChanged(MainViewPart::Progress);
 
     const int w = source.width(), h = source.height();
     auto read = [&](double x, double y, QRgb& value) {
@@ -258,11 +258,11 @@ void RotateImage(Station& st) {
         }
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         progress.Value = i;
-        st.View().ShowProgress();
+        st.View().StateChanged(MainViewPart::Progress);
     }
     d.RotationTarget = target;
     progress.Visible = false;
-    st.View().ShowProgress();
+    st.View().StateChanged(MainViewPart::Progress);
     // The refresh-only command; the caller's command lock makes the dispatcher return at once.
-    Tell(st.hooks.RunHooks.CommandKey, 1);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
 }

@@ -24,7 +24,7 @@ Auto_Form19::Auto_Form19(Station& st) : st_(st) {
     setWindowTitle(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // At the manual marking window's place when the station has one.
-    move(st.hooks.Marking.ManualMarkingPlace ? st.hooks.Marking.ManualMarkingPlace()
+    move(st.events.ManualMarkingPlace ? st.events.ManualMarkingPlace()
                                              : QPoint(Px(45), Px(480)));
 
     // The grid at 0, 120 twips, the buttons right of it: the grid takes what the window has
@@ -173,7 +173,7 @@ void Auto_Form19::keyPressEvent(QKeyEvent* e) {
     else if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty())
         code = e->text().at(0).unicode();
     if (code >= 0 && code < 256) {
-        Tell(st_.hooks.RunHooks.CommandKey, code);
+        Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(code));
         e->accept();
         return;
     }
@@ -216,7 +216,7 @@ void ShowOptimizeResults(Station& st, int left, int top, bool fill) {
     w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w.resize(w.sizeHint());
     w.move(left, top);
-    if (st.hooks.PlaceOpenedWindow) st.hooks.PlaceOpenedWindow(&w);
+    if (st.events.PlaceOpenedWindow) st.events.PlaceOpenedWindow(&w);
     // A fixed border, as the operator found it.
     w.setFixedSize(w.size());
     w.show();

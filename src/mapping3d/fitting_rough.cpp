@@ -25,7 +25,7 @@ namespace {
 const QString RoughFileName = QStringLiteral("1.3dd");
 const QString Title = QStringLiteral("Fitting - ORVIK");
 
-void FieldsChanged(Station& st) { Tell(st.hooks.Fitting.FieldsChanged); }
+void FieldsChanged(Station& st) { Tell(st.events.Fitting.FieldsChanged); }
 
 // A rough read from `path`, or none when it cannot be read (the operator is told which file).
 std::shared_ptr<clsObject> ReadRough(Station& st, const QString& path) {
@@ -179,7 +179,7 @@ void NewRough(Station& st) {
         ws.F.ObjDesc = ws.Rough->ObjectName;
         ws.F.ObjComments = ws.Rough->Comments;
     }
-    Tell(st.hooks.Fitting.ResultsChanged);
+    Tell(st.events.Fitting.ResultsChanged);
     FieldsChanged(st);
 }
 
@@ -267,7 +267,7 @@ void loadimages(Station& st) {
     ws.SourceFolder = folder;
     auto& bar = st.mapping3d.FitProgress;
     bar = FitProgressBar{true, 0, 81, 0};
-    Tell(st.hooks.Fitting.MainFocus);
+    st.View().Focus();
     // The frames are overwritten from here on: the set counts as loaded only when 0..79 came in.
     st.mapping3d.ImageSetLoaded = false;
     bool aborted = false;
@@ -278,7 +278,7 @@ void loadimages(Station& st) {
     if (count == 81) {
         st.measurement.PhotoMode = 1;
         st.measurement.FrozenFlag = 1;
-        Tell(st.hooks.Fitting.MainPicture, st.mapping3d.StoredFrames[0]);
+        st.View().SetStill(st.mapping3d.StoredFrames[0]);
         bar.Visible = false;
         ws.Rough.reset();
         NewRough(st);
@@ -287,7 +287,7 @@ void loadimages(Station& st) {
             const int photos = LoadPictures(st, folder, extension, 81, 160, aborted, problem);
             if (aborted) return;
             if (!problem.isEmpty()) TellUnreadablePicture(st, folder, problem, 81, photos, true);
-            Tell(st.hooks.Fitting.MainPicture, st.mapping3d.StoredFrames[0]);
+            st.View().SetStill(st.mapping3d.StoredFrames[0]);
         }
     }
     UseImageSetCalibration(st, folder);

@@ -37,8 +37,8 @@ double Number(const QString& text) {
     return ok ? v : 0;
 }
 
-void FieldsChanged(Station& st) { Tell(st.hooks.Fitting.FieldsChanged); }
-void ResultsChanged(Station& st) { Tell(st.hooks.Fitting.ResultsChanged); }
+void FieldsChanged(Station& st) { Tell(st.events.Fitting.FieldsChanged); }
+void ResultsChanged(Station& st) { Tell(st.events.Fitting.ResultsChanged); }
 
 // The rotation fields from the shape.
 void RotationFieldsFromShape(FittingWorkspace& ws) {
@@ -257,7 +257,7 @@ void cmdRstCfg_Click(Station& st) {
     // In every case: the class tables of the shape, the shape applied and the refresh.
     LoadShapeClassTables(st);
     ApplyPlanShape(st);
-    Tell(st.hooks.RunHooks.ShortcutKey, 1, 0);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::ShortcutChangeCheck);
     FieldsChanged(st);
 }
 

@@ -180,11 +180,11 @@ void Label52_Click(Station& st) {
     c.ViewTiltX = tilt;
     c.ViewAngle = angle;
     c.EncoderAngle = encoder;
-    Tell(st.hooks.Fitting.FieldsChanged);
+    Tell(st.events.Fitting.FieldsChanged);
     if (!failed.isEmpty())
         st.Ask().Message("The view picture " + failed + " could not be written.", "Fitting - ORVIK",
                          PromptIcon::Warning);
-    Tell(st.hooks.RunHooks.ShortcutKey, 1, 0);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::ShortcutChangeCheck);
 }
 
 void RefreshFitterViews(Station& st) { Label52_Click(st); }

@@ -189,7 +189,7 @@ FittingWorkspace::~FittingWorkspace() = default;
 const char* const FittingSettingsTitle = "station";
 
 SettingsStore OpenFittingSettings(Station& st) {
-    SettingsStore s(FittingSettingsTitle, st.hooks.UserSettingsFile);
+    SettingsStore s(FittingSettingsTitle, st.seams.UserSettingsFile);
     // A user's first use takes the settings an older station kept in its program folder.
     if (!s.IsEmpty()) return s;
     const QString old = st.FilePath("registry.ini");
@@ -274,7 +274,7 @@ void LoadFittingWorkspace(Station& st) {
     ws.ShiftZ = s.Number("Shape", "ShiftZ", 0);
     // 8. The shape key of the stored type (F1..F12); type 0 matches no key.
     if (atStartup) {
-        if (type >= 1 && type <= 12) Tell(st.hooks.RunHooks.ShortcutKey, 111 + type, 0);
+        if (type >= 1 && type <= 12) Tell(st.events.Commands.ShapeWanted, type);
         st.stonemodel.PlanSlot = 0;
         // 9 to 11. The fields override the key's defaults.
         FieldsIntoPlan(st, ws);
@@ -309,7 +309,7 @@ void LoadFittingWorkspace(Station& st) {
         ws.F.Preset = 6;
         Draw_Shape(st);
     }
-    Tell(st.hooks.Fitting.FieldsChanged);
+    Tell(st.events.Fitting.FieldsChanged);
 }
 
 void UnloadFittingWorkspace(Station& st) {
@@ -358,5 +358,5 @@ void HideResultsToggle(Station& st) {
     auto& f = Fitting(st).F;
     f.HideResults = !f.HideResults;
     f.FittingFrame = !f.HideResults;
-    Tell(st.hooks.Fitting.FieldsChanged);
+    Tell(st.events.Fitting.FieldsChanged);
 }

@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "core/machine/machine_services.h"
 #include "definitions/definitions_services.h"
+#include "core/core_services.h"
 #include "mapping3d/mapping3d_services.h"
 #include "measurement/measurement_services.h"
 
@@ -23,32 +24,31 @@ void LetEventsThrough() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-// ---- The main window, through the station's hooks ----
+// ---- The main window, through the station's view ----
 
 void ShowProgress(Station& st, bool visible, int maximum, int value) {
     auto& p = st.measurement.Progress;
     p.Visible = visible;
     p.Maximum = maximum;
     p.Value = value;
-    Tell(st.hooks.Fitting.ProgressShown);
+    st.View().StateChanged(MainViewPart::Progress);
 }
 
 void SetProgressValue(Station& st, int value) {
     st.measurement.Progress.Value = value;
-    Tell(st.hooks.Fitting.ProgressShown);
+    st.View().StateChanged(MainViewPart::Progress);
 }
 
 void HideProgress(Station& st) {
     st.measurement.Progress.Visible = false;
-    Tell(st.hooks.Fitting.ProgressShown);
+    st.View().StateChanged(MainViewPart::Progress);
 }
 
 void ShowFrozen(Station& st, bool frozen) {
-    st.measurement.ViewFrozen = frozen;
-    Tell(st.hooks.Fitting.FreezeShown);
+    SetViewFrozen(st, frozen);
 }
 
-void Refresh(Station& st) { Tell(st.hooks.Fitting.MainRefresh); }
+void Refresh(Station& st) { st.View().Repaint(); }
 
 // ---- The measuring light (bit 32 of the port byte) ----
 
@@ -127,7 +127,7 @@ void AbortEnding(Station& st, bool lightWasOn) {
     m.PhotoMode = 0;
     m.FrozenFlag = 0;
     HideBusyCover(st);
-    Tell(st.hooks.Fitting.MainPictureCleared);
+    st.View().ClearStill();
     ApplyLiveVideoValues(st);
     TurnBack(st);
     if (lightWasOn) SetMeasuringLight(st, true);
@@ -183,7 +183,7 @@ void ResetPlanPose(Station& st) {
 // The view shows `picture` frozen, as a stored view.
 void ShowCapturedPicture(Station& st, const QImage& picture) {
     auto& m = st.measurement;
-    Tell(st.hooks.Fitting.MainPicture, picture);
+    st.View().SetStill(picture);
     ShowFrozen(st, true);
     m.PhotoMode = 1;
     m.FrozenFlag = 1;
@@ -218,7 +218,7 @@ void RingAbortEnding(Station& st, bool lightWasOn) {
     m.PhotoMode = 0;
     m.FrozenFlag = 0;
     HideBusyCover(st);
-    Tell(st.hooks.Fitting.MainPictureCleared);
+    st.View().ClearStill();
     if (lightWasOn) SetMeasuringLight(st, true);
     ApplyLiveVideoValues(st);
     HideProgress(st);
@@ -234,7 +234,7 @@ void CaptureImageSet(Station& st) {
     ApplyLiveVideoValues(st);
     if (Setting(st, GeneralSlot::RealPhotos) == 1) {
         HideBusyCover(st);
-        Tell(st.hooks.Fitting.MainPictureCleared);
+        st.View().ClearStill();
         const PromptAnswer answer = st.Ask().Ask(
             QStringLiteral("For Real Images ------ Please adjust the Lights and then press Enter "),
             QStringLiteral("Real Images"), PromptIcon::Critical, PromptButtons::OkCancel);
@@ -302,7 +302,7 @@ void CaptureRingImageSet(Station& st) {
             return;
         }
         if (k == 0) {
-            Tell(st.hooks.Fitting.MainPicture, m.MeasuringPicture);
+            st.View().SetStill(m.MeasuringPicture);
             ShowBusyCover(st);
         } else if (c.AbortFlag != 0) {
             RingAbortEnding(st, lightWasOn);

@@ -23,11 +23,11 @@ QString EntryAnyCase(const QString& folder, const QString& name) {
     return dir.filePath(name);
 }
 
-// HandleShortcutKey with code 1 (the change check and the refresh); without the key dispatcher
+// The shortcut keys' change check (and the refresh); without the key dispatcher
 // the refresh itself.
 void ShortcutRefresh(Station& st) {
-    if (st.hooks.RunHooks.ShortcutKey)
-        st.hooks.RunHooks.ShortcutKey(1, 0);
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::ShortcutChangeCheck);
     else
         RefreshProportions(st);
 }
@@ -133,7 +133,7 @@ OptimizeFillOutcome FillOptimizeList(Station& st, const std::function<void()>& a
     }
     if (!out.Problem.isEmpty())
         st.Ask().Message(out.Problem, QStringLiteral("Optimize"), PromptIcon::Warning);
-    Tell(st.hooks.RunHooks.CommandKey, 1);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
     return out;
 }
 

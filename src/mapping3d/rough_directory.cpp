@@ -36,14 +36,14 @@ void LetEventsThrough() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void Refresh(Station& st) { Tell(st.hooks.Fitting.MainRefresh); }
+void Refresh(Station& st) { st.View().Repaint(); }
 
 void ShowProgress(Station& st, bool visible, int maximum, int value) {
     auto& p = st.measurement.Progress;
     p.Visible = visible;
     p.Maximum = maximum;
     p.Value = value;
-    Tell(st.hooks.Fitting.ProgressShown);
+    st.View().StateChanged(MainViewPart::Progress);
 }
 
 void HideProgress(Station& st) { ShowProgress(st, false, st.measurement.Progress.Maximum, 0); }
@@ -145,7 +145,7 @@ bool SavePictures(Station& st, const QString& folder, int first, int last, bool 
             if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "BMP") || !out.commit()) return false;
         }
         st.measurement.Progress.Value = 1 + n - first;
-        Tell(st.hooks.Fitting.ProgressShown);
+        st.View().StateChanged(MainViewPart::Progress);
         LetEventsThrough();
         if (st.core.AbortFlag != 0) {
             aborted = true;
@@ -212,7 +212,7 @@ void SaveRoughDirectory(Station& st, int mode) {
         if (!SaveImageSet(st, folder)) {
             st.Ask().Message(QStringLiteral("Couldn't Complete the operation"));
             HideProgress(st);
-            Tell(st.hooks.Fitting.MainPictureCleared);
+            st.View().ClearStill();
             HideBusyCover(st);
         }
     }
@@ -272,7 +272,7 @@ bool SaveImageSet(Station& st, const QString& folder) {
     }
     st.measurement.ViewIndex = 0;
     written = written && CopyCalibrations(st, folder);
-    if (!st.mapping3d.StoredFrames.empty()) Tell(st.hooks.Fitting.MainPicture, st.mapping3d.StoredFrames[0]);
+    if (!st.mapping3d.StoredFrames.empty()) st.View().SetStill(st.mapping3d.StoredFrames[0]);
     HideProgress(st);
     Refresh(st);
     return written;
@@ -280,7 +280,7 @@ bool SaveImageSet(Station& st, const QString& folder) {
 
 void SavePlanRecords(Station& st, const QString& folder) {
     auto& c = st.core;
-    if (c.StartupDoneFlag) Tell(st.hooks.Fitting.MainFocus);
+    if (c.StartupDoneFlag) st.View().Focus();
     st.stonemodel.PlanSlot = 0;
     QStringList failed;
     const int count = static_cast<int>(st.mapping3d.FitResultList.size());
@@ -312,9 +312,9 @@ void LoadPlanRecords(Station& st, const QString& folder) {
     FittingWorkspace& ws = Fitting(st);
     ws.Results.clear();
     st.mapping3d.FitResultList.clear();
-    Tell(st.hooks.Fitting.ResultsChanged);
+    Tell(st.events.Fitting.ResultsChanged);
     UseImageSetCalibration(st, folder);
-    if (c.StartupDoneFlag) Tell(st.hooks.Fitting.MainFocus);
+    if (c.StartupDoneFlag) st.View().Focus();
     QStringList skipped;
     for (int k = 1; c.AbortFlag == 0; ++k) {
         const QString path = QDir(folder).filePath(QString::number(k) + ".dat");

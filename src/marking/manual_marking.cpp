@@ -57,11 +57,11 @@ QPointF GroupTarget(const Station& st, int g, bool wave) {
     }
 }
 
-// The rotate action: command '8' of the key dispatcher in the two-click state.
+// The rotate action: the key dispatcher's step up in the two-click state.
 void RotateTrial(Station& st) {
     st.core.EditState = EditStates::TwoClickDistance;
-    if (st.hooks.RunHooks.CommandKey)
-        st.hooks.RunHooks.CommandKey('8');
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::StepUp);
     else
         RotateAndMark(st);
 }

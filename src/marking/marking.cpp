@@ -16,7 +16,7 @@ int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 
 void LetEventsThrough(Station& st) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    Tell(st.hooks.Marking.EventsLetThrough);
+    Tell(st.seams.MarkingEventsLetThrough);
 }
 
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {

@@ -400,9 +400,9 @@ void ParkMotor(Station& st) {
     ShowMarkingPosition(st);
     ShowMarkingStatus(st, "Motor Parked");
     ShowMarkingPosition(st);
-    // The refresh-only command code 1 of the key dispatcher.
-    if (st.hooks.RunHooks.CommandKey)
-        st.hooks.RunHooks.CommandKey(1);
+    // The key dispatcher's change check alone.
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::ChangeCheck);
     else
         RefreshProportions(st);
 }

@@ -51,7 +51,7 @@ void HandShortcut(Station& st, const QKeyEvent* e) {
     if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
     if (e->modifiers() & Qt::ControlModifier) shift |= 2;
     if (e->modifiers() & Qt::AltModifier) shift |= 4;
-    Tell(st.hooks.RunHooks.ShortcutKey, key, shift);
+    Tell(st.events.Commands.ShortcutPressed, static_cast<int16_t>(key), static_cast<int16_t>(shift));
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect r) {
@@ -265,9 +265,9 @@ void mark11::FocusBack() {
     if (st_.core.StartupDoneFlag) st_.View().Focus();
 }
 
-void mark11::Command(int16_t code, bool markingState) {
+void mark11::Command(KeyCommand command, bool markingState) {
     if (markingState) st_.core.EditState = EditStates::TwoClickDistance;
-    Tell(st_.hooks.RunHooks.CommandKey, code);
+    Tell(st_.events.Commands.CommandWanted, command);
 }
 
 bool mark11::eventFilter(QObject* watched, QEvent* event) {
@@ -276,15 +276,15 @@ bool mark11::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (w == Label11)
-            Command('e', false);
+            Command(KeyCommand::ViewToggle, false);
         else if (w == Label9)
-            Command('2', true);
+            Command(KeyCommand::StepDown, true);
         else if (w == Label8)
-            Command('5', true);
+            Command(KeyCommand::MarkingLaserToggle, true);
         else if (w == Label12)
-            Command('!', true);
+            Command(KeyCommand::LightsToggle, true);
         else if (w == Label10) {
-            Command('8', true);
+            Command(KeyCommand::StepUp, true);
             FocusBack();
         }
     }
@@ -303,7 +303,7 @@ void mark11::keyPressEvent(QKeyEvent* e) {
     const int code = CommandCode(e);
     if (code < 0) return QWidget::keyPressEvent(e);
     if (code == 27) st_.core.CancelFlag = -1;
-    Tell(st_.hooks.RunHooks.CommandKey, code);
+    Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(code));
     e->accept();
 }
 
@@ -533,7 +533,7 @@ bool frmMarkPanel::KeyPress(QWidget* w, QKeyEvent* e) {
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) return false;
     const int code = CommandCode(e);
     if (code < 0) return false;
-    Tell(st_.hooks.RunHooks.CommandKey, code);
+    Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(code));
     return true;
 }
 
@@ -603,7 +603,7 @@ namespace marking {
 void Refresh(Station& st) {
     if (auto* w = st.windows.Find<mark11>()) w->ShowState();
     if (auto* w = st.windows.Find<frmMarkPanel>()) w->ShowState();
-    Tell(st.hooks.Marking.Refresh);
+    Tell(st.seams.MarkingRefresh);
 }
 
 }  // namespace marking

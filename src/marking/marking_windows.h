@@ -12,6 +12,7 @@
 #include <array>
 
 class Station;
+enum class KeyCommand;
 
 class mark11 : public QWidget {
 public:
@@ -55,7 +56,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void Command(int16_t code, bool markingState);
+    void Command(KeyCommand command, bool markingState);
     void FocusBack();
     void SetBoxesEnabled(bool on);
     void DelayEntered(QLineEdit* box, QScrollBar* bar, bool marking);

@@ -30,9 +30,7 @@ int ShiftCode(Qt::KeyboardModifiers m) {
     return s;
 }
 
-void CommandKey(Station& st, int code) {
-    if (st.hooks.RunHooks.CommandKey) st.hooks.RunHooks.CommandKey(code);
-}
+void CommandKey(Station& st, int code) { Tell(st.events.Commands.KeyPressed, static_cast<int16_t>(code)); }
 
 }  // namespace
 
@@ -74,7 +72,7 @@ void mains1::keyPressEvent(QKeyEvent* e) {
 void mains1::mousePressEvent(QMouseEvent* e) {
     pressed_ = true;
     Station& st = st_;
-    const auto& press = st.hooks.RunHooks.MeasuringViewPress;
+    const auto& press = st.events.MeasuringViewPress;
     if (press)
         press(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
     st.View().Show();
@@ -91,7 +89,7 @@ void mains1::mouseDoubleClickEvent(QMouseEvent*) { Clicked(); }
 void mains1::Clicked() {
     // The space command pauses or resets the bruting run; then the cover goes.
     Station& st = st_;
-    CommandKey(st, 32);
+    Tell(st.events.Commands.CommandWanted, KeyCommand::Space);
     UnloadCover(st);
     st.View().Show();
 }

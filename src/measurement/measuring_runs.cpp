@@ -14,8 +14,6 @@ using namespace measure;
 
 namespace {
 
-constexpr int RefreshKey = 'u';
-constexpr int GraveKey = 96;
 constexpr int FrozenFramesPerView = 5;  // stored frames are 4.5 degrees apart
 
 const QString RunTitle = "Measure";
@@ -33,17 +31,17 @@ void LetEventsThrough() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void CommandKey(Station& st, int code) {
-    if (st.hooks.RunHooks.CommandKey)
-        st.hooks.RunHooks.CommandKey(code);
+void CommandKey(Station& st, KeyCommand command) {
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(command);
     else
         RefreshProportions(st);
 }
 
-// HandleShortcutKey(1, no modifiers): the change check and the proportion refresh.
+// The shortcut keys' change check and the proportion refresh.
 void ShortcutRefresh(Station& st) {
-    if (st.hooks.RunHooks.ShortcutKey)
-        st.hooks.RunHooks.ShortcutKey(1, 0);
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::ShortcutChangeCheck);
     else
         RefreshProportions(st);
 }
@@ -62,7 +60,7 @@ QImage FrozenPicture(Station& st) {
 
 // ---- Progress bar ProgressBar1 of the main window ----
 
-void SyncProgress(Station& st) { st.View().ShowProgress(); }
+void SyncProgress(Station& st) { st.View().StateChanged(MainViewPart::Progress); }
 
 void ShowProgress(Station& st, bool visible) {
     st.measurement.Progress.Visible = visible;
@@ -229,7 +227,7 @@ void SetCoverPicture(Station& st, const QImage& picture) {
 // The live runs' abort clean-up.
 void AbortCleanUp(Station& st) {
     auto& m = st.measurement;
-    CommandKey(st, RefreshKey);
+    CommandKey(st, KeyCommand::MeasuringRefresh);
     m.MeasureErrorFlag = 0;
     SetViewFrozen(st, false);
     st.mapping3d.ImageSetLoaded = false;
@@ -499,12 +497,12 @@ void MeasureAllFacetsFrozen(Station& st) {
         PlacementA(st);
         CopyRawMeasurements(st);
         ComputeProportionStatistics(st);
-        CommandKey(st, GraveKey);
+        CommandKey(st, KeyCommand::MeasuredPlanCheck);
         if (shape > Shapes::Brilliant && shape != Shapes::Pear) PlacementB(st);
         TopPosition(st);
         st.stonemodel.RunGradingFlag = 2;
     } else {
-        CommandKey(st, RefreshKey);
+        CommandKey(st, KeyCommand::MeasuringRefresh);
         m.MeasureErrorFlag = 0;
     }
     ResetPlanPose(st);
@@ -619,7 +617,7 @@ void MeasureDiaDeviation(Station& st) {
         LetEventsThrough();
         if (c.CancelFlag == -1) m.MeasureErrorFlag = 1;
         if (m.MeasureErrorFlag == 1) {
-            CommandKey(st, RefreshKey);
+            CommandKey(st, KeyCommand::MeasuringRefresh);
             m.MeasureErrorFlag = 0;
             break;
         }

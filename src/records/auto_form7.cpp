@@ -184,11 +184,11 @@ void Auto_Form7::BtnSave1_Click() {
 }
 
 void Auto_Form7::Command1_Click() {
-    Tell(st_.hooks.ReportWanted, static_cast<int>(num::ToInt16(Setting(st_, GeneralSlot::Report1))));
+    Tell(st_.events.ReportWanted, static_cast<int>(num::ToInt16(Setting(st_, GeneralSlot::Report1))));
 }
 
 void Auto_Form7::Command2_Click() {
-    Tell(st_.hooks.ReportWanted, static_cast<int>(num::ToInt16(Setting(st_, GeneralSlot::Report2))));
+    Tell(st_.events.ReportWanted, static_cast<int>(num::ToInt16(Setting(st_, GeneralSlot::Report2))));
 }
 
 void Auto_Form7::Command3_Click() { hide(); }

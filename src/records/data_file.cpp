@@ -153,7 +153,7 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, const QStr
         records::DropStoneRowNote(st, note);
         return false;
     }
-    Tell(st.hooks.SaveStepReached, QStringLiteral("record written"));
+    Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
     keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
     st.records.DataFilePath = path;
     st.records.DataFileRecordCount = file.Count();
@@ -218,11 +218,11 @@ void SaveResultRecord(Station& st) {
     rec.SaveAcceptedFlag = true;
     // After a picture report every save makes the report pictures, with "dbl-pht" in both views.
     if (st.reports.PictureReportFlag == 1) {
-        Tell(st.hooks.ReportPicturesWanted);
+        Tell(st.events.ReportPicturesWanted);
         if (Setting(st, GeneralSlot::BothViewPictures) == 1) {
-            Tell(st.hooks.RunHooks.CommandKey, 'E');
-            Tell(st.hooks.ReportPicturesWanted);
-            Tell(st.hooks.RunHooks.CommandKey, 'E');
+            Tell(st.events.Commands.CommandWanted, KeyCommand::ViewToggle);
+            Tell(st.events.ReportPicturesWanted);
+            Tell(st.events.Commands.CommandWanted, KeyCommand::ViewToggle);
         }
     }
     bool write = true;

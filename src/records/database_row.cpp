@@ -170,7 +170,7 @@ QByteArray records::NoteStoneRow(Station& st, const QString& serial, const QStri
     if (!textfile::AppendRegularFile(PendingPath(st), {}, line, &why))
         qCWarning(RecordsLog).noquote() << "the stone's database row could not be noted in"
                                         << PendingPath(st) + ":" << why;
-    Tell(st.hooks.SaveStepReached, QStringLiteral("row noted"));
+    Tell(st.seams.SaveStepReached, QStringLiteral("row noted"));
     return line;
 }
 
@@ -182,7 +182,7 @@ void WriteResultDatabaseRow(Station& st, const QByteArray& note) {
     ValuesWindow window = EntryValuesWindow(st);
     if (WriteValuesRecord(st, window, true)) {
         TakeEntryValuesWindow(st, window);
-        Tell(st.hooks.SaveStepReached, QStringLiteral("row written"));
+        Tell(st.seams.SaveStepReached, QStringLiteral("row written"));
         // This row is in; rows of earlier saves that are not follow it.
         QList<QByteArray> lines = ReadNoteLines(st);
         lines.removeAll(note);

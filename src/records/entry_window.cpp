@@ -87,7 +87,7 @@ bool ShowEntryWindowRecord(Station& st) {
         if (!HoldsNumber(boxes::PanelText(st, name))) return true;
     for (int i = 0; i < 5; ++i)
         boxes::SetPanelText(st, QString("ScMainP(%1)").arg(i), boxes::PanelText(st, Results[i]));
-    Tell(st.hooks.ValuesRecordShown);
+    Tell(st.events.ValuesRecordShown);
     return true;
 }
 

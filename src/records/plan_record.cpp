@@ -54,9 +54,8 @@ bool TakePlanRecord(Station& st, const QString& text, const QString& title) {
     p.TopAngle[k] = static_cast<float>(r.CrownAngle);
     p.BottomAngle[k] = r.PavilionAngle;
     p.Girdle[k] = r.Girdle;
-    int16_t key = 1, shift = 1;
-    if (st.hooks.SidePanelKeys.ShortcutKey)
-        st.hooks.SidePanelKeys.ShortcutKey(key, shift);
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::ShortcutChangeCheck);
     else
         RefreshWhenPlanChanged(st, ChangeCheckOrder::ShortcutKeys);
     return true;

@@ -113,11 +113,11 @@ QString HitText(const ResultRecord& r, int64_t number, int64_t count) {
 
 // The Data operations clear the command lock before and after, then hand the dispatcher its key.
 template <typename Operation>
-void DataOperation(Station& st, Operation operation, int key) {
+void DataOperation(Station& st, Operation operation, KeyCommand key) {
     ReleaseCommandLock(st);
     operation();
     ReleaseCommandLock(st);
-    Tell(st.hooks.RunHooks.CommandKey, key);
+    Tell(st.events.Commands.CommandWanted, key);
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ void FindResultRecord(Station& st) {
 
 void SaveRecordFromMenu(Station& st) {
     DataOperation(
-        st, [&] { SaveResultRecord(st); }, 'D');
+        st, [&] { SaveResultRecord(st); }, KeyCommand::DataKey);
 }
 
 void LoadRecordFromMenu(Station& st) {
@@ -185,15 +185,15 @@ void LoadRecordFromMenu(Station& st) {
             FindResultRecord(st);
             ApplyPlanShape(st);
         },
-        'D');
+        KeyCommand::DataKey);
 }
 
 void NextRecordFromMenu(Station& st) {
     DataOperation(
-        st, [&] { NextResultRecord(st); }, 'D');
+        st, [&] { NextResultRecord(st); }, KeyCommand::DataKey);
 }
 
 void GotoRecordFromMenu(Station& st) {
     DataOperation(
-        st, [&] { GotoResultRecord(st); }, '1');
+        st, [&] { GotoResultRecord(st); }, KeyCommand::RecordGoneTo);
 }

@@ -301,7 +301,7 @@ void ReadPlanPose(Station& st, const ResultRecord& r, int u) {
     p.Obj_Rot_y[u] = r.Number(85);
     const bool shown = NearestInt16(r.Number(90)) != 21;
     SetSceneMeshVisible(st, u + 1, shown);
-    st.View().CheckPlanMenuItem(u, shown);
+    TickPlanMenuItem(st, u, shown);
     const bool centred = Setting(st, GeneralSlot::Center) != 0;
     double v = 0;
     if (!centred && r.IsNumber(94, &v)) p.Obj_Pos_x[u] = num::Nearest(v);

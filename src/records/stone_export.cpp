@@ -18,8 +18,8 @@ const QString Root = QStringLiteral("SOFTWARE/Quarel/brimtok");
 constexpr int HashIterations = 100000;
 
 std::unique_ptr<QSettings> Store(const Station& st) {
-    if (!st.hooks.ExportProfilesFile.isEmpty())
-        return std::make_unique<QSettings>(st.hooks.ExportProfilesFile, QSettings::IniFormat);
+    if (!st.seams.ExportProfilesFile.isEmpty())
+        return std::make_unique<QSettings>(st.seams.ExportProfilesFile, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Quarel", "brimtok");
 }
 

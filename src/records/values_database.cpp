@@ -762,7 +762,7 @@ bool ShowValuesRecord(Station& st, const QSqlRecord& row, ValuesWindow& window) 
     if (row.isEmpty()) return false;
     window.TxtRec = CellText(row, "RECORDNO");
     ShowRow(st, row, window);
-    Tell(st.hooks.ValuesRecordShown);
+    Tell(st.events.ValuesRecordShown);
     return true;
 }
 

@@ -71,8 +71,8 @@ bool WriteReportHandOff(Station& st, const QString& batch) {
 }  // namespace
 
 void StartReportBatch(Station& st, const QString& batch) {
-    if (st.hooks.ReportBatchStandIn) {
-        st.hooks.ReportBatchStandIn(batch);
+    if (st.seams.ReportBatchStandIn) {
+        st.seams.ReportBatchStandIn(batch);
         return;
     }
     const QString path = st.FilePath(batch);
@@ -105,7 +105,7 @@ void PrintLabel(Station& st, const QString& batch) {
     ApplyPlanShape(st);
     if (!found) {
         SaveResultRecord(st);
-        Tell(st.hooks.RunHooks.CommandKey, 1);
+        Tell(st.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
     }
     if (Setting(st, GeneralSlot::ReportDateToday) != 0) {
         rec.Particulars.DateText = QDate::currentDate().toString(QStringLiteral("ddMMyy"));

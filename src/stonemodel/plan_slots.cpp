@@ -62,12 +62,12 @@ void ResetStoneModel(Station& st) {
         SetViewFrozen(st, false);
         st.measurement.FrozenFlag = 0;
         st.measurement.PhotoMode = 0;
-        st.View().CheckPlanMenuItem(0, true);
+        TickPlanMenuItem(st, 0, true);
     }
     // Plan 0 shown, plan 1 hidden.
-    Tell(st.hooks.PlanVisibilityChanged, 1, true);
-    Tell(st.hooks.PlanVisibilityChanged, 2, false);
-    st.View().CheckPlanMenuItem(1, false);
+    Tell(st.events.PlanVisibilityChanged, 1, true);
+    Tell(st.events.PlanVisibilityChanged, 2, false);
+    TickPlanMenuItem(st, 1, false);
     sm.PlanSlot = 0;
     p.Obj_Pos_x_Top[0] = d.TopViewCentre.x();
     p.Obj_Pos_z[0] = d.TopViewCentre.y();

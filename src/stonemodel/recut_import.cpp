@@ -176,8 +176,8 @@ void ImportRecutExport(Station& st) {
     PlaceImportedPlans(st);
     sm.PlanSlot = 0;
     sm.Plans.ShapeType[0] = Shapes::Brilliant;
-    if (st.hooks.RunHooks.CommandKey)
-        st.hooks.RunHooks.CommandKey(1);
+    if (st.events.Commands.CommandWanted)
+        st.events.Commands.CommandWanted(KeyCommand::ChangeCheck);
     else
         RefreshProportions(st);
 }

@@ -77,7 +77,7 @@ void KeepPlanInRange(Station& st) {
     // "DIa-M" is held x 10 once the settings record is applied: the value is already in pixels.
     const double minimum = Setting(st, GeneralSlot::MinimumDiameter);
     if (dia < minimum) {
-        Tell(st.hooks.StoneTooSmall);
+        Tell(st.events.StoneTooSmall);
         dia = minimum;
     }
     if (RefreshClampsDiameter(st, dia)) dia = scaleHeight;
@@ -254,11 +254,11 @@ void RefreshProportions(Station& st) {
             sm.YLineAngle = p.TopAngle[0];
     }
     panel::FillGroupE(st);
-    Tell(st.hooks.ResultPanelChanged);
+    Tell(st.events.ResultPanelChanged);
 
     c.StoneAngle = c.EncoderAngle + c.AngleOffset;
     ++sm.RefreshCount;
-    Tell(st.hooks.PlanChanged);
+    Tell(st.events.PlanChanged);
 }
 
 namespace {
@@ -383,5 +383,5 @@ void BlinkAlarmBoxes(Station& st) {
         phase = phase == 0 ? 1 : 0;
         any = true;
     }
-    if (any) Tell(st.hooks.ResultPanelChanged);
+    if (any) Tell(st.events.ResultPanelChanged);
 }

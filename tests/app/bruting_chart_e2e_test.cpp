@@ -16,7 +16,7 @@
 TEST(BrutingChartStartup, ShownWithTheBrutingPanelWhereTheLayoutFilePlacesIt) {
     TestStation ts;
     Station& st = *ts;
-    st.hooks.LayoutScreenArea = QRect(0, 0, 1920, 1080);
+    st.seams.LayoutScreenArea = QRect(0, 0, 1920, 1080);
     ASSERT_TRUE(LoadMainWindow(st));
     Auto_form4* chart = st.windows.Find<Auto_form4>();
     ASSERT_NE(chart, nullptr);

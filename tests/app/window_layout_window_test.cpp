@@ -26,7 +26,7 @@ TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
                  "\"main1\",150,300,9000,7500\r\n\"a1\",0,0,4500,3600\r\n\"side\",9300,0,6300,12930\r\n"
                  "\"chart\",0,0,1500,1500\r\n\"brut\",0,4500,4500,3000\r\n\"entry\",0,0,1500,1500\r\n"
                  "3.5\r\n2.5\r\n");
-    ts->hooks.LayoutScreenArea = QRect(0, 0, 1600, 1200);
+    ts->seams.LayoutScreenArea = QRect(0, 0, 1600, 1200);
     main1& w = GetMain1(*ts);
     GetAuto_Form3(*ts);
     GetAuto_Form5(*ts);
@@ -142,7 +142,7 @@ TEST(WindowLayout, ANewStationFillsA1600By1200A1920By1080OrA1366By768ScreenWithN
     for (const QRect screen : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080), QRect(0, 0, 1366, 768)}) {
         SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
         TestStation ts;
-        ts->hooks.LayoutScreenArea = screen;
+        ts->seams.LayoutScreenArea = screen;
         ASSERT_TRUE(LoadMainWindow(*ts));
         const std::vector<QWidget*> windows{&GetMain1(*ts),      &ts->windows.Get<Auto_Form1>(*ts),
                                             &GetAuto_Form3(*ts), &GetAuto_form4(*ts),
@@ -186,7 +186,7 @@ TEST(WindowLayout, TheOptimizeListOpensBesideTheLaidOutWindowsWithItsHeadersWhol
         for (const bool overPanel : {true, false}) {
             SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height() << " " << overPanel);
             TestStation ts;
-            ts->hooks.LayoutScreenArea = screen;
+            ts->seams.LayoutScreenArea = screen;
             ASSERT_TRUE(LoadMainWindow(*ts));
             const QPoint asked = overPanel ? GetAuto_Form5(*ts).pos() : QPoint(217, 593);
             ShowOptimizeResults(*ts, asked.x(), asked.y(), false);

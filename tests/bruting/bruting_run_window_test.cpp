@@ -145,7 +145,7 @@ TEST_F(BrutingRun, OnTheAnalyserStartHandsItsKeyOnAndStartsNoRun) {
     TickCut();
     st.core.MachineModel = 0;
     std::vector<int> keys;
-    st.hooks.RunHooks.CommandKey = [&keys](int key) { keys.push_back(key); };
+    RecordDispatchedKeys(st, [&keys](int key, int) { keys.push_back(key); }, DispatchedKeys::Characters);
     b->BtnStart->click();
     EXPECT_EQ(Sent(), "0");
     EXPECT_EQ(keys, std::vector<int>{'A'});

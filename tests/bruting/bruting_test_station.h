@@ -35,10 +35,10 @@ inline CycleTable SmallCycle() {
 inline void OpenBrutingMachine(Station& st, bool panels = false) {
     st.core.MachineModel = 1;
     UpgradeRegister(st);
-    const auto makeHolder = st.hooks.RegisterHolder;
-    if (!panels) st.hooks.RegisterHolder = [makeHolder](char holder, bool) { return makeHolder(holder, false); };
+    const auto makeHolder = st.events.RegisterHolder;
+    if (!panels) st.events.RegisterHolder = [makeHolder](char holder, bool) { return makeHolder(holder, false); };
     LoadRegister(st);
-    st.hooks.RegisterHolder = makeHolder;
+    st.events.RegisterHolder = makeHolder;
     if (st.core.Cycle.Count == 0) WriteDefaultCycleFile(st);
     st.core.ControllerPort = 1;
     ASSERT_TRUE(OpenControllerLink(st));

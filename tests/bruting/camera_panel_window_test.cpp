@@ -22,7 +22,7 @@ class CameraPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         st.core.StartupDoneFlag = true;
-        st.hooks.RunHooks.CommandKey = [this](int code) { keys.push_back(code); };
+        RecordDispatchedKeys(st, [this](int code, int) { keys.push_back(code); }, DispatchedKeys::Characters);
     }
     Auto_Form1& Panel() {
         Auto_Form1& w = st.windows.Get<Auto_Form1>(st);

@@ -24,7 +24,7 @@ class ParameterPopup : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareSidePanelStation(st);
-        st.hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { keys.push_back(key); };
+        RecordDispatchedKeys(st, [this](int key, int) { keys.push_back(key); }, DispatchedKeys::Characters);
         main = &GetMain1(st);
         panel = &GetAuto_Form3(st);
         panel->move(900, 40);

@@ -28,7 +28,7 @@ class SidePanel : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareSidePanelStation(st);
-        st.hooks.SidePanelKeys.CommandKey = [this](int16_t& key) { keys.push_back(key); };
+        RecordDispatchedKeys(st, [this](int key, int) { keys.push_back(key); }, DispatchedKeys::Characters);
         panel = &GetAuto_Form3(st);
         panel->show();
         panel->activateWindow();

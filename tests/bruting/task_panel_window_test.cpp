@@ -20,8 +20,7 @@ class TaskPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         st.core.MachineModel = 1;
-        st.hooks.RunHooks.CommandKey = [this](int code) { keys.push_back({code, -1}); };
-        st.hooks.RunHooks.ShortcutKey = [this](int code, int shift) { keys.push_back({code, shift}); };
+        RecordDispatchedKeys(st, [this](int code, int shift) { keys.push_back({code, shift}); });
         panel = &st.windows.Get<main16>(st);
         panel->show();
     }

@@ -17,7 +17,7 @@ struct RunKeys : DispatchFixture {
     void SetUp() override {
         DispatchFixture::SetUp();
         if (HasFatalFailure()) return;
-        st().hooks.ServiceStandIn = [this](const QString& service) {
+        st().seams.ServiceStandIn = [this](const QString& service) {
             called << service;
             if (auto it = during.find(service); it != during.end()) it->second();
         };
@@ -290,7 +290,7 @@ TEST_F(SingleSide, AnAnalysisErrorChangesNothing) {
 
 TEST_F(SingleSide, NoFrameIsReportedAndMeasuresNothingOld) {
     // An old frame is still in the measuring picture; the camera delivers nothing now.
-    st().hooks.ServiceStandIn = nullptr;
+    st().seams.ServiceStandIn = nullptr;
     st().definitions.Calibration1[7] = 128;
     m().MeasuringPicture = st().platform.SimCamera->Render(0);
     SimCameraFaults faults;

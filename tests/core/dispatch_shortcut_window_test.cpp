@@ -134,7 +134,7 @@ TEST_F(ShortcutKeys, KeypadKeysNeverStartMachineMotion) {
     b.ModeCut->setChecked(false);
     b.ModeZoet->setChecked(true);
     QStringList started;
-    st().hooks.ServiceStandIn = [&](const QString& s) { started << s; };
+    st().seams.ServiceStandIn = [&](const QString& s) { started << s; };
     // Alt+keypad 3 shares the code of "c", Ctrl+keypad + that of "k".
     Press(Qt::Key_3, Qt::AltModifier | Qt::KeypadModifier);
     Press(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
@@ -284,7 +284,7 @@ TEST_F(ShortcutKeys, MoreMainBodyKeys) {
 TEST_F(ShortcutKeys, UnderTheCommandLockOnlyTheTailWorks) {
     st().core.CommandLock = true;
     QStringList started;
-    st().hooks.ServiceStandIn = [&](const QString& s) { started << s; };
+    st().seams.ServiceStandIn = [&](const QString& s) { started << s; };
     Press(Qt::Key_S, Qt::ControlModifier);
     Press(Qt::Key_A, Qt::ControlModifier);
     Press(Qt::Key_Insert);

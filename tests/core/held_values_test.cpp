@@ -18,13 +18,13 @@ namespace {
 struct RegisterStation {
     TestStation ts;
     Station& st = *ts;
-    std::function<QWidget*(char, bool)> makeHolder = st.hooks.RegisterHolder;
+    std::function<QWidget*(char, bool)> makeHolder = st.events.RegisterHolder;
     explicit RegisterStation(bool windows) {
-        if (!windows) st.hooks.RegisterHolder = [](char, bool) -> QWidget* { return nullptr; };
+        if (!windows) st.events.RegisterHolder = [](char, bool) -> QWidget* { return nullptr; };
         ts.WriteFile(RegisterName, RegisterFixture("custom.OVK"));
         StartRegister(st);
     }
-    void AllowWindows() { st.hooks.RegisterHolder = makeHolder; }
+    void AllowWindows() { st.events.RegisterHolder = makeHolder; }
 };
 
 TEST(HeldValues, LinesOfWindowsNotMadeAreHeldAndShownWhenTheWindowIsMade) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -218,4 +219,44 @@ TEST_F(MenusFixture, AltKeysTheShortcutKeysTakeOpenNoMenu) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->objectName(), "mnuFile");
     popup->close();
+}
+
+TEST_F(MenusFixture, EachMirroredPartShowsTheStateWhenItChanges) {
+    Station& st = *ts;
+    // The progress bar: made hidden, then shown at the run's value within its range.
+    auto& p = st.measurement.Progress;
+    p = {};
+    p.Visible = true;
+    p.Maximum = 16;
+    p.Value = 20;
+    st.View().StateChanged(MainViewPart::Progress);
+    const auto* bar = w().findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisibleTo(&w()));
+    EXPECT_EQ(bar->maximum(), 16);
+    EXPECT_EQ(bar->value(), 16);
+    // The Freeze item follows ViewFrozen, both ways.
+    SetViewFrozen(st, true);
+    EXPECT_EQ(Item("freez")->text(), "Un&Freeze");
+    SetViewFrozen(st, false);
+    EXPECT_EQ(Item("freez")->text(), "&Freeze");
+    // A part that did not change is left as it is shown: the bar keeps its value.
+    p.Value = 3;
+    st.View().StateChanged(MainViewPart::Freeze);
+    EXPECT_EQ(bar->value(), 16);
+    // The settings items follow a run: the register editor shuts while one runs.
+    SetAllow(1);
+    st.core.SettingsAccess = true;
+    st.bruting.BrutingRunActive = 1;
+    st.View().StateChanged(MainViewPart::SettingsMenus);
+    EXPECT_FALSE(Item("mnuOpenRegistry")->isEnabled());
+    EXPECT_TRUE(Item("mnuFileDef")->isChecked());
+    st.bruting.BrutingRunActive = 0;
+    st.View().StateChanged(MainViewPart::SettingsMenus);
+    EXPECT_TRUE(Item("mnuOpenRegistry")->isEnabled());
+    // The Plan menu's ticks.
+    TickPlanMenuItem(st, 1, true);
+    EXPECT_TRUE(Item("mnuPlan_1")->isChecked());
+    TickPlanMenuItem(st, 1, false);
+    EXPECT_FALSE(Item("mnuPlan_1")->isChecked());
 }

@@ -139,3 +139,19 @@ TEST_F(ViewerMenus, ViewerAboutGivesTheVersion) {
     EXPECT_EQ(asked.back().Title, "About");
     EXPECT_EQ(asked.back().Icon, PromptIcon::Information);
 }
+
+TEST(ViewerMenusMadeLater, ShowTheDrawStyleTicksAsTheStateHoldsThem) {
+    // Ticks moved while no main window stands are in the state; the window made later shows them
+    // (and start-up's overlay style 0 ticks "Wireframe" as ever).
+    TestStation ts;
+    Station& st = *ts;
+    TickDrawStyleMenuItem(st, 2, false);
+    TickDrawStyleMenuItem(st, 1, true);
+    ASSERT_TRUE(LoadMainWindow(st));
+    QStringList ticked;
+    for (int i = 0; i < 3; ++i)
+        if (QAction* a = MainMenuItem(st, QString("mnuDrawStyleOption_%1").arg(i)); a && a->isChecked())
+            ticked << QString::number(i);
+    EXPECT_EQ(ticked, (QStringList{"0", "1"}));
+    UnloadMainWindow(st);
+}

@@ -141,7 +141,7 @@ TEST(OverlayView, StartUpSceneAndAMeshOverTheLiveStone) {
     EXPECT_EQ(CountColour(before, qRgb(255, 0, 255)), 0);  // the cleared overlay is all see-through
 
     // The plan's mesh and pose give way to the triangle; no redraw of the plans comes in between.
-    st.hooks.PlanChanged = nullptr;
+    st.events.PlanChanged = nullptr;
     for (int i = 1; i <= 4000; ++i) s.FacePool[i].cornerA = s.FacePool[i].cornerB = s.FacePool[i].cornerC = 0;
     s.Meshes[1].position = {};
     s.Meshes[1].rotationX = s.Meshes[1].rotationY = s.Meshes[1].rotationZ = 0;

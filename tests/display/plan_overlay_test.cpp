@@ -326,7 +326,7 @@ TEST(PhotoMode, RotateImageTurnsTheSquareAboutTheTopViewCentre) {
         ASSERT_TRUE(LoadTopViewPhoto(r.st));
         r.st.core.ViewAngle = angle;
         int refreshes = 0;
-        r.st.hooks.RunHooks.CommandKey = [&](int code) { refreshes += code == 1; };
+        RecordDispatchedKeys(r.st, [&](int code, int) { refreshes += code == 1; }, DispatchedKeys::Characters);
         RotateImage(r.st);
         EXPECT_EQ(refreshes, 1);
         const QImage& out = r.st.display.RotationTarget;

@@ -71,10 +71,13 @@ struct Workspace {
         d.AutoPlanPresets.MinLength = 1.0;
         d.AutoPlanPresets.MaxLength = 1.55f;
         st.measurement.ScaleHeight = 700;
-        st.hooks.RunHooks.ShortcutKey = [this](int code, int) {
-            shortcuts.push_back(code);
-            if (code == 1) ++refreshes;
-        };
+        RecordDispatchedKeys(
+            st,
+            [this](int code, int) {
+                shortcuts.push_back(code);
+                if (code == 1) ++refreshes;
+            },
+            DispatchedKeys::Shortcuts);
     }
     SettingsStore Store() { return OpenFittingSettings(st); }
     FittingWorkspace& ws() { return Fitting(st); }
@@ -250,7 +253,7 @@ TEST(FittingSettings, AFirstUseTakesRegistryIniOnceAndTheSettingsStayWithTheUser
     UnloadFittingWorkspace(w.st);
     // The unload writes the user's store; the program folder's file stays as it was.
     EXPECT_EQ(w.ts.ReadFile("registry.ini"), OldRegistryIni);
-    EXPECT_EQ(SettingsStore(FittingSettingsTitle, w.st.hooks.UserSettingsFile).Value("Settings", "Density", ""),
+    EXPECT_EQ(SettingsStore(FittingSettingsTitle, w.st.seams.UserSettingsFile).Value("Settings", "Density", ""),
               "8");
     // The old file is taken once: a later change to it is not read.
     w.ts.WriteFile("registry.ini", QByteArray(OldRegistryIni).replace("Density=7", "Density=3"));
@@ -265,7 +268,7 @@ TEST(FittingSettings, TheUsersOwnStoreIsNamedAfterTheApplicationTitle) {
     QTemporaryDir home;
     // The user's own store, its folder moved to one of this test.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    w.st.hooks.UserSettingsFile.clear();
+    w.st.seams.UserSettingsFile.clear();
     LoadFittingWorkspace(w.st);
     w.ws().F.Density = "12";
     UnloadFittingWorkspace(w.st);

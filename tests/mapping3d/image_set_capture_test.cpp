@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "core/machine/machine_services.h"
@@ -27,6 +28,13 @@ SimStone OvalStone() {
     return s;
 }
 
+// Stands in for the main window: keeps the pictures it is given to show.
+struct StillRecorder : MainView {
+    std::vector<QImage>& Shown;
+    explicit StillRecorder(std::vector<QImage>& shown) : Shown(shown) {}
+    void SetStill(const QImage& picture) override { Shown.push_back(picture); }
+};
+
 struct Capture {
     TestStation ts;
     Station& st = *ts;
@@ -41,7 +49,7 @@ struct Capture {
             if (counters.empty() || counters.back() != c) counters.push_back(c);
             if (atFrame) atFrame(c);
         });
-        st.hooks.Fitting.MainPicture = [this](const QImage& p) { shown.push_back(p); };
+        st.SetView(std::make_unique<StillRecorder>(shown));
     }
     // The steps that turned the stage back at the end (all steps after the last frame).
     std::vector<StepEntry> StepsAfter(int32_t counterAtLastFrame) const {

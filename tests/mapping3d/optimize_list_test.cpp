@@ -112,7 +112,7 @@ TEST(OptimizeFill, EscStopsTheFillAtTheNextRow) {
     WriteOptimize(st, {{57, 34.5, 40.8, 3}, {53, 34.5, 40.75, 2}, {60, 33, 41.2, 3.5}});
     // Esc reaches the command keys while the events before the second row run.
     const Fill f = RunFill(st, [&](int row) {
-        if (row == 1) st.hooks.RunHooks.CommandKey(27);
+        if (row == 1) st.events.Commands.KeyPressed(27);
     });
     EXPECT_EQ(f.outcome.Rows, 1);
     EXPECT_TRUE(f.outcome.Stopped);

@@ -48,7 +48,7 @@ TEST(OptimizeWindow, FillsOnFromTheLastNumberUnderTheExactHeaders) {
     TestStation ts;
     Station& st = *ts;
     // A screen with room for the list, which opens where it is asked for when nothing is there.
-    st.hooks.LayoutScreenArea = QRect(0, 0, 1600, 1200);
+    st.seams.LayoutScreenArea = QRect(0, 0, 1600, 1200);
     WriteThreeRows(st);
     ShowOptimizeResults(st, 100, 200, false);
     Auto_Form19* w = st.windows.Find<Auto_Form19>();

@@ -151,7 +151,7 @@ TEST(FacetStrokes, EscStopsWithinOneStepWithTheLaserOff) {
     ms.Homed();
     st.marking.Panel.Line = 1;
     int looks = 0;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (++looks == 50) st.core.CancelFlag = -1;
     };
     MarkPavilion16Lines(st);
@@ -172,7 +172,7 @@ TEST(FacetStrokes, EscInTheTurnBetweenStrokesEndsTheRunThere) {
     st.marking.Panel.Line = 1;
     int looks = 0;
     size_t writesAtEsc = 0;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (++looks != 240 + 3) return;
         ASSERT_EQ(ms.StepsOf(1).size(), 2u) << "two steps into the turn";
         st.core.CancelFlag = -1;
@@ -197,7 +197,7 @@ TEST(FacetStrokes, AFaultInALitStrokeComesOutWithTheLaserOff) {
     SixMillimetreStone(st);
     ms.Homed();
     st.marking.Panel.Line = 1;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (ms.LaserOnSteps().size() == 40) throw std::runtime_error("stroke driver fault");
     };
     EXPECT_THROW(MarkPavilion8Lines(st), std::runtime_error);
@@ -245,7 +245,7 @@ TEST(RotateAndMark, ARoundPlanTurnsOnceRoundLitAndOtherShapesInFourQuarters) {
         st.stonemodel.Plans.ShapeType[0] = static_cast<int16_t>(shape);
         ms.Homed();
         std::vector<QString> labels;
-        st.hooks.Marking.Refresh = [&] {
+        st.seams.MarkingRefresh = [&] {
             if (labels.empty() || labels.back() != st.marking.Labels.RotateAndMark)
                 labels.push_back(st.marking.Labels.RotateAndMark);
         };
@@ -266,7 +266,7 @@ TEST(RotateAndMark, EscEndsTheTurnDarkAndTurnsBack) {
     SixMillimetreStone(st);
     ms.Homed();
     int looks = 0;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (++looks == 101) st.core.CancelFlag = -1;
     };
     RotateAndMark(st);

@@ -21,7 +21,7 @@ int Home(MarkingStation& ms, int height, int focus, int esc = Never) {
         latch->FocusHome = focus != Never && next >= focus;
     };
     closeFor(1);
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         ++cycle;
         if (cycle == esc) st.core.CancelFlag = -1;
         closeFor(cycle + 1);

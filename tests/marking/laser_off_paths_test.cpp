@@ -32,7 +32,7 @@ struct LatchStation : MarkingStation {
         st.core.LaserPolarity = polarity;
         SetLaserBit(st, false);
         st.core.EditState = EditStates::TwoClickDistance;
-        st.hooks.Marking.EventsLetThrough = [this] { latch->HeightHome = latch->FocusHome = true; };
+        st.seams.MarkingEventsLetThrough = [this] { latch->HeightHome = latch->FocusHome = true; };
     }
 
     // The data-register bytes the latch took, in order.
@@ -73,7 +73,7 @@ struct LatchStation : MarkingStation {
         const uint8_t b = StepperPhaseTable::Low[st.core.PhaseIndex[0]] | st.core.OutputPortByte;
         return {{Base, b}, {Base + 2, 0}, {Base, b}, {Base + 2, 0}};
     }
-    void Key(int code) { st.hooks.RunHooks.CommandKey(code); }
+    void Key(int code) { st.events.Commands.KeyPressed(static_cast<int16_t>(code)); }
 };
 
 }  // namespace
@@ -208,7 +208,7 @@ TEST(LaserOffPaths, ParkHeightFocusAndLaserOnAreRefusedDuringARunOrAHoming) {
             ls.WriteMarkFile({{1000, 0, 0}, {1000, 0, 90}, {1000, 0, 0}});
             int looks = 0;
             bool laserOnBefore = false, laserOnAfter = false;
-            st.hooks.Marking.EventsLetThrough = [&] {
+            st.seams.MarkingEventsLetThrough = [&] {
                 ls.latch->HeightHome = ls.latch->FocusHome = looks >= 5;
                 if (++looks != c.at || !keys) return;
                 const bool laserWasOff = st.marking.LaserOffFlag == 1;
@@ -241,7 +241,7 @@ TEST(LaserOffPaths, FiveDuringARunOnlySwitchesTheLaserOff) {
     ls.WriteMarkFile({{1000, 0, 0}, {1000, 0, 90}, {1000, 0, 0}});
     int looks = 0;
     size_t stepsAtKey = 0;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (++looks != 30) return;
         ASSERT_TRUE(LaserBitOn(st));
         ls.Key('5');

@@ -31,8 +31,8 @@ struct ManualStation : MarkingStation {
         b = ManualMarkingPanel{};
         b.Upper = 0;
         // The messages the sequence writes; the copies of the marking window's status line left out.
-        const auto captions = st.hooks.Marking.Refresh;
-        st.hooks.Marking.Refresh = [this, captions] {
+        const auto captions = st.seams.MarkingRefresh;
+        st.seams.MarkingRefresh = [this, captions] {
             captions();
             statuses.insert(st.marking.StatusText);
             const QString& m = st.marking.Panel.Message;
@@ -190,7 +190,7 @@ TEST(ManualMarking, StopEndsTheRunDarkAndHomesTwice) {
     b.Table = b.Tik = 1;
     b.Trial = "3";
     int looks = 0;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (++looks == 300) {
             // A click on "&START" while it runs does not start a second run; "&STOP" stops it.
             RunManualMarking(st);

@@ -28,7 +28,7 @@ struct MarkingStation {
         st.core.StepDelay[0] = 5;
         st.core.MarkingOption = 1;
         SetDefaultMarkingParameters(st);
-        st.hooks.Marking.Refresh = [this] {
+        st.seams.MarkingRefresh = [this] {
             if (captions.empty() || captions.back().Text != st.marking.StatusText)
                 captions.push_back(
                     {st.marking.StatusText, st.core.Steps.Entries.size(), st.core.PortWrites.Entries.size()});

@@ -68,7 +68,7 @@ TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneTurnsBack) {
         WriteRing(ms);
         int calls = 0;
         size_t stepsAtEsc = 0, writesAtEsc = 0;
-        st.hooks.Marking.EventsLetThrough = [&] {
+        st.seams.MarkingEventsLetThrough = [&] {
             if (++calls != escAt) return;
             st.core.CancelFlag = -1;
             stepsAtEsc = ms.Steps().size();
@@ -109,7 +109,7 @@ TEST(MarkingLaser, EveryWayOutOfABadRunLeavesTheLaserOff) {
         {"a fault at step 40 of a line",
          [](MarkingStation& ms) {
              auto calls = std::make_shared<int>(0);
-             ms.st.hooks.Marking.EventsLetThrough = [calls] {
+             ms.st.seams.MarkingEventsLetThrough = [calls] {
                  if (++*calls == 40) throw std::runtime_error("table driver fault");
              };
          },
@@ -177,7 +177,7 @@ TEST(MarkingLaser, ARunOrHomingAskedForDuringARunIsIgnored) {
     const QString alone = StepText(ms.Steps());
     st.core.Steps.Clear();
     int calls = 0;
-    st.hooks.Marking.EventsLetThrough = [&] {
+    st.seams.MarkingEventsLetThrough = [&] {
         if (++calls != 3) return;
         EXPECT_GT(st.core.CommandRunDepth, 0) << "the key dispatchers start no run meanwhile";
         RunMarking(st);
@@ -229,7 +229,7 @@ TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSa
                               {1000, 0, F + 270},
                               {1000, 0, F + 360}});
         size_t stepsAtEsc = 0;
-        st.hooks.Marking.EventsLetThrough = [&] {
+        st.seams.MarkingEventsLetThrough = [&] {
             if (stepsAtEsc != 0 || c.escAt < 0) return;
             int lit = 0;
             for (const auto& s : ms.StepsOf(1)) lit += s.LaserOn;
@@ -237,10 +237,10 @@ TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSa
             st.core.CancelFlag = -1;
             stepsAtEsc = ms.Steps().size();
         };
-        const auto captions = st.hooks.Marking.Refresh;
+        const auto captions = st.seams.MarkingRefresh;
         double booked = -1;
         const QString bookedAt = c.escAt < 0 ? "Marking OVER" : stopped;
-        st.hooks.Marking.Refresh = [&] {
+        st.seams.MarkingRefresh = [&] {
             captions();
             if (booked < 0 && st.marking.StatusText == bookedAt) booked = st.marking.Position.MarkAngle;
         };

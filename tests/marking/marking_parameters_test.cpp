@@ -111,7 +111,7 @@ TEST(MarkingPosition, TheAngleWrapsOnceEachWay) {
         Station& st = ms.st;
         st.core.MarkingOption = static_cast<int16_t>(option);
         int shown = 0;
-        st.hooks.Marking.Refresh = [&shown] { ++shown; };
+        st.seams.MarkingRefresh = [&shown] { ++shown; };
         const std::pair<double, double> cases[] = {{-10, 350}, {365, 5}, {720, 360}, {359, 359}, {0, 0}};
         for (const auto& [angle, wrapped] : cases) {
             st.marking.Position.MarkAngle = angle;

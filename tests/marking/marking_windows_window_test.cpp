@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "marking/marking_windows.h"
+#include "core/commands/commands_services.h"
 #include "marking_fixture.h"
 
 namespace {
@@ -18,10 +19,16 @@ struct WindowStation : MarkingStation {
         st.core.OutputPortByte = 240;
         SetLaserBit(st, false);
         // The dispatcher as the station wires it, counting what reaches it.
-        const auto dispatch = st.hooks.RunHooks.CommandKey;
-        st.hooks.RunHooks.CommandKey = [this, dispatch](int code) {
+        auto& c = st.events.Commands;
+        const auto press = c.KeyPressed;
+        const auto command = c.CommandWanted;
+        c.KeyPressed = [this, press](int16_t code) {
             keys.push_back(code);
-            dispatch(code);
+            press(code);
+        };
+        c.CommandWanted = [this, command](KeyCommand k) {
+            keys.push_back(KeyOf(k).Code);
+            command(k);
         };
     }
 };

@@ -23,12 +23,14 @@ struct Cover : ::testing::Test {
     std::vector<QString> order;  // what happened, in order
 
     void SetUp() override {
-        auto& h = st.hooks.RunHooks;
-        h.CommandKey = [this](int code) {
-            keys.push_back(code);
-            order.push_back("key");
-        };
-        h.MeasuringViewPress = [this](int b, int s, double x, double y) {
+        RecordDispatchedKeys(
+            st,
+            [this](int code, int) {
+                keys.push_back(code);
+                order.push_back("key");
+            },
+            DispatchedKeys::Characters);
+        st.events.MeasuringViewPress = [this](int b, int s, double x, double y) {
             presses.push_back({b, s, x, y});
             order.push_back("press");
         };

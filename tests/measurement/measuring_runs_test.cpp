@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "measurement/cover_windows.h"
+#include "core/commands/commands_services.h"
 #include "sim_fixture.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
@@ -32,10 +33,10 @@ struct SimRun : ::testing::Test {
         gs[17] = 0;
         simfix::WatchCaptures(st, [this](int32_t c) { captureCounters.push_back(c); });
         // The station's own shortcut dispatcher, noting what each request of the run finds.
-        auto dispatcher = st.hooks.RunHooks.ShortcutKey;
-        st.hooks.RunHooks.ShortcutKey = [this, dispatcher](int code, int shift) {
-            gradingFlagAtRefresh.push_back(st.stonemodel.RunGradingFlag);
-            if (dispatcher) dispatcher(code, shift);
+        auto dispatcher = st.events.Commands.CommandWanted;
+        st.events.Commands.CommandWanted = [this, dispatcher](KeyCommand command) {
+            if (KeyOf(command).Shortcut) gradingFlagAtRefresh.push_back(st.stonemodel.RunGradingFlag);
+            if (dispatcher) dispatcher(command);
         };
     }
     // The run set the grading flag before its closing refresh request, and that refresh graded
@@ -268,8 +269,12 @@ TEST_F(SimRun, EveryExitReturnsTheStageAndRestoresTheStation) {
         s.stonemodel.Plans.Diameter[0] = 123;
         std::vector<int> keys;
         int refreshes = 0;
-        s.hooks.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
-        s.hooks.RunHooks.ShortcutKey = [&](int code, int shift) { refreshes += code == 1 && shift == 0; };
+        RecordDispatchedKeys(s, [&](int code, int shift) {
+            if (shift < 0)
+                keys.push_back(code);
+            else
+                refreshes += code == 1 && shift == 0;
+        });
         bool triggered = false;
         simfix::WatchCaptures(s, [&](int32_t counter) {
             if (triggered || std::abs(counter) < 300) return;
@@ -516,7 +521,7 @@ TEST_F(FrozenRun, MissingFramesStopTheRunWithAMessage) {
     UseStone(SimStone{}, Shapes::Brilliant);
     StoreImageSet(12);  // frames 0..11: the view at 45 degrees (frame 10) is there, 90 is not
     std::vector<int> keys;
-    st.hooks.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
+    RecordDispatchedKeys(st, [&](int code, int) { keys.push_back(code); }, DispatchedKeys::Characters);
     st.stonemodel.Plans.Diameter[0] = 123;
     MeasureAllFacets(st);
     ASSERT_EQ(Asked().size(), 1u);

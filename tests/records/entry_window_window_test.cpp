@@ -374,7 +374,7 @@ TEST_P(EntryWindow, TheSidePanelRecordRowWorksTheWindow) {
 
 TEST_P(EntryWindow, PrintButtonsAskForTheReportsOfTheirSettingsAndEscUnloads) {
     std::vector<int> reports;
-    st.hooks.ReportWanted = [&](int n) { reports.push_back(n); };
+    st.events.ReportWanted = [&](int n) { reports.push_back(n); };
     st.definitions.GeneralSettings[35] = 4;
     st.definitions.GeneralSettings[37] = 12;
     Auto_Form7& w = Open();

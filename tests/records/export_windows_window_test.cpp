@@ -13,7 +13,7 @@ class ExportWindows : public ::testing::Test {
 protected:
     TestStation ts;
     Station& st = *ts;
-    void SetUp() override { st.hooks.ExportProfilesFile = st.FilePath("profiles.ini"); }
+    void SetUp() override { st.seams.ExportProfilesFile = st.FilePath("profiles.ini"); }
 };
 
 TEST_F(ExportWindows, SaveAsOntoAnExistingNameOverwritesThatProfileOnly) {

@@ -205,7 +205,7 @@ TEST(PendingRowsChild, SavesOneStone) {
     st.stonemodel.UserWeight = 0.25;  // a record of its own, whatever was saved before
     static_cast<ScriptedPrompts&>(*st.platform.Ask).Default = PromptAnswer::Yes;
     const QString stopAt = qEnvironmentVariable("STATION_PENDING_STOP_AT");
-    st.hooks.SaveStepReached = [&](const QString& step) {
+    st.seams.SaveStepReached = [&](const QString& step) {
         if (step != stopAt) return;
         std::printf("stopped at %s\n", qPrintable(step));
         std::fflush(stdout);

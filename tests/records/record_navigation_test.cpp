@@ -257,10 +257,10 @@ TEST(DataOperations, EachClearsTheCommandLockAndHandsTheDispatcherItsKey) {
         s.prompts.Answers = {PromptAnswer::Yes};  // the search's first hit, or the replace question
         std::vector<int> keys;
         bool lockedAtKey = true;
-        s.st.hooks.RunHooks.CommandKey = [&](int key) {
+        RecordDispatchedKeys(s.st, [&](int key, int) {
             keys.push_back(key);
             lockedAtKey = s.st.core.CommandLock;
-        };
+        }, DispatchedKeys::Characters);
         s.st.core.CommandLock = true;
         c.operation(s.st);
         EXPECT_EQ(keys, std::vector<int>{c.key});

@@ -17,7 +17,7 @@ protected:
     QString exportDir;
 
     void SetUp() override {
-        st.hooks.ExportProfilesFile = st.FilePath("profiles.ini");
+        st.seams.ExportProfilesFile = st.FilePath("profiles.ini");
         QDir(st.ProgramFolder()).mkpath("export");
         exportDir = st.FilePath("export");
         WriteInputs();
@@ -55,7 +55,7 @@ TEST_F(StoneExport, ProfileSavedWithTheDefaultsReadsBackAsThem) {
     EXPECT_EQ(back.DataFormat, 0);
     EXPECT_FALSE(back.IncludeBookmark || back.IncludeSymbol || back.IncludeTag);
     // Stored as texts under the profile's key.
-    QSettings stored(st.hooks.ExportProfilesFile, QSettings::IniFormat);
+    QSettings stored(st.seams.ExportProfilesFile, QSettings::IniFormat);
     EXPECT_EQ(stored.value("SOFTWARE/Quarel/brimtok/Plain/ExProcedure").toString(), "0");
     EXPECT_EQ(stored.value("SOFTWARE/Quarel/brimtok/Plain/IncludeTag").toString(), "0");
     EXPECT_EQ(ReadExportProfile(st, "Missing"), ExportProfile{});

@@ -288,7 +288,7 @@ TEST(ReportPictures, AFailedRunIsToldAndItsPictureBatchNotStarted) {
     g[44] = 1;
     g[34] = 0;
     std::vector<QString> started;
-    s.st.hooks.ReportBatchStandIn = [&](const QString& b) { started.push_back(b); };
+    s.st.seams.ReportBatchStandIn = [&](const QString& b) { started.push_back(b); };
     QDir(s.st.ProgramFolder()).mkdir("u8.bmp");
     PrintReport(s.st, 14);
     EXPECT_TRUE(started.empty());

@@ -45,7 +45,7 @@ struct ReportStation {
         g[34] = 0;  // no "ORACLE.BAT"
         g[77] = 1;  // no view snapshots of the fitting window
         g[51] = 0;  // no picture files
-        st.hooks.ReportBatchStandIn = [this](const QString& b) { started.push_back(b); };
+        st.seams.ReportBatchStandIn = [this](const QString& b) { started.push_back(b); };
     }
     void WriteData(const QList<QByteArray>& records, const QByteArray& tail = {}) {
         QByteArray all;
@@ -144,7 +144,7 @@ TEST(ReportBatch, AnUnwritableHandOffStartsNoScriptAndSaysSo) {
 
 TEST(ReportBatch, AMissingBatchFileIsToldOnceAndTheOthersStillRun) {
     ReportStation s;
-    s.st.hooks.ReportBatchStandIn = nullptr;
+    s.st.seams.ReportBatchStandIn = nullptr;
     s.ts.WriteFile("dos2.BAT", "echo ran > dos2_ran.txt\n");
     PrintReport(s.st, 19);
     PrintReport(s.st, 19);
@@ -179,7 +179,7 @@ TEST(LabelReport, TheStoneIsFoundByKapanLotSerialAndShapeOnly) {
         s.WriteData(c.records, c.tail);
         // A stone that is not found is saved, then the command keys get code 1.
         std::vector<int> keys;
-        s.st.hooks.RunHooks.CommandKey = [&](int code) { keys.push_back(code); };
+        RecordDispatchedKeys(s.st, [&](int code, int) { keys.push_back(code); }, DispatchedKeys::Characters);
         PrintLargeLabel(s.st);
         EXPECT_EQ(keys, c.found ? std::vector<int>{} : std::vector<int>{1}) << c.what;
         EXPECT_EQ(s.started, std::vector<QString>{"labe.bat"}) << c.what;

@@ -216,15 +216,18 @@ class main1;
 
 namespace {
 
-// Stands in for the main window: records what the station asks of it.
+// Stands in for the main window: records what the station asks of it, and the state it is told
+// to show again.
 struct RecordingView : MainView {
+    const Station& St;
     QStringList& Asked;
-    explicit RecordingView(QStringList& asked) : Asked(asked) {}
+    RecordingView(const Station& st, QStringList& asked) : St(st), Asked(asked) {}
     void Repaint() override { Asked << "Repaint"; }
     void ClearStill() override { Asked << "ClearStill"; }
-    void ShowFrozen() override { Asked << "ShowFrozen"; }
-    void CheckPlanMenuItem(int item, bool checked) override {
-        Asked << QString("CheckPlanMenuItem %1 %2").arg(item).arg(checked);
+    void StateChanged(MainViewPart part) override {
+        const auto& ticks = St.core.PlanMenuChecked;
+        if (part == MainViewPart::Freeze) Asked << QString("Freeze %1").arg(St.measurement.ViewFrozen);
+        if (part == MainViewPart::MenuTicks) Asked << QString("Plan ticks %1 %2").arg(ticks[0]).arg(ticks[1]);
     }
 };
 
@@ -237,15 +240,16 @@ TEST(PlanSlots, ResetStoneModelShowsTheNewStoneThroughTheView) {
         int16_t PhotoMode;
         QStringList Asked;
     } cases[] = {
-        {0, {"ClearStill", "ShowFrozen", "CheckPlanMenuItem 0 1", "CheckPlanMenuItem 1 0", "Repaint"}},
+        {0, {"ClearStill", "Freeze 0", "Plan ticks 1 1", "Plan ticks 1 0", "Repaint"}},
         // A stored picture stays: nothing of the live video or of plan 0's item.
-        {1, {"CheckPlanMenuItem 1 0", "Repaint"}},
+        {1, {"Plan ticks 0 0", "Repaint"}},
     };
     for (const auto& c : cases) {
         TestStation ts;
         Station& st = *ts;
         QStringList asked;
-        st.SetView(std::make_unique<RecordingView>(asked));
+        st.SetView(std::make_unique<RecordingView>(st, asked));
+        st.core.PlanMenuChecked = {false, true, false, false};
         st.measurement.PhotoMode = c.PhotoMode;
         st.measurement.ViewFrozen = true;
         ResetStoneModel(st);

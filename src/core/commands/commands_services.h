@@ -4,6 +4,8 @@
 #include <Qt>
 #include <cstdint>
 
+#include "core/station_events.h"
+
 class Station;
 
 // ---- Key-command dispatchers ----
@@ -17,6 +19,21 @@ void HandleShortcutKey(Station& st, int16_t code, int16_t flags, bool functionOr
 namespace ShortcutFlags {
 constexpr int16_t Shift = 1, Ctrl = 2, Alt = 4;
 }
+
+// ---- Commands the rooms below ask for by name ----
+// The key a command runs as: a character for HandleCommandKey, or (Shortcut) a Windows key code
+// and modifier bits for HandleShortcutKey.
+struct CommandKeyPress {
+    bool Shortcut = false;
+    int16_t Code = 0;
+    int16_t Flags = 0;
+    bool operator==(const CommandKeyPress&) const = default;
+};
+CommandKeyPress KeyOf(KeyCommand command);
+// Runs a command as its key does.
+void RunKeyCommand(Station& st, KeyCommand command);
+// Chooses shape type 1..12 as its function key (F1..F12, no modifiers) does.
+void RunShapeKey(Station& st, int shapeType);
 
 // A Qt key event as the dispatchers take it.
 struct WindowsKey {

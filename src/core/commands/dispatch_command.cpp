@@ -93,7 +93,7 @@ void ToggleView(Station& st) {
 void PlanTail(Station& st) {
     const int k = st.stonemodel.PlanSlot;
     SetSceneMeshVisible(st, k + 1, true);
-    st.View().CheckPlanMenuItem(k, true);
+    TickPlanMenuItem(st, k, true);
     ReloadClassTables(st);
     ApplyPlanShape(st);
 }
@@ -222,3 +222,50 @@ void HandleCommandKey(Station& st, int16_t code) {
 
     RefreshWhenPlanChanged(st, ChangeCheckOrder::CommandKeys);
 }
+
+CommandKeyPress KeyOf(KeyCommand command) {
+    using K = KeyCommand;
+    const auto character = [](int16_t code) { return CommandKeyPress{false, code, 0}; };
+    const auto shortcut = [](int16_t code, int16_t flags) { return CommandKeyPress{true, code, flags}; };
+    switch (command) {
+    case K::ChangeCheck: return character(1);
+    case K::MeasuringRefresh: return character('u');
+    case K::MeasuredPlanCheck: return character(96);
+    case K::DataKey: return character('D');
+    case K::RecordGoneTo: return character('1');
+    case K::ShortcutChangeCheck: return shortcut(1, 0);
+    case K::ViewToggle: return character('E');
+    case K::RunReset: return character('A');
+    case K::EntryWindow: return character('V');
+    case K::Space: return character(' ');
+    case K::StepUp: return character('8');
+    case K::StepDown: return character('2');
+    case K::MarkingLaserToggle: return character('5');
+    case K::LightsToggle: return character('!');
+    case K::AutoStart: return character('S');
+    case K::CutJobStart: return character('C');
+    case K::CutRunStart: return shortcut('C', ShortcutFlags::Alt);
+    case K::ZoetRunStart: return shortcut('U', ShortcutFlags::Alt);
+    case K::ZoetStart: return character('U');
+    case K::PavilionAngleEdit: return character('B');
+    case K::CrownAngleEdit: return character('T');
+    case K::GirdleEdit: return character('G');
+    case K::CrownHeightEdit: return character('H');
+    case K::LoadZuz: return character('L');
+    case K::PositionEdit: return character('P');
+    case K::XLineEdit: return character('X');
+    case K::BrutingLineEdit: return character('[');
+    case K::AxisOneSteppedToggle: return shortcut('l', ShortcutFlags::Ctrl);
+    }
+    return character(1);
+}
+
+void RunKeyCommand(Station& st, KeyCommand command) {
+    const CommandKeyPress key = KeyOf(command);
+    if (key.Shortcut)
+        HandleShortcutKey(st, key.Code, key.Flags);
+    else
+        HandleCommandKey(st, key.Code);
+}
+
+void RunShapeKey(Station& st, int shapeType) { HandleShortcutKey(st, static_cast<int16_t>(111 + shapeType), 0); }

@@ -36,21 +36,21 @@ void ReloadClassTables(Station& st) {
 void SetCameraDrawStyle(Station& st, int style) {
     int& current = st.display.DrawStyle;
     // Only the styles 0..2 have a menu item.
-    if (current >= 0 && current <= 2) st.View().CheckDrawStyleMenuItem(current, false);
-    if (style >= 0 && style <= 2) st.View().CheckDrawStyleMenuItem(style, true);
+    if (current >= 0 && current <= 2) TickDrawStyleMenuItem(st, current, false);
+    if (style >= 0 && style <= 2) TickDrawStyleMenuItem(st, style, true);
     current = style;
 }
 
 void ShowFirstPlanMesh(Station& st) {
-    st.View().CheckPlanMenuItem(0, true);
+    TickPlanMenuItem(st, 0, true);
     SetSceneMeshVisible(st, 1, true);
 }
 
 bool RunStartRefused(const Station& st) { return st.core.CommandRunDepth > 0 || MeasuringRunActive(st); }
 
 void CallService(Station& st, const QString& name, const std::function<void()>& service) {
-    if (st.hooks.ServiceStandIn)
-        st.hooks.ServiceStandIn(name);
+    if (st.seams.ServiceStandIn)
+        st.seams.ServiceStandIn(name);
     else
         service();
 }

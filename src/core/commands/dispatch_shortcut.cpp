@@ -67,7 +67,7 @@ void PrintReportOfSetting(Station& st, GeneralSlot slot) {
 void PreviousPlanSlot(Station& st, const Key&) {
     int& k = st.stonemodel.PlanSlot;
     if (k <= 0) return;
-    st.View().CheckPlanMenuItem(k, false);
+    TickPlanMenuItem(st, k, false);
     --k;
     ReloadClassTables(st);
     HandleCommandKey(st, 96);
@@ -78,7 +78,7 @@ void NextPlanSlot(Station& st, const Key&) {
     int& k = st.stonemodel.PlanSlot;
     if (++k > 3) k = 0;
     SetSceneMeshVisible(st, k + 1, true);
-    st.View().CheckPlanMenuItem(k, true);
+    TickPlanMenuItem(st, k, true);
     ReloadClassTables(st);
     HandleCommandKey(st, 96);
     ApplyPlanShape(st);
@@ -120,7 +120,7 @@ void ToggleFancyOutline(Station& st, const Key&) {
         return;
     }
     mode = 1;
-    st.View().CheckDrawStyleMenuItem(2, true);
+    TickDrawStyleMenuItem(st, 2, true);
     st.display.DrawStyle = 0;
     st.View().Repaint();
     CenterFancyPlan(st);

@@ -57,7 +57,7 @@ void ControllerLineLost(Station& st, const QString& reason) {
     if (st.core.LinkLost) return;
     st.core.LinkLost = true;
     // A running job pauses first, so that nothing more of it goes into a dead line.
-    Tell(st.hooks.ControllerLineLost);
+    Tell(st.events.ControllerLineLost);
     QString text = "The line to the machine controller was lost";
     if (!reason.isEmpty()) text += " (" + reason + ")";
     text +=
@@ -127,7 +127,7 @@ void HandleInput(Station& st, const QString& text) {
     QString& buffer = c.ReceiveBuffer;
     buffer += text;
     if (buffer.size() < 14) {
-        Tell(st.hooks.ReceiveBufferChanged);
+        Tell(st.events.ReceiveBufferChanged);
         return;
     }
 
@@ -144,11 +144,11 @@ void HandleInput(Station& st, const QString& text) {
             const QString angleText = num::GeneralText(count * 360.0 / c.CountsPerRevolution);
             c.EncoderAngle = num::RoundTo(num::ReadNumber(angleText), 2);
             c.StoneAngle = num::RoundTo(c.EncoderAngle + c.AngleOffset, 2);
-            Tell(st.hooks.EncoderFrameRead, angleText, num::GeneralText(c.StoneAngle));
+            Tell(st.events.EncoderFrameRead, angleText, num::GeneralText(c.StoneAngle));
             if (c.StoneAngle != static_cast<double>(c.LastShownAngle)) {
                 c.LastShownAngle = static_cast<float>(c.StoneAngle);
                 KeepLast(buffer, e - s + 8);
-                Tell(st.hooks.PlanInputsChanged);
+                Tell(st.events.PlanInputsChanged);
             }
         }
     }
@@ -161,5 +161,5 @@ void HandleInput(Station& st, const QString& text) {
         buffer.clear();
     }
     BoundReceiveBuffer(buffer);
-    Tell(st.hooks.ReceiveBufferChanged);
+    Tell(st.events.ReceiveBufferChanged);
 }

@@ -235,7 +235,7 @@ void MicronMoveSidePanel(Station& st) {
     c.TwoClickPressPoint = QPointF(0, 0);
     c.DragPoint = QPointF(0, 0);
     c.TwoClickYText = "0";
-    Tell(st.hooks.PlanInputsChanged);
+    Tell(st.events.PlanInputsChanged);
 }
 
 void MicronMoveToolWindow(Station& st) {

@@ -324,7 +324,7 @@ void Auto_Form10::ConnectHandlers() {
     connect(PhotoTTime, &QLineEdit::textChanged, this, &Auto_Form10::PhotoTTime_Change);
     connect(BtnDCys, &QPushButton::clicked, this, &Auto_Form10::BtnDCys_Click);
     connect(BtnCycle, &QPushButton::clicked, this, [this] { PickSettingsFile(1); });
-    connect(BtnNewCycle, &QPushButton::clicked, this, [this] { Tell(st_.hooks.NewCycleWanted); });
+    connect(BtnNewCycle, &QPushButton::clicked, this, [this] { Tell(st_.events.NewCycleWanted); });
     connect(BtnClass, &QPushButton::clicked, this, [this] { PickSettingsFile(3); });
     connect(BtnSaveMDB, &QPushButton::clicked, this, [this] { PickSettingsFile(4); });
 }

@@ -583,7 +583,7 @@ QWidget* RegisterHolderWindow(Station& st, char holder) {
     switch (holder) {
     case 'E': return &st.windows.Get<Auto_Form10>(st);
     case 'G': return &st.windows.Get<Auto_Form12>(st);
-    default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, true) : nullptr;
+    default: return st.events.RegisterHolder ? st.events.RegisterHolder(holder, true) : nullptr;
     }
 }
 
@@ -591,7 +591,7 @@ QWidget* MadeRegisterHolderWindow(Station& st, char holder) {
     switch (holder) {
     case 'E': return st.windows.Find<Auto_Form10>();
     case 'G': return st.windows.Find<Auto_Form12>();
-    default: return st.hooks.RegisterHolder ? st.hooks.RegisterHolder(holder, false) : nullptr;
+    default: return st.events.RegisterHolder ? st.events.RegisterHolder(holder, false) : nullptr;
     }
 }
 
@@ -686,7 +686,7 @@ void ShowRegisterValues(Station& st) {
     editor.CHKShowAuto_Click();
     editor.CHKShowCut_Click();
     editor.CHKShowZoet_Click();
-    Tell(st.hooks.RegisterValuesShown);
+    Tell(st.events.RegisterValuesShown);
 
     if (!problems.isEmpty()) {
         if (c.CollectingStartupProblems)

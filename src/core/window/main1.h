@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the measuring view over the live video, its layout and timers.
 #include <QAction>
+#include <array>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -39,6 +40,10 @@ public:
 
     // The still shown instead of the live video (frozen view, preview); null while live.
     QImage BackgroundPicture;
+    // The Plan menu's and the draw-style menu's ticks as core's state held them when they were last
+    // shown: a change of the state moves only the ticks it changed.
+    std::array<bool, 4> PlanTicksShown{};
+    std::array<bool, 3> DrawStyleTicksShown{};
 
     // ---- Measuring-view controls (main_labels.cpp) ----
     QLabel* Label4 = nullptr;    // hover label: names the line under the pointer

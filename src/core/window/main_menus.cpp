@@ -167,7 +167,7 @@ void LaserMarkClick(Station& st) {
 // "Plan-&1" (k = 0) and "Plan-&2" (k = 1): hide or show plan k's mesh.
 void PlanItemClick(Station& st, int k) {
     const bool shown = st.core.PlanMenuChecked[k];
-    SetPlanMenuItemChecked(st, k, !shown);
+    TickPlanMenuItem(st, k, !shown);
     SetSceneMeshVisible(st, k + 1, !shown);
     if (shown && k == st.stonemodel.PlanSlot) HandleCommandKey(st, '.');
     st.View().Repaint();
@@ -286,7 +286,8 @@ void Build3DMenus(MenuBuilder& b, QMenuBar* bar, bool mapping) {
         for (int i = 0; i < 3; ++i)
             b.Item(
                 view, QString("mnuDrawStyleOption_%1").arg(i), styles[i],
-                [&st, i] { mnuDrawStyleOption_Click(st, i); }, i == 2 ? Checked : Checkable);
+                [&st, i] { mnuDrawStyleOption_Click(st, i); },
+                st.core.DrawStyleMenuChecked[i] ? Checked : Checkable);
         view->addSeparator();
         const char* modes[4] = {"Double-Sided", "Metallic", "Atmosphere", "Color-Correct"};
         for (int i = 0; i < 4; ++i)
@@ -561,6 +562,9 @@ void BuildHelpMenu(MenuBuilder& b, QMenuBar* bar) {
 }  // namespace
 
 void BuildMainMenus(Station& st, main1& w) {
+    // The tick items are made as core's state holds them.
+    w.PlanTicksShown = st.core.PlanMenuChecked;
+    w.DrawStyleTicksShown = st.core.DrawStyleMenuChecked;
     QMenuBar* bar = w.menuBar();
     MenuBuilder b(st, w);
     BuildFileMenu(b, bar, w);
@@ -604,14 +608,26 @@ void UpdateSettingsMenus(Station& st) {
     if (QAction* a = Find(st, "mnuCycleCreater")) a->setEnabled(editors && CycleMarkerExists(st));
 }
 
-void SetPlanMenuItemChecked(Station& st, int item, bool checked) {
-    if (item < 0 || item >= static_cast<int>(st.core.PlanMenuChecked.size())) return;
-    st.core.PlanMenuChecked[item] = checked;
-    if (QAction* a = Find(st, QString("mnuPlan_%1").arg(item))) a->setChecked(checked);
+namespace {
+
+// Moves the ticks of the items `name`_0, _1, ... whose state changed since they were last shown.
+template <size_t N>
+void ShowChangedTicks(Station& st, const char* name, const std::array<bool, N>& ticks,
+                      std::array<bool, N>& shown) {
+    for (size_t item = 0; item < N; ++item) {
+        if (ticks[item] == shown[item]) continue;
+        shown[item] = ticks[item];
+        if (QAction* a = Find(st, QString("%1_%2").arg(name).arg(item))) a->setChecked(ticks[item]);
+    }
 }
 
-void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked) {
-    if (QAction* a = Find(st, QString("mnuDrawStyleOption_%1").arg(item))) a->setChecked(checked);
+}  // namespace
+
+void ShowMenuTicks(Station& st) {
+    main1* w = st.windows.Find<main1>();
+    if (!w) return;
+    ShowChangedTicks(st, "mnuPlan", st.core.PlanMenuChecked, w->PlanTicksShown);
+    ShowChangedTicks(st, "mnuDrawStyleOption", st.core.DrawStyleMenuChecked, w->DrawStyleTicksShown);
 }
 
 void PopupLaboratoryMenu(Station& st, const QPoint& globalPos) {

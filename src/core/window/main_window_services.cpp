@@ -135,18 +135,24 @@ public:
         if (QLabel* marker = FrozenMarker(*w, shown)) marker->setVisible(shown);
     }
 
-    void ShowFrozen() override {
-        if (main1* w = Main(st_); w && w->freez) w->freez->setText(FreezeCaption(st_));
-    }
-
-    void ShowProgress() override {
+    void StateChanged(MainViewPart part) override {
         main1* w = Main(st_);
         if (!w) return;
-        const auto& p = st_.measurement.Progress;
-        QProgressBar* bar = ProgressBar(*w);
-        bar->setMaximum(p.Maximum);
-        bar->setValue(std::clamp(p.Value, 0, p.Maximum));
-        bar->setVisible(p.Visible);
+        switch (part) {
+        case MainViewPart::MenuTicks: ShowMenuTicks(st_); break;
+        case MainViewPart::Freeze:
+            if (w->freez) w->freez->setText(FreezeCaption(st_));
+            break;
+        case MainViewPart::Progress: {
+            const auto& p = st_.measurement.Progress;
+            QProgressBar* bar = ProgressBar(*w);
+            bar->setMaximum(p.Maximum);
+            bar->setValue(std::clamp(p.Value, 0, p.Maximum));
+            bar->setVisible(p.Visible);
+            break;
+        }
+        case MainViewPart::SettingsMenus: UpdateSettingsMenus(st_); break;
+        }
     }
 
     void PlaceProgress(int top, int width) override {
@@ -180,11 +186,6 @@ public:
     }
 
     void ClearFieldHighlight() override { ::ClearFieldHighlight(st_); }
-    void CheckPlanMenuItem(int item, bool checked) override { SetPlanMenuItemChecked(st_, item, checked); }
-    void CheckDrawStyleMenuItem(int item, bool checked) override {
-        SetDrawStyleMenuItemChecked(st_, item, checked);
-    }
-    void ShowSettingsMenus() override { UpdateSettingsMenus(st_); }
     void PopupLaboratoryMenu(const QPoint& globalPos) override { ::PopupLaboratoryMenu(st_, globalPos); }
     void PopupOperationsMenu(const QPoint& globalPos) override { ::PopupOperationsMenu(st_, globalPos); }
 
@@ -220,7 +221,7 @@ void RedrawOverlay(Station& st) {
 main1& GetMain1(Station& st) {
     if (main1* w = st.windows.Find<main1>()) return *w;
     main1& w = st.windows.Get<main1>(st);
-    Tell(st.hooks.MainWindowMade, w);
+    Tell(st.events.MainWindowMade, w);
     return w;
 }
 

@@ -18,7 +18,7 @@ void InitTextTables(Station& st);
 // "E&xit": stops the machine, saves the settings register and closes the main window, whose
 // unload ends the program.
 void ExitStation(Station& st);
-// The main window, made on first use; st.hooks.MainWindowMade is told once it is made.
+// The main window, made on first use; st.events.MainWindowMade is told once it is made.
 main1& GetMain1(Station& st);
 // The station's view of the main window: each service does nothing (or answers empty) while
 // there is no main window.
@@ -31,10 +31,8 @@ void RedrawOverlay(Station& st);
 void ShowMainWeightLabel(Station& st);
 // Clears the highlight of the result boxes and redraws.
 void ClearFieldHighlight(Station& st);
-// Ticks (or unticks) item `item` of the Plan menu ("Plan-&1", "Plan-&2").
-void SetPlanMenuItemChecked(Station& st, int item, bool checked);
-// Ticks (or unticks) item `item` (0 "Wireframe", 1 "Solid", 2 "Shaded") of the draw-style menu.
-void SetDrawStyleMenuItemChecked(Station& st, int item, bool checked);
+// The Plan menu's and the draw-style menu's items show core's ticks.
+void ShowMenuTicks(Station& st);
 // Enables and ticks the settings items of the main window's menus by the settings access and
 // "Allow"; nothing without a main window.
 void UpdateSettingsMenus(Station& st);

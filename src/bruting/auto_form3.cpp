@@ -37,30 +37,6 @@ namespace {
 const QColor Green200(0, 200, 0);
 const QColor Red200(200, 0, 0);
 
-void FocusMainWindow(Station& st) {
-    st.View().Activate();
-    st.View().Focus();
-}
-
-// The plans drawn again with the dial, and shown.
-void RedrawPlansAndDial(Station& st) {
-    RedrawPlanOutlines(st);
-    drawcir(st);
-    st.View().Update();
-}
-
-// The rotation or slide button steps to its next state: its caption and colour, and the machine
-// switched by `machineSwitch`.
-void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next,
-                       bool (*machineSwitch)(Station&, bool)) {
-    button = {next.Caption, next.Colour};
-    ShowSidePanelRunLook(st);
-    machineSwitch(st, next.On);
-    RefreshProportions(st);
-    RedrawPlansAndDial(st);
-    FocusMainWindow(st);
-}
-
 }  // namespace
 
 // ---- Small widgets ----
@@ -221,6 +197,7 @@ void CopyBoxes(const Auto_Form3& w, bool mainFromResults) {
 }  // namespace
 
 Auto_Form3::~Auto_Form3() {
+    if (&st_.SidePanel() == this) st_.SetSidePanel(nullptr);
     // The controls are deleted after this window's own part is gone: from now on their signals
     // and the application's focus changes must reach none of its handlers.
     QObject::disconnect(qApp, nullptr, this, nullptr);
@@ -289,7 +266,8 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     // Load: the main page with the result values, the position icon marked.
     Image1_Click(0);
     RIRPara[6]->setFrameShape(QFrame::Box);
-    ShowPlanButtons();
+    st.SetSidePanel(this);
+    ShowSwitches();
     if (st.core.StartupDoneFlag) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     st.View().OnBlinkTick(this, [this] { BlinkAlarmBoxes(st_); });
     BindRegisterHolders(st, 'S', *this);
@@ -821,11 +799,7 @@ void Auto_Form3::Arrow_Click(int index, bool up) {
     FocusMainWindow(st_);
 }
 
-void Auto_Form3::Label1_Click(int index) {
-    const bool enabled = Label2[index]->isEnabled();
-    st_.core.EditState = enabled ? EditStates::Position : EditStates::TwoClickDistance;
-    for (MouseLabel* l : Label2) l->setEnabled(!enabled);
-}
+void Auto_Form3::Label1_Click(int) { ToggleTwoClickDistance(st_); }
 
 void Auto_Form3::CommandButton1_Click() {
     const bool wasVisible = st_.View().ToggleMagnifier(CommandButton1->text() == "Mouse Locked");
@@ -834,12 +808,7 @@ void Auto_Form3::CommandButton1_Click() {
 
 // ---- Machine frame ----
 
-void Auto_Form3::Mic11_Enter() {
-    if (num::ReadNumber(Mic11->text()) < 0) Mic11->setText("0");
-    if (const auto line = BrutLineForTarget(st_, num::ReadNumber(Mic11->text()))) st_.core.BrutLine = *line;
-    RefreshProportions(st_);
-    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
-}
+void Auto_Form3::Mic11_Enter() { TakeJobTarget(st_); }
 
 void Auto_Form3::OffTime_Change() {
     if (OffTime->value() < OffTime->minimum()) OffTime->setValue(OffTime->minimum());
@@ -878,13 +847,7 @@ void Auto_Form3::ZoetTimeVal_text_Enter() {
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
 
-void Auto_Form3::Lreset_Click() {
-    Delay(st_, 20);
-    SetHeldValue(st_, RegisterLine::JobTime, "0");
-    SetFeedScroll(st_, 0);
-    FeedMotorVal_text->setText("0");
-    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
-}
+void Auto_Form3::Lreset_Click() { FeedCounterResetClick(st_); }
 
 void Auto_Form3::Label9_Click(int index) {
     if (index == 1)
@@ -894,73 +857,28 @@ void Auto_Form3::Label9_Click(int index) {
     if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
 }
 
-void Auto_Form3::Command7_Click() {
-    double turn = 90;
-    if (Command7->text() != "FLIP") {
-        Command7->setText("FLIP");
-    } else {
-        Command7->setText("ZER0");
-        turn = 270;
-    }
-    for (int i = 0; i < 3; ++i) st_.stonemodel.Plans.Obj_Rot_z[i] = turn;
-    RefreshProportions(st_);
-    RedrawPlansAndDial(st_);
-    FocusMainWindow(st_);
+void Auto_Form3::Command7_Click() { TurnPlans(st_); }
+
+void Auto_Form3::Command9_Click() { ToggleSideZoom(st_); }
+
+void Auto_Form3::Command11_Click() { TogglePlanButton(st_); }
+
+void Auto_Form3::ShowSwitches() {
+    const auto& b = st_.bruting;
+    auto show = [](QAbstractButton* button, const QString& caption) {
+        if (button->text() != caption) button->setText(caption);
+    };
+    show(Command11, b.PlanOn ? "P_ON" : "P_OFF");
+    show(Command12, b.RearPlanOn ? "R_ON" : "R_OFF");
+    show(Command7, b.TurnCaption);
+    show(Command9, b.SideZoom ? "ZOOM" : "NORM");
+    Label4->setText(b.SideFramesShown ? "X" : "Y");
+    for (ClickFrame* frame : Frame1)
+        if (frame->isVisibleTo(this) != b.SideFramesShown) frame->setVisible(b.SideFramesShown);
+    for (MouseLabel* l : Label2) l->setEnabled(b.TwoClickOn);
 }
 
-void Auto_Form3::Command9_Click() {
-    if (Command9->text() == "NORM") {
-        Command9->setText("ZOOM");
-    } else if (Command9->text() == "ZOOM") {
-        Command9->setText("NORM");
-        if (auto* picture = qobject_cast<QLabel*>(BrutingPanelControl(st_, "Picture2"))) picture->clear();
-    }
-}
-
-void Auto_Form3::Command11_Click() {
-    auto& sm = st_.stonemodel;
-    auto& b = st_.bruting;
-    SetSceneMeshVisible(st_, 1, true);
-    b.PlanOn = !b.PlanOn;
-    if (b.PlanOn) {
-        st_.display.AllPlansShown = b.RearPlanOn ? 1 : 0;
-        sm.PlanSlot = 0;
-    } else {
-        st_.display.AllPlansShown = 0;
-        sm.PlanSlot = b.RearPlanOn ? 1 : 0;
-        if (!b.RearPlanOn) SetSceneMeshVisible(st_, 1, false);
-    }
-    ShowPlanButtons();
-    LoadShapeClassTables(st_);
-    ApplyPlanShape(st_);
-    RedrawPlansAndDial(st_);
-    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
-}
-
-void Auto_Form3::ShowPlanButtons() {
-    Command11->setText(st_.bruting.PlanOn ? "P_ON" : "P_OFF");
-    Command12->setText(st_.bruting.RearPlanOn ? "R_ON" : "R_OFF");
-}
-
-void Auto_Form3::Command12_Click() {
-    auto& sm = st_.stonemodel;
-    auto& b = st_.bruting;
-    SetSceneMeshVisible(st_, 1, true);
-    b.RearPlanOn = !b.RearPlanOn;
-    if (b.RearPlanOn) {
-        st_.display.AllPlansShown = b.PlanOn ? 1 : 0;
-        sm.PlanSlot = 1;
-    } else {
-        st_.display.AllPlansShown = 0;
-        sm.PlanSlot = 0;
-        if (!b.PlanOn) SetSceneMeshVisible(st_, 1, false);
-    }
-    ShowPlanButtons();
-    LoadShapeClassTables(st_);
-    ApplyPlanShape(st_);
-    RedrawPlansAndDial(st_);
-    if (st_.core.StartupDoneFlag) FocusMainWindow(st_);
-}
+void Auto_Form3::Command12_Click() { ToggleRearPlanButton(st_); }
 
 // ---- Tools and record row ----
 
@@ -972,12 +890,7 @@ void Auto_Form3::MoveStep_Click() {
         feed->setSingleStep(num::ToInt16(step));
 }
 
-void Auto_Form3::Label4_Click() {
-    const bool hide = Label4->text() == "X";
-    Frame1[0]->setVisible(!hide);
-    Frame1[1]->setVisible(!hide);
-    Label4->setText(hide ? "Y" : "X");
-}
+void Auto_Form3::Label4_Click() { ToggleSideFrames(st_); }
 
 namespace {
 bool ReportsAllowed(const Station& st, int n) { return st.core.CancelFlag == 0 && n >= 0 && n <= 23; }
@@ -1013,15 +926,9 @@ void Auto_Form3::Command4_Click() { ClickEntryButton(st_, EntryButton::Go); }
 
 void Auto_Form3::Command8_Click() { SidePanelReset(st_); }
 
-void Auto_Form3::Command13_Click() {
-    auto& rotation = st_.bruting.SideRotation;
-    StepMachineButton(st_, rotation, NextRotationState(rotation.Caption), SwitchRotation);
-}
+void Auto_Form3::Command13_Click() { ToggleRotation(st_); }
 
-void Auto_Form3::Command14_Click() {
-    auto& slide = st_.bruting.SideSlide;
-    StepMachineButton(st_, slide, NextSlideState(slide.Caption), SwitchSlide);
-}
+void Auto_Form3::Command14_Click() { ToggleSlide(st_); }
 
 void Auto_Form3::Command6_Click() {
     bool& probeOn = st_.bruting.ProbeOn;
@@ -1108,8 +1015,6 @@ void StepZoetTime(Station& st, int dir) {
     zoet->setValue(static_cast<int>(v));
 }
 
-void ToggleRotation(Station& st) { GetAuto_Form3(st).Command13_Click(); }
-void ToggleSlide(Station& st) { GetAuto_Form3(st).Command14_Click(); }
 void ToggleProbe(Station& st) { GetAuto_Form3(st).Command6_Click(); }
 void StepSidePanelSpeed(Station& st) { GetAuto_Form3(st).Command31_Click(); }
 
@@ -1135,10 +1040,6 @@ void Auto_Form3::ShowRunLook() {
         else
             FeedPBar->setValue(bar.Value);
     }
-}
-
-void ShowSidePanelRunLook(Station& st) {
-    if (Auto_Form3* panel = st.windows.Find<Auto_Form3>()) panel->ShowRunLook();
 }
 
 void ShowSidePanelText(Station& st, const QString& name) {
@@ -1210,9 +1111,6 @@ void ApplyMainParameters(Station& st) {
 
 // ---- What the key dispatchers press on the side panel ----
 
-void TogglePlanButton(Station& st) { GetAuto_Form3(st).Command11_Click(); }
-void ToggleRearPlanButton(Station& st) { GetAuto_Form3(st).Command12_Click(); }
-void FeedCounterResetClick(Station& st) { GetAuto_Form3(st).Lreset_Click(); }
 void FocusResultLineBox(Station& st) { GetAuto_Form3(st).Text10->setFocus(); }
 
 void ShowAngleOffset(Station& st) {

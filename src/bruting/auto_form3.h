@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 
+#include "bruting/bruting_state.h"
 #include "bruting/side_panel_widgets.h"
 
 // ---- Register holders ----
@@ -50,7 +51,9 @@ void ShowCommandButton(QWidget* button, const CommandButtonState& show);
 // (SLOW, MED, FAST, SLOW, ...) shown on `button`, its command character sent.
 void StepSpeedButton(Station& st, QWidget* button);
 
-class Auto_Form3 : public QWidget {
+// The side panel is a view of the bruting state's side-panel part: it shows the state, and its
+// handlers forward the operator's clicks to the bruting room's rules.
+class Auto_Form3 : public QWidget, public SidePanelView {
     Q_OBJECT
 public:
     explicit Auto_Form3(Station& st);
@@ -165,14 +168,15 @@ public:
     void ZoetTimeVal_text_Enter();
     void Lreset_Click();
     void Label9_Click(int index);
-    // The run's images and the reports picture as the bruting state holds them.
-    void ShowRunLook();
+    // The view: the switches, and the run's images and the reports picture, as the bruting state
+    // holds them.
+    bool Exists() const override { return true; }
+    void ShowSwitches() override;
+    void ShowRunLook() override;
     void Command7_Click();
     void Command9_Click();
     void Command11_Click();
     void Command12_Click();
-    // Command11 and Command12 show the plan display flags.
-    void ShowPlanButtons();
     void MoveStep_Click();
     void Label4_Click();
     void ImgReports_Click();

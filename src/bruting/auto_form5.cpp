@@ -158,7 +158,7 @@ void Auto_Form5::BuildRunControls() {
     SetBackColour(Command31, SpeedLevelState(7).Colour);
     ScAlt1 = StateLabel("ScAlt1");
     ScAlt2 = StateLabel("ScAlt2");
-    ScAlt3 = StateLabel("ScAlt3", st_.bruting.BrutingRunState);
+    ScAlt3 = StateLabel("ScAlt3", st_.bruting.BrutingRunState());
     ScEndTime = StateLabel("ScEndTime", "10:10");
     BtnStart = RunButton("BtnStart");
     BtnPause = RunButton("BtnPause");
@@ -512,7 +512,7 @@ Auto_Form5& GetAuto_Form5(Station& st) {
     return w;
 }
 
-bool BrutingRunRunning(const Station& st) { return st.bruting.BrutingRunState == "RUNNING"; }
+bool BrutingRunRunning(const Station& st) { return st.bruting.Run == RunState::Running; }
 
 QPoint BrutingPanelPosition(Station& st) { return GetAuto_Form5(st).pos(); }
 

@@ -145,6 +145,7 @@ private:
     Station& st_;
     // The run's look as the panel last showed it.
     BrutingPanelLook shownLook_;
+    QString shownRunPictures_;
     int16_t shownTimeMode_ = 0;
     bool lookShown_ = false;
 

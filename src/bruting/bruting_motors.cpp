@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -161,10 +162,11 @@ void SetMotorSpeed(Station& st, int line, double speed) {
     const int v = std::max(range.Min, std::min(range.Max, static_cast<int>(num::ToInt16(speed))));
     if (HeldSpeed(st, line) == v) return;
     {
-        // The scroll only shows the speed: its change is not an operator's.
-        st.bruting.RunSetsSpeed = true;
+        // The scroll only shows the speed: it is set quietly, its change is not an operator's.
+        QWidget* panel = BrutingRegisterHolder(st, 'B', false);
+        const QSignalBlocker quiet(
+            panel ? panel->findChild<QObject*>(line == RegisterLine::M1Speed ? "MOne" : "MTwo") : nullptr);
         SetHeldValue(st, line, QString::number(v));
-        st.bruting.RunSetsSpeed = false;
     }
     (line == RegisterLine::M1Speed ? M1SpeedChanged : M2SpeedChanged)(st);
 }
@@ -214,9 +216,24 @@ void FeedMaxMin(Station& st, int16_t s) {
     SetFeedScroll(st, v);
 }
 
+void FeedScrollMoved(Station& st, int32_t value) {
+    auto& r = st.bruting;
+    r.FeedScroll = value;
+    FeedMaxMin(st, num::ToInt16(HeldMoveStep(st)));
+    FeedBarFollowsScroll(st);
+    st.BrutingPanel().ShowWorkingValues();
+    if (r.FeedResetFlag != 0) return;
+    const int16_t step = static_cast<int16_t>(num::NearestInt(st.core.MoveStepSize));
+    if (value > r.LastHandValue)
+        FeedForward(st, step, FeedMovePulses(st), false);
+    else if (value < r.LastHandValue)
+        FeedBack(st, step, false);
+    r.LastHandValue = value;
+}
+
 void RotateM3(Station& st, int16_t moveStep) { FeedForward(st, moveStep, FeedMovePulses(st)); }
 
-void FeedForward(Station& st, int16_t moveStep, int32_t pulses) {
+void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll) {
     if (!st.core.StartupDoneFlag) return;
     auto& r = st.bruting;
     int cnt = MotorCounter(st, RegisterLine::MotorCounter3) + 1;
@@ -225,11 +242,9 @@ void FeedForward(Station& st, int16_t moveStep, int32_t pulses) {
     ShowRunLook(st);
     if (cnt == 16) cnt = 0;
     SetMotorCounter(st, RegisterLine::MotorCounter3, cnt);
-    if (r.FeedGuard != 2) {
-        r.FeedGuard = 1;
+    if (showOnScroll) {
         FeedMaxMin(st, moveStep);
-        SetFeedScroll(st, r.FeedScroll + moveStep);
-        r.FeedGuard = 0;
+        ShowFeedScroll(st, r.FeedScroll + moveStep);
     }
     PulseMotorSteps(st, pulses, 1, FeedPulseDelay(st));
     {
@@ -243,7 +258,9 @@ void FeedForward(Station& st, int16_t moveStep, int32_t pulses) {
     }
 }
 
-void RotateM3Rev(Station& st, int32_t moveStep) {
+void RotateM3Rev(Station& st, int32_t moveStep) { FeedBack(st, moveStep, true); }
+
+void FeedBack(Station& st, int32_t moveStep, bool showOnScroll) {
     if (!st.core.StartupDoneFlag) return;
     auto& r = st.bruting;
     int cnt = MotorCounter(st, RegisterLine::MotorCounter3);
@@ -258,12 +275,10 @@ void RotateM3Rev(Station& st, int32_t moveStep) {
     }
     ShowRunLook(st);
     SetMotorCounter(st, RegisterLine::MotorCounter3, cnt);
-    if (r.FeedGuard != 2) {
-        r.FeedGuard = 1;
+    if (showOnScroll) {
         bool ok = false;
         FeedMaxMin(st, num::ToInt16(moveStep, &ok));
-        if (r.FeedScroll - static_cast<int64_t>(moveStep) > 0) SetFeedScroll(st, r.FeedScroll - moveStep);
-        r.FeedGuard = 0;
+        if (r.FeedScroll - static_cast<int64_t>(moveStep) > 0) ShowFeedScroll(st, r.FeedScroll - moveStep);
     }
     PulseMotorSteps(st, FeedMovePulses(st), 0, FeedPulseDelay(st));
 }

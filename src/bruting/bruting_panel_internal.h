@@ -25,8 +25,11 @@ bool ModeTicked(Station& st, int line);
 int32_t FeedPulseDelay(Station& st);
 // Once start-up is done, the main window becomes the active window again and takes the keys.
 void FocusMainAfterStartup(Station& st);
-// A forward feed move as RotateM3 makes it, with the given number of feed pulses.
-void FeedForward(Station& st, int16_t moveStep, int32_t pulses);
+// A forward feed move as RotateM3 makes it, with the given number of feed pulses, and a reverse
+// move as RotateM3Rev makes it. A move the feed scroll asked for (showOnScroll false) leaves the
+// scroll where it was put.
+void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll = true);
+void FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
 // The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
 void LiftFeedByMode(Station& st);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
@@ -36,11 +39,19 @@ void ConnectProcessTimer(Station& st, Auto_Form5& b);
 void SetRunModeCaption(Station& st, const QString& caption);
 void SetRunDirectionCaption(Station& st, const QString& caption);
 void SetPanelFeed(Station& st, double feed);
+// The feed scroll FeedCont put at a value (kept inside its range). SetFeedScroll is the scroll's
+// own change, as an operator's move makes it (FeedScrollMoved): the range widens by the move step,
+// the feed bar follows, and the feed moves by one move step towards the value when it differs from
+// the last value set by hand (not while the feed counters are reset). ShowFeedScroll only shows a
+// feed move on the scroll and the bar.
 void SetFeedScroll(Station& st, int32_t value);
+void FeedScrollMoved(Station& st, int32_t value);
+void ShowFeedScroll(Station& st, int32_t value);
+// The side panel's feed bar after a move of the feed scroll: the bruting panel's fed amount, or 0
+// once the bar is nearly full or the amounts lie beyond it.
+void FeedBarFollowsScroll(Station& st);
 void SetMyPixLimit(Station& st, double limit);
 void SetZTimeShown(Station& st, double value);
-// Starts (anew) or stops the process timer.
-void RunProcessTimer(Station& st, bool on);
 // The panel shows the run's look as the state holds it (BrutingState::Look).
 void ShowRunLook(Station& st);
 
@@ -59,6 +70,10 @@ void SetJobText(Station& st, const QString& name, const QString& text);
 void ShowSidePanelText(Station& st, const QString& name);
 // The side panel shows the run's images and whether its reports can be opened.
 void ShowSidePanelRunLook(Station& st);
+// The main window becomes the active window and takes the keys.
+void FocusMainWindow(Station& st);
+// The plans drawn again with the dial, and shown.
+void RedrawPlansAndDial(Station& st);
 
 // The held speed of the turning motor M1 (the stroke motor M2) comes into force: its icon timer,
 // its speed label and the motor.

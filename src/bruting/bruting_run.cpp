@@ -72,11 +72,6 @@ void ApplyModeRow(Station& st, const ModeRow& row) {
     SetRunModeCaption(st, row.Caption);
 }
 
-void ShowStateCaption(Station& st, const QString& state) {
-    st.bruting.BrutingRunState = state;
-    st.BrutingPanel().ShowWorkingValues();
-}
-
 // The side panel's run images, its reports picture and its speed and slide labels.
 void SideRunImages(Station& st, bool start, bool reset, bool pause) {
     st.bruting.SideRunImages = {start, reset, pause};
@@ -170,11 +165,11 @@ QString RunSummary(const Station& st) {
 // before, the steps end here.
 bool StopRunSteps(Station& st, const QString& state) {
     auto& k = st.bruting.Look;
-    if (st.bruting.BrutingRunActive == 1)
-        qCInfo(BrutingLog).noquote() << (state == "PAUSE" ? "bruting run paused:"
-                                                          : "bruting run ends (RESET):")
+    const bool pause = state == "PAUSE";
+    if (st.bruting.BrutingRunActive())
+        qCInfo(BrutingLog).noquote() << (pause ? "bruting run paused:" : "bruting run ends (RESET):")
                                      << RunSummary(st);
-    st.bruting.BrutingRunActive = 0;
+    ChangeRunState(st, pause ? RunEvent::Pause : RunEvent::Reset);
     AppendBrutingLog(st);
     k.JogBackOn = false;
     ShowRunLook(st);
@@ -184,7 +179,6 @@ bool StopRunSteps(Station& st, const QString& state) {
     SwitchSlide(st, false);
     k.SpeedButtonEnabled = true;
     k.ScanButtonShown = false;
-    k.RunPictures = state;
     k.StartCaption = "START";
     k.StartCaptionBack = StartBack;
     if (state == "PAUSE") {
@@ -221,7 +215,6 @@ void SlideSteps(Station& st, bool sliding) {
 void ResetSteps(Station& st) {
     auto& r = st.bruting;
     if (!StopRunSteps(st, "RESET")) return;
-    RunProcessTimer(st, false);
     r.Look.M1IconOn = false;
     r.Look.M2IconOn = false;
     ShowRunLook(st);
@@ -238,7 +231,6 @@ void ResetSteps(Station& st) {
     SetRunDirectionCaption(st, "");
     RestColours(st, 2, false);
     ShowRunLook(st);
-    ShowStateCaption(st, "RESET");
     ZeroJobBars(st);
     r.ZoetPhase = 0;
     SetFeedScroll(st, 0);
@@ -333,8 +325,30 @@ bool ResolveBrutingMode(Station& st) {
     return true;
 }
 
-void ShowRunButtonPictures(Station& st, const QString& state) {
-    st.bruting.Look.RunPictures = state;
+RunState NextRunState(RunState now, RunEvent event, bool startupDone) {
+    const bool active = now == RunState::Starting || now == RunState::Running;
+    switch (event) {
+    case RunEvent::Start: return RunState::Starting;
+    case RunEvent::Started: return now == RunState::Starting ? RunState::Running : now;
+    case RunEvent::Pause:
+    case RunEvent::Reset:
+        // Before start-up is done PAUSE and RESET change only the labels: with no run, the state
+        // (the design state "START" at start-up) stays.
+        if (!startupDone && !active) return now;
+        return event == RunEvent::Pause ? RunState::Paused : RunState::Reset;
+    }
+    return now;
+}
+
+void ChangeRunState(Station& st, RunEvent event) {
+    auto& r = st.bruting;
+    const RunState before = r.Run;
+    const RunState after = NextRunState(before, event, st.core.StartupDoneFlag);
+    if (after == RunState::Starting && before != RunState::Starting) r.RunStartedFrom = before;
+    r.Run = after;
+    if (after == before) return;
+    st.BrutingPanel().ShowWorkingValues();
+    st.BrutingPanel().ShowProcessTimer();
     ShowRunLook(st);
 }
 
@@ -348,7 +362,7 @@ void BtnStart_Click(Station& st) {
         return;
     }
     // The mode first: with no mode ticked START changes nothing and sends nothing.
-    const bool resume = r.BrutingRunState == "PAUSE";
+    const bool resume = r.Run == RunState::Paused;
     ModeRow row;
     if (!MatchModeRow(st, resume ? r.ZoetPhase : int16_t(0), row)) return;
     // The cycle steps need a row of the cycle table.
@@ -382,8 +396,10 @@ void BtnStart_Click(Station& st) {
         return;
     }
 
+    // The run is active from here, and the run buttons show it running.
+    const RunState startedFrom = r.Run;
     k.JogBackOn = false;
-    r.BrutingRunActive = 1;
+    ChangeRunState(st, RunEvent::Start);
     k.ScanButtonShown = true;
     ShowRunLook(st);
     SideRunImages(st, false, true, true);
@@ -394,7 +410,6 @@ void BtnStart_Click(Station& st) {
     k.StartCaptionBack = QColor(255, 106, 2);
     k.StopCaption = "STOP";
     k.StopCaptionBack = StopBack;
-    ShowRunButtonPictures(st, "RUNNING");
     HideBusyCover(st);
     k.LiftEnabled = false;
     ShowRunLook(st);
@@ -435,7 +450,7 @@ void BtnStart_Click(Station& st) {
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
     }
-    if (r.BrutingRunState != "RESET") AppendDailyLog(st, "RUNNING");
+    if (startedFrom != RunState::Reset) AppendDailyLog(st, "RUNNING");
     ManualControls(st, true);
     k.FilesEnabled = false;
     k.StartEnabled = false;
@@ -451,17 +466,17 @@ void BtnStart_Click(Station& st) {
     SetRunDirectionCaption(st, reverse ? "REVERSE" : "FORWARD");
     ChangeM1Direction(st, reverse);
     M2SpeedIncrement(st);
-    RunProcessTimer(st, true);
     r.M1SpeedSet = r.M1Speed;
     r.M2SpeedSet = r.M2Speed;
     k.PauseEnabled = true;
     ShowRunLook(st);
     if (HeldChoice(st, RegisterLine::ModeCut) != 0) CutStep(st);
     if (HeldChoice(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
-    // An AUTO step that finds nothing left ends the run there and then (its RESET stopped the
-    // motors and the process timer): the run is over, and the slide stays still.
-    if (!r.ProcessTimerOn) return;
-    ShowStateCaption(st, "RUNNING");
+    // The run runs, and the process timer ticks it. An AUTO step that found nothing left ended
+    // the run there and then (its RESET stopped the motors): the run is over, and the slide stays
+    // still.
+    ChangeRunState(st, RunEvent::Started);
+    if (r.Run != RunState::Running) return;
     qCInfo(BrutingLog).noquote() << (resume ? "bruting run resumes:" : "bruting run starts:")
                                  << RunSummary(st);
     SlideSteps(st, true);
@@ -472,12 +487,10 @@ void BtnPause_Click(Station& st) {
     auto& r = st.bruting;
     if (!StopRunSteps(st, "PAUSE")) return;
     r.BrutMode = 0;
-    RunProcessTimer(st, false);
     StopMotors(st);
     EnableAfterRun(st);
     for (int alert = 0; alert < 3; ++alert) RestColours(st, alert, true);
     ShowRunLook(st);
-    ShowStateCaption(st, "PAUSE");
     AppendDailyLog(st);
     SlideSteps(st, false);
 }

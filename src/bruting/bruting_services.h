@@ -56,8 +56,11 @@ CommandButtonState SpeedLevelState(int16_t level);
 // The run's mode from the mode boxes: BrutMode, DirectionOption and ScAlt1 when a row of the mode
 // table matches (true), nothing changed otherwise.
 bool ResolveBrutingMode(Station& st);
-// The pictures of the run buttons for the state entered ("RUNNING", "PAUSE", "RESET").
-void ShowRunButtonPictures(Station& st, const QString& state);
+// The run's state after an event (START, START done, PAUSE, RESET) in the state `now`.
+RunState NextRunState(RunState now, RunEvent event, bool startupDone);
+// The one way the run's state changes: the next state, shown on the bruting panel (the run-state
+// caption, the process timer, the run buttons' pictures).
+void ChangeRunState(Station& st, RunEvent event);
 // The reset-time question FrmMSG1, shown modally by START.
 void AskResetTime(Station& st);
 // The cycle label LBCyCle: the operator picks a cycle file, which becomes the current one
@@ -155,12 +158,30 @@ void ResetBrutingChart(Station& st);
 // Command2 ("Normal": ZOOM / NORMAL) and Command3 ("Opaque") of the bruting panel.
 void ToggleZoomButton(Station& st);
 void ToggleOpaqueButton(Station& st);
-// Side panel: Command10 ("LOAD ZUZ"), Command11 ("P_ON"/"P_OFF"), Command12 ("R_ON"/"R_OFF")
-// and their captions, the image Lreset, the result-line box Text10, the angle-offset label
-// Label33 and the table-edit border of RIRPara(5).
+// Side panel: Command10 ("LOAD ZUZ"), the image Lreset, the result-line box Text10, the
+// angle-offset label Label33 and the table-edit border of RIRPara(5).
 void LoadZuzClick(Station& st);
+// The side panel's rules; the side panel shows the state they leave when it stands, and one made
+// later shows it as it stands.
+// Command11 ("P_ON"/"P_OFF", plan 0) and Command12 ("R_ON"/"R_OFF", plan 1): which plans the
+// overlay shows (ShowBothPlansFlag), the plan slot and the plan mesh; then the shape class tables
+// of the plan now current, its shape and the outlines.
 void TogglePlanButton(Station& st);
 void ToggleRearPlanButton(Station& st);
+// Command7: a caption other than "FLIP" turns plans 0 to 2 to 90 and reads "FLIP"; "FLIP" turns them
+// to 270 and reads "ZER0".
+void TurnPlans(Station& st);
+// Command9: "NORM" becomes "ZOOM"; "ZOOM" becomes "NORM" and clears the bruting panel's zoom
+// picture.
+void ToggleSideZoom(Station& st);
+// Label4: "X" hides the frames Frame1 0 and 1 and reads "Y"; "Y" shows them and reads "X".
+void ToggleSideFrames(Station& st);
+// Label1: the two-click distance on (EditState 100, the values Label2 enabled) or off (EditState 1).
+void ToggleTwoClickDistance(Station& st);
+// Enter in Mic11: a negative target becomes 0; the bruting line lies the target inside plan 0's
+// edge.
+void TakeJobTarget(Station& st);
+// Lreset: the job bar and the feed scroll to 0, the fed amount "0".
 void FeedCounterResetClick(Station& st);
 void FocusResultLineBox(Station& st);
 void ShowAngleOffset(Station& st);

@@ -24,10 +24,28 @@ public:
     virtual void ShowWorkingValues() {}
     // The run's times: the end time, the bruting and total times, the time left.
     virtual void ShowRunTimes() {}
-    // The process timer runs while ProcessTimerOn; turned on, it starts its second anew.
+    // The process timer runs while the run runs; turned on, it starts its second anew.
     virtual void ShowProcessTimer() {}
     // How the run looks: the run buttons and their captions, the lit mode pictures, the alert
     // colours, the motor icons and their timers, the jog timers, the enabled controls.
+    virtual void ShowRunLook() {}
+};
+
+// The side panel as the bruting room reaches it: the panel shows the side panel's part of the
+// bruting state through it. This base shows nothing, as while no side panel is made; the panel
+// puts itself in place while it stands (Station::SidePanel).
+class SidePanelView {
+public:
+    SidePanelView() = default;
+    SidePanelView(const SidePanelView&) = delete;
+    SidePanelView& operator=(const SidePanelView&) = delete;
+    virtual ~SidePanelView() = default;
+
+    virtual bool Exists() const { return false; }
+    // The switches: the plan display Command11 and Command12, the plan turn Command7, the zoom
+    // caption Command9, the frames' switch Label4 and the frames, the two-click labels Label2.
+    virtual void ShowSwitches() {}
+    // The run's images, the reports picture, the machine labels and the feed bar.
     virtual void ShowRunLook() {}
 };
 
@@ -43,8 +61,6 @@ struct BrutingPanelLook {
     bool LiftEnabled = true;         // take_back, take_for
     bool SpeedButtonEnabled = true;  // Command31
     bool ScanButtonShown = false;    // Command1, the run-time scan
-    // The run buttons' pictures follow this run state ("RUNNING", "PAUSE" or "RESET").
-    QString RunPictures = "RESET";
     // Label9(0) and Label9(1), the text form of the run buttons.
     QString StartCaption = "START";
     QColor StartCaptionBack{150, 255, 150};
@@ -90,13 +106,51 @@ struct FeedBarValues {
     }
 };
 
+// The bruting run, one state. What the run-state label ScAlt3 reads, whether the run is active
+// (other windows refuse line edits while it is), whether the process timer ticks and the
+// pictures of the run buttons all follow it; ChangeRunState makes every change.
+enum class RunState : int8_t {
+    Design,    // "START", the label's caption at load: no run yet
+    Starting,  // START under way: active, the RUNNING pictures, the process timer not yet on
+    Running,   // "RUNNING": the process timer ticks the run
+    Paused,    // "PAUSE"
+    Reset,     // "RESET"
+};
+// What changes the run's state: START from its first step, START done (the run runs unless it
+// already ended), PAUSE, RESET (the end of a run included).
+enum class RunEvent : int8_t { Start, Started, Pause, Reset };
+
 struct BrutingState {
     QDateTime JobStartTime;
     bool ZuzBatchMissingReported = false;  // "LOAD ZUZ" told once that "zuz.bat" is missing
     double OffTimeMultiplier = 1;
-    int16_t BrutingRunActive = 0;
-    // The run state: "START", "RUNNING", "PAUSE" or "RESET"; the bruting panel's ScAlt3 shows it.
-    QString BrutingRunState = "START";
+    RunState Run = RunState::Design;
+    // The state START came from: the run-state caption stays its caption until the run runs.
+    RunState RunStartedFrom = RunState::Design;
+    // "START", "RUNNING", "PAUSE" or "RESET", as the bruting panel's ScAlt3 shows the state.
+    static QString RunStateCaption(RunState s) {
+        switch (s) {
+        case RunState::Design: return "START";
+        case RunState::Starting: return QString();
+        case RunState::Running: return "RUNNING";
+        case RunState::Paused: return "PAUSE";
+        case RunState::Reset: return "RESET";
+        }
+        return QString();
+    }
+    QString BrutingRunState() const {
+        return RunStateCaption(Run == RunState::Starting ? RunStartedFrom : Run);
+    }
+    // From START until the next PAUSE or RESET.
+    bool BrutingRunActive() const { return Run == RunState::Starting || Run == RunState::Running; }
+    // The process timer ticks the run once a second (on the job clock, when that is manual).
+    bool ProcessTimerOn() const { return Run == RunState::Running; }
+    // The run buttons' pictures: "RUNNING", "PAUSE" or "RESET".
+    QString RunPictures() const {
+        return Run == RunState::Starting ? QString("RUNNING")
+               : Run == RunState::Design ? QString("RESET")
+                                         : RunStateCaption(Run);
+    }
     bool ProbeOn = false;
 
     // ---- The bruting run ----
@@ -114,8 +168,6 @@ struct BrutingState {
     // ---- Motors ----
     int16_t M1Direction = 0;  // 0 forward, 1 reverse
     QString MTwoTag = "0";    // the stroke-motor speed the next ramp starts from
-    int16_t FeedGuard = 0;    // 1 while a feed move sets the feed scroll, 2 while the scroll moves the feed
-    bool RunSetsSpeed = false;  // the run shows a speed on its scroll: not an operator's move
     int32_t LastHandValue = 0;
     int16_t FeedResetFlag = 0;
     int16_t JogIndex = 0;
@@ -129,6 +181,15 @@ struct BrutingState {
     // "R_ON" / "R_OFF" after them.
     bool PlanOn = true;
     bool RearPlanOn = true;
+    // Command7, the plan turn: " FLIP" at load, "FLIP" after a turn to 90, "ZER0" after one to
+    // 270; "LOAD ZUZ" puts "ZERO" before its turn.
+    QString TurnCaption = " FLIP";
+    // Command9 reads "ZOOM" (true) or "NORM".
+    bool SideZoom = false;
+    // Label4 reads "X" while the frames Frame1 0 and 1 are shown (true), "Y" while they are hidden.
+    bool SideFramesShown = true;
+    // The two-click distance values Label2 are enabled (EditState 100) or not.
+    bool TwoClickOn = false;
     // The machine buttons: the rotation Command13 and the slide Command14 (their text colour) and the
     // speed Command31 (its back colour). An invalid colour leaves the button's own.
     struct ButtonLook {
@@ -176,8 +237,6 @@ struct BrutingState {
     // The instant ScStartTime shows (the run's start), held whole so that a run over midnight
     // counts on; invalid until a start in this program run.
     QDateTime RunStartTime;
-    // The process timer ticks the run once a second (on the job clock, when that is manual).
-    bool ProcessTimerOn = false;
     int16_t ChartCounter = 0;      // ticks since the last chart repaint, 0..5
     int16_t FeedPhaseCounter = 0;  // position inside the up and down feeds
     int32_t CurrentRowThreshold = 0;

@@ -67,9 +67,8 @@ void LoadZuzClick(Station& st) {
     ImportRecutExport(st);
     auto& p = st.stonemodel.Plans;
     p.Obj_Pos_y[1] = p.Obj_Pos_y[2] = p.Obj_Pos_y[0];
-    Auto_Form3& side = GetAuto_Form3(st);
-    side.Command7->setText(QStringLiteral("ZERO"));
-    side.Command7_Click();
+    st.bruting.TurnCaption = QStringLiteral("ZERO");
+    TurnPlans(st);
     ModelAVertices(st);
     st.core.BrutLine = st.stonemodel.MeshALimitRow - 3;
     RefreshProportions(st);

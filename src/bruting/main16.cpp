@@ -91,7 +91,7 @@ void main16::mousePressEvent(QMouseEvent* e) {
 void main16::Label8_MouseDown(int index, Qt::MouseButton) {
     if (index != 1) return;
     MouseLabel* l = Label8[1];
-    if (st_.bruting.BrutingRunActive == 0 && st_.core.MachineModel == 1) {
+    if (!st_.bruting.BrutingRunActive() && st_.core.MachineModel == 1) {
         l->setText("CLICK to PAUSE");
         SetColours(l, 10, 9);
         const auto& h = st_.hooks.RunHooks;

@@ -437,9 +437,9 @@ void CreatePanelControls(Auto_Form5& w, Station& st) {
     QObject::connect(w.BtnSave, &QPushButton::clicked, &w, [] {});
     QObject::connect(w.LBOptimize, &QPushButton::clicked, &w, [&st] { LBOptimize_Click(st); });
     QObject::connect(w.Command1, &QPushButton::clicked, &w, [&st] { RunTimeScan(st); });
-    QObject::connect(w.Command7, &QPushButton::clicked, &w, [&st] { GetAuto_Form3(st).Command7_Click(); });
-    QObject::connect(w.Command8, &QPushButton::clicked, &w, [&st] { GetAuto_Form3(st).Command8_Click(); });
+    QObject::connect(w.Command7, &QPushButton::clicked, &w, [&st] { TurnPlans(st); });
+    QObject::connect(w.Command8, &QPushButton::clicked, &w, [&st] { SidePanelReset(st); });
     QObject::connect(w.Command10, &QPushButton::clicked, &w, [&st] { LoadZuzClick(st); });
-    QObject::connect(w.Command11, &QPushButton::clicked, &w, [&st] { GetAuto_Form3(st).Command11_Click(); });
-    QObject::connect(w.Command12, &QPushButton::clicked, &w, [&st] { GetAuto_Form3(st).Command12_Click(); });
+    QObject::connect(w.Command11, &QPushButton::clicked, &w, [&st] { TogglePlanButton(st); });
+    QObject::connect(w.Command12, &QPushButton::clicked, &w, [&st] { ToggleRearPlanButton(st); });
 }

@@ -1,5 +1,6 @@
 // The bruting panel's working values: the state holds them, the panel shows them.
 #include <algorithm>
+#include <cmath>
 
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
@@ -20,11 +21,6 @@ void SetJobText(Station& st, const QString& name, const QString& text) {
     ShowSidePanelText(st, name);
 }
 
-void RunProcessTimer(Station& st, bool on) {
-    st.bruting.ProcessTimerOn = on;
-    st.BrutingPanel().ShowProcessTimer();
-}
-
 void SetRunModeCaption(Station& st, const QString& caption) {
     st.bruting.RunModeCaption = caption;
     Show(st);
@@ -40,10 +36,33 @@ void SetPanelFeed(Station& st, double feed) {
     Show(st);
 }
 
+void FeedBarFollowsScroll(Station& st) {
+    auto& r = st.bruting;
+    FeedBarValues& bar = r.FeedBar;
+    const double sideFeed = std::fabs(JobNumber(st, "FeedMotorVal_text"));
+    const int own = num::NearestInt(std::fabs(r.PanelFeed));
+    if (int64_t(bar.Value) + 3 < bar.Maximum && sideFeed < bar.Maximum && own <= bar.Maximum)
+        bar.SetValue(own);
+    else
+        bar.SetValue(0);
+    ShowSidePanelRunLook(st);
+}
+
+void ShowFeedScroll(Station& st, int32_t value) {
+    auto& r = st.bruting;
+    const int32_t v = std::clamp(value, r.FeedScrollMin, r.FeedScrollMax);
+    if (v != r.FeedScroll) {
+        r.FeedScroll = v;
+        FeedBarFollowsScroll(st);
+    }
+    Show(st);
+}
+
 void SetFeedScroll(Station& st, int32_t value) {
     auto& r = st.bruting;
-    r.FeedScroll = std::clamp(value, r.FeedScrollMin, r.FeedScrollMax);
-    Show(st);
+    const int32_t v = std::clamp(value, r.FeedScrollMin, r.FeedScrollMax);
+    if (v == r.FeedScroll) return Show(st);
+    FeedScrollMoved(st, v);
 }
 
 void SetMyPixLimit(Station& st, double limit) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,13 @@ void FollowTimer(QTimer* t, bool on, int interval) {
     if (on != t->isActive()) on ? t->start() : t->stop();
 }
 
+// The feed box's colours by the side the feed scroll stands on: forward green, back red, none
+// white.
+void ShowFeedColours(QLineEdit* box, int v) {
+    SetForeColour(box, v > 0 ? QColor(0, 255, 0) : v < 0 ? QColor(255, 255, 0) : QColor(255, 0, 0));
+    SetBackColour(box, v > 0 ? QColor(0, 128, 0) : v < 0 ? QColor(255, 0, 0) : QColor(255, 255, 255));
+}
+
 void Enable(QWidget* w, bool on) {
     if (w) w->setEnabled(on);
 }
@@ -65,7 +73,7 @@ void Auto_Form5::ShowWorkingValues() {
     const auto& r = st_.bruting;
     ShowText(ScAlt1, r.RunModeCaption);
     ShowText(ScAlt2, r.RunDirectionCaption);
-    ShowText(ScAlt3, r.BrutingRunState);
+    ShowText(ScAlt3, r.BrutingRunState());
     ShowNumber(FeedMotorVal_text, r.PanelFeed);
     ShowNumber(TxtMyPix, r.MyPixLimit);
     ShowNumber(ZoetTimeVal_text, r.PanelSafety);
@@ -73,12 +81,17 @@ void Auto_Form5::ShowWorkingValues() {
     ShowText(ZtimeVal, num::Format(r.ZTimeShown, u"0"));
     const int zMaximum = std::max(0, num::NearestInt(st_.held.ZTimeMaximum));
     if (ZTime->maximum() != zMaximum) ZTime->setMaximum(zMaximum);
+    // The scroll shows the state: its change handling ran when the state changed.
+    const QSignalBlocker quiet(FeedCont);
     FeedCont->setRange(r.FeedScrollMin, r.FeedScrollMax);
-    FeedCont->setValue(r.FeedScroll);
+    if (FeedCont->value() != r.FeedScroll) {
+        FeedCont->setValue(r.FeedScroll);
+        ShowFeedColours(FeedMotorVal_text, r.FeedScroll);
+    }
 }
 
 void Auto_Form5::ShowProcessTimer() {
-    if (st_.bruting.ProcessTimerOn)
+    if (st_.bruting.ProcessTimerOn())
         TProcess->start();
     else
         TProcess->stop();
@@ -118,8 +131,8 @@ void Auto_Form5::ShowRunLook() {
     if (changed(k.SpeedButtonEnabled, was.SpeedButtonEnabled)) Enable(Command31, k.SpeedButtonEnabled);
     if (changed(k.ScanButtonShown, was.ScanButtonShown)) Command1->setVisible(k.ScanButtonShown);
 
-    if (changed(k.RunPictures, was.RunPictures)) {
-        const QString& run = k.RunPictures;
+    const QString run = r.RunPictures();
+    if (changed(run, shownRunPictures_)) {
         ShowPicture(st_, BtnStart, run == "RUNNING" ? "start" : "start_");
         ShowPicture(st_, BtnPause, run == "PAUSE" ? "Pause" : "Pause_");
         ShowPicture(st_, BtnReset, run == "RESET" ? "Stop" : "Stop_");
@@ -156,6 +169,7 @@ void Auto_Form5::ShowRunLook() {
     if (changed(k.CycleCaption, was.CycleCaption)) ShowText(LBCyCle, k.CycleCaption);
     if (changed(k.CycleTip, was.CycleTip)) LBCyCle->setToolTip(k.CycleTip);
     shownLook_ = k;
+    shownRunPictures_ = run;
     shownTimeMode_ = r.TimeDisplayMode;
     lookShown_ = true;
 }
@@ -164,56 +178,19 @@ void Auto_Form5::ShowRunLook() {
 
 // The operator's move of a speed scroll: the held speed, then in force.
 void Auto_Form5::MOne_Change() {
-    if (st_.bruting.RunSetsSpeed) return;
     SetHeldValue(st_, RegisterLine::M1Speed, QString::number(MOne->value()));
     M1SpeedChanged(st_);
 }
 
 void Auto_Form5::MTwo_Change() {
-    if (st_.bruting.RunSetsSpeed) return;
     SetHeldValue(st_, RegisterLine::M2Speed, QString::number(MTwo->value()));
     M2SpeedChanged(st_);
 }
 
 void Auto_Form5::FeedCont_Change() {
-    auto& r = st_.bruting;
-    r.FeedScroll = FeedCont->value();
-    if (r.FeedGuard == 0) {
-        bool ok = false;
-        const int16_t step = num::ToInt16(HeldMoveStep(st_), &ok);
-        FeedCont->setSingleStep(std::max<int>(1, step));
-        FeedMaxMin(st_, step);
-    }
-    {
-        FeedBarValues& bar = r.FeedBar;
-        const double sideFeed = std::fabs(JobNumber(st_, "FeedMotorVal_text"));
-        const int own = num::NearestInt(std::fabs(r.PanelFeed));
-        if (int64_t(bar.Value) + 3 < bar.Maximum && sideFeed < bar.Maximum && own <= bar.Maximum)
-            bar.SetValue(own);
-        else
-            bar.SetValue(0);
-        ShowSidePanelRunLook(st_);
-    }
-    const int v = r.FeedScroll;
-    if (v > 0) {
-        SetForeColour(FeedMotorVal_text, QColor(0, 255, 0));
-        SetBackColour(FeedMotorVal_text, QColor(0, 128, 0));
-    } else if (v < 0) {
-        SetForeColour(FeedMotorVal_text, QColor(255, 255, 0));
-        SetBackColour(FeedMotorVal_text, QColor(255, 0, 0));
-    } else {
-        SetForeColour(FeedMotorVal_text, QColor(255, 0, 0));
-        SetBackColour(FeedMotorVal_text, QColor(255, 255, 255));
-    }
-    if (r.FeedResetFlag != 0 || r.FeedGuard != 0) return;
-    r.FeedGuard = 2;
-    const int16_t step = static_cast<int16_t>(num::NearestInt(st_.core.MoveStepSize));
-    if (v > r.LastHandValue)
-        RotateM3(st_, step);
-    else if (v < r.LastHandValue)
-        RotateM3Rev(st_, step);
-    r.LastHandValue = v;
-    r.FeedGuard = 0;
+    FeedCont->setSingleStep(std::max<int>(1, num::ToInt16(HeldMoveStep(st_))));
+    FeedScrollMoved(st_, FeedCont->value());
+    ShowFeedColours(FeedMotorVal_text, FeedCont->value());
 }
 
 void Auto_Form5::lreset_Click() {

@@ -207,7 +207,7 @@ void AdvanceJobClock(Station& st, int seconds) {
     if (!r.JobClockManual) return;
     for (int i = 0; i < seconds; ++i) {
         r.JobClockTime = r.JobClockTime.addSecs(1);
-        if (r.ProcessTimerOn) ProcessTick(st);
+        if (r.ProcessTimerOn()) ProcessTick(st);
     }
 }
 

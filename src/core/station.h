@@ -63,8 +63,15 @@ public:
     BrutingPanelView& BrutingPanel() { return *brutingPanel_; }
     void SetBrutingPanel(BrutingPanelView* panel) { brutingPanel_ = panel ? panel : &noBrutingPanel_; }
 
+    // The side panel as the bruting room reaches it (a view that shows nothing while no side panel
+    // is made).
+    SidePanelView& SidePanel() { return *sidePanel_; }
+    void SetSidePanel(SidePanelView* panel) { sidePanel_ = panel ? panel : &noSidePanel_; }
+
 private:
     BrutingPanelView noBrutingPanel_;
+    SidePanelView noSidePanel_;
+    SidePanelView* sidePanel_ = &noSidePanel_;
     BrutingPanelView* brutingPanel_ = &noBrutingPanel_;
     std::unique_ptr<MainView> view_ = std::make_unique<MainView>();
     QString programFolder_;

@@ -23,7 +23,7 @@ QString TextBoxWheelValue(const QString& text, int direction, int modifier, doub
 void WheelAction(Station& st, int index, int direction, int modifier) {
     const bool ctrl = modifier & 2, shift = modifier & 1;
     const double k = ctrl ? 20 : shift ? 5 : 1;
-    const bool running = st.bruting.BrutingRunActive != 0;
+    const bool running = st.bruting.BrutingRunActive();
     auto& c = st.core;
     auto& p = st.stonemodel.Plans;
     switch (index) {

@@ -130,7 +130,7 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
     switch (event) {
     case 14: st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py)); break;
     case 17:
-        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive)
+        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive())
             c.BrutLine = AlongBrutLine(st, px, py);
         if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(py);
         if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);

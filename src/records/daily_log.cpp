@@ -19,7 +19,7 @@ QString JoinedLine(const QStringList& items) {
 
 }  // namespace
 
-void AppendDailyLog(Station& st) { AppendDailyLog(st, st.bruting.BrutingRunState); }
+void AppendDailyLog(Station& st) { AppendDailyLog(st, st.bruting.BrutingRunState()); }
 
 void AppendDailyLog(Station& st, const QString& runState) {
     const QString action = "Weight :#" + boxes::PanelText(st, "ScWeight") + "#Diameter :#" +

@@ -211,7 +211,7 @@ TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
     ProcessEventsFor(300);
     // Paused as PAUSE pauses: state, labels, the process timer, the log line.
     EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
-    EXPECT_EQ(st.bruting.BrutingRunState, "PAUSE");
+    EXPECT_EQ(st.bruting.BrutingRunState(), "PAUSE");
     EXPECT_EQ(b.Label9[0]->text(), "START");
     EXPECT_FALSE(b.TProcess->isActive());
     EXPECT_TRUE(b.BtnStart->isEnabled());

@@ -92,7 +92,7 @@ TEST_F(LoggedStation, ABrutingRunsStartAndEndAreLogged) {
     };
     job("0");
     BtnStart_Click(st);
-    ASSERT_EQ(st.bruting.BrutingRunState, "RUNNING");
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
     EXPECT_TRUE(Log().contains("bruting run starts: mode CUT, job 120 microns (safety 10), fed 0 microns"))
         << Log().toStdString();
     job("40");
@@ -104,7 +104,7 @@ TEST_F(LoggedStation, ABrutingRunsStartAndEndAreLogged) {
     // Nothing is left to cut: the run ends at its next tick.
     job("110");
     AdvanceJobClock(st, 1);
-    ASSERT_EQ(st.bruting.BrutingRunState, "RESET");
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RESET");
     const QString log = Log();
     EXPECT_TRUE(log.contains("bruting run: the job is done")) << log.toStdString();
     EXPECT_TRUE(

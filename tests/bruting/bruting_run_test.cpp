@@ -97,7 +97,7 @@ protected:
     void Start(const char* mic, const char* fed) {
         SetJob(mic, fed);
         BtnStart_Click(st);
-        ASSERT_EQ(st.bruting.BrutingRunState, "RUNNING");
+        ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
         SetJob(mic, fed);
     }
     QByteArray Sent() {
@@ -133,16 +133,16 @@ TEST_F(WindowlessRun, StartInEachModeRunsWithItsCaptionAndTheRunLook) {
         const auto& r = st.bruting;
         const auto& k = r.Look;
         EXPECT_EQ(Sent(), StartChars) << c.what;
-        EXPECT_EQ(r.BrutingRunState, "RUNNING") << c.what;
+        EXPECT_EQ(r.BrutingRunState(), "RUNNING") << c.what;
         EXPECT_EQ(r.RunModeCaption, c.caption) << c.what;
         EXPECT_EQ(r.RunDirectionCaption, "FORWARD") << c.what;
         EXPECT_EQ(r.BrutMode, c.mode) << c.what;
         EXPECT_EQ(r.ZoetPhase, 0) << c.what;
-        EXPECT_TRUE(r.ProcessTimerOn) << c.what;
+        EXPECT_TRUE(r.ProcessTimerOn()) << c.what;
         EXPECT_TRUE(sim->StrokeMotorOn() && sim->SlideOn()) << c.what;
         EXPECT_FALSE(k.StartEnabled || k.FilesEnabled || k.LiftEnabled || k.SpeedButtonEnabled) << c.what;
         EXPECT_TRUE(k.PauseEnabled && k.ScanButtonShown && k.M1IconOn && k.M2IconOn) << c.what;
-        EXPECT_EQ(k.RunPictures, "RUNNING") << c.what;
+        EXPECT_EQ(r.RunPictures(), "RUNNING") << c.what;
         EXPECT_EQ(k.StartCaption, "PAUSE") << c.what;
         // The side panel offers its reset and pause images and no reports.
         EXPECT_EQ(r.SideRunImages, (std::array<bool, 3>{false, true, true})) << c.what;
@@ -163,13 +163,13 @@ TEST_F(WindowlessRun, PauseAndResetStopTheRunAndLogIt) {
     // "7" and "J", the CUT lift of one pulse back, the motors off, the slide still.
     EXPECT_EQ(Sent(), "7J3536222J");
     const auto& r = st.bruting;
-    EXPECT_EQ(r.BrutingRunState, "PAUSE");
+    EXPECT_EQ(r.BrutingRunState(), "PAUSE");
     EXPECT_EQ(r.BrutMode, 0);
-    EXPECT_FALSE(r.ProcessTimerOn);
+    EXPECT_FALSE(r.ProcessTimerOn());
     EXPECT_FALSE(sim->StrokeMotorOn() || sim->SlideOn());
     EXPECT_TRUE(r.Look.StartEnabled && r.Look.FilesEnabled && r.Look.LiftEnabled);
     EXPECT_FALSE(r.Look.PauseEnabled || r.Look.M2IconOn);
-    EXPECT_EQ(r.Look.RunPictures, "PAUSE");
+    EXPECT_EQ(r.RunPictures(), "PAUSE");
     EXPECT_EQ(r.Look.StartCaption, "START");
     for (int alert = 0; alert < 3; ++alert) EXPECT_EQ(r.Look.AlertBack[alert], BrutingPanelLook::RestBack);
     EXPECT_EQ(r.SideRunImages, (std::array<bool, 3>{true, true, false}));
@@ -192,7 +192,7 @@ TEST_F(WindowlessRun, PauseAndResetStopTheRunAndLogIt) {
     EXPECT_EQ(Sent(), StartChars);
     BtnReset_Click(st);
     EXPECT_EQ(Sent(), "7J3536222JC");  // and the side panel's "C": the encoder back to 0
-    EXPECT_EQ(r.BrutingRunState, "RESET");
+    EXPECT_EQ(r.BrutingRunState(), "RESET");
     EXPECT_EQ(r.RunModeCaption, "");
     EXPECT_EQ(r.RunDirectionCaption, "");
     EXPECT_FALSE(r.Look.M1IconOn || r.Look.M2IconOn);
@@ -229,7 +229,7 @@ TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
     EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 282.75f);
     EXPECT_EQ(r.ZTimeShown, 9);
     EXPECT_EQ(r.XXT1, "00:00:10");
-    EXPECT_EQ(r.BrutingRunState, "RUNNING");
+    EXPECT_EQ(r.BrutingRunState(), "RUNNING");
 }
 
 TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
@@ -255,7 +255,7 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
     EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 1600);
     EXPECT_EQ(r.ZTimeShown, 6);
     EXPECT_EQ(r.TimeLeft, "00:26:34");
-    EXPECT_EQ(r.BrutingRunState, "RUNNING");
+    EXPECT_EQ(r.BrutingRunState(), "RUNNING");
     EXPECT_EQ(r.BrutMode, 1);
 }
 
@@ -269,12 +269,12 @@ TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     // The run's own lift, then RESET's: "7", "J", its lift, the motors off, "2", "J", "C".
     EXPECT_EQ(Sent(), "3536" "7J" "3536" "222JC");
     const auto& r = st.bruting;
-    EXPECT_EQ(r.BrutingRunState, "RESET");
+    EXPECT_EQ(r.BrutingRunState(), "RESET");
     EXPECT_TRUE(ProcessOverShown(st));
     EXPECT_EQ(ts.Prompts().Beeps, beeps + 1);
     EXPECT_TRUE(r.Look.StartEnabled);
     EXPECT_FALSE(r.Look.PauseEnabled);
-    EXPECT_FALSE(r.ProcessTimerOn);
+    EXPECT_FALSE(r.ProcessTimerOn());
     AdvanceJobClock(st, 5);
     EXPECT_EQ(Sent(), "");
 }
@@ -367,10 +367,10 @@ TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
         ts.Prompts().History.clear();
         const int beeps = ts.Prompts().Beeps;
         BtnStart_Click(st);
-        EXPECT_EQ(r.BrutingRunState, "START") << c.what;
+        EXPECT_EQ(r.BrutingRunState(), "START") << c.what;
         EXPECT_EQ(Sent(), "") << c.what;
-        EXPECT_FALSE(r.ProcessTimerOn) << c.what;
-        EXPECT_EQ(r.BrutingRunActive, 0) << c.what;
+        EXPECT_FALSE(r.ProcessTimerOn()) << c.what;
+        EXPECT_FALSE(r.BrutingRunActive()) << c.what;
         EXPECT_TRUE(r.Look.StartEnabled) << c.what;
         EXPECT_FALSE(ProcessOverShown(st)) << c.what;
         EXPECT_EQ(ts.Prompts().Beeps, beeps) << c.what;
@@ -386,12 +386,12 @@ TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
     SetJob("100", "100");
     Sent();
     BtnStart_Click(st);
-    EXPECT_EQ(r.BrutingRunState, "PAUSE");
+    EXPECT_EQ(r.BrutingRunState(), "PAUSE");
     EXPECT_EQ(Sent(), "");
     // With something left it starts.
     SetJob("100", "99");
     BtnStart_Click(st);
-    EXPECT_EQ(r.BrutingRunState, "RUNNING");
+    EXPECT_EQ(r.BrutingRunState(), "RUNNING");
 }
 
 // The lines each kind of start writes into the day's daily log: an action line naming the state
@@ -427,7 +427,7 @@ TEST_F(WindowlessRun, EachKindOfStartWritesItsDailyLogLinesNamingTheRunningState
          {"RUNNING"},
          0},
     };
-    ASSERT_EQ(r.BrutingRunState, "START");
+    ASSERT_EQ(r.BrutingRunState(), "START");
     for (const auto& step : steps) {
         auto& t = st.stonemodel.Panel.Text;
         t["ScWeight"] = "0.2570";
@@ -481,8 +481,8 @@ TEST_F(WindowlessRun, AnAutoStartThatFindsNoExcessEndsTheRunThereAndLeavesTheSli
     // with its lift; no "1" and "K" after them.
     EXPECT_EQ(Sent(), "0" "1" "111" + Repeated("3536", 3) + "7J" + Repeated("3536", 3) + "222JC");
     const auto& r = st.bruting;
-    EXPECT_EQ(r.BrutingRunState, "RESET");
-    EXPECT_FALSE(r.ProcessTimerOn);
+    EXPECT_EQ(r.BrutingRunState(), "RESET");
+    EXPECT_FALSE(r.ProcessTimerOn());
     EXPECT_FALSE(sim->StrokeMotorOn() || sim->SlideOn());
     EXPECT_TRUE(ProcessOverShown(st));
     EXPECT_EQ(r.SideSlide.Caption, "STILL");

@@ -137,7 +137,7 @@ TEST_F(BrutingRun, StartWithoutAModeChangesNothing) {
     b->BtnStart->click();
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(b->ScAlt3->text(), "START");
-    EXPECT_EQ(st.bruting.BrutingRunActive, 0);
+    EXPECT_FALSE(st.bruting.BrutingRunActive());
     EXPECT_TRUE(b->Command31->isEnabled());
 }
 
@@ -149,7 +149,7 @@ TEST_F(BrutingRun, OnTheAnalyserStartHandsItsKeyOnAndStartsNoRun) {
     b->BtnStart->click();
     EXPECT_EQ(Sent(), "0");
     EXPECT_EQ(keys, std::vector<int>{'A'});
-    EXPECT_EQ(st.bruting.BrutingRunActive, 0);
+    EXPECT_FALSE(st.bruting.BrutingRunActive());
     EXPECT_EQ(b->ScAlt3->text(), "START");
     EXPECT_TRUE(b->BtnStart->isEnabled());
 }

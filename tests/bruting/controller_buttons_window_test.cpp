@@ -170,7 +170,7 @@ TEST_F(ControllerButtons, TheBrutingPanelResetStopsEveryMotion) {
     auto& c = ts->core;
     StepBrutingPanelSpeed(*ts);
     StepBrutingPanelSpeed(*ts);  // FAST
-    ts->bruting.BrutingRunActive = 1;
+    ts->bruting.Run = RunState::Running;
     c.EncoderAngle = 30;
     c.DelayNanosPerCount = 0;
     c.StartupDoneFlag = true;
@@ -183,7 +183,7 @@ TEST_F(ControllerButtons, TheBrutingPanelResetStopsEveryMotion) {
     EXPECT_EQ(Find<QLabel>(side, "Command31")->text(), "SLOW");
     EXPECT_EQ(c.SpeedLevel, 9);
     EXPECT_EQ(bruting->Command31->text(), "FAST");
-    EXPECT_EQ(ts->bruting.BrutingRunActive, 0);
+    EXPECT_FALSE(ts->bruting.BrutingRunActive());
     EXPECT_EQ(Find<QLabel>(bruting, "ScAlt3")->text(), "RESET");
     EXPECT_EQ(c.EncoderAngle, 0);
 }

@@ -99,7 +99,7 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     k.AlertBack[2] = Qt::black;
     k.CycleCaption = "fine";
     k.CycleTip = "/cycles/fine.CYS";
-    ShowRunButtonPictures(st, "PAUSE");
+    st.bruting.Run = RunState::Paused;
     BtnRealTime_Click(st);
     st.stonemodel.Panel.Text["Mic11"] = "640";
     st.bruting.SideRunImages = {false, true, true};

@@ -459,3 +459,42 @@ TEST_F(SidePanel, ToolsAndFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The switches changed with no side panel made are shown by a panel made later; its clicks
+// change the state and it shows the state they leave.
+TEST(SidePanelView, APanelMadeLaterShowsTheSwitchesAsTheStateHoldsThem) {
+    TestStation ts;
+    Station& st = *ts;
+    PrepareSidePanelStation(st);
+    TogglePlanButton(st);
+    TurnPlans(st);
+    ToggleSideZoom(st);
+    ToggleSideFrames(st);
+    ToggleTwoClickDistance(st);
+    ASSERT_EQ(st.windows.Find<Auto_Form3>(), nullptr);
+
+    Auto_Form3& panel = GetAuto_Form3(st);
+    panel.show();
+    EXPECT_EQ(panel.Command11->text(), "P_OFF");
+    EXPECT_EQ(panel.Command12->text(), "R_ON");
+    EXPECT_EQ(panel.Command7->text(), "FLIP");
+    EXPECT_EQ(panel.Command9->text(), "ZOOM");
+    EXPECT_EQ(panel.Label4->text(), "Y");
+    EXPECT_FALSE(panel.Frame1[0]->isVisible());
+    EXPECT_FALSE(panel.Frame1[1]->isVisible());
+    for (QWidget* l : panel.Label2) EXPECT_TRUE(l->isEnabled());
+
+    QTest::mouseClick(panel.Label4, Qt::LeftButton);
+    EXPECT_TRUE(st.bruting.SideFramesShown);
+    EXPECT_TRUE(panel.Frame1[1]->isVisible());
+    QTest::mouseClick(panel.Command12, Qt::LeftButton);
+    EXPECT_FALSE(st.bruting.RearPlanOn);
+    EXPECT_EQ(panel.Command12->text(), "R_OFF");
+    QTest::mouseClick(panel.Label1[2], Qt::LeftButton);
+    EXPECT_FALSE(st.bruting.TwoClickOn);
+    for (QWidget* l : panel.Label2) EXPECT_FALSE(l->isEnabled());
+}
+
+}  // namespace

@@ -47,7 +47,7 @@ TEST_F(TaskPanel, StartLabelHandsOnTheCommandOfTheStartMode) {
     // While a run is active, or on the analyser, it pauses with the space key.
     for (const auto& [active, model] : {std::pair{1, 1}, std::pair{0, 0}}) {
         keys.clear();
-        st.bruting.BrutingRunActive = static_cast<int16_t>(active);
+        st.bruting.Run = active ? RunState::Running : RunState::Reset;
         st.core.MachineModel = static_cast<int16_t>(model);
         QTest::mousePress(panel->Label8[1], Qt::LeftButton);
         EXPECT_EQ(panel->Label8[1]->text(), "CLICK to START");

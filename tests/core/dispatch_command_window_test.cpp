@@ -131,7 +131,7 @@ TEST_F(CommandKeys, CStartsACutJobButNotWhileARunIsRunning) {
     b.ModeZoet->setChecked(true);
     b.ModeAuto->setChecked(true);
     b.OpnCut->setCurrentIndex(0);
-    st().bruting.BrutingRunState = "RUNNING";
+    st().bruting.Run = RunState::Running;
     Type("c");
     EXPECT_TRUE(b.ModeCut->isChecked());
     EXPECT_FALSE(b.ModeZoet->isChecked());

@@ -142,7 +142,7 @@ TEST_F(ValueKeys, KeypadLineModeMovesTheAngleOffsetAndBrutLineUnlessARunIsActive
     EXPECT_NEAR(st().core.BrutLine, 20.1, 1e-6);
     EXPECT_EQ(plans().Obj_Pos_x[0], x0);
 
-    st().bruting.BrutingRunActive = 1;
+    st().bruting.Run = RunState::Running;
     const double offset = st().core.AngleOffset, brut = st().core.BrutLine;
     Type("9731");
     EXPECT_EQ(st().core.AngleOffset, offset);

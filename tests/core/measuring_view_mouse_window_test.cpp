@@ -213,7 +213,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
         plans().Obj_Rot_z[0] = 90;  // lying: the brut line is a row
         st().measurement.VideoOffsetX = 3;
         st().measurement.VideoOffsetY = 7;
-        st().bruting.BrutingRunActive = c.runActive;
+        st().bruting.Run = c.runActive ? RunState::Running : RunState::Reset;
         Press({250, 150});
         Release({250, 150});
         st().core.EditState = c.state;
@@ -221,7 +221,7 @@ TEST_F(MeasuringViewMouse, DoubleClickPlacesTheLines) {
         EXPECT_DOUBLE_EQ(st().core.BrutLine, c.expectBrut);
         EXPECT_FLOAT_EQ(st().core.XLinePosition, c.expectXLine);
     }
-    st().bruting.BrutingRunActive = 0;
+    st().bruting.Run = RunState::Reset;
 }
 
 TEST_F(MeasuringViewMouse, TwoClickFeedMove) {
@@ -332,14 +332,14 @@ TEST_F(MeasuringViewMouse, WheelOverThePictures) {
         c.BrutLine = 150;  // above the stone, where the refresh leaves it
         c.AngleOffset = 0;
         plans().Obj_Pos_x[0] = plans().Obj_Pos_x[1] = 384;
-        st().bruting.BrutingRunActive = k.run;
+        st().bruting.Run = k.run ? RunState::Running : RunState::Reset;
         const double before = k.value();
         const int refreshes = Refreshes();
         Wheel(w().Picture1[k.picture], k.delta, k.mods);
         EXPECT_NEAR(k.value(), before + k.change, 1e-6);
         EXPECT_EQ(Refreshes(), refreshes + std::abs(k.delta / 120));  // also when nothing changed
     }
-    st().bruting.BrutingRunActive = 0;
+    st().bruting.Run = RunState::Reset;
 }
 
 TEST(TextBoxWheel, NotchesByTheModifiers) {
@@ -500,7 +500,7 @@ TEST_F(MeasuringViewMouse, MainWindowLabels) {
     EXPECT_EQ(w().Label9[1]->palette().color(w().Label9[1]->backgroundRole()), QColor(255, 150, 150));
     QTest::mouseClick(w().Label9[1], Qt::LeftButton);
     EXPECT_TRUE(w().Label9[1]->isHidden());
-    EXPECT_EQ(st().bruting.BrutingRunState, "RESET");
+    EXPECT_EQ(st().bruting.BrutingRunState(), "RESET");
 
     // label10: Auto-Feed and Manual; element 1 shows the feed label.
     side.tmic->setText("0.250");

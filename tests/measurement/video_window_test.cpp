@@ -262,7 +262,7 @@ TEST_F(VideoFixture, CameraEventsAddTheVideoOffsets) {
     c.EditState = EditStates::BrutingLine;
     CameraPointerEvent(*ts, 17, 100, 200);
     EXPECT_DOUBLE_EQ(c.BrutLine, 207);
-    ts->bruting.BrutingRunActive = 1;  // never while a run is running
+    ts->bruting.Run = RunState::Running;  // never while a run is running
     CameraPointerEvent(*ts, 17, 100, 300);
     EXPECT_DOUBLE_EQ(c.BrutLine, 207);
     CameraPointerEvent(*ts, 14, 10, 20);

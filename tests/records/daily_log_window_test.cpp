@@ -46,7 +46,7 @@ TEST_F(DailyLog, FirstActionWritesTheKeyLineAndLaterOnesAppend) {
     };
     auto values = [&] { return textfile::EncodeCp1252(st.core.RegisterValues.mid(0, 212).join('#')); };
     show("0.1830", "6.50");
-    st.bruting.BrutingRunState = "PAUSE";
+    st.bruting.Run = RunState::Paused;
     AppendDailyLog(st);
     ASSERT_EQ(st.core.RegisterValues.size(), 212);
     const QByteArray first =
@@ -55,7 +55,7 @@ TEST_F(DailyLog, FirstActionWritesTheKeyLineAndLaterOnesAppend) {
 
     // An empty weight; a value with a Windows-1252 character.
     show("", "6.50");
-    st.bruting.BrutingRunState = "RESET";
+    st.bruting.Run = RunState::Reset;
     RegisterHolderWindow(st, 'E')
         ->findChild<QLineEdit*>("TxtLastRecord")
         ->setText(QString::fromUtf8("caf\u00e9"));
@@ -103,7 +103,7 @@ TEST(DailyLogFaults, UnwritableLogIsReportedOnceAndTheButtonGoesOn) {
         st.core.StartupDoneFlag = true;
         BtnReset_Click(st);
         BtnReset_Click(st);
-        EXPECT_EQ(st.bruting.BrutingRunState, "RESET");
+        EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
         ASSERT_EQ(ts.Prompts().History.size(), 1u);
         EXPECT_TRUE(ts.Prompts().History[0].Text.contains("INSP"))
             << ts.Prompts().History[0].Text.toStdString();

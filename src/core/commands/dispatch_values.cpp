@@ -82,7 +82,7 @@ void PositionKeys(Station& st, int16_t code) {
                 d.SideViewCentre.setY(p.Obj_Pos_y[k]);
             }
         }
-    } else if (mode == 1 && st.bruting.BrutingRunActive == 0) {
+    } else if (mode == 1 && !st.bruting.BrutingRunActive()) {
         if (code == '9' || code == '7') {
             c.AngleOffset += code == '9' ? f : -f;
             ShowAngleOffset(st);
@@ -152,7 +152,7 @@ void HandleValueKey(Station& st, int16_t code) {
     case EditStates::Diameter: DiameterKeys(st, dir); break;
     case EditStates::Girdle: p.Girdle[k] += dir * f; break;
     case EditStates::TopCameraRotation:
-        if ((code == '9' || code == '7') && st.bruting.BrutingRunActive == 0) {
+        if ((code == '9' || code == '7') && !st.bruting.BrutingRunActive()) {
             c.AngleOffset += code == '9' ? 0.9 * s : -0.9 * s;
             ShowAngleOffset(st);
         }
@@ -167,7 +167,7 @@ void HandleValueKey(Station& st, int16_t code) {
         if (code == '4') c.XLinePosition = static_cast<float>(c.XLinePosition - f);
         break;
     case EditStates::BrutingLine:
-        if (st.bruting.BrutingRunActive != 0) break;
+        if (st.bruting.BrutingRunActive()) break;
         if (code == '8' || code == '4') c.BrutLine -= f;
         if (code == '2' || code == '6') c.BrutLine += f;
         break;

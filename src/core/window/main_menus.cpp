@@ -598,7 +598,7 @@ void UpdateSettingsMenus(Station& st) {
         if (QAction* a = Find(st, name)) a->setEnabled(editors);
     // A bruting run keeps the register editor (its feed and lift values) and the records browser
     // shut until it is paused or reset.
-    const bool running = st.bruting.BrutingRunActive != 0;
+    const bool running = st.bruting.BrutingRunActive();
     if (QAction* a = Find(st, "mnuOpenRegistry")) a->setEnabled(editors && !running);
     if (QAction* a = Find(st, "mnuEntryReport")) a->setEnabled(!running);
     if (QAction* a = Find(st, "mnuCycleCreater")) a->setEnabled(editors && CycleMarkerExists(st));

@@ -342,7 +342,7 @@ void MeasuringViewDblClick(Station& st) {
     bool placed = false;
     switch (c.EditState) {
     case EditStates::BrutingLine:
-        if (st.bruting.BrutingRunActive == 0) {
+        if (!st.bruting.BrutingRunActive()) {
             // Along the line's own axis: the pointer's row or column.
             c.BrutLine = BrutLineIsRow(st) ? qy : num::ToInt16(qx);
             placed = true;

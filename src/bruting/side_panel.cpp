@@ -1,0 +1,150 @@
+// The side panel's rules: its switches, its machine-frame entries and the feed counters' reset.
+// They change the bruting state and the program's values; the side panel, when it stands, shows
+// the state through its view (Station::SidePanel).
+#include <QLabel>
+
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "definitions/definitions_services.h"
+#include "display/display_services.h"
+#include "stonemodel/stonemodel_services.h"
+
+void FocusMainWindow(Station& st) {
+    st.View().Activate();
+    st.View().Focus();
+}
+
+void RedrawPlansAndDial(Station& st) {
+    RedrawPlanOutlines(st);
+    drawcir(st);
+    st.View().Update();
+}
+
+namespace {
+
+// After a plan switch: the shape class tables of the plan now current, its shape, the outlines.
+void AfterPlanSwitch(Station& st) {
+    st.SidePanel().ShowSwitches();
+    LoadShapeClassTables(st);
+    ApplyPlanShape(st);
+    RedrawPlansAndDial(st);
+    if (st.core.StartupDoneFlag) FocusMainWindow(st);
+}
+
+}  // namespace
+
+void TogglePlanButton(Station& st) {
+    auto& b = st.bruting;
+    SetSceneMeshVisible(st, 1, true);
+    b.PlanOn = !b.PlanOn;
+    if (b.PlanOn) {
+        st.display.AllPlansShown = b.RearPlanOn ? 1 : 0;
+        st.stonemodel.PlanSlot = 0;
+    } else {
+        st.display.AllPlansShown = 0;
+        st.stonemodel.PlanSlot = b.RearPlanOn ? 1 : 0;
+        if (!b.RearPlanOn) SetSceneMeshVisible(st, 1, false);
+    }
+    AfterPlanSwitch(st);
+}
+
+void ToggleRearPlanButton(Station& st) {
+    auto& b = st.bruting;
+    SetSceneMeshVisible(st, 1, true);
+    b.RearPlanOn = !b.RearPlanOn;
+    if (b.RearPlanOn) {
+        st.display.AllPlansShown = b.PlanOn ? 1 : 0;
+        st.stonemodel.PlanSlot = 1;
+    } else {
+        st.display.AllPlansShown = 0;
+        st.stonemodel.PlanSlot = 0;
+        if (!b.PlanOn) SetSceneMeshVisible(st, 1, false);
+    }
+    AfterPlanSwitch(st);
+}
+
+void TurnPlans(Station& st) {
+    auto& b = st.bruting;
+    double turn = 90;
+    if (b.TurnCaption != "FLIP") {
+        b.TurnCaption = "FLIP";
+    } else {
+        b.TurnCaption = "ZER0";
+        turn = 270;
+    }
+    for (int i = 0; i < 3; ++i) st.stonemodel.Plans.Obj_Rot_z[i] = turn;
+    st.SidePanel().ShowSwitches();
+    RefreshProportions(st);
+    RedrawPlansAndDial(st);
+    FocusMainWindow(st);
+}
+
+void ToggleSideZoom(Station& st) {
+    auto& b = st.bruting;
+    b.SideZoom = !b.SideZoom;
+    st.SidePanel().ShowSwitches();
+    if (b.SideZoom) return;
+    if (Auto_Form5* panel = st.windows.Find<Auto_Form5>())
+        if (auto* picture = qobject_cast<QLabel*>(panel->Picture2)) picture->clear();
+}
+
+void ToggleSideFrames(Station& st) {
+    st.bruting.SideFramesShown = !st.bruting.SideFramesShown;
+    st.SidePanel().ShowSwitches();
+}
+
+void ToggleTwoClickDistance(Station& st) {
+    auto& b = st.bruting;
+    st.core.EditState = b.TwoClickOn ? EditStates::Position : EditStates::TwoClickDistance;
+    b.TwoClickOn = !b.TwoClickOn;
+    st.SidePanel().ShowSwitches();
+}
+
+void TakeJobTarget(Station& st) {
+    if (JobNumber(st, "Mic11") < 0) SetJobText(st, "Mic11", "0");
+    if (const auto line = BrutLineForTarget(st, JobNumber(st, "Mic11"))) st.core.BrutLine = *line;
+    RefreshProportions(st);
+    if (st.core.StartupDoneFlag) FocusMainWindow(st);
+}
+
+void FeedCounterResetClick(Station& st) {
+    Delay(st, 20);
+    SetHeldValue(st, RegisterLine::JobTime, "0");
+    SetFeedScroll(st, 0);
+    SetJobText(st, "FeedMotorVal_text", "0");
+    if (st.core.StartupDoneFlag) FocusMainWindow(st);
+}
+
+// ---- The machine labels ----
+
+namespace {
+
+// The rotation or slide label steps to its next state: its caption and colour, and the machine
+// switched by `machineSwitch`.
+void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next,
+                       bool (*machineSwitch)(Station&, bool)) {
+    button = {next.Caption, next.Colour};
+    ShowSidePanelRunLook(st);
+    machineSwitch(st, next.On);
+    RefreshProportions(st);
+    RedrawPlansAndDial(st);
+    FocusMainWindow(st);
+}
+
+}  // namespace
+
+void ToggleRotation(Station& st) {
+    auto& rotation = st.bruting.SideRotation;
+    StepMachineButton(st, rotation, NextRotationState(rotation.Caption), SwitchRotation);
+}
+
+void ToggleSlide(Station& st) {
+    auto& slide = st.bruting.SideSlide;
+    StepMachineButton(st, slide, NextSlideState(slide.Caption), SwitchSlide);
+}
+
+void ShowSidePanelRunLook(Station& st) { st.SidePanel().ShowRunLook(); }

@@ -1,7 +1,7 @@
 // The image-set capture (Ctrl+K) on the simulated camera and stage with the motor waits at zero:
 // the time per frame of the capture loop (turn, grab with its frame files, store), at the
 // simulator's 768 x 576 and at 1280 x 1024, and the memory of a full set of 162 pictures (81
-// silhouettes and 81 real photos) at 1280 x 1024.
+// silhouettes and 81 real photos) at both sizes against the same set held as 8-bit grey.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -48,9 +48,10 @@ void BM_CapturePerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CapturePerFrame)->Args({768, 576})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
 
-// Both revolutions at 1280 x 1024: the memory the stored frames hold afterwards.
+// Both revolutions: the memory the stored frames hold afterwards, as a ratio to the same 162
+// pictures held as 8-bit grey (each converted and measured in this run).
 void BM_FullSetMemory(benchmark::State& state) {
-    SimStation s(1280, 1024);
+    SimStation s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Station& st = *s;
     st.definitions.GeneralSettings[SlotIndex(GeneralSlot::RealPhotos)] = 1;
     auto& prompts = static_cast<ScriptedPrompts&>(st.Ask());
@@ -58,17 +59,24 @@ void BM_FullSetMemory(benchmark::State& state) {
         prompts.Answers = {PromptAnswer::Ok};
         CaptureImageSet(st);
     }
-    double bytes = 0;
+    double bytes = 0, greyBytes = 0;
     int pictures = 0;
     for (const QImage& p : st.mapping3d.StoredFrames) {
         if (p.isNull()) continue;
         bytes += static_cast<double>(p.sizeInBytes());
+        greyBytes += static_cast<double>(p.convertToFormat(QImage::Format_Grayscale8).sizeInBytes());
         ++pictures;
     }
     if (pictures != 162) state.SkipWithError("the set does not hold 162 pictures");
     state.counters["pictures"] = pictures;
     state.counters["set_MiB"] = bytes / (1024.0 * 1024.0);
+    state.counters["grey_MiB"] = greyBytes / (1024.0 * 1024.0);
+    state.counters["ratio_to_grey"] = greyBytes > 0 ? bytes / greyBytes : 0;
 }
-BENCHMARK(BM_FullSetMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSetMemory)
+    ->Args({768, 576})
+    ->Args({1280, 1024})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

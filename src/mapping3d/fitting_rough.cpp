@@ -18,6 +18,7 @@
 #include "mapping3d/rough_builder.h"
 #include "mapping3d/rough_model.h"
 #include "mapping3d/shape_object.h"
+#include "measurement/measurement_services.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ void LetEventsThrough() {
 int LoadPictures(Station& st, const QString& folder, const QString& extension, int first, int last,
                  bool& aborted, QString& problem) {
     constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
-    auto& frames = st.mapping3d.StoredFrames;
     auto& bar = st.mapping3d.FitProgress;
     int loaded = 0;
     for (int n = first; n <= last; ++n) {
@@ -80,8 +80,7 @@ int LoadPictures(Station& st, const QString& folder, const QString& extension, i
             problem = "its picture \"" + name + "\" cannot be read (" + why + ")";
             return loaded;
         }
-        if (static_cast<int>(frames.size()) <= n) frames.resize(static_cast<size_t>(n) + 1);
-        frames[static_cast<size_t>(n)] = picture;
+        StorePicture(st, n, picture);
         ++loaded;
         bar.Value = std::clamp(n - first, bar.Min, bar.Max);
         LetEventsThrough();

@@ -98,11 +98,7 @@ void TurnBack(Station& st) {
 
 // ---- The captures ----
 
-void StoreFrame(Station& st, int slot) {
-    auto& frames = st.mapping3d.StoredFrames;
-    if (static_cast<int>(frames.size()) <= slot) frames.resize(static_cast<size_t>(slot) + 1);
-    frames[static_cast<size_t>(slot)] = st.measurement.MeasuringPicture;
-}
+void StoreFrame(Station& st, int slot) { StorePicture(st, slot, st.measurement.MeasuringPicture); }
 
 // The common start of both revolutions; whether the measuring light was on before it.
 bool CommonStart(Station& st) {

@@ -136,10 +136,13 @@ bool SavePictures(Station& st, const QString& folder, int first, int last, bool 
         const bool have = n < static_cast<int>(frames.size()) && !frames[static_cast<size_t>(n)].isNull();
         if (!have && required) return false;
         if (have) {
+            // A silhouette held in grey is written as a 24-bit picture, like every other.
+            const QImage& kept = frames[static_cast<size_t>(n)];
+            const QImage picture = kept.format() == QImage::Format_Grayscale8
+                                       ? kept.convertToFormat(QImage::Format_RGB32)
+                                       : kept;
             QSaveFile out(QDir(folder).filePath(QString::number(n) + ".bmp"));
-            if (!out.open(QIODevice::WriteOnly) || !frames[static_cast<size_t>(n)].save(&out, "BMP") ||
-                !out.commit())
-                return false;
+            if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "BMP") || !out.commit()) return false;
         }
         st.measurement.Progress.Value = 1 + n - first;
         Tell(st.hooks.Fitting.ProgressShown);

@@ -107,21 +107,34 @@ std::optional<clsSlice::Sides> clsSlice::SidesAt(double y) const {
 
 // ---- clsImage ----
 
-clsImage::clsImage(const QImage& image)
-    : image_(image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888)) {
+namespace {
+
+// A grey picture is read as it is, one byte a pixel; any other as 24-bit colour.
+QImage TracedForm(const QImage& image) {
+    const auto f = image.format();
+    if (f == QImage::Format_Grayscale8 || f == QImage::Format_RGB888) return image;
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
+}  // namespace
+
+clsImage::clsImage(const QImage& image) : image_(TracedForm(image)) {
     bits_ = image_.constBits();
     bpl_ = image_.bytesPerLine();
     width_ = image_.width();
     height_ = image_.height();
-    endOffset_ = (height_ - 1) * bpl_ + 3 * static_cast<qsizetype>(width_) - 3;
+    pixelBytes_ = image_.format() == QImage::Format_Grayscale8 ? 1 : 3;
+    endOffset_ = (height_ - 1) * bpl_ + pixelBytes_ * (static_cast<qsizetype>(width_) - 1);
 }
 
 // The walk position (c, r) reads the pixel one column left and one row up of the zero-based
 // pixel (c, r); a byte outside the buffer is background.
 bool clsImage::Background(int col, int row) const {
-    const qsizetype off = 3 * static_cast<qsizetype>(col) + static_cast<qsizetype>(row - 1) * bpl_ - 3;
+    const qsizetype off =
+        pixelBytes_ * (static_cast<qsizetype>(col) - 1) + static_cast<qsizetype>(row - 1) * bpl_;
     if (!bits_ || off < 0 || off > endOffset_) return true;
     const uchar* p = bits_ + off;
+    if (pixelBytes_ == 1) return p[0] >= activeLimit_;
     return p[0] >= activeLimit_ || p[1] >= activeLimit_ || p[2] >= activeLimit_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Tracing the silhouette of one image of a rotation set: an 8-neighbour walk clockwise round
-// the dark stone, read straight from the 24-bit pixel buffer, kept as its corner points.
+// the dark stone, read straight from the pixel buffer (8-bit grey or 24-bit), kept as its corner
+// points.
 #include <QImage>
 #include <array>
 #include <cstdint>
@@ -49,8 +50,8 @@ private:
 
 class clsImage {
 public:
-    // The image is read as 24-bit pixels; the byte order does not matter to the test "any byte
-    // at or above the limit".
+    // An 8-bit grey image is read as it is; any other as 24-bit pixels, where the byte order does
+    // not matter to the test "any byte at or above the limit".
     explicit clsImage(const QImage& image);
 
     int BasePosition = 0;  // the base row; 0 or less means the image height
@@ -72,7 +73,7 @@ private:
 
     QImage image_;
     const uchar* bits_ = nullptr;
-    qsizetype bpl_ = 0, endOffset_ = 0;
+    qsizetype bpl_ = 0, endOffset_ = 0, pixelBytes_ = 3;
     int width_ = 0, height_ = 0, base_ = 0;
     int col_ = 0, row_ = 0;
     int activeLimit_ = 64;

@@ -47,7 +47,10 @@ mains1::mains1(Station& st) : QMainWindow(nullptr), st_(st) {
 }
 
 void mains1::SetPicture(const QImage& picture) {
-    Picture = picture;
+    // Converted once for the screen, not at each paint.
+    Picture = picture.isNull() || picture.format() == QImage::Format_RGB32
+                  ? picture
+                  : picture.convertToFormat(QImage::Format_RGB32);
     update();
 }
 

@@ -29,6 +29,15 @@ void ClockTick(Station& st);
 // Grabs one frame into "\1.bmp" / "\2.bmp" and the measuring picture. False when no new frame
 // came (the measuring picture and the frame files keep what they had).
 bool GrabFrame(Station& st);
+
+// ---- The picture store (the stored frames) ----
+// Puts `picture` into slot `slot` of the stored frames (growing them), held in the form its
+// readers take: a silhouette (slots 0..80) as 8-bit grey, each pixel the green level that the
+// tracers read as its brightness; a real photo (slot 81 and up) as 24-bit colour. A null picture
+// empties the slot.
+void StorePicture(Station& st, int slot, const QImage& picture);
+// The picture as 8-bit grey of its green levels (a grey picture stays as it is).
+QImage GreenLevels(const QImage& picture);
 // Takes the picture off the main window's measuring view (the live video shows through).
 void SetVideoBrightness(Station& st, int value);
 void SetVideoContrast(Station& st, int value);

@@ -220,11 +220,7 @@ bool TraceStoredFrame(Station& st, int index) {
     return TraceSilhouette(st, *frame);
 }
 
-void StoreFrame(Station& st, int index, const QImage& picture) {
-    auto& frames = st.mapping3d.StoredFrames;
-    if (static_cast<int>(frames.size()) <= index) frames.resize(index + 1);
-    frames[index] = picture;
-}
+void StoreFrame(Station& st, int index, const QImage& picture) { StorePicture(st, index, picture); }
 
 void SetCoverPicture(Station& st, const QImage& picture) {
     if (mains1* cover = CoverWindow(st)) cover->SetPicture(picture);

@@ -22,29 +22,39 @@ double EdgeTables::RightAt(double r) const {
 namespace {
 
 // The frame's pixels read straight from its buffer; the brightness of a pixel is its green
-// component.
+// component, and of an 8-bit grey frame (a stored silhouette) its grey level.
 class FramePixels {
 public:
     explicit FramePixels(const QImage& frame) {
         const auto f = frame.format();
-        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32)
+        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_Grayscale8)
             image_ = frame;
         else
             image_ = frame.convertToFormat(QImage::Format_RGB32);
+        grey_ = image_.format() == QImage::Format_Grayscale8;
         width_ = image_.width();
         height_ = image_.height();
     }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    bool Grey() const { return grey_; }
     bool HasRow(int y) const { return y >= 0 && y < height_; }
     bool Has(int x, int y) const { return x >= 0 && x < width_ && HasRow(y); }
-    const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(image_.constScanLine(y)); }
-    int Brightness(int x, int y) const { return qGreen(Row(y)[x]); }
+    // Row y as pixels of the frame's own form: QRgb, or uchar when grey.
+    template <class Pixel>
+    const Pixel* Row(int y) const {
+        return reinterpret_cast<const Pixel*>(image_.constScanLine(y));
+    }
+    int Brightness(int x, int y) const { return grey_ ? Row<uchar>(y)[x] : qGreen(Row<QRgb>(y)[x]); }
 
 private:
     QImage image_;
+    bool grey_ = false;
     int width_ = 0, height_ = 0;
 };
+
+int Level(QRgb pixel) { return qGreen(pixel); }
+int Level(uchar pixel) { return pixel; }
 
 long long TableIndex(double row, int rowOffset) {
     return static_cast<long long>(num::Nearest(row + rowOffset));
@@ -93,58 +103,66 @@ bool TraceSilhouette(Station& st, const QImage& frame) {
     SizeEdgeTables(edges, H, rowOffset);
     auto& P = m.ProfileLandmarks;
 
-    // First pixel brighter than the threshold in columns a..b, or -1.
-    auto searchRight = [&](const QRgb* line, int a, int b, int& value) {
-        a = std::max(a, 0);
-        b = std::min(b, W - 1);
-        for (int x = a; x <= b; ++x) {
-            const int v = qGreen(line[x]);
-            if (v > th) {
-                value = v;
-                return x;
+    // The rows up from the start, read as pixels of the frame's own form.
+    auto traceRows = [&](auto pixelForm) {
+        using Pixel = decltype(pixelForm);
+        // First pixel brighter than the threshold in columns a..b, or -1.
+        auto searchRight = [&](const Pixel* line, int a, int b, int& value) {
+            a = std::max(a, 0);
+            b = std::min(b, W - 1);
+            for (int x = a; x <= b; ++x) {
+                const int v = Level(line[x]);
+                if (v > th) {
+                    value = v;
+                    return x;
+                }
             }
-        }
-        return -1;
-    };
+            return -1;
+        };
 
-    int winFrom = centre, winTo = rightLimit;
-    for (double y = start; y >= top; y -= 1) {
-        P[7] = static_cast<float>(top);
-        if (zoomOne) P[28] = static_cast<float>(top);
+        int winFrom = centre, winTo = rightLimit;
+        for (double y = start; y >= top; y -= 1) {
+            P[7] = static_cast<float>(top);
+            if (zoomOne) P[28] = static_cast<float>(top);
 
-        // A row outside the frame or the tables is not reached: nothing is written for it.
-        const int row = num::NearestInt(y);
-        const long long idx = TableIndex(y, rowOffset);
-        if (!px.HasRow(row) || !edges.Holds(idx)) continue;
-        const QRgb* line = px.Row(row);
+            // A row outside the frame or the tables is not reached: nothing is written for it.
+            const int row = num::NearestInt(y);
+            const long long idx = TableIndex(y, rowOffset);
+            if (!px.HasRow(row) || !edges.Holds(idx)) continue;
+            const Pixel* line = px.Row<Pixel>(row);
 
-        bool leftFound = false;
-        for (int x = std::min(centre, W - 1); x >= leftLimit; --x) {
-            const int v = qGreen(line[x]);
-            if (v >= th) {
-                edges.Left[idx] = x + (th - v) / subPixel - spread + offset;
-                leftFound = true;
+            bool leftFound = false;
+            for (int x = std::min(centre, W - 1); x >= leftLimit; --x) {
+                const int v = Level(line[x]);
+                if (v >= th) {
+                    edges.Left[idx] = x + (th - v) / subPixel - spread + offset;
+                    leftFound = true;
+                    break;
+                }
+            }
+
+            int v = 0;
+            int x = searchRight(line, winFrom, winTo, v);
+            if (x < 0) x = searchRight(line, centre, rightLimit, v);
+            const bool rightFound = x >= 0;
+            if (rightFound) {
+                edges.Right[idx] = x + (v - th) / subPixel + spread + offset;
+                winFrom = std::max(x + window, centre);
+                winTo = std::min(x - window, rightLimit);
+            }
+
+            if (edges.Right[idx] <= edges.Left[idx] || (!leftFound && !rightFound)) {
+                P[7] = static_cast<float>(y);
+                if (zoomOne) P[28] = static_cast<float>(y);
+                P[49] = static_cast<float>(y);
                 break;
             }
         }
-
-        int v = 0;
-        int x = searchRight(line, winFrom, winTo, v);
-        if (x < 0) x = searchRight(line, centre, rightLimit, v);
-        const bool rightFound = x >= 0;
-        if (rightFound) {
-            edges.Right[idx] = x + (v - th) / subPixel + spread + offset;
-            winFrom = std::max(x + window, centre);
-            winTo = std::min(x - window, rightLimit);
-        }
-
-        if (edges.Right[idx] <= edges.Left[idx] || (!leftFound && !rightFound)) {
-            P[7] = static_cast<float>(y);
-            if (zoomOne) P[28] = static_cast<float>(y);
-            P[49] = static_cast<float>(y);
-            break;
-        }
-    }
+    };
+    if (px.Grey())
+        traceRows(uchar{});
+    else
+        traceRows(QRgb{});
     return true;
 }
 

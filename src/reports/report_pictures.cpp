@@ -301,12 +301,7 @@ void LoadMeasuringViewImage(Station& st) {
     if (size.isValid() && !size.isEmpty() && picture.size() != size)
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The picture store keeps it at the shown picture of the shown set.
-    auto& frames = st.mapping3d.StoredFrames;
-    const int index = 81 * st.core.ImageSeriesIndex + st.display.CurrentImageIndex;
-    if (index >= 0) {
-        if (static_cast<int>(frames.size()) <= index) frames.resize(index + 1);
-        frames[index] = picture;
-    }
+    StorePicture(st, 81 * st.core.ImageSeriesIndex + st.display.CurrentImageIndex, picture);
     st.View().SetStill(picture);
     m.FrozenFlag = 1;
     SetViewFrozen(st, true);

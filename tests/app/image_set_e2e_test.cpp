@@ -34,7 +34,10 @@ TEST(ImageSetEndToEnd, CtrlKCapturesTheSetAndTheRoughMenuSavesAndLoadsIt) {
         EXPECT_EQ(st.core.StepCounter[0], 800);
         ASSERT_TRUE(w.freez);
         EXPECT_EQ(w.freez->text(), "Un&Freeze");
-        EXPECT_EQ(st.View().Still(), st.mapping3d.StoredFrames[0]);
+        // Picture 0 is shown, converted once for the screen from the grey silhouette it is kept as.
+        EXPECT_EQ(st.mapping3d.StoredFrames[0].format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(st.View().Still().format(), QImage::Format_RGB32);
+        EXPECT_EQ(st.View().Still(), st.mapping3d.StoredFrames[0].convertToFormat(QImage::Format_RGB32));
         captured.assign(st.mapping3d.StoredFrames.begin(), st.mapping3d.StoredFrames.begin() + 81);
 
         ts.Prompts().SaveFileAnswers = {folder};

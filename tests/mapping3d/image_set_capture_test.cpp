@@ -226,8 +226,17 @@ TEST(ImageSetCapture, RealPhotosAreASecondRevolutionAfterTheOperatorsOk) {
         if (answer == PromptAnswer::Ok) {
             ASSERT_EQ(frames.size(), 162u);
             for (int n = 81; n <= 161; ++n) EXPECT_FALSE(frames[n].isNull()) << n;
-            EXPECT_EQ(frames[81], frames[0]);  // the same stone in the same place
-            EXPECT_EQ(frames[101], frames[20]);
+            // The same stone in the same place: the photo in colour, the silhouette in the
+            // photo's green levels.
+            for (auto [photo, silhouette] : {std::pair{81, 0}, {101, 20}}) {
+                EXPECT_EQ(frames[photo].format(), QImage::Format_RGB888) << photo;
+                EXPECT_EQ(frames[silhouette].format(), QImage::Format_Grayscale8) << silhouette;
+                ASSERT_EQ(frames[photo].size(), frames[silhouette].size());
+                for (int y = 0; y < frames[photo].height(); y += 7)
+                    for (int x = 0; x < frames[photo].width(); x += 7)
+                        ASSERT_EQ(qGreen(frames[photo].pixel(x, y)), qRed(frames[silhouette].pixel(x, y)))
+                            << photo << " at " << x << ", " << y;
+            }
             EXPECT_EQ(cap.counters.size(), 162u);  // 0 to 800 twice
         } else {
             EXPECT_EQ(frames.size(), 81u);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <sys/stat.h>
 
 #include "core/core_services.h"
@@ -20,6 +21,7 @@
 #include "mapping3d/fitting_workspace.h"
 #include "mapping3d/mapping3d_services.h"
 #include "mapping3d/rough_model.h"
+#include "measurement/fake_camera.h"
 #include "records/records_services.h"
 #include "stonemodel/class_tables_fixture.h"
 #include "stonemodel/stonemodel_services.h"
@@ -60,7 +62,7 @@ struct RoughStation {
         p.Obj_Pos_z[k] = 260;
         p.Obj_Rot_x[k] = p.Obj_Rot_y[k] = p.Obj_Rot_z[k] = 0;
     }
-    // An image set of 81 small pictures, each with its own mark, a rough of square sections and
+    // An image set of 81 small grey pictures, each with its own mark, a rough of square sections and
     // three results lines.
     void StoneWithThreeResults() {
         LoadFittingWorkspace(st);
@@ -69,7 +71,7 @@ struct RoughStation {
         for (int n = 0; n <= 80; ++n) {
             QImage picture(96, 64, QImage::Format_RGB32);
             picture.fill(Qt::white);
-            QPainter(&picture).fillRect(n % 80, 10, 12, 30, QColor(20, 20, 20 + n));
+            QPainter(&picture).fillRect(n % 80, 10, 12, 30, QColor(20 + n, 20 + n, 20 + n));
             frames.push_back(picture);
         }
         st.mapping3d.ImageSetLoaded = true;
@@ -153,6 +155,112 @@ TEST(RoughDirectory, SavedIntoANewFolderAndLoadedOnAFreshStationBringsTheStoneBa
     EXPECT_EQ(Fitting(b.st).Rough->Planes().size(), planes);
     // Three lines, no fourth from the missing "4.dat".
     EXPECT_EQ(b.LineTexts(), lines);
+}
+
+namespace {
+
+// A camera of 5 x 3 pictures: a grey silhouette on white for the first revolution, a colour
+// photo for the second.
+struct TwoRevolutionCamera : FakeCamera {
+    QImage Silhouette{5, 3, QImage::Format_RGB32}, Photo{5, 3, QImage::Format_RGB32};
+    TwoRevolutionCamera() {
+        Silhouette.fill(Qt::white);
+        Silhouette.setPixel(1, 1, qRgb(30, 30, 30));
+        Silhouette.setPixel(2, 1, qRgb(30, 30, 30));
+        Silhouette.setPixel(3, 2, qRgb(100, 100, 100));
+        Photo.fill(qRgb(10, 120, 200));
+        Photo.setPixel(0, 0, qRgb(250, 5, 60));
+        Photo.setPixel(4, 2, qRgb(1, 2, 3));
+    }
+    bool CaptureStill(StillCapture& out) override {
+        Picture = Captures < 81 ? Silhouette : Photo;
+        return FakeCamera::CaptureStill(out);
+    }
+};
+
+// A station whose camera is a TwoRevolutionCamera and whose view is the camera's size.
+struct SmallSetStation : RoughStation {
+    TwoRevolutionCamera* cam = nullptr;
+    SmallSetStation() {
+        auto c = std::make_unique<TwoRevolutionCamera>();
+        cam = c.get();
+        st.platform.Cam = std::move(c);
+        st.measurement.ScaleWidth = 5;
+        st.measurement.ScaleHeight = 3;
+        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::RealPhotos)] = 1;
+    }
+};
+
+uint32_t Le32(const QByteArray& b, int at) {
+    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+           static_cast<uint8_t>(b[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+// Blue, green and red of pixel (x, y) of a 5 x 3 24-bit BMP: rows bottom up, 16 bytes a row.
+std::array<int, 3> BmpPixel(const QByteArray& b, int x, int y) {
+    const int at = 54 + (2 - y) * 16 + 3 * x;
+    return {static_cast<uint8_t>(b[at]), static_cast<uint8_t>(b[at + 1]), static_cast<uint8_t>(b[at + 2])};
+}
+
+}  // namespace
+
+TEST(RoughDirectory, ACapturedSetIsWrittenAsTwentyFourBitPicturesAndLoadsBackInItsOwnForms) {
+    QTemporaryDir folder;
+    {
+        SmallSetStation a;
+        a.ts.Prompts().Answers = {PromptAnswer::Ok};  // the real photos' lights
+        CaptureImageSet(a.st);
+        ASSERT_TRUE(a.st.mapping3d.ImageSetLoaded);
+        ASSERT_EQ(a.st.mapping3d.StoredFrames.size(), 162u);
+        SaveImageSet(a.st, folder.path());
+    }
+    const auto read = [&](int n) {
+        QFile f(QDir(folder.path()).filePath(QString::number(n) + ".bmp"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (int n : {0, 40, 80, 81, 160}) {
+        SCOPED_TRACE(n);
+        const QByteArray b = read(n);
+        ASSERT_EQ(b.size(), 54 + 3 * 16);  // rows of 15 bytes padded to 16
+        EXPECT_EQ(b.left(2), "BM");
+        EXPECT_EQ(Le32(b, 2), 102u);             // file size
+        EXPECT_EQ(Le32(b, 10), 54u);             // pixels from byte 54
+        EXPECT_EQ(Le32(b, 14), 40u);             // info header
+        EXPECT_EQ(Le32(b, 18), 5u);              // width
+        EXPECT_EQ(Le32(b, 22), 3u);              // height, bottom row first
+        EXPECT_EQ(Le32(b, 26), 1u | 24u << 16);  // one plane, 24 bits a pixel
+        EXPECT_EQ(Le32(b, 30), 0u);              // no compression
+        EXPECT_EQ(Le32(b, 34), 48u);             // pixel bytes
+        using P = std::array<int, 3>;
+        if (n <= 80) {
+            EXPECT_EQ(BmpPixel(b, 0, 0), (P{255, 255, 255}));
+            EXPECT_EQ(BmpPixel(b, 1, 1), (P{30, 30, 30}));
+            EXPECT_EQ(BmpPixel(b, 2, 1), (P{30, 30, 30}));
+            EXPECT_EQ(BmpPixel(b, 3, 2), (P{100, 100, 100}));
+        } else {
+            EXPECT_EQ(BmpPixel(b, 0, 0), (P{60, 5, 250}));
+            EXPECT_EQ(BmpPixel(b, 4, 2), (P{3, 2, 1}));
+            EXPECT_EQ(BmpPixel(b, 2, 1), (P{200, 120, 10}));
+        }
+        for (int row = 0; row < 3; ++row) EXPECT_EQ(b[54 + 16 * row + 15], 0) << row;  // padding
+    }
+    EXPECT_TRUE(read(161).isEmpty());  // the set on disk ends at picture 160
+
+    // Loaded on a fresh station: the silhouettes in 8-bit grey, the photos in 24-bit colour.
+    RoughStation b;
+    b.st.definitions.GeneralSettings[SlotIndex(GeneralSlot::RealPhotos)] = 1;
+    b.ts.Prompts().FileAnswers = {QDir(folder.path()).filePath("0.bmp")};
+    RoughDirectoryCommand(b.st, 4);
+    ASSERT_TRUE(b.st.mapping3d.ImageSetLoaded);
+    const auto& frames = b.st.mapping3d.StoredFrames;
+    ASSERT_GE(frames.size(), 161u);
+    TwoRevolutionCamera cam;
+    for (int n = 0; n <= 160; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(frames[n].format(), n <= 80 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        EXPECT_TRUE(SamePixels(frames[n], n <= 80 ? cam.Silhouette : cam.Photo));
+    }
 }
 
 TEST(RoughDirectory, OverwriteDeletesOnlyTheFilesARoughDirectoryOwns) {
@@ -272,7 +380,8 @@ TEST(RoughDirectory, PlanRecordsThatAreNotOneGoodRecordAreSkippedAndTheOthersLoa
     EXPECT_EQ(w.st.mapping3d.FitResultList.size(), 3u);
     const auto& asked = w.ts.Prompts().History;
     ASSERT_EQ(asked.size(), 1u);
-    for (const char* bad : {"2.dat", "3.dat", "4.dat", "6.dat"}) EXPECT_TRUE(asked[0].Text.contains(bad)) << bad;
+    for (const char* bad : {"2.dat", "3.dat", "4.dat", "6.dat"})
+        EXPECT_TRUE(asked[0].Text.contains(bad)) << bad;
     EXPECT_FALSE(asked[0].Text.contains("1.dat") || asked[0].Text.contains("5.dat") ||
                  asked[0].Text.contains("7.dat"));
     EXPECT_TRUE(asked[0].Text.contains("1500 bytes"));

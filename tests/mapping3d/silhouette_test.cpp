@@ -20,45 +20,51 @@ QImage Rectangle(int x0, int x1, int y0, int y1, QRgb stone = qRgb(0, 0, 0)) {
 }  // namespace
 
 TEST(Silhouette, RectangleOnTheBaseRow) {
-    clsImage im(Rectangle(200, 439, 100, 399));
-    im.BasePosition = 400;
-    int total = 0;
-    const auto slice = im.CreateSlice(&total);
-    ASSERT_TRUE(slice);
-    const auto& pts = slice->EdgePoints();
-    ASSERT_GE(pts.size(), 4u);
-    // First point: the centre column on the base row, where the walk reads the lowest stone row.
-    EXPECT_EQ(pts[0].XInt(), 320);
-    EXPECT_EQ(pts[0].YInt(), 240 - 400);
-    // Every position reads the pixel one column left and one row up.
-    EXPECT_EQ(slice->MinX() - slice->AxisOffset, 201);
-    EXPECT_EQ(slice->MaxX() - slice->AxisOffset, 440);
-    EXPECT_EQ(slice->MaxY(), 240 - 101);
-    EXPECT_EQ(slice->MinY(), 240 - 400);
-    EXPECT_EQ(total, 300);  // rows 100..399
-    // Clockwise on the screen: left along the base, up the left side, across the top.
-    size_t leftTop = 0, rightTop = 0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (pts[i].XInt() == 201 && pts[i].YInt() == 139) leftTop = i;
-        if (pts[i].XInt() == 440 && pts[i].YInt() == 139) rightTop = i;
-    }
-    EXPECT_GT(leftTop, 0u);
-    EXPECT_GT(rightTop, leftTop);
-    EXPECT_EQ(slice->LeftX(0), 201);
-    EXPECT_EQ(slice->RightX(0), 440);
-    EXPECT_EQ(slice->LeftX(200), -1);  // above the silhouette
-    EXPECT_EQ(slice->RightX(200), -1);
+    // The 24-bit picture and the same picture in 8-bit grey, as the picture store keeps a
+    // silhouette, trace alike.
+    const QImage colour = Rectangle(200, 439, 100, 399);
+    for (const QImage& picture : {colour, colour.convertToFormat(QImage::Format_Grayscale8)}) {
+        SCOPED_TRACE(picture.format());
+        clsImage im(picture);
+        im.BasePosition = 400;
+        int total = 0;
+        const auto slice = im.CreateSlice(&total);
+        ASSERT_TRUE(slice);
+        const auto& pts = slice->EdgePoints();
+        ASSERT_GE(pts.size(), 4u);
+        // First point: the centre column on the base row, where the walk reads the lowest stone row.
+        EXPECT_EQ(pts[0].XInt(), 320);
+        EXPECT_EQ(pts[0].YInt(), 240 - 400);
+        // Every position reads the pixel one column left and one row up.
+        EXPECT_EQ(slice->MinX() - slice->AxisOffset, 201);
+        EXPECT_EQ(slice->MaxX() - slice->AxisOffset, 440);
+        EXPECT_EQ(slice->MaxY(), 240 - 101);
+        EXPECT_EQ(slice->MinY(), 240 - 400);
+        EXPECT_EQ(total, 300);  // rows 100..399
+        // Clockwise on the screen: left along the base, up the left side, across the top.
+        size_t leftTop = 0, rightTop = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            if (pts[i].XInt() == 201 && pts[i].YInt() == 139) leftTop = i;
+            if (pts[i].XInt() == 440 && pts[i].YInt() == 139) rightTop = i;
+        }
+        EXPECT_GT(leftTop, 0u);
+        EXPECT_GT(rightTop, leftTop);
+        EXPECT_EQ(slice->LeftX(0), 201);
+        EXPECT_EQ(slice->RightX(0), 440);
+        EXPECT_EQ(slice->LeftX(200), -1);  // above the silhouette
+        EXPECT_EQ(slice->RightX(200), -1);
 
-    // The stone's own sides: columns 200 and 440 bound pixels 200..439, from the base (height
-    // -160) to the top of row 100 (height 140), and nothing beyond.
-    for (const double y : {-160.0, -159.5, 0.0, 139.5, 140.0}) {
-        const auto sides = slice->SidesAt(y);
-        ASSERT_TRUE(sides) << y;
-        EXPECT_DOUBLE_EQ(sides->Left, 200) << y;
-        EXPECT_DOUBLE_EQ(sides->Right, 440) << y;
+        // The stone's own sides: columns 200 and 440 bound pixels 200..439, from the base (height
+        // -160) to the top of row 100 (height 140), and nothing beyond.
+        for (const double y : {-160.0, -159.5, 0.0, 139.5, 140.0}) {
+            const auto sides = slice->SidesAt(y);
+            ASSERT_TRUE(sides) << y;
+            EXPECT_DOUBLE_EQ(sides->Left, 200) << y;
+            EXPECT_DOUBLE_EQ(sides->Right, 440) << y;
+        }
+        EXPECT_FALSE(slice->SidesAt(140.6));
+        EXPECT_FALSE(slice->SidesAt(-160.6));
     }
-    EXPECT_FALSE(slice->SidesAt(140.6));
-    EXPECT_FALSE(slice->SidesAt(-160.6));
 }
 
 TEST(Silhouette, TheSidesAreTheStonesOwnEdgesAtEveryHeight) {
@@ -97,6 +103,18 @@ TEST(Silhouette, TheSidesAreTheStonesOwnEdgesAtEveryHeight) {
                               std::abs(sides->Right - (c.axis + truth->Hi))});
         }
         EXPECT_LE(worst, c.bound) << c.what;
+
+        // The same view in 8-bit grey, as the picture store keeps it, walks the same corners.
+        clsImage grey(view.convertToFormat(QImage::Format_Grayscale8));
+        grey.BasePosition = frame.BaseRow;
+        const auto greySlice = grey.CreateSlice();
+        ASSERT_TRUE(greySlice) << c.what;
+        const auto corners = [](const clsSlice& sl) {
+            std::vector<std::pair<int, int>> xy;
+            for (const auto& p : sl.EdgePoints()) xy.emplace_back(p.XInt(), p.YInt());
+            return xy;
+        };
+        EXPECT_EQ(corners(*greySlice), corners(*slice)) << c.what;
     }
 }
 

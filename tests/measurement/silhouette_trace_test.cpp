@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "measure_fixtures.h"
+#include "measurement/measurement_services.h"
 #include "test_support.h"
 
 using fixtures::BlockFrame;
@@ -103,6 +104,30 @@ TEST_F(BlockTrace, BrightnessIsTheGreenComponent) {
     // Frames in other pixel formats read the same.
     ASSERT_TRUE(TraceSilhouette(st, Block().convertToFormat(QImage::Format_RGB888)));
     EXPECT_DOUBLE_EQ(R()[200], 500.05625);
+}
+
+TEST_F(BlockTrace, AStoredSilhouetteTracesAsTheFrameItWasStoredFrom) {
+    // A coloured frame whose red and blue would read otherwise than its green: the block's
+    // background has green 200 (as the grey 200 of the other cases), the stone green 30, and
+    // column 299 green 128, the threshold, with red 250.
+    QImage frame = BlockFrame(768, 576, qRgb(90, 200, 250), qRgb(200, 30, 10), 300, 500, 100, 560);
+    for (int y = 0; y < 576; ++y) frame.setPixel(299, y, qRgb(250, 128, 0));
+    StorePicture(st, 0, frame);
+    const QImage& stored = st.mapping3d.StoredFrames.at(0);
+    EXPECT_EQ(stored.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(stored.sizeInBytes(), 768 * 576);
+    for (const QImage* picture : {static_cast<const QImage*>(&frame), &stored}) {
+        SCOPED_TRACE(picture->format());
+        st.measurement.SilhouetteEdges = {};
+        ASSERT_TRUE(TraceSilhouette(st, *picture));
+        EXPECT_DOUBLE_EQ(L()[200], 299.0 + 1);  // the threshold pixel, less the spread
+        EXPECT_DOUBLE_EQ(R()[200], 500.05625);
+        EXPECT_DOUBLE_EQ(R()[492], 500.05625);
+        EXPECT_EQ(st.measurement.ProfileLandmarks[7], 99);
+    }
+    // The trace of the main window's still (the picture converted for the screen) is the same.
+    ASSERT_TRUE(TraceSilhouette(st, stored.convertToFormat(QImage::Format_RGB32)));
+    EXPECT_DOUBLE_EQ(L()[200], 299.0 + 1);
 }
 
 TEST_F(BlockTrace, RightWindowFollowsTheLastEdgeOnlyWithANegativeStep) {

@@ -116,7 +116,10 @@ public:
     void SetStill(const QImage& picture) override {
         main1* w = Main(st_);
         if (!w) return;
-        w->BackgroundPicture = picture;
+        // Converted once for the screen: a grey stored silhouette is not converted at each paint.
+        w->BackgroundPicture = picture.isNull() || picture.format() == QImage::Format_RGB32
+                                   ? picture
+                                   : picture.convertToFormat(QImage::Format_RGB32);
         Update();
     }
 

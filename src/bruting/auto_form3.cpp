@@ -1,6 +1,8 @@
 #include "bruting/auto_form3.h"
 #include "bruting/dianm.h"
 
+#include <array>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCursor>
@@ -36,6 +38,13 @@ namespace {
 
 const QColor Green200(0, 200, 0);
 const QColor Red200(200, 0, 0);
+
+// The job's amounts and the boxes that show them.
+std::array<std::pair<QLineEdit*, JobAmount*>, 4> AmountBoxes(Auto_Form3& w, Station& st) {
+    JobAmounts& job = st.core.Job;
+    return {{{w.Mic11, &job.Target}, {w.ZoetTimeVal_text, &job.Safety}, {w.FeedMotorVal_text, &job.Fed},
+             {w.OfftimeVal, &job.OffTime}}};
+}
 
 }  // namespace
 
@@ -244,21 +253,18 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->objectName().isEmpty()) resultControls_[w->objectName()] = w;
     ConnectHandlers();
-    // The job's amounts are the state's: the boxes show what the state holds, and their changes
-    // go back into it, as do those of the boxes the bruting log reads.
-    auto& texts = st.stonemodel.Panel.Text;
-    for (QLineEdit* box : std::initializer_list<QLineEdit*>{Mic11, ZoetTimeVal_text, FeedMotorVal_text, OfftimeVal}) {
-        const QString name = box->objectName();
-        if (const auto it = texts.find(name); it != texts.end()) {
-            const QSignalBlocker quiet(box);
-            box->setText(it->second);
-        } else {
-            texts[name] = box->text();
-        }
+    // The job's amounts are the state's: the boxes show what the state holds (an amount not set
+    // yet takes the number its box starts with), and an edit in a box goes back into its amount
+    // as the number the text reads. The texts of the boxes the bruting log reads go back into
+    // the result panel's texts.
+    for (const auto& [box, job] : AmountBoxes(*this, st)) {
+        JobAmount* amount = job;
+        if (amount->Shown == AmountShown::NotSet) TypeJobAmount(*amount, box->text());
+        connect(box, &QLineEdit::textChanged, this, [amount](const QString& text) { TypeJobAmount(*amount, text); });
     }
+    ShowJobAmounts();
     ShowRunLook();
-    for (QLineEdit* box : std::initializer_list<QLineEdit*>{Mic11, ZoetTimeVal_text, FeedMotorVal_text, OfftimeVal,
-                                                            ScMainActH, ScActHDash, tmic})
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{ScMainActH, ScActHDash, tmic})
         connect(box, &QLineEdit::textChanged, this,
                 [&st, name = box->objectName()](const QString& text) { st.stonemodel.Panel.Text[name] = text; });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -837,7 +843,7 @@ void Auto_Form3::OfftimeVal_Enter() {
 void Auto_Form3::ZoetTime_Change() {
     ZoetTimeVal_text->setText(QString::number(ZoetTime->value()));
     if (num::ReadNumber(tmic->text()) > 0 || ZoetTime->value() > 0) {
-        const double left = num::ReadNumber(Mic11->text()) - num::ReadNumber(ZoetTimeVal_text->text());
+        const double left = st_.core.Job.Target.Value - st_.core.Job.Safety.Value;
         // Nothing left to feed shows an empty bar (a range of 0..0 would be Qt's busy bar).
         const int maximum = num::NearestInt(std::clamp(left, -2.0e9, 2.0e9));
         st_.bruting.FeedBar.SetRange(0, std::max(1, maximum));
@@ -1049,6 +1055,15 @@ void Auto_Form3::ShowRunLook() {
     }
 }
 
+void Auto_Form3::ShowJobAmounts() {
+    for (const auto& [box, amount] : AmountBoxes(*this, st_)) {
+        const QString text = JobAmountText(*amount);
+        if (box->text() == text) continue;
+        const QSignalBlocker quiet(box);
+        box->setText(text);
+    }
+}
+
 void ShowSidePanelText(Station& st, const QString& name) {
     Auto_Form3* panel = st.windows.Find<Auto_Form3>();
     if (!panel) return;
@@ -1073,6 +1088,7 @@ void ShowResultPanel(Station& st) {
             if (label->text() != text) label->setText(text);
         }
     }
+    panel->ShowJobAmounts();
     for (const auto& [name, colour] : r.Fore)
         if (QWidget* w = panel->ResultControl(name)) SetBoxFore(w, colour);
     for (const auto& [name, colour] : r.Back)
@@ -1127,7 +1143,7 @@ void OffTime_Change(Station& st) {
     if (Auto_Form3* side = st.windows.Find<Auto_Form3>()) return side->OffTime_Change();
     // Without the side panel the job's off time follows the held scroll value all the same.
     const int offTime = num::NearestInt(HeldRegisterNumber(st, RegisterLine::OffTime));
-    st.stonemodel.Panel.Text["OfftimeVal"] = QString::number(std::max(1, offTime));
+    StoreJobAmount(st.core.Job.OffTime, std::max(1, offTime), AmountShown::General);
 }
 
 void SetTableEditBorder(Station& st, bool on) {

@@ -174,6 +174,7 @@ public:
     bool Exists() const override { return true; }
     void ShowSwitches() override;
     void ShowRunLook() override;
+    void ShowJobAmounts() override;
     void Command7_Click();
     void Command9_Click();
     void Command11_Click();

@@ -124,12 +124,12 @@ void Auto_form4::Repaint(bool addRow) {
 
     if (togglegraf != 0) {
         // The progress chart: the amount fed (the run time in ZOET) against the target.
-        const double target = JobNumber(st_, "Mic11") - JobNumber(st_, "ZoetTimeVal_text");
+        const double target = st_.core.Job.Target.Value - st_.core.Job.Safety.Value;
         SetAxes(0, target, 0, target);
         if (addRow) {
             const double done = ModeTicked(st_, RegisterLine::ModeZoet)
                                     ? TimeTextSeconds(HeldRegisterText(st_, RegisterLine::TotalTime))
-                                    : JobNumber(st_, "FeedMotorVal_text");
+                                    : st_.core.Job.Fed.Value;
             rows_.push_back({done, target});
         }
         ShowRows();

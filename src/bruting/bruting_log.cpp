@@ -27,12 +27,14 @@ QString Field(QString text) {
 }
 
 // A side-panel box's text as "0.0" when it is a number, else as it stands.
-QString Tenths(const Station& st, const QString& name) {
-    const QString text = st.stonemodel.Panel.At(name);
+QString Tenths(const QString& text) {
     bool number = false;
     const double v = text.trimmed().toDouble(&number);
     return number ? num::Format(v, u"0.0") : text;
 }
+QString Tenths(const Station& st, const QString& name) { return Tenths(st.stonemodel.Panel.At(name)); }
+
+QString Tenths(const JobAmount& amount) { return Tenths(JobAmountText(amount)); }
 
 QString StoneId(Station& st) {
     const QString name = textfile::ReadIniValue(textfile::PathInAnyCase(DataFolder(st), "test.txt"),
@@ -50,12 +52,12 @@ void AppendBrutingLog(Station& st) {
     const QDateTime now = JobClockNow(st);
     const PlanParameters& p = st.stonemodel.Plans;
     const int slot = st.stonemodel.PlanSlot;
-    const double mic = JobNumber(st, "Mic11");
-    const double zoet = JobNumber(st, "ZoetTimeVal_text");
+    const double mic = st.core.Job.Target.Value;
+    const double zoet = st.core.Job.Safety.Value;
     // The amounts cut and left as they stand at this line: the boxes that show them are filled
     // only at some steps of a run (the amount cut before the second's feed), and the refresh gives
     // the remaining box a height of the plan.
-    const double fed = JobNumber(st, "FeedMotorVal_text");
+    const double fed = st.core.Job.Fed.Value;
     const QStringList fields = {
         StoneId(st),
         now.date().toString("dd/MM/yyyy"),
@@ -68,13 +70,13 @@ void AppendBrutingLog(Station& st) {
         st.bruting.ScEndTime,
         num::Format(p.Diameter[slot] / st.definitions.PixelsPerMm, u"0.00"),
         num::Format(p.Weight[slot], u"0.0000"),
-        Tenths(st, "Mic11"),
-        Tenths(st, "ZoetTimeVal_text"),
+        Tenths(st.core.Job.Target),
+        Tenths(st.core.Job.Safety),
         num::Format(mic - zoet, u"0.0"),
         num::Format(fed, u"0.0"),
         num::Format(mic - zoet - fed, u"0.0"),
         Tenths(st, "tmic"),
-        Tenths(st, "OfftimeVal"),
+        Tenths(st.core.Job.OffTime),
         st.bruting.Look.CycleCaption,
     };
     QStringList line;

@@ -249,7 +249,7 @@ void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScrol
     PulseMotorSteps(st, pulses, 1, FeedPulseDelay(st));
     {
         FeedBarValues& bar = r.FeedBar;
-        const double mic = JobNumber(st, "Mic11");
+        const double mic = st.core.Job.Target.Value;
         bar.SetMinimum(0);
         if (std::fabs(mic) < 2e9) bar.SetMaximum(std::max(0, num::NearestInt(mic)));
         const int value = num::NearestInt(r.PanelFeed);

@@ -6,6 +6,8 @@
 class Auto_Form5;
 class QWidget;
 class Station;
+struct JobAmount;
+enum class AmountShown : int8_t;
 
 // Shows the picture "\images\<name>.jpg" of the program folder on a picture or button, or our own
 // drawing of it when the folder has none; the name shown is the widget's property "Picture".
@@ -62,10 +64,10 @@ double ZTimeValue(Station& st);
 void SetZTimeMaximum(Station& st, double maximum);
 void SetZTimeValue(Station& st, double value);
 
-// The job's amounts and results as the side panel's boxes show them (by box name: "Mic11",
-// "ZoetTimeVal_text", "FeedMotorVal_text", "OfftimeVal", "TxtPix", "tmic", ...), kept in the
-// result panel's texts; the side panel shows a text when one is set.
-double JobNumber(const Station& st, const QString& name);
+// One of the job's amounts (st.core.Job) set, and shown in its side-panel box.
+void SetJobAmount(Station& st, JobAmount& amount, double value, AmountShown shown);
+// The job's results as the side panel's boxes show them (by box name: "TxtPix", "tmic", "TMICL",
+// ...), kept in the result panel's texts; the side panel shows a text when one is set.
 void SetJobText(Station& st, const QString& name, const QString& text);
 void ShowSidePanelText(Station& st, const QString& name);
 // The side panel shows the run's images and whether its reports can be opened.

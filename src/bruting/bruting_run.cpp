@@ -155,9 +155,9 @@ void ZeroJobBars(Station& st) {
 QString RunSummary(const Station& st) {
     const QString mode = st.bruting.RunModeCaption.isEmpty() ? QString("none") : st.bruting.RunModeCaption;
     return QString("mode %1, job %2 microns (safety %3), fed %4 microns, cycle \"%5\"")
-        .arg(mode, num::GeneralText(JobNumber(st, "Mic11")),
-             num::GeneralText(JobNumber(st, "ZoetTimeVal_text")),
-             num::GeneralText(JobNumber(st, "FeedMotorVal_text")), st.bruting.Look.CycleCaption);
+        .arg(mode, num::GeneralText(st.core.Job.Target.Value),
+             num::GeneralText(st.core.Job.Safety.Value),
+             num::GeneralText(st.core.Job.Fed.Value), st.bruting.Look.CycleCaption);
 }
 
 // The first steps of PAUSE and RESET (`state`): the run is logged and stops, the machine goes
@@ -375,8 +375,8 @@ void BtnStart_Click(Station& st) {
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
     if (row.Mode == 2 || row.Mode == 3) {
-        const double toCut = JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text");
-        const double fed = JobNumber(st, "FeedMotorVal_text");
+        const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+        const double fed = st.core.Job.Fed.Value;
         if (toCut - fed <= 0) {
             st.Ask().Message(QString("Nothing is left to cut: the job has %1 microns to cut and the feed "
                                      "counter holds %2 microns fed, so the run does not start.\nFor a new "

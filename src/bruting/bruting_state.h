@@ -47,6 +47,9 @@ public:
     virtual void ShowSwitches() {}
     // The run's images, the reports picture, the machine labels and the feed bar.
     virtual void ShowRunLook() {}
+    // The job's amounts (st.core.Job) in their boxes Mic11, ZoetTimeVal_text, FeedMotorVal_text
+    // and OfftimeVal.
+    virtual void ShowJobAmounts() {}
 };
 
 // How the bruting panel shows the run; a panel made later shows it as the run left it.

@@ -254,7 +254,7 @@ void ZoetTime_Change(Station& st, Auto_Form5& w) {
     const int v = w.ZoetTime->value();
     w.ZoetTimeVal_text->setText(QString::number(v));
     if (v > 0) SetZTimeMaximum(st, v);
-    const double left = JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text");
+    const double left = st.core.Job.Target.Value - st.core.Job.Safety.Value;
     if (BoxNumber(w.tmic) > 0 || v > 0) {
         // Nothing left to feed shows an empty bar (a range of 0..0 would be Qt's busy bar).
         const int maximum = num::NearestInt(std::clamp(left, -2.0e9, 2.0e9));
@@ -430,7 +430,7 @@ void CreatePanelControls(Auto_Form5& w, Station& st) {
     QObject::connect(w.OffTime, &QScrollBar::valueChanged, &w,
                      [&w] { w.OfftimeVal->setText(QString::number(w.OffTime->value())); });
     QObject::connect(w.Mic11, &PanelPicture::clicked, &w, [&st] {
-        SetJobText(st, "TMICL", num::GeneralText(JobNumber(st, "Mic11") - JobNumber(st, "ZoetTimeVal_text")));
+        SetJobText(st, "TMICL", num::GeneralText(st.core.Job.Target.Value - st.core.Job.Safety.Value));
     });
     QObject::connect(w.BtnLoad, &QPushButton::clicked, &w, [&st, &w] { BtnLoad_Click(st, w); });
     // Its body, a save dialog, is reached by nothing.

@@ -14,7 +14,10 @@ void Show(Station& st) { st.BrutingPanel().ShowWorkingValues(); }
 
 void ShowRunLook(Station& st) { st.BrutingPanel().ShowRunLook(); }
 
-double JobNumber(const Station& st, const QString& name) { return num::ReadNumber(st.stonemodel.Panel.At(name)); }
+void SetJobAmount(Station& st, JobAmount& amount, double value, AmountShown shown) {
+    StoreJobAmount(amount, value, shown);
+    st.SidePanel().ShowJobAmounts();
+}
 
 void SetJobText(Station& st, const QString& name, const QString& text) {
     st.stonemodel.Panel.Text[name] = text;
@@ -39,7 +42,7 @@ void SetPanelFeed(Station& st, double feed) {
 void FeedBarFollowsScroll(Station& st) {
     auto& r = st.bruting;
     FeedBarValues& bar = r.FeedBar;
-    const double sideFeed = std::fabs(JobNumber(st, "FeedMotorVal_text"));
+    const double sideFeed = std::fabs(st.core.Job.Fed.Value);
     const int own = num::NearestInt(std::fabs(r.PanelFeed));
     if (int64_t(bar.Value) + 3 < bar.Maximum && sideFeed < bar.Maximum && own <= bar.Maximum)
         bar.SetValue(own);

@@ -24,13 +24,13 @@ const QColor RestFore = BrutingPanelLook::RestFore;
 const QColor Green(0, 255, 0), Red(255, 0, 0), Blue(0, 0, 255), Yellow(255, 255, 0);
 
 // The amounts of the job, as the side panel's boxes read now.
-struct JobAmounts {
+struct AmountsNow {
     double Mic11 = 0, Zoet = 0, Fed = 0, OffTime = 0;
 };
 
-JobAmounts Amounts(Station& st) {
-    return {JobNumber(st, "Mic11"), JobNumber(st, "ZoetTimeVal_text"), JobNumber(st, "FeedMotorVal_text"),
-            JobNumber(st, "OfftimeVal")};
+AmountsNow Amounts(Station& st) {
+    return {st.core.Job.Target.Value, st.core.Job.Safety.Value, st.core.Job.Fed.Value,
+            st.core.Job.OffTime.Value};
 }
 
 // Microns that one feed removes: FeedMSteps x TxtStepMulti.
@@ -102,7 +102,7 @@ bool RunAutoStep(Station& st) {
     if (micronsE) {
         // The target is the job's, in the side panel: the bruting panel's own label Mic11 always
         // reads "1", which would end every such run at once.
-        e = (JobNumber(st, "Mic11") - r.PanelSafety - JobNumber(st, "FeedMotorVal_text")) / ppm;
+        e = (st.core.Job.Target.Value - r.PanelSafety - st.core.Job.Fed.Value) / ppm;
     } else {
         e = num::ToInt16(p.Obj_Pos_x[0] - p.Diameter[0] / 2) - num::ToInt16(std::fabs(r.ScanEdgeMin));
     }
@@ -253,10 +253,10 @@ void ProcessTick(Station& st) {
     if (r.BrutMode != 1) {
         if (r.BrutMode == 3 && ZTimeBelowMaximum(st)) {
             ShowZTimeValue(st);
-            SetJobText(st, "FeedMotorVal_text", num::GeneralText(JobNumber(st, "FeedMotorVal_text") + 1));
+            SetJobAmount(st, st.core.Job.Fed, st.core.Job.Fed.Value + 1, AmountShown::General);
         }
         if (r.BrutMode == 2 || r.BrutMode == 3) {
-            const JobAmounts a = Amounts(st);
+            const AmountsNow a = Amounts(st);
             r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
             SetJobText(st, "ScActH", num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
             SetJobText(st, "ScActHDash", num::GeneralText(r.RemainingMicrons));
@@ -280,7 +280,7 @@ void ProcessTick(Station& st) {
     // 9. The estimated job time; none while one feed removes nothing.
     const double feed = FeedSize(st);
     if (feed != 0) {
-        const JobAmounts a = Amounts(st);
+        const AmountsNow a = Amounts(st);
         const double estimate = r.OffTimeMultiplier * a.OffTime * (a.Mic11 - r.CurrentRowThreshold) / feed +
                                 a.OffTime * r.RemainingRowsTime;
         if (estimate > 0) SetZTimeMaximum(st, estimate);
@@ -294,7 +294,7 @@ void CutStep(Station& st) {
     auto& r = st.bruting;
     const CycleTable& c = st.core.Cycle;
     if (c.Count <= 0) return;
-    const JobAmounts a = Amounts(st);
+    const AmountsNow a = Amounts(st);
     // 1, 2. The amount left, fed and to cut.
     const double left = a.Mic11 - a.Zoet - a.Fed;
     const QString text = num::Format(left, u".0");
@@ -330,23 +330,23 @@ void OffTimeFeed(Station& st) {
     const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
     const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
     const double feed = FeedSize(st);
-    const double fed = JobNumber(st, "FeedMotorVal_text");
+    const double fed = st.core.Job.Fed.Value;
     ++r.FeedPhaseCounter;
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
         // A CUT or ZOET job never feeds past its target: when less than a feed is left, the feed
         // moves only the whole feed-motor steps of what is left (at least one), and the fed
         // amount comes to the target.
-        const JobAmounts a = Amounts(st);
+        const AmountsNow a = Amounts(st);
         const double left = a.Mic11 - a.Zoet - fed;
         if ((r.BrutMode == 2 || r.BrutMode == 3) && left > 0 && left < feed) {
             const int32_t whole = FeedPulses(st);
             const double steps = std::floor(whole * (left / feed) + 1e-9);
             FeedForward(st, 1, whole > 0 ? std::clamp(static_cast<int32_t>(steps), 1, whole) : whole);
-            SetJobText(st, "FeedMotorVal_text", num::Format(fed + left, u".00"));
+            SetJobAmount(st, st.core.Job.Fed, fed + left, AmountShown::Hundredths);
         } else {
             RotateM3(st, 1);
-            SetJobText(st, "FeedMotorVal_text", num::Format(fed + feed, u".00"));
+            SetJobAmount(st, st.core.Job.Fed, fed + feed, AmountShown::Hundredths);
         }
     } else {
         // The reverse move takes back as many feeds as the display lowers the fed amount by: the
@@ -357,7 +357,7 @@ void OffTimeFeed(Station& st) {
             const int32_t pulses = FeedPulses(st);
             for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
-        SetJobText(st, "FeedMotorVal_text", num::GeneralText(fed - down * feed));
+        SetJobAmount(st, st.core.Job.Fed, fed - down * feed, AmountShown::General);
         if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - down * feed);
         r.FeedPhaseCounter = 0;
     }
@@ -412,7 +412,7 @@ void TotalTime(Station& st) {
     QString left = "--:--:--";
     const double feed = FeedSize(st);
     if (feed != 0) {
-        const JobAmounts a = Amounts(st);
+        const AmountsNow a = Amounts(st);
         const double seconds =
             r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed) / feed +
             a.OffTime * r.RemainingRowsTime;

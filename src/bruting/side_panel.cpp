@@ -105,8 +105,8 @@ void ToggleTwoClickDistance(Station& st) {
 }
 
 void TakeJobTarget(Station& st) {
-    if (JobNumber(st, "Mic11") < 0) SetJobText(st, "Mic11", "0");
-    if (const auto line = BrutLineForTarget(st, JobNumber(st, "Mic11"))) st.core.BrutLine = *line;
+    if (st.core.Job.Target.Value < 0) SetJobAmount(st, st.core.Job.Target, 0, AmountShown::General);
+    if (const auto line = BrutLineForTarget(st, st.core.Job.Target.Value)) st.core.BrutLine = *line;
     RefreshProportions(st);
     if (st.core.StartupDoneFlag) FocusMainWindow(st);
 }
@@ -115,7 +115,7 @@ void FeedCounterResetClick(Station& st) {
     Delay(st, 20);
     SetHeldValue(st, RegisterLine::JobTime, "0");
     SetFeedScroll(st, 0);
-    SetJobText(st, "FeedMotorVal_text", "0");
+    SetJobAmount(st, st.core.Job.Fed, 0, AmountShown::General);
     if (st.core.StartupDoneFlag) FocusMainWindow(st);
 }
 

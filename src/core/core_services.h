@@ -17,6 +17,16 @@ void ReleaseCommandLock(Station& st);
 // Fills the per-shape suffixes "_57", "_m", ... of st.core.ShapeSuffixes.
 void FillShapeSuffixes(Station& st);
 
+// ---- The bruting job's amounts (st.core.Job) ----
+// Stores a value and how its box shows it (General, Whole or Hundredths); the value kept is the
+// number the box's text reads (a whole or two-decimal amount is rounded as its box writes it).
+void StoreJobAmount(JobAmount& amount, double value, AmountShown shown);
+// Stores an operator's edit in an amount's box: the number the text reads (0 when none), and
+// the text as typed.
+void TypeJobAmount(JobAmount& amount, const QString& text);
+// The text an amount's box shows: empty while not set, the text typed after an edit.
+QString JobAmountText(const JobAmount& amount);
+
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the
 // one start-up message; otherwise it is shown at once under the title.

@@ -78,6 +78,27 @@ struct CycleTable {
     double M1Maximum = 0, M1Minimum = 0, M2Maximum = 0, M2Minimum = 0;
 };
 
+// How a job amount's box writes it: not set yet (the box keeps its own text, none without the
+// box), the number as it stands, in whole units ("0"), with two decimals (".00"), or as the
+// operator typed it (the box keeps the typed text).
+enum class AmountShown : int8_t { NotSet, General, Whole, Hundredths, AsTyped };
+
+// One of the bruting job's amounts: the number the runs read and write, and how its box shows it
+// (an operator's edit keeps the text typed, which the box and the bruting log show).
+struct JobAmount {
+    double Value = 0;
+    AmountShown Shown = AmountShown::NotSet;
+    QString Typed;
+};
+
+// The bruting job's amounts, as the side panel's boxes show them: the target in microns (Mic11),
+// the safety in microns (ZoetTimeVal_text), the microns fed so far (FeedMotorVal_text) and the
+// off time (OfftimeVal). Here in core because the plan (stonemodel) sets the target and the
+// guide lines (display) draw the safety, both below the bruting room.
+struct JobAmounts {
+    JobAmount Target, Safety, Fed, OffTime;
+};
+
 struct CoreState {
     // Operator and command state.
     bool StartupDoneFlag = false;
@@ -101,6 +122,7 @@ struct CoreState {
     bool SettingsPasswordLegacy = false;
     float XLinePosition = 0;
     double BrutLine = 0;
+    JobAmounts Job;
     int16_t AdjustLineColumn = 0;
     std::array<int16_t, 3> CriticalFlags{};  // weight, diameter, cut
     bool CriticalFlagsChecked = false;       // the critical check has set the flags

@@ -11,6 +11,31 @@
 #include "core/core_services.h"
 #include "platform/platform_services.h"
 
+void StoreJobAmount(JobAmount& amount, double value, AmountShown shown) {
+    if (shown == AmountShown::AsTyped || shown == AmountShown::NotSet) shown = AmountShown::General;
+    amount.Shown = shown;
+    amount.Value = value;
+    amount.Typed.clear();
+    amount.Value = num::ReadNumber(JobAmountText(amount));
+}
+
+void TypeJobAmount(JobAmount& amount, const QString& text) {
+    amount.Shown = AmountShown::AsTyped;
+    amount.Value = num::ReadNumber(text);
+    amount.Typed = text;
+}
+
+QString JobAmountText(const JobAmount& amount) {
+    switch (amount.Shown) {
+    case AmountShown::NotSet: return {};
+    case AmountShown::Whole: return num::Format(amount.Value, u"0");
+    case AmountShown::Hundredths: return num::Format(amount.Value, u".00");
+    case AmountShown::AsTyped: return amount.Typed;
+    case AmountShown::General: break;
+    }
+    return num::GeneralText(amount.Value);
+}
+
 void ReportFileProblem(Station& st, const QString& problem, const QString& title) {
     qCWarning(CoreLog).noquote() << problem;
     auto& c = st.core;

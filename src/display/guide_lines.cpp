@@ -114,7 +114,7 @@ void SideViewLines(Station& st, GuidePen& pen) {
         diaLine(yU);
         diaLine(yL);
     }
-    const double microns = num::ReadNumber(st.stonemodel.Panel.At("ZoetTimeVal_text"));
+    const double microns = st.core.Job.Safety.Value;
     const double yT = yU + outward * microns * def.PixelsPerMm * 0.001;
     if (state == EditStates::Diameter) {
         pen.Palette(12);

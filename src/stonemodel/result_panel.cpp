@@ -254,9 +254,9 @@ void FillGroupE(Station& st) {
 
 void FillFeedFigures(Station& st) {
     auto& t = st.stonemodel.Panel.Text;
-    const double m = num::ReadNumber(st.stonemodel.Panel.At("Mic11"));
-    const double z = num::ReadNumber(st.stonemodel.Panel.At("ZoetTimeVal_text"));
-    const double f = num::ReadNumber(st.stonemodel.Panel.At("FeedMotorVal_text"));
+    const double m = st.core.Job.Target.Value;
+    const double z = st.core.Job.Safety.Value;
+    const double f = st.core.Job.Fed.Value;
     const QString left = F(m - z - f, u".0");
     t["TxtPix"] = left;
     t["TMICL"] = left;

@@ -147,10 +147,10 @@ double PavilionDepthPercent(int shape, double bottom) {
     return 50 * TanDeg(bottom);
 }
 
-// The bruting target in microns into Mic11 (kept when the target option has no choice).
+// The job's bruting target in whole microns (kept when the target option has no choice).
 void ComputeBrutingTarget(Station& st) {
     const std::optional<double> microns = BrutingTargetOfLine(st);
-    if (microns) st.stonemodel.Panel.Text["Mic11"] = num::Format(*microns, u"0");
+    if (microns) StoreJobAmount(st.core.Job.Target, *microns, AmountShown::Whole);
     RecordBrutLineShown(st, microns);
 }
 

@@ -35,7 +35,8 @@ TEST(RoomEvents, ARefreshReadsTheSidePanelAndShowsItsResultsThereAndInTheView) {
     RefreshProportions(w.st);
 
     // The feed figure typed in the panel is what the refresh computed from.
-    EXPECT_EQ(w.st.stonemodel.Panel.At("FeedMotorVal_text"), "37");
+    EXPECT_EQ(w.st.core.Job.Fed.Value, 37);
+    EXPECT_EQ(w.st.stonemodel.Panel.At("TxtPix"), num::Format(w.st.core.Job.Target.Value - w.st.core.Job.Safety.Value - 37, u".0"));
     EXPECT_EQ(panel.ScWeight->text(), w.st.stonemodel.Panel.At("ScWeight"));
     EXPECT_NE(panel.ScWeight->text(), "stale");
     EXPECT_EQ(w.st.display.RedrawCount, redraws + 1);

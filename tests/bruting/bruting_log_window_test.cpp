@@ -191,4 +191,36 @@ TEST_F(BrutingLog, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
     }
 }
 
+// The amounts typed in the side panel are the numbers the run feeds by and the log writes; the
+// run's feed shows in the fed box with two decimals.
+TEST_F(BrutingLog, TheJobAmountsTypedInTheSidePanelReachTheRunAndTheLog) {
+    s->Mic11->setText("300");
+    s->ZoetTimeVal_text->setText("40");
+    s->FeedMotorVal_text->setText("25");
+    s->OfftimeVal->setText("30");
+    const JobAmounts& job = st.core.Job;
+    EXPECT_EQ(job.Target.Value, 300);
+    EXPECT_EQ(job.Safety.Value, 40);
+    EXPECT_EQ(job.Fed.Value, 25);
+    EXPECT_EQ(job.OffTime.Value, 30);
+    AppendBrutingLog(st);
+    QList<QByteArray> fields = LogLines().last().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    // Total, safety, to cut (300 - 40), cut, remaining (260 - 25), ..., off time.
+    EXPECT_EQ(fields.mid(11, 5), (QList<QByteArray>{"300.0", "40.0", "260.0", "25.0", "235.0"}));
+    EXPECT_EQ(fields[17], "30.0");
+
+    // A CUT feed with 7.5 microns left (less than a feed) feeds up to the target: 252.5 + 7.5.
+    s->FeedMotorVal_text->setText("252.5");
+    st.bruting.BrutMode = 2;
+    st.bruting.FeedPhaseCounter = 0;
+    OffTimeFeed(st);
+    EXPECT_EQ(job.Fed.Value, 260);
+    EXPECT_EQ(s->FeedMotorVal_text->text(), "260.00");
+    AppendBrutingLog(st);
+    fields = LogLines().last().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields.mid(11, 5), (QList<QByteArray>{"300.0", "40.0", "260.0", "260.0", "0.0"}));
+}
+
 }  // namespace

@@ -80,11 +80,11 @@ protected:
     }
     // The job as the side panel's boxes would hold it.
     void SetJob(const char* mic, const char* fed, const char* offTime = "3") {
-        auto& t = st.stonemodel.Panel.Text;
-        t["Mic11"] = mic;
-        t["ZoetTimeVal_text"] = "0";
-        t["FeedMotorVal_text"] = fed;
-        t["OfftimeVal"] = offTime;
+        JobAmounts& job = st.core.Job;
+        TypeJobAmount(job.Target, mic);
+        TypeJobAmount(job.Safety, "0");
+        TypeJobAmount(job.Fed, fed);
+        TypeJobAmount(job.OffTime, offTime);
     }
     void TickModes(bool autoOn, bool cutOn, bool zoetOn) {
         SetHeldValue(st, RegisterLine::ModeAuto, autoOn ? "1" : "0");
@@ -212,7 +212,7 @@ TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
     // pulses a step, so feeds at the 5th and the 10th second and nothing else.
     EXPECT_EQ(Sent(), Repeated("4546", 32));
     const auto& r = st.bruting;
-    EXPECT_EQ(Job("FeedMotorVal_text"), 40);  // 2 feeds x 8 steps x 2.5 microns
+    EXPECT_EQ(st.core.Job.Fed.Value, 40);  // 2 feeds x 8 steps x 2.5 microns
     // The 10th second measured before its feed: 1000 - 20 left.
     EXPECT_EQ(r.RemainingMicrons, 980);
     EXPECT_EQ(Job("ScActHDash"), 980);
@@ -250,7 +250,7 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
     EXPECT_EQ(r.OffTimeMultiplier, 2);
     EXPECT_EQ(r.Look.M1IconInterval, 5000);  // 200 / 4 x 100
     EXPECT_EQ(r.Look.M2IconInterval, 1);     // at its maximum
-    EXPECT_EQ(Job("FeedMotorVal_text"), 15);
+    EXPECT_EQ(st.core.Job.Fed.Value, 15);
     // The job bar: 2 x 3 x 4000 / 15 = 1600 seconds in all, 2 x 3 x 3985 / 15 = 1594 left.
     EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 1600);
     EXPECT_EQ(r.ZTimeShown, 6);
@@ -318,7 +318,7 @@ TEST_F(WindowlessRun, ADirectionChangeWhileCuttingMovesTheFeedBackThenForward) {
     EXPECT_EQ(r.M1Direction, 1);
     // The scroll goes back by M2_MOVE_BACK and forward by M2_MOVE_FORWARD: 20 - 5 + 3.
     EXPECT_EQ(r.FeedScroll, 18);
-    EXPECT_EQ(Job("FeedMotorVal_text"), 0);
+    EXPECT_EQ(st.core.Job.Fed.Value, 0);
 }
 
 TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
@@ -346,7 +346,7 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
         OffTimeFeed(st);
         EXPECT_EQ(Sent(), Repeated("4546", c.pulses)) << c.what;
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
-        EXPECT_DOUBLE_EQ(Job("FeedMotorVal_text"), c.fedAfter) << c.what;
+        EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/core_services.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
@@ -125,7 +126,7 @@ TEST_F(LoadZuz, ACompleteFolderIsImportedLyingWithTheBrutLineOutsideModelA) {
     EXPECT_DOUBLE_EQ(st.core.BrutLine, 150);
     EXPECT_EQ(st.core.PictureCounter, 1);
     EXPECT_LT(st.bruting.JobStartTime.secsTo(QDateTime::currentDateTime()), 60);
-    EXPECT_EQ(st.stonemodel.Panel.Text["Mic11"], "200");
+    EXPECT_EQ(JobAmountText(st.core.Job.Target), "200");
 }
 
 TEST_F(LoadZuz, TheFolderIsReadWhateverTheCaseOfItsFileNames) {

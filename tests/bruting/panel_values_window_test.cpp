@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/core_services.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
@@ -101,7 +102,7 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     k.CycleTip = "/cycles/fine.CYS";
     st.bruting.Run = RunState::Paused;
     BtnRealTime_Click(st);
-    st.stonemodel.Panel.Text["Mic11"] = "640";
+    StoreJobAmount(st.core.Job.Target, 640, AmountShown::Whole);
     st.bruting.SideRunImages = {false, true, true};
     st.bruting.SideReportsEnabled = false;
     st.bruting.SideSlide = {"STILL", QColor(200, 0, 0)};
@@ -135,7 +136,7 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     EXPECT_EQ(st.bruting.SideSlide.Caption, "SLIDE");
     EXPECT_EQ(s.Command14->text(), "SLIDE");
     s.Mic11->setText("700");
-    EXPECT_EQ(st.stonemodel.Panel.At("Mic11"), "700");
+    EXPECT_EQ(st.core.Job.Target.Value, 700);
     SetJobText(st, "TxtPix", "12.0");
     EXPECT_EQ(s.TxtPix->text(), "12.0");
 }

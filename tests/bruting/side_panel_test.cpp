@@ -125,15 +125,16 @@ TEST_F(WindowlessSidePanel, JobTargetSetsTheBrutingLine) {
     auto& p = st.stonemodel.Plans;
     p.Obj_Pos_y[0] = 300;
     p.Diameter[0] = 200;
-    auto& texts = st.stonemodel.Panel.Text;
-    texts["Mic11"] = "100";
+    JobAmount& target = st.core.Job.Target;
+    TypeJobAmount(target, "100");
     TakeJobTarget(st);
     EXPECT_DOUBLE_EQ(st.core.BrutLine, 190);
-    EXPECT_EQ(texts["Mic11"], "100");
-    texts["Mic11"] = "-5";
+    EXPECT_EQ(JobAmountText(target), "100");
+    TypeJobAmount(target, "-5");
     TakeJobTarget(st);
     EXPECT_DOUBLE_EQ(st.core.BrutLine, 200);
-    EXPECT_EQ(texts["Mic11"], "0");
+    EXPECT_EQ(JobAmountText(target), "0");
+    EXPECT_EQ(target.Value, 0);
 }
 
 // Lreset puts the feed scroll to 0 as the scroll's own change does: the operator had moved it to
@@ -146,13 +147,14 @@ TEST_F(WindowlessSidePanel, FeedCounterResetZeroesTheJobBarScrollAndFedAmount) {
     SetHeldValue(st, RegisterLine::JobTime, "40");
     r.FeedScroll = 12;
     r.LastHandValue = 12;
-    st.stonemodel.Panel.Text["FeedMotorVal_text"] = "35";
+    StoreJobAmount(st.core.Job.Fed, 35, AmountShown::General);
     const int64_t before = sim->FeedPosition();
     FeedCounterResetClick(st);
     EXPECT_EQ(HeldRegisterNumber(st, RegisterLine::JobTime), 0);
     EXPECT_EQ(r.FeedScroll, 0);
     EXPECT_EQ(r.LastHandValue, 0);
-    EXPECT_EQ(st.stonemodel.Panel.At("FeedMotorVal_text"), "0");
+    EXPECT_EQ(st.core.Job.Fed.Value, 0);
+    EXPECT_EQ(JobAmountText(st.core.Job.Fed), "0");
     EXPECT_LT(sim->FeedPosition(), before);
     // Once more: the scroll stands at 0 already and nothing moves.
     const int64_t after = sim->FeedPosition();

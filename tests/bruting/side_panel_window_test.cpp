@@ -159,7 +159,7 @@ TEST_F(SidePanel, JobValuesAndTheirScrollBars) {
     panel->ZoetTime->setValue(30);
     EXPECT_EQ(Text("ZoetTimeVal_text"), "30");
     EXPECT_EQ(st.stonemodel.RefreshCount, refreshes + 1);
-    EXPECT_EQ(st.stonemodel.Panel.At("ZoetTimeVal_text"), "30");
+    EXPECT_EQ(st.core.Job.Safety.Value, 30);
 
     panel->FeedMotorVal_text->setText("25");
     QTest::mouseClick(panel->Lreset, Qt::LeftButton);

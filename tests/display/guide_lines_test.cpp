@@ -1,6 +1,7 @@
 // The guide lines, read back from the overlay picture.
 #include <gtest/gtest.h>
 
+#include "core/core_services.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -39,7 +40,7 @@ struct GuideStation {
         st.core.XLinePosition = 250;
         st.core.BrutLine = 60;
         st.core.AdjustLineColumn = 330;
-        st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "0";
+        StoreJobAmount(st.core.Job.Safety, 0, AmountShown::General);
         st.reports.ReportPictureFlag = 1;
     }
     void Object(int k, QRgb rgb) {
@@ -107,7 +108,7 @@ TEST(GuideLines, SideViewLinesAndTheirColours) {
         GuideStation g;
         g.st.measurement.OverlayColorTable[2].Opacity = c.diaOpacity;
         g.st.measurement.OverlayColorTable[3].Opacity = c.xOpacity;
-        g.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = c.zoet;
+        StoreJobAmount(g.st.core.Job.Safety, num::ReadNumber(QString(c.zoet)), AmountShown::General);
         g.Draw();
         EXPECT_EQ(g.At(150, 100), c.upper) << c.what;
         EXPECT_EQ(g.At(150, 200), c.lower) << c.what;
@@ -126,7 +127,7 @@ TEST(GuideLines, UprightPlanHasItsDiaLinesAndBrutLineAsColumns) {
         GuideStation g;
         g.st.stonemodel.Plans.Obj_Rot_z[0] = 0;
         g.st.stonemodel.Plans.Obj_Pos_x[0] = 200;
-        g.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "250";
+        StoreJobAmount(g.st.core.Job.Safety, 250, AmountShown::General);
         g.st.core.BrutLine = 290;
         g.st.core.EditState = state;
         g.Draw();
@@ -158,7 +159,7 @@ TEST(GuideLines, EditMarksBesideTheEditedLine) {
     for (const Case& c : cases) {
         for (const int16_t state : {int16_t(EditStates::Nothing), c.state}) {
             GuideStation g;
-            g.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "250";
+            StoreJobAmount(g.st.core.Job.Safety, 250, AmountShown::General);
             g.st.core.EditState = state;
             g.Draw();
             for (const QPoint& m : c.marks)
@@ -171,7 +172,7 @@ TEST(GuideLines, EditMarksBesideTheEditedLine) {
     // The marks of the diameter stay when the Dia-Lines are hidden.
     GuideStation g;
     g.st.measurement.OverlayColorTable[2].Opacity = 0;
-    g.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "250";
+    StoreJobAmount(g.st.core.Job.Safety, 250, AmountShown::General);
     g.st.core.EditState = EditStates::Diameter;
     g.Draw();
     EXPECT_EQ(g.At(50, 99), Yellow);

@@ -3,6 +3,7 @@
 // at most 1 in 400 pixels may differ (edge pixels of another rasteriser version).
 #include <gtest/gtest.h>
 
+#include "core/core_services.h"
 #include "definitions/definitions_services.h"
 #include "display/display_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -85,7 +86,7 @@ TEST(OverlayPictures, GuideLinesWhileEditing) {
         }
         p.st.definitions.GeneralSettings[SlotIndex(GeneralSlot::YLine)] = 4;
         p.st.stonemodel.Plans.Obj_Pos_y[0] = 120;
-        p.st.stonemodel.Panel.Text["ZoetTimeVal_text"] = "200";
+        StoreJobAmount(p.st.core.Job.Safety, 200, AmountShown::General);
         p.st.core.XLinePosition = 190;
         p.st.core.BrutLine = 30;
         p.st.core.AdjustLineColumn = 280;

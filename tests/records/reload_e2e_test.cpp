@@ -26,7 +26,7 @@ TEST(ReloadEndToEnd, TheBrutingTargetComesBackLyingOrStanding) {
         ASSERT_EQ(st.definitions.PixelsPerMm, 100);
         st.core.BrutLine = *BrutLineForTarget(st, 200);
         RefreshProportions(st);
-        ASSERT_EQ(st.stonemodel.Panel.At("Mic11"), "200");
+        ASSERT_EQ(JobAmountText(st.core.Job.Target), "200");
         const double savedLine = st.core.BrutLine;
         auto& boxes = st.records.Entry.TxtEntries;
         boxes[4] = "K1", boxes[5] = "L1", boxes[6] = "1";
@@ -43,12 +43,12 @@ TEST(ReloadEndToEnd, TheBrutingTargetComesBackLyingOrStanding) {
         const double target = stand ? (savedLine - r.Number(203) - D / 2) * 10 : (r.Number(95) - D / 2 - savedLine) * 10;
         EXPECT_NEAR(target, 200, 5);
         const auto& panel = st.stonemodel.Panel;
-        EXPECT_EQ(panel.At("Mic11"), num::Format(target, u"0"));
+        EXPECT_EQ(JobAmountText(st.core.Job.Target), num::Format(target, u"0"));
         // The feed figures follow: Act H' and the second microns box take the zoet time off, Left
         // the fed microns too.
-        const double m = num::ReadNumber(panel.At("Mic11"));
-        const double z = num::ReadNumber(panel.At("ZoetTimeVal_text"));
-        const double f = num::ReadNumber(panel.At("FeedMotorVal_text"));
+        const double m = st.core.Job.Target.Value;
+        const double z = st.core.Job.Safety.Value;
+        const double f = st.core.Job.Fed.Value;
         EXPECT_EQ(panel.At("ScMainActHDash"), num::GeneralText(m - z));
         EXPECT_EQ(panel.At("Mic12"), num::GeneralText(m - z));
         EXPECT_EQ(panel.At("TxtPix"), num::Format(m - z - f, u".0"));

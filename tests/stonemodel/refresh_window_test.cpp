@@ -283,18 +283,18 @@ TEST(Refresh, BrutingTargetAndFeedFigures) {
         r.st.core.XLinePosition = 440;
         r.st.definitions.GeneralSettings[39] = c.slot39;
         r.st.bruting.BrutTargetOption = c.option;
-        r.sm.Panel.Text["Mic11"] = "777";
-        r.sm.Panel.Text["ZoetTimeVal_text"] = "30";
-        r.sm.Panel.Text["FeedMotorVal_text"] = "20";
+        StoreJobAmount(r.st.core.Job.Target, 777, AmountShown::General);
+        StoreJobAmount(r.st.core.Job.Safety, 30, AmountShown::General);
+        StoreJobAmount(r.st.core.Job.Fed, 20, AmountShown::General);
         RefreshProportions(r.st);
-        EXPECT_EQ(r.Box("Mic11"), c.mic11) << c.slot39 << " " << c.option;
+        EXPECT_EQ(JobAmountText(r.st.core.Job.Target), c.mic11) << c.slot39 << " " << c.option;
     }
     RefreshStation r;
     r.p.Obj_Pos_y[0] = 300;
     r.p.Diameter[0] = 200;
     r.st.core.BrutLine = 190;
-    r.sm.Panel.Text["ZoetTimeVal_text"] = "30";
-    r.sm.Panel.Text["FeedMotorVal_text"] = "20";
+    StoreJobAmount(r.st.core.Job.Safety, 30, AmountShown::General);
+    StoreJobAmount(r.st.core.Job.Fed, 20, AmountShown::General);
     RefreshProportions(r.st);
     EXPECT_EQ(r.Box("TxtPix"), "50.0");
     EXPECT_EQ(r.Box("TMICL"), "50.0");

@@ -25,7 +25,7 @@ enum class MainViewPart {
     // The progress bar: measurement's Progress.
     Progress,
     // The settings items, enabled and ticked by the settings access and "Allow"; those a bruting
-    // run locks follow BrutingRunActive.
+    // run locks follow BrutingRunActive().
     SettingsMenus,
 };
 

@@ -247,11 +247,11 @@ TEST_F(MenusFixture, EachMirroredPartShowsTheStateWhenItChanges) {
     // The settings items follow a run: the register editor shuts while one runs.
     SetAllow(1);
     st.core.SettingsAccess = true;
-    st.bruting.BrutingRunActive = 1;
+    st.bruting.Run = RunState::Running;
     st.View().StateChanged(MainViewPart::SettingsMenus);
     EXPECT_FALSE(Item("mnuOpenRegistry")->isEnabled());
     EXPECT_TRUE(Item("mnuFileDef")->isChecked());
-    st.bruting.BrutingRunActive = 0;
+    st.bruting.Run = RunState::Design;
     st.View().StateChanged(MainViewPart::SettingsMenus);
     EXPECT_TRUE(Item("mnuOpenRegistry")->isEnabled());
     // The Plan menu's ticks.

@@ -84,11 +84,11 @@ TEST_F(LoggedStation, ABrutingRunsStartAndEndAreLogged) {
     UseManualJobClock(st, ClockStart);
     st.core.DataFolder = st.ProgramFolder();
     auto job = [&](const char* fed) {
-        auto& t = st.stonemodel.Panel.Text;
-        t["Mic11"] = "120";
-        t["ZoetTimeVal_text"] = "10";
-        t["FeedMotorVal_text"] = fed;
-        t["OfftimeVal"] = "3";
+        auto& j = st.core.Job;
+        TypeJobAmount(j.Target, "120");
+        TypeJobAmount(j.Safety, "10");
+        TypeJobAmount(j.Fed, fed);
+        TypeJobAmount(j.OffTime, "3");
     };
     job("0");
     BtnStart_Click(st);

@@ -3,20 +3,20 @@
 // file outside core/machine calls SendMachineCommand, with a character or with anything else, and
 // none outside core/machine and platform/ writes to the controller port itself.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
 
+#include "house_sources.h"
 #include "test_paths.h"
 
 namespace {
 
-const QString SourceRoot = QStringLiteral(STATION_TEST_DATA "/../../src");
-
-using Sources = std::map<QString, QString>;  // path under src/ -> text
+using house::ReadSources;
+using house::SourceRoot;
+using house::Sources;
 
 // The text with comments and the insides of string and character literals blanked; line ends stay,
 // so that positions keep their line numbers.
@@ -80,18 +80,6 @@ QStringList SendsOutsideTheMachineRoom(const Sources& sources) {
             found << QString("%1:%2: %3").arg(path).arg(code.left(at).count('\n') + 1).arg(what);
     }
     return found;
-}
-
-Sources ReadSources() {
-    Sources result;
-    QDirIterator it(SourceRoot, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-    const QDir root(SourceRoot);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            result[root.relativeFilePath(f.fileName())] = QString::fromUtf8(f.readAll());
-    }
-    return result;
 }
 
 TEST(MachineCommandsRule, OnlyTheMachineRoomSendsToTheController) {

@@ -1,16 +1,16 @@
 // The house's rule for messages up, read from the sources of src/: no key code is sent up as a
 // message. A lower room asks the key dispatchers for a command by its name (KeyCommand); only the
 // operator's own keys, read from a key event, go up as keys, through the two events made for them.
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include "house_sources.h"
 #include "test_paths.h"
 
 namespace {
 
-const QString SourceRoot = QStringLiteral(STATION_TEST_DATA "/../../src");
+using house::SourceRoot;
 
 // The two events that carry the operator's keys.
 const QStringList KeyEvents = {"KeyPressed", "ShortcutPressed"};
@@ -55,14 +55,11 @@ QString ReadText(const QString& path) {
 TEST(MessagesUp, NoKeyCodeIsSentUpAsAMessage) {
     QStringList faults;
     int files = 0;
-    QDirIterator it(SourceRoot, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const auto& [path, text] : house::ReadSources()) {
         // The dispatchers themselves run keys by their codes.
-        if (path.contains("/core/commands/")) continue;
+        if (path.startsWith("core/commands/")) continue;
         ++files;
-        for (const QString& f : KeyCodesSentUp(ReadText(path)))
-            faults << path.section("/src/", -1) + ":" + f;
+        for (const QString& f : KeyCodesSentUp(text)) faults << path + ":" + f;
     }
     EXPECT_GT(files, 100) << SourceRoot.toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
@@ -87,8 +84,7 @@ TEST(MessagesUp, TheRulesFindTheFaultsTheyAreFor) {
         {"Tell(st_.events.Commands.KeyPressed, static_cast<int16_t>(text[0].unicode()));", false},
         {"Tell(st.events.FeedSizeShown, text); // not 'E'", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(!KeyCodesSentUp(c.Text).isEmpty(), c.Fault) << c.Text;
+    for (const auto& c : cases) EXPECT_EQ(!KeyCodesSentUp(c.Text).isEmpty(), c.Fault) << c.Text;
     EXPECT_EQ(KeyMembers("std::function<void(int code)> CommandKey;\n"
                          "std::function<void(int16_t& key, int16_t& shift)> ShortcutKey;\n"
                          "std::function<void(int16_t character)> KeyPressed;\n"

@@ -2,37 +2,29 @@
 // reads the register file's image of a line (RegisterValue, RegisterNumber); every other reader
 // goes through the held values.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "house_sources.h"
 #include "test_paths.h"
 
 namespace {
 
-const QString SourceRoot = QStringLiteral(STATION_TEST_DATA "/../../src");
+using house::SourceRoot;
 
 // "file:line" of each read of the register's image outside src/core/register/. A comment line is
 // not a read.
 QStringList ImageReadsOutsideTheRegister() {
     static const QRegularExpression read(R"(\bRegister(Value|Number)\s*\()");
     QStringList found;
-    const QDir root(SourceRoot);
-    QDirIterator it(SourceRoot, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString path = root.relativeFilePath(file);
+    for (const auto& [path, text] : house::ReadSources()) {
         if (path.startsWith("core/register/")) continue;
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-        int lineNo = 0;
-        while (!f.atEnd()) {
-            ++lineNo;
-            const QString line = QString::fromUtf8(f.readLine());
-            if (line.trimmed().startsWith("//")) continue;
-            if (read.match(line).hasMatch()) found << QString("%1:%2").arg(path).arg(lineNo);
+        const QStringList lines = text.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().startsWith("//")) continue;
+            if (read.match(lines[i]).hasMatch()) found << QString("%1:%2").arg(path).arg(i + 1);
         }
     }
     return found;

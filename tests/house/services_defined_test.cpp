@@ -3,7 +3,6 @@
 // the room that declares the class, so that a room calling a service or a member calls down the
 // floors as its includes do, never up into a room above it.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -11,13 +10,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include "house_sources.h"
 #include "test_paths.h"
 
 namespace {
 
-const QString SourceRoot = QStringLiteral(STATION_TEST_DATA "/../../src");
-
-using Sources = std::map<QString, QString>;  // path under src/ -> text
+using house::ReadSources;
+using house::SourceRoot;
+using house::Sources;
 
 // The room of a path: core's sub-rooms stand alone, every other folder is one room.
 QString Room(const QString& path) {
@@ -273,18 +273,6 @@ QString Describe(const std::vector<Fault>& faults) {
     for (const Fault& f : faults)
         lines << f.Function + " (declared in " + f.Header + ") is defined in " + f.DefinedIn;
     return lines.join('\n');
-}
-
-Sources ReadSources() {
-    Sources result;
-    QDirIterator it(SourceRoot, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-    const QDir root(SourceRoot);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            result[root.relativeFilePath(f.fileName())] = QString::fromUtf8(f.readAll());
-    }
-    return result;
 }
 
 TEST(ServicesRule, EveryServiceIsDefinedInTheRoomThatDeclaresIt) {

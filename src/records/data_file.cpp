@@ -244,7 +244,9 @@ void SaveResultRecord(Station& st) {
         rec.Particulars.DateText = today.toString(QStringLiteral("ddMMyy"));
         rec.Particulars.TimeText =
             QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
-        PackResultRecord(st);
+        // "out.txt" is rewritten once, by the hand-off's pack below, which follows whether or not
+        // the stone was written.
+        PackResultRecord(st, PackStep::RecordBeforeSave);
         OpenResultDataFile(st);
         BackUpDataFileOnce(st, ResultDataFilePath(st));
         QString serial = rec.Entry.TxtEntries[6];
@@ -275,8 +277,8 @@ void SaveResultRecord(Station& st) {
         }
     }
 
-    // The hand-off runs whether or not the stone was written.
-    PackResultRecord(st);
+    // The hand-off runs whether or not the stone was written; a saved stone's keeps its moment.
+    PackResultRecord(st, write ? PackStep::AfterSave : PackStep::Whole);
     rec.ResultWriteBuffer.SetCut7(92, QString::number(rec.CurrentRecordNumber));
     rec.ResultWriteBuffer.SetCut7(2, rec.Entry.TxtEntries[6]);
     const bool handedOff = WriteHandOffFile(st);

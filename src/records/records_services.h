@@ -4,11 +4,15 @@
 
 // ---- Result record ----
 // Grades plan 0 and fills ResultWriteBuffer from plan 0 and the values kept once, from a cleared
-// record; then rewrites "out.txt". The current plan stays current.
-void PackResultRecord(Station& st);
+// record, with the time of now; then rewrites "out.txt". The current plan stays current.
+// A save packs the stone twice: before its write (the record alone; "out.txt" is left) and after it
+// (the time of the first pack kept, so the record, its row, "out.txt" and the hand-off carry one
+// moment).
+enum class PackStep { Whole, RecordBeforeSave, AfterSave };
+void PackResultRecord(Station& st, PackStep step = PackStep::Whole);
 // The same for plan `plan` (0 to 3), graded as that plan, with the plan's number in field 4 so
 // that reading the record back fills that plan; "out.txt" stays the stone's (plan 0).
-void PackPlanRecord(Station& st, int plan);
+void PackPlanRecord(Station& st, int plan, PackStep step = PackStep::Whole);
 // Reads ResultReadBuffer back into the working state, resets plan 0's pose and the view and
 // reloads the shape's class tables. False (and nothing changed) when the buffer holds no record.
 bool UnpackResultRecord(Station& st);

@@ -397,12 +397,13 @@ void ComputeTableLine(Station& st) {
 
 }  // namespace
 
-void PackPlanRecord(Station& st, int plan) {
+void PackPlanRecord(Station& st, int plan, PackStep step) {
     auto& sm = st.stonemodel;
     auto& rec = st.records;
     const int k = std::clamp(plan, 0, PlanSlots - 1);
     // The time is taken once, so the record and the result text file carry the same moment.
-    rec.Particulars.TimeText = QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
+    if (step != PackStep::AfterSave)
+        rec.Particulars.TimeText = QTime::currentTime().toString(QStringLiteral("HHmmss")).leftJustified(10, ' ');
     const int remembered = sm.PlanSlot;
     sm.PlanSlot = k;
     GradeCutAndSymmetry(st);
@@ -413,12 +414,14 @@ void PackPlanRecord(Station& st, int plan) {
     FillDirectionFields(st, r, k);
     FillLineAndOverlayFields(st, r, k);
     // The result text file is the stone's: plan 0.
-    sm.PlanSlot = 0;
-    WriteResultTextFile(st);
+    if (step != PackStep::RecordBeforeSave) {
+        sm.PlanSlot = 0;
+        WriteResultTextFile(st);
+    }
     sm.PlanSlot = remembered;
 }
 
-void PackResultRecord(Station& st) { PackPlanRecord(st, 0); }
+void PackResultRecord(Station& st, PackStep step) { PackPlanRecord(st, 0, step); }
 
 bool UnpackResultRecord(Station& st) {
     const ResultRecord& r = st.records.ResultReadBuffer;

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
+#include <QTime>
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
@@ -186,5 +188,32 @@ TEST(SaveStoneEndToEnd, TheSaveAfterCtrlAStoresOneStoneInTheDataFileTheRowTheTex
         EXPECT_EQ(as(text.value(s.line), s.decimals), stored);
         if (s.box) EXPECT_EQ(as(panel(s.box), s.decimals), stored);
     }
+    UnloadMainWindow(st);
+}
+
+// The save packs the stone before its write and again for the hand-off after it. A second that
+// turns between the two must not give the text file and the hand-off another time than the record:
+// the seam after the record's write waits for the clock's next second.
+TEST(SaveStoneEndToEnd, ASaveThatASecondTurnsThroughStoresOneMomentEverywhere) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    st.core.DelayNanosPerCount = 0;
+    ts.Prompts().History.clear();
+    ts.Prompts().Answers = {PromptAnswer::Yes};
+    bool waited = false;
+    st.seams.SaveStepReached = [&](const QString& step) {
+        if (step != "record written") return;
+        const int second = QTime::currentTime().second();
+        while (QTime::currentTime().second() == second) QThread::msleep(5);
+        waited = true;
+    };
+    QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(waited);
+
+    const QString recorded = QString::fromLatin1(FieldOf(ts.ReadFile("STONES.dpf"), 28)).trimmed();
+    ASSERT_EQ(recorded.size(), 6) << recorded.toStdString();
+    EXPECT_EQ(ResultTextValues(ts.ReadFile("out.txt")).value("Time_1").trimmed(), recorded);
+    EXPECT_EQ(QString::fromLatin1(FieldOf(ts.ReadFile("orvik.tmp"), 28)).trimmed(), recorded);
     UnloadMainWindow(st);
 }

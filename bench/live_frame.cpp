@@ -12,26 +12,9 @@
 #include "core/station.h"
 #include "display/display_services.h"
 #include "display/overlay2d.h"
+#include "main/round_plan.h"
 
 namespace {
-
-void SetUpPlan(Station& st) {
-    auto& p = st.stonemodel.Plans;
-    st.stonemodel.PlanSlot = 0;
-    p.ShapeType[0] = 1;
-    p.Diameter[0] = 200;
-    p.AspectRatio[0] = 1;
-    p.BottomAngle[0] = 41;
-    p.TopAngle[0] = 34;
-    p.CrownHeight[0] = 15;
-    p.Girdle[0] = 3;
-    p.TotalDepth[0] = 61;
-    p.Obj_Pos_x[0] = p.Obj_Pos_x_Top[0] = 384;
-    p.Obj_Pos_y[0] = p.Obj_Pos_z[0] = 288;
-    p.Obj_Rot_z[0] = 90;
-    st.core.ViewFlag = 1;
-    st.core.XLinePosition = 450;
-}
 
 void BM_LiveFrameAgainstItsParts(benchmark::State& state) {
     QTemporaryDir folder;

@@ -8,24 +8,13 @@
 #include "core/station.h"
 #include "display/display_services.h"
 #include "display/overlay2d.h"
+#include "main/round_plan.h"
 
 namespace {
 
-void SetUpPlan(Station& st, int shape, double ratio, double ry) {
-    auto& p = st.stonemodel.Plans;
-    st.stonemodel.PlanSlot = 0;
-    p.ShapeType[0] = static_cast<int16_t>(shape);
-    p.Diameter[0] = 200;
-    p.AspectRatio[0] = ratio;
-    p.BottomAngle[0] = 41;
-    p.TopAngle[0] = 34;
-    p.CrownHeight[0] = 15;
-    p.Girdle[0] = 3;
-    p.TotalDepth[0] = 61;
-    p.Obj_Pos_x[0] = p.Obj_Pos_x_Top[0] = 384;
-    p.Obj_Pos_y[0] = p.Obj_Pos_z[0] = 288;
-    p.Obj_Rot_z[0] = 90;
-    p.Obj_Rot_y[0] = ry;
+// The round plan with the overlay's colours and its brut and adjust lines.
+void SetUpOverlayPlan(Station& st, int shape, double ratio, double ry) {
+    SetUpPlan(st, shape, ratio, ry);
     auto& g = st.definitions.GeneralSettings;
     g[SlotIndex(GeneralSlot::FirstPlanColour)] = 9;
     g[SlotIndex(GeneralSlot::FirstPassColour)] = 2;
@@ -34,8 +23,6 @@ void SetUpPlan(Station& st, int shape, double ratio, double ry) {
     g[SlotIndex(GeneralSlot::PositionLineColour)] = 11;
     g[SlotIndex(GeneralSlot::LevelLines)] = 7;
     g[SlotIndex(GeneralSlot::CrossColour)] = 14;
-    st.core.ViewFlag = 1;
-    st.core.XLinePosition = 450;
     st.core.BrutLine = 420;
     st.core.AdjustLineColumn = 600;
 }
@@ -44,7 +31,7 @@ void Redraw(benchmark::State& state, int shape, double ratio, double ry) {
     QTemporaryDir folder;
     Station st(folder.path(), Platform::CreateSimulated());
     WireStation(st);
-    SetUpPlan(st, shape, ratio, ry);
+    SetUpOverlayPlan(st, shape, ratio, ry);
     QImage image(768, 576, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(QColor(255, 0, 255));

@@ -35,36 +35,29 @@ void AfterPlanSwitch(Station& st) {
     if (st.core.StartupDoneFlag) FocusMainWindow(st);
 }
 
-}  // namespace
-
-void TogglePlanButton(Station& st) {
-    auto& b = st.bruting;
+// The front and rear plan switches: one turns over; switched on it shows its own plan (both while
+// the other is on too), switched off the other's while that is on, else plan 0, and the mesh goes
+// when neither is on.
+void TogglePlanSwitch(Station& st, bool& own, bool other, int ownSlot, int otherSlot) {
     SetSceneMeshVisible(st, 1, true);
-    b.PlanOn = !b.PlanOn;
-    if (b.PlanOn) {
-        st.display.AllPlansShown = b.RearPlanOn ? 1 : 0;
-        st.stonemodel.PlanSlot = 0;
+    own = !own;
+    if (own) {
+        st.display.AllPlansShown = other ? 1 : 0;
+        st.stonemodel.PlanSlot = ownSlot;
     } else {
         st.display.AllPlansShown = 0;
-        st.stonemodel.PlanSlot = b.RearPlanOn ? 1 : 0;
-        if (!b.RearPlanOn) SetSceneMeshVisible(st, 1, false);
+        st.stonemodel.PlanSlot = other ? otherSlot : 0;
+        if (!other) SetSceneMeshVisible(st, 1, false);
     }
     AfterPlanSwitch(st);
 }
 
+}  // namespace
+
+void TogglePlanButton(Station& st) { TogglePlanSwitch(st, st.bruting.PlanOn, st.bruting.RearPlanOn, 0, 1); }
+
 void ToggleRearPlanButton(Station& st) {
-    auto& b = st.bruting;
-    SetSceneMeshVisible(st, 1, true);
-    b.RearPlanOn = !b.RearPlanOn;
-    if (b.RearPlanOn) {
-        st.display.AllPlansShown = b.PlanOn ? 1 : 0;
-        st.stonemodel.PlanSlot = 1;
-    } else {
-        st.display.AllPlansShown = 0;
-        st.stonemodel.PlanSlot = 0;
-        if (!b.PlanOn) SetSceneMeshVisible(st, 1, false);
-    }
-    AfterPlanSwitch(st);
+    TogglePlanSwitch(st, st.bruting.RearPlanOn, st.bruting.PlanOn, 1, 0);
 }
 
 void TurnPlans(Station& st) {

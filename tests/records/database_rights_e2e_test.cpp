@@ -25,14 +25,7 @@ protected:
     void SetUp() override {
         ValuesFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        fixtures::SetRecordStone(st);
-        st.definitions.FileDefinition.DataFileName = "stones";
-        auto& g = st.definitions.GeneralSettings;
-        g[44] = 1;  // no "Save ?"
-        g[45] = 0;
-        g[26] = 0;  // no Auto-In
-        g[34] = 0;  // no ORACLE.BAT
-        g[42] = 0;  // the data file in the program folder
+        fixtures::PrepareSaving(st);
         if (GetParam() == Engine::Postgres) UseRoleWithoutGrants();
         ASSERT_TRUE(diagnostic_log::Start(st.ProgramFolder(), st.platform.Ini, nullptr));
     }

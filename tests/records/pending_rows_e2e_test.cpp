@@ -21,18 +21,6 @@ using namespace values_test;
 
 namespace {
 
-// A station of the program folder that saves its stones into "stones.dpf" without asking.
-void PrepareSaving(Station& st) {
-    fixtures::SetRecordStone(st);
-    st.definitions.FileDefinition.DataFileName = "stones";
-    auto& g = st.definitions.GeneralSettings;
-    g[44] = 1;  // no "Save ?"
-    g[45] = 0;
-    g[26] = 0;  // no Auto-In
-    g[34] = 0;  // no ORACLE.BAT
-    g[42] = 0;  // the data file in the program folder
-}
-
 // The stones of the data file, as "kapan/serial".
 QStringList StonesOf(const QByteArray& data) {
     QStringList stones;
@@ -85,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, PendingRows, ::testing::Values(Engine::Sqlite,
                          EngineName);
 
 TEST_P(PendingRows, ARowThatFailedIsWrittenAtTheNextSaveAndAtTheNextStart) {
-    PrepareSaving(st);
+    fixtures::PrepareSaving(st);
     Save("1");
     ASSERT_EQ(RowStones(), QStringList{"K7A/1"});
 
@@ -123,7 +111,7 @@ TEST_P(PendingRows, ARowThatFailedIsWrittenAtTheNextSaveAndAtTheNextStart) {
 }
 
 TEST_P(PendingRows, AStoneSavedAgainWhileItsRowWasMissingIsWrittenAsSavedLast) {
-    PrepareSaving(st);
+    fixtures::PrepareSaving(st);
     ASSERT_NO_FATAL_FAILURE(Reachable(false));
     st.records.Entry.TxtEntries[0] = "first";
     Save("7");
@@ -199,7 +187,7 @@ TEST(PendingRowsChild, SavesOneStone) {
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the killed-save case";
     Station st(folder, Platform::CreateSimulated());
     WireStation(st);
-    PrepareSaving(st);
+    fixtures::PrepareSaving(st);
     st.records.Entry.TxtEntries[0] = qEnvironmentVariable("STATION_PENDING_COMPANY");
     st.records.Entry.TxtEntries[6] = "9";
     st.stonemodel.UserWeight = 0.25;  // a record of its own, whatever was saved before
@@ -258,7 +246,7 @@ TEST_P(PendingRows, AStationKilledAtAnyStepOfItsSaveLeavesTheStoresAgreeingAfter
         if (c.Again) {
             Station first(ts.Folder.path(), Platform::CreateSimulated());
             WireStation(first);
-            PrepareSaving(first);
+            fixtures::PrepareSaving(first);
             first.records.Entry.TxtEntries[0] = "first";
             first.records.Entry.TxtEntries[6] = "9";
             SaveResultRecord(first);
@@ -296,7 +284,8 @@ TEST_P(PendingRows, AStationKilledAtAnyStepOfItsSaveLeavesTheStoresAgreeingAfter
         ASSERT_EQ(asked.size(), c.Told ? 1u : 0u);
         if (c.Told)
             EXPECT_EQ(asked[0].Text,
-                      "1 stone saved in the data file had no row in the results database; its row was written now.");
+                      "1 stone saved in the data file had no row in the results database; its row was "
+                      "written now.");
     }
 }
 

@@ -90,4 +90,16 @@ inline void SetRecordStone(Station& st) {
     }
 }
 
+// A station of the program folder that saves its stones into "stones.dpf" without asking.
+inline void PrepareSaving(Station& st) {
+    SetRecordStone(st);
+    st.definitions.FileDefinition.DataFileName = "stones";
+    auto& g = st.definitions.GeneralSettings;
+    g[44] = 1;  // no "Save ?"
+    g[45] = 0;
+    g[26] = 0;  // no Auto-In
+    g[34] = 0;  // no ORACLE.BAT
+    g[42] = 0;  // the data file in the program folder
+}
+
 }  // namespace fixtures

@@ -198,6 +198,7 @@ void AnalyzeTiltedProfile(Station& st) {
             plans.Obj_Pos_z[slot] = d + TopViewCentre(st).y();
         }
     }
-    plans.Obj_Pos_y[slot] =
-        P[5] - (static_cast<double>(P[5]) - P[11]) / 2 - plans.Girdle[slot] * plans.Diameter[slot] * 0.01;
+    // The scans up from the crown keep the highest row of each extreme column: the girdle's
+    // pavilion-side edge, the row the plan's position y names (as the per-view diameter places it).
+    plans.Obj_Pos_y[slot] = P[5] - (static_cast<double>(P[5]) - P[11]) / 2;
 }

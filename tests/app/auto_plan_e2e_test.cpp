@@ -90,12 +90,12 @@ TEST(AutoPlanStation, CtrlJOnANewStationHandsTheDeeperPlanToTheTiltCheck) {
     ProcessEventsFor(200);
     // The fit: the usable height is 400 - 156 = 244 rows, so D = 100 x 244 / 61.98 = 393.7 and
     // the girdle row 400 - 59.1 = 340. The silhouette's girdle, 400 wide, is more than 1.01 x
-    // 393.7 = 397.6: the tilt check takes its width as the diameter, and its upper row 331 less
-    // the plan's girdle (3.5 % of 400 = 14) as Obj_Pos_y.
+    // 393.7 = 397.6: the tilt check takes its width as the diameter, and its upper row 331 (the
+    // highest whole row of the band) as Obj_Pos_y, the plan's girdle hanging from it into the
+    // band rather than a girdle (3.5 % of 400 = 14 rows) above it.
     EXPECT_DOUBLE_EQ(st.stonemodel.UsableHeight, 244);
     EXPECT_NEAR(p.Diameter[0], 400, 0.5);
-    // (The landmarks and the girdle are single precision.)
-    EXPECT_NEAR(p.Obj_Pos_y[0], 331 - 0.035 * p.Diameter[0], 1e-3);
+    EXPECT_EQ(p.Obj_Pos_y[0], 331);
     EXPECT_EQ(p.Obj_Rot_z[0], 0);
     // The check centres the plan between the girdle's ends: the centred stone's axis, column 384.
     EXPECT_NEAR(p.Obj_Pos_x[0], 384, 1e-3);

@@ -48,24 +48,36 @@ Extremes ExtremesOf(const QImage& image, Inside inside) {
 }  // namespace
 
 TEST(OverlayView, AfterCtrlJEveryStyleDrawsPlanZeroOverTheSilhouette) {
-    // The simulated stone stands on the X-line, its table down; Ctrl+J stands plan 0 up and fits
-    // it. Every overlay style (1 the 2D profile; 0, 2, 3, 4 the mesh) then draws it on the
-    // silhouette: the same extreme rows and columns within 2 pixels, at two sizes of the stone.
-    for (const double diameter : {400.0, 220.0}) {
+    // The simulated stone stands on the X-line, its table down. On a new folder the operator
+    // answers the start-up note, measures the view with Ctrl+S and presses Ctrl+J, which stands
+    // plan 0 up and fits it. Ctrl+S leaves a crown height measured short of the stone's and the
+    // start-up plan's thicker girdle: the auto-plan alone fits a plan narrower than the stone,
+    // and the tilted-profile check widens and places it. With the stone's own proportions in
+    // plan 0 the auto-plan fits it alone. Every overlay style (1 the 2D profile; 0, 2, 3, 4 the
+    // mesh) then draws plan 0 on the silhouette: the same extreme rows and columns within 2
+    // pixels, at two sizes of the stone.
+    struct Case {
+        double diameter;
+        bool measuredByCtrlS;
+    } cases[] = {{400, true}, {220, true}, {400, false}, {220, false}};
+    for (const Case& c : cases) {
+        const std::string sequence = std::string("stone ") + std::to_string(int(c.diameter)) +
+                                     (c.measuredByCtrlS ? ", Ctrl+S" : ", the stone's proportions");
+        SCOPED_TRACE(sequence);
         TestStation ts;
         Station& st = *ts;
         ASSERT_TRUE(LoadMainWindow(st));
+        // The new folder has no planning export: start-up ends with its note, answered OK.
+        const auto& asked = ts.Prompts().History;
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().Title, "Settings");
+        EXPECT_TRUE(asked.back().Text.contains("Test.txt is absent")) << asked.back().Text.toStdString();
         st.core.DelayNanosPerCount = 0;
         SimStone stone = st.platform.SimCamera->Stone();
-        stone.Diameter = diameter;
+        stone.Diameter = c.diameter;
         st.platform.SimCamera->SetStone(stone);
         const SimStoneHeights h = StoneHeights(stone);
         auto& p = st.stonemodel.Plans;
-        p.CrownHeight[0] = h.Crown * 100 / stone.Diameter;
-        p.Girdle[0] = stone.GirdlePercent;
-        p.BottomAngle[0] = stone.PavilionAngle;
-        p.TopAngle[0] = static_cast<float>(stone.CrownAngle);
-        RefreshProportions(st);
         // Only the plan is drawn: no guide lines, no position line, the crosshair in the colour
         // key; the mesh and the profile in green, which no raster operation on the key colour
         // loses.
@@ -84,6 +96,21 @@ TEST(OverlayView, AfterCtrlJEveryStyleDrawsPlanZeroOverTheSilhouette) {
         main1& w = GetMain1(st);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        if (c.measuredByCtrlS) {
+            const double startUpGirdle = p.Girdle[0];
+            QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+            ProcessEventsFor(200);
+            // Measured: the diameter of the view; the girdle stays the start-up plan's.
+            ASSERT_NEAR(p.Diameter[0], c.diameter, 2);
+            ASSERT_EQ(p.Girdle[0], startUpGirdle);
+            ASSERT_GT(p.Girdle[0], stone.GirdlePercent);
+        } else {
+            p.CrownHeight[0] = h.Crown * 100 / stone.Diameter;
+            p.Girdle[0] = stone.GirdlePercent;
+            p.BottomAngle[0] = stone.PavilionAngle;
+            p.TopAngle[0] = static_cast<float>(stone.CrownAngle);
+            RefreshProportions(st);
+        }
         QTest::keyClick(&w, Qt::Key_J, Qt::ControlModifier);
         ProcessEventsFor(200);
         ASSERT_EQ(p.Obj_Rot_z[0], 0);
@@ -93,15 +120,15 @@ TEST(OverlayView, AfterCtrlJEveryStyleDrawsPlanZeroOverTheSilhouette) {
         st.reports.ReportPictureFlag = 1;
 
         const Extremes silhouette =
-            ExtremesOf(st.measurement.MeasuringPicture, [](QRgb c) { return qGreen(c) < 128; });
-        ASSERT_GT(silhouette.right - silhouette.left, diameter - 4);
+            ExtremesOf(st.measurement.MeasuringPicture, [](QRgb colour) { return qGreen(colour) < 128; });
+        ASSERT_GT(silhouette.right - silhouette.left, c.diameter - 4);
         for (const int style : {1, 0, 2, 3, 4}) {
             st.display.Overlay3D = style == 1 ? 0 : 1;
             st.display.DrawStyle = style;
             RedrawPlanOutlines(st);
-            const Extremes plan =
-                ExtremesOf(st.display.Overlay.Image, [](QRgb c) { return (c & 0xFFFFFF) != 0xFF00FF; });
-            const std::string at = "stone " + std::to_string(int(diameter)) + ", style " + std::to_string(style);
+            const Extremes plan = ExtremesOf(st.display.Overlay.Image,
+                                             [](QRgb colour) { return (colour & 0xFFFFFF) != 0xFF00FF; });
+            const std::string at = "style " + std::to_string(style);
             EXPECT_NEAR(plan.left, silhouette.left, 2) << at;
             EXPECT_NEAR(plan.right, silhouette.right, 2) << at;
             // The inverted outline inverts a pixel once for each edge through it: at the culet,

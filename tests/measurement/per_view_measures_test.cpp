@@ -229,7 +229,7 @@ TEST_F(Tilt, RotationsDiameterAndPosition) {
     // Extreme points at x 290 and 530: width 240, middle c = 410, d = 384 - 410 = -26.
     // Rows 470 and 326 lie 144 = 0.6 x 240 apart: the 3-4-5 triangle, sine 3/5 and cosine 4/5,
     // an angle of 36.869897645844 degrees, and a diameter of 240 / 0.8 = 300.
-    // Position y is the middle row (398) less the girdle, 3 % of the new diameter.
+    // Position y is the middle row between the extreme points (398), with no girdle taken off.
     // A view at 90 degrees sees the tilt about the x axis with the opposite sign and the offset
     // from the centre along z; extremes on one row are no tilt and keep the width.
     const double a = 36.869897645844;
@@ -239,10 +239,10 @@ TEST_F(Tilt, RotationsDiameterAndPosition) {
         double viewAngle;
         double diameter, rotZ, rotX, x, z, y;
     } cases[] = {
-        {"level", 398, 398, 0, 240, 0, 0, 410, 250, 398 - 7.2},
-        {"right side higher", 470, 326, 0, 300, a, 0, 410, 250, 398 - 9},
-        {"left side higher", 326, 470, 0, 300, -a, 0, 410, 250, 398 - 9},
-        {"right side higher, view turned 90", 470, 326, 90, 300, 0, -a, 384, 250 - 26, 398 - 9},
+        {"level", 398, 398, 0, 240, 0, 0, 410, 250, 398},
+        {"right side higher", 470, 326, 0, 300, a, 0, 410, 250, 398},
+        {"left side higher", 326, 470, 0, 300, -a, 0, 410, 250, 398},
+        {"right side higher, view turned 90", 470, 326, 90, 300, 0, -a, 384, 250 - 26, 398},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +257,19 @@ TEST_F(Tilt, RotationsDiameterAndPosition) {
         EXPECT_NEAR(Plans().Obj_Pos_z[0], c.z, 1e-9);
         EXPECT_NEAR(Plans().Obj_Pos_y[0], c.y, 1e-9);
     }
+}
+
+TEST_F(Tilt, ALevelGirdleBandPlacesThePlanOnItsPavilionSideEdge) {
+    // A girdle band 240 wide (290 .. 530) on rows 380 .. 392, the crown below it and the pavilion
+    // above it 200 wide: the extreme points are the band's highest row on either side, no tilt,
+    // and the plan's girdle (3 % of 240, 7.2 rows) hangs from row 380 into the band.
+    Rows(380, 392, 290, 530);
+    AnalyzeTiltedProfile(st);
+    EXPECT_EQ(Plans().Diameter[0], 240);
+    EXPECT_EQ(Plans().Obj_Rot_z[0], 0);
+    EXPECT_EQ(st.measurement.ProfileLandmarks[11], 380);
+    EXPECT_EQ(st.measurement.ProfileLandmarks[5], 380);
+    EXPECT_EQ(Plans().Obj_Pos_y[0], 380);
 }
 
 TEST_F(Tilt, SineOfOneOrMore) {
@@ -276,7 +289,7 @@ TEST_F(Tilt, SineOfOneOrMore) {
         EXPECT_EQ(Plans().Diameter[0], 170);
         EXPECT_EQ(Plans().Obj_Rot_z[0], c.rotated ? 0 : 77);
         EXPECT_EQ(Plans().Obj_Rot_x[0], c.rotated ? 0 : 77);
-        EXPECT_EQ(Plans().Obj_Pos_y[0], c.rotated ? (c.leftRow + c.rightRow) / 2.0 - 3 * 170 * 0.01 : -1);
+        EXPECT_EQ(Plans().Obj_Pos_y[0], c.rotated ? (c.leftRow + c.rightRow) / 2.0 : -1);
         EXPECT_TRUE(std::isfinite(Plans().Obj_Pos_x[0]));
     }
 }

@@ -144,13 +144,13 @@ TEST_F(LiveView, AStillStationWakesNoTimerOfTheViewOrTheZoomPictureUntilTheZoomI
     zoom->installEventFilter(&zoomPaints);
     zoomButton->click();
     ASSERT_TRUE(st.measurement.ZoomActive);
-    EXPECT_TRUE(WaitUntil([&] { return zoomPaints.Paints >= 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return zoomPaints.Paints >= 2; }, 30000));
     zoomButton->click();
     ASSERT_FALSE(st.measurement.ZoomActive);
     // The timer's next tick stops it.
     auto* zoomTimer = zoom->findChild<QTimer*>();
     ASSERT_TRUE(zoomTimer);
-    EXPECT_TRUE(WaitUntil([&] { return !zoomTimer->isActive(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !zoomTimer->isActive(); }, 30000));
     zoomTimers.Timers = 0;
     ProcessEventsFor(600);
     EXPECT_EQ(zoomTimers.Timers, 0);

@@ -81,6 +81,11 @@ void StationStart::EndWhenIdle() {
         QTimer::singleShot(50, this, [this] { EndWhenIdle(); });
         return;
     }
-    if (started_) ExitStation(st_);
+    if (started_) {
+        ExitStation(st_);
+        // Exit ends the program through the main window's unload; while it waits for a marking
+        // run, a homing or the manual marking sequence to stop, it ends it once that has stopped.
+        if (st_.core.End == StationEnd::WaitingForMarking) return;
+    }
     QApplication::quit();
 }

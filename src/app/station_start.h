@@ -23,7 +23,8 @@ public:
     bool Started() const { return started_; }
     // A signal that ends the program (SIGTERM, SIGHUP, SIGINT): a running run is asked to stop
     // as Esc does, start-up and the run come to their end, then Exit runs (RESET, "9", the
-    // laser-off byte, the register saved, the main window's unload). Before the main window
+    // laser-off byte, the register saved, the main window's unload), after a marking run, a
+    // homing or the manual marking sequence has stopped. Before the main window
     // there is nothing to stop: the program ends. An open message is answered as nobody there
     // would answer it, so that start-up comes to its end at once.
     void EndBySignal(int signal);

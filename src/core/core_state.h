@@ -83,6 +83,11 @@ struct CycleTable {
 // operator typed it (the box keeps the typed text).
 enum class AmountShown : int8_t { NotSet, General, Whole, Hundredths, AsTyped };
 
+// The end of the station (Exit, the main window's close box, a signal): not asked for; asked for,
+// its steps waiting for a marking run, a homing or the manual marking sequence to stop; under way.
+// Once asked for, nothing of the marking table starts any more.
+enum class StationEnd : int8_t { NotAsked, WaitingForMarking, UnderWay };
+
 // One of the bruting job's amounts: the number the runs read and write, and how its box shows it
 // (an operator's edit keeps the text typed, which the box and the bruting log show).
 struct JobAmount {
@@ -105,6 +110,7 @@ struct CoreState {
     int16_t EditState = EditStates::Nothing;
     bool CommandLock = false;
     int16_t CancelFlag = 0;
+    StationEnd End = StationEnd::NotAsked;
     int16_t AbortFlag = 0;
     bool FitCancelFlag = false;
     int16_t MachineModel = 0;

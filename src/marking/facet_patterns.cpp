@@ -162,7 +162,7 @@ bool Stroke(Station& st, Strokes& s, int16_t lift, int16_t height, bool delayedD
 }
 
 bool StrokesAllowed(Station& st, double& mm) {
-    if (st.marking.RunActive) return false;
+    if (RunRefused(st)) return false;
     if (st.marking.HomingState != HomingStates::Homed) {
         st.Ask().Message(NotHomedText);
         return false;
@@ -266,7 +266,7 @@ void MarkCrown16Lines(Station& st) { SixteenLines(st, -1); }
 void RotateAndMark(Station& st) {
     auto& c = st.core;
     auto& m = st.marking;
-    if (m.RunActive) return;
+    if (RunRefused(st)) return;
     if (m.HomingState != HomingStates::Homed) {
         st.Ask().Message(NotHomedText);
         return;

@@ -155,7 +155,7 @@ void SetAllManualGroups(Station& st, bool checked) {
 void RunManualMarking(Station& st) {
     auto& c = st.core;
     auto& b = st.marking.Panel;
-    if (b.Running) return;
+    if (b.Running || StationEnding(st)) return;
     c.CancelFlag = 0;
     c.EditState = EditStates::TwoClickDistance;
     b.Running = true;

@@ -17,6 +17,7 @@ int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 void LetEventsThrough(Station& st) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     Tell(st.seams.MarkingEventsLetThrough);
+    if (StationEnding(st)) st.core.CancelFlag = -1;
 }
 
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {
@@ -205,7 +206,7 @@ bool WriteLastPositionFile(Station& st) {
 }
 
 void HomeMarkingAxes(Station& st) {
-    if (st.marking.RunActive) return;
+    if (RunRefused(st)) return;
     RunScope run(st);
     auto& c = st.core;
     auto& m = st.marking;

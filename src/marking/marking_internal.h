@@ -17,11 +17,18 @@ inline const QString NotHomedText = "Please Do the Homing ( Intialisation)  Firs
 int32_t BaseDelay(const Station& st);
 // The marking windows show the state again.
 void Refresh(Station& st);
-// Pending window events are let through (where Esc reaches CancelFlag).
+// Pending window events are let through (where Esc reaches CancelFlag). While the station ends,
+// the cancel request stands after every look (a run that cleared it at its start is asked again).
 void LetEventsThrough(Station& st);
 
-// A marking run, a homing or the manual marking sequence is going on: the table's park, height and
-// focus keys and the laser's switching on are refused meanwhile.
+// The station is ending (Exit, the close box, a signal): no marking run, homing, manual marking
+// sequence or table move starts any more, and every look of a run finds the cancel request.
+bool StationEnding(const Station& st);
+// A marking run or a homing goes on, or the station is ending: no other run, homing or target move
+// starts.
+bool RunRefused(const Station& st);
+// A marking run, a homing or the manual marking sequence is going on, or the station is ending:
+// the table's park, height and focus keys and the laser's switching on are refused meanwhile.
 bool TableBusy(const Station& st);
 // The table is about to move: a laser left on by '5' goes off first (nothing when it is off).
 void LaserOffBeforeMoving(Station& st);

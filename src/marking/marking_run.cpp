@@ -327,7 +327,11 @@ LaserOffGuard::~LaserOffGuard() {
 
 namespace marking {
 
-bool TableBusy(const Station& st) { return st.marking.RunActive || st.marking.Panel.Running; }
+bool StationEnding(const Station& st) { return st.core.End != StationEnd::NotAsked; }
+
+bool RunRefused(const Station& st) { return st.marking.RunActive || StationEnding(st); }
+
+bool TableBusy(const Station& st) { return MarkingTableBusy(st) || StationEnding(st); }
 
 bool LaserIsOn(const Station& st) { return st.marking.LaserOffFlag == 0 || LaserBitOn(st); }
 
@@ -336,6 +340,8 @@ void LaserOffBeforeMoving(Station& st) {
 }
 
 }  // namespace marking
+
+bool MarkingTableBusy(const Station& st) { return st.marking.RunActive || st.marking.Panel.Running; }
 
 void LaserOn(Station& st) {
     st.marking.LaserOffFlag = 0;
@@ -365,7 +371,7 @@ void LaserOffOnEscape(Station& st) {
 }
 
 void RunMarking(Station& st) {
-    if (st.marking.RunActive) return;
+    if (RunRefused(st)) return;
     RunScope run(st);
     QString fault;
     try {
@@ -411,6 +417,8 @@ bool MoveToMarkTarget(Station& st) {
     auto& c = st.core;
     auto& m = st.marking;
     if (c.MarkingOption == 0 || c.EditState != EditStates::TwoClickDistance) return false;
+    // A marking run or a homing holds the table: the target move is refused, as the park is.
+    if (RunRefused(st)) return false;
     if (m.HomingState != HomingStates::Homed) {
         st.Ask().Message(NotHomedText);
         return false;

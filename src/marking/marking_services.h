@@ -48,9 +48,13 @@ void RunMarking(Station& st);
 // run, a homing or the manual marking sequence is going on.
 void ParkMotor(Station& st);
 // Brings the laser focus onto the first click of the two-click measure. False when it refused
-// (marking off, not the two-click state, not homed, a target right of the view centre, no pixel
-// scale): the focus is then not on the target.
+// (marking off, not the two-click state, a marking run or a homing going on, not homed, a target
+// right of the view centre, no pixel scale): the focus is then not on the target.
 bool MoveToMarkTarget(Station& st);
+// A marking run (a rotate-and-mark turn and the strokes included), a homing or the manual marking
+// sequence is going on. Once the station's end is asked for (st.core.End), none of them starts
+// any more and one that goes on finds the cancel request at its every look.
+bool MarkingTableBusy(const Station& st);
 
 // ---- Rotate-and-mark and the marking-table keys ----
 // One laser-on turn of the stone (a round plan one full turn, other shapes four quarters), then

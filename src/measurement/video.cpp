@@ -29,15 +29,11 @@ void TellCameraNotices(Station& st) {
     if (!notices.isEmpty()) st.Ask().Message(notices.join("\r\n"), "Camera", PromptIcon::Warning);
 }
 
-void SendVideoValue(Station& st, int which, int value) {
+// One value to its own control of the camera: the other two keep what they hold.
+void SendVideoValue(Station& st, VideoValue which, int value) {
     if (st.core.ClientMarkerFlag) return;
     if (st.platform.Cam) {
-        VideoValues v = st.platform.Cam->GetVideoValues();
-        const int clamped = std::clamp(value, 0, 255);
-        if (which == 0) v.Brightness = clamped;
-        if (which == 1) v.Contrast = clamped;
-        if (which == 3) v.Saturation = clamped;
-        st.platform.Cam->SetVideoValues(v);
+        st.platform.Cam->SetVideoValue(which, std::clamp(value, 0, 255));
         TellCameraNotices(st);
     }
     Delay(st, 300);
@@ -174,9 +170,9 @@ VideoValueSet LiveVideoSettings(const Station& st) {
     return {c[28], c[29], c[50]};
 }
 
-void SetVideoBrightness(Station& st, int value) { SendVideoValue(st, 0, value); }
-void SetVideoContrast(Station& st, int value) { SendVideoValue(st, 1, value); }
-void SetVideoSaturation(Station& st, int value) { SendVideoValue(st, 3, value); }
+void SetVideoBrightness(Station& st, int value) { SendVideoValue(st, VideoValue::Brightness, value); }
+void SetVideoContrast(Station& st, int value) { SendVideoValue(st, VideoValue::Contrast, value); }
+void SetVideoSaturation(Station& st, int value) { SendVideoValue(st, VideoValue::Saturation, value); }
 
 void ApplyVideoValues(Station& st, const VideoValueSet& v) {
     SetVideoBrightness(st, v.Brightness);

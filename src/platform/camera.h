@@ -15,6 +15,18 @@ struct VideoValues {
     bool operator==(const VideoValues&) const = default;
 };
 
+// One of the three video values, by the property number the capture service knows it by.
+enum class VideoValue { Brightness = 0, Contrast = 1, Saturation = 3 };
+
+// The value of that kind in a set.
+inline int& ValueOf(VideoValues& v, VideoValue which) {
+    switch (which) {
+    case VideoValue::Brightness: return v.Brightness;
+    case VideoValue::Contrast: return v.Contrast;
+    default: return v.Saturation;
+    }
+}
+
 // One control of the camera as its property page shows it: a value between two bounds.
 struct CameraControl {
     uint32_t Id = 0;
@@ -48,8 +60,17 @@ public:
     std::function<void()> FrameArrived;
     // A still frame; false with an empty capture when none could be had (timeout, no camera).
     virtual bool CaptureStill(StillCapture& out) = 0;
+    // All three video values.
     virtual void SetVideoValues(const VideoValues& values) = 0;
     virtual VideoValues GetVideoValues() const = 0;
+    // One video value: a camera with controls of its own writes that control only, so the other
+    // two keep what they hold (a value set on the camera's property page included). A camera
+    // without controls keeps the set with that value changed.
+    virtual void SetVideoValue(VideoValue which, int value) {
+        VideoValues v = GetVideoValues();
+        ValueOf(v, which) = value;
+        SetVideoValues(v);
+    }
     // Camera properties set by number (exposure, white balance, ...); unknown ones are ignored.
     virtual void SetProperty(int number, double value) {
         (void)number;

@@ -84,6 +84,9 @@ UsbCamera::UsbCamera(const QString& device, int timeoutMs) : device_(device), ti
     camera_->start();
 }
 
+UsbCamera::UsbCamera(std::unique_ptr<VideoControlDevice> controls)
+    : timeoutMs_(0), amp_(std::make_unique<VideoProcAmp>(std::move(controls), "no device was given")) {}
+
 UsbCamera::~UsbCamera() {
     if (camera_) camera_->stop();
     // The session refers to the camera and the sink: it goes first.
@@ -104,6 +107,11 @@ QString UsbCamera::Problem() const {
 void UsbCamera::SetVideoValues(const VideoValues& values) {
     video_ = values;
     if (amp_) amp_->Apply(values);
+}
+
+void UsbCamera::SetVideoValue(VideoValue which, int value) {
+    ValueOf(video_, which) = value;
+    if (amp_) amp_->Apply(which, value);
 }
 
 std::vector<CameraControl> UsbCamera::Controls() { return amp_ ? amp_->Controls() : std::vector<CameraControl>{}; }

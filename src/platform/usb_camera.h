@@ -9,6 +9,7 @@
 #include "platform/camera.h"
 
 class QCamera;
+class VideoControlDevice;
 class VideoProcAmp;
 class QMediaCaptureSession;
 class QVideoSink;
@@ -18,6 +19,9 @@ public:
     // device: the video input's id (its device path, such as /dev/video0) or its description;
     // empty for the default input. timeoutMs: how long a still waits for a first frame.
     explicit UsbCamera(const QString& device = QString(), int timeoutMs = 2000);
+    // A camera with no video input whose video values and property page act on the controls
+    // given (a device that is already open).
+    explicit UsbCamera(std::unique_ptr<VideoControlDevice> controls);
     ~UsbCamera() override;
 
     bool IsAvailable() const override;
@@ -27,6 +31,7 @@ public:
     bool CaptureStill(StillCapture& out) override;
     void SetVideoValues(const VideoValues& values) override;
     VideoValues GetVideoValues() const override { return video_; }
+    void SetVideoValue(VideoValue which, int value) override;
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int value) override;
     QStringList TakeNotices() override;

@@ -11,11 +11,13 @@
 namespace {
 
 struct StationValue {
+    VideoValue Which;
     uint32_t Id;
     const char* Name;
 };
-constexpr StationValue StationValues[3] = {
-    {V4L2_CID_BRIGHTNESS, "brightness"}, {V4L2_CID_CONTRAST, "contrast"}, {V4L2_CID_SATURATION, "saturation"}};
+constexpr StationValue StationValues[3] = {{VideoValue::Brightness, V4L2_CID_BRIGHTNESS, "brightness"},
+                                           {VideoValue::Contrast, V4L2_CID_CONTRAST, "contrast"},
+                                           {VideoValue::Saturation, V4L2_CID_SATURATION, "saturation"}};
 
 // A control that can carry one of the station's values: a number, on and enabled.
 bool Usable(const VideoControlInfo& c) {
@@ -62,9 +64,13 @@ void VideoProcAmp::Send(uint32_t id, const char* what, int value) {
 }
 
 void VideoProcAmp::Apply(const VideoValues& values) {
-    Send(V4L2_CID_BRIGHTNESS, "brightness", values.Brightness);
-    Send(V4L2_CID_CONTRAST, "contrast", values.Contrast);
-    Send(V4L2_CID_SATURATION, "saturation", values.Saturation);
+    VideoValues v = values;
+    for (const StationValue& s : StationValues) Send(s.Id, s.Name, ValueOf(v, s.Which));
+}
+
+void VideoProcAmp::Apply(VideoValue which, int value) {
+    for (const StationValue& s : StationValues)
+        if (s.Which == which) Send(s.Id, s.Name, value);
 }
 
 QStringList VideoProcAmp::TakeNotices() { return std::exchange(notices_, {}); }

@@ -53,6 +53,8 @@ public:
     VideoProcAmp(std::unique_ptr<VideoControlDevice> device, const QString& why = QString());
 
     void Apply(const VideoValues& values);
+    // One value to its own control; the other controls are not written.
+    void Apply(VideoValue which, int value);
     // What was noted since the last call, for the operator; each thing once.
     QStringList TakeNotices();
 

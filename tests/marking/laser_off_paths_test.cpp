@@ -260,3 +260,76 @@ TEST(LaserOffPaths, FiveDuringARunOnlySwitchesTheLaserOff) {
     EXPECT_EQ(w[1].Value, 0);
     EXPECT_EQ(st.marking.StatusText, "Marking OVER") << "the run goes on dark";
 }
+
+TEST(LaserOffPaths, ATargetMoveIsRefusedDuringARunOrAHoming) {
+    // The target move is asked for in the middle of a lit line of a marking run and in the middle
+    // of a homing's seek: by its caller straight, and by the manual window's START, whose table
+    // group lies left of the view centre. Neither may move the table under the run.
+    struct Run {
+        const char* name;
+        std::function<void(Station&)> run;
+        int at;  // the look at which the target move is asked for
+    } runs[] = {
+        {"marking run", [](Station& st) { RunMarking(st); }, 30},
+        {"homing", [](Station& st) { HomeMarkingAxes(st); }, 3},
+    };
+    struct Ask {
+        const char* name;
+        std::function<bool(Station&)> ask;  // true: the focus was brought onto the target
+    } asks[] = {
+        {"target move", [](Station& st) { return MoveToMarkTarget(st); }},
+        // The sequence answers nothing: the steps tell.
+        {"manual START", [](Station& st) { return (RunManualMarking(st), false); }},
+    };
+    for (const auto& r : runs) {
+        for (const auto& a : asks) {
+            SCOPED_TRACE(std::string(r.name) + ", " + a.name);
+            std::vector<StepEntry> alone;
+            MarkingPosition endAlone;
+            for (bool asked : {false, true}) {
+                LatchStation ls;
+                Station& st = ls.st;
+                st.definitions.PixelsPerMm = 100;
+                st.definitions.SideViewCentre = {384, 288};
+                // The first click 100 pixels left of and above the centre: 1000 microns of height
+                // (400 steps) and of focus (200 steps) from where the table stands.
+                st.core.TwoClickPressPoint = {284, 188};
+                // The table group's target of plan 0 at (240, 286).
+                auto& p = st.stonemodel.Plans;
+                p.Obj_Pos_x[0] = 300, p.Obj_Pos_y[0] = 250, p.Diameter[0] = 200;
+                p.CrownHeight[0] = 15, p.Girdle[0] = 3;
+                st.marking.Panel.Upper = 0;
+                st.marking.Panel.Table = 1;
+                ls.Homed(0, 0, 1000);
+                ls.WriteMarkFile({{1000, 0, 0}, {1000, 50, 90}, {1000, 0, 0}});
+                int looks = 0;
+                bool asking = false, moved = false;
+                size_t stepsAtAsk = 0;
+                st.seams.MarkingEventsLetThrough = [&] {
+                    if (asking) return;  // the START's own looks
+                    ls.latch->HeightHome = ls.latch->FocusHome = looks >= 5;
+                    if (++looks != r.at || !asked) return;
+                    ASSERT_TRUE(st.marking.RunActive);
+                    stepsAtAsk = ls.Steps().size();
+                    asking = true;
+                    moved = a.ask(st);
+                    asking = false;
+                    EXPECT_EQ(ls.Steps().size(), stepsAtAsk) << "no step while the run waits";
+                };
+                r.run(st);
+                if (!asked) {
+                    alone = ls.Steps();
+                    endAlone = st.marking.Position;
+                    continue;
+                }
+                ASSERT_GT(stepsAtAsk, 0u);
+                EXPECT_FALSE(moved);
+                EXPECT_EQ(StepText(ls.Steps()).toStdString(), StepText(alone).toStdString());
+                EXPECT_EQ(st.marking.Position.MarkHeight, endAlone.MarkHeight);
+                EXPECT_EQ(st.marking.Position.MarkFocus, endAlone.MarkFocus);
+                EXPECT_TRUE(ls.Messages().empty());
+                EXPECT_EQ(ls.LitOutputBytes(), 0);
+            }
+        }
+    }
+}

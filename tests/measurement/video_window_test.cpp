@@ -9,9 +9,11 @@
 #include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "fake_camera.h"
+#include "fake_video_device.h"
 #include "measurement/measurement_services.h"
 #include "measurement/video_windows.h"
 #include "platform/sim/sim_camera.h"
+#include "platform/usb_camera.h"
 #include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
@@ -124,6 +126,52 @@ TEST_F(VideoFixture, BrightnessToggleSendsOnlyBrightnessAndContrast) {
     BrightnessToggleClick(*ts);
     EXPECT_EQ(cam->Values, (VideoValues{10, 20, 3}));
     EXPECT_EQ(GetMain1(*ts).ae0->text(), "&Brt-1");
+}
+
+TEST(VideoKeys, EachWritesExactlyTheControlsItNamesOnTheCamerasDevice) {
+    // A USB camera on a table of controls: brightness -64..64, contrast 0..95, saturation 0..200
+    // in steps of 10. The measuring set is 90, 100, 110 and the live set 10, 20, 30; the operator
+    // set the saturation to 170 on the camera's property page.
+    TestStation ts;
+    ts->measurement.ScaleWidth = 768;
+    ts->measurement.ScaleHeight = 576;
+    constexpr uint32_t B = V4L2_CID_BRIGHTNESS, C = V4L2_CID_CONTRAST, S = V4L2_CID_SATURATION;
+    auto device = std::make_unique<FakeDevice>(std::vector<VideoControlInfo>{
+        Control(B, "Brightness", -64, 64), Control(C, "Contrast", 0, 95), Control(S, "Saturation", 0, 200, 10)});
+    auto sets = device->sets;
+    auto held = device->values;
+    ts->platform.Cam = std::make_unique<UsbCamera>(std::move(device));
+    auto& c1 = ts->definitions.Calibration1;
+    auto& c2 = ts->definitions.Calibration2;
+    c1[28] = 90, c1[29] = 100, c1[30] = 110;
+    c2[28] = 10, c2[29] = 20, c2[50] = 30;
+    ASSERT_TRUE(ts->platform.Cam->SetControl(S, 170));
+    QAction* brt = GetMain1(*ts).ae0;
+    using Set = FakeDevice::SetCall;
+    const struct {
+        const char* key;
+        std::function<void()> press;
+        std::vector<Set> written;
+        int32_t saturation;  // what the saturation control holds afterwards
+    } cases[] = {
+        // 90 -> 45.18 steps up from -64; 100 -> 37.25.
+        {"&Brt-1", [&] { brt->trigger(); }, {{B, -19}, {C, 37}}, 170},
+        // 10 -> 5.02 steps up from -64; 20 -> 7.45.
+        {"&Brt-2", [&] { brt->trigger(); }, {{B, -59}, {C, 7}}, 170},
+        // A measuring run applies all three: 110 -> 8.63 steps of 10.
+        {"the measuring values", [&] { ApplyMeasuringVideoValues(*ts); }, {{B, -19}, {C, 37}, {S, 90}}, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (QString(c.key).startsWith("&Brt")) {
+            ASSERT_EQ(brt->text(), c.key);
+        }
+        sets->clear();
+        c.press();
+        EXPECT_EQ(*sets, c.written);
+        EXPECT_EQ((*held)[S], c.saturation);
+    }
+    EXPECT_TRUE(ts.Prompts().History.empty());
 }
 
 TEST_F(VideoFixture, ClientMarkerKeepsVideoValuesFromTheCamera) {

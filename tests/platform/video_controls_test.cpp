@@ -8,70 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <climits>
-#include <map>
 
+#include "fake_video_device.h"
 #include "platform/video_controls.h"
 
 namespace {
-
-VideoControlInfo Control(uint32_t id, const char* name, int32_t min, int32_t max, int32_t step = 1,
-                         uint32_t flags = 0, uint32_t type = V4L2_CTRL_TYPE_INTEGER) {
-    VideoControlInfo c;
-    c.Id = id;
-    c.Name = name;
-    c.Type = type;
-    c.Minimum = min;
-    c.Maximum = max;
-    c.Step = step;
-    c.Default = min;
-    c.Flags = flags;
-    return c;
-}
-
-class FakeDevice : public VideoControlDevice {
-public:
-    struct SetCall {
-        uint32_t Id;
-        int32_t Value;
-        bool operator==(const SetCall&) const = default;
-    };
-    explicit FakeDevice(std::vector<VideoControlInfo> table) : table_(std::move(table)) {
-        for (const auto& c : table_) values_[c.Id] = c.Default;
-    }
-    QString Name() const override { return "/dev/video7"; }
-    bool Query(uint32_t id, VideoControlInfo& info) override {
-        ++(*queries);
-        for (const auto& c : table_)
-            if (c.Id == id) {
-                info = c;
-                return true;
-            }
-        return false;
-    }
-    std::vector<VideoControlInfo> All() override { return table_; }
-    bool Get(uint32_t id, int32_t& value) override {
-        if (!values_.count(id)) return false;
-        value = values_[id];
-        return true;
-    }
-    bool Set(uint32_t id, int32_t value, QString* why) override {
-        sets->push_back({id, value});
-        if (refused.count(id)) {
-            *why = "Device or resource busy";
-            return false;
-        }
-        values_[id] = value;
-        return true;
-    }
-    // Kept apart from the device, which the amplifier owns.
-    std::shared_ptr<std::vector<SetCall>> sets = std::make_shared<std::vector<SetCall>>();
-    std::shared_ptr<int> queries = std::make_shared<int>(0);
-    std::set<uint32_t> refused;
-
-private:
-    std::vector<VideoControlInfo> table_;
-    std::map<uint32_t, int32_t> values_;
-};
 
 constexpr uint32_t B = V4L2_CID_BRIGHTNESS, C = V4L2_CID_CONTRAST, S = V4L2_CID_SATURATION;
 
@@ -118,6 +59,29 @@ TEST(VideoControls, EachValueGoesToItsOwnControl) {
     amp.Apply({255, 200, 128});
     const std::vector<FakeDevice::SetCall> expected = {{B, 64}, {C, 75}, {S, 100}};
     EXPECT_EQ(*sets, expected);
+}
+
+TEST(VideoControls, OneValueWritesItsOwnControlOnly) {
+    // Three ranges, so that a value sent to the wrong control would show: 200 of 255 is 36 on
+    // -64..64 (100.39 steps up from -64), 75 on 0..95 (74.51) and 160 on 0..200 in steps of 10
+    // (15.69 steps).
+    const struct {
+        VideoValue which;
+        FakeDevice::SetCall expected;
+    } cases[] = {
+        {VideoValue::Brightness, {B, 36}},
+        {VideoValue::Contrast, {C, 75}},
+        {VideoValue::Saturation, {S, 160}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.which));
+        auto device = std::make_unique<FakeDevice>(std::vector<VideoControlInfo>{
+            Control(B, "Brightness", -64, 64), Control(C, "Contrast", 0, 95), Control(S, "Saturation", 0, 200, 10)});
+        auto sets = device->sets;
+        VideoProcAmp amp(std::move(device));
+        amp.Apply(c.which, 200);
+        EXPECT_EQ(*sets, std::vector<FakeDevice::SetCall>{c.expected});
+    }
 }
 
 TEST(VideoControls, AControlTheDeviceLacksIsSaidOnceAndLeftAlone) {

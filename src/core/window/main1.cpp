@@ -10,6 +10,7 @@
 
 #include "core/core_services.h"
 #include "core/window/main_menus.h"
+#include "core/window/main_window_services.h"
 #include "display/display_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
@@ -53,6 +54,12 @@ main1::main1(Station& st) : st_(st) {
 main1::~main1() = default;
 
 void main1::closeEvent(QCloseEvent* e) {
+    // The close box ends the station as Exit does: a marking run, a homing or the manual marking
+    // sequence stops first, and the window closes once it has.
+    if (EndWaitsForMarkingTable(st_, [this] { close(); })) {
+        e->ignore();
+        return;
+    }
     e->accept();
     emit closing();
 }

@@ -1,8 +1,11 @@
 #include "core/window/main_menus.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <functional>
 
 #include "bruting/bruting_services.h"
@@ -20,6 +23,7 @@
 #include "mapping3d/mapping3d_services.h"
 #include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
+#include "platform/platform_services.h"
 #include "records/records_services.h"
 #include "reports/reports_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -642,7 +646,50 @@ void PopupOperationsMenu(Station& st, const QPoint& globalPos) {
     if (QMenu* m = w->findChild<QMenu*>("mnuOperations")) m->popup(globalPos);
 }
 
+namespace {
+
+// How long the end of the station waits for the marking table. A marking run, a homing or the
+// manual marking sequence looks at its cancel request between its steps and stops within a few
+// of them; one that has not stopped by then is left to end on its own.
+constexpr int MarkingStopWaitMs = 5000;
+constexpr int MarkingStopLookMs = 20;
+
+}  // namespace
+
+bool EndWaitsForMarkingTable(Station& st, std::function<void()> then) {
+    auto& c = st.core;
+    if (c.End == StationEnd::UnderWay) return false;
+    if (c.End == StationEnd::WaitingForMarking) return true;
+    if (!MarkingTableBusy(st)) {
+        c.End = StationEnd::UnderWay;
+        return false;
+    }
+    c.End = StationEnd::WaitingForMarking;
+    // Stopped as Esc stops it: the laser off at once, the run ends at its next look.
+    c.CancelFlag = -1;
+    LaserOffOnEscape(st);
+    qCInfo(AppLog) << "the station ends once the marking table stands";
+    QObject* owner = st.windows.Find<main1>();
+    auto* look = new QTimer(owner ? owner : QCoreApplication::instance());
+    look->setInterval(MarkingStopLookMs);
+    const QDeadlineTimer deadline(MarkingStopWaitMs);
+    QObject::connect(look, &QTimer::timeout, look, [&st, look, deadline, then = std::move(then)] {
+        if (MarkingTableBusy(st) && !deadline.hasExpired()) return;
+        look->stop();
+        look->deleteLater();
+        if (MarkingTableBusy(st))
+            qCWarning(AppLog) << "the marking table did not stop within" << MarkingStopWaitMs / 1000
+                              << "s: the station ends without it";
+        st.core.End = StationEnd::UnderWay;
+        if (then) then();
+    });
+    look->start();
+    return true;
+}
+
 void ExitStation(Station& st) {
+    // A marking run, a homing or the manual marking sequence stops first; Exit's steps follow.
+    if (EndWaitsForMarkingTable(st, [&st] { ExitStation(st); })) return;
     // A laser left on goes off before anything else moves or writes the port byte.
     LaserOffAtPort(st);
     UnloadManualMarkingWindow(st);

@@ -2,6 +2,7 @@
 // Services of the main window, for app/, which wires the station, and for the window itself. The
 // rooms below reach the main window only through the station's view (core/main_view.h).
 #include <QPoint>
+#include <functional>
 #include <memory>
 
 #include "core/station.h"
@@ -16,8 +17,16 @@ void InitTextTables(Station& st);
 
 // ---- The window ----
 // "E&xit": stops the machine, saves the settings register and closes the main window, whose
-// unload ends the program.
+// unload ends the program. A marking run, a homing or the manual marking sequence that goes on is
+// stopped first, and Exit's steps follow once it has (EndWaitsForMarkingTable).
 void ExitStation(Station& st);
+// The end of the station (Exit, the close box, a signal) asked for. When a marking run, a homing
+// or the manual marking sequence goes on, it is asked to stop as Esc asks it (the laser off at
+// once), nothing of the marking table starts any more, and `then` runs once it has stopped, or
+// after a few seconds at most: true, and the caller's end waits for `then`. True with `then`
+// dropped while another end waits already. False when the caller ends at once: nothing goes on,
+// or the wait is over.
+bool EndWaitsForMarkingTable(Station& st, std::function<void()> then);
 // The main window, made on first use; st.events.MainWindowMade is told once it is made.
 main1& GetMain1(Station& st);
 // The station's view of the main window: each service does nothing (or answers empty) while

@@ -155,7 +155,8 @@ void SetAllManualGroups(Station& st, bool checked) {
 void RunManualMarking(Station& st) {
     auto& c = st.core;
     auto& b = st.marking.Panel;
-    if (b.Running || StationEnding(st)) return;
+    // A marking run or a homing holds the table (and may have a pending Esc): START is refused.
+    if (b.Running || RunRefused(st)) return;
     c.CancelFlag = 0;
     c.EditState = EditStates::TwoClickDistance;
     b.Running = true;

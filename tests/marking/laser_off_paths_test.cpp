@@ -333,3 +333,42 @@ TEST(LaserOffPaths, ATargetMoveIsRefusedDuringARunOrAHoming) {
         }
     }
 }
+
+TEST(LaserOffPaths, AManualStartRefusedDuringARunOrAHomingKeepsItsPendingEsc) {
+    // Esc pressed, then the manual window's START, both within one look of the run: the run
+    // still finds the Esc and stops, and the manual sequence never starts.
+    struct Run {
+        const char* name;
+        std::function<void(Station&)> run;
+        int at;
+    } runs[] = {
+        {"marking run", [](Station& st) { RunMarking(st); }, 30},
+        {"homing", [](Station& st) { HomeMarkingAxes(st); }, 3},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        LatchStation ls;
+        Station& st = ls.st;
+        st.definitions.PixelsPerMm = 100;
+        st.definitions.SideViewCentre = {384, 288};
+        st.core.TwoClickPressPoint = {284, 188};
+        st.marking.Panel.Table = 1;
+        ls.Homed(0, 0, 1000);
+        ls.WriteMarkFile({{1000, 0, 0}, {1000, 50, 90}, {1000, 0, 0}});
+        int looks = 0;
+        bool manualStarted = false;
+        st.seams.MarkingEventsLetThrough = [&] {
+            if (st.marking.Panel.Running) manualStarted = true;
+            if (++looks != r.at) return;
+            st.core.CancelFlag = -1;
+            RunManualMarking(st);
+            EXPECT_EQ(st.core.CancelFlag, -1) << "the Esc stays for the run";
+        };
+        r.run(st);
+        EXPECT_FALSE(manualStarted);
+        EXPECT_FALSE(st.marking.Panel.Running);
+        EXPECT_FALSE(st.marking.RunActive);
+        EXPECT_LT(looks, 200) << "the run stopped at the Esc";
+        EXPECT_EQ(ls.LitOutputBytes(), 0);
+    }
+}

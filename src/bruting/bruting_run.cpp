@@ -371,10 +371,10 @@ void BtnStart_Click(Station& st) {
                          "Bruting cycle", PromptIcon::Warning);
         return;
     }
-    // A CUT or ZOET job ends once nothing is left of its amount to cut. The fed counter keeps what
+    // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
-    if (row.Mode == 2 || row.Mode == 3) {
+    {
         const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
         const double fed = st.core.Job.Fed.Value;
         if (toCut - fed <= 0) {

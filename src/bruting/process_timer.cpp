@@ -249,22 +249,22 @@ void ProcessTick(Station& st) {
     if (r.DirectionOption == 0) DutyCycleStep(st);
     // 5.
     ChangeAlert(st);
-    // 6. ZOET's growing amount; the end of a CUT or ZOET run.
-    if (r.BrutMode != 1) {
-        if (r.BrutMode == 3 && ZTimeBelowMaximum(st)) {
-            ShowZTimeValue(st);
-            SetJobAmount(st, st.core.Job.Fed, st.core.Job.Fed.Value + 1, AmountShown::General);
-        }
-        if (r.BrutMode == 2 || r.BrutMode == 3) {
-            const AmountsNow a = Amounts(st);
-            r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
-            SetJobText(st, "ScActH", num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
-            SetJobText(st, "ScActHDash", num::GeneralText(r.RemainingMicrons));
-            if (r.RemainingMicrons <= 0) {
-                EndBrutingRun(st, false);
-                return;
-            }
-        }
+    // 6. ZOET's growing amount. The job ends once nothing is left of its amount to cut, whatever
+    // its mode: an AUTO run, too, stops at the amount to cut where its excess (worked out from
+    // the plan and a photo scan that finds no edge) would never end it.
+    if (r.BrutMode == 3 && ZTimeBelowMaximum(st)) {
+        ShowZTimeValue(st);
+        SetJobAmount(st, st.core.Job.Fed, st.core.Job.Fed.Value + 1, AmountShown::General);
+    }
+    const AmountsNow a = Amounts(st);
+    r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
+    if (r.BrutMode == 2 || r.BrutMode == 3) {
+        SetJobText(st, "ScActH", num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
+        SetJobText(st, "ScActHDash", num::GeneralText(r.RemainingMicrons));
+    }
+    if (r.RemainingMicrons <= 0) {
+        EndBrutingRun(st, false);
+        return;
     }
     // 7. The off-time and its feed.
     if (r.BrutMode != 3) {
@@ -334,17 +334,17 @@ void OffTimeFeed(Station& st) {
     ++r.FeedPhaseCounter;
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
-        // A CUT or ZOET job never feeds past its target: when less than a feed is left, the feed
-        // moves only the whole feed-motor steps of what is left (at least one), and the fed
-        // amount comes to the target.
+        // No job feeds past its target, whatever its mode: when less than a feed is left, the
+        // feed moves only the whole feed-motor steps of what is left (at least one), and the fed
+        // amount comes to the target; with nothing left it does not move.
         const AmountsNow a = Amounts(st);
         const double left = a.Mic11 - a.Zoet - fed;
-        if ((r.BrutMode == 2 || r.BrutMode == 3) && left > 0 && left < feed) {
+        if (left > 0 && left < feed) {
             const int32_t whole = FeedPulses(st);
             const double steps = std::floor(whole * (left / feed) + 1e-9);
             FeedForward(st, 1, whole > 0 ? std::clamp(static_cast<int32_t>(steps), 1, whole) : whole);
             SetJobAmount(st, st.core.Job.Fed, fed + left, AmountShown::Hundredths);
-        } else {
+        } else if (left > 0) {
             RotateM3(st, 1);
             SetJobAmount(st, st.core.Job.Fed, fed + feed, AmountShown::Hundredths);
         }

@@ -79,6 +79,33 @@ protected:
         ASSERT_TRUE(b->ModeCut->isChecked());
     }
     double Fed() const { return num::ReadNumber(side->FeedMotorVal_text->text()); }
+    // Runs a started job of `toCut` microns second by second, each second sending its characters
+    // (worked by hand), to its end: the job's amount fed and no more, the feed where those
+    // characters moved it, the end's bruting log line with the amounts cut and left, and nothing
+    // sent in later seconds.
+    void RunToTheEnd(const std::string& what, int toCut, const std::vector<QByteArray>& ticks) {
+        const int64_t position = host.Sim().FeedPosition();
+        int pulses = 0;
+        for (size_t t = 0; t < ticks.size(); ++t) {
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what << " second " << t + 1;
+            AdvanceJobClock(st, 1);
+            EXPECT_EQ(Arrived(ticks[t].size()), ticks[t]) << what << " second " << t + 1;
+            pulses += static_cast<int>(ticks[t].count("4546") - ticks[t].count("3536"));
+        }
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << what;
+        EXPECT_TRUE(ProcessOverShown(st)) << what;
+        EXPECT_EQ(Fed(), toCut) << what;
+        EXPECT_EQ(host.Sim().FeedPosition() - position, pulses) << what;
+        // The end's bruting log line: To_Cut, Total_Cut and Remain_Cut.
+        const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
+        ASSERT_EQ(fields.size(), 19) << what;
+        EXPECT_EQ(fields[13], QByteArray::number(toCut) + ".0") << what;
+        EXPECT_EQ(fields[14], QByteArray::number(toCut) + ".0") << what;
+        EXPECT_EQ(fields[15], "0.0") << what;
+        AdvanceJobClock(st, 3);
+        ProcessEventsFor(50);
+        EXPECT_EQ(host.Sim().ReceivedBytes(), "") << what;
+    }
     // The day's bruting log in the program folder (the data folder of a new station).
     QList<QByteArray> BrutingLogLines() const { return ts.ReadFile("20260302.txt").trimmed().split('\n'); }
     QByteArray DailyLog() const {
@@ -124,32 +151,75 @@ TEST_F(PtyBrutingRun, ACutJobFeedsOnlyWhatIsLeftInItsLastFeed) {
         QTest::keyClick(&GetMain1(st), 'r');
         ASSERT_EQ(Fed(), 0);
         ASSERT_NO_FATAL_FAILURE(SetCutJob(job.toCut));
-        const int64_t position = host.Sim().FeedPosition();
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         EXPECT_EQ(Arrived(StartChars.size()), StartChars) << job.toCut;
         EXPECT_EQ(side->tmic->text(), "256");
-        int pulses = 0;
-        for (size_t t = 0; t < job.ticks.size(); ++t) {
-            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << job.toCut << " second " << t + 1;
-            AdvanceJobClock(st, 1);
-            EXPECT_EQ(Arrived(job.ticks[t].size()), job.ticks[t]) << job.toCut << " second " << t + 1;
-            pulses += static_cast<int>(job.ticks[t].count("4546"));
+        RunToTheEnd("CUT, " + std::to_string(job.toCut), job.toCut, job.ticks);
+    }
+}
+
+// An AUTO job on the default register works out its excess from the plan and a photo scan that
+// finds no edge (192 pixels here, far above the last row's 1): that excess never ends the run, the
+// amount to cut does, as for a CUT job, with ZOET ticked or not and "My Auto" ticked or not.
+TEST_F(PtyBrutingRun, AnAutoJobFeedsOnlyWhatIsLeftInItsLastFeedAndEndsThere) {
+    // The end: the AUTO lift (1000 steps by default), then RESET with its lift.
+    const QByteArray lift = QByteArray("3536").repeated(1000);
+    const QByteArray autoEnd = lift + "7J" + lift + "222JC";
+    const struct {
+        const char* what;
+        bool zoet, myAuto;
+    } modes[] = {
+        {"AUTO", false, false},
+        {"AUTO and ZOET", true, false},
+        {"AUTO with My Auto", false, true},
+        {"AUTO and ZOET with My Auto", true, true},
+    };
+    const struct {
+        int toCut;
+        std::vector<QByteArray> ticks;  // what each second sends, worked by hand
+    } jobs[] = {
+        // 132 < 256: 132 / 16 = 8.25 steps, 8 of them; the next second ends the job.
+        {132, {Feed(8), autoEnd}},
+        // Four whole feeds (1024), then 121 left: 121 / 16 = 7.56 steps, 7 of them.
+        {1145, {Feed(16), Feed(16), Feed(16), Feed(16), Feed(7), autoEnd}},
+    };
+    const auto& p = st.stonemodel.Plans;
+    for (const auto& m : modes) {
+        for (const auto& job : jobs) {
+            const std::string what = m.what + std::string(", ") + std::to_string(job.toCut);
+            QTest::keyClick(&GetMain1(st), 'r');
+            ASSERT_EQ(Fed(), 0);
+            ASSERT_NO_FATAL_FAILURE(SetCutJob(job.toCut));
+            // AUTO ticks ZOET with it; AUTO alone unticks ZOET afterwards.
+            QTest::mouseClick(b->ModeAuto, Qt::LeftButton);
+            if (!m.zoet) QTest::mouseClick(b->ModeZoet, Qt::LeftButton);
+            if (b->CHKMyAuto->isChecked() != m.myAuto) QTest::mouseClick(b->CHKMyAuto, Qt::LeftButton);
+            ASSERT_TRUE(b->ModeAuto->isChecked() && !b->ModeCut->isChecked()) << what;
+            ASSERT_EQ(b->ModeZoet->isChecked(), m.zoet) << what;
+            ASSERT_EQ(b->CHKMyAuto->isChecked(), m.myAuto) << what;
+            ASSERT_EQ(p.Obj_Pos_x[0] - p.Diameter[0] / 2, 192) << what;
+            // One feed of the default cycle's rows: 16 steps of 16 microns.
+            SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+            const QByteArray dailyBefore = DailyLog();
+            QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
+            EXPECT_EQ(b->ScAlt1->text(), "AUTO") << what;
+            // START: "0", then the motors on (the AUTO step may switch the stroke motor again
+            // for its row's speed) and the slide; no feed.
+            ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().endsWith("1K"); })) << what;
+            const QByteArray started = Arrived(0);
+            EXPECT_TRUE(started.startsWith("01") && started.count('1') == started.size() - 2) << what << ": "
+                                                                                                << started.toStdString();
+            ASSERT_NO_FATAL_FAILURE(RunToTheEnd(what, job.toCut, job.ticks));
+            // No time left in the end's bruting log line.
+            EXPECT_EQ(BrutingLogLines().last().split(',')[5], "00:00:00") << what;
+            // The daily log: the start's line and the end's, as for a CUT job.
+            QList<QByteArray> actions;
+            for (const QByteArray& line : DailyLog().mid(dailyBefore.size()).split('\n'))
+                if (line.contains("#Action :#")) actions << line.mid(line.lastIndexOf('#') + 1).trimmed();
+            EXPECT_EQ(actions, (QList<QByteArray>{"RUNNING", "RESET"})) << what;
         }
-        EXPECT_EQ(b->ScAlt3->text(), "RESET") << job.toCut;
-        EXPECT_TRUE(ProcessOverShown(st));
-        EXPECT_EQ(Fed(), job.toCut);
-        EXPECT_EQ(host.Sim().FeedPosition() - position, pulses) << job.toCut;
-        // The end's bruting log line: To_Cut, Total_Cut and Remain_Cut.
-        const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
-        ASSERT_EQ(fields.size(), 19);
-        EXPECT_EQ(fields[13], QByteArray::number(job.toCut) + ".0");
-        EXPECT_EQ(fields[14], QByteArray::number(job.toCut) + ".0");
-        EXPECT_EQ(fields[15], "0.0");
-        // Later seconds send nothing.
-        AdvanceJobClock(st, 3);
-        ProcessEventsFor(50);
-        EXPECT_EQ(host.Sim().ReceivedBytes(), "");
     }
 }
 

@@ -336,7 +336,11 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
         {"CUT, one whole feed left", 2, "90", 8, 100},
         {"CUT, more than a feed left", 2, "75", 8, 85},
         {"ZOET, 7 left", 3, "93", 5, 100},
-        {"AUTO, which ends by its excess: a whole feed", 1, "93", 8, 103},
+        {"AUTO, 7 left", 1, "93", 5, 100},
+        {"AUTO, one whole feed left", 1, "90", 8, 100},
+        {"AUTO, nothing left: no move", 1, "100", 0, 100},
+        {"AUTO, past the target: no move", 1, "103", 0, 103},
+        {"CUT, nothing left: no move", 2, "100", 0, 100},
     };
     for (const auto& c : cases) {
         SetJob("100", c.fed);
@@ -353,16 +357,18 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
 TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
     const struct {
         const char* what;
-        bool cutOn, zoetOn;
+        bool autoOn, cutOn, zoetOn;
         const char *mic, *fed;
     } cases[] = {
-        {"CUT, the last job's amount fed", true, false, "100", "120"},
-        {"CUT, exactly the amount fed", true, false, "100", "100"},
-        {"ZOET, the amount fed", false, true, "100", "100"},
+        {"CUT, the last job's amount fed", false, true, false, "100", "120"},
+        {"CUT, exactly the amount fed", false, true, false, "100", "100"},
+        {"ZOET, the amount fed", false, false, true, "100", "100"},
+        {"AUTO, the amount fed", true, false, false, "100", "100"},
+        {"AUTO and ZOET, more than the amount fed", true, false, true, "100", "130"},
     };
     auto& r = st.bruting;
     for (const auto& c : cases) {
-        TickModes(false, c.cutOn, c.zoetOn);
+        TickModes(c.autoOn, c.cutOn, c.zoetOn);
         SetJob(c.mic, c.fed);
         ts.Prompts().History.clear();
         const int beeps = ts.Prompts().Beeps;
@@ -486,6 +492,75 @@ TEST_F(WindowlessRun, AnAutoStartThatFindsNoExcessEndsTheRunThereAndLeavesTheSli
     EXPECT_FALSE(sim->StrokeMotorOn() || sim->SlideOn());
     EXPECT_TRUE(ProcessOverShown(st));
     EXPECT_EQ(r.SideSlide.Caption, "STILL");
+}
+
+// An AUTO run whose excess comes from the plan and the photo scan (which finds no edge) would
+// never end by it: the run stops at its amount to cut, with or without ZOET and "My Auto", its
+// last feed moving only what is left. An excess in microns that reaches the last row first still
+// ends the run there.
+TEST_F(WindowlessRun, AnAutoRunEndsAtItsAmountToCutUnlessItsExcessEndsItFirst) {
+    // The plan's left edge lies 300 pixels into the view: far above every row, so no row's values
+    // are taken and one feed is 4 steps of 2.5 microns in 8 pulses every 3 s. The end: the AUTO
+    // lift of 3 pulses, then RESET's characters with its lift.
+    const QByteArray autoEnd = Repeated("3536", 3) + "7J" + Repeated("3536", 3) + "222JC";
+    // A job of 47 microns with a safety of 22: 25 to cut. Feeds at 3 and 6 s, then 5 of the 10
+    // microns (4 pulses) at 9 s; the 10th second ends the run.
+    const QByteArray toTarget = Repeated("4546", 8 + 8 + 4) + autoEnd;
+    const struct {
+        const char* what;
+        bool zoetOn, myAuto, micronsExcess;
+        const char* target;
+        QByteArray sent;  // in ten seconds
+        double fedAfter;
+        const char *toCut, *totalCut, *remainCut;  // the bruting log's end line
+    } cases[] = {
+        {"AUTO", false, false, false, "47", toTarget, 25, "25.0", "25.0", "0.0"},
+        {"AUTO and ZOET", true, false, false, "47", toTarget, 25, "25.0", "25.0", "0.0"},
+        {"AUTO with My Auto", false, true, false, "47", toTarget, 25, "25.0", "25.0", "0.0"},
+        {"AUTO and ZOET with My Auto", true, true, false, "47", toTarget, 25, "25.0", "25.0", "0.0"},
+        // The excess in microns, (1047 - 22 - fed) / 100 pixels: 10.25 at the start, in no row.
+        // After the third feed (9 s) it is 9.95, at or below the last row's 10: the run ends
+        // there with 995 microns still to cut.
+        {"AUTO, its excess in microns", false, false, true, "1047", Repeated("4546", 24) + autoEnd, 30,
+         "1025.0", "30.0", "995.0"},
+    };
+    const auto& p = st.stonemodel.Plans;
+    for (const auto& c : cases) {
+        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = c.micronsExcess ? 1 : 0;
+        TickModes(true, false, c.zoetOn);
+        st.bruting.MyAutoOn = c.myAuto;
+        st.bruting.PanelSafety = 22;
+        auto job = [&] {
+            TypeJobAmount(st.core.Job.Target, c.target);
+            TypeJobAmount(st.core.Job.Safety, "22");
+            TypeJobAmount(st.core.Job.Fed, "0");
+            TypeJobAmount(st.core.Job.OffTime, "3");
+            st.stonemodel.Plans.Diameter[0] = 400;
+            st.stonemodel.Plans.Obj_Pos_x[0] = 500;
+        };
+        job();
+        BtnStart_Click(st);
+        ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING") << c.what;
+        job();
+        Sent();
+        const int64_t position = sim->FeedPosition();
+        AdvanceJobClock(st, 10);
+        EXPECT_EQ(Sent(), c.sent) << c.what;
+        EXPECT_EQ(sim->FeedPosition() - position, c.sent.count("4546") - c.sent.count("3536")) << c.what;
+        EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;
+        EXPECT_EQ(p.Obj_Pos_x[0] - p.Diameter[0] / 2, 300) << c.what;
+        EXPECT_EQ(st.bruting.BrutingRunState(), "RESET") << c.what;
+        EXPECT_TRUE(ProcessOverShown(st)) << c.what;
+        const QList<QByteArray> fields =
+            ts.ReadFile("stone/20260302.txt").trimmed().split('\n').last().trimmed().split(',');
+        ASSERT_EQ(fields.size(), 19) << c.what;
+        EXPECT_EQ(fields[13], c.toCut) << c.what;
+        EXPECT_EQ(fields[14], c.totalCut) << c.what;
+        EXPECT_EQ(fields[15], c.remainCut) << c.what;
+        // Later seconds send nothing.
+        AdvanceJobClock(st, 3);
+        EXPECT_EQ(Sent(), "") << c.what;
+    }
 }
 
 // The side panel's feed bar is kept as the bar itself would keep it, so that the bar shows it

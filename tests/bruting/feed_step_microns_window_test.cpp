@@ -7,6 +7,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/bruting_services.h"
 #include "bruting/bruting_test_station.h"
+#include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "definitions/definitions_services.h"
@@ -59,8 +60,10 @@ TEST(FeedStepMicrons, AnUnsavedEditInTheRegisterEditorIsWhatTheMovesAndTheRunUse
     MicronMoveToolWindow(st);
     EXPECT_EQ(sim->FeedPosition() - start, 15);
 
-    // A feed of the run: 4 feed steps of 8 microns (of 2.5: 10).
+    // A feed of the run, of a job with 950 microns to cut: 4 feed steps of 8 microns (of 2.5: 10).
     Auto_Form3& side = GetAuto_Form3(st);
+    TypeJobAmount(st.core.Job.Target, "1000");
+    TypeJobAmount(st.core.Job.Safety, "50");
     side.FeedMotorVal_text->setText("0");
     st.bruting.BrutMode = 1;
     st.bruting.FeedPhaseCounter = 0;

@@ -4,6 +4,8 @@
 // state.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
@@ -200,6 +202,9 @@ TEST(RunState, EachEventLeadsToItsState) {
         {S::Reset, E::Start, true, S::Starting},
         {S::Paused, E::Start, true, S::Starting},
         {S::Running, E::Start, true, S::Starting},
+        // A second START while the first is under way.
+        {S::Starting, E::Start, true, S::Starting},
+        {S::Starting, E::Start, false, S::Starting},
         {S::Starting, E::Started, true, S::Running},
         // START whose AUTO step or CANCEL ended the run: it stays ended.
         {S::Reset, E::Started, true, S::Reset},
@@ -273,6 +278,39 @@ TEST_F(WindowlessSidePanel, ChangeRunStateKeepsWhereStartCameFrom) {
     ChangeRunState(st, RunEvent::Start);
     EXPECT_EQ(r.BrutingRunState(), "RESET");
     EXPECT_EQ(r.RunStartedFrom, RunState::Reset);
+}
+
+// START pressed again while a run is still starting (its reset-time question open, say): the run
+// keeps the state it started from, which its caption shows until it runs.
+TEST_F(WindowlessSidePanel, ASecondStartWhileStartingKeepsWhereTheRunStartedFrom) {
+    using E = RunEvent;
+    const struct {
+        const char* what;
+        std::vector<E> before;  // the events that lead to the state START comes from
+        RunState from;
+        const char* caption;
+    } cases[] = {
+        {"the design state", {}, RunState::Design, "START"},
+        {"a paused run", {E::Start, E::Started, E::Pause}, RunState::Paused, "PAUSE"},
+        {"a reset run", {E::Start, E::Started, E::Reset}, RunState::Reset, "RESET"},
+        {"a running run", {E::Start, E::Started}, RunState::Running, "RUNNING"},
+    };
+    auto& r = st.bruting;
+    for (const auto& c : cases) {
+        r.Run = RunState::Design;
+        r.RunStartedFrom = RunState::Design;
+        for (E e : c.before) ChangeRunState(st, e);
+        ASSERT_EQ(r.Run, c.from) << c.what;
+        ChangeRunState(st, E::Start);
+        ChangeRunState(st, E::Start);
+        EXPECT_EQ(r.Run, RunState::Starting) << c.what;
+        EXPECT_EQ(r.RunStartedFrom, c.from) << c.what;
+        EXPECT_EQ(r.BrutingRunState(), c.caption) << c.what;
+        EXPECT_TRUE(r.BrutingRunActive()) << c.what;
+        EXPECT_EQ(r.RunPictures(), "RUNNING") << c.what;
+        ChangeRunState(st, E::Started);
+        EXPECT_EQ(r.BrutingRunState(), "RUNNING") << c.what;
+    }
 }
 
 }  // namespace

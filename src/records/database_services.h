@@ -108,7 +108,8 @@ QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
 // RECORDNO is -1: such a row (a stone whose record is in the data file) overwrites this station's
 // row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.
 // Of rows with one key the last counts. Rows dealt with leave the list; written counts those
-// added. False with error (naming the database) when it fails: the rows not dealt with stay.
+// added. False with error (naming the database) when it fails: the rows not dealt with stay;
+// error is empty when the failure is a refusal of rights that the operator has been told of.
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
 
 // ---- Paging and finding ----

@@ -346,6 +346,10 @@ public:
     void Note(const QSqlError& error) { refused_ = IsRefusal(error, config_.Postgres); }
     void ForgetNote() { refused_ = false; }
     bool Refused() const { return refused_; }
+    // A refusal to read has been told: it is not told again until a statement runs.
+    bool RefusalTold() const { return refusalTold_; }
+    void SetRefusalTold() { refusalTold_ = true; }
+
     enum class Column { Present, Missing, Unknown };
     // Whether the table holds the column "station" that a shared table's rows need (SQLite: no
     // need). Looked up again while it is missing, so a column the owner adds counts at once;
@@ -359,6 +363,7 @@ public:
 
     // A statement ran: after a failure the log says that the database answers again.
     void Answered() {
+        refusalTold_ = false;
         if (!failed_) return;
         failed_ = false;
         qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
@@ -542,6 +547,7 @@ private:
     bool told_ = false;
     bool failed_ = false;
     bool refused_ = false;
+    bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
     bool stationColumn_ = false;
@@ -579,12 +585,13 @@ QString NotAnsweringText(const ValuesConnection& c) {
         .arg(c.Config().TimeoutSeconds);
 }
 
-// What the user lacks, in words: the right to write the table (PostgreSQL), or the database file
-// (SQLite).
-QString RefusalText(const ValuesDatabaseConfig& config) {
+// What the user lacks, in words: the right to read or write the table (PostgreSQL), or the
+// database file (SQLite).
+QString RefusalText(const ValuesDatabaseConfig& config, bool reading = false) {
+    const QString right = reading ? "read" : "write";
     if (config.Postgres)
-        return QString("its user \"%1\" lacks the right to write the table \"Values0\"").arg(config.User);
-    return "this user of the computer lacks the right to write the database file";
+        return QString("its user \"%1\" lacks the right to %2 the table \"Values0\"").arg(config.User, right);
+    return "this user of the computer lacks the right to " + right + " the database file";
 }
 
 // What the operator does about a refusal.
@@ -595,6 +602,7 @@ QString RefusalCure(const ValuesDatabaseConfig& config) {
 
 void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
     const bool notAnswering = c.Link().NotAnswering();
+    const bool refused = c.Link().Refused();
     c.Link().Failed(error);
     // A database that stopped answering is told once.
     if (c.Link().NotAnswering() && !notAnswering) {
@@ -603,6 +611,20 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
         return;
     }
     if (c.Link().NotAnswering()) return;
+    // A read refused for want of rights is told once, plainly, as a refused save is (the driver's
+    // text is in the log), until the database runs a statement again.
+    if (refused) {
+        if (c.Link().RefusalTold()) return;
+        c.Link().SetRefusalTold();
+        qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe()
+                                        << "refuses to be read:" << RefusalText(c.Config(), true);
+        st.Ask().Message("The results database " + c.Config().Describe() + " cannot be read: " +
+                             RefusalText(c.Config(), true) + ".\r\n" + RefusalCure(c.Config()) +
+                             "\r\nUntil then the station shows none of its rows, and each stone saved is kept in "
+                             "the data file; its row is written when the database takes it.",
+                         Title, PromptIcon::Warning);
+        return;
+    }
     st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
 }
 
@@ -1107,11 +1129,15 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         return false;
     }
     c.Link().ForgetNote();
-    // The connection is never held here: a failure closes it.
+    // The connection is never held here: a failure closes it. A refusal is said in plain words
+    // (the driver's own go to the log), and not again once the operator knows it.
     auto failed = [&](const QString& why) {
         const bool refused = c.Link().Refused();
         c.Link().Failed(why);
-        error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config()) + " (" + why + ")" : why);
+        if (refused && c.Link().RefusalTold())
+            error.clear();
+        else
+            error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config()) : why);
         return false;
     };
     if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {

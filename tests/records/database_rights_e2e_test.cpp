@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include "app/app_services.h"
 #include "record_fixture.h"
 #include "test_paths.h"
 #include "records/records_services.h"
@@ -228,4 +229,41 @@ TEST_P(DatabaseRightsShared, ATableWithoutTheStationColumnKeepsTheRowsWaitingUnt
                          {ValuesDatabaseConfig::Load(st).StationName});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
+// ---- PostgreSQL only: a role without rights at start-up ----
+
+using DatabaseRightsAtStart = DatabaseRights;
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseRightsAtStart, ::testing::Values(Engine::Postgres), EngineName);
+
+TEST_P(DatabaseRightsAtStart, AStartWithoutRightsSaysItOncePlainlyAndLogsTheDriversWords) {
+    struct Case {
+        const char* Label;
+        bool StoneWaiting;  // a stone saved earlier waits for its row
+    };
+    for (const Case& c : {Case{"nothing waits", false}, Case{"a stone waits", true}}) {
+        SCOPED_TRACE(c.Label);
+        if (c.StoneWaiting) {
+            Save("1");
+            ASSERT_TRUE(QFile::exists(st.FilePath("pending_rows.txt")));
+        }
+        // The station starts on the program folder.
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
+        ASSERT_TRUE(LoadMainWindow(again));
+        std::vector<QString> database;
+        for (const auto& m : static_cast<ScriptedPrompts&>(*again.platform.Ask).History)
+            if (m.Title == "Results database") database.push_back(m.Text);
+        UnloadMainWindow(again);
+        ASSERT_EQ(database.size(), 1u);
+        const QString said = database[0];
+        EXPECT_TRUE(said.contains("its user \"" + role + "\" lacks the right to read the table \"Values0\""))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("Its administrator grants it (the README says how)."));
+        EXPECT_TRUE(said.contains("each stone saved is kept in the data file")) << said.toStdString();
+        EXPECT_FALSE(said.contains("permission denied") || said.contains("42501") || said.contains("QPSQL"))
+            << said.toStdString();
+        EXPECT_TRUE(Log().contains("permission denied for table Values0")) << Log().toStdString();
+        EXPECT_EQ(QFile::exists(st.FilePath("pending_rows.txt")), c.StoneWaiting);
+    }
 }

@@ -1,6 +1,7 @@
 # A throwaway PostgreSQL server for the database tests, on 127.0.0.1 only: a free port, a
-# temporary data folder, a random password for the role "station", the results table loaded into
-# the template database "station_template". Source this file, then:
+# temporary data folder, a random password for the superuser "postgres" (named as on a Debian
+# server, so the README's set-up steps can run against it as they stand), the results table loaded
+# into the template database "station_template". Source this file, then:
 #   pg_test_start   starts it and exports STATION_TEST_PG* for the tests (1, with PG_TEST_PROBLEM
 #                   saying why, when it cannot start)
 #   pg_test_stop    stops it and removes its folder
@@ -34,7 +35,7 @@ pg_test_start() {
   password="$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   (umask 077; printf '%s\n' "$password" >"$PG_TEST_DIR/pw")
   [ ${#runas[@]} -gt 0 ] && chown postgres: "$PG_TEST_DIR/pw"
-  if ! "${runas[@]}" "$bindir/initdb" -D "$PG_TEST_DIR/data" -U station --auth=scram-sha-256 \
+  if ! "${runas[@]}" "$bindir/initdb" -D "$PG_TEST_DIR/data" -U postgres --auth=scram-sha-256 \
       --pwfile="$PG_TEST_DIR/pw" -E UTF8 --locale=C >"$PG_TEST_DIR/initdb.log" 2>&1; then
     PG_TEST_PROBLEM="initdb failed: $(tail -n 3 "$PG_TEST_DIR/initdb.log" | tr '\n' ' ')"
     return 1
@@ -59,17 +60,17 @@ pg_test_start() {
   fi
 
   # The clients' password file (pgpass format, owner only).
-  (umask 077; printf '127.0.0.1:%s:*:station:%s\n' "$port" "$password" >"$PG_TEST_DIR/client.pgpass")
-  if ! PGPASSFILE="$PG_TEST_DIR/client.pgpass" psql -X -q -h 127.0.0.1 -p "$port" -U station -d postgres \
+  (umask 077; printf '127.0.0.1:%s:*:postgres:%s\n' "$port" "$password" >"$PG_TEST_DIR/client.pgpass")
+  if ! PGPASSFILE="$PG_TEST_DIR/client.pgpass" psql -X -q -h 127.0.0.1 -p "$port" -U postgres -d postgres \
         -v ON_ERROR_STOP=1 -c 'CREATE DATABASE station_template' >"$PG_TEST_DIR/schema.log" 2>&1 ||
-     ! PGPASSFILE="$PG_TEST_DIR/client.pgpass" psql -X -q -h 127.0.0.1 -p "$port" -U station -d station_template \
+     ! PGPASSFILE="$PG_TEST_DIR/client.pgpass" psql -X -q -h 127.0.0.1 -p "$port" -U postgres -d station_template \
         -v ON_ERROR_STOP=1 -f "$root/share/station/DBases/Values0.postgresql.sql" >>"$PG_TEST_DIR/schema.log" 2>&1; then
     PG_TEST_PROBLEM="the schema did not load: $(tail -n 3 "$PG_TEST_DIR/schema.log" | tr '\n' ' ')"
     return 1
   fi
   export STATION_TEST_PGHOST=127.0.0.1
   export STATION_TEST_PGPORT="$port"
-  export STATION_TEST_PGUSER=station
+  export STATION_TEST_PGUSER=postgres
   export STATION_TEST_PGPASSFILE="$PG_TEST_DIR/client.pgpass"
   export STATION_TEST_PGTEMPLATE=station_template
   echo "PostgreSQL test server on 127.0.0.1:$port"

@@ -151,7 +151,7 @@ void CatchUp(Station& st, const QList<QByteArray>& lines) {
                                                 "database; their rows were written now.")
                                             .arg(written),
                          "Results database", PromptIcon::Information);
-    if (!ok)
+    if (!ok && !error.isEmpty())
         st.Ask().Message(QString("The results database could not take the rows of %1 saved stones that it "
                                  "lacks: %2\nThey are written at a later save or start.")
                              .arg(kept.size())

@@ -9,9 +9,14 @@
 //   password_file=values.pgpass   (optional: a pgpass-format file of the program folder, 0600;
 //                                  without it the user's own pgpass file is used)
 //   timeout=3                      (seconds to wait for the connection, a statement or a lock)
+//   station=NAME                   (the name this station's rows carry; by default the host name
+//                                   and the program folder)
 // The same statements run on both engines over one connection per station, opened on first use
-// and again after an error. No routine creates a table; a missing index of the finds is added
-// when the connection opens.
+// and again after an error. On PostgreSQL each row carries the station that wrote it (column
+// "station"), and a station finds and overwrites only its own rows; the station's own SQLite
+// file has no such column. No routine creates a table; a missing index of the finds, and the
+// column "station" of a shared table made before it, are added when the connection opens (as
+// far as the user may change the table).
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -59,6 +64,7 @@ struct ValuesDatabaseConfig {
     QString User;
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file
     int TimeoutSeconds = 3;
+    QString StationName;  // the name this station's rows carry (on PostgreSQL)
     QString Problem;  // a station.ini entry that cannot be used; empty when fine
 
     static ValuesDatabaseConfig Load(const Station& st);
@@ -69,12 +75,14 @@ struct ValuesDatabaseConfig {
 // ---- Writing (the stone's row) ----
 // Writes the stone's row from the window's entry boxes, the side panel's result boxes, the
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
-// with the same file, kapan, lot and serial (compared without regard to case) is overwritten
-// and keeps its number; otherwise a row is added with the next number, which then goes into
-// LAST_RECORD, the window's TxtRec and the side panel's TxtRec. Ends with ReadValuesRange.
+// of this station (on PostgreSQL; any row of the SQLite file) with the same file, kapan, lot and
+// serial (compared without regard to case) is overwritten and keeps its number, and the log says
+// so; otherwise a row is added with the next number, which then goes into LAST_RECORD, the
+// window's TxtRec and the side panel's TxtRec. Ends with ReadValuesRange.
 // A failure is reported (naming the database) and changes no number; false then. A database that
-// refuses the user the right to write says so plainly; keptForLater adds that the stone waits in
-// the data file for its row to be written.
+// refuses the user the right to write (or a shared table still without the column "station")
+// says so plainly; keptForLater adds that the stone waits in the data file for its row to be
+// written.
 bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater = false);
 // The row number the last WriteValuesRecord wrote; nothing when it wrote none.
 std::optional<int64_t> LastWrittenValuesRow(const Station& st);
@@ -94,13 +102,14 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 // The stone's row as WriteValuesRecord would write it now, every column in table order (RECORDNO
 // 0).
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
-// Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row
-// yet, with the next number, in a transaction that holds off every other writer; a row whose key
-// is there already is left out, so two stations never add one stone twice, unless its RECORDNO is
-// -1: such a row (a stone whose record is in the data file) overwrites the row of its key and
-// keeps that row's number, as WriteValuesRecord does. Of rows with one key the last counts. Rows
-// dealt with leave the list; written counts those added. False with error (naming the database)
-// when it fails: the rows not dealt with stay.
+// Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row of
+// this station yet, with the next number, in a transaction that holds off every other writer; a
+// row whose key is there already is left out, so a stone is never added twice, unless its
+// RECORDNO is -1: such a row (a stone whose record is in the data file) overwrites this station's
+// row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.
+// Of rows with one key the last counts. Rows dealt with leave the list; written counts those
+// added. False with error (naming the database) when it fails: the rows not dealt with stay;
+// error is empty when the failure is a refusal of rights that the operator has been told of.
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
 
 // ---- Paging and finding ----
@@ -129,9 +138,9 @@ void NextValuesRecord(Station& st, ValuesWindow& window);
 // The numbers of the rows whose kapan, lot and serial equal the given texts (without regard to
 // case); an empty text is no condition, and with none given the list is empty.
 QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial);
-// Every statement the station runs on the table, with "?" for each bound value (for checking
-// the engines' query plans).
-QStringList ValuesStatements();
+// Every statement the station runs on the table (as its station.ini sets the engine), with "?"
+// for each bound value (for checking the engines' query plans).
+QStringList ValuesStatements(const Station& st);
 
 // ---- Daily log ----
 // Appends the side panel's weight and diameter, the run state and every register value to the

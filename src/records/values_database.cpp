@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QTime>
 #include <QUuid>
 #include <QVariant>
@@ -146,9 +147,13 @@ QString RangeStatement() {
     return "SELECT (SELECT max(\"RECORDNO\") FROM " + TableName + "), (SELECT min(\"RECORDNO\") FROM " +
            TableName + ")";
 }
-QString KeyStatement() {
+// The shared table's column of the station that wrote a row (none in the station's own SQLite
+// file).
+const QString StationColumnName = "\"station\"";
+// The row of a key; on a shared table only among the rows of the station given last.
+QString KeyStatement(bool shared) {
     return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition +
-           " ORDER BY \"RECORDNO\" LIMIT 1";
+           (shared ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\" LIMIT 1";
 }
 QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
 
@@ -162,10 +167,15 @@ QString FindStatement(bool kapan, bool lot, bool serial) {
            " ORDER BY \"RECORDNO\"";
 }
 
-QString InsertStatement() {
+// A new row; on a shared table with the station that writes it last.
+QString InsertStatement(bool shared) {
     QStringList names, marks;
     for (const Column& c : Columns) {
         names << Quoted(c.Name);
+        marks << "?";
+    }
+    if (shared) {
+        names << StationColumnName;
         marks << "?";
     }
     return "INSERT INTO " + TableName + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
@@ -209,6 +219,13 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
         qCWarning(RecordsLog) << "station.ini: [database] timeout" << timeout
                               << "is not a whole number of seconds from 1 to 60; 3 s are used";
         c.TimeoutSeconds = 3;
+    }
+    c.StationName = ini.Value("database/station").trimmed();
+    if (c.StationName.isEmpty()) {
+        // The host and the program folder tell one station from every other.
+        const QFileInfo folder(st.ProgramFolder());
+        const QString path = folder.canonicalFilePath();
+        c.StationName = QSysInfo::machineHostName() + ":" + (path.isEmpty() ? folder.absoluteFilePath() : path);
     }
     c.Host = ini.Value("database/host").trimmed();
     if (c.Host.isEmpty()) return c;
@@ -329,8 +346,24 @@ public:
     void Note(const QSqlError& error) { refused_ = IsRefusal(error, config_.Postgres); }
     void ForgetNote() { refused_ = false; }
     bool Refused() const { return refused_; }
+    // A refusal to read has been told: it is not told again until a statement runs.
+    bool RefusalTold() const { return refusalTold_; }
+    void SetRefusalTold() { refusalTold_ = true; }
+
+    enum class Column { Present, Missing, Unknown };
+    // Whether the table holds the column "station" that a shared table's rows need (SQLite: no
+    // need). Looked up again while it is missing, so a column the owner adds counts at once;
+    // Unknown when the lookup failed (the statements that follow say why).
+    Column StationColumn() {
+        if (!config_.Postgres || stationColumn_) return Column::Present;
+        const Column found = LookUpStationColumn();
+        stationColumn_ = found == Column::Present;
+        return found;
+    }
+
     // A statement ran: after a failure the log says that the database answers again.
     void Answered() {
+        refusalTold_ = false;
         if (!failed_) return;
         failed_ = false;
         qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
@@ -393,6 +426,7 @@ private:
         if (open_) {
             notAnswering_ = told_ = false;
             AddMissingIndexes();
+            AddStationColumn();
             return;
         }
         failed_ = true;
@@ -479,6 +513,32 @@ private:
         }
     }
 
+    Column LookUpStationColumn() {
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        if (!q.exec("SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('\"Values0\"') AND "
+                    "attname = 'station' AND NOT attisdropped"))
+            return Column::Unknown;
+        return q.next() ? Column::Present : Column::Missing;
+    }
+
+    // A shared table made before the column "station" gets it from the first station whose user
+    // may change the table (its owner); other stations keep their rows waiting until it is there.
+    void AddStationColumn() {
+        if (stationColumnTried_ || StationColumn() != Column::Missing) return;
+        stationColumnTried_ = true;
+        QSqlQuery q(Db());
+        if (q.exec("ALTER TABLE " + TableName + " ADD COLUMN " + StationColumnName + " text")) {
+            stationColumn_ = true;
+            qCInfo(RecordsLog).noquote() << "results database" << config_.Describe()
+                                         << ": column \"station\" added to the table \"Values0\"";
+        } else {
+            qCWarning(RecordsLog).noquote()
+                << "results database" << config_.Describe()
+                << ": the table \"Values0\" has no column \"station\" and this user cannot add it:" << QueryError(q);
+        }
+    }
+
     ValuesDatabaseConfig config_;
     QString name_;
     bool open_ = false;
@@ -487,8 +547,11 @@ private:
     bool told_ = false;
     bool failed_ = false;
     bool refused_ = false;
+    bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
+    bool stationColumn_ = false;
+    bool stationColumnTried_ = false;
     QElapsedTimer holdOff_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
 };
@@ -522,8 +585,24 @@ QString NotAnsweringText(const ValuesConnection& c) {
         .arg(c.Config().TimeoutSeconds);
 }
 
+// What the user lacks, in words: the right to read or write the table (PostgreSQL), or the
+// database file (SQLite).
+QString RefusalText(const ValuesDatabaseConfig& config, bool reading = false) {
+    const QString right = reading ? "read" : "write";
+    if (config.Postgres)
+        return QString("its user \"%1\" lacks the right to %2 the table \"Values0\"").arg(config.User, right);
+    return "this user of the computer lacks the right to " + right + " the database file";
+}
+
+// What the operator does about a refusal.
+QString RefusalCure(const ValuesDatabaseConfig& config) {
+    return config.Postgres ? "Its administrator grants it (the README says how)."
+                           : "Make the file writable for this user.";
+}
+
 void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
     const bool notAnswering = c.Link().NotAnswering();
+    const bool refused = c.Link().Refused();
     c.Link().Failed(error);
     // A database that stopped answering is told once.
     if (c.Link().NotAnswering() && !notAnswering) {
@@ -532,15 +611,21 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
         return;
     }
     if (c.Link().NotAnswering()) return;
+    // A read refused for want of rights is told once, plainly, as a refused save is (the driver's
+    // text is in the log), until the database runs a statement again.
+    if (refused) {
+        if (c.Link().RefusalTold()) return;
+        c.Link().SetRefusalTold();
+        qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe()
+                                        << "refuses to be read:" << RefusalText(c.Config(), true);
+        st.Ask().Message("The results database " + c.Config().Describe() + " cannot be read: " +
+                             RefusalText(c.Config(), true) + ".\r\n" + RefusalCure(c.Config()) +
+                             "\r\nUntil then the station shows none of its rows, and each stone saved is kept in "
+                             "the data file; its row is written when the database takes it.",
+                         Title, PromptIcon::Warning);
+        return;
+    }
     st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
-}
-
-// What the user lacks, in words: the right to write the table (PostgreSQL), or the database file
-// (SQLite).
-QString RefusalText(const ValuesDatabaseConfig& config) {
-    if (config.Postgres)
-        return QString("its user \"%1\" lacks the right to write the table \"Values0\"").arg(config.User);
-    return "this user of the computer lacks the right to write the database file";
 }
 
 // A write the database refused for want of rights: said plainly (the driver's own text goes only
@@ -552,11 +637,36 @@ void ReportRefusal(Station& st, const ValuesConnection& c, const QString& error,
                                     << lacks + (keptForLater ? "; the stone's row waits to be written" : "");
     QString text =
         "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks + ".\r\n";
-    text += c.Config().Postgres ? "Its administrator grants it (the README says how)."
-                                : "Make the file writable for this user.";
+    text += RefusalCure(c.Config());
     if (keptForLater)
         text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
     st.Ask().Message(text, Title, PromptIcon::Warning);
+}
+
+// What a shared table made before the column "station" lacks, in words.
+QString MissingStationColumnText() {
+    return "its table \"Values0\" has no column \"station\" yet, which keeps the stations' rows apart";
+}
+
+// A write into a shared table still without the column "station": said plainly, logged, and
+// whether the stone waits for the database.
+void ReportMissingStationColumn(Station& st, const ValuesConnection& c, bool keptForLater) {
+    qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe() << "takes no row:"
+                                    << MissingStationColumnText() +
+                                           (keptForLater ? "; the stone's row waits to be written" : "");
+    QString text = "The results database " + c.Config().Describe() +
+                   " did not take the stone's row: " + MissingStationColumnText() +
+                   ".\r\nIts owner adds it (the README says how).";
+    if (keptForLater)
+        text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
+    st.Ask().Message(text, Title, PromptIcon::Warning);
+}
+
+// The texts of a row's key (file, kapan, lot, serial) for the log.
+QString KeyForLog(const QVariantList& keys) {
+    QStringList texts;
+    for (const QVariant& k : keys) texts << k.toString();
+    return "(file, kapan, lot, serial: " + texts.join(", ") + ")";
 }
 
 // False when the connection did not open; the failure is told once, until it opens again.
@@ -797,12 +907,18 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
             Report(st, c, "The stone's row could not be written to", error);
         return false;
     };
+    if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
+        ReportMissingStationColumn(st, c, keptForLater);
+        return false;
+    }
     if (!BeginWrite(c, error)) return failed();
+    const bool shared = c.Config().Postgres;
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
+    const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
     bool ok = false;
-    if (QSqlQuery* q = Run(c, KeyStatement(), {EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])},
+    if (QSqlQuery* q = Run(c, KeyStatement(shared), shared ? key + QVariantList{c.Config().StationName} : key,
                            error)) {
         const bool found = q->next();
         if (found) number = q->value(0).toLongLong();
@@ -815,7 +931,9 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
         } else if (const auto next = NextRecordNo(c, error)) {
             number = *next;
             added = true;
-            ok = RunOnly(c, InsertStatement(), RowValues(st, window, number), error);
+            QVariantList values = RowValues(st, window, number);
+            if (shared) values << c.Config().StationName;
+            ok = RunOnly(c, InsertStatement(shared), values, error);
         }
     }
     if (ok && !c.Db().commit()) {
@@ -828,6 +946,9 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
         return failed();
     }
     c.Link().WroteRow(number);
+    if (!added)
+        qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row" << number
+                                     << "overwritten" << KeyForLog(key);
     if (added) {
         const QString text = QString::number(number);
         boxes::SetHeldText(st, boxes::LastRecord, text);
@@ -1008,13 +1129,22 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         return false;
     }
     c.Link().ForgetNote();
-    // The connection is never held here: a failure closes it.
+    // The connection is never held here: a failure closes it. A refusal is said in plain words
+    // (the driver's own go to the log), and not again once the operator knows it.
     auto failed = [&](const QString& why) {
         const bool refused = c.Link().Refused();
         c.Link().Failed(why);
-        error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config()) + " (" + why + ")" : why);
+        if (refused && c.Link().RefusalTold())
+            error.clear();
+        else
+            error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config()) : why);
         return false;
     };
+    if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
+        error = c.Config().Describe() + ": " + MissingStationColumnText();
+        return false;
+    }
+    const bool shared = c.Config().Postgres;
     while (!rows.isEmpty()) {
         QVariantList row = rows.first();
         QString why;
@@ -1023,11 +1153,10 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         bool add = false;
         bool ok = false;
         int64_t number = 0;
+        const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
+                               KeyValue(row[KeyColumn + 3])};
         if (QSqlQuery* q =
-                Run(c, KeyStatement(),
-                    {KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
-                     KeyValue(row[KeyColumn + 3])},
-                    why)) {
+                Run(c, KeyStatement(shared), shared ? key + QVariantList{c.Config().StationName} : key, why)) {
             add = !q->next();
             if (!add) number = q->value(0).toLongLong();
             q->finish();
@@ -1036,7 +1165,9 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         if (ok && add) {
             const auto next = NextRecordNo(c, why);
             if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
-            ok = next && RunOnly(c, InsertStatement(), row, why);
+            QVariantList values = row;
+            if (shared) values << c.Config().StationName;
+            ok = next && RunOnly(c, InsertStatement(shared), values, why);
         } else if (ok && overwrite) {
             QVariantList values = row.mid(1);
             values << QVariant::fromValue<qlonglong>(number);
@@ -1053,22 +1184,22 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         }
         if (add) {
             ++written;
-            qCInfo(RecordsLog).noquote()
-                << "results database" << c.Config().Describe() + ": row" << row[0].toLongLong()
-                << "written for a stone saved earlier (file, kapan, lot, serial:"
-                << QStringList{row[KeyColumn].toString(), row[KeyColumn + 1].toString(),
-                               row[KeyColumn + 2].toString(), row[KeyColumn + 3].toString()}
-                           .join(", ") +
-                       ")";
+            qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row"
+                                         << row[0].toLongLong() << "written for a stone saved earlier"
+                                         << KeyForLog(key);
+        } else if (overwrite) {
+            qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row" << number
+                                         << "overwritten for a stone saved earlier" << KeyForLog(key);
         }
         rows.removeFirst();
     }
     return true;
 }
 
-QStringList ValuesStatements() {
-    QStringList all{RowStatement(),    HighestStatement(), RangeStatement(), KeyStatement(),
-                    InsertStatement(), UpdateStatement(),  LockStatement()};
+QStringList ValuesStatements(const Station& st) {
+    const bool shared = ValuesDatabaseConfig::Load(st).Postgres;
+    QStringList all{RowStatement(),          HighestStatement(), RangeStatement(), KeyStatement(shared),
+                    InsertStatement(shared), UpdateStatement(),  LockStatement()};
     for (int given = 1; given < 8; ++given) all << FindStatement(given & 1, given & 2, given & 4);
     return all;
 }

@@ -1,8 +1,10 @@
 // `cmake --install` into a temporary prefix: the programs (stripped; the simulated controller as a
 // helper in libexec), the default files, the desktop entry and its icons; the installed station
-// seeds a new program folder from its own share/station, starts offscreen and ends on SIGTERM. A
-// station moved away from its files says so and ends.
+// seeds a new program folder from its own share/station, starts offscreen and ends on SIGTERM; the
+// README's uninstall line then removes the installation and its folders, and leaves the program
+// folder and what is not ours. A station moved away from its files says so and ends.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -29,7 +31,7 @@ QProcessEnvironment Offscreen() {
 
 }  // namespace
 
-TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFiles) {
+TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstallsCleanly) {
     QTemporaryDir prefix;
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -89,6 +91,7 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFiles) {
     EXPECT_TRUE(QFileInfo(folder + "/DBases/Out.Mdb").isFile());
     EXPECT_TRUE(QFileInfo(folder + "/System/Regis.OVK").isFile());
 
+
     // The program alone, away from its share/station: a clear message, nothing seeded.
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::copy(prefix.filePath("bin/station"), elsewhere.filePath("station")));
@@ -100,4 +103,40 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFiles) {
     EXPECT_EQ(moved.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(moved.readAllStandardError()).contains("default files are not found"));
     EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("folder")));
+
+    // The README's uninstall line, run in the source folder (on the manifest of this build, where
+    // another preset builds elsewhere than build/).
+    const QString source = QDir::cleanPath(STATION_TEST_DATA "/../..");
+    const QString readme = ReadText(source + "/README.md");
+    const qsizetype at = readme.indexOf("- **Uninstall**: `");
+    ASSERT_GE(at, 0);
+    const qsizetype from = readme.indexOf('`', at) + 1;
+    QString line = readme.mid(from, readme.indexOf('`', from) - from);
+    if (QDir(STATION_BUILD_DIR).canonicalPath() != QDir(source + "/build").canonicalPath())
+        line += " " + QString(STATION_BUILD_DIR) + "/install_manifest.txt";
+    // A desktop entry of another program shares a folder with ours.
+    QFile other(prefix.filePath("share/applications/other.desktop"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    QProcess uninstall;
+    uninstall.setWorkingDirectory(source);
+    uninstall.setProcessChannelMode(QProcess::MergedChannels);
+    uninstall.start("bash", {"-c", line});
+    ASSERT_TRUE(uninstall.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(uninstall.readAll());
+    EXPECT_EQ(uninstall.exitCode(), 0) << line.toStdString() << "\n" << said.toStdString();
+    // Left: the program folder with the station's data, and the other program's entry.
+    QStringList left;
+    QDirIterator it(prefix.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const QDir root(prefix.path());
+    while (it.hasNext()) {
+        const QString path = root.relativeFilePath(it.next());
+        if (!path.startsWith("work/folder/")) left << path;
+    }
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"share", "share/applications", "share/applications/other.desktop", "work",
+                                 "work/folder"}))
+        << said.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + "/DBases/Out.Mdb").isFile());
 }

@@ -58,7 +58,7 @@ int OpenHandlesOf(const QString& file) {
 TEST_P(ValuesConnection, EveryStatementReadsThroughTheKeyOrAnIndex) {
     PutRows({1, 2, 3});
     const TestConnection c = Connect();
-    for (const QString& statement : ValuesStatements()) {
+    for (const QString& statement : ValuesStatements(st)) {
         if (statement.startsWith("LOCK")) continue;  // PostgreSQL's table lock, nothing to plan
         const QStringList plan = Plan(c, GetParam(), statement);
         const QString all = plan.join(" | ");

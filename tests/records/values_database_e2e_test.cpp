@@ -18,7 +18,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ValuesDatabase, ::testing::Values(Engine::Sqli
                          EngineName);
 
 TEST_P(ValuesDatabase, TableHasTheColumnsInOrderAndSpelling) {
-    const QStringList expected =
+    QStringList expected =
         QString(
             "RECORDNO COMPANY MACHINE operator FILE_NO KAPAN_NO lot_no SERIAL_NO Date time START_TIME "
             "END_TIME "
@@ -38,6 +38,8 @@ TEST_P(ValuesDatabase, TableHasTheColumnsInOrderAndSpelling) {
             "CLASS_TOTAL_HEIGHT CLASS_TABLE CLASS_OVER SYM_DIAMETER CYCLE_FILE PROGRAM_FILE")
             .split(' ');
     ASSERT_EQ(expected.size(), 78);
+    // The shared table adds the station that wrote each row.
+    if (GetParam() == Engine::Postgres) expected << "station";
     const TestConnection c = Connect();
     QSqlQuery q = c.Exec("SELECT * FROM \"Values0\"");
     const QSqlRecord r = q.record();
@@ -121,8 +123,11 @@ TEST_P(ValuesDatabase, KeysFindTheirRowWithoutRegardToCase) {
 }
 
 TEST_P(ValuesDatabase, OfTwoRowsWithOneKeyTheLowestIsWritten) {
-    PutRow(7, "F", "K", "L", "S");
-    PutRow(3, "f", "k", "l", "s");
+    // Rows of this station (the shared table's rows name it).
+    std::vector<std::pair<QString, QString>> own;
+    if (GetParam() == Engine::Postgres) own.push_back({"station", ValuesDatabaseConfig::Load(st).StationName});
+    PutRow(7, "F", "K", "L", "S", own);
+    PutRow(3, "f", "k", "l", "s", own);
     ValuesWindow w = Stone("F", "K", "L", "S");
     w.TxtEntries[0] = "written";
     ASSERT_TRUE(WriteValuesRecord(st, w));

@@ -138,21 +138,36 @@ protected:
     // of the program folder.
     void UsePostgres(int port, QFileDevice::Permissions passwordFile = QFileDevice::ReadOwner |
                                                                        QFileDevice::WriteOwner) {
+        UsePostgresOn(ts, port, passwordFile);
+    }
+    // Another station (a program folder of its own) on the database of the case: on PostgreSQL the
+    // same table; on SQLite each program folder keeps its own file.
+    void ShareDatabaseWith(TestStation& other) const {
+        if (GetParam() == Engine::Postgres) UsePostgresOn(other, PgServer::Get().Port);
+    }
+    void UsePostgresOn(TestStation& on, int port,
+                       QFileDevice::Permissions passwordFile = QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner) const {
         const PgServer& pg = PgServer::Get();
-        ts.WriteFile(
+        on.WriteFile(
             "station.ini",
             QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n")
                 .arg(pg.Host)
                 .arg(port)
                 .arg(pgDatabase, pg.User)
                 .toUtf8());
-        ts.WriteFile("values.pgpass",
+        on.WriteFile("values.pgpass",
                      QString("%1:*:%2:%3:%4\n").arg(pg.Host, pgDatabase, pg.User, pg.Password).toUtf8());
-        QFile::setPermissions(st.FilePath("values.pgpass"), passwordFile);
+        QFile::setPermissions((*on).FilePath("values.pgpass"), passwordFile);
     }
 
     QString SqliteFile() const { return st.FilePath("DBases/Out.Mdb"); }
     TestConnection Connect() const { return TestConnection(GetParam(), pgDatabase, SqliteFile()); }
+    // The database the given station writes: the case's own on PostgreSQL, the station's file on
+    // SQLite.
+    TestConnection ConnectAs(TestStation& station) const {
+        return TestConnection(GetParam(), pgDatabase, (*station).FilePath("DBases/Out.Mdb"));
+    }
 
     // Puts rows straight into the table: RECORDNO and the four keys, then other columns.
     void PutRow(qint64 n, const QString& file, const QString& kapan, const QString& lot,

@@ -1,10 +1,13 @@
 -- The results table of a shared PostgreSQL database. Load it once into the database the
 -- stations name in station.ini, as the database's owner:
 --   psql -h HOST -p PORT -U USER -d DATABASE -f Values0.postgresql.sql
--- Texts of the four key columns compare without regard to case through lower(); the
--- stations never create or change a table. A database loaded before an index below was added
--- gets it from the first station that connects as the table's owner; otherwise the owner runs
--- that CREATE INDEX line once.
+-- Texts of the four key columns compare without regard to case through lower(). Each row
+-- names the station that wrote it ("station", station.ini's [database] station): a station
+-- finds and overwrites only its own rows; rows without a station are read, never overwritten.
+-- The stations never create a table. A table loaded before the column "station" or an index
+-- below was added gets it from the first station that connects as the table's owner; otherwise
+-- the owner runs that CREATE INDEX line, or for the column
+--   ALTER TABLE "Values0" ADD COLUMN "station" text;
 CREATE TABLE "Values0" (
     "RECORDNO" bigint PRIMARY KEY,
     "COMPANY" text,
@@ -83,7 +86,8 @@ CREATE TABLE "Values0" (
     "CLASS_OVER" text,
     "SYM_DIAMETER" text,
     "CYCLE_FILE" text,
-    "PROGRAM_FILE" text
+    "PROGRAM_FILE" text,
+    "station" text
 );
 CREATE INDEX "Values0_Key" ON "Values0" (lower("FILE_NO"), lower("KAPAN_NO"), lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));

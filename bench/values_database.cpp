@@ -23,6 +23,7 @@
 #include "app/app_services.h"
 #include "app/program_folder.h"
 #include "core/station.h"
+#include "main/bench_sizes.h"
 #include "records/database_services.h"
 
 namespace {
@@ -215,13 +216,17 @@ void BM_FindLotAndSerial(benchmark::State& state) {
 }
 
 // Arguments: 0 SQLite, 1 PostgreSQL (only when a test server is named), and the rows.
+// A smoke run of the suite takes only 10 000 rows.
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int rows : {10000, 100000, 1000000}) b->Args({0, rows});
-    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, 100000});
+    const bool smoke = SmokeRun();
+    for (int rows : {10000, 100000, 1000000})
+        if (!smoke || rows == 10000) b->Args({0, rows});
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, smoke ? 10000 : 100000});
 }
 void FindSizes(benchmark::internal::Benchmark* b) {
-    b->Args({0, 100000});
-    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, 100000});
+    const int rows = SmokeRun() ? 10000 : 100000;
+    b->Args({0, rows});
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, rows});
 }
 BENCHMARK(BM_WriteNewRow)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindKapan)->Apply(FindSizes)->Unit(benchmark::kMillisecond);

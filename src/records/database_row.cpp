@@ -41,6 +41,12 @@ QString PendingPath(const Station& st) { return st.FilePath(NotesName); }
 // when a file stands there that cannot be read.
 std::optional<QList<QByteArray>> ReadNoteLines(const Station& st, QString& why) {
     const QString path = PendingPath(st);
+    if (const QFileInfo fi(path); fi.isFile() && fi.size() > MaxPendingBytes) {
+        why = QString("it is %1 bytes long, more than the %2 bytes the notes can be")
+                  .arg(fi.size())
+                  .arg(MaxPendingBytes);
+        return std::nullopt;
+    }
     QByteArray bytes;
     if (!textfile::ReadRegularFile(path, bytes, MaxPendingBytes, &why)) {
         const QFileInfo fi(path);

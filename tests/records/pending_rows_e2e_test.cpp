@@ -472,6 +472,9 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         EXPECT_TRUE(told[0].contains("\"pending_rows.txt\"")) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains("could not be read")) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains("\"" + asideName + "\"")) << told[0].toStdString();
+        if (c.Kind == Damage::Unreadable)
+            EXPECT_TRUE(told[0].contains("more than the 67108864 bytes the notes can be"))
+                << told[0].toStdString();
         const QString log = QString::fromUtf8(ts.ReadFile("station.log"));
         EXPECT_TRUE(log.contains("\"" + asideName + "\"")) << log.toStdString();
         QFile::remove(st.FilePath("station.log"));

@@ -8,7 +8,7 @@ seconds="${FUZZ_SECONDS:-6}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 status=0
-for target in register window_layout program record text_items station_ini mesh_dex mesh_3ds; do
+for target in register window_layout program record text_items station_ini mesh_dex mesh_3ds row_notes; do
   work="$(mktemp -d)"
   log="$work/log"
   # New inputs go to the scratch folder (first); the seeds are read only.

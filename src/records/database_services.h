@@ -102,6 +102,8 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 // The stone's row as WriteValuesRecord would write it now, every column in table order (RECORDNO
 // 0).
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
+// The number of values in such a row: the table's columns.
+qsizetype ValuesColumnCount();
 // Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row of
 // this station yet, with the next number, in a transaction that holds off every other writer; a
 // row whose key is there already is left out, so a stone is never added twice, unless its

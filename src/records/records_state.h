@@ -111,6 +111,8 @@ struct RecordsState {
     QStringList BackedUpDataFiles;
 
     // ---- Results database ----
+    // Notes of rows ("pending_rows.txt") that could not be read nor set aside: reported once.
+    bool RowNotesKeptReported = false;
     RecordsBrowserState Browser;
     // The station's one connection, made on first use.
     std::shared_ptr<ValuesDatabaseLink> ValuesLink;

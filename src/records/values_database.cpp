@@ -1107,6 +1107,8 @@ QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& 
 
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window) { return RowValues(st, window, 0); }
 
+qsizetype ValuesColumnCount() { return static_cast<qsizetype>(Columns.size()); }
+
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error) {
     written = 0;
     // The key columns FILE_NO, KAPAN_NO, lot_no and SERIAL_NO in a row.

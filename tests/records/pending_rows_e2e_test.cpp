@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
 
 #include "app/app_services.h"
 #include "base/result_record.h"
+#include "platform/diagnostic_log.h"
 #include "records/records_services.h"
 #include "record_fixture.h"
 #include "values_fixture.h"
@@ -67,7 +70,32 @@ protected:
         for (const auto& a : ts.Prompts().History) n += a.Text.contains(text);
         return n;
     }
+    // The files beside the notes that hold what could not be read.
+    QStringList AsideFiles() const {
+        return QDir(ts.Folder.path()).entryList({"pending_rows-unreadable-*"}, QDir::Files, QDir::Name);
+    }
+    // The lines of the notes, each with its line end.
+    QList<QByteArray> NoteLines() const {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : ts.ReadFile("pending_rows.txt").split('\n'))
+            if (!line.isEmpty()) lines << line + '\n';
+        return lines;
+    }
+    // Starts afresh: no row, no stone, no note, nothing set aside.
+    void Clear() {
+        Connect().Exec("DELETE FROM \"Values0\"");
+        for (const QString& name :
+             AsideFiles() + QStringList{"stones.dpf", "pending_rows.txt", "station.log"})
+            QFile::remove(st.FilePath(name));
+    }
 };
+
+// Texts of the messages a station showed.
+QStringList MessagesOf(Station& s) {
+    QStringList texts;
+    for (const auto& a : static_cast<ScriptedPrompts&>(*s.platform.Ask).History) texts << a.Text;
+    return texts;
+}
 
 INSTANTIATE_TEST_SUITE_P(Engines, PendingRows, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName);
@@ -320,4 +348,258 @@ TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTh
     EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), QStringList{"K7A/9"});
     EXPECT_EQ(MessagesSaying("1 stone saved in the data file had no row"), 1);
     UnloadMainWindow(st);
+}
+
+TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
+    // Three stones whose rows the database lacks; then their notes are damaged, and the next start
+    // or save settles them. What cannot be read stands beside the notes as it was, the operator
+    // is told once, and the rows of the notes that read are written.
+    enum class Damage { Cut, ChangedByte, RandomBytes, Unreadable };
+    struct Case {
+        const char* Name;
+        Damage Kind;
+        bool AtSave;       // settled by the save of stone 5, else by the next start
+        QStringList Rows;  // in the database afterwards
+        QString Written;   // the message on the rows written, if any
+    };
+    const QString oneWritten =
+        "1 stone saved in the data file had no row in the results database; its row was written now.";
+    const QString twoWritten =
+        "2 stones saved in the data file had no row in the results database; their rows were written now.";
+    const Case cases[] = {
+        {"cut in the middle of the last line", Damage::Cut, false, {"K7A/2", "K7A/3"}, twoWritten},
+        {"cut in the middle of the last line", Damage::Cut, true, {"K7A/5", "K7A/2", "K7A/3"}, twoWritten},
+        {"one byte changed", Damage::ChangedByte, false, {"K7A/2", "K7A/4"}, twoWritten},
+        {"one byte changed", Damage::ChangedByte, true, {"K7A/5", "K7A/2", "K7A/4"}, twoWritten},
+        {"random bytes", Damage::RandomBytes, false, {}, ""},
+        {"random bytes", Damage::RandomBytes, true, {"K7A/5"}, ""},
+        {"a file that cannot be read", Damage::Unreadable, false, {}, ""},
+        {"a file that cannot be read", Damage::Unreadable, true, {"K7A/5"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.AtSave ? ", at the next save" : ", at the next start"));
+        Clear();
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        {
+            Station saver(ts.Folder.path(), Platform::CreateSimulated());
+            WireStation(saver);
+            fixtures::PrepareSaving(saver);
+            for (const char* serial : {"2", "3", "4"}) {
+                saver.records.Entry.TxtEntries[6] = serial;
+                SaveResultRecord(saver);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        const QList<QByteArray> notes = NoteLines();
+        ASSERT_EQ(notes.size(), 3);
+
+        // The damage, and what must stand aside afterwards.
+        QByteArray file, aside;
+        switch (c.Kind) {
+        case Damage::Cut:
+            file = notes[0] + notes[1] + notes[2].left(notes[2].size() / 2);
+            aside = notes[2].left(notes[2].size() / 2) + '\n';
+            break;
+        case Damage::ChangedByte: {
+            QByteArray changed = notes[1];
+            const qsizetype mid = changed.size() / 2;
+            changed[mid] = changed[mid] == 'A' ? 'B' : 'A';
+            file = notes[0] + changed + notes[2];
+            aside = changed;
+            break;
+        }
+        case Damage::RandomBytes: {
+            std::mt19937 random(74);
+            for (int i = 0; i < 5000; ++i) {
+                const char b = static_cast<char>(random() & 0xFF);
+                file += b == '\n' ? 'n' : b;  // one line
+            }
+            aside = file + '\n';
+            break;
+        }
+        case Damage::Unreadable:
+            // Grown past what the notes can be: the station does not read it.
+            file = notes[0] + notes[1] + notes[2];
+            break;
+        }
+        ts.WriteFile("pending_rows.txt", file);
+        if (c.Kind == Damage::Unreadable) {
+            QFile big(st.FilePath("pending_rows.txt"));
+            ASSERT_TRUE(big.resize(64 * 1024 * 1024 + 1));
+        }
+        const qint64 damagedSize = QFileInfo(st.FilePath("pending_rows.txt")).size();
+
+        Station next(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(next);
+        ASSERT_TRUE(diagnostic_log::Start(ts.Folder.path(), next.platform.Ini, nullptr));
+        QByteArray ownNote;
+        if (c.AtSave) {
+            fixtures::PrepareSaving(next);
+            next.records.Entry.TxtEntries[6] = "5";
+            next.seams.SaveStepReached = [&](const QString& step) {
+                if (step == "row noted") ownNote = ts.ReadFile("pending_rows.txt").mid(damagedSize);
+            };
+            SaveResultRecord(next);
+        } else {
+            CatchUpSavedStoneRows(next);
+        }
+        diagnostic_log::Stop();
+
+        EXPECT_EQ(RowStones(), c.Rows);
+        EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), c.AtSave
+                                                           ? QStringList({"K7A/2", "K7A/3", "K7A/4", "K7A/5"})
+                                                           : QStringList({"K7A/2", "K7A/3", "K7A/4"}));
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        const QStringList asideFiles = AsideFiles();
+        EXPECT_EQ(asideFiles.size(), 1);
+        if (asideFiles.size() != 1) continue;
+        const QString asideName = asideFiles[0];
+        if (c.Kind == Damage::Unreadable) {
+            // The whole file, as it was (and with the save's own note after it).
+            const QByteArray kept = ts.ReadFile(asideName);
+            EXPECT_EQ(kept.size(), damagedSize + ownNote.size());
+            EXPECT_EQ(kept.left(file.size()), file);
+            EXPECT_EQ(kept.mid(damagedSize), ownNote);
+        } else {
+            EXPECT_EQ(ts.ReadFile(asideName), aside);
+        }
+
+        // Told once, naming the file set aside; and logged.
+        QStringList told = MessagesOf(next);
+        if (!c.Written.isEmpty()) EXPECT_EQ(told.removeAll(c.Written), 1);
+        EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        if (told.size() != 1) continue;
+        EXPECT_TRUE(told[0].contains("\"pending_rows.txt\"")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("could not be read")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("\"" + asideName + "\"")) << told[0].toStdString();
+        if (c.Kind == Damage::Unreadable)
+            EXPECT_TRUE(told[0].contains("more than the 67108864 bytes the notes can be"))
+                << told[0].toStdString();
+        const QString log = QString::fromUtf8(ts.ReadFile("station.log"));
+        EXPECT_TRUE(log.contains("\"" + asideName + "\"")) << log.toStdString();
+        QFile::remove(st.FilePath("station.log"));
+
+        // A further start finds nothing to settle and says nothing.
+        Station later(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(later);
+        CatchUpSavedStoneRows(later);
+        EXPECT_TRUE(MessagesOf(later).isEmpty());
+        EXPECT_EQ(AsideFiles(), QStringList{asideName});
+        EXPECT_EQ(RowStones(), c.Rows);
+    }
+}
+
+// The child of the killed-while-noting case: saves stone 8 (the database away), then stone 9 with a
+// limit on the size of the files it writes that falls inside the note of stone 9: the limit ends
+// the station (SIGXFSZ) in the middle of writing that note.
+TEST(PendingRowsChild, IsKilledWhileNotingARow) {
+    const QString folder = qEnvironmentVariable("STATION_PENDING_NOTING_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as a child of the killed-while-noting case";
+    Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
+    fixtures::PrepareSaving(st);
+    static_cast<ScriptedPrompts&>(*st.platform.Ask).Default = PromptAnswer::Yes;
+    st.records.Entry.TxtEntries[6] = "8";
+    SaveResultRecord(st);
+    // Every file of the second save is in place by now but for the note: its first write is the
+    // note's, cut 100 bytes in.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const auto at = static_cast<rlim_t>(QFileInfo(folder + "/pending_rows.txt").size() + 100);
+    const rlimit limit{at, at};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    st.records.Entry.TxtEntries[6] = "9";
+    SaveResultRecord(st);
+    std::printf("the save of stone 9 ended\n");
+}
+
+TEST_P(PendingRows, AStationKilledWhileNotingARowLeavesACutLineThatTheNextStartSetsAside) {
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATION_PENDING_NOTING_FOLDER", ts.Folder.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(ts.Folder.path());
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=PendingRowsChild.IsKilledWhileNotingARow"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
+    ASSERT_FALSE(out.contains("the save of stone 9 ended")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+
+    // Stone 8 is in the data file with its note; the note of stone 9 is cut, its record never written.
+    const QList<QByteArray> notes = NoteLines();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[0].endsWith('\n'));
+    ASSERT_EQ(notes[1].size(), 100 + 1);  // as read here, with a line end
+    EXPECT_FALSE(ts.ReadFile("pending_rows.txt").endsWith('\n'));
+    EXPECT_EQ(StonesOf(ts.ReadFile("stones.dpf")), QStringList{"K7A/8"});
+
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    CatchUpSavedStoneRows(again);
+    EXPECT_EQ(RowStones(), QStringList{"K7A/8"});
+    EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+    const QStringList asideFiles = AsideFiles();
+    ASSERT_EQ(asideFiles.size(), 1);
+    EXPECT_EQ(ts.ReadFile(asideFiles[0]), notes[1]);
+    const QStringList told = MessagesOf(again);
+    ASSERT_EQ(told.size(), 2) << told.join("\n").toStdString();
+    EXPECT_EQ(
+        told[0],
+        "1 line of \"pending_rows.txt\" (a row of a saved stone that the results database may lack) could "
+        "not be read. Set aside in \"" +
+            asideFiles[0] + "\" beside it; its row was not written.");
+    EXPECT_EQ(told[1],
+              "1 stone saved in the data file had no row in the results database; its row was written now.");
+}
+
+TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
+    const struct {
+        const char* Name;
+        bool Folder;  // a folder stands in the data file's place, else it is away
+    } cases[] = {{"the data file away", false}, {"a folder in the data file's place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        {
+            Station saver(ts.Folder.path(), Platform::CreateSimulated());
+            WireStation(saver);
+            fixtures::PrepareSaving(saver);
+            saver.records.Entry.TxtEntries[6] = "2";
+            SaveResultRecord(saver);
+        }
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        const QByteArray notes = ts.ReadFile("pending_rows.txt");
+        ASSERT_FALSE(notes.isEmpty());
+        const QString data = st.FilePath("stones.dpf");
+        ASSERT_TRUE(QFile::rename(data, data + ".away"));
+        if (c.Folder) ASSERT_TRUE(QDir().mkdir(data));
+
+        // Started while the data file cannot be read: the note stays as it was, no row is written.
+        {
+            Station again(ts.Folder.path(), Platform::CreateSimulated());
+            WireStation(again);
+            CatchUpSavedStoneRows(again);
+            EXPECT_EQ(RowCount(), 0);
+            EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
+            EXPECT_TRUE(AsideFiles().isEmpty());
+        }
+
+        // The data file back: the next start writes the row.
+        if (c.Folder) ASSERT_TRUE(QDir().rmdir(data));
+        ASSERT_TRUE(QFile::rename(data + ".away", data));
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
+        CatchUpSavedStoneRows(again);
+        EXPECT_EQ(RowStones(), QStringList{"K7A/2"});
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        EXPECT_EQ(
+            MessagesOf(again),
+            QStringList{"1 stone saved in the data file had no row in the results database; its row was "
+                        "written now."});
+    }
 }

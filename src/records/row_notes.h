@@ -1,0 +1,33 @@
+#pragma once
+// The lines of "pending_rows.txt": each notes a row for the results database that may not be
+// there yet, with the data file, record number and SHA-256 of the stone's record it belongs to.
+// A line is "S ", the note's data stream (Qt 6.4) in base 64, a blank and the SHA-256 of that
+// data stream in hexadecimal. Lines of earlier stations lack the sum, and the oldest lack the mark
+// and the record (their row alone). Nothing here needs a station, so the fuzz targets build it.
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace records {
+
+struct RowNote {
+    QByteArray Line;        // as the file holds it, with its line end
+    QVariantList Row;       // every value with its type, so it is written back as it was
+    bool OfRecord = false;  // an oldest note has its row alone
+    QString DataFile;
+    qint64 Number = 0;
+    QByteArray Hash;  // SHA-256 of the record's bytes
+};
+
+// The line of a stone's row: `record` the bytes of its record `number` in `dataFile`.
+QByteArray RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
+                       const QVariantList& row);
+
+// The note of a line; nothing when the line cannot be read (cut short, a byte changed, not a note
+// at all). A row has exactly `columns` values, each of a plain type; every length in the line is
+// checked against the bytes left before anything is made, so no line makes the reader take more
+// memory than its own size.
+std::optional<RowNote> ReadRowNote(const QByteArray& line, qsizetype columns);
+
+}  // namespace records

@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form1.h"
@@ -158,9 +159,16 @@ TEST(WindowLayout, ANewStationFillsA1600By1200A1920By1080OrA1366By768ScreenWithN
                         << w->objectName().toStdString() << " over " << other->objectName().toStdString();
         }
         // Every button of the side panel and the bruting panel lies on the screen, inside its own
-        // window, so nothing covers it; on a panel that scrolls, once scrolled to.
+        // window, so nothing covers it; on a panel that scrolls, once scrolled to. A panel that
+        // scrolls one way has room for its scroll bar beside its controls, so it needs no bar
+        // the other way (a scroll area shows a bar it needs once the events posted have run).
+        QCoreApplication::processEvents();
         for (QWidget* panel : {windows[2], windows[4]}) {
             auto* scroll = panel->findChild<QScrollArea*>("PanelScroll");
+            if (scroll)
+                EXPECT_FALSE(scroll->horizontalScrollBar()->maximum() > 0 &&
+                             scroll->verticalScrollBar()->maximum() > 0)
+                    << panel->objectName().toStdString() << " scrolls both ways";
             for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
                 if (!b->isVisibleTo(panel) || (scroll && b->parentWidget() == scroll)) continue;
                 if (scroll) {
@@ -214,6 +222,27 @@ TEST(WindowLayout, TheOptimizeListOpensBesideTheLaidOutWindowsWithItsHeadersWhol
             UnloadMainWindow(*ts);
         }
     }
+}
+
+TEST(WindowLayout, AWindowOpenedWhereNothingCoversItStaysThere) {
+    // On 1920 x 1080 every laid-out window has a free place, and the optimize list fits below
+    // the main window and the side panel.
+    TestStation ts;
+    ts->seams.LayoutScreenArea = QRect(0, 0, 1920, 1080);
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    Auto_Form7& entry = GetAuto_Form7(*ts);
+    QTest::keyClick(&GetMain1(*ts), 'V');
+    ASSERT_TRUE(entry.isVisible());
+    const QRect shownAt = entry.geometry();
+    PlaceOpenedWindow(*ts, &entry);
+    EXPECT_EQ(entry.geometry(), shownAt);
+
+    ShowOptimizeResults(*ts, 10, 900, false);
+    auto* list = ts->windows.Find<Auto_Form19>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->pos(), QPoint(10, 900));
+    EXPECT_EQ(list->size(), list->sizeHint());
+    UnloadMainWindow(*ts);
 }
 
 TEST(WindowLayout, SetWindowLaysTheWindowsOutAgain) {

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QStyle>
@@ -63,6 +64,15 @@ std::array<layout::WindowNeeds, 6> NeedsOf(const std::array<QWidget*, 6>& window
     return needs;
 }
 
+// The main window's run keys (START / PAUSE, STOP and the feed labels) repeat the bruting panel's
+// machine keys: a window opened later keeps off them as off the panel.
+void AddRunKeys(const main1& m, std::vector<layout::ShownWindow>& shown) {
+    QRect keys;
+    for (const QLabel* l : {m.Label9[0], m.Label9[1], m.label10[0], m.label10[1]})
+        if (l) keys |= QRect(l->mapTo(&m, QPoint(0, 0)), l->size());
+    if (!keys.isEmpty()) shown.push_back({keys.translated(m.geometry().topLeft()), layout::BlockJobNeed[4]});
+}
+
 }  // namespace
 
 QRect WindowOuterRect(const QWidget* w) { return w ? QRect(w->pos(), w->size() + FrameOf(w)) : QRect(); }
@@ -112,15 +122,17 @@ void PlaceOpenedWindow(Station& st, QWidget* w) {
     const QRect area = AvailableArea(st, w);
     layout::WindowNeeds need;
     need.Frame = FrameOf(w);
-    // On the screen first, as large as it fits.
-    QSize outer = (w->size() + need.Frame).boundedTo(area.size());
-    const QPoint at(std::clamp(w->x(), area.left(), area.left() + area.width() - outer.width()),
-                    std::clamp(w->y(), area.top(), area.top() + area.height() - outer.height()));
-    std::vector<QRect> taken;
-    for (QWidget* other : LayoutWindows(st))
-        if (other && other != w && other->isVisible()) taken.push_back(WindowOuterRect(other));
-    const QSize smallest(std::min(outer.width(), layout::MinimumWidth + need.Frame.width()), outer.height());
-    const QRect r = layout::FreeWindowPlace(QRect(at, outer), smallest, need, area, taken);
+    const QSize outer = w->size() + need.Frame;
+    const auto windows = LayoutWindows(st);
+    std::vector<layout::ShownWindow> shown;
+    for (int block = 0; block < 6; ++block)
+        if (QWidget* other = windows[block]; other && other != w && other->isVisible())
+            shown.push_back({WindowOuterRect(other), layout::BlockJobNeed[block]});
+    if (const main1* m = st.windows.Find<main1>(); m && m != w && m->isVisible()) AddRunKeys(*m, shown);
+    // Narrower where it has to be, down to a usable width and never below its own least width.
+    const int leastWidth = std::max(layout::MinimumWidth, w->minimumWidth()) + need.Frame.width();
+    const QSize smallest(std::min(outer.width(), leastWidth), outer.height());
+    const QRect r = layout::OpenedWindowPlace(QRect(w->pos(), outer), smallest, need, area, shown);
     w->move(r.topLeft());
     w->resize(r.size() - need.Frame);
 }

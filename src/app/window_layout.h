@@ -64,6 +64,26 @@ struct WindowLayout {
 QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
                       const std::vector<QRect>& taken);
 
+// How soon a running job needs the keys of each block's window, the higher the sooner: the
+// bruting panel's machine keys, the side panel's machine buttons, the camera panel's jog labels,
+// the main window's menus, the Entry Window; the chart has none.
+constexpr int BlockJobNeed[6] = {2, 3, 4, 0, 5, 1};
+
+// A window shown on the screen, as a window opened later sees it: its outer rectangle and how
+// soon a running job needs its keys (BlockJobNeed).
+struct ShownWindow {
+    QRect Outer;
+    int JobNeed = 0;
+};
+
+// The place of a window the operator opens later, whose outer rectangle wants to be `wanted`:
+// on the screen, as large as it fits, and where it covers none of the shown windows as
+// FreeWindowPlace finds it. Where the screen is full, the place of that size that covers least of
+// the windows a running job needs soonest (least of the soonest, then of the next, ...), of equal
+// places the nearest: it never covers the bruting panel while another place exists.
+QRect OpenedWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs,
+                        const QRect& area, const std::vector<ShownWindow>& shown);
+
 // items: every item of the file in order (label, left, top, width, height) x 6, then the two
 // video offsets. available: the screen area the windows must lie in. A window is never smaller
 // than its needs say; one that has to be moved or enlarged to fit and then covers another goes

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -98,16 +99,82 @@ std::optional<QRect> LargestFreePlace(const QRect& wanted, const QSize& smallest
                 }
     return best;
 }
-}  // namespace
-
-QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
-                      const std::vector<QRect>& taken) {
+// Its own place where it covers none of the taken rectangles, else the nearest free place of its
+// size, else the free place that keeps most of its size; nothing where no place is free.
+std::optional<QRect> AnyFreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs,
+                                        const QRect& area, const std::vector<QRect>& taken) {
     if (std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(wanted); }))
         return wanted;
     if (const auto place = FreePlace(wanted.size(), wanted.topLeft(), area, taken))
         return QRect(*place, wanted.size());
-    if (const auto place = LargestFreePlace(wanted, smallest, needs, area, taken)) return *place;
-    return wanted;
+    return LargestFreePlace(wanted, smallest, needs, area, taken);
+}
+
+// On a full screen: the place of the window's size that covers least of the windows needed
+// soonest, then of the next, ...; of equal places the nearest. The area covered of a window
+// changes its slope only where an edge of the window meets an edge of a shown one or of the
+// area, so those places are the ones to weigh: over a shown window edge on edge, or beside it
+// with the gap that free places keep (a frame the window manager draws wider stays off it).
+QRect LeastNeededPlace(const QRect& wanted, const QRect& area, const std::vector<ShownWindow>& shown) {
+    const int w = wanted.width(), h = wanted.height();
+    std::vector<int> xs{wanted.x(), area.left(), area.right() + 1 - w};
+    std::vector<int> ys{wanted.y(), area.top(), area.bottom() + 1 - h};
+    std::vector<int> needs;
+    for (const ShownWindow& s : shown) {
+        const QRect& o = s.Outer;
+        xs.insert(xs.end(), {o.left() - Gap - w, o.left(), o.right() + 1 - w, o.right() + 1 + Gap});
+        ys.insert(ys.end(), {o.top() - Gap - h, o.top(), o.bottom() + 1 - h, o.bottom() + 1 + Gap});
+        needs.push_back(s.JobNeed);
+    }
+    std::sort(needs.begin(), needs.end(), std::greater<>());
+    needs.erase(std::unique(needs.begin(), needs.end()), needs.end());
+    // The pixels covered of the windows of each need, the soonest needed first.
+    auto covered = [&](const QRect& r) {
+        std::vector<long long> pixels(needs.size(), 0);
+        for (const ShownWindow& s : shown) {
+            const QRect over = s.Outer.intersected(r);
+            const auto level = std::find(needs.begin(), needs.end(), s.JobNeed) - needs.begin();
+            if (!over.isEmpty()) pixels[level] += static_cast<long long>(over.width()) * over.height();
+        }
+        return pixels;
+    };
+    QRect best = wanted;
+    std::vector<long long> bestCovered;
+    int bestDistance = 0;
+    for (int x : xs) {
+        x = std::clamp(x, area.left(), area.left() + area.width() - w);
+        for (int y : ys) {
+            y = std::clamp(y, area.top(), area.top() + area.height() - h);
+            const QRect r(x, y, w, h);
+            const std::vector<long long> pixels = covered(r);
+            const int distance = std::abs(x - wanted.x()) + std::abs(y - wanted.y());
+            if (bestCovered.empty() || pixels < bestCovered ||
+                (pixels == bestCovered && distance < bestDistance))
+                best = r, bestCovered = pixels, bestDistance = distance;
+        }
+    }
+    return best;
+}
+}  // namespace
+
+QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
+                      const std::vector<QRect>& taken) {
+    return AnyFreeWindowPlace(wanted, smallest, needs, area, taken).value_or(wanted);
+}
+
+QRect OpenedWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs,
+                        const QRect& area, const std::vector<ShownWindow>& shown) {
+    // On the screen first, as large as it fits.
+    const QSize outer = wanted.size().boundedTo(area.size());
+    const QRect onScreen(
+        QPoint(std::clamp(wanted.x(), area.left(), area.left() + area.width() - outer.width()),
+               std::clamp(wanted.y(), area.top(), area.top() + area.height() - outer.height())),
+        outer);
+    std::vector<QRect> taken;
+    for (const ShownWindow& s : shown) taken.push_back(s.Outer);
+    if (const auto place = AnyFreeWindowPlace(onScreen, smallest.boundedTo(outer), needs, area, taken))
+        return *place;
+    return LeastNeededPlace(onScreen, area, shown);
 }
 
 WindowLayout ComputeWindowLayout(const QStringList& items, const QRect& available,

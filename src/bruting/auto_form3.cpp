@@ -675,7 +675,12 @@ void Auto_Form3::ConnectHandlers() {
     connect(Label4, &PanelButtonLabel::clicked, this, &Auto_Form3::Label4_Click);
     connect(BtnPLOAD, &PanelButtonLabel::clicked, this, [this] {
         QWidget& camera = st_.windows.Get<Auto_Form1>(st_);
-        camera.setVisible(!camera.isVisible());
+        if (camera.isVisible()) {
+            camera.hide();
+            return;
+        }
+        Tell(st_.events.PlaceOpenedWindow, &camera);
+        camera.show();
     });
     connect(ImgReports, &PanelButtonLabel::clicked, this, &Auto_Form3::ImgReports_Click);
     connect(lblprice, &PanelButtonLabel::clicked, this, &Auto_Form3::lblprice_Click);

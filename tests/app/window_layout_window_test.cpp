@@ -1,7 +1,9 @@
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form1.h"
@@ -19,6 +21,17 @@
 #include "app/window_layout.h"
 #include "test_support.h"
 #include "app/app_services.h"
+
+namespace {
+// The main window's run keys on the screen: START / PAUSE, STOP (shown once a job runs) and the
+// feed labels.
+std::vector<QRect> RunKeys(main1& m) {
+    std::vector<QRect> keys;
+    for (QLabel* l : {m.Label9[0], m.Label9[1], m.label10[0], m.label10[1]})
+        keys.emplace_back(l->mapTo(&m, QPoint(0, 0)) + m.geometry().topLeft(), l->size());
+    return keys;
+}
+}  // namespace
 
 TEST(WindowLayout, PlacesWindowsFromTheLayoutFileInTwips) {
     TestStation ts;
@@ -158,9 +171,16 @@ TEST(WindowLayout, ANewStationFillsA1600By1200A1920By1080OrA1366By768ScreenWithN
                         << w->objectName().toStdString() << " over " << other->objectName().toStdString();
         }
         // Every button of the side panel and the bruting panel lies on the screen, inside its own
-        // window, so nothing covers it; on a panel that scrolls, once scrolled to.
+        // window, so nothing covers it; on a panel that scrolls, once scrolled to. A panel that
+        // scrolls one way has room for its scroll bar beside its controls, so it needs no bar
+        // the other way (a scroll area shows a bar it needs once the events posted have run).
+        QCoreApplication::processEvents();
         for (QWidget* panel : {windows[2], windows[4]}) {
             auto* scroll = panel->findChild<QScrollArea*>("PanelScroll");
+            if (scroll)
+                EXPECT_FALSE(scroll->horizontalScrollBar()->maximum() > 0 &&
+                             scroll->verticalScrollBar()->maximum() > 0)
+                    << panel->objectName().toStdString() << " scrolls both ways";
             for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
                 if (!b->isVisibleTo(panel) || (scroll && b->parentWidget() == scroll)) continue;
                 if (scroll) {
@@ -214,6 +234,160 @@ TEST(WindowLayout, TheOptimizeListOpensBesideTheLaidOutWindowsWithItsHeadersWhol
             UnloadMainWindow(*ts);
         }
     }
+}
+
+TEST(WindowLayout, AWindowOpenedOnAFullScreenCoversTheWindowsARunningJobNeedsLast) {
+    // A 1000 x 600 screen: the main window at the upper left with the chart below it, the bruting
+    // panel at the upper right with the side panel below it; free is only the strip of 302 x 150
+    // below the main window's right part (x 300..601, y 450..599).
+    const QRect screen(0, 0, 1000, 600);
+    const std::vector<layout::ShownWindow> shown{{QRect(0, 0, 600, 450), 2},       // main window
+                                                 {QRect(0, 452, 300, 148), 0},     // chart
+                                                 {QRect(602, 0, 398, 300), 5},     // bruting panel
+                                                 {QRect(602, 302, 398, 298), 4}};  // side panel
+    struct Case {
+        const char* What;
+        QRect Wanted;
+        QRect Expected;
+    };
+    const Case cases[] = {
+        {"free where it is: it stays", QRect(310, 455, 200, 100), QRect(310, 455, 200, 100)},
+        {"partly below the screen: moved up onto it", QRect(350, 560, 200, 100), QRect(350, 500, 200, 100)},
+        {"over the main window: the nearest free place", QRect(100, 300, 200, 100),
+         QRect(302, 452, 200, 100)},
+        // No free place from here on. Beside the bruting panel over the main window's lowest rows,
+        // clear of the chart: 200 x 350 pixels of the main window only.
+        {"tall", QRect(700, 50, 200, 500), QRect(400, 100, 200, 500)},
+        // Wider than the room left of the panels: below the bruting panel, over the least of the
+        // side panel (98 columns), then none of the main window, then the chart's upper rows.
+        {"wide", QRect(250, 0, 700, 100), QRect(0, 452, 700, 100)},
+        // Too wide for the free strip: over the chart's right 50 columns rather than the main
+        // window or a panel.
+        {"over the chart", QRect(50, 200, 350, 150), QRect(250, 450, 350, 150)},
+        {"larger than the screen", QRect(300, 200, 1200, 700), QRect(0, 0, 1000, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(layout::OpenedWindowPlace(c.Wanted, c.Wanted.size(), layout::WindowNeeds{}, screen, shown),
+                  c.Expected);
+    }
+}
+
+TEST(WindowLayout, VOpensTheEntryWindowOnTheScreenAndNeverOverTheBrutingPanelWhileAnotherPlaceExists) {
+    for (const QRect screen : {QRect(0, 0, 1600, 1200), QRect(0, 0, 1920, 1080), QRect(0, 0, 1366, 768)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        TestStation ts;
+        ts->seams.LayoutScreenArea = screen;
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        main1& mainWindow = GetMain1(*ts);
+        QWidget* side = &GetAuto_Form3(*ts);
+        QWidget* chart = &GetAuto_form4(*ts);
+        QWidget* panel = &GetAuto_Form5(*ts);
+        Auto_Form7& entry = GetAuto_Form7(*ts);
+        ASSERT_FALSE(entry.isVisible());
+        const std::vector<QWidget*> shown{&mainWindow, side, chart, panel};
+        std::vector<QRect> before;
+        for (QWidget* w : shown) before.push_back(WindowOuterRect(w));
+        const QPoint laidOut = entry.pos();
+        const QSize laidOutSize = entry.size();
+
+        QTest::keyClick(&mainWindow, 'V');
+        ASSERT_TRUE(entry.isVisible());
+        const QRect outer = WindowOuterRect(&entry);
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y();
+        EXPECT_EQ(entry.size(), laidOutSize);
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(WindowOuterRect(shown[i]), before[i]);
+        EXPECT_FALSE(outer.intersects(WindowOuterRect(panel)));
+        if (screen.height() >= 1080) {
+            // The layout gave it a free place: it opens there.
+            EXPECT_EQ(entry.pos(), laidOut);
+            for (QWidget* w : shown) EXPECT_FALSE(outer.intersects(WindowOuterRect(w)));
+        } else {
+            // 1366 x 768 has no free place of its size: it covers the main window's lowest rows
+            // only, none of the side panel or the chart, and none of the main window's run keys.
+            EXPECT_FALSE(outer.intersects(WindowOuterRect(side)));
+            EXPECT_FALSE(outer.intersects(WindowOuterRect(chart)));
+            EXPECT_EQ(outer.bottom(), screen.bottom());
+            for (const QRect& key : RunKeys(mainWindow)) EXPECT_FALSE(outer.intersects(key));
+        }
+        // Closed from the side panel and opened again, it comes back to the same place.
+        const QPoint opened = entry.pos();
+        QTest::mouseClick(GetAuto_Form3(*ts).Command3, Qt::LeftButton);
+        ASSERT_FALSE(entry.isVisible());
+        QTest::keyClick(&mainWindow, 'V');
+        EXPECT_EQ(entry.pos(), opened);
+        UnloadMainWindow(*ts);
+    }
+}
+
+TEST(WindowLayout, TheCameraPanelAndTheEntryWindowOpenOnA1366By768ScreenOffTheMachineKeys) {
+    // The new folder's layout, but with the camera panel written over the main window's run keys
+    // (300, 446 in pixels). The screen is full: each window opened covers none of the bruting
+    // panel, the side panel, the chart or the run keys, and the Entry Window not the camera panel.
+    const QRect screen(0, 0, 1366, 768);
+    TestStation ts;
+    QString file;
+    for (int block = 0; block < 6; ++block) {
+        const double* b = layout::DefaultBlocks[block];
+        file += block == 1 ? QString("\"a1\",4500,6690,%1,%2\r\n").arg(b[2]).arg(b[3])
+                           : QString("\"b\",%1,%2,%3,%4\r\n").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
+    }
+    ts.WriteFile("winpos.txt", (file + "0\r\n0\r\n").toLatin1());
+    ts->seams.LayoutScreenArea = screen;
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    main1& mainWindow = GetMain1(*ts);
+    Auto_Form3& side = GetAuto_Form3(*ts);
+    QWidget& camera = ts->windows.Get<Auto_Form1>(*ts);
+    ASSERT_FALSE(camera.isVisible());
+    ASSERT_EQ(camera.pos(), QPoint(300, 446));
+    const std::vector<QWidget*> panels{&side, &GetAuto_form4(*ts), &GetAuto_Form5(*ts)};
+    auto expectOffTheMachineKeys = [&](QWidget& w) {
+        const QRect outer = WindowOuterRect(&w);
+        EXPECT_TRUE(screen.contains(outer));
+        for (QWidget* p : panels)
+            EXPECT_FALSE(outer.intersects(WindowOuterRect(p))) << p->objectName().toStdString();
+        for (const QRect& key : RunKeys(mainWindow)) EXPECT_FALSE(outer.intersects(key));
+    };
+
+    QTest::mouseClick(side.BtnPLOAD, Qt::LeftButton);
+    ASSERT_TRUE(camera.isVisible());
+    {
+        SCOPED_TRACE("camera panel");
+        expectOffTheMachineKeys(camera);
+    }
+    QTest::keyClick(&mainWindow, 'V');
+    Auto_Form7& entry = GetAuto_Form7(*ts);
+    ASSERT_TRUE(entry.isVisible());
+    {
+        SCOPED_TRACE("Entry Window");
+        expectOffTheMachineKeys(entry);
+        EXPECT_FALSE(WindowOuterRect(&entry).intersects(WindowOuterRect(&camera)));
+    }
+    // "Cam" again closes it.
+    QTest::mouseClick(side.BtnPLOAD, Qt::LeftButton);
+    EXPECT_FALSE(camera.isVisible());
+    UnloadMainWindow(*ts);
+}
+
+TEST(WindowLayout, AWindowOpenedWhereNothingCoversItStaysThere) {
+    // On 1920 x 1080 every laid-out window has a free place, and the optimize list fits below
+    // the main window and the side panel.
+    TestStation ts;
+    ts->seams.LayoutScreenArea = QRect(0, 0, 1920, 1080);
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    Auto_Form7& entry = GetAuto_Form7(*ts);
+    QTest::keyClick(&GetMain1(*ts), 'V');
+    ASSERT_TRUE(entry.isVisible());
+    const QRect shownAt = entry.geometry();
+    PlaceOpenedWindow(*ts, &entry);
+    EXPECT_EQ(entry.geometry(), shownAt);
+
+    ShowOptimizeResults(*ts, 10, 900, false);
+    auto* list = ts->windows.Find<Auto_Form19>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->pos(), QPoint(10, 900));
+    EXPECT_EQ(list->size(), list->sizeHint());
+    UnloadMainWindow(*ts);
 }
 
 TEST(WindowLayout, SetWindowLaysTheWindowsOutAgain) {

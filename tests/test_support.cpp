@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +109,23 @@ FilePermissionsHold::~FilePermissionsHold() {
     data[0].effective = saved_[0];
     data[1].effective = saved_[1];
     syscall(SYS_capset, &header, data);
+}
+
+int ExecAtMost(int limitMs) {
+    QObject owner;
+    bool overdue = false;
+    QTimer::singleShot(limitMs, &owner, [&overdue] {
+        overdue = true;
+        QCoreApplication::exit(OverdueLoopCode);
+    });
+    const int code = QApplication::exec();
+    return overdue ? OverdueLoopCode : code;
+}
+
+bool RunsToQuit(std::function<void()> action, int limitMs) {
+    QObject owner;
+    QTimer::singleShot(0, &owner, std::move(action));
+    return ExecAtMost(limitMs) != OverdueLoopCode;
 }
 
 void ProcessEventsFor(int ms) {

@@ -89,6 +89,17 @@ private:
 
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);
+
+// The application's event loop, run until something ends it. A loop that hangs is ended after
+// limitMs with OverdueLoopCode, so that the test fails instead of waiting for ever; the limit is
+// far beyond any start-up or run on a busy machine. The deadline belongs to this call: nothing of
+// it is left to end a later test's loop.
+constexpr int OverdueLoopCode = 99;
+constexpr int LoopLimitMs = 90000;
+int ExecAtMost(int limitMs = LoopLimitMs);
+// Runs `action` once inside the application's event loop; true when the loop was ended (the
+// program quit) before its limit.
+bool RunsToQuit(std::function<void()> action, int limitMs = LoopLimitMs);
 template <typename Pred>
 bool WaitUntil(Pred done, int timeoutMs = 3000);
 

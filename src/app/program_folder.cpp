@@ -38,10 +38,17 @@ bool SeedProgramFolder(const QString& folder, const QString& shareFolder, QStrin
         const QString src = it.next();
         const QString rel = share.relativeFilePath(src);
         const QString dst = dir.filePath(rel);
-        if (QFileInfo::exists(dst)) continue;
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        if (!QFile::copy(src, dst)) {
-            if (error) *error = "Cannot copy " + rel + " into the program folder";
+        // Whatever stands in a default file's place is the folder's own, a link too (also one that
+        // leads nowhere or round in a loop): its readers say what is wrong with it.
+        const QFileInfo target(dst);
+        if (target.exists() || target.isSymLink()) continue;
+        QDir().mkpath(target.absolutePath());
+        QFile source(src);
+        if (!source.copy(dst)) {
+            if (error)
+                *error = QString("Cannot copy the default file %1 into the program folder as %2: %3")
+                             .arg(QDir::toNativeSeparators(src), QDir::toNativeSeparators(dst),
+                                  source.errorString());
             return false;
         }
         QFile::setPermissions(dst, QFile::permissions(dst) | QFileDevice::WriteOwner);

@@ -4,8 +4,9 @@
 
 // Makes sure the program folder exists and holds the default files: every file of
 // share/station/ that the folder does not have yet is copied in. Existing files are never
-// touched. False (with the reason) when the default files are not there (an empty shareFolder)
-// or the folder cannot be made.
+// touched, nor is a link in a default file's place (one that leads nowhere included). False
+// (with the reason) when the default files are not there (an empty shareFolder) or the folder
+// cannot be made.
 bool SeedProgramFolder(const QString& folder, const QString& shareFolder, QString* error);
 // The default program folder under the user's data directory.
 QString DefaultProgramFolder();

@@ -6,7 +6,9 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "app/app_services.h"
 #include "app/exit_signals.h"
@@ -22,6 +24,12 @@ bool HasDisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
 }
+
+// The start without a display: said, and the program ends with this status.
+constexpr int NoDisplayStatus = 4;
+const char* const NoDisplayText =
+    "there is no display to show the station on: none of DISPLAY, WAYLAND_DISPLAY or "
+    "QT_QPA_PLATFORM is set. Start it in a desktop session, or name the display (DISPLAY=:0).";
 
 void SetNames() {
     QCoreApplication::setApplicationName("station");
@@ -44,7 +52,8 @@ void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& f
                 "\n"
                 "Exit status: 0 after Exit or a signal; 1 when the default files are not found or the\n"
                 "folder cannot be made; 2 when the folder's lock cannot be made; 3 when a station is\n"
-                "already running in the folder.")
+                "already running in the folder; 4 when there is no display (none of DISPLAY,\n"
+                "WAYLAND_DISPLAY or QT_QPA_PLATFORM is set).")
             .arg(QDir::toNativeSeparators(DefaultProgramFolder()),
                  ShareFolder().isEmpty() ? QString("(not found beside this program)")
                                          : QDir::toNativeSeparators(ShareFolder())));
@@ -71,12 +80,79 @@ void AnswerHelpWithoutDisplay(int argc, char** argv, const QCommandLineOption& f
     parser.process(app);  // ends the program after the answer
 }
 
+// Where the windows can show: an X or Wayland display, or a platform named for Qt (by its
+// variable or by -platform on the command line).
+bool DisplayNamed(int argc, char** argv) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable)) return true;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if ((a == "-platform" || a == "--platform") && argv[i + 1][0] != '\0') return true;
+    }
+    return false;
+}
+
+// The program folder's lock, as the start found it.
+struct FolderLock {
+    bool Taken = false;
+    // A live station's process that holds the folder: this start is a second one.
+    qint64 Holder = 0;
+    // What is said of a stale lock that was taken over; empty when there was none.
+    QString TakenOver;
+};
+
+// Takes the program folder's lock. Only a lock that a live station holds is a second station;
+// a lock left by a process that no longer runs, or one with nothing readable in it (empty or
+// garbage, as a power cut leaves it) that no live station holds, is stale and taken over.
+FolderLock TakeFolderLock(QLockFile& instance, const QString& lockPath) {
+    FolderLock lock;
+    instance.setStaleLockTime(0);
+    const QFileInfo lockInfo(lockPath);
+    // Anything but a plain file in the lock's place (a folder, a named pipe) is never opened.
+    if (lockInfo.exists() && (!lockInfo.isFile() || lockInfo.isSymLink())) return lock;
+    // What a lock file left behind says, read before the lock of a process that no longer runs is
+    // taken over (which the lock itself does without a word).
+    qint64 leftBy = 0;
+    QString leftHost, leftApplication;
+    const bool left =
+        lockInfo.exists() && QLockFile(lockPath).getLockInfo(&leftBy, &leftHost, &leftApplication);
+    lock.Taken = instance.tryLock(100);
+    if (lock.Taken && left)
+        lock.TakenOver = QString(
+                             "the lock file %1 was left by process %2 (%3 on %4), which no longer runs: a "
+                             "stale lock, taken over")
+                             .arg(lockPath)
+                             .arg(leftBy)
+                             .arg(leftApplication.isEmpty() ? QString("a program") : leftApplication,
+                                  leftHost.isEmpty() ? QString("this computer") : leftHost);
+    if (lock.Taken || instance.error() != QLockFile::LockFailedError) return lock;
+    qint64 holder = 0;
+    QString host, application;
+    if (instance.getLockInfo(&holder, &host, &application)) {
+        lock.Holder = std::max<qint64>(holder, 0);
+        return lock;
+    }
+    // Nothing readable in it: a running station keeps its lock file locked, and the removal
+    // refuses such a file.
+    if (!instance.removeStaleLockFile()) return lock;
+    lock.TakenOver = QString(
+                         "the lock file %1 held no station's name and no station held it: a stale lock, "
+                         "taken over")
+                         .arg(lockPath);
+    lock.Taken = instance.tryLock(100);
+    return lock;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const QCommandLineOption folderOpt(
         "folder", "The program folder (made and seeded with the default files when new).", "DIR");
     AnswerHelpWithoutDisplay(argc, argv, folderOpt);
+    if (!DisplayNamed(argc, argv)) {
+        std::fprintf(stderr, "station: %s\n", NoDisplayText);
+        return NoDisplayStatus;
+    }
     QApplication app(argc, argv);
     SetNames();
     QGuiApplication::setDesktopFileName("station");
@@ -89,64 +165,47 @@ int main(int argc, char** argv) {
         QDir(parser.isSet(folderOpt) ? parser.value(folderOpt) : DefaultProgramFolder()).absolutePath();
     QString error;
     if (!SeedProgramFolder(folder, ShareFolder(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "station: %s\n", qPrintable(error));
         return 1;
     }
     // station.ini is read here, once; every room takes its keys from what was read.
     PlatformConfig config = PlatformConfig::Load(folder);
-    diagnostic_log::Start(folder, config.Ini, &config.Problems);
-    qCInfo(AppLog).noquote() << "station" << QApplication::applicationVersion()
-                             << "starts on the program folder" << folder << "(default files from"
-                             << ShareFolder() + ")";
 
-    // One station per program folder. Only a lock that a live station holds is a second station.
+    // One station per program folder. The lock is settled before anything is logged: a second
+    // start writes nothing into the log of the station that holds the folder but its own end.
     const QString lockPath = folder + "/.station.lock";
     QLockFile instance(lockPath);
-    instance.setStaleLockTime(0);
-    const QFileInfo lockInfo(lockPath);
-    // Anything but a plain file in the lock's place (a folder, a named pipe) is never opened.
-    const bool lockUsable = !lockInfo.exists() || (lockInfo.isFile() && !lockInfo.isSymLink());
-    bool firstInstance = lockUsable && instance.tryLock(100);
-    qint64 holder = 0;
-    QString host, application;
-    // A plain lock file with nothing readable in it (empty or garbage, as a power cut leaves it)
-    // is stale when no live station holds it: a running station keeps its lock file locked, and
-    // the removal below refuses such a file. It is taken over.
-    if (!firstInstance && lockUsable && instance.error() == QLockFile::LockFailedError &&
-        !instance.getLockInfo(&holder, &host, &application) && instance.removeStaleLockFile()) {
-        qCWarning(AppLog) << "the lock file" << lockPath << "held no station's name and no station held it:"
-                          << "a stale lock, taken over";
-        firstInstance = instance.tryLock(100);
-    }
-    const bool secondStation = !firstInstance && lockUsable &&
-                               instance.error() == QLockFile::LockFailedError &&
-                               instance.getLockInfo(&holder, &host, &application) && holder > 0;
-    if (secondStation)
-        qCInfo(AppLog).noquote() << QString("another station (process %1) holds the program folder: this one ends")
-                                        .arg(holder);
-    else if (!firstInstance)
-        qCWarning(AppLog) << "the lock file" << lockPath << "cannot be made or read";
-
-    // A start that ends here leaves the machine's devices (a claimed parallel port, the camera) to
-    // the station that holds them.
-    if (!firstInstance) config.Controller = config.Camera = config.PortIo = "sim";
-    Station st(folder, Platform::Create(config));
-    WireStation(st);
-    // A second station on the folder says so and ends with a failure: on the standard error, and
-    // in a message where there is a display to show it.
-    if (secondStation) {
+    const FolderLock lock = TakeFolderLock(instance, lockPath);
+    if (lock.Holder > 0) {
+        // The running station's log is never turned over to station.log.1 by this start.
+        diagnostic_log::Start(folder, config.Ini, &config.Problems, std::numeric_limits<qint64>::max());
+        qCInfo(AppLog).noquote()
+            << QString(
+                   "already running in this program folder: another station (process %1) "
+                   "holds the program folder; this start ends")
+                   .arg(lock.Holder);
+        // Said on the standard error, and in a message where there is a display to show it.
         const QString text =
             QString(
                 "The station is already running in this program folder:\n%1\n(process %2). This start ends.")
                 .arg(QDir::toNativeSeparators(folder))
-                .arg(holder);
+                .arg(lock.Holder);
         std::fprintf(stderr, "station: %s\n", qPrintable(QString(text).replace('\n', ' ')));
-        if (HasDisplay()) st.Ask().Message(text, "Station", PromptIcon::Warning);
+        // Nothing more of this start goes into that log, nor its notes onto the standard error.
+        diagnostic_log::Stop();
+        QLoggingCategory::setFilterRules("station.*.debug=false\nstation.*.info=false");
+        if (HasDisplay()) CreatePrompts(config)->Message(text, "Station", PromptIcon::Warning);
         return 3;
     }
+    diagnostic_log::Start(folder, config.Ini, &config.Problems);
+    qCInfo(AppLog).noquote() << "station" << QApplication::applicationVersion()
+                             << "starts on the program folder" << folder << "(default files from"
+                             << ShareFolder() + ")";
+    if (!lock.TakenOver.isEmpty()) qCWarning(AppLog).noquote() << lock.TakenOver;
     // A lock that could not be made is no second station: say so and end with a failure.
-    if (!firstInstance && !secondStation) {
-        st.Ask().Message(
+    if (!lock.Taken) {
+        qCWarning(AppLog) << "the lock file" << lockPath << "cannot be made or read";
+        CreatePrompts(config)->Message(
             QString("The station cannot start: its lock file\n%1\ncannot be made or read in the program "
                     "folder. Check that the folder can be written and that nothing else (a folder, a "
                     "pipe) has that name.")
@@ -154,6 +213,8 @@ int main(int argc, char** argv) {
             "Station", PromptIcon::Critical);
         return 2;
     }
+    Station st(folder, Platform::Create(config));
+    WireStation(st);
     const QStringList positional = parser.positionalArguments();
     StationStart start(st, positional.isEmpty() ? QString() : positional.join(' '));
     ExitSignals exitSignals([&start](int signal) { start.EndBySignal(signal); });

@@ -1,6 +1,7 @@
 // The fitting workspace's load and unload with its settings, the fitter's options and the panels.
 #include "mapping3d/fitting_workspace.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <climits>
 #include <cmath>
@@ -190,6 +191,14 @@ const char* const FittingSettingsTitle = "station";
 
 SettingsStore OpenFittingSettings(Station& st) {
     SettingsStore s(FittingSettingsTitle, st.seams.UserSettingsFile);
+    // A store that is no settings file is said once; its defaults serve, and nothing is kept.
+    if (!s.Problem().isEmpty()) {
+        const QString problem = "\"" + QDir::toNativeSeparators(s.FileName()) + "\": " + s.Problem() +
+                                "; the fitting settings start from their defaults and are not kept";
+        if (st.mapping3d.UserStoreProblemTold != problem) ReportFileProblem(st, problem, FittingWindowTitle);
+        st.mapping3d.UserStoreProblemTold = problem;
+        return s;
+    }
     // A user's first use takes the settings an older station kept in its program folder.
     if (!s.IsEmpty()) return s;
     const QString old = st.FilePath("registry.ini");
@@ -317,10 +326,13 @@ void UnloadFittingWorkspace(Station& st) {
     FittingWorkspace& ws = *st.mapping3d.Fitting;
     ws.Display = QImage();
     SettingsStore s = OpenFittingSettings(st);
-    WriteSettings(st, ws, s);
-    if (!s.Flush())
-        st.Ask().Message("The fitting settings could not be written to " + s.FileName() + ".",
-                         FittingWindowTitle, PromptIcon::Warning);
+    // A store that was refused was said as it was opened: nothing goes into it.
+    if (s.Problem().isEmpty()) {
+        WriteSettings(st, ws, s);
+        if (!s.Flush())
+            st.Ask().Message("The fitting settings could not be written to " + s.FileName() + ".",
+                             FittingWindowTitle, PromptIcon::Warning);
+    }
     st.mapping3d.Fitting.reset();
 }
 

@@ -96,6 +96,8 @@ constexpr int FittingDisplayWidth = 480, FittingDisplayHeight = 400;
 FittingWorkspace& Fitting(Station& st);
 // The settings store the workspace reads and writes: the user's own under the application title
 // (a user's first use takes the values an existing "registry.ini" of the program folder holds).
+// A store that is no settings file (a named pipe, a folder) is said once to the operator; the
+// workspace then starts from its defaults and its unload writes nothing.
 extern const char* const FittingSettingsTitle;
 SettingsStore OpenFittingSettings(Station& st);
 

@@ -41,4 +41,6 @@ struct Mapping3dState {
     std::shared_ptr<FittingWorkspace> Fitting;
     // The toolbar window's fit results list, best yield first; its window shows it.
     std::vector<FitResultLine> FitResultList;
+    // The problem of the user's settings store the operator was told (told once).
+    QString UserStoreProblemTold;
 };

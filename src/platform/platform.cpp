@@ -35,12 +35,14 @@ Platform Platform::Create(const PlatformConfig& config) {
     p.Calculator = config.Calculator;
     p.TextEditor = config.TextEditor;
     p.DefaultSettingsPassword = config.DefaultSettingsPassword;
-    if (config.Prompts == "scripted")
-        p.Ask = std::make_unique<ScriptedPrompts>();
-    else
-        p.Ask = std::make_unique<DialogPrompts>();
+    p.Ask = CreatePrompts(config);
     p.Print = config.Printing == "none" ? CreateNoPrinter() : CreateSystemPrinter();
     return p;
+}
+
+std::unique_ptr<Prompts> CreatePrompts(const PlatformConfig& config) {
+    if (config.Prompts == "scripted") return std::make_unique<ScriptedPrompts>();
+    return std::make_unique<DialogPrompts>();
 }
 
 Platform Platform::CreateSimulated() {

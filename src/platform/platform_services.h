@@ -134,6 +134,9 @@ public:
     void Beep() override;
 };
 
+// The prompts the configuration asks for ("dialogs" or "scripted"), with no other device made.
+std::unique_ptr<Prompts> CreatePrompts(const PlatformConfig& config);
+
 // Starts an outside program with an argument list (never through a shell). Returns false when it
 // could not be started.
 bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder);

@@ -1,7 +1,11 @@
 #include "platform/serial_controller_port.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPortInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -11,6 +15,29 @@ QString SerialDevicesPresent() {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names << info.systemLocation();
     return names.isEmpty() ? QString("Serial devices present: none.")
                            : QString("Serial devices present: %1.").arg(names.join(", "));
+}
+
+// What a path that is no character device is, for the message; empty for a character device or
+// a path that is not there (the open says what is wrong with it).
+QString NoDeviceKind(const QString& path) {
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || S_ISCHR(sb.st_mode)) return {};
+    return S_ISREG(sb.st_mode)    ? QStringLiteral("a regular file")
+           : S_ISDIR(sb.st_mode)  ? QStringLiteral("a folder")
+           : S_ISFIFO(sb.st_mode) ? QStringLiteral("a named pipe")
+           : S_ISSOCK(sb.st_mode) ? QStringLiteral("a socket")
+           : S_ISBLK(sb.st_mode)  ? QStringLiteral("a block device")
+                                  : QStringLiteral("no device");
+}
+
+QString NoSerialPortProblem(const QString& device, int portNumber, const QString& kind) {
+    return QString(
+               "The line to the machine controller cannot be opened on %1 (controller port %2): it is %3, "
+               "no serial port. Check serial_device in station.ini ([platform] serial_device, or "
+               "serial_device_template for the port numbers).")
+        .arg(device)
+        .arg(portNumber)
+        .arg(kind);
 }
 
 }  // namespace
@@ -46,6 +73,11 @@ bool SerialControllerPort::Open(int portNumber) {
     }
     failing_ = false;
     port_.setPortName(device);
+    // Only a character device can be a serial line: nothing else in its place is opened.
+    if (const QString kind = NoDeviceKind(device); !kind.isEmpty()) {
+        problem_ = NoSerialPortProblem(device, portNumber, kind);
+        return false;
+    }
     // Settings before the open are applied by the open itself.
     port_.setBaudRate(QSerialPort::Baud9600);
     port_.setDataBits(QSerialPort::Data8);
@@ -53,7 +85,12 @@ bool SerialControllerPort::Open(int portNumber) {
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
-        problem_ = OpenProblem(device, portNumber);
+        // A character device that takes no terminal settings (the port names the system's reason
+        // only by its text) is no serial port either.
+        problem_ =
+            port_.errorString() == QString::fromLocal8Bit(std::strerror(ENOTTY))
+                ? NoSerialPortProblem(device, portNumber, QStringLiteral("a device that is no terminal"))
+                : OpenProblem(device, portNumber);
         return false;
     }
     port_.setDataTerminalReady(false);

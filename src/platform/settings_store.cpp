@@ -1,7 +1,10 @@
 #include "platform/settings_store.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "base/text_files.h"
@@ -12,12 +15,28 @@ QString Key(const QString& section, const QString& key) { return section + "/" +
 
 }  // namespace
 
+QString SettingsStore::UserFileName(const QString& applicationTitle) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty()) return {};
+    return folder + "/" + applicationTitle + "/" + applicationTitle + ".conf";
+}
+
 SettingsStore::SettingsStore(const QString& applicationTitle, const QString& file)
-    : settings_(file.isEmpty() ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                             applicationTitle, applicationTitle)
-                               : std::make_unique<QSettings>(file, QSettings::IniFormat)),
-      title_(applicationTitle) {
-    // Only the store's own file counts: no organisation-wide or system-wide file behind it.
+    : title_(applicationTitle), file_(file.isEmpty() ? UserFileName(applicationTitle) : file) {
+    // The file's type and size are checked before anything opens it: a named pipe in its place
+    // would hold the reader until something writes into it.
+    const QFileInfo info(file_);
+    QByteArray bytes;
+    if (file_.isEmpty())
+        problem_ = QStringLiteral("there is no folder for the user's settings");
+    else if (info.exists() || info.isSymLink())
+        textfile::ReadRegularFile(file_, bytes, textfile::MaxTextFileBytes, &problem_);
+    if (problem_.isEmpty()) {
+        settings_ = std::make_unique<QSettings>(file_, QSettings::IniFormat);
+    } else {
+        scratch_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/settings-store-XXXXXX");
+        settings_ = std::make_unique<QSettings>(scratch_->filePath("store.conf"), QSettings::IniFormat);
+    }
     settings_->setFallbacksEnabled(false);
 }
 
@@ -79,7 +98,7 @@ bool SettingsStore::TakeFromIniFile(const QString& path, QString* why) {
 
 bool SettingsStore::Flush() {
     settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    return problem_.isEmpty() && settings_->status() == QSettings::NoError;
 }
 
-QString SettingsStore::FileName() const { return settings_->fileName(); }
+QString SettingsStore::FileName() const { return file_; }

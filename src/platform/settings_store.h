@@ -1,18 +1,22 @@
 #pragma once
 // The per-user settings store: text values addressed by the application title, a section and a
-// key. It is the user's own store (QSettings in user scope, named after the application title:
-// on Linux "$XDG_CONFIG_HOME/TITLE/TITLE.conf", "~/.config" when the variable is not set), or
-// an INI file given in its place.
+// key. It is the user's own store (an INI file named after the application title:
+// "$XDG_CONFIG_HOME/TITLE/TITLE.conf", "~/.config" when the variable is not set), or an INI file
+// given in its place. Only that one file counts: no organisation-wide or system-wide file behind it.
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
 class QSettings;
+class QTemporaryDir;
 
 class SettingsStore {
 public:
     // file: an INI file that stands in for the user's own store (tests); empty for the user's own.
+    // The file is read only when it is a regular file of a settings file's size: anything else in
+    // its place (a named pipe, a folder, a device, a huge file) is neither read nor written, and
+    // the store starts empty and keeps what is saved only while it lives (Problem() says why).
     explicit SettingsStore(const QString& applicationTitle, const QString& file = QString());
     ~SettingsStore();
     SettingsStore(SettingsStore&&) noexcept;
@@ -36,8 +40,17 @@ public:
     bool Flush();
     // The file that holds the store.
     QString FileName() const;
+    // Why the file was not taken (its values are not read and nothing is written to it); empty
+    // when it is the store.
+    QString Problem() const { return problem_; }
+    // The user's own store of an application title, as the store names it.
+    static QString UserFileName(const QString& applicationTitle);
 
 private:
+    // Holds the values of a store whose file was refused; it goes with the store.
+    std::unique_ptr<QTemporaryDir> scratch_;
     std::unique_ptr<QSettings> settings_;
     QString title_;
+    QString file_;
+    QString problem_;
 };

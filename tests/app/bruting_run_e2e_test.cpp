@@ -24,17 +24,6 @@
 #include "sim_controller_program.h"
 #include "test_support.h"
 
-namespace {
-
-// Runs `action` inside the event loop; true when the program quit within the time.
-bool RunsToQuit(std::function<void()> action) {
-    QTimer::singleShot(0, action);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
-    return QApplication::exec() != 99;
-}
-
-}  // namespace
-
 TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     TestStation ts;
     Station& st = *ts;

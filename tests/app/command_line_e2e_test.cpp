@@ -62,6 +62,30 @@ TEST(CommandLine, StationHelpNamesTheDefaultFolderAndStationIniWithoutADisplay) 
     EXPECT_TRUE(version.Out.startsWith("station ")) << version.Out.toStdString();
 }
 
+TEST(CommandLine, AStartWithoutADisplaySaysSoAndEndsWithAStatusHelpLists) {
+    QTemporaryDir home;
+    const Said help = RunProgram(STATION_BINARY, {"--help"}, NoDisplay(home.path()));
+    ASSERT_EQ(help.Status, 0) << help.Err.toStdString();
+    EXPECT_TRUE(help.Out.contains(
+        "4 when there is no display (none of DISPLAY,\nWAYLAND_DISPLAY or QT_QPA_PLATFORM is set)"))
+        << help.Out.toStdString();
+    QTemporaryDir folder;
+    // With no folder named, with one named, and with a mesh file named after it.
+    for (const QStringList& args : {QStringList{}, QStringList{"--folder", folder.path()},
+                                    QStringList{"--folder", folder.path(), "stone.dex"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Said said = RunProgram(STATION_BINARY, args, NoDisplay(home.path()));
+        EXPECT_EQ(said.Status, 4) << said.Err.toStdString();
+        EXPECT_TRUE(said.Err.startsWith("station: there is no display")) << said.Err.toStdString();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            EXPECT_TRUE(said.Err.contains(name)) << name;
+        EXPECT_TRUE(said.Out.isEmpty()) << said.Out.toStdString();
+    }
+    // Nothing was made or seeded, and no log was begun.
+    EXPECT_FALSE(QDir(home.path() + "/data/station").exists());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
 TEST(CommandLine, SimulatedControllerHelpSaysHowAStationUsesIt) {
     QTemporaryDir home;
     const Said said = RunProgram(STATION_SIMCONTROLLER, {"--help"}, NoDisplay(home.path()));

@@ -21,12 +21,6 @@
 
 namespace {
 
-bool RunsToQuit(std::function<void()> action) {
-    QTimer::singleShot(0, action);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
-    return QApplication::exec() != 99;
-}
-
 bool LastPortWriteLaserOn(const Station& st) {
     const auto& w = st.core.PortWrites.Entries;
     return !w.empty() && PortByteLaserOn(st, w.back().Value);

@@ -19,12 +19,6 @@
 
 namespace {
 
-bool RunsToQuit(std::function<void()> action) {
-    QTimer::singleShot(0, action);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
-    return QApplication::exec() != 99;
-}
-
 bool Shown(QWidget* w) { return w && w->isVisible(); }
 
 void MarkingOn(Station& st) {

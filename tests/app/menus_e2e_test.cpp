@@ -34,13 +34,6 @@ bool Rewritten(TestStation& ts, const QString& name) {
     return QFileInfo(ts.Folder.filePath(name)).lastModified() > QDateTime::currentDateTime().addSecs(-600);
 }
 
-// Runs `action` inside the event loop; true when the program quit within the time.
-bool RunsToQuit(std::function<void()> action) {
-    QTimer::singleShot(0, action);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
-    return QApplication::exec() != 99;
-}
-
 }  // namespace
 
 TEST(MenusEndToEnd, PasswordThroughTheSettingsMenuThenExitSavesTheRegister) {
@@ -128,12 +121,12 @@ TEST(MenusEndToEnd, AKeyOnTheSplashEndsTheProgramTouchingNoFile) {
     int code = 0;
     {
         StationStart start(*ts);
-        QTimer::singleShot(100, [&] { QTest::keyClick(&start.Splash(), Qt::Key_A); });
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
-        code = QApplication::exec();
+        // A key on the splash as soon as it shows.
+        QTimer::singleShot(0, &start, [&] { QTest::keyClick(&start.Splash(), Qt::Key_A); });
+        code = ExecAtMost();
         EXPECT_FALSE(start.Started());
     }
-    EXPECT_NE(code, 99);
+    EXPECT_NE(code, OverdueLoopCode);
     EXPECT_EQ(ts->windows.Find<main1>(), nullptr);
     for (const auto& [f, s] : before) {
         QFile file(f);

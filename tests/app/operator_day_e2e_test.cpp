@@ -197,7 +197,8 @@ TEST(OperatorDay, ANewStationDoesAWholeDay) {
     // resets.
     for (QCheckBox* box : {panel.ModeAuto, panel.ModeCut, panel.ModeZoet}) box->setChecked(false);
     QTest::mouseClick(panel.ModeCut, Qt::LeftButton);
-    QTimer::singleShot(0, [] {
+    QObject operatorHand;  // its answer is given in this test, or never
+    QTimer::singleShot(0, &operatorHand, [] {
         if (QWidget* w = QApplication::activeModalWidget(); w && w->objectName() == "FrmMSG1")
             QTest::keyClick(w, Qt::Key_N);
     });
@@ -215,9 +216,7 @@ TEST(OperatorDay, ANewStationDoesAWholeDay) {
     EXPECT_EQ(asked.size(), 3u);
 
     // "E&xit" ends the program; the stones stay stored.
-    QTimer::singleShot(0, [&st] { MainMenuItem(st, "mnuExit")->trigger(); });
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
-    EXPECT_NE(QApplication::exec(), 99);
+    EXPECT_TRUE(RunsToQuit([&st] { MainMenuItem(st, "mnuExit")->trigger(); }));
     EXPECT_EQ(ts.ReadFile("STONES.dpf").size(), 2 * 2008);
     EXPECT_EQ(ValuesRow(st, 2).value("SERIAL_NO"), "2");
 }

@@ -34,6 +34,32 @@ QProcessEnvironment Offscreen() {
     return env;
 }
 
+// Starts the station on the folder and waits until its own lock names it.
+void StartStation(QProcess& p, const QString& folder) {
+    p.setProcessEnvironment(Offscreen());
+    p.start(STATION_BINARY, {"--folder", folder});
+    ASSERT_TRUE(p.waitForStarted(20000));
+    qint64 holder = 0;
+    QString host, application;
+    for (int i = 0; i < 400 && holder != p.processId(); ++i) {
+        if (p.waitForFinished(50)) break;
+        QLockFile(folder + "/.station.lock").getLockInfo(&holder, &host, &application);
+    }
+    ASSERT_EQ(holder, p.processId()) << p.readAllStandardError().toStdString();
+}
+
+// The folder's station.log once it holds `said` (the lock is taken before the log starts), or
+// as it is when the station ended first.
+QString LogOnceItSays(QProcess& p, const QString& folder, const QString& said) {
+    QString logged;
+    for (int i = 0; i < 400 && !logged.contains(said); ++i) {
+        QFile log(folder + "/station.log");
+        if (log.open(QIODevice::ReadOnly)) logged = QString::fromUtf8(log.readAll());
+        if (!logged.contains(said) && p.waitForFinished(50)) break;
+    }
+    return logged;
+}
+
 }  // namespace
 
 TEST(SingleInstance, ASecondStationOnTheFolderSaysSoAndFails) {
@@ -53,13 +79,16 @@ TEST(SingleInstance, ASecondStationOnTheFolderSaysSoAndFails) {
                               " (process " + QString::number(QCoreApplication::applicationPid()) + ")"))
         << said.toStdString();
     EXPECT_FALSE(QFile::exists(dir.path() + "/System/Regis.OVK"));  // it never loaded
+    // The running station's log gets the second start's one line, none of its start-up or devices.
     QFile log(dir.filePath("station.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(logged.contains("another station (process " + QString::number(QCoreApplication::applicationPid()) +
-                                ") holds the program folder"))
+    const QStringList lines = logged.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << logged.toStdString();
+    EXPECT_TRUE(lines[0].contains("already running in this program folder: another station (process " +
+                                  QString::number(QCoreApplication::applicationPid()) +
+                                  ") holds the program folder"))
         << logged.toStdString();
-    EXPECT_FALSE(logged.contains("parallel port")) << logged.toStdString();
     // The first station keeps its lock.
     EXPECT_TRUE(first.isLocked());
     EXPECT_TRUE(QFile::exists(dir.path() + "/.station.lock"));
@@ -142,25 +171,39 @@ TEST(SingleInstance, ALockFileNoLiveStationHoldsIsTakenOver) {
         f.write(left);
         f.close();
         QProcess p;
-        p.setProcessEnvironment(Offscreen());
-        p.start(STATION_BINARY, {"--folder", dir.path()});
-        ASSERT_TRUE(p.waitForStarted(20000));
         // The running station's own lock names it.
-        qint64 holder = 0;
-        QString host, application;
-        for (int i = 0; i < 400 && holder != p.processId(); ++i) {
-            if (p.waitForFinished(50)) break;
-            QLockFile(lock).getLockInfo(&holder, &host, &application);
-        }
-        EXPECT_EQ(holder, p.processId());
+        ASSERT_NO_FATAL_FAILURE(StartStation(p, dir.path()));
+        const QString logged = LogOnceItSays(p, dir.path(), "a stale lock, taken over");
         EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
-        QFile log(dir.path() + "/station.log");
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(log.readAll().contains("a stale lock, taken over"));
+        EXPECT_TRUE(
+            logged.contains("held no station's name and no station held it: a stale lock, taken over"))
+            << logged.toStdString();
         // Ended at once: a signal in the middle of start-up is not what this case is about.
         p.kill();
         p.waitForFinished(20000);
     }
+}
+
+TEST(SingleInstance, TheLockOfAStationThatWasKilledIsTakenOverAndLogged) {
+    QTemporaryDir dir;
+    SeedScripted(dir.path());
+    const QString lock = dir.path() + "/.station.lock";
+    QProcess killed;
+    ASSERT_NO_FATAL_FAILURE(StartStation(killed, dir.path()));
+    const qint64 killedPid = killed.processId();
+    killed.kill();  // as a crash or a power cut leaves it: the lock file stays, naming the process
+    ASSERT_TRUE(killed.waitForFinished(20000));
+    ASSERT_TRUE(QFileInfo(lock).isFile());
+    QProcess next;
+    ASSERT_NO_FATAL_FAILURE(StartStation(next, dir.path()));
+    const QString logged = LogOnceItSays(next, dir.path(), "which no longer runs");
+    EXPECT_EQ(next.state(), QProcess::Running) << next.readAllStandardError().toStdString();
+    EXPECT_TRUE(logged.contains(
+        QString("the lock file %1 was left by process %2 (station on ").arg(lock).arg(killedPid)))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("which no longer runs: a stale lock, taken over")) << logged.toStdString();
+    next.kill();
+    next.waitForFinished(20000);
 }
 
 TEST(SingleInstance, AnUnreadableLockFileALiveProcessHoldsIsKept) {

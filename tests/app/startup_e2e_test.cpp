@@ -76,27 +76,30 @@ TEST(Startup, AMessageBeforeTheMainWindowLeavesTheStationRunning) {
     ts.WriteFile("CLRS", shortRecord);
     ts->platform.Ask = std::make_unique<DialogPrompts>();
     QStringList shown;
-    QTimer operatorHand;
-    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        } else if (ts->windows.Find<main1>() && ts->windows.Find<main1>()->isVisible()) {
-            QCoreApplication::exit(7);
-        }
-    });
-    operatorHand.start(20);
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
     int code = 0;
     {
         StationStart start(*ts);
-        code = QApplication::exec();
+        // The operator closes each message as it shows; once start-up is done, the test ends the
+        // program. The hand belongs to this test: it acts in no later one.
+        QTimer operatorHand;
+        QObject::connect(&operatorHand, &QTimer::timeout, &operatorHand, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                    ok->click();
+                else
+                    box->reject();
+            } else if (start.Started()) {
+                QCoreApplication::exit(7);
+            }
+        });
+        operatorHand.start(20);
+        code = ExecAtMost();
         EXPECT_TRUE(start.Started());
     }
     EXPECT_EQ(code, 7) << "the program ended before its main window showed";
+    ASSERT_NE(ts->windows.Find<main1>(), nullptr);
+    EXPECT_TRUE(ts->windows.Find<main1>()->isVisible());
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown[0].contains("could not be read")) << shown[0].toStdString();
     EXPECT_EQ(ts.ReadFile("CLRS"), shortRecord);

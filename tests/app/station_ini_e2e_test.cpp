@@ -1,6 +1,8 @@
 // "station.ini" is read once, as the station starts, with its type checked: a named pipe in its
 // place is named at start-up and no later reader (the data file's folders, the results database,
 // the panels) opens it, so nothing waits on it.
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <fcntl.h>
@@ -14,6 +16,8 @@
 #include "core/window/main_window_services.h"
 #include "core/window/main1.h"
 #include "records/database_services.h"
+#include "app/program_folder.h"
+#include "test_paths.h"
 #include "test_support.h"
 
 namespace {
@@ -75,4 +79,37 @@ TEST(StationIniE2e, ANamedPipeInItsPlaceIsNamedAtStartUpAndNeverRead) {
     EXPECT_EQ(FindValuesRecords(st, "K9", "", ""), QStringList{"1"});
     UnloadMainWindow(st);
     EXPECT_FALSE(watch.ReaderCame()) << "something opened station.ini after start-up";
+}
+
+TEST(StationIniE2e, ALinkInItsPlaceThatLeadsNowhereIsNamedAndTheStartGoesOn) {
+    // The station program itself, on a folder whose station.ini is a link round in a loop or to a
+    // file that is not there. The start-up message names the file; the link stays.
+    for (const char* target : {"station.ini", "gone/station.ini"}) {
+        SCOPED_TRACE(target);
+        QTemporaryDir dir;
+        ASSERT_TRUE(SeedProgramFolder(dir.path(), ShareFolder(), nullptr));
+        const QString ini = dir.filePath("station.ini");
+        ASSERT_TRUE(QFile::remove(ini));
+        ASSERT_EQ(symlink(target, QFile::encodeName(ini).constData()), 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(STATION_BINARY, {"--folder", dir.path()});
+        ASSERT_TRUE(p.waitForStarted(20000));
+        // The start-up message waits for the operator: the log says what it names.
+        QString logged;
+        for (int i = 0; i < 400 && !logged.contains("\"station.ini\": "); ++i) {
+            if (p.waitForFinished(50)) break;
+            QFile log(dir.filePath("station.log"));
+            if (log.open(QIODevice::ReadOnly)) logged = QString::fromUtf8(log.readAll());
+        }
+        EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(logged.contains("\"station.ini\": ")) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("its defaults are in use")) << logged.toStdString();
+        p.kill();
+        p.waitForFinished(20000);
+        EXPECT_TRUE(QFileInfo(ini).isSymLink());
+        EXPECT_EQ(QFileInfo(ini).symLinkTarget(), QDir(dir.path()).absoluteFilePath(target));
+    }
 }

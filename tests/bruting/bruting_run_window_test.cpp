@@ -77,7 +77,7 @@ protected:
     }
     // Answers the reset-time question, when it comes, by a key or a button.
     void AnswerQuestion(std::function<void(QWidget*)> answer) {
-        QTimer::singleShot(0, [answer] {
+        QTimer::singleShot(0, &operatorHand, [answer] {
             QWidget* w = QApplication::activeModalWidget();
             if (w && w->objectName() == "FrmMSG1") answer(w);
         });
@@ -87,6 +87,8 @@ protected:
     Station& st = *ts;
     SimulatedController* sim = nullptr;
     Auto_Form5* b = nullptr;
+    // Owns the answers of this test: one not given in it is never given.
+    QObject operatorHand;
 };
 
 TEST_F(BrutingRun, StartPauseAndResetSendTheirCharactersInOrder) {

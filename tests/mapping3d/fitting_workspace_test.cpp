@@ -237,6 +237,15 @@ const QByteArray OldRegistryIni =
     "Recent\\1=/stones/a/1.3dd\n"
     "Shape\\TopAngle=33\n";
 
+// The entry at path is still of the kind and size it was.
+void ExpectAsItWas(const QFileInfo& before, const QString& path) {
+    const QFileInfo after(path);
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.size(), before.size());
+}
+
 }  // namespace
 
 TEST(FittingSettings, AFirstUseTakesRegistryIniOnceAndTheSettingsStayWithTheUser) {
@@ -263,16 +272,27 @@ TEST(FittingSettings, AFirstUseTakesRegistryIniOnceAndTheSettingsStayWithTheUser
     EXPECT_TRUE(w.ts.Prompts().History.empty());
 }
 
+// While it lives, the user's settings folder ($XDG_CONFIG_HOME) is another one.
+class ConfigHomeMoved {
+public:
+    explicit ConfigHomeMoved(const QString& folder) : old_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    }
+    ~ConfigHomeMoved() { qputenv("XDG_CONFIG_HOME", old_); }
+
+private:
+    QByteArray old_;
+};
+
 TEST(FittingSettings, TheUsersOwnStoreIsNamedAfterTheApplicationTitle) {
     Workspace w;
     QTemporaryDir home;
     // The user's own store, its folder moved to one of this test.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+    ConfigHomeMoved moved(home.path());
     w.st.seams.UserSettingsFile.clear();
     LoadFittingWorkspace(w.st);
     w.ws().F.Density = "12";
     UnloadFittingWorkspace(w.st);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
     QSettings stored(home.filePath("station/station.conf"), QSettings::IniFormat);
     EXPECT_EQ(stored.value("Settings/Density").toString(), "12");
     EXPECT_EQ(stored.value("ShapeDft1/Shape").toString(), "Brill");
@@ -314,11 +334,78 @@ TEST(FittingSettings, ARegistryIniThatIsNoSettingsFileIsNamedOnceAndLeftAlone) {
         LoadFittingWorkspace(w.st);
         UnloadFittingWorkspace(w.st);
         EXPECT_EQ(w.ts.Prompts().History.size(), 1u);
-        const QFileInfo after(path);
-        EXPECT_EQ(after.isFile(), before.isFile());
-        EXPECT_EQ(after.isDir(), before.isDir());
-        EXPECT_EQ(after.isSymLink(), before.isSymLink());
-        EXPECT_EQ(after.size(), before.size());
+        ExpectAsItWas(before, path);
+    }
+}
+
+TEST(FittingSettings, AUserStoreThatIsNoSettingsFileIsNamedOnceAndLeftAlone) {
+    // The user's own store (under $XDG_CONFIG_HOME) and a store file given in its place.
+    enum class Kind { Pipe, Folder, TwoMegabytes, LinkToItself };
+    const struct {
+        Kind kind;
+        bool usersOwn;
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {Kind::Folder, true, "a folder", "folder"},
+        {Kind::TwoMegabytes, false, "2 MB", "2097152 bytes long"},
+        {Kind::LinkToItself, true, "a link to itself", "symbolic links"},
+        {Kind::Pipe, true, "a named pipe", "not a regular file"},
+        {Kind::Pipe, false, "a named pipe given in its place", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        QTemporaryDir home;
+        ConfigHomeMoved moved(home.path());
+        QString path = w.st.seams.UserSettingsFile;
+        if (c.usersOwn) {
+            w.st.seams.UserSettingsFile.clear();
+            path = home.filePath("station/station.conf");
+            ASSERT_TRUE(QDir().mkpath(home.filePath("station")));
+        }
+        const QByteArray head("[Settings]\nDensity=4\n");
+        const QByteArray big = head + QByteArray(2 * 1024 * 1024 - head.size(), ';');
+        switch (c.kind) {
+        case Kind::Pipe: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); break;
+        case Kind::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        case Kind::TwoMegabytes: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(big), 2 * 1024 * 1024);
+            break;
+        }
+        case Kind::LinkToItself:
+            ASSERT_EQ(symlink("station.conf", QFile::encodeName(path).constData()), 0);
+            break;
+        }
+        // An old "registry.ini" is not taken into a store that cannot keep it.
+        w.ts.WriteFile("registry.ini", OldRegistryIni);
+        const QFileInfo before(path);
+        LoadFittingWorkspace(w.st);
+        // The defaults are in force (not the 4 of the big file, not the 7 of "registry.ini").
+        EXPECT_EQ(w.ws().F.Density, "10");
+        EXPECT_EQ(w.ws().F.PlaneHt, 5);
+        EXPECT_EQ(w.ws().F.TopAngle, "35");
+        ASSERT_EQ(w.ts.Prompts().History.size(), 1u);
+        const QString text = w.ts.Prompts().History[0].Text;
+        EXPECT_TRUE(text.startsWith("\"" + path + "\": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+        EXPECT_TRUE(text.contains("defaults")) << text.toStdString();
+        w.ws().F.Density = "12";
+        UnloadFittingWorkspace(w.st);
+        LoadFittingWorkspace(w.st);
+        EXPECT_EQ(w.ws().F.Density, "10");
+        UnloadFittingWorkspace(w.st);
+        // Said once, and the file stays as it was.
+        EXPECT_EQ(w.ts.Prompts().History.size(), 1u);
+        ExpectAsItWas(before, path);
+        if (c.kind == Kind::Folder) EXPECT_TRUE(QDir(path).isEmpty());
+        if (c.kind == Kind::TwoMegabytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), big);
+        }
     }
 }
 

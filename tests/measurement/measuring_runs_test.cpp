@@ -276,13 +276,14 @@ TEST_F(SimRun, EveryExitReturnsTheStageAndRestoresTheStation) {
                 refreshes += code == 1 && shift == 0;
         });
         bool triggered = false;
+        QObject operatorHand;  // its Esc is pressed in this case's run, or never
         simfix::WatchCaptures(s, [&](int32_t counter) {
             if (triggered || std::abs(counter) < 300) return;
             triggered = true;
             SimCameraFaults f;
             switch (c.exit) {
             case Exit::Done: break;
-            case Exit::Esc: QTimer::singleShot(0, [&s] { s.core.CancelFlag = -1; }); break;
+            case Exit::Esc: QTimer::singleShot(0, &operatorHand, [&s] { s.core.CancelFlag = -1; }); break;
             case Exit::CannotMeasure: f.TouchBorder = true; break;
             case Exit::TooSmall: s.definitions.GeneralSettings[29] = 1000; break;
             case Exit::NoFrame: f.CaptureFails = true; break;
@@ -399,11 +400,12 @@ TEST_F(SimRun, ASecondRunDoesNotStartWhileOneIsActive) {
     UseStone(SimStone{}, Shapes::Brilliant);
     bool posted = false, nestedRan = false;
     int capturesInside = -1;
+    QObject operatorHand;  // its commands are given during this test's run, or never
     simfix::WatchCaptures(st, [&](int32_t counter) {
         captureCounters.push_back(counter);
         if (posted || counter < 300) return;
         posted = true;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &operatorHand, [&] {
             EXPECT_TRUE(MeasuringRunActive(st));
             const int before = simfix::Camera(st).Captures;
             const int32_t stage = st.core.StepCounter[0];

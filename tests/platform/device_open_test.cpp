@@ -1,9 +1,13 @@
 // Devices that do not open say which device was asked for, the system's reason and the usual
 // cure: the controller's serial line and the parallel port through ppdev, to the operator and in
 // the log.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/app_services.h"
 #include "core/core_services.h"
@@ -41,10 +45,30 @@ struct DeviceCase {
 
 TEST(DeviceOpen, ASerialDeviceThatDoesNotOpenIsNamedWithItsReasonAndCure) {
     QTemporaryDir dir;
+    // A terminal device nobody may open: a pseudo-terminal with no permission bits.
+    int master = -1, slave = -1;
+    char pty[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, pty, nullptr, nullptr), 0);
+    ::close(slave);
+    ASSERT_EQ(chmod(pty, 0), 0);
+    QFile plain(dir.filePath("ttyUSB3"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    ASSERT_EQ(plain.write("kept"), 4);
+    plain.close();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("ttyACM0")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("ttyS4")).constData(), 0644), 0);
     const DeviceCase cases[] = {
         {"missing", dir.filePath("ttyUSB7"), "No such file or directory", "serial_device"},
-        {"no permission", DeviceWithoutPermission(dir, "ttyS9"), "Permission denied",
+        {"no permission", QString::fromLocal8Bit(pty), "Permission denied",
          "belongs in the group \"dialout\" (sudo usermod -aG dialout $USER"},
+        {"a character device that is no terminal", "/dev/null",
+         "it is a device that is no terminal, no serial port", "Check serial_device in station.ini"},
+        {"a regular file", dir.filePath("ttyUSB3"), "it is a regular file, no serial port",
+         "Check serial_device in station.ini"},
+        {"a folder", dir.filePath("ttyACM0"), "it is a folder, no serial port",
+         "Check serial_device in station.ini"},
+        {"a named pipe", dir.filePath("ttyS4"), "it is a named pipe, no serial port",
+         "Check serial_device in station.ini"},
     };
     for (const DeviceCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -56,7 +80,13 @@ TEST(DeviceOpen, ASerialDeviceThatDoesNotOpenIsNamedWithItsReasonAndCure) {
         EXPECT_TRUE(problem.contains(c.Device + " (controller port 2): " + c.Reason))
             << problem.toStdString();
         EXPECT_TRUE(problem.contains(c.Cure)) << problem.toStdString();
+        EXPECT_FALSE(problem.contains("Inappropriate ioctl")) << problem.toStdString();
     }
+    ::close(master);
+    // The file that stood in the device's place is as it was.
+    QFile kept(dir.filePath("ttyUSB3"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
     // A port number that names no device.
     SerialControllerPort none(QString(), "/dev/ttyS%1");
     EXPECT_FALSE(none.Open(0));

@@ -61,7 +61,8 @@ TEST_F(ExportWindows, SupervisorPasswordShowsSettings) {
     EXPECT_EQ(wrong.result(), QDialog::Rejected);
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
     EXPECT_EQ(ts.Prompts().History[0].Text, "Invalid Password");
-    QTimer::singleShot(0, [] {
+    QObject operatorHand;  // its answer is given in this test, or never
+    QTimer::singleShot(0, &operatorHand, [] {
         auto* p = qobject_cast<FrmPassword*>(QApplication::activeModalWidget());
         if (!p) return;
         QTest::keyClicks(p->Text1, "pw");

@@ -45,18 +45,6 @@ void SetAxis(clsPreDefObject& s, int axis, int16_t v) {
     }
 }
 
-struct Pose {
-    std::array<int16_t, AxisCount> V{};
-    static Pose Of(const clsPreDefObject& s) {
-        Pose p;
-        for (int a = 0; a < AxisCount; ++a) p.V[a] = AxisValue(s, a);
-        return p;
-    }
-    void ApplyTo(clsPreDefObject& s) const {
-        for (int a = 0; a < AxisCount; ++a) SetAxis(s, a, V[a]);
-    }
-};
-
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -65,6 +53,22 @@ int64_t NowMs() {
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 }  // namespace
+
+using Pose = clsFitter::Pose;
+static_assert(std::tuple_size_v<decltype(Pose::V)> == AxisCount);
+
+const QString clsFitter::NoFitFound =
+    QStringLiteral("No fit found: the shape does not fit into the rough. The plan stays as it was.");
+
+Pose Pose::Of(const clsPreDefObject& s) {
+    Pose p;
+    for (int a = 0; a < AxisCount; ++a) p.V[a] = AxisValue(s, a);
+    return p;
+}
+
+void Pose::ApplyTo(clsPreDefObject& s) const {
+    for (int a = 0; a < AxisCount; ++a) SetAxis(s, a, V[a]);
+}
 
 clsFitter::RunGuard::RunGuard(clsFitter& f) : f_(f) {
     auto& m = f.st_.mapping3d;
@@ -380,11 +384,11 @@ void clsFitter::JogToFitLayer() {
     RunAlone([this] { JogRun(); });
 }
 
-bool clsFitter::JogRun() {
+clsFitter::JogEnd clsFitter::JogRun() {
     clsPreDefObject& s = *shape_;
     if (const QString why = Refusal(); !why.isEmpty()) {
         status_ = why;
-        return false;
+        return JogEnd::Refused;
     }
     ++counts_.Jogs;
     st_.mapping3d.FitIdleFlag = false;
@@ -392,8 +396,11 @@ bool clsFitter::JogRun() {
     ShowProgress(straight ? 700 : 7000);
     ProgressCount = 1;
 
-    Pose bestPose = Pose::Of(s);
-    float bestSize = 0.1f;
+    const Pose entryPose = Pose::Of(s);
+    const float entrySize = s.Enlargement();
+    Pose bestPose = entryPose;
+    float bestSize = MinimumFitSize;
+    bool found = false;
     const int lastTilt = straight ? 0 : 10;
     for (int round = 0; round < 3 && !stopped_; ++round) {
         for (int tilt = 0; tilt <= lastTilt && !stopped_; ++tilt) {
@@ -407,6 +414,7 @@ bool clsFitter::JogRun() {
                 Pump();
                 CoarseJogSearch();
                 if (s.Enlargement() > bestSize) {
+                    found = true;
                     bestSize = s.Enlargement();
                     bestPose = Pose::Of(s);
                     WriteFitToPlan(st_, s);
@@ -415,20 +423,38 @@ bool clsFitter::JogRun() {
             }
         }
     }
-    s.SetEnlargement(bestSize);
-    bestPose.ApplyTo(s);
     HideProgress();
     if (!stopped_ && st_.core.FitCancelFlag) {
         stopped_ = true;
         status_ = QStringLiteral("The fit was cancelled.");
     }
+    if (!found) {
+        // The smallest size is the search's floor, not a fit: nothing was written into the plan.
+        entryPose.ApplyTo(s);
+        s.SetEnlargement(entrySize);
+        if (!stopped_) status_ = NoFitFound;
+        return JogEnd::NoFit;
+    }
+    s.SetEnlargement(bestSize);
+    bestPose.ApplyTo(s);
     if (!stopped_ && Finished) Finished();
-    return true;
+    return JogEnd::Fitted;
 }
 
 void clsFitter::RefreshPlan() {
     RefreshProportions(st_);
     if (EstimateWeight) EstimateWeight(st_);
+}
+
+void clsFitter::ShapeRefAt(const Pose& pose) {
+    if (ShapeRef) ShapeRef();
+    if (shape_) pose.ApplyTo(*shape_);
+}
+
+void clsFitter::PutBack(const PlanParameters& plan, const Pose& pose, float size) {
+    st_.stonemodel.Plans = plan;
+    ShapeRefAt(pose);
+    if (shape_) shape_->SetEnlargement(size);
 }
 
 // ---- Full fit ----
@@ -444,7 +470,8 @@ void clsFitter::Start() {
     }
     ProgressCount = 1;
     ShowProgress(3000);
-    if (FindInitialPosition && Ready()) InitialPositionRun();
+    bool fitted = true;
+    if (FindInitialPosition && Ready()) fitted = InitialPositionRun();
     HideProgress();
-    if (!stopped_ && Finished) Finished();
+    if (!stopped_ && fitted && Finished) Finished();
 }

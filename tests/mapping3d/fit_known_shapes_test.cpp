@@ -69,6 +69,26 @@ struct ShapeStation {
         for (clsPoint& c : corners) c.Y += static_cast<float>(shiftY - base);
         return knownsolids::ConvexHull("shape", corners);
     }
+
+    // Places the shape as Place does, builds the rough from its 80 views and hands it to the
+    // fitter: empty, or why no rough was made.
+    std::string BuildRough(float e, int16_t turn, const knownsolids::ImageFrame& frame) {
+        const knownsolids::Solid solid = Place(e, turn, frame);
+        RoughBuildSettings settings;
+        settings.BaseRow = frame.BaseRow;
+        RoughBuildResult built = buildObjectFromImages(knownsolids::Views(solid, frame), settings);
+        if (!built.Rough) return "no rough: " + built.Message.toStdString();
+        fitter.SetRough(std::shared_ptr<clsObject>(built.Rough.release()));
+        return {};
+    }
+
+    // The largest size that fits at the shape's present place and turn, searched from half of
+    // `size`.
+    float BestSizeInPlace(float size) {
+        shape->SetEnlargement(size / 2);
+        fitter.BestSize = 0;
+        return fitter.FindBestSize();
+    }
 };
 
 }  // namespace
@@ -94,21 +114,14 @@ TEST(FitKnownShapes, TheShapeThatMadeTheRoughComesBackAtItsSizeAndTurn) {
         knownsolids::ImageFrame frame;
         if (c.scale == 2)
             frame.Width = 1280, frame.HeightPx = 1024, frame.BaseRow = 850, frame.AxisColumn = 640;
-        const knownsolids::Solid solid = f.Place(c.size, Turn, frame);
-        RoughBuildSettings settings;
-        settings.BaseRow = frame.BaseRow;
-        RoughBuildResult built = buildObjectFromImages(knownsolids::Views(solid, frame), settings);
-        ASSERT_TRUE(built.Rough) << what << ": " << built.Message.toStdString();
-        f.fitter.SetRough(std::shared_ptr<clsObject>(built.Rough.release()));
+        ASSERT_EQ(f.BuildRough(c.size, Turn, frame), "") << what;
         clsPreDefObject& s = *f.shape;
 
         // At the true pose, from half the size: the largest size that stays in the rough. A
         // fit inside keeps every test point within the rough's pixels, so it may come back a
         // little short, never larger than the stone.
         const int16_t shiftY = s.ShiftY();
-        s.SetEnlargement(c.size / 2);
-        f.fitter.BestSize = 0;
-        const float atPose = f.fitter.FindBestSize();
+        const float atPose = f.BestSizeInPlace(c.size);
         EXPECT_GE(atPose, c.size * (1 - c.bound)) << what;
         EXPECT_LE(atPose, c.size * 1.005) << what;
 
@@ -123,5 +136,48 @@ TEST(FitKnownShapes, TheShapeThatMadeTheRoughComesBackAtItsSizeAndTurn) {
         EXPECT_NEAR(s.RotationY(), Turn, 2) << what;
         EXPECT_NEAR(s.RotationX(), 0, 1) << what;
         EXPECT_NEAR(s.RotationZ(), 0, 1) << what;
+    }
+}
+
+TEST(FitKnownShapes, AFullFitFindsTheStoneWhereverItStandsInThePicture) {
+    // The station's view is its default 768 x 576, centre row 288; the pictures the rough is
+    // built from are 640 x 480 or 1280 x 1024 with the stone high or low in them. The full fit
+    // starts from the plan's place at the view's centre, nowhere near the stone, and must come
+    // back at the stone's height with at least 90 % of the size that fits at the stone's own
+    // place and turn (its turn is found in steps of whole degrees, and not tried again).
+    struct Case {
+        const char* what;
+        int type;
+        double ratio;
+        float size;
+        int width, height, baseRow;
+    } cases[] = {
+        {"oval, 1280 x 1024, low", 4, 1.3, 1.5f, 1280, 1024, 850},
+        {"marquise, 1280 x 1024, low", 2, 2.0, 1.2f, 1280, 1024, 850},
+        {"oval, 1280 x 1024, high", 4, 1.3, 1.5f, 1280, 1024, 180},
+        {"oval, 640 x 480, low", 4, 1.3, 1.5f, 640, 480, 440},
+        {"marquise, 640 x 480, high", 2, 2.0, 1.2f, 640, 480, 120},
+    };
+    constexpr int16_t Turn = 30;
+    for (const Case& c : cases) {
+        ShapeStation f(c.type, c.ratio);
+        knownsolids::ImageFrame frame;
+        frame.Width = c.width, frame.HeightPx = c.height, frame.BaseRow = c.baseRow;
+        frame.AxisColumn = c.width / 2;
+        ASSERT_EQ(f.BuildRough(c.size, Turn, frame), "") << c.what;
+        clsPreDefObject& s = *f.shape;
+        const int16_t trueShiftY = s.ShiftY();
+        const float atPose = f.BestSizeInPlace(c.size);
+
+        ASSERT_TRUE(ShapeFromPlan(f.st, s));
+        int finished = 0;
+        f.fitter.Finished = [&] { ++finished; };
+        f.fitter.FindInitialPosition = true;
+        f.fitter.Start();
+        EXPECT_GE(s.Enlargement(), atPose * 0.9f) << c.what;
+        EXPECT_LE(s.Enlargement(), c.size * 1.005f) << c.what;
+        EXPECT_NEAR(s.ShiftY(), trueShiftY, 3) << c.what;
+        EXPECT_EQ(f.fitter.StatusText(), "") << c.what;
+        EXPECT_EQ(finished, 2) << c.what;  // the jog's and the full fit's own
     }
 }

@@ -366,7 +366,8 @@ TEST(Fitter, CoarseSearchCountsAndAxes) {
         f.fitter.JogToFitLayer();
         EXPECT_EQ(f.fitter.RunCounts().CoarseSearches, c.searches) << c.what;
         EXPECT_EQ(f.fitter.ProgressCount, 1 + c.searches * c.testsPerSearch) << c.what;
-        EXPECT_EQ(f.shape->Enlargement(), 0.1f) << c.what;
+        // Nothing fitted: the shape is back at the size it had.
+        EXPECT_EQ(f.shape->Enlargement(), 1.0f) << c.what;
     }
 }
 
@@ -615,6 +616,37 @@ TEST(FitSweep, ASweepWithoutGainLeavesTheLastJogsPlan) {
     EXPECT_GT(f.p.Obj_Pos_y[0], 0);
 }
 
+TEST(FitSweep, EachRatioStartsWhereTheLastJogLeftTheShapeAlsoWhereThePlanCannotStand) {
+    // The rough stands from Y -300 down to -600; the view's 576 rows hold the plan's place at row
+    // 556 at most, a girdle 256 above the view's centre row 300, clear of the rough. Up to L/W
+    // 1.65 the oval fits unturned at size 1 (165 by 100 in the 200 by 200 sections, 61 high).
+    SweepFixture f(1);
+    f.passWeights.assign(12, 0.3);
+    f.passWeights[4] = 0.4;
+    f.finalWeight = 0.45;
+    f.fitter.SetRough(SquareRough(61, 100, -300));
+    f.shape->SetShiftY(-450);
+    struct Seen {
+        int shiftY;
+        float size;
+        bool fits;
+    };
+    std::vector<Seen> seen;
+    f.fitter.Finished = [&] {
+        ++f.finished;
+        seen.push_back({f.shape->ShiftY(), f.shape->Enlargement(), f.fitter.TestFit()});
+    };
+    f.fitter.jogg21();
+    ASSERT_EQ(seen.size(), 14u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].fits) << i;
+        EXPECT_GE(seen[i].size, 1.0f) << i;
+        EXPECT_LT(seen[i].shiftY, -300) << i;
+        EXPECT_GT(seen[i].shiftY, -600) << i;
+    }
+    EXPECT_EQ(f.fitter.StatusText(), "");
+}
+
 // ---- Bad input, cancel and one run at a time ----
 
 TEST(Fitter, AShapeWithoutTestPointsOrARoughWithoutSectionsIsRefusedAndThePlanStays) {
@@ -644,6 +676,52 @@ TEST(Fitter, AShapeWithoutTestPointsOrARoughWithoutSectionsIsRefusedAndThePlanSt
         EXPECT_EQ(f.finished, 0) << c.what;
         EXPECT_EQ(f.PlanValues(), before) << c.what;
         EXPECT_TRUE(f.st.mapping3d.FitIdleFlag);
+    }
+}
+
+TEST(Fitter, AFitThatFindsNothingAboveTheSmallestSizeSaysSoAndLeavesPlanAndShapeAsTheyWere) {
+    // A rough one pixel either side of its axis: the oval fits at no size from 0.1 up, wherever
+    // it stands. The shape stands elsewhere than the plan says, so that a shape taken back from
+    // the plan shows.
+    struct Case {
+        const char* what;
+        std::function<void(clsFitter&)> run;
+    } cases[] = {
+        {"jog", [](clsFitter& f) { f.JogToFitLayer(); }},
+        {"initial position", [](clsFitter& f) { f.SetInitialPosition(); }},
+        {"full fit",
+         [](clsFitter& f) {
+             f.FindInitialPosition = true;
+             f.Start();
+         }},
+        {"length-to-width sweep", [](clsFitter& f) { f.jogg21(); }},
+    };
+    for (const Case& c : cases) {
+        FitStation f;
+        f.st.definitions.AutoPlanPresets.MinLength = 1.1;
+        f.st.definitions.AutoPlanPresets.MaxLength = 1.65f;
+        f.fitter.SetRough(SquareRough(61, 1));
+        RefreshProportions(f.st);
+        const auto plan = f.PlanValues();
+        clsPreDefObject& s = *f.shape;
+        s.SetEnlargement(0.8f);
+        s.SetShiftX(7);
+        s.SetShiftY(-13);
+        s.SetShiftZ(5);
+        s.SetRotationY(12);
+        c.run(f.fitter);
+        EXPECT_EQ(f.fitter.StatusText(), clsFitter::NoFitFound) << c.what;
+        EXPECT_EQ(f.finished, 0) << c.what;
+        EXPECT_EQ(f.PlanValues(), plan) << c.what;
+        EXPECT_EQ(s.Enlargement(), 0.8f) << c.what;
+        EXPECT_EQ(s.ShiftX(), 7) << c.what;
+        EXPECT_EQ(s.ShiftY(), -13) << c.what;
+        EXPECT_EQ(s.ShiftZ(), 5) << c.what;
+        EXPECT_EQ(s.RotationX(), 0) << c.what;
+        EXPECT_EQ(s.RotationY(), 12) << c.what;
+        EXPECT_EQ(s.RotationZ(), 0) << c.what;
+        EXPECT_EQ(s.AspectRatio(), 1.2f) << c.what;
+        EXPECT_TRUE(f.st.mapping3d.FitIdleFlag) << c.what;
     }
 }
 

@@ -16,7 +16,7 @@ constexpr double Gain = 0.0005, Margin = 1e-9;
 struct SweepRecord {
     double PosX = 0, PosY = 0, TopPos = 0, Diameter = 0, RotX = 0, RotY = 0, RotZ = 0;
     float Ratio = 0;
-    clsFitter::Pose Place;
+    clsFitter::Pose Place{};
 
     static SweepRecord Of(const PlanParameters& p, int k, const clsPreDefObject& shape) {
         SweepRecord r{p.Obj_Pos_x[k], p.Obj_Pos_y[k], p.Obj_Pos_z[k], p.Diameter[k],

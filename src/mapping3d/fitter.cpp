@@ -205,14 +205,16 @@ void clsFitter::RunAlone(const std::function<void()>& run, bool roughOnly) {
 bool clsFitter::Criterion() {
     const clsPreDefObject& s = *shape_;
     if (std::abs(s.Enlargement()) * skeletonSpan_ > view_.Diagonal) return false;
-    for (const PointRef& p : s.SkeletonPoints()) {
-        const clsPoint q = s.TransformPoint(*p, false);
-        const int c = num::NearestInt(q.Y);
-        if (c < view_.MinY || c > view_.MaxY) return false;
-        // The rough's own section at the point's height, between the planes above and below it.
-        if (!view_.SectionAt(c).Contains(num::NearestInt(q.X), num::NearestInt(q.z))) return false;
-    }
+    for (const PointRef& p : s.SkeletonPoints())
+        if (!InRough(s.TransformPoint(*p, false))) return false;
     return true;
+}
+
+bool clsFitter::InRough(const clsPoint& q) {
+    const int c = num::NearestInt(q.Y);
+    if (c < view_.MinY || c > view_.MaxY) return false;
+    // The rough's own section at the point's height, between the planes above and below it.
+    return view_.SectionAt(c).Contains(num::NearestInt(q.X), num::NearestInt(q.z));
 }
 
 void clsFitter::Pump(bool force) {
@@ -398,7 +400,8 @@ clsFitter::JogEnd clsFitter::JogRun() {
 
     const Pose entryPose = Pose::Of(s);
     const float entrySize = s.Enlargement();
-    Pose bestPose = entryPose;
+    StartInRough();
+    Pose bestPose = Pose::Of(s);
     float bestSize = MinimumFitSize;
     bool found = false;
     const int lastTilt = straight ? 0 : 10;
@@ -439,6 +442,19 @@ clsFitter::JogEnd clsFitter::JogRun() {
     bestPose.ApplyTo(s);
     if (!stopped_ && Finished) Finished();
     return JogEnd::Fitted;
+}
+
+void clsFitter::StartInRough() {
+    // The search climbs from where the shape stands: from outside the rough no step finds it.
+    clsPreDefObject& s = *shape_;
+    if (InRough(s.TransformPoint(clsPoint{}, false))) return;
+    const int chosen = WidestMiddlePlane();
+    if (chosen == 0) return;
+    // The centroid's second coordinate is held sign-reversed.
+    const clsPlane& plane = *rough_->Planes()[static_cast<size_t>(chosen - 1)];
+    s.SetShiftX(Clamp16(num::NearestInt(plane.Centroid().X())));
+    s.SetShiftZ(Clamp16(num::NearestInt(-plane.Centroid().Y())));
+    s.SetShiftY(Clamp16(plane.Y()));
 }
 
 void clsFitter::RefreshPlan() {

@@ -16,9 +16,13 @@
 //
 // The shape's place is the rough's, wherever the rough stands in its pictures: a run carries it
 // from step to step itself and never takes it back from the plan, whose place is held inside the
-// measuring view. A run that finds nothing larger than the smallest size, MinimumFitSize, has
-// found no fit: it says so (StatusText), raises no Finished, and leaves the plan and the shape as
-// they were when it began.
+// measuring view. A jog whose shape stands outside the rough (the centre of its girdle's top, its
+// origin, lies in none of the rough's sections), as a shape made from such a plan may, starts at
+// the rough's own place instead: the centre of the section the initial position takes, the
+// shape's turns and size kept.
+// A run that finds nothing larger than the smallest size, MinimumFitSize, has found no fit: it
+// says so (StatusText), raises no Finished, and leaves the plan and the shape as they were when it
+// began.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -163,6 +167,9 @@ private:
     void TakeRoughView();
     float SkeletonSpan() const;
     bool Criterion();
+    // Whether a point of the rough's frame lies within the rough's heights and inside its section
+    // at the point's height.
+    bool InRough(const clsPoint& q);
     // Counts the planes the criterion's test points fall in, up to the first that fails.
     int CountPlanesTested();
     // After each test: count it, let events through, see a cancel request or the test bound.
@@ -182,6 +189,8 @@ private:
         Fitted,   // the best fit is in the shape and in the plan
     };
     JogEnd JogRun();
+    // A shape whose origin stands outside the rough moves to the centre of WidestMiddlePlane.
+    void StartInRough();
     // The proportion refresh of the current plan and the weight estimate.
     void RefreshPlan();
     // "Shape Ref" with the shape left at `pose`, its place in the rough.
@@ -190,6 +199,9 @@ private:
     void PutBack(const PlanParameters& plan, const Pose& pose, float size);
     // False when the full fit found no fit.
     bool InitialPositionRun();
+    // The widest section in the middle range of the rough's height (1-based, the first of equal
+    // ones); 0 when no section there has an area.
+    int WidestMiddlePlane() const;
     float GirdleScaleTest(clsTransformer& t, const std::vector<clsPoint>& girdle, const clsPlane& plane);
     void SweepRun();
     double PlanWeight();

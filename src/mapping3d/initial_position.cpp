@@ -80,6 +80,20 @@ float clsFitter::GirdleScaleTest(clsTransformer& t, const std::vector<clsPoint>&
     return static_cast<float>(tenths) / 10;
 }
 
+int clsFitter::WidestMiddlePlane() const {
+    const auto& planes = rough_->Planes();
+    const int n = static_cast<int>(planes.size());
+    const int first = std::max(1, static_cast<int>(num::Floor(0.2 * n)));
+    const int last = static_cast<int>(num::Floor(0.8 * n));
+    int chosen = 0;
+    float widest = 0;
+    for (int i = first; i <= last; ++i) {
+        const float area = planes[static_cast<size_t>(i - 1)]->Area();
+        if (area > widest) widest = area, chosen = i;
+    }
+    return chosen;
+}
+
 bool clsFitter::InitialPositionRun() {
     auto& sm = st_.stonemodel;
     const int k = sm.PlanSlot;
@@ -114,17 +128,8 @@ bool clsFitter::InitialPositionRun() {
     }
     ProgressCount = 1;
 
-    // The widest section of the middle range; the first of equal ones.
     const auto& planes = rough_->Planes();
-    const int n = static_cast<int>(planes.size());
-    const int first = std::max(1, static_cast<int>(num::Floor(0.2 * n)));
-    const int last = static_cast<int>(num::Floor(0.8 * n));
-    int chosen = 0;
-    float widest = 0;
-    for (int i = first; i <= last; ++i) {
-        const float area = planes[static_cast<size_t>(i - 1)]->Area();
-        if (area > widest) widest = area, chosen = i;
-    }
+    const int chosen = WidestMiddlePlane();
     if (chosen == 0) {
         restore(entryPose, entrySize);
         status_ = QStringLiteral("The rough has no section with an area in its middle range.");

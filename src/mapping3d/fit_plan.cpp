@@ -16,11 +16,6 @@ int SlotOf(const Station& st, const clsPreDefObject& shape) {
 
 int16_t WholeNumber(double v) { return num::ToInt16(v); }
 
-// Side-view Y of the girdle's top from the shape's ShiftY and the plan's size and girdle.
-double SideY(const Station& st, int shiftY, double diameter, double girdle) {
-    return (st.definitions.SideViewCentre.y() - shiftY) - diameter * girdle * 0.01;
-}
-
 // Top-view position of a ShiftZ.
 double TopY(const Station& st, int shiftZ) {
     const auto& d = st.definitions;
@@ -32,7 +27,7 @@ void WriteSizeAndPlace(Station& st, const clsPreDefObject& shape, int k) {
     auto& p = st.stonemodel.Plans;
     const double size = fitplan::DiameterOf(st, p.ShapeType[k], p.AspectRatio[k], shape.Enlargement());
     p.Diameter[k] = size;
-    p.Obj_Pos_y[k] = SideY(st, shape.ShiftY(), size, p.Girdle[k]);
+    p.Obj_Pos_y[k] = fitplan::SideY(st, shape.ShiftY(), size, p.Girdle[k]);
     p.Obj_Pos_x[k] = st.definitions.SideViewCentre.x() + shape.ShiftX();
     p.Obj_Pos_z[k] = TopY(st, shape.ShiftZ());
 }
@@ -46,6 +41,14 @@ double DiameterOffset(const Station& st) { return Setting(st, GeneralSlot::Diame
 double DiameterOf(const Station& st, int shapeType, double ratio, double enlargement) {
     const double size = shapeType <= 1 ? enlargement * 100 : enlargement * 50 * ratio;
     return size + 3 + DiameterOffset(st);
+}
+
+double SideY(const Station& st, int shiftY, double diameter, double girdle) {
+    return (st.definitions.SideViewCentre.y() - shiftY) - diameter * girdle * 0.01;
+}
+
+int16_t ShiftYOf(const Station& st, double sideY, double diameter, double girdle) {
+    return WholeNumber(st.definitions.SideViewCentre.y() - sideY - diameter * girdle / 100);
 }
 
 bool EnlargementOf(const Station& st, int shapeType, double ratio, double diameter, double& enlargement) {
@@ -88,7 +91,7 @@ bool ShapeFromPlan(Station& st, clsPreDefObject& shape, QString* why) {
     s.SetRotationX(WholeNumber(p.Obj_Rot_x[k]));
     if (d.PixelsPerMm != 0) s.Setcalibration(static_cast<float>(1 / d.PixelsPerMm));
     s.SetShiftX(WholeNumber(p.Obj_Pos_x[k] - d.SideViewCentre.x()));
-    s.SetShiftY(WholeNumber(d.SideViewCentre.y() - p.Obj_Pos_y[k] - p.Diameter[k] * p.Girdle[k] / 100));
+    s.SetShiftY(fitplan::ShiftYOf(st, p.Obj_Pos_y[k], p.Diameter[k], p.Girdle[k]));
     if (d.SecondViewPixelsPerMm != 0)
         s.SetShiftZ(
             WholeNumber((p.Obj_Pos_z[k] - d.TopViewCentre.y()) * d.PixelsPerMm / d.SecondViewPixelsPerMm));

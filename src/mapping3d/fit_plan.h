@@ -4,6 +4,7 @@
 // enlargement and whole-pixel shifts from the view centres. Both directions live here, so that
 // the fitter's write-back and the copies of the fitting workspace agree.
 #include <QString>
+#include <cstdint>
 
 class Station;
 class clsPreDefObject;
@@ -17,6 +18,10 @@ double DiameterOffset(const Station& st);
 double DiameterOf(const Station& st, int shapeType, double ratio, double enlargement);
 // The inverse; false (E untouched) for a fancy shape whose L/W ratio is 0 or less.
 bool EnlargementOf(const Station& st, int shapeType, double ratio, double diameter, double& enlargement);
+// The plan's side-view Y of a shape whose girdle top stands at shiftY, for the plan's diameter
+// (pixels) and girdle (per cent); and the inverse, in whole pixels.
+double SideY(const Station& st, int shiftY, double diameter, double girdle);
+int16_t ShiftYOf(const Station& st, double sideY, double diameter, double girdle);
 
 }  // namespace fitplan
 

@@ -12,14 +12,17 @@ namespace {
 // Weights are compared in carats to 0.0005; the margin keeps an exact 0.0005 an exact one.
 constexpr double Gain = 0.0005, Margin = 1e-9;
 
-// The plan values the sweep keeps of its best ratio.
+// The plan values the sweep keeps of its best ratio, and the shape's place in the rough.
 struct SweepRecord {
     double PosX = 0, PosY = 0, TopPos = 0, Diameter = 0, RotX = 0, RotY = 0, RotZ = 0;
     float Ratio = 0;
+    clsFitter::Pose Place{};
 
-    static SweepRecord Of(const PlanParameters& p, int k) {
-        return {p.Obj_Pos_x[k], p.Obj_Pos_y[k], p.Obj_Pos_z[k], p.Diameter[k],
-                p.Obj_Rot_x[k], p.Obj_Rot_y[k], p.Obj_Rot_z[k], static_cast<float>(p.AspectRatio[k])};
+    static SweepRecord Of(const PlanParameters& p, int k, const clsPreDefObject& shape) {
+        SweepRecord r{p.Obj_Pos_x[k], p.Obj_Pos_y[k], p.Obj_Pos_z[k], p.Diameter[k],
+                      p.Obj_Rot_x[k], p.Obj_Rot_y[k], p.Obj_Rot_z[k], static_cast<float>(p.AspectRatio[k])};
+        r.Place = clsFitter::Pose::Of(shape);
+        return r;
     }
     void PutInto(PlanParameters& p, int k) const {
         p.AspectRatio[k] = Ratio;
@@ -48,7 +51,10 @@ void clsFitter::SweepRun() {
     auto& sm = st_.stonemodel;
     const int k = sm.PlanSlot;
     auto& p = sm.Plans;
+    clsPreDefObject& s = *shape_;
     const PlanParameters entry = p;
+    const Pose entryPose = Pose::Of(s);
+    const float entrySize = s.Enlargement();
     // The shape's L/W limits (both 1 for a round plan).
     const double minimum = st_.definitions.AutoPlanPresets.MinLength;
     const double maximum = st_.definitions.AutoPlanPresets.MaxLength;
@@ -58,27 +64,28 @@ void clsFitter::SweepRun() {
                       .arg(maximum);
         return;
     }
-    // A shape the fit refuses leaves the plan as it was at the start.
-    auto refuse = [&] {
+    // A shape the fit refuses, or one that fits at no ratio, leaves the plan as it was at the start.
+    auto putBack = [&] {
         const QString why = status_;
-        p = entry;
-        if (ShapeRef) ShapeRef();
+        PutBack(entry, entryPose, entrySize);
         status_ = why;
     };
 
     double w = 0;
     std::optional<SweepRecord> record;
+    bool fitted = false;
     // Esc: the best plan seen so far goes back into the plan.
     auto cancelled = [&] {
         if (!stopped_) return false;
         if (record) {
             record->PutInto(p, k);
             RefreshPlan();
-            if (ShapeRef) ShapeRef();
+            ShapeRefAt(record->Place);
         }
         return true;
     };
 
+    // Each ratio's shape is made from the plan and stands where the last jog left it.
     const int passes = StraightFitsSetting() == 1 ? 1 : 2;
     for (int pass = 0; pass < passes; ++pass) {
         p.AspectRatio[k] = minimum;
@@ -89,28 +96,40 @@ void clsFitter::SweepRun() {
             if (cancelled()) return;
             st_.mapping3d.StraightFitFlag = false;
             p.AspectRatio[k] = minimum + step * i;
-            if (ShapeRef) ShapeRef();
-            if (!JogRun()) return refuse();
+            ShapeRefAt(Pose::Of(s));
+            const JogEnd end = JogRun();
+            if (end == JogEnd::Refused) return putBack();
             if (cancelled()) return;
+            // A ratio that fitted nowhere leaves the weight of an earlier one in the plan.
+            if (end != JogEnd::Fitted) continue;
+            fitted = true;
             if (PlanWeight() - w > Gain + Margin) {
                 w = PlanWeight();
-                record = SweepRecord::Of(p, k);
+                record = SweepRecord::Of(p, k, s);
             }
         }
+    }
+    if (!fitted) {
+        status_ = NoFitFound;
+        return putBack();
     }
 
     if (record) {
         record->PutInto(p, k);
-        if (ShapeRef) ShapeRef();
+        ShapeRefAt(record->Place);
     }
     st_.mapping3d.StraightFitFlag = StraightFitsSetting() != 0;
-    if (!JogRun()) return refuse();
+    if (JogRun() == JogEnd::Refused) return putBack();
     if (cancelled()) return;
     // The last jog stays only when it gains at least 0.0005 carat over the record.
+    Pose last = Pose::Of(s);
     if (record && PlanWeight() - w < Gain - Margin) {
         record->PutInto(p, k);
         RefreshPlan();
+        last = record->Place;
     }
-    if (ShapeRef) ShapeRef();
+    ShapeRefAt(last);
+    // Ratios that fitted nowhere said so; the sweep found a fit.
+    status_.clear();
     if (Finished) Finished();
 }

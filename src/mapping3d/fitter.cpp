@@ -45,18 +45,6 @@ void SetAxis(clsPreDefObject& s, int axis, int16_t v) {
     }
 }
 
-struct Pose {
-    std::array<int16_t, AxisCount> V{};
-    static Pose Of(const clsPreDefObject& s) {
-        Pose p;
-        for (int a = 0; a < AxisCount; ++a) p.V[a] = AxisValue(s, a);
-        return p;
-    }
-    void ApplyTo(clsPreDefObject& s) const {
-        for (int a = 0; a < AxisCount; ++a) SetAxis(s, a, V[a]);
-    }
-};
-
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -65,6 +53,22 @@ int64_t NowMs() {
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 }  // namespace
+
+using Pose = clsFitter::Pose;
+static_assert(std::tuple_size_v<decltype(Pose::V)> == AxisCount);
+
+const QString clsFitter::NoFitFound =
+    QStringLiteral("No fit found: the shape does not fit into the rough. The plan stays as it was.");
+
+Pose Pose::Of(const clsPreDefObject& s) {
+    Pose p;
+    for (int a = 0; a < AxisCount; ++a) p.V[a] = AxisValue(s, a);
+    return p;
+}
+
+void Pose::ApplyTo(clsPreDefObject& s) const {
+    for (int a = 0; a < AxisCount; ++a) SetAxis(s, a, V[a]);
+}
 
 clsFitter::RunGuard::RunGuard(clsFitter& f) : f_(f) {
     auto& m = f.st_.mapping3d;
@@ -201,14 +205,16 @@ void clsFitter::RunAlone(const std::function<void()>& run, bool roughOnly) {
 bool clsFitter::Criterion() {
     const clsPreDefObject& s = *shape_;
     if (std::abs(s.Enlargement()) * skeletonSpan_ > view_.Diagonal) return false;
-    for (const PointRef& p : s.SkeletonPoints()) {
-        const clsPoint q = s.TransformPoint(*p, false);
-        const int c = num::NearestInt(q.Y);
-        if (c < view_.MinY || c > view_.MaxY) return false;
-        // The rough's own section at the point's height, between the planes above and below it.
-        if (!view_.SectionAt(c).Contains(num::NearestInt(q.X), num::NearestInt(q.z))) return false;
-    }
+    for (const PointRef& p : s.SkeletonPoints())
+        if (!InRough(s.TransformPoint(*p, false))) return false;
     return true;
+}
+
+bool clsFitter::InRough(const clsPoint& q) {
+    const int c = num::NearestInt(q.Y);
+    if (c < view_.MinY || c > view_.MaxY) return false;
+    // The rough's own section at the point's height, between the planes above and below it.
+    return view_.SectionAt(c).Contains(num::NearestInt(q.X), num::NearestInt(q.z));
 }
 
 void clsFitter::Pump(bool force) {
@@ -380,11 +386,11 @@ void clsFitter::JogToFitLayer() {
     RunAlone([this] { JogRun(); });
 }
 
-bool clsFitter::JogRun() {
+clsFitter::JogEnd clsFitter::JogRun() {
     clsPreDefObject& s = *shape_;
     if (const QString why = Refusal(); !why.isEmpty()) {
         status_ = why;
-        return false;
+        return JogEnd::Refused;
     }
     ++counts_.Jogs;
     st_.mapping3d.FitIdleFlag = false;
@@ -392,8 +398,12 @@ bool clsFitter::JogRun() {
     ShowProgress(straight ? 700 : 7000);
     ProgressCount = 1;
 
+    const Pose entryPose = Pose::Of(s);
+    const float entrySize = s.Enlargement();
+    StartInRough();
     Pose bestPose = Pose::Of(s);
-    float bestSize = 0.1f;
+    float bestSize = MinimumFitSize;
+    bool found = false;
     const int lastTilt = straight ? 0 : 10;
     for (int round = 0; round < 3 && !stopped_; ++round) {
         for (int tilt = 0; tilt <= lastTilt && !stopped_; ++tilt) {
@@ -407,6 +417,7 @@ bool clsFitter::JogRun() {
                 Pump();
                 CoarseJogSearch();
                 if (s.Enlargement() > bestSize) {
+                    found = true;
                     bestSize = s.Enlargement();
                     bestPose = Pose::Of(s);
                     WriteFitToPlan(st_, s);
@@ -415,20 +426,51 @@ bool clsFitter::JogRun() {
             }
         }
     }
-    s.SetEnlargement(bestSize);
-    bestPose.ApplyTo(s);
     HideProgress();
     if (!stopped_ && st_.core.FitCancelFlag) {
         stopped_ = true;
         status_ = QStringLiteral("The fit was cancelled.");
     }
+    if (!found) {
+        // The smallest size is the search's floor, not a fit: nothing was written into the plan.
+        entryPose.ApplyTo(s);
+        s.SetEnlargement(entrySize);
+        if (!stopped_) status_ = NoFitFound;
+        return JogEnd::NoFit;
+    }
+    s.SetEnlargement(bestSize);
+    bestPose.ApplyTo(s);
     if (!stopped_ && Finished) Finished();
-    return true;
+    return JogEnd::Fitted;
+}
+
+void clsFitter::StartInRough() {
+    // The search climbs from where the shape stands: from outside the rough no step finds it.
+    clsPreDefObject& s = *shape_;
+    if (InRough(s.TransformPoint(clsPoint{}, false))) return;
+    const int chosen = WidestMiddlePlane();
+    if (chosen == 0) return;
+    // The centroid's second coordinate is held sign-reversed.
+    const clsPlane& plane = *rough_->Planes()[static_cast<size_t>(chosen - 1)];
+    s.SetShiftX(Clamp16(num::NearestInt(plane.Centroid().X())));
+    s.SetShiftZ(Clamp16(num::NearestInt(-plane.Centroid().Y())));
+    s.SetShiftY(Clamp16(plane.Y()));
 }
 
 void clsFitter::RefreshPlan() {
     RefreshProportions(st_);
     if (EstimateWeight) EstimateWeight(st_);
+}
+
+void clsFitter::ShapeRefAt(const Pose& pose) {
+    if (ShapeRef) ShapeRef();
+    if (shape_) pose.ApplyTo(*shape_);
+}
+
+void clsFitter::PutBack(const PlanParameters& plan, const Pose& pose, float size) {
+    st_.stonemodel.Plans = plan;
+    ShapeRefAt(pose);
+    if (shape_) shape_->SetEnlargement(size);
 }
 
 // ---- Full fit ----
@@ -444,7 +486,8 @@ void clsFitter::Start() {
     }
     ProgressCount = 1;
     ShowProgress(3000);
-    if (FindInitialPosition && Ready()) InitialPositionRun();
+    bool fitted = true;
+    if (FindInitialPosition && Ready()) fitted = InitialPositionRun();
     HideProgress();
-    if (!stopped_ && Finished) Finished();
+    if (!stopped_ && fitted && Finished) Finished();
 }

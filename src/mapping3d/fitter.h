@@ -13,7 +13,18 @@
 // does not fit at that size, a run stops after MaxTestsPerRun tests, and the station's
 // FitCancelFlag (Esc) is polled after every test and every jog. One run at a time: an entry
 // called while a run is on starts nothing.
+//
+// The shape's place is the rough's, wherever the rough stands in its pictures: a run carries it
+// from step to step itself and never takes it back from the plan, whose place is held inside the
+// measuring view. A jog whose shape stands outside the rough (the centre of its girdle's top, its
+// origin, lies in none of the rough's sections), as a shape made from such a plan may, starts at
+// the rough's own place instead: the centre of the section the initial position takes, the
+// shape's turns and size kept.
+// A run that finds nothing larger than the smallest size, MinimumFitSize, has found no fit: it
+// says so (StatusText), raises no Finished, and leaves the plan and the shape as they were when it
+// began.
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +38,7 @@ class Station;
 class clsObject;
 class clsPlane;
 class clsPreDefObject;
+struct PlanParameters;
 
 class clsFitter {
 public:
@@ -37,6 +49,19 @@ public:
     void SetShape(std::shared_ptr<clsPreDefObject> shape) { shape_ = std::move(shape); }
     const std::shared_ptr<clsObject>& Rough() const { return rough_; }
     const std::shared_ptr<clsPreDefObject>& Shape() const { return shape_; }
+
+    // The jog's floor: a fit must be larger than this.
+    static constexpr float MinimumFitSize = 0.1f;
+    // What a run that found no fit says.
+    static const QString NoFitFound;
+
+    // The shape's shifts and turns, in the order the coarse search takes its axes: ShiftZ, ShiftX,
+    // ShiftY, RotationZ, RotationX, RotationY.
+    struct Pose {
+        std::array<int16_t, 6> V{};
+        static Pose Of(const clsPreDefObject& s);
+        void ApplyTo(clsPreDefObject& s) const;
+    };
 
     // Largest enlargement found to fit since CoarseJogSearch last reset it.
     float BestSize = 0;
@@ -142,6 +167,9 @@ private:
     void TakeRoughView();
     float SkeletonSpan() const;
     bool Criterion();
+    // Whether a point of the rough's frame lies within the rough's heights and inside its section
+    // at the point's height.
+    bool InRough(const clsPoint& q);
     // Counts the planes the criterion's test points fall in, up to the first that fails.
     int CountPlanesTested();
     // After each test: count it, let events through, see a cancel request or the test bound.
@@ -155,11 +183,25 @@ private:
     float FindBestSizeRun();
     void CoarseJogSearch();
     bool Candidate(int axis, int16_t value, float& best);
-    // False when the fit is refused (StatusText says why).
-    bool JogRun();
+    enum class JogEnd {
+        Refused,  // nothing was searched (StatusText says why)
+        NoFit,    // nothing larger than MinimumFitSize fits: the shape is back where it began
+        Fitted,   // the best fit is in the shape and in the plan
+    };
+    JogEnd JogRun();
+    // A shape whose origin stands outside the rough moves to the centre of WidestMiddlePlane.
+    void StartInRough();
     // The proportion refresh of the current plan and the weight estimate.
     void RefreshPlan();
-    void InitialPositionRun();
+    // "Shape Ref" with the shape left at `pose`, its place in the rough.
+    void ShapeRefAt(const Pose& pose);
+    // The plan as it was at a run's start, and the shape from it at the pose and size it had.
+    void PutBack(const PlanParameters& plan, const Pose& pose, float size);
+    // False when the full fit found no fit.
+    bool InitialPositionRun();
+    // The widest section in the middle range of the rough's height (1-based, the first of equal
+    // ones); 0 when no section there has an area.
+    int WidestMiddlePlane() const;
     float GirdleScaleTest(clsTransformer& t, const std::vector<clsPoint>& girdle, const clsPlane& plane);
     void SweepRun();
     double PlanWeight();

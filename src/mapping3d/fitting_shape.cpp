@@ -47,6 +47,11 @@ void RotationFieldsFromShape(FittingWorkspace& ws) {
     ws.F.ShapeRotY = ws.Shape->RotationY();
 }
 
+// What the fitter said of its last run (refused, cancelled, no fit found), in the status panel.
+void ShowFitStatus(FittingWorkspace& ws) {
+    if (!ws.Fitter->StatusText().isEmpty()) ws.F.Status = ws.Fitter->StatusText();
+}
+
 const FitResultLine* FirstSelected(const Station& st) {
     for (const FitResultLine& l : st.mapping3d.FitResultList)
         if (l.Selected) return &l;
@@ -317,7 +322,7 @@ void FitButtonClick(Station& st, bool straightFits) {
 void cmdAdj4Shift_Click(Station& st) {
     FittingWorkspace& ws = Fitting(st);
     if (ws.Rough) ws.Fitter->jogg21();
-    if (!ws.Fitter->StatusText().isEmpty()) ws.F.Status = ws.Fitter->StatusText();
+    ShowFitStatus(ws);
     FieldsChanged(st);
 }
 
@@ -326,17 +331,21 @@ void cmdQuickFit_Click(Station& st) {
     if (ws.Rough) ws.Fitter->SetInitialPosition();
     if (ws.Shape) RotationFieldsFromShape(ws);
     ShowYield(st);
+    ShowFitStatus(ws);
     FieldsChanged(st);
 }
 
 void cmdFindBest_Click(Station& st) {
     FittingWorkspace& ws = Fitting(st);
     if (ws.Rough) ws.Fitter->Start();
+    ShowFitStatus(ws);
     FieldsChanged(st);
 }
 
 void cmdJogFit_Click(Station& st) {
-    Fitting(st).Fitter->JogToFitLayer();
+    FittingWorkspace& ws = Fitting(st);
+    ws.Fitter->JogToFitLayer();
+    ShowFitStatus(ws);
     FieldsChanged(st);
 }
 

@@ -5,10 +5,12 @@
 
 #include "base/numeric.h"
 #include "core/station.h"
+#include "mapping3d/fit_plan.h"
 #include "mapping3d/fitter.h"
 #include "mapping3d/plane.h"
 #include "mapping3d/rough_model.h"
 #include "mapping3d/shape_object.h"
+#include "stonemodel/stonemodel_services.h"
 
 namespace {
 
@@ -78,18 +80,36 @@ float clsFitter::GirdleScaleTest(clsTransformer& t, const std::vector<clsPoint>&
     return static_cast<float>(tenths) / 10;
 }
 
-void clsFitter::InitialPositionRun() {
+int clsFitter::WidestMiddlePlane() const {
+    const auto& planes = rough_->Planes();
+    const int n = static_cast<int>(planes.size());
+    const int first = std::max(1, static_cast<int>(num::Floor(0.2 * n)));
+    const int last = static_cast<int>(num::Floor(0.8 * n));
+    int chosen = 0;
+    float widest = 0;
+    for (int i = first; i <= last; ++i) {
+        const float area = planes[static_cast<size_t>(i - 1)]->Area();
+        if (area > widest) widest = area, chosen = i;
+    }
+    return chosen;
+}
+
+bool clsFitter::InitialPositionRun() {
     auto& sm = st_.stonemodel;
     const int k = sm.PlanSlot;
     auto& p = sm.Plans;
     clsPreDefObject& s = *shape_;
     st_.mapping3d.FitIdleFlag = false;
+    const PlanParameters entryPlan = p;
+    const Pose entryPose = Pose::Of(s);
+    const float entrySize = s.Enlargement();
 
     // The girdle of a stone of crown 25, pavilion 37, girdle 1.3 % and crown height 8 %.
     const SavedProportions saved = SavedProportions::Of(p, k);
-    auto restore = [&] {
+    auto restore = [&](const Pose& pose, float size) {
         saved.PutInto(p, k);
-        if (ShapeRef) ShapeRef();
+        ShapeRefAt(pose);
+        s.SetEnlargement(size);
     };
     p.BottomAngle[k] = 37;
     p.TopAngle[k] = 25;
@@ -102,27 +122,18 @@ void clsFitter::InitialPositionRun() {
     if (girdle.empty() || !Refusal().isEmpty()) {
         const QString why =
             girdle.empty() ? QStringLiteral("This shape has no girdle outline to place.") : Refusal();
-        restore();
+        restore(entryPose, entrySize);
         status_ = why;
-        return;
+        return false;
     }
     ProgressCount = 1;
 
-    // The widest section of the middle range; the first of equal ones.
     const auto& planes = rough_->Planes();
-    const int n = static_cast<int>(planes.size());
-    const int first = std::max(1, static_cast<int>(num::Floor(0.2 * n)));
-    const int last = static_cast<int>(num::Floor(0.8 * n));
-    int chosen = 0;
-    float widest = 0;
-    for (int i = first; i <= last; ++i) {
-        const float area = planes[static_cast<size_t>(i - 1)]->Area();
-        if (area > widest) widest = area, chosen = i;
-    }
+    const int chosen = WidestMiddlePlane();
     if (chosen == 0) {
-        restore();
+        restore(entryPose, entrySize);
         status_ = QStringLiteral("The rough has no section with an area in its middle range.");
-        return;
+        return false;
     }
     chosenPlane_ = chosen;
     const clsPlane& plane = *planes[static_cast<size_t>(chosen - 1)];
@@ -154,8 +165,8 @@ void clsFitter::InitialPositionRun() {
         }
     }
     if (stopped_) {
-        restore();
-        return;
+        restore(entryPose, entrySize);
+        return false;
     }
 
     // The pose: the girdle at the chosen section, upside down in the upper half of the rough.
@@ -171,8 +182,23 @@ void clsFitter::InitialPositionRun() {
     if (s.Height() * s.Enlargement() > roughHeight && s.Height() > 0)
         s.SetEnlargement(roughHeight / s.Height());
 
+    // Into the plan, and the shape again from the plan's own proportions at the place and size
+    // found. The plan keeps its place in the view while its girdle goes back to its own, so the
+    // girdle's top moves by the difference; the place itself is carried here, as the plan's is
+    // held inside the view.
     if (ShowShapeSize) ShowShapeSize();
-    restore();
+    const Pose found = Pose::Of(s);
+    const float foundSize = s.Enlargement();
+    const double diameter = fitplan::DiameterOf(st_, p.ShapeType[k], p.AspectRatio[k], foundSize);
+    const double sideY = fitplan::SideY(st_, s.ShiftY(), diameter, p.Girdle[k]);
+    restore(found, foundSize);
+    s.SetShiftY(fitplan::ShiftYOf(st_, sideY, diameter, p.Girdle[k]));
     st_.mapping3d.StraightFitFlag = true;
-    JogRun();
+    if (JogRun() == JogEnd::Fitted) return true;
+    // Nothing fitted: the place found is no result either.
+    const QString why = status_;
+    PutBack(entryPlan, entryPose, entrySize);
+    RefreshProportions(st_);
+    status_ = why;
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "known_solids.h"
 #include "mapping3d/fit_plan.h"
 #include "mapping3d/fitter.h"
+#include "mapping3d/fitting_workspace.h"
 #include "mapping3d/rough_builder.h"
 #include "mapping3d/rough_model.h"
 #include "mapping3d/shape_object.h"
@@ -17,6 +18,17 @@
 #include "test_support.h"
 
 namespace {
+
+// A stone of a shape type and L/W ratio at a size, standing on a base row of a picture, turned
+// StoneTurn degrees.
+struct StoneInPicture {
+    const char* what;
+    int type;
+    double ratio;
+    float size;
+    int width, height, baseRow;
+};
+constexpr int16_t StoneTurn = 30;
 
 // A station whose current plan is the shape (crown 34, pavilion 41 degrees, girdle 3 %, crown
 // height 15 %), handed to a fitter.
@@ -69,6 +81,38 @@ struct ShapeStation {
         for (clsPoint& c : corners) c.Y += static_cast<float>(shiftY - base);
         return knownsolids::ConvexHull("shape", corners);
     }
+
+    // Places the shape as Place does, builds the rough from its 80 views and hands it to the
+    // fitter: empty, or why no rough was made.
+    std::string BuildRough(float e, int16_t turn, const knownsolids::ImageFrame& frame) {
+        const knownsolids::Solid solid = Place(e, turn, frame);
+        RoughBuildSettings settings;
+        settings.BaseRow = frame.BaseRow;
+        RoughBuildResult built = buildObjectFromImages(knownsolids::Views(solid, frame), settings);
+        if (!built.Rough) return "no rough: " + built.Message.toStdString();
+        fitter.SetRough(std::shared_ptr<clsObject>(built.Rough.release()));
+        return {};
+    }
+
+    // The largest size that fits at the shape's present place and turn, searched from half of
+    // `size`.
+    float BestSizeInPlace(float size) {
+        shape->SetEnlargement(size / 2);
+        fitter.BestSize = 0;
+        return fitter.FindBestSize();
+    }
+
+    // The stone's rough, built and handed over as BuildRough does, the shape's girdle at its true
+    // height and the largest size that fits at the stone's own place and turn.
+    std::string BuildStone(const StoneInPicture& c, int16_t& trueShiftY, float& atPose) {
+        knownsolids::ImageFrame frame;
+        frame.Width = c.width, frame.HeightPx = c.height, frame.BaseRow = c.baseRow;
+        frame.AxisColumn = c.width / 2;
+        if (std::string why = BuildRough(c.size, StoneTurn, frame); !why.empty()) return why;
+        trueShiftY = shape->ShiftY();
+        atPose = BestSizeInPlace(c.size);
+        return {};
+    }
 };
 
 }  // namespace
@@ -94,21 +138,14 @@ TEST(FitKnownShapes, TheShapeThatMadeTheRoughComesBackAtItsSizeAndTurn) {
         knownsolids::ImageFrame frame;
         if (c.scale == 2)
             frame.Width = 1280, frame.HeightPx = 1024, frame.BaseRow = 850, frame.AxisColumn = 640;
-        const knownsolids::Solid solid = f.Place(c.size, Turn, frame);
-        RoughBuildSettings settings;
-        settings.BaseRow = frame.BaseRow;
-        RoughBuildResult built = buildObjectFromImages(knownsolids::Views(solid, frame), settings);
-        ASSERT_TRUE(built.Rough) << what << ": " << built.Message.toStdString();
-        f.fitter.SetRough(std::shared_ptr<clsObject>(built.Rough.release()));
+        ASSERT_EQ(f.BuildRough(c.size, Turn, frame), "") << what;
         clsPreDefObject& s = *f.shape;
 
         // At the true pose, from half the size: the largest size that stays in the rough. A
         // fit inside keeps every test point within the rough's pixels, so it may come back a
         // little short, never larger than the stone.
         const int16_t shiftY = s.ShiftY();
-        s.SetEnlargement(c.size / 2);
-        f.fitter.BestSize = 0;
-        const float atPose = f.fitter.FindBestSize();
+        const float atPose = f.BestSizeInPlace(c.size);
         EXPECT_GE(atPose, c.size * (1 - c.bound)) << what;
         EXPECT_LE(atPose, c.size * 1.005) << what;
 
@@ -123,5 +160,108 @@ TEST(FitKnownShapes, TheShapeThatMadeTheRoughComesBackAtItsSizeAndTurn) {
         EXPECT_NEAR(s.RotationY(), Turn, 2) << what;
         EXPECT_NEAR(s.RotationX(), 0, 1) << what;
         EXPECT_NEAR(s.RotationZ(), 0, 1) << what;
+    }
+}
+
+TEST(FitKnownShapes, AFullFitFindsTheStoneWhereverItStandsInThePicture) {
+    // The station's view is its default 768 x 576, centre row 288; the pictures the rough is
+    // built from are 640 x 480 or 1280 x 1024 with the stone high or low in them. The full fit
+    // starts from the plan's place at the view's centre, nowhere near the stone, and must come
+    // back at the stone's height with at least 90 % of the size that fits at the stone's own
+    // place and turn (its turn is found in steps of whole degrees, and not tried again).
+    const StoneInPicture cases[] = {
+        {"oval, 1280 x 1024, low", 4, 1.3, 1.5f, 1280, 1024, 850},
+        {"marquise, 1280 x 1024, low", 2, 2.0, 1.2f, 1280, 1024, 850},
+        {"oval, 1280 x 1024, high", 4, 1.3, 1.5f, 1280, 1024, 180},
+        {"oval, 640 x 480, low", 4, 1.3, 1.5f, 640, 480, 440},
+        {"marquise, 640 x 480, high", 2, 2.0, 1.2f, 640, 480, 120},
+    };
+    for (const StoneInPicture& c : cases) {
+        ShapeStation f(c.type, c.ratio);
+        int16_t trueShiftY = 0;
+        float atPose = 0;
+        ASSERT_EQ(f.BuildStone(c, trueShiftY, atPose), "") << c.what;
+        clsPreDefObject& s = *f.shape;
+
+        ASSERT_TRUE(ShapeFromPlan(f.st, s));
+        int finished = 0;
+        f.fitter.Finished = [&] { ++finished; };
+        f.fitter.FindInitialPosition = true;
+        f.fitter.Start();
+        EXPECT_GE(s.Enlargement(), atPose * 0.9f) << c.what;
+        EXPECT_LE(s.Enlargement(), c.size * 1.005f) << c.what;
+        EXPECT_NEAR(s.ShiftY(), trueShiftY, 3) << c.what;
+        EXPECT_EQ(f.fitter.StatusText(), "") << c.what;
+        EXPECT_EQ(finished, 2) << c.what;  // the jog's and the full fit's own
+    }
+}
+
+TEST(FitKnownShapes, TheToolbarFitFindsTheStoneWhereverItStandsInThePicture) {
+    // The toolbar's Fit takes the shape from the plan ("Shape Ref") and sweeps from there. The
+    // plan's place is held inside the 768 x 576 view, rows 20 to 556, which a stone low or high in
+    // a 1280 x 1024 picture stands beyond even once a Full-Fit has found it; a plan at the view's
+    // centre is nowhere near any of these stones. The sweep's ratios are the stone's own.
+    // After a Full-Fit, whose turn the plan keeps, the Fit comes to at least 90 % of the size that
+    // fits at the stone's own place and turn, at the stone's height. From the view's centre, at
+    // turn 0, the sweep only climbs to a turn and a size: there it must come to what the same
+    // sweep comes to from the stone's own height.
+    struct Case {
+        StoneInPicture stone;
+        bool fullFitFirst;
+    } cases[] = {
+        {{"oval, 1280 x 1024, low, after a Full-Fit", 4, 1.3, 1.5f, 1280, 1024, 850}, true},
+        {{"marquise, 1280 x 1024, high, after a Full-Fit", 2, 2.0, 1.2f, 1280, 1024, 180}, true},
+        {{"oval, 640 x 480, low, after a Full-Fit", 4, 1.3, 1.5f, 640, 480, 440}, true},
+        {{"oval, 1280 x 1024, low, from the view's centre", 4, 1.3, 1.5f, 1280, 1024, 850}, false},
+        {{"marquise, 640 x 480, high, from the view's centre", 2, 2.0, 1.2f, 640, 480, 120}, false},
+    };
+    for (const auto& [c, fullFitFirst] : cases) {
+        ShapeStation f(c.type, c.ratio);
+        int16_t trueShiftY = 0;
+        float atPose = 0;
+        ASSERT_EQ(f.BuildStone(c, trueShiftY, atPose), "") << c.what;
+
+        Station& st = f.st;
+        // The upper limit is held in single precision: the lower one the same number.
+        st.definitions.AutoPlanPresets.MaxLength = static_cast<float>(c.ratio);
+        st.definitions.AutoPlanPresets.MinLength = st.definitions.AutoPlanPresets.MaxLength;
+        // Loaded at start-up, the workspace puts its stored shape into the plan: the plan again.
+        const PlanParameters plan = st.stonemodel.Plans;
+        LoadFittingWorkspace(st);
+        st.stonemodel.Plans = plan;
+        convertto_Click(st);
+        FittingWorkspace& ws = Fitting(st);
+        ws.Fitter->PumpEvents = nullptr;
+        ws.Rough = f.fitter.Rough();
+        NewRough(st);
+        clsPreDefObject& s = *ws.Shape;
+
+        float leastSize = atPose * 0.9f;
+        int16_t shiftY = trueShiftY;
+        if (fullFitFirst) {
+            ws.Fitter->FindInitialPosition = true;
+            cmdFindBest_Click(st);
+            ASSERT_EQ(ws.Fitter->StatusText().toStdString(), "") << c.what;
+        } else {
+            // The sweep alone, the shape moved to the stone's height; then the plan as it was.
+            s.SetShiftY(trueShiftY);
+            ws.StraightFits = 1;
+            st.mapping3d.StraightFitFlag = true;
+            cmdAdj4Shift_Click(st);
+            ASSERT_EQ(ws.Fitter->StatusText().toStdString(), "") << c.what;
+            leastSize = s.Enlargement() * 0.95f;
+            shiftY = s.ShiftY();
+            st.stonemodel.Plans = plan;
+        }
+        const size_t lines = st.mapping3d.FitResultList.size();
+
+        FitButtonClick(st, true);
+        EXPECT_EQ(ws.Fitter->StatusText().toStdString(), "") << c.what;
+        EXPECT_GT(st.mapping3d.FitResultList.size(), lines) << c.what;
+        EXPECT_GE(s.Enlargement(), leastSize) << c.what;
+        EXPECT_LE(s.Enlargement(), c.size * 1.005f) << c.what;
+        EXPECT_NEAR(s.ShiftY(), shiftY, 3) << c.what;
+        EXPECT_TRUE(ws.Fitter->TestFit()) << c.what;
+        EXPECT_TRUE(st.mapping3d.FitIdleFlag) << c.what;
     }
 }

@@ -2,9 +2,11 @@
 // position and the length-to-width sweep, on roughs whose fits can be worked out on paper.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/commands/commands_services.h"
@@ -341,8 +343,9 @@ TEST(Fitter, EveryImprovementOfAJogIsWrittenAndRefreshedOnce) {
 }
 
 TEST(Fitter, CoarseSearchCountsAndAxes) {
-    // A rough far off the shape, where nothing ever fits: every coarse search tests exactly ten
-    // offsets on each restarting axis and the turns about Y once (round shape) or eleven times.
+    // A rough of sections without outline, where nothing ever fits: every coarse search tests
+    // exactly ten offsets on each restarting axis and the turns about Y once (round shape) or
+    // eleven times.
     struct Case {
         const char* what;
         float ratio;
@@ -358,15 +361,62 @@ TEST(Fitter, CoarseSearchCountsAndAxes) {
         f.shape->SetAspectRatio(c.ratio);
         ASSERT_TRUE(f.shape->CreateShape());
         ASSERT_EQ(f.shape->Circular(), c.ratio == 1.0f);
-        auto far = SquareRough(61, 10);
-        for (auto& pl : far->Planes())
-            for (auto& pt : pl->Points()) pt->SetX(pt->X() + 1000);
-        f.fitter.SetRough(far);
+        f.fitter.SetRough(SquareRough(std::vector<int>(61, 0)));
         f.st.mapping3d.StraightFitFlag = c.straight;
         f.fitter.JogToFitLayer();
         EXPECT_EQ(f.fitter.RunCounts().CoarseSearches, c.searches) << c.what;
         EXPECT_EQ(f.fitter.ProgressCount, 1 + c.searches * c.testsPerSearch) << c.what;
-        EXPECT_EQ(f.shape->Enlargement(), 0.1f) << c.what;
+        // Nothing fitted: the shape is back at the size it had.
+        EXPECT_EQ(f.shape->Enlargement(), 1.0f) << c.what;
+    }
+}
+
+TEST(Fitter, AJogFromOutsideTheRoughStartsAtTheCentreOfItsWidestMiddleSection) {
+    // 61 square sections from Y -300 down to -600, centred at X 40, z 25, of half-side 60 but for
+    // plane 40 (Y -495) of half-side 90: the widest of planes 12 to 48. A shape whose origin
+    // stands outside the rough starts at (40, -495, 25); one inside starts where it stands.
+    auto rough = std::make_shared<clsObject>();
+    rough->PlaneHeight = 5;
+    for (int i = 1; i <= 61; ++i) {
+        const int h = i == 40 ? 90 : 60;
+        auto p = std::make_shared<clsPlane>();
+        p->SetY(-300 - 5 * (i - 1));
+        p->AddPoint(40 - h, 25 - h);
+        p->AddPoint(40 + h, 25 - h);
+        p->AddPoint(40 + h, 25 + h);
+        p->AddPoint(40 - h, 25 + h);
+        rough->Planes().push_back(p);
+    }
+    struct Case {
+        const char* what;
+        int x, y, z;                 // where the shape stands
+        int startX, startY, startZ;  // where the jog's first size search finds it
+    } cases[] = {
+        {"above the rough", 0, -250, 0, 40, -495, 25},
+        {"below the rough", 0, -650, 0, 40, -495, 25},
+        {"beside it at its height", 150, -400, 25, 40, -495, 25},
+        {"inside, off its centre", 70, -560, 0, 70, -560, 0},
+    };
+    for (const Case& c : cases) {
+        FitStation f;
+        f.fitter.SetRough(rough);
+        clsPreDefObject& s = *f.shape;
+        s.SetShiftX(static_cast<int16_t>(c.x));
+        s.SetShiftY(static_cast<int16_t>(c.y));
+        s.SetShiftZ(static_cast<int16_t>(c.z));
+        std::optional<std::array<int, 3>> start;
+        s.SizeChange = [&] {
+            if (!start) start = std::array<int, 3>{s.ShiftX(), s.ShiftY(), s.ShiftZ()};
+        };
+        f.st.mapping3d.StraightFitFlag = true;
+        f.fitter.JogToFitLayer();
+        ASSERT_TRUE(start) << c.what;
+        EXPECT_EQ(*start, (std::array<int, 3>{c.startX, c.startY, c.startZ})) << c.what;
+        EXPECT_EQ(f.fitter.StatusText(), "") << c.what;
+        EXPECT_EQ(f.finished, 1) << c.what;
+        EXPECT_GT(s.Enlargement(), 1.0f) << c.what;
+        EXPECT_TRUE(f.fitter.TestFit()) << c.what;
+        EXPECT_EQ(f.p.Obj_Pos_x[0], 400 + s.ShiftX()) << c.what;
     }
 }
 
@@ -615,6 +665,37 @@ TEST(FitSweep, ASweepWithoutGainLeavesTheLastJogsPlan) {
     EXPECT_GT(f.p.Obj_Pos_y[0], 0);
 }
 
+TEST(FitSweep, EachRatioStartsWhereTheLastJogLeftTheShapeAlsoWhereThePlanCannotStand) {
+    // The rough stands from Y -300 down to -600; the view's 576 rows hold the plan's place at row
+    // 556 at most, a girdle 256 above the view's centre row 300, clear of the rough. Up to L/W
+    // 1.65 the oval fits unturned at size 1 (165 by 100 in the 200 by 200 sections, 61 high).
+    SweepFixture f(1);
+    f.passWeights.assign(12, 0.3);
+    f.passWeights[4] = 0.4;
+    f.finalWeight = 0.45;
+    f.fitter.SetRough(SquareRough(61, 100, -300));
+    f.shape->SetShiftY(-450);
+    struct Seen {
+        int shiftY;
+        float size;
+        bool fits;
+    };
+    std::vector<Seen> seen;
+    f.fitter.Finished = [&] {
+        ++f.finished;
+        seen.push_back({f.shape->ShiftY(), f.shape->Enlargement(), f.fitter.TestFit()});
+    };
+    f.fitter.jogg21();
+    ASSERT_EQ(seen.size(), 14u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].fits) << i;
+        EXPECT_GE(seen[i].size, 1.0f) << i;
+        EXPECT_LT(seen[i].shiftY, -300) << i;
+        EXPECT_GT(seen[i].shiftY, -600) << i;
+    }
+    EXPECT_EQ(f.fitter.StatusText(), "");
+}
+
 // ---- Bad input, cancel and one run at a time ----
 
 TEST(Fitter, AShapeWithoutTestPointsOrARoughWithoutSectionsIsRefusedAndThePlanStays) {
@@ -644,6 +725,52 @@ TEST(Fitter, AShapeWithoutTestPointsOrARoughWithoutSectionsIsRefusedAndThePlanSt
         EXPECT_EQ(f.finished, 0) << c.what;
         EXPECT_EQ(f.PlanValues(), before) << c.what;
         EXPECT_TRUE(f.st.mapping3d.FitIdleFlag);
+    }
+}
+
+TEST(Fitter, AFitThatFindsNothingAboveTheSmallestSizeSaysSoAndLeavesPlanAndShapeAsTheyWere) {
+    // A rough one pixel either side of its axis: the oval fits at no size from 0.1 up, wherever
+    // it stands. The shape stands elsewhere than the plan says, so that a shape taken back from
+    // the plan shows.
+    struct Case {
+        const char* what;
+        std::function<void(clsFitter&)> run;
+    } cases[] = {
+        {"jog", [](clsFitter& f) { f.JogToFitLayer(); }},
+        {"initial position", [](clsFitter& f) { f.SetInitialPosition(); }},
+        {"full fit",
+         [](clsFitter& f) {
+             f.FindInitialPosition = true;
+             f.Start();
+         }},
+        {"length-to-width sweep", [](clsFitter& f) { f.jogg21(); }},
+    };
+    for (const Case& c : cases) {
+        FitStation f;
+        f.st.definitions.AutoPlanPresets.MinLength = 1.1;
+        f.st.definitions.AutoPlanPresets.MaxLength = 1.65f;
+        f.fitter.SetRough(SquareRough(61, 1));
+        RefreshProportions(f.st);
+        const auto plan = f.PlanValues();
+        clsPreDefObject& s = *f.shape;
+        s.SetEnlargement(0.8f);
+        s.SetShiftX(7);
+        s.SetShiftY(-13);
+        s.SetShiftZ(5);
+        s.SetRotationY(12);
+        c.run(f.fitter);
+        EXPECT_EQ(f.fitter.StatusText(), clsFitter::NoFitFound) << c.what;
+        EXPECT_EQ(f.finished, 0) << c.what;
+        EXPECT_EQ(f.PlanValues(), plan) << c.what;
+        EXPECT_EQ(s.Enlargement(), 0.8f) << c.what;
+        EXPECT_EQ(s.ShiftX(), 7) << c.what;
+        EXPECT_EQ(s.ShiftY(), -13) << c.what;
+        EXPECT_EQ(s.ShiftZ(), 5) << c.what;
+        EXPECT_EQ(s.RotationX(), 0) << c.what;
+        EXPECT_EQ(s.RotationY(), 12) << c.what;
+        EXPECT_EQ(s.RotationZ(), 0) << c.what;
+        EXPECT_EQ(s.AspectRatio(), 1.2f) << c.what;
+        EXPECT_TRUE(f.st.mapping3d.FitIdleFlag) << c.what;
     }
 }
 

@@ -591,11 +591,11 @@ TEST(FittingResults, RestorePutsBackExactlyItsFit) {
 
 namespace {
 
-// A station whose workspace fits into a saved square rough.
+// A station whose workspace fits into a saved square rough of half-side h.
 struct FitButton : Workspace {
-    FitButton() {
+    explicit FitButton(int h = 40) {
         LoadFittingWorkspace(st);
-        SaveRough(SquareRough(15, 40), st.ProgramFolder());
+        SaveRough(SquareRough(15, h), st.ProgramFolder());
         st.core.MainDialogFile = st.FilePath("chosen.bmp");
         MnuOpen_Click(st);
         OvalPlan(0.5);
@@ -617,6 +617,32 @@ TEST(FittingFitButton, TheSweepAddsALinePerJogBestYieldFirst) {
             EXPECT_GE(w.ws().Results[lines[i - 1].Index - 1].Yield, w.ws().Results[lines[i].Index - 1].Yield);
         EXPECT_TRUE(w.st.mapping3d.FitIdleFlag);
         EXPECT_FALSE(w.st.mapping3d.FitProgress.Visible);
+    }
+}
+
+TEST(FittingFitButton, AFitThatFindsNothingAddsNoLineAndSaysSoInTheStatusPanel) {
+    // A rough one pixel either side of its axis: the oval fits nowhere at size 0.1 or more.
+    struct Case {
+        const char* what;
+        std::function<void(Station&)> press;
+    } cases[] = {
+        {"fit button", [](Station& st) { FitButtonClick(st, false); }},
+        {"Full-Fit", cmdFindBest_Click},
+        {"Quick Fit", cmdQuickFit_Click},
+        {"Jog Fit", cmdJogFit_Click},
+    };
+    for (const Case& c : cases) {
+        FitButton w(1);
+        w.ws().Fitter->FindInitialPosition = true;
+        convertto_Click(w.st);
+        RefreshProportions(w.st);
+        const double diameter = w.p.Diameter[0], row = w.p.Obj_Pos_y[0];
+        c.press(w.st);
+        EXPECT_TRUE(w.st.mapping3d.FitResultList.empty()) << c.what;
+        EXPECT_EQ(w.ws().F.Status.toStdString(), clsFitter::NoFitFound.toStdString()) << c.what;
+        EXPECT_EQ(w.p.Diameter[0], diameter) << c.what;
+        EXPECT_EQ(w.p.Obj_Pos_y[0], row) << c.what;
+        EXPECT_TRUE(w.st.mapping3d.FitIdleFlag) << c.what;
     }
 }
 

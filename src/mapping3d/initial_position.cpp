@@ -19,7 +19,7 @@ constexpr std::array<int, 21> Offsets{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10
                                       -1, -2, -3, -4, -5, -6, -7, -8, -9, -10};
 
 // The scaling is counted in tenths, so that 0.1 steps do not drift.
-constexpr int TenthsStart = 10, TenthsLimit = 100;
+constexpr int TenthsLimit = 100;
 
 // The four proportions the search sets for its own girdle and puts back afterwards.
 struct SavedProportions {

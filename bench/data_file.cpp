@@ -4,17 +4,23 @@
 // into a data file of 1 000, 100 000 and 1 000 000 records with as many rows in the results
 // database, beside its floor measured in the same iterations: a bare insert of the stone's row
 // (its own transaction, on a connection of the benchmark's own to the same database file) plus
-// one locked write of a 2008-byte record. The 1 000 000 case (a 2 GB data file) and the longer
-// runs are made only with STATION_BENCH_FULL=1 in the environment, e.g.
+// one locked write of a 2008-byte record. The run's first save is measured apart and printed as
+// ratios beside the steady save's: the station opens the data file as its start-up does (which
+// builds the duplicate check's look-up off the event loop, keys_build_ms) and the operator's
+// first save comes once that is done, into a backup folder that holds the twin and the file but
+// for the last SinceLastBackup stones (the day before's). The 1 000 000 case (a 2 GB data file)
+// and the longer runs are made only with STATION_BENCH_FULL=1 in the environment, e.g.
 //   STATION_BENCH_FULL=1 build/bench/bench_data_file --benchmark_filter=SaveNewStone
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 #include "app/app_services.h"
@@ -23,6 +29,7 @@
 #include "base/result_record.h"
 #include "core/station.h"
 #include "main/stone_files.h"
+#include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
 
@@ -48,6 +55,22 @@ public:
         g[34] = 0;
     }
     Station& St() { return *st_; }
+    // The backup folder holds a copy of the data file's first `records` records and of its twin,
+    // as a run before this one left them.
+    void CopyToBackup(int64_t records) {
+        QDir().mkpath(Path("zov"));
+        QFile::copy(Path("DBF.MDB"), Path("stones.mdb"));
+        QFile::copy(Path("DBF.MDB"), Path("zov/stones.MDB"));
+        QFile in(Path("stones.dpf")), out(Path("zov/stones.dpf"));
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (qint64 left = records * resultrec::RecordLength; left > 0;) {
+            const QByteArray chunk = in.read(std::min<qint64>(left, qint64(1) << 24));
+            if (chunk.isEmpty()) break;
+            out.write(chunk);
+            left -= chunk.size();
+        }
+    }
     ScriptedPrompts& Prompts() { return static_cast<ScriptedPrompts&>(*st_->platform.Ask); }
     QString Path(const QString& name) const { return folder_.path() + "/" + name; }
     qint64 Size() const { return QFile(Path("stones.dpf")).size(); }
@@ -89,9 +112,12 @@ void BM_SearchTenThousandRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchTenThousandRecords)->Unit(benchmark::kMillisecond);
 
+// The stones saved since the backup copy of the last run was made.
+constexpr int SinceLastBackup = 200;
+
 // A new stone saved into a data file of state.range(0) records (and as many database rows);
-// every iteration a stone of its own serial, so each is appended. The first save of the station
-// is made before the timing and reported apart (first_save_ms).
+// every iteration a stone of its own serial, so each is appended. The first save of the run is
+// made before the timing and reported apart (first_save_ms, first_per_floor, first_per_save).
 void BM_SaveNewStone(benchmark::State& state) {
     const int records = int(state.range(0));
     FilledDataFile data(records);
@@ -99,15 +125,27 @@ void BM_SaveNewStone(benchmark::State& state) {
         state.SkipWithError(problem.toStdString().c_str());
         return;
     }
+    data.CopyToBackup(records - SinceLastBackup);
     Station& st = data.St();
     auto& boxes = st.records.Entry.TxtEntries;
     boxes[3] = "BENCH", boxes[4] = "new", boxes[5] = "l1";
     int serial = 0;
     QElapsedTimer t;
+    // Start-up opens the data file; the look-up is built while the operator measures.
+    t.start();
+    OpenResultDataFile(st);
+    if (!st.records.DataFileKeysBuild) {
+        state.SkipWithError("opening the data file built no look-up");
+        return;
+    }
+    st.records.DataFileKeysBuild->Wait();
+    const double buildSeconds = t.nsecsElapsed() / 1e9;
     boxes[6] = QString::number(++serial);
     t.start();
     SaveResultRecord(st);
     const double firstSeconds = t.nsecsElapsed() / 1e9;
+    if (QFile(data.Path("zov/stones.dpf")).size() != qint64(records) * resultrec::RecordLength)
+        state.SkipWithError("the backup is not the data file as the first save found it");
 
     double saveSeconds = 0, floorSeconds = 0;
     {
@@ -146,10 +184,13 @@ void BM_SaveNewStone(benchmark::State& state) {
     }
     QSqlDatabase::removeDatabase("bench_bare");
     const double n = double(state.iterations());
+    state.counters["keys_build_ms"] = buildSeconds * 1000;
     state.counters["first_save_ms"] = firstSeconds * 1000;
     state.counters["save_ms"] = saveSeconds / n * 1000;
     state.counters["floor_ms"] = floorSeconds / n * 1000;
     state.counters["save_per_floor"] = saveSeconds / floorSeconds;
+    state.counters["first_per_floor"] = firstSeconds / (floorSeconds / n);
+    state.counters["first_per_save"] = firstSeconds / (saveSeconds / n);
 }
 bool Full() { return !qEnvironmentVariableIsEmpty("STATION_BENCH_FULL"); }
 void SaveSizes(benchmark::internal::Benchmark* b) {

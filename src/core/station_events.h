@@ -150,11 +150,15 @@ struct TestSeams {
     // The screen area the window layout fills instead of the real screen's (tests); used when
     // valid.
     QRect LayoutScreenArea;
-    // A save reached one of its steps: "row noted" (the stone's database row is noted, its record
+    // A save reached one of its steps: "keys awaited" (the save waits for the data file's
+    // look-up, still being built), "row noted" (the stone's database row is noted, its record
     // not yet written), "record written" (the record is in the data file, the row not yet in the
     // database) and "row written" (the row is in, its note not yet dropped). Tests stop a saving
     // station there.
     std::function<void(const QString& step)> SaveStepReached;
+    // Called on the thread that builds a data file's look-up, before it reads the file (tests
+    // hold the build there).
+    std::function<void()> DataFileKeysBuildStarts;
     // Stands in for the start of a report's batch file (tests); when set it is called with the
     // batch file's name instead of starting it.
     std::function<void(const QString& batch)> ReportBatchStandIn;

@@ -54,16 +54,87 @@ bool CopyOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// The twin's copy: left as it is when it already holds the twin's bytes (nothing in the station
+// writes into the twin, so it seldom changes), made anew otherwise.
+bool CopyTwinOver(const QString& from, const QString& to) {
+    QFile twin(from), copy(to);
+    if (twin.size() == copy.size() && twin.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly)) {
+        bool same = true;
+        while (same && !twin.atEnd()) {
+            const QByteArray bytes = twin.read(qint64(1) << 20);
+            same = !bytes.isEmpty() && copy.read(bytes.size()) == bytes;
+        }
+        if (same && twin.error() == QFileDevice::NoError) return true;
+    }
+    return CopyOver(from, to);
+}
+
+// Beside a data file's backup copy: the station replaced a record that the copy holds, so the
+// copy no longer holds the file's first records as they stand.
+QString ReplacedNotePath(const QString& copy) { return copy + QStringLiteral(".replaced"); }
+
+// The backup copy `copy` holds the first records of the data file `data` as they stand: whole
+// records, no more than the file holds, its first and its last record the same as the file's,
+// and no record of it replaced since it was made. Each record is read whole (another station
+// may be writing one).
+bool HoldsFirstRecordsOf(const QString& copy, const RecordFile& data) {
+    const qint64 length = QFileInfo(copy).size();
+    if (length <= 0 || length % resultrec::RecordLength != 0 || QFileInfo::exists(ReplacedNotePath(copy)))
+        return false;
+    const int64_t held = length / resultrec::RecordLength;
+    if (held > data.Count()) return false;
+    RecordFile kept;
+    if (!kept.Open(copy, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return false;
+    for (const int64_t n : {int64_t{1}, held}) {
+        QByteArray inCopy, inData;
+        if (!kept.Read(n, inCopy) || !data.Read(n, inData) || inCopy != inData) return false;
+    }
+    return true;
+}
+
+// The bytes of `from` past the length of `copy` appended to it; the copy is cut back to that
+// length when they cannot all be written.
+bool AppendRest(const QString& from, const QString& copy) {
+    QFile in(from), out(copy);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::ReadWrite)) return false;
+    const qint64 kept = out.size();
+    bool ok = in.seek(kept) && out.seek(kept);
+    QByteArray chunk;
+    while (ok) {
+        chunk = in.read(qint64(1) << 20);
+        if (chunk.isEmpty()) {
+            ok = in.error() == QFileDevice::NoError;
+            break;
+        }
+        ok = out.write(chunk) == chunk.size();
+    }
+    ok = out.flush() && ok;
+    if (!ok) out.resize(kept);
+    return ok;
+}
+
+// The data file brought into its backup copy: a copy that holds the file's first records gets the
+// records appended since, any other a whole new copy.
+bool BackUpRecords(const QString& from, const QString& copy) {
+    if (!QFileInfo(from).isFile()) return true;  // nothing to back up yet
+    RecordFile data;
+    if (!data.Open(from, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return false;
+    const bool done = HoldsFirstRecordsOf(copy, data) ? AppendRest(from, copy) : CopyOver(from, copy);
+    return done && (!QFileInfo::exists(ReplacedNotePath(copy)) || QFile::remove(ReplacedNotePath(copy)));
+}
+
 // The data file and its twin copied to the backup folder once a run, before this station first
-// writes into the data file (a copy at every open made each save cost as much as the file).
+// writes into the data file (a copy at every open made each save cost as much as the file). The
+// data file's copy gets only what was appended since the last run where it can (above); the twin,
+// a small database, is copied whole where its copy differs.
 void BackUpDataFileOnce(Station& st, const QString& dataPath) {
     auto& done = st.records.BackedUpDataFiles;
     if (dataPath.isEmpty() || done.contains(dataPath)) return;
     done << dataPath;
     const QString folder = BackupFolder(st);
     const QString name = DataFileName(st);
-    const bool copied = QDir().mkpath(folder) && CopyOver(dataPath, QDir(folder).filePath(name + ".dpf")) &&
-                        CopyOver(TwinPath(st), QDir(folder).filePath(name + ".MDB"));
+    const bool copied = QDir().mkpath(folder) && BackUpRecords(dataPath, QDir(folder).filePath(name + ".dpf")) &&
+                        CopyTwinOver(TwinPath(st), QDir(folder).filePath(name + ".MDB"));
     if (!copied && !st.records.BackupErrorReported) {
         st.records.BackupErrorReported = true;
         st.Ask().Message(QStringLiteral("The data file could not be copied to the backup folder \"") +
@@ -79,10 +150,25 @@ bool Confirmed(Station& st, const QString& text, const QString& title, bool defa
            PromptAnswer::Yes;
 }
 
-records::DataFileKeys& Keys(Station& st) {
-    auto& keys = st.records.DataFileKeys;
-    if (!keys) keys = std::make_shared<records::DataFileKeys>();
-    return *keys;
+// The look-up for a save into the data file at `path`: a build of it under way since the file was
+// opened is taken over, once it is ready.
+records::DataFileKeys& Keys(Station& st, const QString& path) {
+    auto& rec = st.records;
+    if (const auto build = std::move(rec.DataFileKeysBuild); build && build->Path() == path) {
+        if (!build->Ready()) Tell(st.seams.SaveStepReached, QStringLiteral("keys awaited"));
+        if (auto built = build->Take()) rec.DataFileKeys = std::move(built);
+    }
+    if (!rec.DataFileKeys) rec.DataFileKeys = std::make_shared<records::DataFileKeys>();
+    return *rec.DataFileKeys;
+}
+
+// The look-up of a data file that has none is built off the event loop from its opening on.
+void StartBuildingKeys(Station& st, const QString& path) {
+    auto& rec = st.records;
+    if (rec.DataFileRecordCount < 2 || (rec.DataFileKeys && rec.DataFileKeys->Path() == path) ||
+        (rec.DataFileKeysBuild && rec.DataFileKeysBuild->Path() == path))
+        return;
+    rec.DataFileKeysBuild = std::make_shared<records::DataFileKeysBuild>(path, st.seams.DataFileKeysBuildStarts);
 }
 
 // The record number the stone goes to, 0 when the operator declines to replace a match. With
@@ -129,7 +215,7 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, const QStr
     }
     RecordFile file;
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
-    auto& keys = Keys(st);
+    auto& keys = Keys(st, path);
     // The stones already in the file are looked up before the lock, so that other stations wait
     // only for what was appended since.
     keys.Follow(path, file, false);
@@ -153,6 +239,7 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, const QStr
         records::DropStoneRowNote(st, note);
         return false;
     }
+    NoteDataFileRecordWritten(st, number);
     Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
     keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
     st.records.DataFilePath = path;
@@ -189,6 +276,17 @@ QString ResultDataFilePath(const Station& st) {
     return QDir(DataFolder(st)).filePath(name + ".dpf");
 }
 
+void NoteDataFileRecordWritten(Station& st, int64_t number) {
+    const QString copy = QDir(BackupFolder(st)).filePath(DataFileName(st) + ".dpf");
+    if (!QFileInfo(copy).isFile() || QFileInfo(copy).size() < number * resultrec::RecordLength) return;
+    QFile note(ReplacedNotePath(copy));
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        note.write(QStringLiteral("Record %1 of the data file was replaced after this copy was made; the next "
+                                  "backup copies the whole data file.\r\n")
+                       .arg(number)
+                       .toLatin1());
+}
+
 void OpenResultDataFile(Station& st) {
     auto& rec = st.records;
     const QString path = ResultDataFilePath(st);
@@ -203,6 +301,7 @@ void OpenResultDataFile(Station& st) {
     if (length % resultrec::RecordLength != 0) length = SettledLength(st, path);
     if (length < 0) return;
     rec.DataFileRecordCount = length / resultrec::RecordLength;
+    StartBuildingKeys(st, path);
     if (length % resultrec::RecordLength != 0 && !rec.PartialTailReported) {
         rec.PartialTailReported = true;
         st.Ask().Message(QStringLiteral("The data file \"") + fi.fileName() +

@@ -1,6 +1,7 @@
 #include "records/data_file_keys.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/result_record.h"
 #include "records/records_services.h"
@@ -90,12 +91,13 @@ bool DataFileKeys::Follow(const QString& path, const RecordFile& file, bool last
     return upTo <= records_ || Add(file, upTo);
 }
 
-bool DataFileKeys::Add(const RecordFile& file, int64_t upTo) {
+bool DataFileKeys::Add(const RecordFile& file, int64_t upTo, const std::atomic<bool>* stop) {
     if (records_ == 0) first_.reserve(static_cast<size_t>(upTo));
     QByteArray chunk;
     while (records_ < upTo) {
         const int64_t from = records_ + 1;
-        if (!file.ReadMany(from, std::min(RecordsPerRead, upTo - records_), chunk)) {
+        if ((stop && stop->load(std::memory_order_relaxed)) ||
+            !file.ReadMany(from, std::min(RecordsPerRead, upTo - records_), chunk)) {
             const QString path = path_;
             Clear();
             path_ = path;
@@ -136,6 +138,20 @@ int64_t DataFileKeys::Scan(const RecordFile& file, const QString& key) const {
     return 0;
 }
 
+std::shared_ptr<DataFileKeys> DataFileKeys::Build(const QString& path, const std::atomic<bool>& stop) {
+    RecordFile file;
+    auto keys = std::make_shared<DataFileKeys>();
+    if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly) ||
+        !file.FileIdentity(keys->identity_))
+        return nullptr;
+    keys->path_ = path;
+    // The last record is left for the save, which reads it under the file's lock (a record being
+    // written might be seen half).
+    const int64_t upTo = file.Count() - 1;
+    if (upTo > 0 && !keys->Add(file, upTo, &stop)) return nullptr;
+    return keys;
+}
+
 void DataFileKeys::Wrote(int64_t number, const QString& key) {
     first_.emplace(HashOf(key), number);
     if (number > records_) {
@@ -144,5 +160,27 @@ void DataFileKeys::Wrote(int64_t number, const QString& key) {
         if (number == 1) firstKey_ = key;
     }
 }
+
+DataFileKeysBuild::DataFileKeysBuild(const QString& path, std::function<void()> starting) : path_(path) {
+    result_ = std::async(std::launch::async, [this, path, starting = std::move(starting)] {
+        if (starting) starting();
+        return DataFileKeys::Build(path, stop_);
+    });
+}
+
+DataFileKeysBuild::~DataFileKeysBuild() {
+    stop_ = true;
+    if (result_.valid()) result_.wait();
+}
+
+bool DataFileKeysBuild::Ready() const {
+    return !result_.valid() || result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void DataFileKeysBuild::Wait() const {
+    if (result_.valid()) result_.wait();
+}
+
+std::shared_ptr<DataFileKeys> DataFileKeysBuild::Take() { return result_.valid() ? result_.get() : nullptr; }
 
 }  // namespace records

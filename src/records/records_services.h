@@ -27,12 +27,17 @@ void WriteResultTextFile(Station& st);
 // when the file definition's name is not one plain file name.
 QString ResultDataFilePath(const Station& st);
 // Makes the database twin from "DBF.MDB" when missing and counts the whole records of the data
-// file (a partial tail is reported). Nothing of the file is read.
+// file (a partial tail is reported). Nothing of the file is read here; the duplicate check's
+// look-up of a file not looked up yet is built on a thread of its own, for the next save.
 void OpenResultDataFile(Station& st);
 // Saves the current stone into the data file after the questions the settings call for, then
-// hands it off through "orvik.tmp". The first save of a run into a data file copies it and its
-// twin to the backup folder before it writes.
+// hands it off through "orvik.tmp". The first save of a run into a data file brings its backup
+// copy up to date before it writes (only the records appended since where the copy holds the
+// file's first records, a whole copy otherwise) and copies its twin.
 void SaveResultRecord(Station& st);
+// Record `number` of the data file was written: where the backup copy holds a record of that
+// number (a stone replaced), the next backup copies the whole data file.
+void NoteDataFileRecordWritten(Station& st, int64_t number);
 // Record navigation: the record whose number stands in TxtRec1, one back, one on, and the search
 // by kapan, lot and serial. Each loads the record into the working state.
 void GotoResultRecord(Station& st);

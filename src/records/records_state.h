@@ -74,6 +74,7 @@ struct RecordsBrowserState {
 class ValuesDatabaseLink;
 namespace records {
 class DataFileKeys;
+class DataFileKeysBuild;
 }
 
 struct RecordsState {
@@ -107,6 +108,9 @@ struct RecordsState {
     int LockWaitMs = 5000;
     // The stones of the data file last saved into by kapan, lot and serial, kept between saves.
     std::shared_ptr<records::DataFileKeys> DataFileKeys;
+    // The look-up being built off the event loop since the data file was opened; the save takes
+    // it over.
+    std::shared_ptr<records::DataFileKeysBuild> DataFileKeysBuild;
     // The data files backed up in this run (each once, before this station first writes to it).
     QStringList BackedUpDataFiles;
 

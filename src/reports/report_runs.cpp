@@ -166,6 +166,7 @@ void SaveFancyReport(Station& st) {
         if (!path.isEmpty() && file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) {
             written = file.Write(target, rec.ResultWriteBuffer.Bytes(), &why);
             if (written) {
+                NoteDataFileRecordWritten(st, target);
                 rec.DataFilePath = path;
                 rec.CurrentRecordNumber = target;
                 rec.DataFileRecordCount = file.Count();

@@ -2,10 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <sys/stat.h>
 
 #include "app/app_services.h"
+#include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
 #include "reports/reports_services.h"
@@ -19,11 +25,13 @@ QByteArray FieldOfRecord(const QByteArray& file, int n, int i) {
     return FieldOf(file.mid((n - 1) * 2008, 2008), i);
 }
 
-QByteArray StoredRecord(const QString& kapan, const QString& lot, const QString& serial) {
+// A stored stone; `number` (when above 0) in its field 92, so that two records of one key differ.
+QByteArray StoredRecord(const QString& kapan, const QString& lot, const QString& serial, int number = 0) {
     ResultRecord r;
     r.SetCut7(0, kapan);
     r.SetCut7(1, lot);
     r.SetCut7(2, serial);
+    if (number > 0) r.SetCut7(92, QString::number(number));
     return r.Bytes();
 }
 
@@ -54,6 +62,21 @@ std::vector<QString> TitlesAsked(const ScriptedPrompts& p) {
     std::vector<QString> t;
     for (const auto& a : p.History) t.push_back(a.Title);
     return t;
+}
+
+uint64_t InodeOf(const QString& path) {
+    struct stat sb {};
+    return ::stat(QFile::encodeName(path).constData(), &sb) == 0 ? uint64_t(sb.st_ino) : 0;
+}
+
+// A station of the program folder made afresh, as the next run of the station.
+std::unique_ptr<Station> NextRun(const Station& st) {
+    auto next = std::make_unique<Station>(st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(*next);
+    fixtures::SetRecordStone(*next);
+    next->definitions.FileDefinition = st.definitions.FileDefinition;
+    next->definitions.GeneralSettings = st.definitions.GeneralSettings;
+    return next;
 }
 
 }  // namespace
@@ -91,17 +114,101 @@ TEST(SaveResultRecord, TheDataFileIsBackedUpOnceARunBeforeTheRunFirstWritesIntoI
     OpenResultDataFile(s.st);
     EXPECT_EQ(s.Data().size(), 3 * 2008);
     EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), atStart);
-    // The next run backs up what this one left, at its own first save.
+    // The next run backs up what this one left, at its own first save: a twin changed since
+    // (one byte, the same length) is copied anew, an unchanged one left as it is.
     const QByteArray left = s.Data();
-    Station next(s.st.ProgramFolder(), Platform::CreateSimulated());
-    WireStation(next);
-    fixtures::SetRecordStone(next);
-    next.definitions.FileDefinition = s.st.definitions.FileDefinition;
-    next.definitions.GeneralSettings = s.st.definitions.GeneralSettings;
-    next.records.Entry.TxtEntries[6] = "7";
-    SaveResultRecord(next);
+    ASSERT_FALSE(s.ts.ReadFile("stones.mdb").isEmpty());
+    for (bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "twin changed" : "twin as it was");
+        QByteArray nowTwin = s.ts.ReadFile("stones.mdb");
+        if (changed) {
+            nowTwin[nowTwin.size() / 2] = char(nowTwin[nowTwin.size() / 2] ^ 0x5a);
+            s.ts.WriteFile("stones.mdb", nowTwin);
+        }
+        const uint64_t twinCopy = InodeOf(s.st.FilePath("zov/stones.MDB"));
+        const QByteArray before = s.Data();
+        auto next = NextRun(s.st);
+        next->records.Entry.TxtEntries[6] = changed ? "7" : "8";
+        SaveResultRecord(*next);
+        EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), before);
+        EXPECT_EQ(s.ts.ReadFile("zov/stones.MDB"), nowTwin);
+        EXPECT_EQ(InodeOf(s.st.FilePath("zov/stones.MDB")) == twinCopy, !changed);
+    }
+    EXPECT_EQ(s.Data().size(), 5 * 2008);
+    EXPECT_EQ(s.Data().left(3 * 2008), left);
+}
+
+TEST(SaveResultRecord, ABackupHoldingTheFileFirstRecordsGetsOnlyTheRecordsAppendedSince) {
+    const QList<QByteArray> stored = {StoredRecord("K1", "L1", "1"), StoredRecord("K2", "L1", "2"),
+                                      StoredRecord("K3", "L2", "3"), StoredRecord("K4", "L2", "4"),
+                                      StoredRecord("K5", "L3", "5")};
+    const QByteArray other = StoredRecord("X9", "L9", "9");
+    auto first = [&](int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i) b += stored[i];
+        return b;
+    };
+    struct Case {
+        const char* Copy;
+        QByteArray Bytes;   // the backup copy the run finds
+        bool Noted;         // beside it, the note of a record replaced since it was made
+        bool Appended;      // it is kept and only the records after it are added
+    };
+    const std::vector<Case> cases = {
+        {"the first three records", first(3), false, true},
+        {"all five records", first(5), false, true},
+        {"the first record alone", first(1), false, true},
+        {"another first record (the file written over in place)", other + first(3).mid(2008), false, false},
+        {"another last record (the file written over in place)", first(2) + other, false, false},
+        {"a record more than the file", first(5) + other, false, false},
+        {"a partial record at its end", first(3) + QByteArray(700, 'x'), false, false},
+        {"a record replaced since it was made", first(1) + other + first(3).mid(2 * 2008), true, false},
+        {"nothing (an empty copy)", QByteArray(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Copy);
+        SaveStation s;
+        s.WriteData(stored);
+        s.ts.WriteFile("zov/stones.dpf", c.Bytes);
+        if (c.Noted) s.ts.WriteFile("zov/stones.dpf.replaced", "record 2");
+        const uint64_t copyBefore = InodeOf(s.st.FilePath("zov/stones.dpf"));
+        SaveResultRecord(s.st);
+        ASSERT_EQ(s.Data().size(), 6 * 2008);
+        // The copy is the data file as it stood before the save, and the note is gone.
+        EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), first(5));
+        EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
+        EXPECT_EQ(InodeOf(s.st.FilePath("zov/stones.dpf")) == copyBefore, c.Appended);
+        EXPECT_TRUE(s.prompts.History.empty());
+    }
+}
+
+TEST(SaveResultRecord, AStoneReplacedInTheBackedUpRecordsMakesTheNextBackupWhole) {
+    // A run backs the file up, appends a stone and then replaces it (after the copy's records),
+    // then replaces record 2 (a record the copy holds). The next run's backup is the file as
+    // that run found it.
+    SaveStation s;
+    s.WriteData({StoredRecord("K1", "L1", "1"), StoredRecord("K7A", "L12", "5"), StoredRecord("K3", "L1", "3")});
+    s.st.records.Entry.TxtEntries[6] = "6";
+    SaveResultRecord(s.st);  // record 4, after the backup of records 1 to 3
+    s.prompts.Answers = {PromptAnswer::Yes};
+    SaveResultRecord(s.st);  // record 4 again
+    ASSERT_EQ(s.st.records.CurrentRecordNumber, 4);
+    EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
+    s.st.records.Entry.TxtEntries[6] = "5";
+    s.prompts.Answers = {PromptAnswer::Yes};
+    SaveResultRecord(s.st);  // record 2
+    ASSERT_EQ(s.st.records.CurrentRecordNumber, 2);
+    EXPECT_TRUE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
+    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf").size(), 3 * 2008);
+    EXPECT_NE(s.ts.ReadFile("zov/stones.dpf").mid(2008, 2008), s.Data().mid(2008, 2008));
+
+    const QByteArray left = s.Data();
+    auto next = NextRun(s.st);
+    next->records.Entry.TxtEntries[6] = "7";
+    SaveResultRecord(*next);
     EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), left);
-    EXPECT_EQ(s.Data().size(), 4 * 2008);
+    EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
+    EXPECT_EQ(s.Data().size(), 5 * 2008);
 }
 
 // Two stations whose data file is the same file of a shared folder.
@@ -130,28 +237,36 @@ struct SharedStations {
 };
 
 TEST(SaveResultRecord, TheDuplicateCheckSeesWhatAnotherStationWroteIntoTheSharedFile) {
-    // Station a has saved (and so looked at) the shared file before each change below; then it
-    // saves stone K7A/L12/9 and must find it where the change put it.
+    // Station a has saved (and so looked at) the shared file, K7A/L12/1 and K7A/L12/3, before
+    // each change below; then it saves stone K7A/L12/9 and must find it where the change put it.
     struct Case {
         const char* Change;
         int64_t At;  // the record that holds the stone after the change
     };
-    for (const Case& c : {Case{"another station saves it", 2}, Case{"a new file in its place", 1},
-                          Case{"written over in place", 3}}) {
+    for (const Case& c : {Case{"another station saves it", 3}, Case{"a new file in its place", 1},
+                          Case{"written over in place", 1}, Case{"written over in place, its first record kept", 2}}) {
         SCOPED_TRACE(c.Change);
         SharedStations s;
-        s.a.st.records.Entry.TxtEntries[6] = "1";
-        SaveResultRecord(s.a.st);
-        ASSERT_EQ(s.Data().size(), 2008);
+        for (const char* serial : {"1", "3"}) {
+            s.a.st.records.Entry.TxtEntries[6] = serial;
+            SaveResultRecord(s.a.st);
+        }
+        ASSERT_EQ(s.Data().size(), 2 * 2008);
         const QString change = c.Change;
         if (change == "another station saves it") {
             s.b.st.records.Entry.TxtEntries[6] = "9";
             SaveResultRecord(s.b.st);
         } else if (change == "a new file in its place") {
             ASSERT_NO_FATAL_FAILURE(s.Write(StoredRecord("K7A", "L12", "9"), false));
+        } else if (change == "written over in place") {
+            // The stone where a's look-up holds K7A/L12/1.
+            ASSERT_NO_FATAL_FAILURE(s.Write(StoredRecord("K7A", "L12", "9") + StoredRecord("K2", "L12", "2") +
+                                                StoredRecord("K2", "L12", "3"),
+                                            true));
         } else {
-            ASSERT_NO_FATAL_FAILURE(s.Write(StoredRecord("K2", "L12", "1") + StoredRecord("K2", "L12", "2") +
-                                                StoredRecord("K7A", "L12", "9"),
+            // The stone where a's look-up holds K7A/L12/3, its last record.
+            ASSERT_NO_FATAL_FAILURE(s.Write(StoredRecord("K7A", "L12", "1") + StoredRecord("K7A", "L12", "9") +
+                                                StoredRecord("K2", "L12", "3"),
                                             true));
         }
         const QByteArray before = s.Data();
@@ -173,6 +288,109 @@ TEST(SaveResultRecord, TheDuplicateCheckSeesWhatAnotherStationWroteIntoTheShared
         EXPECT_TRUE(s.a.prompts.History.empty());
         const int n = int(s.Data().size() / 2008);
         EXPECT_EQ(FieldOfRecord(s.Data(), n, 2), "2       ");
+    }
+}
+
+TEST(SaveResultRecord, AKeyHeldTwiceIsOfferedAtItsFirstRecord) {
+    // Records 1 and 3 (or 5 and 7, appended by another station after this one looked the file up)
+    // hold the stone's key, another stone lies between; the replace goes to the first of them.
+    struct Case {
+        const char* Where;
+        int first;  // the record offered
+        int second;
+    };
+    for (const Case& c : {Case{"in the file at the first save", 1, 3}, Case{"appended since the last save", 5, 7}}) {
+        SCOPED_TRACE(c.Where);
+        SaveStation s;
+        if (c.first > 1) {
+            s.WriteData({StoredRecord("K1", "L1", "1"), StoredRecord("K2", "L1", "2"), StoredRecord("K3", "L1", "3")});
+            s.st.records.Entry.TxtEntries[6] = "4";
+            SaveResultRecord(s.st);  // record 4: the look-up holds records 1 to 4
+            ASSERT_EQ(s.Data().size(), 4 * 2008);
+        }
+        const QByteArray added = StoredRecord("K7A", "L12", "5", c.first) + StoredRecord("K8", "L12", "5") +
+                                 StoredRecord("K7A", "L12", "5", c.second) + StoredRecord("K9", "L12", "5");
+        QFile f(s.st.FilePath("stones.dpf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write(added);
+        f.close();
+        const QByteArray all = s.Data();
+        s.st.records.Entry.TxtEntries[6] = "5";
+        s.prompts.History.clear();
+        s.prompts.Answers = {PromptAnswer::Yes};
+        SaveResultRecord(s.st);
+        ASSERT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"});
+        // The record asked about is the one read back for the question.
+        EXPECT_EQ(FieldOf(s.st.records.ResultReadBuffer.Bytes(), 92), QByteArray::number(c.first).leftJustified(8, ' '));
+        EXPECT_EQ(s.st.records.CurrentRecordNumber, c.first);
+        const QByteArray after = s.Data();
+        ASSERT_EQ(after.size(), all.size());
+        EXPECT_NE(after.mid((c.first - 1) * 2008, 2008), all.mid((c.first - 1) * 2008, 2008));
+        EXPECT_EQ(after.mid(c.first * 2008), all.mid(c.first * 2008));
+    }
+}
+
+TEST(SaveResultRecord, OpeningTheDataFileBuildsItsLookUpOffTheEventLoopAndTheSaveUsesIt) {
+    // The file as the station opens it (start-up): K7A/L12/5 at records 2 and 4, other stones
+    // round them. Then, before the save of K7A/L12/<serial>, the file may change.
+    struct Case {
+        const char* When;
+        bool SaveFirst;  // the save comes while the build has not read the file yet
+        QString Serial;
+        int64_t At;  // the record asked about
+    };
+    const std::vector<Case> cases = {
+        {"the save before the look-up is ready", true, "5", 2},
+        {"the look-up ready before the save", false, "5", 2},
+        {"a stone appended after the look-up was built", false, "9", 6},
+        {"the file written over in place after the look-up was built", false, "9", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.When);
+        SaveStation s;
+        s.WriteData({StoredRecord("K1", "L12", "5", 1), StoredRecord("K7A", "L12", "5", 2),
+                     StoredRecord("K3", "L12", "5", 3), StoredRecord("K7A", "L12", "5", 4),
+                     StoredRecord("K5", "L12", "5", 5)});
+        std::promise<void> go;
+        std::shared_future<void> released = go.get_future().share();
+        std::thread::id buildThread;
+        s.st.seams.DataFileKeysBuildStarts = [&buildThread, released] {
+            buildThread = std::this_thread::get_id();
+            released.wait();
+        };
+        std::vector<QString> steps;
+        s.st.seams.SaveStepReached = [&](const QString& step) {
+            steps.push_back(step);
+            if (step == "keys awaited") go.set_value();
+        };
+        OpenResultDataFile(s.st);
+        ASSERT_TRUE(s.st.records.DataFileKeysBuild);
+        if (!c.SaveFirst) {
+            go.set_value();
+            s.st.records.DataFileKeysBuild->Wait();
+        }
+        const QString when = c.When;
+        if (when.startsWith("a stone appended")) {
+            QFile f(s.st.FilePath("stones.dpf"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+            f.write(StoredRecord("K7A", "L12", "9", 6));
+        } else if (when.startsWith("the file written over")) {
+            s.WriteData({StoredRecord("K7A", "L12", "9", 1), StoredRecord("K2", "L12", "5", 2),
+                         StoredRecord("K3", "L12", "5", 3), StoredRecord("K4", "L12", "5", 4),
+                         StoredRecord("K5", "L12", "5", 5)});
+        }
+        s.st.records.Entry.TxtEntries[6] = c.Serial;
+        s.prompts.Answers = {PromptAnswer::No};
+        SaveResultRecord(s.st);
+        EXPECT_NE(buildThread, std::thread::id());
+        EXPECT_NE(buildThread, std::this_thread::get_id());
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "keys awaited"), c.SaveFirst ? 1 : 0);
+        ASSERT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"});
+        // The record read back for the question is the one asked about, numbered in its field 92.
+        const QByteArray asked = s.st.records.ResultReadBuffer.Bytes();
+        EXPECT_EQ(FieldOf(asked, 2), RecordKey(c.Serial).toLatin1());
+        EXPECT_EQ(FieldOf(asked, 92), QByteArray::number(c.At).leftJustified(8, ' '));
+        EXPECT_FALSE(s.st.records.DataFileKeysBuild);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QTime>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -247,9 +248,14 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         ReportStation s;
         s.WriteData(c.records);
         const QByteArray before = s.ts.ReadFile("stones.dpf");
+        s.ts.WriteFile("zov/stones.dpf", before);  // a backup copy of the file as it stands
         s.ts.Prompts().Answers = {c.answer};
         SaveFancyReport(s.st);
         EXPECT_EQ(s.Records(), c.recordsAfter) << c.what;
+        // A record of the copy written over is noted beside it, so that the next backup is whole.
+        EXPECT_EQ(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")),
+                  c.written > 0 && c.written <= c.records.size())
+            << c.what;
         const bool asked = c.records.contains(match);
         ASSERT_EQ(s.ts.Prompts().History.size(), asked ? 1u : 0u) << c.what;
         if (asked) {

@@ -74,6 +74,14 @@ struct LatchStation : MarkingStation {
         return {{Base, b}, {Base + 2, 0}, {Base, b}, {Base + 2, 0}};
     }
     void Key(int code) { st.events.Commands.KeyPressed(static_cast<int16_t>(code)); }
+    // 100 pixels a millimetre, the view centre at (384, 288), and the two-click measure's first
+    // click 100 pixels left of and above it: 1000 microns of height (400 steps) and of focus (200
+    // steps) from where the table stands.
+    void FirstClickLeftOfCentre() {
+        st.definitions.PixelsPerMm = 100;
+        st.definitions.SideViewCentre = {384, 288};
+        st.core.TwoClickPressPoint = {284, 188};
+    }
 };
 
 }  // namespace
@@ -158,11 +166,9 @@ TEST(LaserOffPaths, EveryMoveSwitchesALaserLeftOnOffFirst) {
         SCOPED_TRACE(c.name);
         LatchStation ls;
         Station& st = ls.st;
-        st.definitions.PixelsPerMm = 100;
-        st.definitions.SideViewCentre = {384, 288};
+        ls.FirstClickLeftOfCentre();
         st.stonemodel.PlanSlot = 0;
         st.stonemodel.Plans.Diameter[0] = 600;
-        st.core.TwoClickPressPoint = {284, 188};
         ls.Homed(100, 0, 0);
         st.marking.Panel.Line = c.line;
         st.marking.Panel.Min = !c.line;
@@ -289,11 +295,7 @@ TEST(LaserOffPaths, ATargetMoveIsRefusedDuringARunOrAHoming) {
             for (bool asked : {false, true}) {
                 LatchStation ls;
                 Station& st = ls.st;
-                st.definitions.PixelsPerMm = 100;
-                st.definitions.SideViewCentre = {384, 288};
-                // The first click 100 pixels left of and above the centre: 1000 microns of height
-                // (400 steps) and of focus (200 steps) from where the table stands.
-                st.core.TwoClickPressPoint = {284, 188};
+                ls.FirstClickLeftOfCentre();
                 // The table group's target of plan 0 at (240, 286).
                 auto& p = st.stonemodel.Plans;
                 p.Obj_Pos_x[0] = 300, p.Obj_Pos_y[0] = 250, p.Diameter[0] = 200;
@@ -349,9 +351,7 @@ TEST(LaserOffPaths, AManualStartRefusedDuringARunOrAHomingKeepsItsPendingEsc) {
         SCOPED_TRACE(r.name);
         LatchStation ls;
         Station& st = ls.st;
-        st.definitions.PixelsPerMm = 100;
-        st.definitions.SideViewCentre = {384, 288};
-        st.core.TwoClickPressPoint = {284, 188};
+        ls.FirstClickLeftOfCentre();
         st.marking.Panel.Table = 1;
         ls.Homed(0, 0, 1000);
         ls.WriteMarkFile({{1000, 0, 0}, {1000, 50, 90}, {1000, 0, 0}});

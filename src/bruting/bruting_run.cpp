@@ -374,17 +374,15 @@ void BtnStart_Click(Station& st) {
     // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
-    {
-        const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
-        const double fed = st.core.Job.Fed.Value;
-        if (toCut - fed <= 0) {
-            st.Ask().Message(QString("Nothing is left to cut: the job has %1 microns to cut and the feed "
-                                     "counter holds %2 microns fed, so the run does not start.\nFor a new "
-                                     "stone press \"R\" to reset the feed counters, then START.")
-                                 .arg(num::GeneralText(toCut), num::GeneralText(fed)),
-                             "Bruting run", PromptIcon::Information);
-            return;
-        }
+    const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+    const double fed = st.core.Job.Fed.Value;
+    if (toCut - fed <= 0) {
+        st.Ask().Message(QString("Nothing is left to cut: the job has %1 microns to cut and the feed "
+                                 "counter holds %2 microns fed, so the run does not start.\nFor a new "
+                                 "stone press \"R\" to reset the feed counters, then START.")
+                             .arg(num::GeneralText(toCut), num::GeneralText(fed)),
+                         "Bruting run", PromptIcon::Information);
+        return;
     }
     // Nothing of a run goes into a line that was lost.
     if (!ControllerLineBack(st)) {

@@ -106,11 +106,6 @@ bool clsFitter::InitialPositionRun() {
 
     // The girdle of a stone of crown 25, pavilion 37, girdle 1.3 % and crown height 8 %.
     const SavedProportions saved = SavedProportions::Of(p, k);
-    auto restore = [&](const Pose& pose, float size) {
-        saved.PutInto(p, k);
-        ShapeRefAt(pose);
-        s.SetEnlargement(size);
-    };
     p.BottomAngle[k] = 37;
     p.TopAngle[k] = 25;
     p.Girdle[k] = 1.3;
@@ -122,7 +117,7 @@ bool clsFitter::InitialPositionRun() {
     if (girdle.empty() || !Refusal().isEmpty()) {
         const QString why =
             girdle.empty() ? QStringLiteral("This shape has no girdle outline to place.") : Refusal();
-        restore(entryPose, entrySize);
+        PutBack(entryPlan, entryPose, entrySize);
         status_ = why;
         return false;
     }
@@ -131,7 +126,7 @@ bool clsFitter::InitialPositionRun() {
     const auto& planes = rough_->Planes();
     const int chosen = WidestMiddlePlane();
     if (chosen == 0) {
-        restore(entryPose, entrySize);
+        PutBack(entryPlan, entryPose, entrySize);
         status_ = QStringLiteral("The rough has no section with an area in its middle range.");
         return false;
     }
@@ -165,7 +160,7 @@ bool clsFitter::InitialPositionRun() {
         }
     }
     if (stopped_) {
-        restore(entryPose, entrySize);
+        PutBack(entryPlan, entryPose, entrySize);
         return false;
     }
 
@@ -191,7 +186,9 @@ bool clsFitter::InitialPositionRun() {
     const float foundSize = s.Enlargement();
     const double diameter = fitplan::DiameterOf(st_, p.ShapeType[k], p.AspectRatio[k], foundSize);
     const double sideY = fitplan::SideY(st_, s.ShiftY(), diameter, p.Girdle[k]);
-    restore(found, foundSize);
+    saved.PutInto(p, k);
+    ShapeRefAt(found);
+    s.SetEnlargement(foundSize);
     s.SetShiftY(fitplan::ShiftYOf(st_, sideY, diameter, p.Girdle[k]));
     st_.mapping3d.StraightFitFlag = true;
     if (JogRun() == JogEnd::Fitted) return true;

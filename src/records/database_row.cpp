@@ -79,8 +79,8 @@ void TellNotesKept(Station& st, const QString& what) {
 }
 
 // A name beside the notes for what could not be read, with the time in it, where no file stands;
-// empty when every such name is taken.
-QString AsideName(const Station& st) {
+// empty, with why, when every such name is taken.
+QString AsideName(const Station& st, QString& why) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int k = 1; k <= 100; ++k) {
         const QString path = st.FilePath(QStringLiteral("pending_rows-unreadable-") + stamp +
@@ -89,17 +89,15 @@ QString AsideName(const Station& st) {
         const QFileInfo fi(path);
         if (!fi.exists() && !fi.isSymLink()) return path;
     }
+    why = QStringLiteral("every name for it is taken");
     return {};
 }
 
 // Writes the lines into a new file beside the notes, synced before the notes lose them; its path,
 // or empty with why.
 QString WriteLinesAside(const Station& st, const QList<QByteArray>& lines, QString& why) {
-    const QString path = AsideName(st);
-    if (path.isEmpty()) {
-        why = QStringLiteral("every name for it is taken");
-        return {};
-    }
+    const QString path = AsideName(st, why);
+    if (path.isEmpty()) return {};
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         why = f.errorString();
@@ -118,11 +116,8 @@ QString WriteLinesAside(const Station& st, const QList<QByteArray>& lines, QStri
 
 // Moves the whole notes file aside; its new path, or empty with why.
 QString MoveNotesAside(const Station& st, QString& why) {
-    const QString path = AsideName(st);
-    if (path.isEmpty()) {
-        why = QStringLiteral("every name for it is taken");
-        return {};
-    }
+    const QString path = AsideName(st, why);
+    if (path.isEmpty()) return {};
     // QFile never renames over a file that stands.
     QFile notes(PendingPath(st));
     if (notes.rename(path)) return path;

@@ -628,19 +628,23 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
     st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
 }
 
-// A write the database refused for want of rights: said plainly (the driver's own text goes only
-// to the log), and whether the stone waits for the database.
-void ReportRefusal(Station& st, const ValuesConnection& c, const QString& error, bool keptForLater) {
-    const QString lacks = RefusalText(c.Config());
-    c.Link().Failed(error);
-    qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe() << "refuses the write:"
+// A stone's row the database did not take, for want of what `lacks` names: said plainly with its
+// cure (the driver's own text goes only to the log), and whether the stone waits for the database.
+void ReportRowNotTaken(Station& st, const ValuesConnection& c, const QString& logged, const QString& lacks,
+                       const QString& cure, bool keptForLater) {
+    qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe() << logged
                                     << lacks + (keptForLater ? "; the stone's row waits to be written" : "");
-    QString text =
-        "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks + ".\r\n";
-    text += RefusalCure(c.Config());
+    QString text = "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks +
+                   ".\r\n" + cure;
     if (keptForLater)
         text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
     st.Ask().Message(text, Title, PromptIcon::Warning);
+}
+
+// A write the database refused for want of rights.
+void ReportRefusal(Station& st, const ValuesConnection& c, const QString& error, bool keptForLater) {
+    c.Link().Failed(error);
+    ReportRowNotTaken(st, c, "refuses the write:", RefusalText(c.Config()), RefusalCure(c.Config()), keptForLater);
 }
 
 // What a shared table made before the column "station" lacks, in words.
@@ -648,18 +652,17 @@ QString MissingStationColumnText() {
     return "its table \"Values0\" has no column \"station\" yet, which keeps the stations' rows apart";
 }
 
-// A write into a shared table still without the column "station": said plainly, logged, and
-// whether the stone waits for the database.
+// A write into a shared table still without the column "station".
 void ReportMissingStationColumn(Station& st, const ValuesConnection& c, bool keptForLater) {
-    qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe() << "takes no row:"
-                                    << MissingStationColumnText() +
-                                           (keptForLater ? "; the stone's row waits to be written" : "");
-    QString text = "The results database " + c.Config().Describe() +
-                   " did not take the stone's row: " + MissingStationColumnText() +
-                   ".\r\nIts owner adds it (the README says how).";
-    if (keptForLater)
-        text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
-    st.Ask().Message(text, Title, PromptIcon::Warning);
+    ReportRowNotTaken(st, c, "takes no row:", MissingStationColumnText(), "Its owner adds it (the README says how).",
+                      keptForLater);
+}
+
+// The values of a statement about one station's rows: on a shared table the station's name
+// follows them (KeyStatement, InsertStatement).
+QVariantList OfThisStation(const ValuesConnection& c, QVariantList values) {
+    if (c.Config().Postgres) values << c.Config().StationName;
+    return values;
 }
 
 // The texts of a row's key (file, kapan, lot, serial) for the log.
@@ -918,8 +921,7 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
     const auto& e = window.TxtEntries;
     const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
     bool ok = false;
-    if (QSqlQuery* q = Run(c, KeyStatement(shared), shared ? key + QVariantList{c.Config().StationName} : key,
-                           error)) {
+    if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), error)) {
         const bool found = q->next();
         if (found) number = q->value(0).toLongLong();
         q->finish();
@@ -931,9 +933,7 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
         } else if (const auto next = NextRecordNo(c, error)) {
             number = *next;
             added = true;
-            QVariantList values = RowValues(st, window, number);
-            if (shared) values << c.Config().StationName;
-            ok = RunOnly(c, InsertStatement(shared), values, error);
+            ok = RunOnly(c, InsertStatement(shared), OfThisStation(c, RowValues(st, window, number)), error);
         }
     }
     if (ok && !c.Db().commit()) {
@@ -1158,7 +1158,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
                                KeyValue(row[KeyColumn + 3])};
         if (QSqlQuery* q =
-                Run(c, KeyStatement(shared), shared ? key + QVariantList{c.Config().StationName} : key, why)) {
+                Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
             add = !q->next();
             if (!add) number = q->value(0).toLongLong();
             q->finish();
@@ -1167,9 +1167,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         if (ok && add) {
             const auto next = NextRecordNo(c, why);
             if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
-            QVariantList values = row;
-            if (shared) values << c.Config().StationName;
-            ok = next && RunOnly(c, InsertStatement(shared), values, why);
+            ok = next && RunOnly(c, InsertStatement(shared), OfThisStation(c, row), why);
         } else if (ok && overwrite) {
             QVariantList values = row.mid(1);
             values << QVariant::fromValue<qlonglong>(number);

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,10 +26,14 @@ namespace {
 
 // The windows of the layout file's six blocks, in order; null where the window does not exist.
 std::array<QWidget*, 6> LayoutWindows(Station& st) {
-    QWidget* auto1 = st.windows.Find<Auto_Form1>();
-    return {st.windows.Find<main1>(),      auto1,
-            st.windows.Find<Auto_Form3>(), st.windows.Find<Auto_form4>(),
-            st.windows.Find<Auto_Form5>(), st.windows.Find<Auto_Form7>()};
+    std::array<QWidget*, 6> windows{};
+    windows[layout::MainWindow] = st.windows.Find<main1>();
+    windows[layout::CameraPanel] = st.windows.Find<Auto_Form1>();
+    windows[layout::SidePanel] = st.windows.Find<Auto_Form3>();
+    windows[layout::Chart] = st.windows.Find<Auto_form4>();
+    windows[layout::BrutingPanel] = st.windows.Find<Auto_Form5>();
+    windows[layout::EntryWindow] = st.windows.Find<Auto_Form7>();
+    return windows;
 }
 
 QRect AvailableArea(const Station& st, QWidget* w) {
@@ -36,14 +42,91 @@ QRect AvailableArea(const Station& st, QWidget* w) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// The frame the window manager puts around a window: measured once the window is framed,
-// assumed (a title bar and borders) for a framed window that is not yet.
+// The frame the window manager has drawn around a shown window; empty while it has drawn none.
+QSize DrawnFrame(const QWidget* w) {
+    if (!w->isVisible()) return QSize();
+    const QSize drawn = w->frameGeometry().size() - w->geometry().size();
+    return drawn.width() > 0 || drawn.height() > 0 ? drawn : QSize();
+}
+
+// The frame (title bar and borders) around a window: the one drawn once the window manager has
+// framed it, before that an assumed title bar and borders.
 QSize FrameOf(const QWidget* w) {
     if (w->windowFlags() & Qt::FramelessWindowHint) return QSize(0, 0);
-    const QSize measured = w->frameGeometry().size() - w->geometry().size();
-    return QSize(std::max(measured.width(), layout::AssumedFrameWidth),
-                 std::max(measured.height(), layout::AssumedFrameHeight));
+    const QSize drawn = DrawnFrame(w);
+    return drawn.isValid() ? drawn : QSize(layout::AssumedFrameWidth, layout::AssumedFrameHeight);
 }
+
+// The frame a window about to show will have: a window shown the first time has none drawn yet,
+// and the manager draws it as around the station's windows it has framed already (the largest of
+// them); with none framed yet, the assumed one.
+QSize FrameToCome(const QWidget* w) {
+    if (w->windowFlags() & Qt::FramelessWindowHint) return QSize(0, 0);
+    if (const QSize drawn = DrawnFrame(w); drawn.isValid()) return drawn;
+    QSize estimate;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == w || other->windowType() == Qt::Popup || other->windowType() == Qt::ToolTip ||
+            (other->windowFlags() & Qt::FramelessWindowHint))
+            continue;
+        if (const QSize drawn = DrawnFrame(other); drawn.isValid())
+            estimate = estimate.isValid() ? estimate.expandedTo(drawn) : drawn;
+    }
+    return estimate.isValid() ? estimate : QSize(layout::AssumedFrameWidth, layout::AssumedFrameHeight);
+}
+
+// A window placed before the window manager framed it lies where its frame was estimated. Once the
+// frame is drawn (the window's first move or resize after it shows, or the show itself where the
+// frame comes with it) and reaches past the screen area, the window moves back onto it, made
+// smaller where it is larger. The watch ends there, or when the window is hidden first.
+class FramedOnScreen : public QObject {
+public:
+    static constexpr const char* Name = "FramedOnScreen";
+
+    FramedOnScreen(QWidget* w, const QRect& area) : QObject(w), window_(w), area_(area) {
+        setObjectName(Name);
+        w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_) return false;
+        switch (e->type()) {
+        // The show itself comes before the window takes its framed place.
+        case QEvent::Show: QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (window_->isVisible()) Check();
+            break;
+        case QEvent::Hide: Finish(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void Check() {
+        if (done_ || !window_->isVisible()) return;
+        const QSize frame = DrawnFrame(window_);
+        if (!frame.isValid()) return;
+        Finish();
+        const QRect outer = window_->frameGeometry();
+        if (area_.contains(outer)) return;
+        const QSize size = outer.size().boundedTo(area_.size());
+        const QPoint at(std::clamp(outer.x(), area_.left(), area_.left() + area_.width() - size.width()),
+                        std::clamp(outer.y(), area_.top(), area_.top() + area_.height() - size.height()));
+        if (size != outer.size()) window_->resize(size - frame);
+        window_->move(at);
+    }
+    void Finish() {
+        if (done_) return;
+        done_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    QRect area_;
+    bool done_ = false;
+};
 
 std::array<layout::WindowNeeds, 6> NeedsOf(const std::array<QWidget*, 6>& windows) {
     std::array<layout::WindowNeeds, 6> needs;
@@ -59,7 +142,7 @@ std::array<layout::WindowNeeds, 6> NeedsOf(const std::array<QWidget*, 6>& window
             needs[block].ScrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
         }
         // The camera panel and the Entry Window show only when the operator asks for them.
-        needs[block].ShownAtStart = block != 1 && block != 5;
+        needs[block].ShownAtStart = block != layout::CameraPanel && block != layout::EntryWindow;
     }
     return needs;
 }
@@ -70,7 +153,7 @@ void AddRunKeys(const main1& m, std::vector<layout::ShownWindow>& shown) {
     QRect keys;
     for (const QLabel* l : {m.Label9[0], m.Label9[1], m.label10[0], m.label10[1]})
         if (l) keys |= QRect(l->mapTo(&m, QPoint(0, 0)), l->size());
-    if (!keys.isEmpty()) shown.push_back({keys.translated(m.geometry().topLeft()), layout::BlockJobNeed[4]});
+    if (!keys.isEmpty()) shown.push_back({keys.translated(m.geometry().topLeft()), layout::JobNeed::MachineKeys});
 }
 
 }  // namespace
@@ -121,13 +204,13 @@ void PlaceOpenedWindow(Station& st, QWidget* w) {
     if (!w) return;
     const QRect area = AvailableArea(st, w);
     layout::WindowNeeds need;
-    need.Frame = FrameOf(w);
+    need.Frame = FrameToCome(w);
     const QSize outer = w->size() + need.Frame;
     const auto windows = LayoutWindows(st);
     std::vector<layout::ShownWindow> shown;
     for (int block = 0; block < 6; ++block)
         if (QWidget* other = windows[block]; other && other != w && other->isVisible())
-            shown.push_back({WindowOuterRect(other), layout::BlockJobNeed[block]});
+            shown.push_back({WindowOuterRect(other), layout::JobNeedOf(layout::LaidOutWindow(block))});
     if (const main1* m = st.windows.Find<main1>(); m && m != w && m->isVisible()) AddRunKeys(*m, shown);
     // Narrower where it has to be, down to a usable width and never below its own least width.
     const int leastWidth = std::max(layout::MinimumWidth, w->minimumWidth()) + need.Frame.width();
@@ -135,6 +218,12 @@ void PlaceOpenedWindow(Station& st, QWidget* w) {
     const QRect r = layout::OpenedWindowPlace(QRect(w->pos(), outer), smallest, need, area, shown);
     w->move(r.topLeft());
     w->resize(r.size() - need.Frame);
+    // Placed by an estimated frame: checked once the window manager has drawn it.
+    if (!DrawnFrame(w).isValid()) {
+        for (QObject* earlier : w->findChildren<QObject*>(FramedOnScreen::Name, Qt::FindDirectChildrenOnly))
+            delete earlier;
+        new FramedOnScreen(w, area);
+    }
 }
 
 void MinimizeToolWindows(Station& st) {

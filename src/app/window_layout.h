@@ -64,16 +64,32 @@ struct WindowLayout {
 QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
                       const std::vector<QRect>& taken);
 
-// How soon a running job needs the keys of each block's window, the higher the sooner: the
-// bruting panel's machine keys, the side panel's machine buttons, the camera panel's jog labels,
-// the main window's menus, the Entry Window; the chart has none.
-constexpr int BlockJobNeed[6] = {2, 3, 4, 0, 5, 1};
+// The windows of the layout file's six blocks, in the file's order.
+enum LaidOutWindow : int { MainWindow, CameraPanel, SidePanel, Chart, BrutingPanel, EntryWindow };
+
+// How soon a running job needs a shown window's keys, from the last to the soonest: the chart has
+// none; the Entry Window; the main window's menus; the camera panel's jog labels; the side
+// panel's machine buttons; the bruting panel's machine keys and the main window's run keys, which
+// repeat them.
+enum class JobNeed : int { Chart, EntryWindow, MainWindow, CameraPanel, SidePanel, MachineKeys };
+
+constexpr JobNeed JobNeedOf(LaidOutWindow window) {
+    switch (window) {
+    case MainWindow: return JobNeed::MainWindow;
+    case CameraPanel: return JobNeed::CameraPanel;
+    case SidePanel: return JobNeed::SidePanel;
+    case Chart: return JobNeed::Chart;
+    case BrutingPanel: return JobNeed::MachineKeys;
+    case EntryWindow: return JobNeed::EntryWindow;
+    }
+    return JobNeed::Chart;
+}
 
 // A window shown on the screen, as a window opened later sees it: its outer rectangle and how
-// soon a running job needs its keys (BlockJobNeed).
+// soon a running job needs its keys.
 struct ShownWindow {
     QRect Outer;
-    int JobNeed = 0;
+    JobNeed Need = JobNeed::Chart;
 };
 
 // The place of a window the operator opens later, whose outer rectangle wants to be `wanted`:

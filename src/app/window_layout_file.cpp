@@ -111,20 +111,25 @@ std::optional<QRect> AnyFreeWindowPlace(const QRect& wanted, const QSize& smalle
 }
 
 // On a full screen: the place of the window's size that covers least of the windows needed
-// soonest, then of the next, ...; of equal places the nearest. The area covered of a window
-// changes its slope only where an edge of the window meets an edge of a shown one or of the
-// area, so those places are the ones to weigh: over a shown window edge on edge, or beside it
-// with the gap that free places keep (a frame the window manager draws wider stays off it).
+// soonest, then of the next, ...; of equal places the nearest. The area covered of a shown window
+// is, across, zero, rising, level and falling, with its bends where an edge of the window meets
+// an edge of the shown one (the window just left of it, edge on edge, right edge on right edge,
+// just right of it), and the same down; the area's edges bound it. Between those bends the sums
+// covered change linearly each way, so the least of them, level by level, lies on a bend: those
+// places are the ones to weigh, and besides them the places beside a shown window with the gap
+// that free places keep (a frame the window manager draws wider stays off it).
 QRect LeastNeededPlace(const QRect& wanted, const QRect& area, const std::vector<ShownWindow>& shown) {
     const int w = wanted.width(), h = wanted.height();
     std::vector<int> xs{wanted.x(), area.left(), area.right() + 1 - w};
     std::vector<int> ys{wanted.y(), area.top(), area.bottom() + 1 - h};
-    std::vector<int> needs;
+    std::vector<JobNeed> needs;
     for (const ShownWindow& s : shown) {
         const QRect& o = s.Outer;
-        xs.insert(xs.end(), {o.left() - Gap - w, o.left(), o.right() + 1 - w, o.right() + 1 + Gap});
-        ys.insert(ys.end(), {o.top() - Gap - h, o.top(), o.bottom() + 1 - h, o.bottom() + 1 + Gap});
-        needs.push_back(s.JobNeed);
+        xs.insert(xs.end(), {o.left() - Gap - w, o.left() - w, o.left(), o.right() + 1 - w, o.right() + 1,
+                             o.right() + 1 + Gap});
+        ys.insert(ys.end(), {o.top() - Gap - h, o.top() - h, o.top(), o.bottom() + 1 - h, o.bottom() + 1,
+                             o.bottom() + 1 + Gap});
+        needs.push_back(s.Need);
     }
     std::sort(needs.begin(), needs.end(), std::greater<>());
     needs.erase(std::unique(needs.begin(), needs.end()), needs.end());
@@ -133,7 +138,7 @@ QRect LeastNeededPlace(const QRect& wanted, const QRect& area, const std::vector
         std::vector<long long> pixels(needs.size(), 0);
         for (const ShownWindow& s : shown) {
             const QRect over = s.Outer.intersected(r);
-            const auto level = std::find(needs.begin(), needs.end(), s.JobNeed) - needs.begin();
+            const auto level = std::find(needs.begin(), needs.end(), s.Need) - needs.begin();
             if (!over.isEmpty()) pixels[level] += static_cast<long long>(over.width()) * over.height();
         }
         return pixels;

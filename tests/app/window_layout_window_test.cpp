@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
@@ -241,10 +242,10 @@ TEST(WindowLayout, AWindowOpenedOnAFullScreenCoversTheWindowsARunningJobNeedsLas
     // panel at the upper right with the side panel below it; free is only the strip of 302 x 150
     // below the main window's right part (x 300..601, y 450..599).
     const QRect screen(0, 0, 1000, 600);
-    const std::vector<layout::ShownWindow> shown{{QRect(0, 0, 600, 450), 2},       // main window
-                                                 {QRect(0, 452, 300, 148), 0},     // chart
-                                                 {QRect(602, 0, 398, 300), 5},     // bruting panel
-                                                 {QRect(602, 302, 398, 298), 4}};  // side panel
+    const std::vector<layout::ShownWindow> shown{{QRect(0, 0, 600, 450), layout::JobNeed::MainWindow},
+                                                 {QRect(0, 452, 300, 148), layout::JobNeed::Chart},
+                                                 {QRect(602, 0, 398, 300), layout::JobNeed::MachineKeys},
+                                                 {QRect(602, 302, 398, 298), layout::JobNeed::SidePanel}};
     struct Case {
         const char* What;
         QRect Wanted;
@@ -255,21 +256,168 @@ TEST(WindowLayout, AWindowOpenedOnAFullScreenCoversTheWindowsARunningJobNeedsLas
         {"partly below the screen: moved up onto it", QRect(350, 560, 200, 100), QRect(350, 500, 200, 100)},
         {"over the main window: the nearest free place", QRect(100, 300, 200, 100),
          QRect(302, 452, 200, 100)},
-        // No free place from here on. Beside the bruting panel over the main window's lowest rows,
-        // clear of the chart: 200 x 350 pixels of the main window only.
-        {"tall", QRect(700, 50, 200, 500), QRect(400, 100, 200, 500)},
-        // Wider than the room left of the panels: below the bruting panel, over the least of the
-        // side panel (98 columns), then none of the main window, then the chart's upper rows.
-        {"wide", QRect(250, 0, 700, 100), QRect(0, 452, 700, 100)},
-        // Too wide for the free strip: over the chart's right 50 columns rather than the main
-        // window or a panel.
-        {"over the chart", QRect(50, 200, 350, 150), QRect(250, 450, 350, 150)},
+        // No free place from here on. Over the main window's lowest rows, clear of the chart and
+        // edge on edge with the panels (the 2 columns between are free): 198 x 350 pixels of the
+        // main window only.
+        {"tall", QRect(700, 50, 200, 500), QRect(402, 100, 200, 500)},
+        // Wider than the room left of the panels: just below the bruting panel, over the least of
+        // the side panel (98 x 98: its top 2 rows are the gap), then a band of the main window.
+        {"wide", QRect(250, 0, 700, 100), QRect(0, 300, 700, 100)},
+        // Too wide for the free strip: over the chart's right 48 columns rather than the main
+        // window or a panel, its right edge on the panels' gap.
+        {"over the chart", QRect(50, 200, 350, 150), QRect(252, 450, 350, 150)},
         {"larger than the screen", QRect(300, 200, 1200, 700), QRect(0, 0, 1000, 600)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         EXPECT_EQ(layout::OpenedWindowPlace(c.Wanted, c.Wanted.size(), layout::WindowNeeds{}, screen, shown),
                   c.Expected);
+    }
+}
+
+TEST(WindowLayout, OnRandomFullScreensAWindowOpenedLaterTakesThePlaceThatCoversLeastLevelByLevel) {
+    // Small random screens (a fixed seed) with up to six shown windows of random needs, some over
+    // each other, and a window opened at a random place, partly off the screen too. Every whole
+    // pixel place of the window on the screen is weighed: the pixels it covers of the windows of
+    // the soonest need, then of the next, ... The place chosen covers no more than the least of
+    // them, level by level: above all, no window of a higher need where a place free of it exists.
+    std::mt19937 random(79);
+    auto pick = [&](int low, int high) { return low + static_cast<int>(random() % unsigned(high - low + 1)); };
+    const layout::JobNeed needs[] = {layout::JobNeed::Chart,       layout::JobNeed::EntryWindow,
+                                     layout::JobNeed::MainWindow,  layout::JobNeed::CameraPanel,
+                                     layout::JobNeed::SidePanel,   layout::JobNeed::MachineKeys};
+    int higherCovered = 0, notLeast = 0;
+    for (int screen = 0; screen < 3000; ++screen) {
+        const QRect area(pick(0, 20), pick(0, 20), pick(24, 80), pick(20, 64));
+        std::vector<layout::ShownWindow> shown;
+        for (int i = pick(1, 6); i > 0; --i) {
+            const int w = pick(3, area.width() * 2 / 3), h = pick(3, area.height() * 2 / 3);
+            shown.push_back({QRect(area.left() + pick(0, area.width() - w), area.top() + pick(0, area.height() - h), w, h),
+                             needs[pick(0, 5)]});
+        }
+        const QSize size(pick(4, area.width()), pick(4, area.height()));
+        const QRect wanted(area.left() + pick(-size.width() / 2, area.width() - size.width() / 2),
+                           area.top() + pick(-size.height() / 2, area.height() - size.height() / 2), size.width(),
+                           size.height());
+        // The pixels covered, the soonest needed first (six levels, one per need).
+        auto covered = [&](int x, int y) {
+            std::array<long long, 6> pixels{};
+            for (const layout::ShownWindow& s : shown) {
+                const int across = std::min(x + size.width(), s.Outer.left() + s.Outer.width()) - std::max(x, s.Outer.left());
+                const int down = std::min(y + size.height(), s.Outer.top() + s.Outer.height()) - std::max(y, s.Outer.top());
+                if (across > 0 && down > 0) pixels[5 - static_cast<int>(s.Need)] += static_cast<long long>(across) * down;
+            }
+            return pixels;
+        };
+        std::array<long long, 6> least{};
+        bool first = true;
+        for (int x = area.left(); x + size.width() <= area.left() + area.width(); ++x)
+            for (int y = area.top(); y + size.height() <= area.top() + area.height(); ++y)
+                if (const auto pixels = covered(x, y); first || pixels < least) least = pixels, first = false;
+
+        const QRect placed = layout::OpenedWindowPlace(wanted, size, layout::WindowNeeds{}, area, shown);
+        ASSERT_TRUE(area.contains(placed) && placed.size() == size) << screen;
+        const auto pixels = covered(placed.x(), placed.y());
+        if (pixels == least) continue;
+        const int level = static_cast<int>(std::mismatch(pixels.begin(), pixels.end(), least.begin()).first - pixels.begin());
+        higherCovered += least[level] == 0;
+        ++notLeast;
+        if (notLeast <= 3) {
+            testing::Message m;
+            m << "screen " << screen << ": level " << level << " covered " << pixels[level] << " where "
+              << least[level] << " is least; area " << area.x() << "," << area.y() << " " << area.width() << "x"
+              << area.height() << ", window " << size.width() << "x" << size.height() << " placed at "
+              << placed.x() << "," << placed.y() << ", shown";
+            for (const layout::ShownWindow& s : shown)
+                m << " " << s.Outer.x() << "," << s.Outer.y() << " " << s.Outer.width() << "x" << s.Outer.height()
+                  << " need " << static_cast<int>(s.Need);
+            ADD_FAILURE() << m;
+        }
+    }
+    EXPECT_EQ(higherCovered, 0);
+    EXPECT_EQ(notLeast, 0);
+}
+
+TEST(WindowLayout, KeepingOffTheRunKeysComesBeforeCoveringLessOfTheMainWindow) {
+    // Only the main window shown, on a screen as wide as it, with a strip below it. The Entry
+    // Window is wider than the room on either side of the run keys: at the screen's foot it
+    // would cover fewer pixels of the main window but the run keys too; it goes above them, over
+    // more of the main window.
+    TestStation ts;
+    ts.WriteFile("winpos.txt",
+                 "\"main1\",0,0,9000,8250\r\n\"a1\",0,0,2400,4830\r\n\"side\",9300,0,6300,12930\r\n"
+                 "\"chart\",0,0,3000,3000\r\n\"brut\",9300,0,6300,7755\r\n\"entry\",0,0,4500,4500\r\n0\r\n0\r\n");
+    ts->seams.LayoutScreenArea = QRect(0, 0, 1366, 768);
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    main1& mainWindow = GetMain1(*ts);
+    for (QWidget* w : {static_cast<QWidget*>(&GetAuto_Form3(*ts)), static_cast<QWidget*>(&GetAuto_form4(*ts)),
+                       static_cast<QWidget*>(&GetAuto_Form5(*ts))})
+        w->hide();
+    const QRect main = mainWindow.frameGeometry();
+    ASSERT_EQ(main.topLeft(), QPoint(0, 0));
+    const int strip = 60;
+    const QRect screen(0, 0, main.width(), main.height() + strip);
+    ts->seams.LayoutScreenArea = screen;
+    QRect keys;
+    for (const QRect& key : RunKeys(mainWindow)) keys |= key;
+    Auto_Form7& entry = GetAuto_Form7(*ts);
+    const QSize outer = entry.size() + (main.size() - mainWindow.size());
+    // The premises: no column clear of the keys at the foot, room above them.
+    ASSERT_LT(keys.left() - main.left(), outer.width());
+    ASSERT_LT(main.right() - keys.right(), outer.width());
+    ASSERT_LE(outer.height(), keys.top() - main.top());
+    ASSERT_GT(keys.bottom(), screen.bottom() - outer.height());
+
+    QTest::keyClick(&mainWindow, 'V');
+    ASSERT_TRUE(entry.isVisible());
+    const QRect placed = WindowOuterRect(&entry);
+    EXPECT_TRUE(screen.contains(placed));
+    for (const QRect& key : RunKeys(mainWindow)) EXPECT_FALSE(placed.intersects(key));
+    EXPECT_LT(placed.bottom(), keys.top());
+    UnloadMainWindow(*ts);
+}
+
+TEST(WindowLayout, AWindowShownTheFirstTimeLiesOnTheScreenWithItsFrame) {
+    // The Entry Window laid out at the right edge of a 1366 x 768 screen, free there; the window
+    // manager has never framed it. With the main window framed, its frame is taken as the main
+    // window's and the place is right at once; with no window framed, an assumed frame places it
+    // and, once framed, it moves back onto the screen. (The frames here are 2 pixels each side,
+    // wider than the assumed one.)
+    for (const bool mainShown : {true, false}) {
+        SCOPED_TRACE(mainShown ? "the main window framed" : "no window framed");
+        const QRect screen(0, 0, 1366, 768);
+        TestStation ts;
+        QString file;
+        for (int block = 0; block < 5; ++block) {
+            const double* b = layout::DefaultBlocks[block];
+            file += QString("\"b\",%1,%2,%3,%4\r\n").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
+        }
+        ts.WriteFile("winpos.txt", (file + "\"entry\",40000,40000,3200,7500\r\n0\r\n0\r\n").toLatin1());
+        ts->seams.LayoutScreenArea = screen;
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        main1& mainWindow = GetMain1(*ts);
+        for (QWidget* w : {static_cast<QWidget*>(&GetAuto_Form3(*ts)), static_cast<QWidget*>(&GetAuto_form4(*ts)),
+                           static_cast<QWidget*>(&GetAuto_Form5(*ts))})
+            w->hide();
+        if (!mainShown) mainWindow.hide();
+        const QSize frame = mainWindow.frameGeometry().size() - mainWindow.size();
+        ASSERT_GT(frame.width(), 0);
+        Auto_Form7& entry = GetAuto_Form7(*ts);
+        ASSERT_FALSE(entry.isVisible());
+
+        PlaceOpenedWindow(*ts, &entry);
+        const QPoint placed = entry.pos();
+        entry.show();
+        EXPECT_TRUE(WaitUntil([&] { return entry.frameGeometry().size() == entry.size() + frame; }));
+        QCoreApplication::processEvents();
+        const QRect outer = entry.frameGeometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                            << outer.height();
+        // At the right edge it asked for; with its frame known at once, where it was placed
+        // before it showed.
+        EXPECT_EQ(outer.right(), screen.right());
+        if (mainShown) EXPECT_EQ(entry.pos(), placed);
+        UnloadMainWindow(*ts);
     }
 }
 

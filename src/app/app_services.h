@@ -30,7 +30,10 @@ void setwindowsize(Station& st);
 QRect WindowOuterRect(const QWidget* w);
 // Moves a window that opens over the laid-out windows onto the screen, to the nearest place
 // where it covers none of them that shows; where no place holds it whole, to the one that keeps
-// most of its width (its controls scroll), never lower than it is.
+// most of its width (its controls scroll), never lower than it is; where none is free, to the one
+// that covers least of the windows a running job needs soonest. A window shown the first time
+// is placed with the frame the window manager draws around the station's windows framed already,
+// and moved back onto the screen once its own frame is drawn, where that reaches past it.
 void PlaceOpenedWindow(Station& st, QWidget* w);
 // Minimises the tool windows with the main window.
 void MinimizeToolWindows(Station& st);

@@ -37,7 +37,8 @@ struct WindowNeeds {
     QSize Content{0, 0};
     int ScrollBar = 0;
 };
-// The title bar and borders assumed for a framed window the window manager has not framed yet.
+// The title bar and borders assumed for a framed window the window manager has not framed yet,
+// where it has framed none of the station's windows either.
 constexpr int AssumedFrameWidth = 2, AssumedFrameHeight = 30;
 
 struct Block {

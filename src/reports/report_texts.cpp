@@ -135,7 +135,8 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     // The view diameters' extremes are filled when the minimum is no longer above the maximum
     // (as the stone's record takes them); the mean when it is not 0.
     const bool diameterExtremes = s.Dia_Min <= s.Dia_Max;
-    f[0] = SymText(st, sym[SymmetryQuantity::Diameter]);
+    // A row's symmetry grades its deviation: a statistic that no run filled has none.
+    f[0] = diameterExtremes ? SymText(st, sym[SymmetryQuantity::Diameter]) : NotMeasured;
     f[1] = measured && diameterExtremes ? F((s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, one) + "%"
                                         : NotMeasured;
     f[2] = diameterExtremes ? F(s.Dia_Min / K, dia) : NotMeasured;
@@ -143,14 +144,14 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[4] = measured ? F(s.Dia_Mean / K, dia) : NotMeasured;
     f[5] = QStringLiteral("  ---");
     for (const Row& r : rows) {
-        f[r.first] = SymText(st, sym[r.symQ]);
+        f[r.first] = r.filled ? SymText(st, sym[r.symQ]) : NotMeasured;
         f[r.first + 1] = r.filled ? F(r.max - r.min, one) + r.unit : NotMeasured;
         f[r.first + 2] = r.filled ? F(r.min, one) : NotMeasured;
         f[r.first + 3] = r.filled ? F(r.max, one) : NotMeasured;
         f[r.first + 4] = r.filled ? F(r.avg, one) : NotMeasured;
         f[r.first + 5] = CutText(st, cut[r.cutQ]);
     }
-    f[36] = SymText(st, sym[SymmetryQuantity::Girdle]);
+    f[36] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
 
     // 5. What divides by the mean diameter.
     const double D = s.Dia_Mean;
@@ -199,7 +200,7 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[64] = girdleFilled ? F(s.Grd_Min, one) : NotMeasured;
     f[65] = girdleFilled ? F(s.Grd_Max, one) : NotMeasured;
     f[66] = girdleFilled ? F(s.Grd_Max - s.Grd_Min, one) : NotMeasured;
-    f[67] = SymText(st, sym[SymmetryQuantity::Girdle]);
+    f[67] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
     f[68] = CutText(st, cut[CutQuantity::Girdle]);
     f[70] = F(sm.Plans.GirdleBreak[sm.PlanSlot], fine ? u"0.00" : u"00.0");
     f[71] = LengthWidthText(st, "1:", fine ? u"0.000" : u"0.00");

@@ -53,6 +53,9 @@ TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARu
         SCOPED_TRACE(r.Row);
         for (int cell : {r.Dev, r.Min, r.Max, r.Avg}) EXPECT_EQ(t.Field[cell], "---") << cell;
     }
+    // Nor does a symmetry grade of a deviation that nothing measured (the diameter's "FR" from the
+    // start values).
+    for (int cell : {0, 6, 12, 18, 24, 30, 36, 67}) EXPECT_EQ(t.Field[cell], "---") << cell;
     for (int cell : MeanMillimetres) EXPECT_EQ(t.Field[cell], "---") << cell;
     // The start values of the statistics (diameter 9.99 to 0.05 mm, table 60 to 50 %) show
     // nowhere (50.0 is also the star and upper-half shares of the plan, which stay).
@@ -73,6 +76,8 @@ TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARu
     for (const StatCells& r : Rows) {
         SCOPED_TRACE(r.Row);
         for (int cell : {r.Dev, r.Min, r.Max, r.Avg}) EXPECT_NE(t.Field[cell], "---") << cell;
+        const int symmetry = r.Dev == 66 ? 67 : r.Dev - 1;  // the bezel girdle's stands apart
+        EXPECT_NE(t.Field[symmetry], "---") << symmetry;
         // The table's mean is the plan's table after the weight estimate; its extremes are the
         // directions'.
         if (r.Avg == 34) continue;

@@ -109,6 +109,12 @@ TEST(StandardReport, TitlesAndTableMeanFollowTheGradingSettings) {
 TEST(StandardReport, ClassCellsByCode) {
     Measured m;
     auto& sm = m.st.stonemodel;
+    // Every statistic measured: a row's symmetry cell grades its deviation.
+    auto& s = m.st.measurement.Stats;
+    s.Top_Min = 33.5, s.Top_Max = 34.5, s.Top_Mean = 34;
+    s.Crn_Hgt_Min = 14.5, s.Crn_Hgt_Max = 15.5, s.Crn_Hgt_Mean = 15;
+    s.Bot_Min = 40.5, s.Bot_Max = 41.5, s.Bot_Mean = 41;
+    s.Pav_Hgt_Min = 42.5, s.Pav_Hgt_Max = 43.5, s.Pav_Hgt_Mean = 43;
     struct Case {
         int code;
         QString cut, sym;
@@ -194,8 +200,11 @@ TEST(ReportStatistics, AStatisticNoRunFilledShowsDashesAndAMeasuredOneItsValues)
     for (const Cells& c : {crown, crownHeight, pavilion, pavilionHeight}) check(c, dashes4, dashes3);
     check(table, {"2.0%", "56.0", "58.0", "57.0"}, {"57.0", "56.0", "58.0"});
     check(girdle, {"1.0", "3.3", "4.3", "3.8"}, {"3.8", "3.3", "4.3"});
-    // The In MM cells of the unmeasured heights, and the girdle names of an unmeasured girdle.
+    // The In MM cells of the unmeasured heights, and the girdle names of an unmeasured girdle; the
+    // symmetry cell of an unmeasured row grades no deviation.
     StandardReportTexts t = FillStandardReport(m.st, false);
+    for (int cell : {6, 12, 18, 24}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    for (int cell : {0, 30, 36, 67}) EXPECT_NE(t.Field[cell], "---") << cell;
     EXPECT_EQ(t.Field[52], "---");
     EXPECT_EQ(t.Field[53], "---");
     EXPECT_EQ(t.Field[54], "0.190");  // 3.8 % of 5.00 mm
@@ -211,7 +220,8 @@ TEST(ReportStatistics, AStatisticNoRunFilledShowsDashesAndAMeasuredOneItsValues)
     TestStation fresh;
     GradeForStandardReport(*fresh);
     t = FillStandardReport(*fresh, false);
-    for (int cell : {1, 2, 3, 4, 31, 32, 33, 34, 58, 59, 60, 63, 64, 65, 66, 72}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    for (int cell : {0, 1, 2, 3, 4, 30, 31, 32, 33, 34, 36, 58, 59, 60, 63, 64, 65, 66, 67, 72})
+        EXPECT_EQ(t.Field[cell], "---") << cell;
     const FacetReportTexts f = FillEightFacetReport(*fresh, false);
     for (int cell : {0, 1, 2, 6, 7, 8, 15, 16, 17}) EXPECT_EQ(f.Stat[cell], "---") << cell;
 }

@@ -314,14 +314,17 @@ PgpassLookup LookUpPgpass(const ValuesDatabaseConfig& c, const QString& path) {
         return found;
     }
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    // A server reached through a local socket folder matches the host "localhost".
-    const QString host = c.Host.startsWith('/') ? QString("localhost") : c.Host;
+    // A server reached through a local socket folder may also be named "localhost" (the client
+    // does so for its default folder).
+    auto hostMatches = [&](const QString& field) {
+        return PgpassFieldMatches(field, c.Host) || (c.Host.startsWith('/') && field == "localhost");
+    };
     for (QString line : lines) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.startsWith('#')) continue;
         const QStringList fields = PgpassFields(line);
         if (fields.size() != 5) continue;
-        if (PgpassFieldMatches(fields[0], host) && PgpassFieldMatches(fields[1], QString::number(c.Port)) &&
+        if (hostMatches(fields[0]) && PgpassFieldMatches(fields[1], QString::number(c.Port)) &&
             PgpassFieldMatches(fields[2], c.Database) && PgpassFieldMatches(fields[3], c.User)) {
             found.Password = fields[4];
             return found;
@@ -333,7 +336,7 @@ PgpassLookup LookUpPgpass(const ValuesDatabaseConfig& c, const QString& path) {
 
 // The line a pgpass file needs for the configured server, its password left out.
 QString PgpassLineLookedFor(const ValuesDatabaseConfig& c) {
-    const QString host = c.Host.startsWith('/') ? QString("localhost") : c.Host;
+    const QString& host = c.Host;
     return QString("it has no line for host \"%1\", port %2, database \"%3\" and user \"%4\" (a line "
                    "\"%5:%2:%6:%7:PASSWORD\"; * stands for any value)")
         .arg(host)

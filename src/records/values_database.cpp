@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -272,40 +273,144 @@ QStringList PgpassFields(const QString& line) {
     return fields;
 }
 
-// The password for the configured server from a pgpass-format file that only its owner may
-// read. Empty with problem set when the file is unusable.
-QString PasswordFromFile(const ValuesDatabaseConfig& c, QString& problem) {
-    const QString shown = QDir::toNativeSeparators(c.PasswordFile);
-    QFileInfo info(c.PasswordFile);
+// A pgpass line's field as written: ":" and "\\" escaped.
+QString PgpassField(QString value) {
+    value.replace('\\', "\\\\");
+    value.replace(':', "\\:");
+    return value;
+}
+
+// What a pgpass-format file gives the configured server: its password, or why it gives none.
+struct PgpassLookup {
+    enum class Outcome { Found, Missing, NotAFile, OthersMayRead, Unreadable, NoLine } What = Outcome::Found;
+    QString Password;
+    QString ReadError;  // why it could not be read
+};
+
+// Looks up the configured host, port, database and user in a pgpass-format file as the
+// PostgreSQL client does: a file that others may read or write is not used.
+PgpassLookup LookUpPgpass(const ValuesDatabaseConfig& c, const QString& path) {
+    using Outcome = PgpassLookup::Outcome;
+    PgpassLookup found;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        found.What = Outcome::Missing;
+        return found;
+    }
     if (!info.isFile()) {
-        problem = "The password file " + shown + " named in station.ini is missing.";
-        return {};
+        found.What = Outcome::NotAFile;
+        return found;
     }
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (info.permissions() & others) {
-        problem = "The password file " + shown +
-                  " can be read by other users; it is not used until only its owner can read it "
-                  "(chmod 600).";
-        return {};
+        found.What = Outcome::OthersMayRead;
+        return found;
     }
-    QFile f(c.PasswordFile);
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        problem = "The password file " + shown + " cannot be read: " + f.errorString();
-        return {};
+        found.What = Outcome::Unreadable;
+        found.ReadError = f.errorString();
+        return found;
     }
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    // A server reached through a local socket folder may also be named "localhost" (the client
+    // does so for its default folder).
+    auto hostMatches = [&](const QString& field) {
+        return PgpassFieldMatches(field, c.Host) || (c.Host.startsWith('/') && field == "localhost");
+    };
     for (QString line : lines) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.startsWith('#')) continue;
         const QStringList fields = PgpassFields(line);
         if (fields.size() != 5) continue;
-        if (PgpassFieldMatches(fields[0], c.Host) && PgpassFieldMatches(fields[1], QString::number(c.Port)) &&
-            PgpassFieldMatches(fields[2], c.Database) && PgpassFieldMatches(fields[3], c.User))
-            return fields[4];
+        if (hostMatches(fields[0]) && PgpassFieldMatches(fields[1], QString::number(c.Port)) &&
+            PgpassFieldMatches(fields[2], c.Database) && PgpassFieldMatches(fields[3], c.User)) {
+            found.Password = fields[4];
+            return found;
+        }
     }
-    problem = "The password file " + shown + " has no line for this server, database and user.";
+    found.What = Outcome::NoLine;
+    return found;
+}
+
+// The line a pgpass file needs for the configured server, its password left out.
+QString PgpassLineLookedFor(const ValuesDatabaseConfig& c) {
+    const QString& host = c.Host;
+    return QString("it has no line for host \"%1\", port %2, database \"%3\" and user \"%4\" (a line "
+                   "\"%5:%2:%6:%7:PASSWORD\"; * stands for any value)")
+        .arg(host)
+        .arg(c.Port)
+        .arg(c.Database, c.User, PgpassField(host), PgpassField(c.Database), PgpassField(c.User));
+}
+
+// Why a pgpass file gave no password, in words; empty when it gave one.
+QString PgpassUnused(const ValuesDatabaseConfig& c, const QString& shown, const PgpassLookup& found) {
+    using Outcome = PgpassLookup::Outcome;
+    switch (found.What) {
+        case Outcome::Found:
+            return {};
+        case Outcome::Missing:
+            return "it is missing";
+        case Outcome::NotAFile:
+            return "it is not a file";
+        case Outcome::OthersMayRead:
+            return "other users can read it, and a password file is used only when its owner alone can read "
+                   "it (chmod 600 " + shown + ")";
+        case Outcome::Unreadable:
+            return "it cannot be read: " + found.ReadError;
+        case Outcome::NoLine:
+            return PgpassLineLookedFor(c);
+    }
     return {};
+}
+
+// The password for the configured server from the pgpass-format file that station.ini names,
+// which only its owner may read. Empty with problem set when the file is unusable.
+QString PasswordFromFile(const ValuesDatabaseConfig& c, QString& problem) {
+    const QString shown = QDir::toNativeSeparators(c.PasswordFile);
+    const PgpassLookup found = LookUpPgpass(c, c.PasswordFile);
+    using Outcome = PgpassLookup::Outcome;
+    switch (found.What) {
+        case Outcome::Found:
+            return found.Password;
+        case Outcome::Missing:
+        case Outcome::NotAFile:
+            problem = "The password file " + shown + " named in station.ini is missing.";
+            return {};
+        case Outcome::OthersMayRead:
+            problem = "The password file " + shown +
+                      " can be read by other users; it is not used until only its owner can read it "
+                      "(chmod 600).";
+            return {};
+        case Outcome::Unreadable:
+            problem = "The password file " + shown + " cannot be read: " + found.ReadError;
+            return {};
+        case Outcome::NoLine:
+            problem = "The password file " + shown + " is not used: " + PgpassLineLookedFor(c) + ".";
+            return {};
+    }
+    return {};
+}
+
+// The pgpass file the PostgreSQL client reads when station.ini names none: PGPASSFILE, else
+// .pgpass in the user's home folder. Second: how it is named in a message.
+std::pair<QString, QString> DefaultPgpassFile() {
+    const QString named = qEnvironmentVariable("PGPASSFILE");
+    if (!named.isEmpty()) return {named, "named by PGPASSFILE"};
+    return {QDir::homePath() + "/.pgpass", "the user's own"};
+}
+
+// A server that asked for a password the client did not have, when station.ini names no password
+// file: which pgpass file was looked in, which line it lacks or why it was not used. Empty when
+// that file gives a password (the driver's text then says more).
+QString DefaultPgpassProblem(const ValuesDatabaseConfig& c) {
+    const auto [path, how] = DefaultPgpassFile();
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString why = PgpassUnused(c, shown, LookUpPgpass(c, path));
+    if (why.isEmpty()) return {};
+    return "The server asks for a password, and the pgpass file " + shown + " (" + how +
+           "; station.ini names no password_file) gave none: " + why + ".";
 }
 
 }  // namespace
@@ -482,7 +587,17 @@ private:
                 .arg(std::max(2, config_.TimeoutSeconds))
                 .arg(timeoutMs));
         open_ = db.open();
-        if (!open_) error_ = db.lastError().text().trimmed();
+        if (open_) return;
+        error_ = db.lastError().text().trimmed();
+        // No password where the server asks for one: the pgpass file that was to give it is said
+        // (the driver's text goes to the log).
+        if (config_.PasswordFile.isEmpty() && error_.contains("no password supplied")) {
+            const QString problem = DefaultPgpassProblem(config_);
+            if (!problem.isEmpty()) {
+                qCWarning(RecordsLog).noquote() << "results database" << config_.Describe() << ":" << error_;
+                error_ = problem;
+            }
+        }
     }
 
     // The finds' indexes of the shipped schema, added once to a database made before them. A
@@ -585,24 +700,80 @@ QString NotAnsweringText(const ValuesConnection& c) {
         .arg(c.Config().TimeoutSeconds);
 }
 
-// What the user lacks, in words: the right to read or write the table (PostgreSQL), or the
-// database file (SQLite).
-QString RefusalText(const ValuesDatabaseConfig& config, bool reading = false) {
+// The rights on the table that a station's user needs: to read its rows, add rows and change
+// them.
+const char* const NeededRights[] = {"SELECT", "INSERT", "UPDATE"};
+
+// What a right lets the user do, in words.
+QString RightInWords(const QString& right) {
+    if (right == "SELECT") return "read its rows";
+    if (right == "INSERT") return "add rows";
+    return "change rows";
+}
+
+// The rights of NeededRights that the connection's user lacks on the table (PostgreSQL), as the
+// server says; empty when it holds them all or cannot say.
+QStringList LackedRights(const ValuesConnection& c) {
+    if (!c.Config().Postgres || !c.IsOpen()) return {};
+    QSqlQuery q(c.Db());
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT has_table_privilege(CAST(? AS text), CAST(? AS text)), "
+                   "has_table_privilege(CAST(? AS text), CAST(? AS text)), "
+                   "has_table_privilege(CAST(? AS text), CAST(? AS text))"))
+        return {};
+    for (const char* right : NeededRights) {
+        q.addBindValue(TableName);
+        q.addBindValue(QLatin1String(right));
+    }
+    if (!q.exec() || !q.next()) {
+        qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe()
+                                        << ": the user's rights could not be looked up:" << QueryError(q);
+        return {};
+    }
+    QStringList lacked;
+    for (int i = 0; i < 3; ++i)
+        if (!q.value(i).toBool()) lacked << QLatin1String(NeededRights[i]);
+    return lacked;
+}
+
+// What the user lacks, in words: the rights on the table that the server says it lacks, else the
+// right to read or write the table (PostgreSQL), or the database file (SQLite).
+QString RefusalText(const ValuesDatabaseConfig& config, bool reading = false, const QStringList& lacked = {}) {
+    if (config.Postgres && !lacked.isEmpty()) {
+        QStringList named;
+        for (const QString& right : lacked) named << right + " (to " + RightInWords(right) + ")";
+        const QString list = named.size() == 1 ? named[0]
+                                               : named.mid(0, named.size() - 1).join(", ") + " and " + named.last();
+        return QString("its user \"%1\" lacks the right%2 %3 on the table \"Values0\"")
+            .arg(config.User, named.size() == 1 ? QString() : QString("s"), list);
+    }
     const QString right = reading ? "read" : "write";
     if (config.Postgres)
         return QString("its user \"%1\" lacks the right to %2 the table \"Values0\"").arg(config.User, right);
     return "this user of the computer lacks the right to " + right + " the database file";
 }
 
-// What the operator does about a refusal.
+// A role name as a GRANT names it: plain when PostgreSQL would read it so, else quoted.
+QString RoleInStatement(const QString& role) {
+    static const QRegularExpression plain("^[a-z_][a-z0-9_$]*$");
+    if (plain.match(role).hasMatch()) return role;
+    return "\"" + QString(role).replace('"', "\"\"") + "\"";
+}
+
+// What the operator does about a refusal: on PostgreSQL the statement that grants the station's
+// user every right it needs.
 QString RefusalCure(const ValuesDatabaseConfig& config) {
-    return config.Postgres ? "Its administrator grants it (the README says how)."
-                           : "Make the file writable for this user.";
+    if (!config.Postgres) return "Make the file writable for this user.";
+    return QString("Its administrator grants them, as the owner of the table, in the database \"%1\":\r\n"
+                   "GRANT SELECT, INSERT, UPDATE ON \"Values0\" TO %2;")
+        .arg(config.Database, RoleInStatement(config.User));
 }
 
 void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
     const bool notAnswering = c.Link().NotAnswering();
     const bool refused = c.Link().Refused();
+    // The rights are looked up before the failure closes the connection.
+    const QStringList lacked = refused && !c.Link().RefusalTold() ? LackedRights(c) : QStringList();
     c.Link().Failed(error);
     // A database that stopped answering is told once.
     if (c.Link().NotAnswering() && !notAnswering) {
@@ -617,9 +788,9 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
         if (c.Link().RefusalTold()) return;
         c.Link().SetRefusalTold();
         qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe()
-                                        << "refuses to be read:" << RefusalText(c.Config(), true);
+                                        << "refuses to be read:" << RefusalText(c.Config(), true, lacked);
         st.Ask().Message("The results database " + c.Config().Describe() + " cannot be read: " +
-                             RefusalText(c.Config(), true) + ".\r\n" + RefusalCure(c.Config()) +
+                             RefusalText(c.Config(), true, lacked) + ".\r\n" + RefusalCure(c.Config()) +
                              "\r\nUntil then the station shows none of its rows, and each stone saved is kept in "
                              "the data file; its row is written when the database takes it.",
                          Title, PromptIcon::Warning);
@@ -643,8 +814,10 @@ void ReportRowNotTaken(Station& st, const ValuesConnection& c, const QString& lo
 
 // A write the database refused for want of rights.
 void ReportRefusal(Station& st, const ValuesConnection& c, const QString& error, bool keptForLater) {
+    const QStringList lacked = LackedRights(c);
     c.Link().Failed(error);
-    ReportRowNotTaken(st, c, "refuses the write:", RefusalText(c.Config()), RefusalCure(c.Config()), keptForLater);
+    ReportRowNotTaken(st, c, "refuses the write:", RefusalText(c.Config(), false, lacked), RefusalCure(c.Config()),
+                      keptForLater);
 }
 
 // What a shared table made before the column "station" lacks, in words.
@@ -652,9 +825,15 @@ QString MissingStationColumnText() {
     return "its table \"Values0\" has no column \"station\" yet, which keeps the stations' rows apart";
 }
 
+// What the table's owner runs to add the column "station".
+QString MissingStationColumnCure(const ValuesDatabaseConfig& config) {
+    return QString("Its owner adds it in the database \"%1\":\r\nALTER TABLE \"Values0\" ADD COLUMN \"station\" text;")
+        .arg(config.Database);
+}
+
 // A write into a shared table still without the column "station".
 void ReportMissingStationColumn(Station& st, const ValuesConnection& c, bool keptForLater) {
-    ReportRowNotTaken(st, c, "takes no row:", MissingStationColumnText(), "Its owner adds it (the README says how).",
+    ReportRowNotTaken(st, c, "takes no row:", MissingStationColumnText(), MissingStationColumnCure(c.Config()),
                       keptForLater);
 }
 
@@ -1135,11 +1314,12 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     // (the driver's own go to the log), and not again once the operator knows it.
     auto failed = [&](const QString& why) {
         const bool refused = c.Link().Refused();
+        const QStringList lacked = refused && !c.Link().RefusalTold() ? LackedRights(c) : QStringList();
         c.Link().Failed(why);
         if (refused && c.Link().RefusalTold())
             error.clear();
         else
-            error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config()) : why);
+            error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config(), false, lacked) : why);
         return false;
     };
     if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {

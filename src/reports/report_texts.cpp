@@ -60,6 +60,13 @@ QString GirdleName(Station& st, double value) {
     return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : QString();
 }
 
+// Whether a run filled a statistic: one that no run filled keeps its start values (the extremes
+// as the statistics start and no mean). A run sets all three, and its mean lies between its
+// extremes.
+bool Filled(double min, double max, double mean, double startMin, double startMax) {
+    return !(min == startMin && max == startMax && mean == 0);
+}
+
 }  // namespace
 
 // ---- Standard report ----
@@ -86,8 +93,11 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
 
     // 1. The shape name.
     out.ShapeName = st.definitions.CurrentShapeName.left(10);
-    // 2. G-min statistics from the bezel girdle when no G-minima run gave them.
-    if (s.Grd_Min_Max == 0) {
+    const ProportionStatistics start{};
+    const bool girdleFilled = Filled(s.Grd_Min, s.Grd_Max, s.Grd_Mean, start.Grd_Min, start.Grd_Max);
+    // 2. G-min statistics from the bezel girdle when no G-minima run gave them (and a run measured
+    // the bezel girdle).
+    if (s.Grd_Min_Max == 0 && girdleFilled) {
         const double adjust = sm.CurrentWeightAdjust / 100;
         s.Grd_Min_Max = (s.Grd_Max - adjust) * s.Dia_Mean / 100;
         s.Grd_Min_Min = (s.Grd_Min - adjust) * s.Dia_Mean / 100;
@@ -103,39 +113,53 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
         int symQ, cutQ;
         double min, max, avg;
         const char* unit;
+        bool filled;  // a run filled the statistic; else its Dev, Min, Max and Avg show NotMeasured
     };
+    const bool crownHeightFilled =
+        Filled(s.Crn_Hgt_Min, s.Crn_Hgt_Max, s.Crn_Hgt_Mean, start.Crn_Hgt_Min, start.Crn_Hgt_Max);
+    const bool pavilionHeightFilled =
+        Filled(s.Pav_Hgt_Min, s.Pav_Hgt_Max, s.Pav_Hgt_Mean, start.Pav_Hgt_Min, start.Pav_Hgt_Max);
+    const bool tableFilled = Filled(s.Tbl_Min, s.Tbl_Max, s.Tbl_Mean, start.Tbl_Min, start.Tbl_Max);
     const Row rows[] = {
-        {6, SymmetryQuantity::CrownAngle, CutQuantity::CrownAngle, s.Top_Min, s.Top_Max, s.Top_Mean, "*"},
+        {6, SymmetryQuantity::CrownAngle, CutQuantity::CrownAngle, s.Top_Min, s.Top_Max, s.Top_Mean, "*",
+         Filled(s.Top_Min, s.Top_Max, s.Top_Mean, start.Top_Min, start.Top_Max)},
         {12, SymmetryQuantity::CrownHeight, CutQuantity::CrownHeight, s.Crn_Hgt_Min, s.Crn_Hgt_Max,
-         s.Crn_Hgt_Mean, "%"},
-        {18, SymmetryQuantity::PavilionAngle, CutQuantity::PavilionAngle, s.Bot_Min, s.Bot_Max, s.Bot_Mean,
-         "*"},
+         s.Crn_Hgt_Mean, "%", crownHeightFilled},
+        {18, SymmetryQuantity::PavilionAngle, CutQuantity::PavilionAngle, s.Bot_Min, s.Bot_Max, s.Bot_Mean, "*",
+         Filled(s.Bot_Min, s.Bot_Max, s.Bot_Mean, start.Bot_Min, start.Bot_Max)},
         {24, SymmetryQuantity::PavilionDepth, CutQuantity::PavilionDepth, s.Pav_Hgt_Min, s.Pav_Hgt_Max,
-         s.Pav_Hgt_Mean, "%"},
+         s.Pav_Hgt_Mean, "%", pavilionHeightFilled},
         {30, SymmetryQuantity::Table, CutQuantity::Table, s.Tbl_Min, s.Tbl_Max,
-         Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? s.Tbl_Mean : s.Tbl_Max, "%"},
+         Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? s.Tbl_Mean : s.Tbl_Max, "%", tableFilled},
     };
-    f[0] = SymText(st, sym[SymmetryQuantity::Diameter]);
-    f[1] = measured ? F((s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, one) + "%" : NotMeasured;
-    f[2] = F(s.Dia_Min / K, dia);
-    f[3] = F(s.Dia_Max / K, dia);
-    f[4] = F(s.Dia_Mean / K, dia);
+    // The view diameters' extremes are filled when the minimum is no longer above the maximum
+    // (as the stone's record takes them); the mean when it is not 0.
+    const bool diameterExtremes = s.Dia_Min <= s.Dia_Max;
+    // A row's symmetry grades its deviation: a statistic that no run filled has none.
+    f[0] = diameterExtremes ? SymText(st, sym[SymmetryQuantity::Diameter]) : NotMeasured;
+    f[1] = measured && diameterExtremes ? F((s.Dia_Max - s.Dia_Min) * 100 / s.Dia_Mean, one) + "%"
+                                        : NotMeasured;
+    f[2] = diameterExtremes ? F(s.Dia_Min / K, dia) : NotMeasured;
+    f[3] = diameterExtremes ? F(s.Dia_Max / K, dia) : NotMeasured;
+    f[4] = measured ? F(s.Dia_Mean / K, dia) : NotMeasured;
     f[5] = QStringLiteral("  ---");
     for (const Row& r : rows) {
-        f[r.first] = SymText(st, sym[r.symQ]);
-        f[r.first + 1] = F(r.max - r.min, one) + r.unit;
-        f[r.first + 2] = F(r.min, one);
-        f[r.first + 3] = F(r.max, one);
-        f[r.first + 4] = F(r.avg, one);
+        f[r.first] = r.filled ? SymText(st, sym[r.symQ]) : NotMeasured;
+        f[r.first + 1] = r.filled ? F(r.max - r.min, one) + r.unit : NotMeasured;
+        f[r.first + 2] = r.filled ? F(r.min, one) : NotMeasured;
+        f[r.first + 3] = r.filled ? F(r.max, one) : NotMeasured;
+        f[r.first + 4] = r.filled ? F(r.avg, one) : NotMeasured;
         f[r.first + 5] = CutText(st, cut[r.cutQ]);
     }
-    f[36] = SymText(st, sym[SymmetryQuantity::Girdle]);
+    f[36] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
 
     // 5. What divides by the mean diameter.
     const double D = s.Dia_Mean;
     const double D0 = sm.Plans.Diameter[0];
-    auto perDia = [&](double v) { return measured ? F(100 * v / D, one) : NotMeasured; };
-    f[37] = measured ? perDia(s.Grd_Min_Max - s.Grd_Min_Min) + "%" : NotMeasured;
+    const bool girdleMinimaFilled = measured && Filled(s.Grd_Min_Min, s.Grd_Min_Max, s.Grd_Min_Mean,
+                                                       start.Grd_Min_Min, start.Grd_Min_Max);
+    auto perDia = [&](double v) { return girdleMinimaFilled ? F(100 * v / D, one) : NotMeasured; };
+    f[37] = girdleMinimaFilled ? perDia(s.Grd_Min_Max - s.Grd_Min_Min) + "%" : NotMeasured;
     f[38] = perDia(s.Grd_Min_Min);
     f[39] = perDia(s.Grd_Min_Max);
     f[40] = perDia(s.Grd_Min_Mean);
@@ -151,17 +175,20 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[51] = measured ? F(sm.UsableHeight / K, u"0.000") : NotMeasured;
 
     // 6. The remaining millimetres, off-centres, girdle names, shares, girdle break and L/D.
-    f[52] = F(s.Crn_Hgt_Mean * D * 0.01 / K, u"0.000");
-    f[53] = F(s.Pav_Hgt_Mean * D * 0.01 / K, u"0.000");
-    f[54] = F(s.Grd_Mean * D * 0.01 / K, u"0.000");
-    f[72] = F(s.Tbl_Mean * D * 0.01 / K, u"0.000");
+    auto mm = [&](double share, bool filled) {
+        return measured && filled ? F(share * D * 0.01 / K, u"0.000") : NotMeasured;
+    };
+    f[52] = mm(s.Crn_Hgt_Mean, crownHeightFilled);
+    f[53] = mm(s.Pav_Hgt_Mean, pavilionHeightFilled);
+    f[54] = mm(s.Grd_Mean, girdleFilled);
+    f[72] = mm(s.Tbl_Mean, tableFilled);
     if (sym[SymmetryQuantity::Tkout] != 0)
         f[56] = F(s.Tik_out, one) + "-" + SymText(st, sym[SymmetryQuantity::Tkout]);
     if (sym[SymmetryQuantity::TableOffCentre] != 0)
         f[57] = F(s.Tbl_out, one) + "-" + SymText(st, sym[SymmetryQuantity::TableOffCentre]);
-    f[58] = GirdleName(st, s.Grd_Mean);
-    f[59] = GirdleName(st, s.Grd_Min);
-    f[60] = GirdleName(st, s.Grd_Max);
+    f[58] = girdleFilled ? GirdleName(st, s.Grd_Mean) : NotMeasured;
+    f[59] = girdleFilled ? GirdleName(st, s.Grd_Min) : NotMeasured;
+    f[60] = girdleFilled ? GirdleName(st, s.Grd_Max) : NotMeasured;
     // The culet opening and the star and upper-half shares lie below the page.
     f[61] = F(s.Tik_opn_Max, one) + "-" + SymText(st, sym[SymmetryQuantity::Tkopn]);
     const double starUpper = sm.StarValue + sm.UpperValue;
@@ -169,11 +196,11 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
         f[62] = F(100 * sm.StarValue / starUpper, share);
         f[69] = F(100 * sm.UpperValue / starUpper, share);
     }
-    f[63] = F(s.Grd_Mean, one);
-    f[64] = F(s.Grd_Min, one);
-    f[65] = F(s.Grd_Max, one);
-    f[66] = F(s.Grd_Max - s.Grd_Min, one);
-    f[67] = SymText(st, sym[SymmetryQuantity::Girdle]);
+    f[63] = girdleFilled ? F(s.Grd_Mean, one) : NotMeasured;
+    f[64] = girdleFilled ? F(s.Grd_Min, one) : NotMeasured;
+    f[65] = girdleFilled ? F(s.Grd_Max, one) : NotMeasured;
+    f[66] = girdleFilled ? F(s.Grd_Max - s.Grd_Min, one) : NotMeasured;
+    f[67] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
     f[68] = CutText(st, cut[CutQuantity::Girdle]);
     f[70] = F(sm.Plans.GirdleBreak[sm.PlanSlot], fine ? u"0.00" : u"00.0");
     f[71] = LengthWidthText(st, "1:", fine ? u"0.000" : u"0.00");
@@ -241,16 +268,27 @@ void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetForma
         out.Field[80 + k] = F(d.PavilionAngle[k], fm.one);
         out.Field[88 + k] = F(st.measurement.Twist_[k], fm.one) + "*";
     }
-    Stats3(out, 0, F(D / K, fm.dia), F(s.Dia_Min / K, fm.dia), F(s.Dia_Max / K, fm.dia));
+    // A statistic that no run filled shows NotMeasured in its three cells.
+    const ProportionStatistics start{};
+    auto stat = [&](int r, double mean, double min, double max, double startMin, double startMax) {
+        if (Filled(min, max, mean, startMin, startMax))
+            Stats3(out, r, F(mean, fm.one), F(min, fm.one), F(max, fm.one));
+        else
+            Stats3(out, r, NotMeasured, NotMeasured, NotMeasured);
+    };
+    const bool diameterExtremes = s.Dia_Min <= s.Dia_Max;
+    Stats3(out, 0, D != 0 ? F(D / K, fm.dia) : NotMeasured,
+           diameterExtremes ? F(s.Dia_Min / K, fm.dia) : NotMeasured,
+           diameterExtremes ? F(s.Dia_Max / K, fm.dia) : NotMeasured);
     const QString th = std::isnan(totalHeight) ? NotMeasured : F(totalHeight, fm.one);
     Stats3(out, 1, th, th, th);
-    Stats3(out, 2, F(s.Tbl_Mean, fm.one), F(s.Tbl_Min, fm.one), F(s.Tbl_Max, fm.one));
-    Stats3(out, 3, F(s.Crn_Hgt_Mean, fm.one), F(s.Crn_Hgt_Min, fm.one), F(s.Crn_Hgt_Max, fm.one));
-    Stats3(out, 4, F(s.Top_Mean, fm.one), F(s.Top_Min, fm.one), F(s.Top_Max, fm.one));
-    Stats3(out, 5, F(s.Grd_Mean, fm.one), F(s.Grd_Min, fm.one), F(s.Grd_Max, fm.one));
+    stat(2, s.Tbl_Mean, s.Tbl_Min, s.Tbl_Max, start.Tbl_Min, start.Tbl_Max);
+    stat(3, s.Crn_Hgt_Mean, s.Crn_Hgt_Min, s.Crn_Hgt_Max, start.Crn_Hgt_Min, start.Crn_Hgt_Max);
+    stat(4, s.Top_Mean, s.Top_Min, s.Top_Max, start.Top_Min, start.Top_Max);
+    stat(5, s.Grd_Mean, s.Grd_Min, s.Grd_Max, start.Grd_Min, start.Grd_Max);
     Stats3(out, 7, per(s.Grd_Min_Mean, D), per(s.Grd_Min_Min, D), per(s.Grd_Min_Max, D));
-    Stats3(out, 8, F(s.Pav_Hgt_Mean, fm.one), F(s.Pav_Hgt_Min, fm.one), F(s.Pav_Hgt_Max, fm.one));
-    Stats3(out, 9, F(s.Bot_Mean, fm.one), F(s.Bot_Min, fm.one), F(s.Bot_Max, fm.one));
+    stat(8, s.Pav_Hgt_Mean, s.Pav_Hgt_Min, s.Pav_Hgt_Max, start.Pav_Hgt_Min, start.Pav_Hgt_Max);
+    stat(9, s.Bot_Mean, s.Bot_Min, s.Bot_Max, start.Bot_Min, start.Bot_Max);
     // The twist extremes are never measured.
     out.Stat[30] = QStringLiteral("  --");
     out.Stat[31] = NotMeasured;

@@ -2,6 +2,8 @@
 // names the default program folder and station.ini; `station-simcontroller --help` says what it is
 // and how a station is pointed at it, and starts nothing.
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -67,7 +69,8 @@ TEST(CommandLine, AStartWithoutADisplaySaysSoAndEndsWithAStatusHelpLists) {
     const Said help = RunProgram(STATION_BINARY, {"--help"}, NoDisplay(home.path()));
     ASSERT_EQ(help.Status, 0) << help.Err.toStdString();
     EXPECT_TRUE(help.Out.contains(
-        "4 when there is no display (none of DISPLAY,\nWAYLAND_DISPLAY or QT_QPA_PLATFORM is set)"))
+        "4 when there is no display (none of DISPLAY,\nWAYLAND_DISPLAY or QT_QPA_PLATFORM is set, or the one "
+        "named cannot be used)"))
         << help.Out.toStdString();
     QTemporaryDir folder;
     // With no folder named, with one named, and with a mesh file named after it.
@@ -84,6 +87,51 @@ TEST(CommandLine, AStartWithoutADisplaySaysSoAndEndsWithAStatusHelpLists) {
     // Nothing was made or seeded, and no log was begun.
     EXPECT_FALSE(QDir(home.path() + "/data/station").exists());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// A display that is named but not there: the station's own message naming it and why, status 4,
+// never Qt's abort with its advice to reinstall; nothing is made in the program folder.
+TEST(CommandLine, ANamedDisplayThatIsNotThereIsSaidAndEndsWithStatusFour) {
+    QTemporaryDir home, runtime, folder;
+    ASSERT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X199")) << "an X server runs as display :199";
+    const QString waylandSocket = runtime.path() + "/wayland-none";
+    struct Case {
+        const char* Label;
+        QMap<QString, QString> Set;
+        QStringList Said;  // parts of the message
+    };
+    const Case cases[] = {
+        {"an X display without its server",
+         {{"DISPLAY", ":199"}},
+         {"DISPLAY=\":199\" (no X server answers there)"}},
+        {"a Wayland display without its compositor",
+         {{"WAYLAND_DISPLAY", "wayland-none"}},
+         {"WAYLAND_DISPLAY=\"wayland-none\" (no Wayland compositor answers there: " + waylandSocket +
+          " is missing)"}},
+        {"a platform Qt does not have",
+         {{"QT_QPA_PLATFORM", "nosuchplatform"}},
+         {"QT_QPA_PLATFORM=\"nosuchplatform\" (a platform this Qt does not have; it has ", "offscreen"}},
+        {"the X platform named, its display not there",
+         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":199.0"}},
+         {"QT_QPA_PLATFORM=\"xcb\" (Qt could not start it), DISPLAY=\":199.0\" (no X server answers there)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QProcessEnvironment env = NoDisplay(home.path());
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        for (auto it = c.Set.begin(); it != c.Set.end(); ++it) env.insert(it.key(), it.value());
+        const Said said = RunProgram(STATION_BINARY, {"--folder", folder.path()}, env);
+        EXPECT_EQ(said.Status, 4) << said.Err.toStdString();
+        EXPECT_TRUE(said.Err.contains("station: the display named cannot be used: ")) << said.Err.toStdString();
+        for (const QString& part : c.Said) EXPECT_TRUE(said.Err.contains(part)) << part.toStdString();
+        EXPECT_TRUE(said.Err.contains("Start it in a desktop session, or name a display that is there"))
+            << said.Err.toStdString();
+        EXPECT_FALSE(said.Err.contains("Reinstalling")) << said.Err.toStdString();
+        // The station's message is the last word: Qt's own lines of that moment are not shown.
+        EXPECT_EQ(said.Err.trimmed().count('\n'), 0) << said.Err.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_FALSE(QDir(home.path() + "/data/station").exists());
 }
 
 TEST(CommandLine, SimulatedControllerHelpSaysHowAStationUsesIt) {

@@ -4,6 +4,7 @@
 // not write.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,31 @@ protected:
         return rows;
     }
     QString Log() const { return ReadText(st.FilePath("station.log")); }
+    // What a refusal tells the administrator to run, as the table's owner.
+    QString GrantText() const {
+        return "Its administrator grants them, as the owner of the table, in the database \"" + pgDatabase +
+               "\":\r\nGRANT SELECT, INSERT, UPDATE ON \"Values0\" TO " + role + ";";
+    }
+    // Only these rights on the table (PostgreSQL).
+    void GrantOnly(const QStringList& rights) {
+        Connect().Exec("REVOKE ALL ON \"Values0\" FROM " + role);
+        if (!rights.isEmpty()) Connect().Exec("GRANT " + rights.join(", ") + " ON \"Values0\" TO " + role);
+        st.records.ValuesLink.reset();
+    }
+    // The texts of the messages titled "Results database" that a station start shows.
+    std::vector<QString> StartMessages() {
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
+        std::vector<QString> database;
+        if (!LoadMainWindow(again)) return database;
+        for (const auto& m : static_cast<ScriptedPrompts&>(*again.platform.Ask).History)
+            if (m.Title == "Results database") database.push_back(m.Text);
+        UnloadMainWindow(again);
+        return database;
+    }
 
+    static inline const QString AllThree =
+        "SELECT (to read its rows), INSERT (to add rows) and UPDATE (to change rows) on the table \"Values0\"";
     QString role;
 };
 
@@ -110,11 +135,12 @@ TEST_P(DatabaseRights, ARefusedSaveIsSaidPlainlyKeptAndWrittenOnceTheRightsAreTh
     ASSERT_EQ(Messages().size(), 1u);
     const QString said = Messages()[0].Text;
     EXPECT_EQ(Messages()[0].Title, "Results database");
-    EXPECT_TRUE(said.contains(postgres
-                                  ? "its user \"" + role + "\" lacks the right to write the table \"Values0\""
-                                  : QString("this user of the computer lacks the right to write the "
-                                            "database file")))
+    EXPECT_TRUE(said.contains(postgres ? "its user \"" + role + "\" lacks the rights " + AllThree
+                                       : QString("this user of the computer lacks the right to write the "
+                                                 "database file")))
         << said.toStdString();
+    if (postgres) EXPECT_TRUE(said.contains(GrantText())) << said.toStdString();
+    EXPECT_FALSE(said.contains("README")) << said.toStdString();
     EXPECT_TRUE(
         said.contains("The stone is kept in the data file; its row is written when the database takes it."))
         << said.toStdString();
@@ -210,7 +236,10 @@ TEST_P(DatabaseRightsShared, ATableWithoutTheStationColumnKeepsTheRowsWaitingUnt
     ASSERT_EQ(Messages().size(), 1u);
     const QString said = Messages()[0].Text;
     EXPECT_TRUE(said.contains("its table \"Values0\" has no column \"station\" yet")) << said.toStdString();
-    EXPECT_TRUE(said.contains("Its owner adds it (the README says how)."));
+    EXPECT_TRUE(said.contains("Its owner adds it in the database \"" + pgDatabase +
+                              "\":\r\nALTER TABLE \"Values0\" ADD COLUMN \"station\" text;"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("README")) << said.toStdString();
     EXPECT_TRUE(said.contains("The stone is kept in the data file")) << said.toStdString();
     EXPECT_TRUE(Log().contains("has no column \"station\" and this user cannot add it")) << Log().toStdString();
 
@@ -257,13 +286,161 @@ TEST_P(DatabaseRightsAtStart, AStartWithoutRightsSaysItOncePlainlyAndLogsTheDriv
         UnloadMainWindow(again);
         ASSERT_EQ(database.size(), 1u);
         const QString said = database[0];
-        EXPECT_TRUE(said.contains("its user \"" + role + "\" lacks the right to read the table \"Values0\""))
-            << said.toStdString();
-        EXPECT_TRUE(said.contains("Its administrator grants it (the README says how)."));
+        EXPECT_TRUE(said.contains("its user \"" + role + "\" lacks the rights " + AllThree)) << said.toStdString();
+        EXPECT_TRUE(said.contains(GrantText())) << said.toStdString();
+        EXPECT_FALSE(said.contains("README")) << said.toStdString();
         EXPECT_TRUE(said.contains("each stone saved is kept in the data file")) << said.toStdString();
         EXPECT_FALSE(said.contains("permission denied") || said.contains("42501") || said.contains("QPSQL"))
             << said.toStdString();
         EXPECT_TRUE(Log().contains("permission denied for table Values0")) << Log().toStdString();
         EXPECT_EQ(QFile::exists(st.FilePath("pending_rows.txt")), c.StoneWaiting);
     }
+}
+
+TEST_P(DatabaseRightsAtStart, EachRefusalNamesEveryRightTheUserLacksAndTheGrantThatGivesThem) {
+    struct Case {
+        QStringList Granted;
+        bool AtStart;  // the start's read is refused; else a save's write
+        const char* Lacks;
+    };
+    const Case cases[] = {
+        {{}, true, "lacks the rights SELECT (to read its rows), INSERT (to add rows) and UPDATE (to change rows)"},
+        {{"INSERT"}, true, "lacks the rights SELECT (to read its rows) and UPDATE (to change rows)"},
+        {{"UPDATE"}, true, "lacks the rights SELECT (to read its rows) and INSERT (to add rows)"},
+        {{"INSERT", "UPDATE"}, true, "lacks the right SELECT (to read its rows)"},
+        {{"SELECT"}, false, "lacks the rights INSERT (to add rows) and UPDATE (to change rows)"},
+        {{"SELECT", "UPDATE"}, false, "lacks the right INSERT (to add rows)"},
+        // The write holds the table against other writers, which takes the right to change rows.
+        {{"SELECT", "INSERT"}, false, "lacks the right UPDATE (to change rows)"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Granted.join(", ").toStdString());
+        GrantOnly(c.Granted);
+        std::vector<QString> said;
+        if (c.AtStart) {
+            said = StartMessages();
+        } else {
+            Messages().clear();
+            Save(QString::number(++serial));
+            for (const auto& m : Messages()) said.push_back(m.Text);
+        }
+        ASSERT_EQ(said.size(), 1u);
+        const QString expected = "its user \"" + role + "\" " + c.Lacks + " on the table \"Values0\"";
+        EXPECT_TRUE(said[0].contains(expected)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(GrantText())) << said[0].toStdString();
+        EXPECT_FALSE(said[0].contains("README") || said[0].contains("permission denied")) << said[0].toStdString();
+    }
+    // With every right granted the statement a refusal names gives, a save writes its row and the
+    // ones that waited.
+    Connect().Exec("REVOKE ALL ON \"Values0\" FROM " + role);
+    const QString grant = GrantText().section("\r\n", 1);
+    Connect().Exec(grant.left(grant.size() - 1));
+    st.records.ValuesLink.reset();
+    Messages().clear();
+    Save("9");
+    EXPECT_EQ(RowCount(), 4);
+}
+
+// ---- PostgreSQL only: the pgpass file that gives the station's password ----
+
+using DatabasePassword = DatabaseRights;
+INSTANTIATE_TEST_SUITE_P(Engines, DatabasePassword, ::testing::Values(Engine::Postgres), EngineName);
+
+// An unusable pgpass file is named with the line looked for and why it was not used, never with
+// the driver's words or a password; a usable one opens the database.
+TEST_P(DatabasePassword, AnUnusablePgpassFileIsNamedWithTheLineLookedForAndWhyItWasNotUsed) {
+    const PgServer& pg = PgServer::Get();
+    Grant();  // only the password stands in the way
+    // The role's password, as UseRoleWithoutGrants wrote it.
+    const QString password = ReadText(st.FilePath("clerk.pgpass")).trimmed().section(':', 4);
+    ASSERT_FALSE(password.isEmpty());
+    const QString right = QString("%1:%2:%3:%4:%5\n").arg(pg.Host).arg(pg.Port).arg(pgDatabase, role, password);
+    const QString otherHost = QString("db.example:%1:%2:%3:%4\n").arg(pg.Port).arg(pgDatabase, role, password);
+    const QString lookedFor = QString("it has no line for host \"%1\", port %2, database \"%3\" and user \"%4\" "
+                                      "(a line \"%1:%2:%3:%4:PASSWORD\"; * stands for any value)")
+                                  .arg(pg.Host)
+                                  .arg(pg.Port)
+                                  .arg(pgDatabase, role);
+    QTemporaryDir home;
+    const QByteArray keptHome = qgetenv("HOME"), keptPassFile = qgetenv("PGPASSFILE");
+    const bool hadPassFile = qEnvironmentVariableIsSet("PGPASSFILE");
+    qputenv("HOME", home.path().toUtf8());
+    const QString named = st.FilePath("named.pgpass"), own = home.filePath(".pgpass");
+    const auto allRead = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                         QFileDevice::ReadOther;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    struct Case {
+        const char* Label;
+        QString Ini;       // password_file, or none
+        QString PassFile;  // PGPASSFILE, or none
+        QString File;      // the pgpass file written (none: no file)
+        QString Text;
+        QFileDevice::Permissions Permissions;
+        QString Said;  // empty: the database opens
+    };
+    const QString ownNamed = QDir::toNativeSeparators(own), fileNamed = QDir::toNativeSeparators(named);
+    const Case cases[] = {
+        {"the user's own, readable by others", {}, {}, own, right, allRead,
+         "the pgpass file " + ownNamed + " (the user's own; station.ini names no password_file) gave none: other "
+         "users can read it, and a password file is used only when its owner alone can read it (chmod 600 " +
+             ownNamed + ")."},
+        {"the user's own, without a line for the server", {}, {}, own, otherHost, ownerOnly,
+         "the pgpass file " + ownNamed + " (the user's own; station.ini names no password_file) gave none: " +
+             lookedFor + "."},
+        {"the user's own, missing", {}, {}, {}, {}, ownerOnly,
+         "the pgpass file " + ownNamed + " (the user's own; station.ini names no password_file) gave none: it is "
+         "missing."},
+        {"PGPASSFILE's, with another host only", {}, named, named, otherHost, ownerOnly,
+         "the pgpass file " + fileNamed + " (named by PGPASSFILE; station.ini names no password_file) gave none: " +
+             lookedFor + "."},
+        {"station.ini's, with another host only", "named.pgpass", {}, named, otherHost, ownerOnly,
+         "The password file " + fileNamed + " is not used: " + lookedFor + "."},
+        {"the user's own, usable", {}, {}, own, otherHost + right, ownerOnly, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QFile::remove(own);
+        QFile::remove(named);
+        if (!c.File.isEmpty()) {
+            QFile f(c.File);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Text.toUtf8());
+            f.close();
+            QFile::setPermissions(c.File, c.Permissions);
+        }
+        if (c.PassFile.isEmpty())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", c.PassFile.toUtf8());
+        ts.WriteFile("station.ini",
+                     QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n%5")
+                         .arg(pg.Host)
+                         .arg(pg.Port)
+                         .arg(pgDatabase, role,
+                              c.Ini.isEmpty() ? QString() : "password_file=" + c.Ini + "\n")
+                         .toUtf8());
+        st.platform.Ini = StationIni::Read(st.ProgramFolder());
+        st.records.ValuesLink.reset();
+        Messages().clear();
+        ValuesWindow w;
+        const bool read = ReadValuesRange(st, w);
+        if (c.Said.isEmpty()) {
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(read);
+        ASSERT_EQ(Messages().size(), 1u);
+        const QString said = Messages()[0].Text;
+        EXPECT_TRUE(said.contains(c.Said)) << said.toStdString();
+        EXPECT_FALSE(said.contains(password) || said.contains("fe_sendauth") || said.contains("QPSQL"))
+            << said.toStdString();
+    }
+    st.records.ValuesLink.reset();
+    qputenv("HOME", keptHome);
+    if (hadPassFile)
+        qputenv("PGPASSFILE", keptPassFile);
+    else
+        qunsetenv("PGPASSFILE");
 }

@@ -187,6 +187,9 @@ TEST_F(DatabaseSetup, TheReadmesStepsRunAsTheyStandAndAStationSavesThrough) {
         if (line.isEmpty()) continue;
         const auto [status, output] = RunLine(Placed(line, "st4tion-pw"), {}, false);
         EXPECT_EQ(status, 0) << line.toStdString() << "\n" << output.toStdString();
+        // Never, after any line, a password in a file that others may read.
+        if (QFile::exists(home.filePath(".pgpass")))
+            EXPECT_EQ(QFile::permissions(home.filePath(".pgpass")) & 0x0077, 0) << line.toStdString();
     }
     EXPECT_EQ(QFile::permissions(home.filePath(".pgpass")) & 0x0077, 0);
     qputenv("HOME", home.path().toUtf8());  // the station finds its password as its user would

@@ -109,6 +109,12 @@ TEST(StandardReport, TitlesAndTableMeanFollowTheGradingSettings) {
 TEST(StandardReport, ClassCellsByCode) {
     Measured m;
     auto& sm = m.st.stonemodel;
+    // Every statistic measured: a row's symmetry cell grades its deviation.
+    auto& s = m.st.measurement.Stats;
+    s.Top_Min = 33.5, s.Top_Max = 34.5, s.Top_Mean = 34;
+    s.Crn_Hgt_Min = 14.5, s.Crn_Hgt_Max = 15.5, s.Crn_Hgt_Mean = 15;
+    s.Bot_Min = 40.5, s.Bot_Max = 41.5, s.Bot_Mean = 41;
+    s.Pav_Hgt_Min = 42.5, s.Pav_Hgt_Max = 43.5, s.Pav_Hgt_Mean = 43;
     struct Case {
         int code;
         QString cut, sym;
@@ -164,6 +170,60 @@ TEST(StandardReport, BeforeAnyRunTheCellsThatDivideByTheMeanDiameterShowDashes) 
     for (const QString& cell : t.Field) EXPECT_NE(cell, "4.7");
     // The derived G-min statistics are 0 when nothing was measured.
     EXPECT_EQ(st.measurement.Stats.Grd_Min_Max, 0);
+}
+
+// A statistic that no run filled keeps its start values (crown 34 to 34, pavilion 41 to 41 with no
+// mean, table 60 to 50, view diameters 999 to 5 px): its cells show "---" in the standard report
+// and in the facet reports; a statistic a run filled shows its values, also when its extremes
+// happen to equal the start values.
+TEST(ReportStatistics, AStatisticNoRunFilledShowsDashesAndAMeasuredOneItsValues) {
+    struct Cells {
+        const char* Row;
+        int Dev, Min, Max, Avg;  // standard report
+        int FacetMean;           // facet reports: mean, minimum, maximum from here
+    };
+    const Cells crown{"Crn-Ang", 7, 8, 9, 10, 12}, crownHeight{"Crn-Hgt", 13, 14, 15, 16, 9},
+        pavilion{"Pav-Ang", 19, 20, 21, 22, 27}, pavilionHeight{"Pav-Depth", 25, 26, 27, 28, 24},
+        table{"Table", 31, 32, 33, 34, 6}, girdle{"Grd-Bzl", 66, 64, 65, 63, 15};
+    Measured m;  // measured: view diameters, table and girdle; the angles and heights are not
+    auto& s = m.st.measurement.Stats;
+    auto check = [&](const Cells& c, const std::array<QString, 4>& standard, const std::array<QString, 3>& facet) {
+        SCOPED_TRACE(c.Row);
+        const StandardReportTexts t = FillStandardReport(m.st, false);
+        EXPECT_EQ((std::array<QString, 4>{t.Field[c.Dev], t.Field[c.Min], t.Field[c.Max], t.Field[c.Avg]}), standard);
+        const FacetReportTexts f = FillEightFacetReport(m.st, false);
+        EXPECT_EQ((std::array<QString, 3>{f.Stat[c.FacetMean], f.Stat[c.FacetMean + 1], f.Stat[c.FacetMean + 2]}),
+                  facet);
+    };
+    const std::array<QString, 4> dashes4{"---", "---", "---", "---"};
+    const std::array<QString, 3> dashes3{"---", "---", "---"};
+    for (const Cells& c : {crown, crownHeight, pavilion, pavilionHeight}) check(c, dashes4, dashes3);
+    check(table, {"2.0%", "56.0", "58.0", "57.0"}, {"57.0", "56.0", "58.0"});
+    check(girdle, {"1.0", "3.3", "4.3", "3.8"}, {"3.8", "3.3", "4.3"});
+    // The In MM cells of the unmeasured heights, and the girdle names of an unmeasured girdle; the
+    // symmetry cell of an unmeasured row grades no deviation.
+    StandardReportTexts t = FillStandardReport(m.st, false);
+    for (int cell : {6, 12, 18, 24}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    for (int cell : {0, 30, 36, 67}) EXPECT_NE(t.Field[cell], "---") << cell;
+    EXPECT_EQ(t.Field[52], "---");
+    EXPECT_EQ(t.Field[53], "---");
+    EXPECT_EQ(t.Field[54], "0.190");  // 3.8 % of 5.00 mm
+    // A stone measured at exactly 41 degrees in every direction shows it.
+    s.Bot_Min = s.Bot_Max = s.Bot_Mean = 41;
+    check(pavilion, {"0.0*", "41.0", "41.0", "41.0"}, {"41.0", "41.0", "41.0"});
+    s.Top_Min = 33.5;
+    s.Top_Max = 34.5;
+    s.Top_Mean = 34;
+    check(crown, {"1.0*", "33.5", "34.5", "34.0"}, {"34.0", "33.5", "34.5"});
+
+    // Nothing measured: the diameter, table and girdle rows and the girdle names show "---".
+    TestStation fresh;
+    GradeForStandardReport(*fresh);
+    t = FillStandardReport(*fresh, false);
+    for (int cell : {0, 1, 2, 3, 4, 30, 31, 32, 33, 34, 36, 58, 59, 60, 63, 64, 65, 66, 67, 72})
+        EXPECT_EQ(t.Field[cell], "---") << cell;
+    const FacetReportTexts f = FillEightFacetReport(*fresh, false);
+    for (int cell : {0, 1, 2, 6, 7, 8, 15, 16, 17}) EXPECT_EQ(f.Stat[cell], "---") << cell;
 }
 
 TEST(FacetReports, EightFacetRowsAndThePrincessGirdleBreaks) {

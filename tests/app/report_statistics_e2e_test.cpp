@@ -1,0 +1,98 @@
+// The standard report's statistics on the running station: after one view (Ctrl+S) the
+// statistics that no run filled show "---" beside the one view's values; after a run over the
+// stone's views (Ctrl+A) every statistic shows what the run measured.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "base/numeric.h"
+#include "core/window/main1.h"
+#include "core/window/main_window_services.h"
+#include "platform/sim/sim_camera.h"
+#include "reports/report_texts.h"
+#include "test_support.h"
+#include "app/app_services.h"
+
+namespace {
+
+// The statistics cells of the grid, by row: Dev, Min, Max, Avg (the diameter, crown angle, crown
+// height, pavilion angle, pavilion depth, table and bezel girdle rows), and the In MM cells that
+// take a mean.
+struct StatCells {
+    const char* Row;
+    int Dev, Min, Max, Avg;
+};
+const StatCells Rows[] = {
+    {"Diameter", 1, 2, 3, 4},   {"Crn-Ang", 7, 8, 9, 10},   {"Crn-Hgt", 13, 14, 15, 16},
+    {"Pav-Ang", 19, 20, 21, 22}, {"Pav-Depth", 25, 26, 27, 28}, {"Table", 31, 32, 33, 34},
+    {"Grd-Bzl", 66, 64, 65, 63},
+};
+const int MeanMillimetres[] = {52, 53, 54, 72};
+
+double Number(const QString& text) { return num::ReadNumber(QString(text).remove('%').trimmed()); }
+
+}  // namespace
+
+TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARunTheMeasuredValues) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    ts.Prompts().History.clear();
+    st.core.DelayNanosPerCount = 0;
+    const SimStone stone = st.platform.SimCamera->Stone();
+    const double K = st.definitions.PixelsPerMm;
+    ASSERT_GT(K, 0);
+
+    // Ctrl+S alone: one view, measured into plan 0; no run filled the statistics.
+    QTest::keyClick(&GetMain1(st), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    const double viewDiameter = st.stonemodel.Plans.Diameter[0];
+    ASSERT_NEAR(viewDiameter, stone.Diameter, 0.01 * stone.Diameter);
+    GradeForStandardReport(st);
+    StandardReportTexts t = FillStandardReport(st, false);
+    for (const StatCells& r : Rows) {
+        SCOPED_TRACE(r.Row);
+        for (int cell : {r.Dev, r.Min, r.Max, r.Avg}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    }
+    // Nor does a symmetry grade of a deviation that nothing measured (the diameter's "FR" from the
+    // start values).
+    for (int cell : {0, 6, 12, 18, 24, 30, 36, 67}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    for (int cell : MeanMillimetres) EXPECT_EQ(t.Field[cell], "---") << cell;
+    // The start values of the statistics (diameter 9.99 to 0.05 mm, table 60 to 50 %) show
+    // nowhere (50.0 is also the star and upper-half shares of the plan, which stay).
+    for (int i = 0; i < 73; ++i)
+        for (const char* start : {"9.99", "0.05", "0.00", "60.0", "-10.0%", "-10.0"})
+            EXPECT_NE(t.Field[i], start) << i;
+    // The one view's own values stay: its diameter in the L/D cell (400 px at 100 px/mm: 4.00 mm).
+    EXPECT_TRUE(t.Field[71].contains("= " + num::Format(viewDiameter / K, u"0.00") + "X"))
+        << t.Field[71].toStdString();
+    EXPECT_TRUE(t.Header[2].startsWith("Wt=")) << t.Header[2].toStdString();
+    EXPECT_NE(t.Header[2], "Wt=0.000");
+
+    // A run over the stone's views: every statistic shows its measured values.
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
+    const auto& s = st.measurement.Stats;
+    GradeForStandardReport(st);
+    t = FillStandardReport(st, false);
+    for (const StatCells& r : Rows) {
+        SCOPED_TRACE(r.Row);
+        for (int cell : {r.Dev, r.Min, r.Max, r.Avg}) EXPECT_NE(t.Field[cell], "---") << cell;
+        const int symmetry = r.Dev == 66 ? 67 : r.Dev - 1;  // the bezel girdle's stands apart
+        EXPECT_NE(t.Field[symmetry], "---") << symmetry;
+        // The table's mean is the plan's table after the weight estimate; its extremes are the
+        // directions'.
+        if (r.Avg == 34) continue;
+        EXPECT_LE(Number(t.Field[r.Min]), Number(t.Field[r.Avg]) + 0.05);
+        EXPECT_LE(Number(t.Field[r.Avg]), Number(t.Field[r.Max]) + 0.05);
+    }
+    for (int cell : MeanMillimetres) EXPECT_NE(t.Field[cell], "---") << cell;
+    // The simulated round: 400 px across (4.00 mm), crown 34 and pavilion 41 degrees, girdle 3 %,
+    // the same in every view.
+    EXPECT_NEAR(Number(t.Field[4]), stone.Diameter / K, 0.03);
+    EXPECT_NEAR(Number(t.Field[2]), stone.Diameter / K, 0.03);
+    EXPECT_NEAR(Number(t.Field[3]), stone.Diameter / K, 0.03);
+    EXPECT_NEAR(Number(t.Field[10]), stone.CrownAngle, 1.0);
+    EXPECT_NEAR(Number(t.Field[22]), stone.PavilionAngle, 1.0);
+    EXPECT_NEAR(Number(t.Field[63]), stone.GirdlePercent, 1.0);
+    EXPECT_EQ(t.Field[4], num::Format(s.Dia_Mean / K, u"0.00"));
+    UnloadMainWindow(st);
+}

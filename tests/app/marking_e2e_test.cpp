@@ -384,7 +384,10 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
          [](Station& st) { QTest::mouseClick(st.windows.Find<mark11>()->Command4, Qt::LeftButton); }},
         {"the manual window's All box",
          [](Station& st) { QTest::mouseClick(st.windows.Find<frmMarkPanel>()->chkAll, Qt::LeftButton); }},
-        {"the marking window's close box", [](Station& st) { CloseBox(st.windows.Find<mark11>()); }},
+        {"the marking window's close box",
+         [](Station& st) {
+             if (mark11* m = st.windows.Find<mark11>()) CloseBox(m);
+         }},
     };
     MarkingWindowsStation alone;
     ASSERT_TRUE(alone.started);
@@ -480,7 +483,8 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
 TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) {
     // The manual sequence's table group: the close box or SIGTERM at look 30 of its lit turn. From
     // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (27
-    // steps) takes far longer than one look of the end's wait (20 ms), and the sequence looks at its
+    // steps, each after a base delay) takes far longer than one look of the end's wait (20 ms), and
+    // the sequence looks at its
     // events again after it before it ends. The station's end comes only after the sequence's last
     // step: nothing is unloaded while the table is busy, and the stone is back where it started.
     for (End end : {End::CloseBox, End::Sigterm}) {
@@ -491,7 +495,10 @@ TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) 
         st.core.EditState = EditStates::TwoClickDistance;
         st.marking.Panel.Upper = 0;
         st.marking.Panel.Table = 1;
-        es.onEnd = [&st] { st.core.DelayNanosPerCount = 5e6 / std::max(1, int(st.core.StepDelay[0])); };
+        es.onEnd = [&st] {
+            st.core.StepDelay[0] = 1;
+            st.core.DelayNanosPerCount = 5e6;
+        };
         EXPECT_TRUE(es.Run([](Station& s) { RunManualMarking(s); }, 30, end));
         ASSERT_GT(es.stepsAtEnd, 0u);
         ASSERT_TRUE(es.unloaded);
@@ -540,7 +547,7 @@ TEST(MarkingEndToEnd, ASignalWhileAHomingShowsItsMessageStopsTheHoming) {
     EXPECT_TRUE(es.Run([](Station& s) { HomeMarkingAxes(s); }, 0, End::Sigterm));
     ASSERT_EQ(prompts->History.size(), 1u);
     EXPECT_TRUE(prompts->History[0].Text.contains("\"para.txt\" is missing")) << prompts->History[0].Text.toStdString();
-    EXPECT_EQ(st.marking.StatusText, "Homing Interrupted - Stopped");
+    EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Interrupted - Stopped");
     EXPECT_EQ(st.marking.HomingState, HomingStates::Interrupted);
     // The 51 backing-off steps of each axis and the one of each in the seek's first cycle, which
     // ends at its look.

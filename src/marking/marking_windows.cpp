@@ -622,17 +622,14 @@ InputKind KindOf(QEvent::Type t) {
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
     case QEvent::Drop:
-    case QEvent::Close:
-        return InputKind::Start;
+    case QEvent::Close: return InputKind::Start;
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-    case QEvent::TabletRelease:
-        return InputKind::Follow;
-    default:
-        return InputKind::None;
+    case QEvent::TabletRelease: return InputKind::Follow;
+    default: return InputKind::None;
     }
 }
 
@@ -670,8 +667,8 @@ private:
     // to stop.
     bool StopsOnEsc(const QWidget* w) const {
         const QWidget* top = w->window();
-        return OfMainWindow(w) || top == st_.windows.Find<mark11>() || top == st_.windows.Find<frmMarkPanel>() ||
-               qobject_cast<const QMenu*>(top);
+        return OfMainWindow(w) || top == st_.windows.Find<mark11>() ||
+               top == st_.windows.Find<frmMarkPanel>() || qobject_cast<const QMenu*>(top);
     }
 
     bool Allowed(QObject* watched, QEvent* e) const {
@@ -684,8 +681,7 @@ private:
         if (QWidget* modal = QApplication::activeModalWidget(); modal && w->window() == modal) return true;
         switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && StopsOnEsc(w);
+        case QEvent::KeyRelease: return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && StopsOnEsc(w);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
@@ -693,22 +689,23 @@ private:
             // The manual window's STOP while its sequence runs.
             if (const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>())
                 if (w == p->cmdMark && st_.marking.Panel.Running) return true;
-            // The main window's menus open (which acts on nothing) and its Exit item acts; a click
-            // beside an open menu closes it.
+            // The main window's menus and submenus open (which acts on nothing) and its Exit item
+            // acts; a click beside an open menu closes it.
             if (auto* bar = qobject_cast<QMenuBar*>(w)) {
                 const QAction* a = bar->actionAt(at);
                 return OfMainWindow(bar) && (!a || a->menu() || IsMainExit(a));
             }
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                return !menu->rect().contains(at) || IsMainExit(menu->actionAt(at));
+            if (auto* menu = qobject_cast<QMenu*>(w)) {
+                const QAction* a = menu->actionAt(at);
+                return !menu->rect().contains(at) || (a && a->menu()) || IsMainExit(a);
+            }
             return false;
         }
         case QEvent::Close:
             // The main window's close box ends the station (which stops the run first); a close
             // the station itself asks for is not the operator's.
             return OfMainWindow(w) || !e->spontaneous();
-        default:
-            return false;
+        default: return false;
         }
     }
 

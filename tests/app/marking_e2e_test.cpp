@@ -39,7 +39,9 @@ bool LastPortWriteLaserOn(const Station& st) {
 // key on the main window, a click on File > Exit and the main window's close box.
 enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, ExitClicked, CloseBoxClicked };
 
-bool ByOperator(End end) { return end == End::EscKey || end == End::ExitClicked || end == End::CloseBoxClicked; }
+bool ByOperator(End end) {
+    return end == End::EscKey || end == End::ExitClicked || end == End::CloseBoxClicked;
+}
 
 main1* Main(Station& st) { return st.windows.Find<main1>(); }
 
@@ -216,12 +218,14 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         End end;
         const char* caption;  // the run's last status line
     } cases[] = {
-        {"marking run, Exit", [](Station& st) { RunMarking(st); }, 30, End::Exit, "Marking Interrupted - Stopped"},
+        {"marking run, Exit", [](Station& st) { RunMarking(st); }, 30, End::Exit,
+         "Marking Interrupted - Stopped"},
         {"marking run, close box", [](Station& st) { RunMarking(st); }, 30, End::CloseBox,
          "Marking Interrupted - Stopped"},
         {"marking run, SIGTERM", [](Station& st) { RunMarking(st); }, 30, End::Sigterm,
          "Marking Interrupted - Stopped"},
-        {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit, "Homing Interrupted - Stopped"},
+        {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit,
+         "Homing Interrupted - Stopped"},
         // The operator's own: what reaches the station while the run holds the rest of the input.
         {"marking run, File > Exit clicked", [](Station& st) { RunMarking(st); }, 30, End::ExitClicked,
          "Marking Interrupted - Stopped"},
@@ -300,7 +304,8 @@ namespace {
 std::string VisibleWindows() {
     QStringList names;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !qobject_cast<QMenu*>(w)) names << w->objectName() + " \"" + w->windowTitle() + "\"";
+        if (w->isVisible() && !qobject_cast<QMenu*>(w))
+            names << w->objectName() + " \"" + w->windowTitle() + "\"";
     names.sort();
     return names.join(", ").toStdString();
 }
@@ -319,7 +324,8 @@ struct MarkingWindowsStation : EndingStation {
         st.marking.Position = {0, 0, 1000};
         prompts->History.clear();
         st.seams.MarkingRefresh = [this] {
-            if (captions.empty() || captions.back() != st.marking.StatusText) captions.push_back(st.marking.StatusText);
+            if (captions.empty() || captions.back() != st.marking.StatusText)
+                captions.push_back(st.marking.StatusText);
         };
     }
     mark11* Marking() { return st.windows.Find<mark11>(); }
@@ -355,7 +361,7 @@ struct MarkingWindowsStation : EndingStation {
     bool litAtInput = false, ranToEnd = false;
 };
 
-const QString RefusalLine = "The marking table is running: only Esc, STOP and Exit act until it stops";
+const QString RefusalLine = "Marking table running: only Esc, STOP and Exit act until it stops";
 
 }  // namespace
 
@@ -437,7 +443,8 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         bool manual;
         std::function<void(Station&)> input;
     } cases[] = {
-        {"marking run, Esc on the main window", false, [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
+        {"marking run, Esc on the main window", false,
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
         {"marking run, Esc on the marking window", false,
          [](Station& st) { QTest::keyClick(st.windows.Find<mark11>()->Command6, Qt::Key_Escape); }},
         {"manual sequence, STOP", true,
@@ -546,7 +553,8 @@ TEST(MarkingEndToEnd, ASignalWhileAHomingShowsItsMessageStopsTheHoming) {
     // The end comes from the message, not at a look.
     EXPECT_TRUE(es.Run([](Station& s) { HomeMarkingAxes(s); }, 0, End::Sigterm));
     ASSERT_EQ(prompts->History.size(), 1u);
-    EXPECT_TRUE(prompts->History[0].Text.contains("\"para.txt\" is missing")) << prompts->History[0].Text.toStdString();
+    EXPECT_TRUE(prompts->History[0].Text.contains("\"para.txt\" is missing"))
+        << prompts->History[0].Text.toStdString();
     EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Interrupted - Stopped");
     EXPECT_EQ(st.marking.HomingState, HomingStates::Interrupted);
     // The 51 backing-off steps of each axis and the one of each in the seek's first cycle, which

@@ -159,6 +159,7 @@ void RunManualMarking(Station& st) {
     if (b.Running || RunRefused(st)) return;
     c.CancelFlag = 0;
     c.EditState = EditStates::TwoClickDistance;
+    st.marking.InputRefusalTold = false;
     b.Running = true;
     Refresh(st);
     LetEventsThrough(st);

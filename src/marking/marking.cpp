@@ -15,7 +15,7 @@ namespace marking {
 int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 
 void LetEventsThrough(Station& st) {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (QCoreApplication::instance()) PassRunEvents(st);
     Tell(st.seams.MarkingEventsLetThrough);
     if (StationEnding(st)) st.core.CancelFlag = -1;
 }

@@ -19,7 +19,18 @@ int32_t BaseDelay(const Station& st);
 void Refresh(Station& st);
 // Pending window events are let through (where Esc reaches CancelFlag). While the station ends,
 // the cancel request stands after every look (a run that cleared it at its start is asked again).
+// The operator's input reaches only the run's own stops meanwhile (see PassRunEvents).
 void LetEventsThrough(Station& st);
+// The pending events of a look of a run of the marking table: paint, timers, the signals' notifiers
+// and the window system's other events go on; of the operator's input only the run's own stops get
+// through: Esc (wherever the focus is), the manual window's STOP while its sequence runs, the main
+// window's Exit item and its close box. Every other click, key, wheel turn, shortcut or close of
+// another window is refused: dropped, not kept for after the run. The first refused one of a run
+// is told in the status line (and the operator's beep); the others are dropped silently.
+void PassRunEvents(Station& st);
+// The line that tells it (it fits the manual window's message line).
+inline const QString RunInputRefusedText =
+    "Marking table running: only Esc, STOP and Exit act until it stops";
 
 // The station is ending (Exit, the close box, a signal): no marking run, homing, manual marking
 // sequence or table move starts any more, and every look of a run finds the cancel request.
@@ -49,6 +60,8 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 class RunScope {
 public:
     explicit RunScope(Station& st) : st_(st) {
+        // A run of its own (not one inside the manual sequence) tells a refused input afresh.
+        if (!st_.marking.RunActive && !st_.marking.Panel.Running) st_.marking.InputRefusalTold = false;
         st_.marking.RunActive = true;
         ++st_.core.CommandRunDepth;
     }

@@ -73,6 +73,8 @@ struct MarkingState {
     bool DangerShown = false;
     // A marking run or a homing is going on: a second one is not started inside it.
     bool RunActive = false;
+    // The run going on has told the operator that his input for other windows is refused.
+    bool InputRefusalTold = false;
     ManualMarkingPanel Panel;
     MarkingLabels Labels;
 };

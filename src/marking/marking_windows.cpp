@@ -1,12 +1,17 @@
 // The marking windows mark11 and frmMarkPanel, and the services that load, show and unload them.
 #include "marking/marking_windows.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -596,9 +601,142 @@ void frmMarkPanel::closeEvent(QCloseEvent* e) {
     st_.windows.Release<frmMarkPanel>();
 }
 
+// ---- The operator's input during a run ----
+
+namespace {
+
+// What a piece of the operator's input is: none, the start of one (a press, a key, a wheel turn, a
+// shortcut, a close: refused ones are told), or what follows a start (a release: dropped silently
+// when refused). Pointer moves, hovering and focus changes are not input here: they act on nothing.
+enum class InputKind { None, Start, Follow };
+
+InputKind KindOf(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::Drop:
+    case QEvent::Close: return InputKind::Start;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletRelease: return InputKind::Follow;
+    default: return InputKind::None;
+    }
+}
+
+class RunInputGate : public QObject {
+public:
+    explicit RunInputGate(Station& st) : st_(st) { QCoreApplication::instance()->installEventFilter(this); }
+    ~RunInputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
+    RunInputGate(const RunInputGate&) = delete;
+    RunInputGate& operator=(const RunInputGate&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const InputKind kind = KindOf(e->type());
+        if (kind == InputKind::None || Allowed(watched, e)) return false;
+        if (kind == InputKind::Start) Refused(e);
+        // A refused close keeps the window open.
+        if (e->type() == QEvent::Close) e->ignore();
+        return true;
+    }
+
+private:
+    // The widget belongs to the main window (its menus included).
+    bool OfMainWindow(const QWidget* w) const {
+        for (; w; w = w->parentWidget())
+            if (st_.View().Is(w)) return true;
+        return false;
+    }
+    bool IsMainExit(const QAction* a) const {
+        if (!a || a->objectName() != "mnuExit") return false;
+        for (const QObject* o : a->associatedObjects())
+            if (OfMainWindow(qobject_cast<const QWidget*>(o))) return true;
+        return false;
+    }
+    // A window of the marking table or the main window: Esc there is its own Esc, which asks a run
+    // to stop.
+    bool StopsOnEsc(const QWidget* w) const {
+        const QWidget* top = w->window();
+        return OfMainWindow(w) || top == st_.windows.Find<mark11>() ||
+               top == st_.windows.Find<frmMarkPanel>() || qobject_cast<const QMenu*>(top);
+    }
+
+    bool Allowed(QObject* watched, QEvent* e) const {
+        if (e->type() == QEvent::Shortcut) return IsMainExit(qobject_cast<QAction*>(watched));
+        // Input reaches the windows through their widgets: the window system's own objects pass it on.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return true;
+        // A message that came up while the run looked (a timer's, not the operator's) holds the
+        // run until it is answered: it takes its answer.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && w->window() == modal) return true;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && StopsOnEsc(w);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+            // The manual window's STOP while its sequence runs.
+            if (const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>())
+                if (w == p->cmdMark && st_.marking.Panel.Running) return true;
+            // The main window's menus and submenus open (which acts on nothing) and its Exit item
+            // acts; a click beside an open menu closes it.
+            if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+                const QAction* a = bar->actionAt(at);
+                return OfMainWindow(bar) && (!a || a->menu() || IsMainExit(a));
+            }
+            if (auto* menu = qobject_cast<QMenu*>(w)) {
+                const QAction* a = menu->actionAt(at);
+                return !menu->rect().contains(at) || (a && a->menu()) || IsMainExit(a);
+            }
+            return false;
+        }
+        case QEvent::Close:
+            // The main window's close box ends the station (which stops the run first); a close
+            // the station itself asks for is not the operator's.
+            return OfMainWindow(w) || !e->spontaneous();
+        default: return false;
+        }
+    }
+
+    void Refused(QEvent* e) {
+        // Esc meant for another window is the run's Esc all the same.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            st_.core.CancelFlag = -1;
+            LaserOffOnEscape(st_);
+            return;
+        }
+        auto& m = st_.marking;
+        if (m.InputRefusalTold) return;
+        m.InputRefusalTold = true;
+        m.Panel.Message = RunInputRefusedText;
+        ShowMarkingStatus(st_, RunInputRefusedText);
+        st_.Ask().Beep();
+    }
+
+    Station& st_;
+};
+
+}  // namespace
+
 // ---- Services ----
 
 namespace marking {
+
+void PassRunEvents(Station& st) {
+    RunInputGate gate(st);
+    QCoreApplication::processEvents();
+}
 
 void Refresh(Station& st) {
     if (auto* w = st.windows.Find<mark11>()) w->ShowState();

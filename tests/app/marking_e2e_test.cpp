@@ -2,8 +2,14 @@
 // "3D&Mapping" items order a split-point file and mark it; the laser is off afterwards and after
 // the station closes.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"
 #include "marking/marking_services.h"
+#include "marking/marking_windows.h"
 #include "platform/sim/sim_port_latch.h"
 #include "test_paths.h"
 #include "test_support.h"
@@ -27,8 +34,30 @@ bool LastPortWriteLaserOn(const Station& st) {
 }
 
 // How the station is asked to end in the middle of a run of the marking table; Esc only stops
-// the run.
-enum class End { Exit, CloseBox, Sigterm, Esc };
+// the run. The first four are asked by the test between two looks; the last three are the
+// operator's input, which the window system hands over while the run lets events through: the Esc
+// key on the main window, a click on File > Exit and the main window's close box.
+enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, ExitClicked, CloseBoxClicked };
+
+bool ByOperator(End end) {
+    return end == End::EscKey || end == End::ExitClicked || end == End::CloseBoxClicked;
+}
+
+main1* Main(Station& st) { return st.windows.Find<main1>(); }
+
+// A click on an item of a menu of the main window's menu bar, the menu opened by its own click.
+void ClickMainMenu(Station& st, const char* menu, const char* item) {
+    QMenuBar* bar = Main(st)->menuBar();
+    QMenu* m = Main(st)->findChild<QMenu*>(menu);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center());
+    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(MainMenuItem(st, item)).center());
+}
+
+// The window system's close of a window: its close box.
+void CloseBox(QWidget* w) {
+    QCloseEvent e;
+    QCoreApplication::sendEvent(w->windowHandle(), &e);
+}
 
 // A station started as the program starts it (splash, main window), with marking on, the table
 // homed at angle 0, height 0, focus 1000, and a line of "\abc.txt" from 0 to 90 degrees and back;
@@ -42,6 +71,8 @@ struct EndingStation {
     std::unique_ptr<StationStart> start = std::make_unique<StationStart>(st);
     bool started = WaitUntil([this] { return start->Started(); }, 30000);
     int looks = 0;
+    // Called as the end is asked for.
+    std::function<void()> onEnd;
     size_t stepsAtEnd = 0, stepsAtUnload = 0;
     bool unloaded = false, busyAtUnload = false;
 
@@ -66,19 +97,36 @@ struct EndingStation {
     bool Run(const std::function<void(Station&)>& run, int at, End end) {
         st.seams.MarkingEventsLetThrough = [this, at, end] {
             st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = looks >= 5;
-            if (++looks != at) return;
+            ++looks;
+            if (ByOperator(end)) {
+                // Handed over in the events of look `at`.
+                if (looks == at - 1) QTimer::singleShot(0, Main(st), [this, end] { Operator(end); });
+                return;
+            }
+            if (looks != at) return;
             stepsAtEnd = st.core.Steps.Entries.size();
             switch (end) {
             case End::Exit: MainMenuItem(st, "mnuExit")->trigger(); break;
             case End::CloseBox: st.windows.Find<main1>()->close(); break;
             case End::Sigterm: start->EndBySignal(SIGTERM); break;
             case End::Esc: st.core.CancelFlag = -1; break;
+            default: break;
             }
+            if (onEnd) onEnd();
         };
         return RunsToQuit([this, run, end] {
             run(st);
-            if (end == End::Esc) QCoreApplication::exit(0);
+            if (end == End::Esc || end == End::EscKey) QCoreApplication::exit(0);
         });
+    }
+    void Operator(End end) {
+        stepsAtEnd = st.core.Steps.Entries.size();
+        switch (end) {
+        case End::EscKey: QTest::keyClick(Main(st), Qt::Key_Escape); break;
+        case End::ExitClicked: ClickMainMenu(st, "mnuFile", "mnuExit"); break;
+        case End::CloseBoxClicked: CloseBox(Main(st)); break;
+        default: break;
+        }
     }
     std::vector<StepEntry> StepsFrom(size_t i) const {
         const auto& s = st.core.Steps.Entries;
@@ -170,12 +218,21 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         End end;
         const char* caption;  // the run's last status line
     } cases[] = {
-        {"marking run, Exit", [](Station& st) { RunMarking(st); }, 30, End::Exit, "Marking Interrupted - Stopped"},
+        {"marking run, Exit", [](Station& st) { RunMarking(st); }, 30, End::Exit,
+         "Marking Interrupted - Stopped"},
         {"marking run, close box", [](Station& st) { RunMarking(st); }, 30, End::CloseBox,
          "Marking Interrupted - Stopped"},
         {"marking run, SIGTERM", [](Station& st) { RunMarking(st); }, 30, End::Sigterm,
          "Marking Interrupted - Stopped"},
-        {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit, "Homing Interrupted - Stopped"},
+        {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit,
+         "Homing Interrupted - Stopped"},
+        // The operator's own: what reaches the station while the run holds the rest of the input.
+        {"marking run, File > Exit clicked", [](Station& st) { RunMarking(st); }, 30, End::ExitClicked,
+         "Marking Interrupted - Stopped"},
+        {"marking run, the close box clicked", [](Station& st) { RunMarking(st); }, 30, End::CloseBoxClicked,
+         "Marking Interrupted - Stopped"},
+        {"homing, File > Exit clicked", [](Station& st) { HomeMarkingAxes(st); }, 3, End::ExitClicked,
+         "Homing Interrupted - Stopped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,5 +295,273 @@ TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain
     EXPECT_EQ(net, 0);
     const std::vector<StepEntry> after = es.StepsFrom(es.stepsAtEnd);
     EXPECT_EQ(StepsText(after).toStdString(), QString("1- ").repeated(27).trimmed().toStdString());
+    EXPECT_FALSE(LaserBitOn(st));
+}
+
+namespace {
+
+// The visible windows, menus apart, by name and title.
+std::string VisibleWindows() {
+    QStringList names;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu*>(w))
+            names << w->objectName() + " \"" + w->windowTitle() + "\"";
+    names.sort();
+    return names.join(", ").toStdString();
+}
+
+std::string Lines(const std::vector<QString>& lines) {
+    QStringList l(lines.begin(), lines.end());
+    return l.join(" | ").toStdString();
+}
+
+// A station with both marking windows shown, the table homed at angle 0, height 0, focus 1000.
+struct MarkingWindowsStation : EndingStation {
+    std::vector<QString> captions;
+    MarkingWindowsStation() {
+        ShowMarkingWindows(st, true);
+        // The marking window's load read the positions of "last.txt".
+        st.marking.Position = {0, 0, 1000};
+        prompts->History.clear();
+        st.seams.MarkingRefresh = [this] {
+            if (captions.empty() || captions.back() != st.marking.StatusText)
+                captions.push_back(st.marking.StatusText);
+        };
+    }
+    mark11* Marking() { return st.windows.Find<mark11>(); }
+    frmMarkPanel* Manual() { return st.windows.Find<frmMarkPanel>(); }
+    // The manual sequence marks the table group alone (a rotate-and-mark turn).
+    void TableGroupOnly() {
+        st.core.EditState = EditStates::TwoClickDistance;
+        st.marking.Panel.Upper = 0;
+        st.marking.Panel.Table = 1;
+    }
+    // Runs `run` in the event loop; `input` (when given) comes in at look `at` as the window
+    // system hands it over, `times` times. The loop is left after the run.
+    void RunWithInput(const std::function<void(Station&)>& run, int at,
+                      const std::function<void(Station&)>& input, int times = 1) {
+        st.seams.MarkingEventsLetThrough = [this, at, input, times] {
+            // A homing after the run finds the switches at once.
+            st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = looks >= at;
+            if (++looks != at - 1 || !input) return;
+            for (int i = 0; i < times; ++i)
+                QTimer::singleShot(0, Main(st), [this, input] {
+                    if (stepsAtEnd == 0) {
+                        stepsAtEnd = st.core.Steps.Entries.size();
+                        litAtInput = LaserBitOn(st);
+                    }
+                    input(st);
+                });
+        };
+        ranToEnd = RunsToQuit([this, run] {
+            run(st);
+            QCoreApplication::exit(0);
+        });
+    }
+    bool litAtInput = false, ranToEnd = false;
+};
+
+const QString RefusalLine = "Marking table running: only Esc, STOP and Exit act until it stops";
+
+}  // namespace
+
+TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
+    // At look 30 of a lit line of a marking run a save, a report, a key command and clicks meant
+    // for the marking windows come in, each twice, as the window system hands them over. None of
+    // them runs: nothing is asked, no window comes or goes, the manual window's boxes stay; the run
+    // makes the same steps, lit alike, with the same waits (its machine time, the laser-on time
+    // included) and ends as it would have. The refusal is told once, in the status line, with a
+    // beep.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> input;
+    } cases[] = {
+        {"Ctrl+3 on the main window (a report, which saves first)",
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_3, Qt::ControlModifier); }},
+        {"File > Data > Save",
+         [](Station& st) {
+             QMenu* data = Main(st)->findChild<QMenu*>("mnuData");
+             if (!data->isVisible()) data->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
+             QTest::mouseClick(data, Qt::LeftButton, {},
+                               data->actionGeometry(MainMenuItem(st, "mnuDataSave")).center());
+         }},
+        {"'v' on the main window (the Entry Window)", [](Station& st) { QTest::keyClick(Main(st), 'v'); }},
+        {"the marking window's Mark Points button",
+         [](Station& st) { QTest::mouseClick(st.windows.Find<mark11>()->Command4, Qt::LeftButton); }},
+        {"the manual window's All box",
+         [](Station& st) { QTest::mouseClick(st.windows.Find<frmMarkPanel>()->chkAll, Qt::LeftButton); }},
+        {"the marking window's close box",
+         [](Station& st) {
+             if (mark11* m = st.windows.Find<mark11>()) CloseBox(m);
+         }},
+    };
+    MarkingWindowsStation alone;
+    ASSERT_TRUE(alone.started);
+    alone.RunWithInput([](Station& st) { RunMarking(st); }, 30, {});
+    ASSERT_TRUE(alone.ranToEnd);
+    ASSERT_EQ(alone.st.marking.StatusText, "Marking OVER");
+    ASSERT_TRUE(alone.prompts->History.empty());
+    const auto& stepsAlone = alone.st.core.Steps.Entries;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        const int all = st.marking.Panel.All;
+        const std::string windows = VisibleWindows();
+        ms.RunWithInput([](Station& s) { RunMarking(s); }, 30, c.input, 2);
+        ASSERT_TRUE(ms.ranToEnd);
+        ASSERT_GT(ms.stepsAtEnd, 0u);
+        EXPECT_TRUE(ms.litAtInput);
+        std::vector<QString> asked;
+        for (const auto& a : ms.prompts->History) asked.push_back(a.Text);
+        EXPECT_EQ(Lines(asked), "");
+        EXPECT_EQ(VisibleWindows(), windows);
+        EXPECT_NE(ms.Marking(), nullptr);
+        EXPECT_EQ(st.marking.Panel.All, all);
+        const auto& steps = st.core.Steps.Entries;
+        ASSERT_EQ(StepsText(steps).toStdString(), StepsText(stepsAlone).toStdString());
+        for (size_t i = 0; i < steps.size(); ++i) ASSERT_EQ(steps[i].LaserOn, stepsAlone[i].LaserOn) << i;
+        EXPECT_EQ(st.core.DelayedCounts, alone.st.core.DelayedCounts);
+        EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+        // Told once, and only that apart from the run's own captions.
+        std::vector<QString> captions = ms.captions;
+        EXPECT_EQ(std::count(captions.begin(), captions.end(), RefusalLine), 1);
+        captions.erase(std::remove(captions.begin(), captions.end(), RefusalLine), captions.end());
+        EXPECT_EQ(Lines(captions), Lines(alone.captions));
+        EXPECT_EQ(ms.prompts->Beeps, 1);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
+    // Esc typed on the main window or on a marking window, and a click on the manual window's
+    // STOP, at look 30 of a lit line of a marking run or of the manual sequence's turn: the run
+    // stops there as the cancel request asked between the looks stops it, and nothing is told.
+    struct Case {
+        const char* name;
+        bool manual;
+        std::function<void(Station&)> input;
+    } cases[] = {
+        {"marking run, Esc on the main window", false,
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
+        {"marking run, Esc on the marking window", false,
+         [](Station& st) { QTest::keyClick(st.windows.Find<mark11>()->Command6, Qt::Key_Escape); }},
+        {"manual sequence, STOP", true,
+         [](Station& st) { QTest::mouseClick(st.windows.Find<frmMarkPanel>()->cmdMark, Qt::LeftButton); }},
+        {"manual sequence, Esc on the manual window", true,
+         [](Station& st) { QTest::keyClick(st.windows.Find<frmMarkPanel>()->cmdMark, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&c](Station& st) { c.manual ? RunManualMarking(st) : RunMarking(st); };
+        MarkingWindowsStation byCancel;
+        ASSERT_TRUE(byCancel.started);
+        if (c.manual) byCancel.TableGroupOnly();
+        byCancel.RunWithInput(run, 30, [](Station& st) { st.core.CancelFlag = -1; });
+        ASSERT_TRUE(byCancel.ranToEnd);
+
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        if (c.manual) ms.TableGroupOnly();
+        ms.RunWithInput(run, 30, c.input);
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput);
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(),
+                  StepsText(byCancel.st.core.Steps.Entries).toStdString());
+        int lit = 0;
+        for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
+        if (c.manual) {
+            // 27 lit steps, one after each of the looks 3 to 29 (the START and the group's trial
+            // look first); the interrupted sequence then homes the table again.
+            EXPECT_EQ(lit, 27);
+            EXPECT_FALSE(st.marking.Panel.Running);
+            EXPECT_EQ(st.marking.StatusText, "Homing Done");
+        } else {
+            EXPECT_EQ(st.marking.StatusText, "Marking Interrupted - Stopped");
+        }
+        EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 0);
+        EXPECT_EQ(ms.prompts->Beeps, 0);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) {
+    // The manual sequence's table group: the close box or SIGTERM at look 30 of its lit turn. From
+    // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (27
+    // steps, each after a base delay) takes far longer than one look of the end's wait (20 ms), and
+    // the sequence looks at its
+    // events again after it before it ends. The station's end comes only after the sequence's last
+    // step: nothing is unloaded while the table is busy, and the stone is back where it started.
+    for (End end : {End::CloseBox, End::Sigterm}) {
+        SCOPED_TRACE(end == End::CloseBox ? "close box" : "SIGTERM");
+        EndingStation es;
+        ASSERT_TRUE(es.started);
+        Station& st = es.st;
+        st.core.EditState = EditStates::TwoClickDistance;
+        st.marking.Panel.Upper = 0;
+        st.marking.Panel.Table = 1;
+        es.onEnd = [&st] {
+            st.core.StepDelay[0] = 1;
+            st.core.DelayNanosPerCount = 5e6;
+        };
+        EXPECT_TRUE(es.Run([](Station& s) { RunManualMarking(s); }, 30, end));
+        ASSERT_GT(es.stepsAtEnd, 0u);
+        ASSERT_TRUE(es.unloaded);
+        EXPECT_FALSE(es.busyAtUnload);
+        EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
+        EXPECT_FALSE(st.marking.Panel.Running);
+        int net = 0;
+        for (const auto& s : st.core.Steps.Entries)
+            if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
+        EXPECT_EQ(net, 0);
+        EXPECT_EQ(es.StepsFrom(es.stepsAtEnd).size(), 27u);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+namespace {
+
+// The operator's prompts, with something that happens while the first message shows.
+struct PromptsWithAnEvent : ScriptedPrompts {
+    std::function<void()> whileShown;
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton) override {
+        if (auto event = std::exchange(whileShown, {})) event();
+        return ScriptedPrompts::Ask(text, title, icon, buttons, defaultButton);
+    }
+};
+
+}  // namespace
+
+TEST(MarkingEndToEnd, ASignalWhileAHomingShowsItsMessageStopsTheHoming) {
+    // "para.txt" is missing: the homing's reading of the parameters says so, and SIGTERM comes
+    // while that message shows. The homing clears the cancel request after the message, at its
+    // own start, so the end's request must stand at its first look: the seek makes no step (the
+    // switches would close at its fifth look), the table is not homed, and the station ends after
+    // the homing's last step.
+    EndingStation es;
+    ASSERT_TRUE(es.started);
+    Station& st = es.st;
+    QFile::remove(st.FilePath("para.txt"));
+    auto owned = std::make_unique<PromptsWithAnEvent>();
+    PromptsWithAnEvent* prompts = owned.get();
+    prompts->whileShown = [&es] { es.start->EndBySignal(SIGTERM); };
+    st.platform.Ask = std::move(owned);
+    st.core.Steps.Clear();
+    // The end comes from the message, not at a look.
+    EXPECT_TRUE(es.Run([](Station& s) { HomeMarkingAxes(s); }, 0, End::Sigterm));
+    ASSERT_EQ(prompts->History.size(), 1u);
+    EXPECT_TRUE(prompts->History[0].Text.contains("\"para.txt\" is missing"))
+        << prompts->History[0].Text.toStdString();
+    EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Interrupted - Stopped");
+    EXPECT_EQ(st.marking.HomingState, HomingStates::Interrupted);
+    // The 51 backing-off steps of each axis and the one of each in the seek's first cycle, which
+    // ends at its look.
+    EXPECT_EQ(es.stepsAtUnload, 104u);
+    EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size());
+    ASSERT_TRUE(es.unloaded);
+    EXPECT_FALSE(es.busyAtUnload);
     EXPECT_FALSE(LaserBitOn(st));
 }

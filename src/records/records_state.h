@@ -117,6 +117,17 @@ struct RecordsState {
     // ---- Results database ----
     // Notes of rows ("pending_rows.txt") that could not be read nor set aside: reported once.
     bool RowNotesKeptReported = false;
+    // Notes whose data file cannot be read now, so that their rows wait: reported once.
+    bool RowNotesWaitingReported = false;
+    // The file beside the notes that takes this run's notes while "pending_rows.txt" cannot, and
+    // whether the operator was told of it.
+    QString RowNotesKeptFile;
+    bool RowNotesKeptFileTold = false;
+    // Where the last save's note went: empty for "pending_rows.txt"; else RowNotesKeptFile, or
+    // nothing at all when no file took it (the row is then not written later). Why the notes did
+    // not take it.
+    QString RowNoteKeptIn;
+    QString RowNoteNotNoted;
     RecordsBrowserState Browser;
     // The station's one connection, made on first use.
     std::shared_ptr<ValuesDatabaseLink> ValuesLink;

@@ -642,12 +642,17 @@ TEST_P(PendingRows, ANoteThatTheNotesCannotTakeIsKeptBesideThemOrItsRowIsSaidLos
         Clear();
         for (const QString& name : QDir(ts.Folder.path()).entryList({"pending_rows-kept-*"}, QDir::Files))
             QFile::remove(st.FilePath(name));
-        Station saver(ts.Folder.path(), Platform::CreateSimulated());
-        WireStation(saver);
-        fixtures::PrepareSaving(saver);
-        auto& prompts = static_cast<ScriptedPrompts&>(*saver.platform.Ask);
-        saver.records.Entry.TxtEntries[6] = "1";
-        SaveResultRecord(saver);
+        // Each save by a station of its own, which reads "station.ini" as it stands.
+        auto saveBy = [&](Station& saver, const char* serial) {
+            WireStation(saver);
+            fixtures::PrepareSaving(saver);
+            saver.records.Entry.TxtEntries[6] = serial;
+        };
+        {
+            Station first(ts.Folder.path(), Platform::CreateSimulated());
+            saveBy(first, "1");
+            SaveResultRecord(first);
+        }
         ASSERT_EQ(RowStones(), QStringList{"K7A/1"});
 
         switch (c.Kind) {
@@ -661,8 +666,8 @@ TEST_P(PendingRows, ANoteThatTheNotesCannotTakeIsKeptBesideThemOrItsRowIsSaidLos
             break;
         }
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
-        prompts.History.clear();
-        saver.records.Entry.TxtEntries[6] = "2";
+        Station saver(ts.Folder.path(), Platform::CreateSimulated());
+        saveBy(saver, "2");
         rlimit was{};
         if (c.Kind == Block::DiskFull) {
             // Files may grow only as far as the data file needs for stone 2: a full disk for its
@@ -699,9 +704,11 @@ TEST_P(PendingRows, ANoteThatTheNotesCannotTakeIsKeptBesideThemOrItsRowIsSaidLos
         // The database back, the thing still in place: the next save writes its own row and, where
         // the note was kept, the row of stone 2.
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
-        saver.records.Entry.TxtEntries[0].clear();
-        saver.records.Entry.TxtEntries[6] = "3";
-        SaveResultRecord(saver);
+        {
+            Station next(ts.Folder.path(), Platform::CreateSimulated());
+            saveBy(next, "3");
+            SaveResultRecord(next);
+        }
         EXPECT_EQ(RowStones(), c.Kept ? QStringList({"K7A/1", "K7A/3", "K7A/2"}) : QStringList({"K7A/1", "K7A/3"}));
         EXPECT_TRUE(QDir(ts.Folder.path()).entryList({"pending_rows-kept-*"}, QDir::Files).isEmpty());
 

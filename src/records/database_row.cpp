@@ -417,7 +417,13 @@ void Settlement::Settle(const QString& path) {
         }
         }
     }
-    if (s.Failure.isEmpty()) Flush(s);
+    // A file that stays as it was keeps its rows waiting too.
+    if (s.Failure.isEmpty()) {
+        Flush(s);
+    } else {
+        batch_.clear();
+        batchBytes_ = 0;
+    }
     const QString name = QFileInfo(path).fileName();
     const QString aside = s.Aside.fileName();
     if (s.Failure.isEmpty() && s.Aside.isOpen() &&

@@ -357,7 +357,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
     // Three stones whose rows the database lacks; then their notes are damaged, and the next start
     // or save settles them. What cannot be read stands beside the notes as it was, the operator
     // is told once, and the rows of the notes that read are written.
-    enum class Damage { Cut, ChangedByte, RandomBytes, Unreadable };
+    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, Unreadable };
     struct Case {
         const char* Name;
         Damage Kind;
@@ -376,6 +376,8 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         {"one byte changed", Damage::ChangedByte, true, {"K7A/5", "K7A/2", "K7A/4"}, twoWritten},
         {"random bytes", Damage::RandomBytes, false, {}, ""},
         {"random bytes", Damage::RandomBytes, true, {"K7A/5"}, ""},
+        {"a line longer than any note", Damage::LongLine, false, {"K7A/2", "K7A/4"}, twoWritten},
+        {"a line longer than any note", Damage::LongLine, true, {"K7A/5", "K7A/2", "K7A/4"}, twoWritten},
         {"a file that cannot be read", Damage::Unreadable, false, {}, ""},
         {"a file that cannot be read", Damage::Unreadable, true, {"K7A/5"}, ""},
     };
@@ -420,6 +422,11 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
             aside = file + '\n';
             break;
         }
+        case Damage::LongLine:
+            // Read and set aside in pieces.
+            aside = QByteArray(2500 * 1000 + 7, 'x') + '\n';
+            file = notes[0] + aside + notes[2];
+            break;
         case Damage::Unreadable:
             // Grown past what the notes can be: the station does not read it.
             file = notes[0] + notes[1] + notes[2];

@@ -316,9 +316,11 @@ RecordState Settlement::StateOf(const RowNote& n) {
 void Settlement::Keep(Source& s, const QByteArray& line) {
     if (!s.Keeps) {
         s.Keeps = true;
-        if (!s.Out.open(QIODevice::WriteOnly)) s.Failure = s.Out.errorString();
+        if (!s.Out.open(QIODevice::WriteOnly))
+            s.Failure = "it could not be written anew (" + s.Out.errorString() + ")";
     }
-    if (s.Failure.isEmpty() && s.Out.write(line) != line.size()) s.Failure = s.Out.errorString();
+    if (s.Failure.isEmpty() && s.Out.write(line) != line.size())
+        s.Failure = "it could not be written anew (" + s.Out.errorString() + ")";
 }
 
 // What cannot be read goes into a file of its own beside the notes; when that cannot be written
@@ -329,17 +331,17 @@ void Settlement::SetAside(Source& s, const QByteArray& bytes) {
         QString why;
         const QString path = FreeName(st_, UnreadablePrefix, why);
         if (path.isEmpty()) {
-            s.Failure = "setting them aside failed (" + why + ")";
+            s.Failure = "the lines that cannot be read could not be set aside (" + why + ")";
             return;
         }
         s.Aside.setFileName(path);
-        if (!s.Aside.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            s.Failure = "setting them aside failed (" + s.Aside.errorString() + ")";
+        if (!s.Aside.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            s.Failure = "the lines that cannot be read could not be set aside (" + s.Aside.errorString() + ")";
             return;
         }
     }
     if (s.Aside.write(bytes) != bytes.size())
-        s.Failure = "setting them aside failed (" + s.Aside.errorString() + ")";
+        s.Failure = "the lines that cannot be read could not be set aside (" + s.Aside.errorString() + ")";
 }
 
 // The rows of the batch go to the database (unless it failed already this time); those it did not
@@ -384,7 +386,7 @@ void Settlement::Settle(const QString& path) {
     while (!done && s.Failure.isEmpty()) {
         switch (in.Next(piece)) {
         case NoteReader::Got::End: done = true; break;
-        case NoteReader::Got::Failed: s.Failure = in.Error(); break;
+        case NoteReader::Got::Failed: s.Failure = "it could not be read to its end (" + in.Error() + ")"; break;
         case NoteReader::Got::LongPiece:
             // Longer than any note: it goes aside as it is read.
             SetAside(s, piece);
@@ -428,12 +430,12 @@ void Settlement::Settle(const QString& path) {
     const QString aside = s.Aside.fileName();
     if (s.Failure.isEmpty() && s.Aside.isOpen() &&
         (!s.Aside.flush() || ::fsync(s.Aside.handle()) != 0))
-        s.Failure = "setting them aside failed (" + ErrnoText(errno) + ")";
+        s.Failure = "the lines that cannot be read could not be set aside (" + ErrnoText(errno) + ")";
     s.Aside.close();
     // The file is written anew only once what goes aside stands in a file of its own.
     if (s.Failure.isEmpty()) {
         if (s.Keeps) {
-            if (!s.Out.commit()) s.Failure = s.Out.errorString();
+            if (!s.Out.commit()) s.Failure = "it could not be written anew (" + s.Out.errorString() + ")";
         } else if (!QFile::remove(path)) {
             s.Failure = "it could not be removed";
         }
@@ -442,15 +444,13 @@ void Settlement::Settle(const QString& path) {
         if (s.Keeps) s.Out.cancelWriting();
         if (!aside.isEmpty()) QFile::remove(aside);
         // A row written from it above is written again, over itself, when it is next settled.
-        const QString what =
-            s.Unread > 0
-                ? QString("%1 of \"%2\" (rows of saved stones that the results database may lack) could not be "
-                          "read; %3: they stay in it, and no row they hold was written.")
-                      .arg(s.Unread == 1 ? QStringLiteral("1 line") : QString("%1 lines").arg(s.Unread), name,
-                           s.Failure)
-                : QString("\"%1\" (rows of saved stones that the results database may lack) could not be "
-                          "settled (%2); it stays as it was.")
-                      .arg(name, s.Failure);
+        QString what = QString("\"%1\" (rows of saved stones that the results database may lack) stays as it "
+                               "was: %2.")
+                           .arg(name, s.Failure);
+        if (s.Unread > 0)
+            what += s.Unread == 1 ? QStringLiteral(" 1 line of it could not be read; its row was not written.")
+                                  : QString(" %1 lines of it could not be read; their rows were not written.")
+                                        .arg(s.Unread);
         return TellNotesKept(st_, what);
     }
     if (s.Unread == 0) return;

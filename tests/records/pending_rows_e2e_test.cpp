@@ -810,3 +810,49 @@ TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile
         if (GetParam() == Engine::Postgres) Connect().Exec("DELETE FROM \"Values0\"");
     }
 }
+
+TEST_P(PendingRows, NotesWhoseDamagedLineCannotBeSetAsideStayAsTheyWere) {
+    // A note and a damaged line after it; the disk is full for the file that would take the
+    // damaged line: the notes stay byte for byte, and the next start with room settles them.
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    {
+        Station saver(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(saver);
+        fixtures::PrepareSaving(saver);
+        saver.records.Entry.TxtEntries[6] = "2";
+        SaveResultRecord(saver);
+    }
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+    const QByteArray damaged = QByteArray(10000, 'x') + '\n';
+    const QByteArray notes = ts.ReadFile("pending_rows.txt") + damaged;
+    ts.WriteFile("pending_rows.txt", notes);
+    {
+        Station full(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(full);
+        rlimit was{};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const rlimit limit{4096, was.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        CatchUpSavedStoneRows(full);
+        setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
+        EXPECT_TRUE(AsideFiles().isEmpty());
+        EXPECT_EQ(RowCount(), 0);
+        const QStringList told = MessagesOf(full);
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith("\"pending_rows.txt\" (rows of saved stones that the results database may "
+                                       "lack) stays as it was: the lines that cannot be read could not be set aside"))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith("1 line of it could not be read; its row was not written."))
+            << told[0].toStdString();
+    }
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    CatchUpSavedStoneRows(again);
+    EXPECT_EQ(RowStones(), QStringList{"K7A/2"});
+    ASSERT_EQ(AsideFiles().size(), 1);
+    EXPECT_EQ(ts.ReadFile(AsideFiles()[0]), damaged);
+    EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+}

@@ -507,19 +507,24 @@ void Settlement::Finish() {
                           NotesTitle, PromptIcon::Warning);
 }
 
-// The notes files: "pending_rows.txt" and the files beside it that took notes it could not.
-QStringList NotesFiles(const Station& st) {
+// The notes files: "pending_rows.txt" and the files beside it that took notes it could not. The
+// program folder (which may hold many files) is looked through at start-up, and at a save only
+// while such files may stand there.
+QStringList NotesFiles(Station& st, bool look) {
     QStringList paths{PendingPath(st)};
-    for (const QString& name :
-         QDir(st.ProgramFolder()).entryList({KeptPrefix + "*.txt"}, QDir::Files | QDir::Hidden, QDir::Name))
-        paths << st.FilePath(name);
+    if (!look && !st.records.RowNotesKeptBeside) return paths;
+    const QStringList kept =
+        QDir(st.ProgramFolder()).entryList({KeptPrefix + "*.txt"}, QDir::Files | QDir::Hidden, QDir::Name);
+    st.records.RowNotesKeptBeside = !kept.isEmpty();
+    for (const QString& name : kept) paths << st.FilePath(name);
     return paths;
 }
 
-// Settles the notes as they stand, but for `written`, the note of the row just written.
+// Settles the notes as they stand, but for `written`, the note of the row just written (at a save;
+// none at start-up).
 void Settle(Station& st, const QByteArray& written = {}) {
     Settlement settlement(st, written);
-    for (const QString& path : NotesFiles(st)) settlement.Settle(path);
+    for (const QString& path : NotesFiles(st, written.isEmpty())) settlement.Settle(path);
     settlement.Finish();
 }
 
@@ -602,6 +607,7 @@ QByteArray records::NoteStoneRow(Station& st, const QString& serial, const QStri
     Tell(st.seams.SaveStepReached, QStringLiteral("row noted"));
     if (kept) {
         rec.RowNoteKeptIn = rec.RowNotesKeptFile;
+        rec.RowNotesKeptBeside = true;
         qCWarning(RecordsLog).noquote() << "the stone's database row is noted in" << rec.RowNotesKeptFile
                                         << "instead";
         return line;

@@ -123,6 +123,9 @@ struct RecordsState {
     // whether the operator was told of it.
     QString RowNotesKeptFile;
     bool RowNotesKeptFileTold = false;
+    // Such files may stand beside the notes: none were there at the last look (start-up, or the
+    // first save of a run) and none were made since, else a save looks for them.
+    bool RowNotesKeptBeside = true;
     // Where the last save's note went: empty for "pending_rows.txt"; else RowNotesKeptFile, or
     // nothing at all when no file took it (the row is then not written later). Why the notes did
     // not take it.

@@ -123,12 +123,12 @@ struct RecordsState {
     // whether the operator was told of it.
     QString RowNotesKeptFile;
     bool RowNotesKeptFileTold = false;
-    // Such files may stand beside the notes: none were there at the last look (start-up, or the
-    // first save of a run) and none were made since, else a save looks for them.
+    // False once a look (start-up, or the first save of a run) found no such file and none was
+    // made since: a save then does not look through the program folder for them.
     bool RowNotesKeptBeside = true;
-    // Where the last save's note went: empty for "pending_rows.txt"; else RowNotesKeptFile, or
-    // nothing at all when no file took it (the row is then not written later). Why the notes did
-    // not take it.
+    // The file beside the notes that took the last save's note (empty: "pending_rows.txt" took it,
+    // or no file did, and the save's note is empty), and why "pending_rows.txt" (and the file
+    // beside it) did not.
     QString RowNoteKeptIn;
     QString RowNoteNotNoted;
     RecordsBrowserState Browser;

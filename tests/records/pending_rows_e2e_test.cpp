@@ -697,9 +697,11 @@ TEST_P(PendingRows, ANoteThatTheNotesCannotTakeIsKeptBesideThemOrItsRowIsSaidLos
             "The stone's row (kapan k7a, lot l12, serial 2, record 2) is not in the results database and will "
             "not be written later: no note of it could be kept";
         if (c.Kept) {
-            ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(told.filter("It is noted in \"" + kept[0] + "\" beside it instead, and written from there "
-                                  "when the database takes it.").size(), 1)
+            EXPECT_EQ(kept.size(), 1);
+            EXPECT_EQ(told.filter("It is noted in \"" + kept.value(0, "pending_rows-kept-") +
+                                  "\" beside it instead, and written from there when the database takes it.")
+                          .size(),
+                      1)
                 << told.join("\n").toStdString();
             EXPECT_TRUE(told.filter(lost).isEmpty()) << told.join("\n").toStdString();
         } else {

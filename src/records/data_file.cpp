@@ -371,8 +371,9 @@ void SaveResultRecord(Station& st) {
             qCInfo(RecordsLog).noquote()
                 << "stone saved: record" << number << "of" << QDir::toNativeSeparators(rec.DataFilePath) + ";"
                 << "results database" << ValuesDatabaseName(st) + ":"
-                << (row ? "row " + QString::number(*row)
-                        : "no row yet (it is written when the database takes it)");
+                << (row           ? "row " + QString::number(*row)
+                    : note.isEmpty() ? QStringLiteral("no row, and none later (no note of it could be kept)")
+                                     : "no row yet (it is written when the database takes it)");
         }
     }
 

@@ -4,21 +4,30 @@
 // noted row is written at the next save or start when its record is in the data file (a locked
 // or unreachable database, a station ended between the data file and the database), and dropped
 // when the record never got there; so a station ended at any point leaves the data file and the
-// database agreeing. A note that cannot be read is never dropped: its line (or the whole file,
-// when that cannot be read) is set aside beside the notes, with the time in its name, and the
-// operator is told.
+// database agreeing. When "pending_rows.txt" cannot take a note (a folder or a pipe in its place,
+// no right to write it, a full disk), the note goes into a file of its own beside it, which is
+// settled with it; when no file takes it, the operator is told that this stone's row is not
+// written later. A note that cannot be read is never dropped: its line (or the whole file, when
+// that cannot be read) is set aside beside the notes, with the time in its name, and the operator
+// is told.
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/record_file.h"
 #include "base/result_record.h"
-#include "base/text_files.h"
 #include "platform/platform_services.h"
 #include "records/auto_form7.h"
 #include "records/database_services.h"
@@ -31,43 +40,129 @@ namespace {
 
 using records::RowNote;
 
+// The notes are rows the database did not take, a few kilobytes each: a file larger than this is
+// damaged (or was never notes) and is set aside whole.
 constexpr qint64 MaxPendingBytes = 64 * 1024 * 1024;
+// No note is longer than this; a longer line is read in pieces of this size and set aside as one
+// that cannot be read.
+constexpr qint64 MaxNoteLineBytes = 1024 * 1024;
+// The notes are read a line at a time and their rows handed to the database in batches of at
+// most this many rows and bytes of notes, so that settling a large notes file costs the station
+// little memory more than one batch.
+constexpr int BatchRows = 256;
+constexpr qint64 BatchBytes = 4 * 1024 * 1024;
 const QString NotesName = QStringLiteral("pending_rows.txt");
+// Notes that "pending_rows.txt" could not take stand in files beside it with these names and the
+// time; they are settled with it. Lines that cannot be read go aside under the second, for good.
+const QString KeptPrefix = QStringLiteral("pending_rows-kept-");
+const QString UnreadablePrefix = QStringLiteral("pending_rows-unreadable-");
 const QString NotesTitle = QStringLiteral("Results database");
 
 QString PendingPath(const Station& st) { return st.FilePath(NotesName); }
 
-// The lines of the notes, each with its line end; none when there is no file. Nothing, with why,
-// when a file stands there that cannot be read.
-std::optional<QList<QByteArray>> ReadNoteLines(const Station& st, QString& why) {
-    const QString path = PendingPath(st);
-    if (const QFileInfo fi(path); fi.isFile() && fi.size() > MaxPendingBytes) {
-        why = QString("it is %1 bytes long, more than the %2 bytes the notes can be")
-                  .arg(fi.size())
-                  .arg(MaxPendingBytes);
-        return std::nullopt;
+QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// Opens a notes file without blocking (a named pipe in its place holds nothing up) and keeps the
+// descriptor only for a regular file, then makes it blocking again; -1 with why otherwise.
+int OpenNotes(const QString& path, int flags, struct stat& sb, QString& why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int e = errno;
+        why = e == ENOENT   ? QStringLiteral("the file is missing")
+              : e == EISDIR ? QStringLiteral("it is a folder, not a file")
+              : e == ENXIO  ? QStringLiteral("it is a named pipe, not a file")
+              : e == ELOOP  ? QStringLiteral("it is a link that leads round in a loop")
+                            : ErrnoText(e);
+        return -1;
     }
-    QByteArray bytes;
-    if (!textfile::ReadRegularFile(path, bytes, MaxPendingBytes, &why)) {
-        const QFileInfo fi(path);
-        if (!fi.exists() && !fi.isSymLink()) return QList<QByteArray>{};
-        return std::nullopt;
+    sb = {};
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        ::close(fd);
+        why = S_ISDIR(sb.st_mode)    ? QStringLiteral("it is a folder, not a file")
+              : S_ISFIFO(sb.st_mode) ? QStringLiteral("it is a named pipe, not a file")
+                                     : QStringLiteral("it is not a regular file");
+        return -1;
     }
-    QList<QByteArray> lines;
-    for (const QByteArray& line : bytes.split('\n'))
-        if (!line.trimmed().isEmpty()) lines << line + '\n';
-    return lines;
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
 }
 
-// No note is left: the file goes (only a file of ours; a pipe or a folder there stays).
-void ForgetNotes(const Station& st) {
-    if (QFileInfo(PendingPath(st)).isFile()) QFile::remove(PendingPath(st));
+// Appends a note's line to a notes file (made when missing), after a line end where the last line
+// was cut short (a station ended while writing it). A write that fails takes back what it wrote,
+// so no cut line stays behind. False with why.
+bool AppendNote(const QString& path, const QByteArray& line, QString& why) {
+    struct stat sb {};
+    const int fd = OpenNotes(path, O_RDWR | O_APPEND | O_CREAT, sb, why);
+    if (fd < 0) return false;
+    QByteArray bytes = line;
+    char last = '\n';
+    if (sb.st_size > 0 && (::pread(fd, &last, 1, sb.st_size - 1) != 1 || last != '\n')) bytes.prepend('\n');
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            why = ErrnoText(w < 0 ? errno : EIO);
+            ok = false;
+        } else {
+            done += w;
+        }
+    }
+    if (!ok && done > 0 && ::ftruncate(fd, sb.st_size) != 0)
+        qCWarning(RecordsLog).noquote() << "a cut note could not be taken back from" << path + ":"
+                                        << ErrnoText(errno);
+    if (::close(fd) != 0 && ok) {
+        why = ErrnoText(errno);
+        ok = false;
+    }
+    // A file that holds no note is none.
+    if (!ok && sb.st_size == 0) ::unlink(QFile::encodeName(path).constData());
+    return ok;
 }
 
-void WriteNoteLines(const Station& st, const QList<QByteArray>& lines) {
-    if (lines.isEmpty()) return ForgetNotes(st);
-    textfile::WriteBytesAtomic(PendingPath(st), lines.join());
-}
+// A notes file read a line at a time, so that a large one never stands in memory whole.
+class NoteReader {
+public:
+    enum class Got { Line, LongPiece, End, Failed };
+
+    // False with why when no regular file of at most MaxPendingBytes can be read there; missing
+    // then tells whether nothing at all stands there.
+    bool Open(const QString& path, QString& why, bool& missing) {
+        struct stat sb {};
+        const int fd = OpenNotes(path, O_RDONLY, sb, why);
+        missing = false;
+        if (fd < 0) {
+            const QFileInfo fi(path);
+            missing = !fi.exists() && !fi.isSymLink();
+            return false;
+        }
+        if (sb.st_size > MaxPendingBytes) {
+            ::close(fd);
+            why = QString("it is %1 bytes long, more than the %2 bytes the notes can be")
+                      .arg(static_cast<qint64>(sb.st_size))
+                      .arg(MaxPendingBytes);
+            return false;
+        }
+        return file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    }
+    // The next line with its line end (the last line gets one where it lacks it), or, of a line
+    // longer than any note, the next piece (the line's last piece ends with its line end).
+    Got Next(QByteArray& piece) {
+        piece = file_.readLine(MaxNoteLineBytes + 1);
+        if (piece.isEmpty()) return file_.error() != QFileDevice::NoError ? Got::Failed : Got::End;
+        if (!piece.endsWith('\n') && file_.atEnd()) piece += '\n';
+        const bool wasLong = long_;
+        long_ = !piece.endsWith('\n');
+        return wasLong || long_ ? Got::LongPiece : Got::Line;
+    }
+    QString Error() const { return file_.errorString(); }
+
+private:
+    QFile file_;
+    bool long_ = false;
+};
 
 // A file that is none of ours or a line the notes' reader refuses stays where it is: the next
 // save or start tries again. The operator hears of it once a run.
@@ -78,12 +173,12 @@ void TellNotesKept(Station& st, const QString& what) {
     st.Ask().Message(what, NotesTitle, PromptIcon::Warning);
 }
 
-// A name beside the notes for what could not be read, with the time in it, where no file stands;
+// A name beside the notes that begins with `prefix`, with the time in it, where no file stands;
 // empty, with why, when every such name is taken.
-QString AsideName(const Station& st, QString& why) {
+QString FreeName(const Station& st, const QString& prefix, QString& why) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int k = 1; k <= 100; ++k) {
-        const QString path = st.FilePath(QStringLiteral("pending_rows-unreadable-") + stamp +
+        const QString path = st.FilePath(prefix + stamp +
                                          (k > 1 ? QStringLiteral("-") + QString::number(k) : QString()) +
                                          QStringLiteral(".txt"));
         const QFileInfo fi(path);
@@ -93,56 +188,30 @@ QString AsideName(const Station& st, QString& why) {
     return {};
 }
 
-// Writes the lines into a new file beside the notes, synced before the notes lose them; its path,
-// or empty with why.
-QString WriteLinesAside(const Station& st, const QList<QByteArray>& lines, QString& why) {
-    const QString path = AsideName(st, why);
-    if (path.isEmpty()) return {};
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        why = f.errorString();
-        return {};
-    }
-    const QByteArray bytes = lines.join();
-    const bool ok = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
-    if (!ok)
-        why = f.error() != QFileDevice::NoError ? f.errorString()
-                                                : QString::fromLocal8Bit(std::strerror(errno));
-    f.close();
-    if (ok) return path;
-    QFile::remove(path);
-    return {};
-}
-
-// Moves the whole notes file aside; its new path, or empty with why.
-QString MoveNotesAside(const Station& st, QString& why) {
-    const QString path = AsideName(st, why);
-    if (path.isEmpty()) return {};
-    // QFile never renames over a file that stands.
-    QFile notes(PendingPath(st));
-    if (notes.rename(path)) return path;
-    why = notes.errorString();
-    return {};
-}
-
 void TellSetAside(Station& st, const QString& text) {
     qCWarning(RecordsLog).noquote() << text;
     st.Ask().Message(text, NotesTitle, PromptIcon::Warning);
 }
 
-// The notes file cannot be read at all: it goes aside whole, so that the next note starts a new
+// A notes file that cannot be read at all goes aside whole, so that the next note starts a new
 // file and nothing of the old one is lost.
-void SetNotesFileAside(Station& st, const QString& readWhy) {
+void SetNotesFileAside(Station& st, const QString& path, const QString& readWhy) {
+    const QString name = QFileInfo(path).fileName();
     const QString what = QString(
                              "\"%1\" (rows of saved stones that the results database may lack) could not "
                              "be read: %2.")
-                             .arg(NotesName, readWhy);
-    if (!QFileInfo(PendingPath(st)).isFile())
+                             .arg(name, readWhy);
+    if (!QFileInfo(path).isFile())
         return TellNotesKept(st,
                              what + QStringLiteral(" It is no file of the station's and stays as it is; no "
                                                    "row it holds was written."));
     QString why;
-    const QString aside = MoveNotesAside(st, why);
+    QString aside = FreeName(st, UnreadablePrefix, why);
+    // QFile never renames over a file that stands.
+    if (QFile notes(path); !aside.isEmpty() && !notes.rename(aside)) {
+        why = notes.errorString();
+        aside.clear();
+    }
     if (aside.isEmpty())
         return TellNotesKept(st,
                              what + QString(" It could not be set aside (%1) and stays as it is; no row it "
@@ -153,150 +222,356 @@ void SetNotesFileAside(Station& st, const QString& readWhy) {
                             .arg(QFileInfo(aside).fileName()));
 }
 
-// Lines the reader refuses go into a file of their own beside the notes; false (the lines stay
-// in the notes) when that file cannot be written.
-bool SetLinesAside(Station& st, const QList<QByteArray>& lines) {
-    const QString what = lines.size() == 1
-                             ? QString(
-                                   "1 line of \"%1\" (a row of a saved stone that the results database may "
-                                   "lack) could not be read.")
-                                   .arg(NotesName)
-                             : QString(
-                                   "%1 lines of \"%2\" (rows of saved stones that the results database may "
-                                   "lack) could not be read.")
-                                   .arg(lines.size())
-                                   .arg(NotesName);
-    QString why;
-    const QString aside = WriteLinesAside(st, lines, why);
-    if (aside.isEmpty()) {
-        TellNotesKept(st,
-                      what + QString(" Setting them aside failed (%1): they stay in it, and no row they hold "
-                                     "was written.")
-                                 .arg(why));
-        return false;
-    }
-    TellSetAside(st, what + QString(" Set aside in \"%1\" beside it; %2 not written.")
-                                .arg(QFileInfo(aside).fileName(), lines.size() == 1
-                                                                      ? QStringLiteral("its row was")
-                                                                      : QStringLiteral("their rows were")));
-    return true;
-}
-
-void DropNoteLine(const Station& st, const QByteArray& line) {
-    QString why;
-    std::optional<QList<QByteArray>> lines = ReadNoteLines(st, why);
-    // Notes that cannot be read stay as they are; the next save or start sets them aside.
-    if (!lines) return;
-    lines->removeAll(line);
-    WriteNoteLines(st, *lines);
-}
-
-// Whether a new note would start a line of its own: after a line cut short (a station ended
-// while writing it) it needs a line end first, or the two would read as one line.
-bool EndsInLineEnd(const QString& path) {
-    if (!QFileInfo(path).isFile()) return true;
-    QFile f(path);
-    char last = '\n';
-    if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.seek(f.size() - 1)) f.getChar(&last);
-    return last == '\n';
-}
-
 enum class RecordState { Written, NotWritten, Unknown };
 
-// Whether the note's record stands in its data file as it was written. A data file that cannot
-// be opened or read (a shared folder away) cannot tell.
-RecordState RecordOf(const RowNote& n) {
-    if (!n.OfRecord) return RecordState::Written;
-    RecordFile file;
-    if (!file.Open(n.DataFile, resultrec::RecordLength, RecordFile::Mode::ReadOnly))
-        return RecordState::Unknown;
-    if (n.Number > file.Count()) return RecordState::NotWritten;
+// Settles notes files: a line that cannot be read is set aside, a row whose record is in its data
+// file is written when the database lacks it, a row whose record never reached the data file is
+// dropped, and one whose data file cannot be read now stays noted. Each file is read a line at a
+// time and written anew with the lines it keeps (or goes, when it keeps none); the rows go to the
+// database in batches. Finish tells the operator how many rows were written, or why none could be.
+class Settlement {
+public:
+    // `written`: the note of the row just written, dropped wherever it stands.
+    Settlement(Station& st, QByteArray written) : st_(st), written_(std::move(written)) {}
+
+    void Settle(const QString& path);
+    void Finish();
+
+private:
+    struct Due {
+        QByteArray Line;
+        QVariantList Row;
+    };
+    // One notes file being settled: what it keeps, and the file beside it for what cannot be read.
+    struct Source {
+        explicit Source(const QString& path) : Out(path) {}
+        QSaveFile Out;
+        bool Keeps = false;
+        QFile Aside;
+        int Unread = 0;
+        QString Failure;  // why the file stays as it was
+    };
+
+    RecordState RecordIn(const QString& path, const RowNote& n);
+    RecordState StateOf(const RowNote& n);
+    void Keep(Source& s, const QByteArray& line);
+    void SetAside(Source& s, const QByteArray& bytes);
+    void Flush(Source& s);
+
+    Station& st_;
+    const QByteArray written_;
+    // The data files the notes name, each opened once (null: it cannot be opened).
+    QHash<QString, std::shared_ptr<RecordFile>> files_;
+    QList<Due> batch_;
+    qint64 batchBytes_ = 0;
+    int added_ = 0;  // rows added
+    int left_ = 0;    // rows the database could not take
+    bool databaseFailed_ = false;
+    QString databaseError_;
+    QMap<QString, int> waiting_;  // notes by the data file they wait for
+};
+
+// The data file a note names: a name relative to the program folder is in it.
+QString DataFileOf(const Station& st, const QString& named) {
+    return QDir::isRelativePath(named) ? QDir(st.ProgramFolder()).filePath(named) : named;
+}
+
+RecordState Settlement::RecordIn(const QString& path, const RowNote& n) {
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+        auto file = std::make_shared<RecordFile>();
+        if (!file->Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) file.reset();
+        it = files_.insert(path, file);
+    }
+    const std::shared_ptr<RecordFile>& file = *it;
+    if (!file) return RecordState::Unknown;
+    if (n.Number > file->Count()) return RecordState::NotWritten;
     QByteArray record;
-    if (!file.ReadMany(n.Number, 1, record)) return RecordState::Unknown;
+    if (!file->ReadMany(n.Number, 1, record)) return RecordState::Unknown;
     return QCryptographicHash::hash(record, QCryptographicHash::Sha256) == n.Hash ? RecordState::Written
                                                                                   : RecordState::NotWritten;
 }
 
-// Settles the notes: a line that cannot be read is set aside, a row whose record is in its data
-// file is written when the database lacks it, a row whose record never reached the data file is
-// dropped, and one whose data file cannot be read now stays noted. Tells the operator how many
-// rows were written, or why none could be.
-void CatchUp(Station& st, const QList<QByteArray>& lines) {
-    QList<QByteArray> unread;
-    QList<std::optional<RowNote>> notes;
-    for (const QByteArray& line : lines) {
-        notes << records::ReadRowNote(line, ValuesColumnCount());
-        if (!notes.last()) unread << line;
+// Whether the note's record stands in its data file as it was written: in the file it names, or
+// else in the station's own data file of that name (a program folder copied or moved since the
+// note was written keeps its data file under the note's name). A data file that cannot be opened
+// or read (a shared folder away) cannot tell; one that does not stand there has no say.
+RecordState Settlement::StateOf(const RowNote& n) {
+    if (!n.OfRecord) return RecordState::Written;
+    const QString named = QDir::cleanPath(DataFileOf(st_, n.DataFile));
+    RecordState state = RecordIn(named, n);
+    if (state == RecordState::Written) return state;
+    const QString fileName = QFileInfo(named).fileName();
+    QStringList own{QDir::cleanPath(ResultDataFilePath(st_)), QDir::cleanPath(st_.FilePath(fileName))};
+    own.removeDuplicates();
+    for (const QString& path : own) {
+        if (path == named || QFileInfo(path).fileName() != fileName || !QFileInfo::exists(path)) continue;
+        const RecordState there = RecordIn(path, n);
+        if (there == RecordState::Written) return there;
+        if (there == RecordState::Unknown) state = there;
     }
-    // The lines that cannot be read leave the notes only once they stand in a file of their own.
-    const bool unreadKept = !unread.isEmpty() && !SetLinesAside(st, unread);
-
-    QList<QByteArray> kept;
-    QList<RowNote> due;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const std::optional<RowNote>& n = notes[i];
-        if (!n) {
-            if (unreadKept) kept << lines[i];
-            continue;
-        }
-        switch (RecordOf(*n)) {
-        case RecordState::Written: due << *n; break;
-        case RecordState::Unknown:
-            qCWarning(RecordsLog).noquote()
-                << "a noted database row waits: its data file" << n->DataFile << "cannot be read";
-            kept << lines[i];
-            break;
-        case RecordState::NotWritten:
-            qCInfo(RecordsLog).noquote() << "a noted database row is dropped: record" << n->Number << "of"
-                                         << n->DataFile << "was never written";
-            break;
-        }
-    }
-    QList<QVariantList> rows;
-    for (RowNote& n : due) {
-        // A stone's row overwrites the row of its key as the save itself would.
-        if (n.OfRecord) n.Row[0] = QVariant::fromValue<qlonglong>(-1);
-        rows << n.Row;
-    }
-    int written = 0;
-    QString error;
-    const bool ok = CatchUpValuesRows(st, rows, written, error);
-    // The rows not dealt with keep their notes.
-    int left = 0;
-    for (const RowNote& n : due) {
-        const qsizetype at = rows.indexOf(n.Row);
-        if (at < 0) continue;
-        kept << n.Line;
-        rows.removeAt(at);
-        ++left;
-    }
-    WriteNoteLines(st, kept);
-    if (written > 0)
-        st.Ask().Message(written == 1 ? QString("1 stone saved in the data file had no row in the results "
-                                                "database; its row was written now.")
-                                      : QString("%1 stones saved in the data file had no row in the results "
-                                                "database; their rows were written now.")
-                                            .arg(written),
-                         NotesTitle, PromptIcon::Information);
-    if (!ok && !error.isEmpty())
-        st.Ask().Message(QString("The results database could not take the rows of %1 saved stones that it "
-                                 "lacks: %2\nThey are written at a later save or start.")
-                             .arg(left)
-                             .arg(error),
-                         NotesTitle, PromptIcon::Warning);
+    return state;
 }
 
-// Settles the notes as they stand, but for `written`, the note of the row just written. Notes
-// that cannot be read at all go aside whole.
-void Settle(Station& st, const QByteArray& written = {}) {
+void Settlement::Keep(Source& s, const QByteArray& line) {
+    if (!s.Keeps) {
+        s.Keeps = true;
+        if (!s.Out.open(QIODevice::WriteOnly))
+            s.Failure = "it could not be written anew (" + s.Out.errorString() + ")";
+    }
+    if (s.Failure.isEmpty() && s.Out.write(line) != line.size())
+        s.Failure = "it could not be written anew (" + s.Out.errorString() + ")";
+}
+
+// What cannot be read goes into a file of its own beside the notes; when that cannot be written
+// the notes file stays as it was.
+void Settlement::SetAside(Source& s, const QByteArray& bytes) {
+    if (!s.Failure.isEmpty()) return;
+    if (!s.Aside.isOpen()) {
+        QString why;
+        const QString path = FreeName(st_, UnreadablePrefix, why);
+        if (path.isEmpty()) {
+            s.Failure = "the lines that cannot be read could not be set aside (" + why + ")";
+            return;
+        }
+        s.Aside.setFileName(path);
+        if (!s.Aside.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            s.Failure = "the lines that cannot be read could not be set aside (" + s.Aside.errorString() + ")";
+            return;
+        }
+    }
+    if (s.Aside.write(bytes) != bytes.size())
+        s.Failure = "the lines that cannot be read could not be set aside (" + s.Aside.errorString() + ")";
+}
+
+// The rows of the batch go to the database (unless it failed already this time); those it did not
+// take keep their notes.
+void Settlement::Flush(Source& s) {
+    if (batch_.isEmpty()) return;
+    QList<QVariantList> rows;
+    for (Due& d : batch_) {
+        // A stone's row overwrites the row of its key as the save itself would.
+        d.Row[0] = QVariant::fromValue<qlonglong>(-1);
+        rows << d.Row;
+    }
+    if (!databaseFailed_) {
+        int added = 0;
+        QString error;
+        databaseFailed_ = !CatchUpValuesRows(st_, rows, added, error);
+        if (databaseFailed_) databaseError_ = error;
+        added_ += added;
+    }
+    for (const Due& d : batch_) {
+        const qsizetype at = rows.indexOf(d.Row);
+        if (at < 0) continue;
+        Keep(s, d.Line);
+        rows.removeAt(at);
+        ++left_;
+    }
+    batch_.clear();
+    batchBytes_ = 0;
+}
+
+void Settlement::Settle(const QString& path) {
+    NoteReader in;
     QString why;
-    std::optional<QList<QByteArray>> lines = ReadNoteLines(st, why);
-    if (!lines) return SetNotesFileAside(st, why);
-    if (!written.isEmpty()) lines->removeAll(written);
-    if (lines->isEmpty())
-        ForgetNotes(st);
+    bool missing = false;
+    if (!in.Open(path, why, missing)) {
+        if (!missing) SetNotesFileAside(st_, path, why);
+        return;
+    }
+    Source s(path);
+    QByteArray piece;
+    bool done = false;
+    while (!done && s.Failure.isEmpty()) {
+        switch (in.Next(piece)) {
+        case NoteReader::Got::End: done = true; break;
+        case NoteReader::Got::Failed: s.Failure = "it could not be read to its end (" + in.Error() + ")"; break;
+        case NoteReader::Got::LongPiece:
+            // Longer than any note: it goes aside as it is read.
+            SetAside(s, piece);
+            if (piece.endsWith('\n')) ++s.Unread;
+            break;
+        case NoteReader::Got::Line: {
+            if (piece.trimmed().isEmpty() || piece == written_) break;
+            std::optional<RowNote> n = records::ReadRowNote(piece, ValuesColumnCount());
+            if (!n) {
+                SetAside(s, piece);
+                ++s.Unread;
+                break;
+            }
+            switch (StateOf(*n)) {
+            case RecordState::Written:
+                batchBytes_ += piece.size();
+                batch_ << Due{piece, std::move(n->Row)};
+                if (batch_.size() >= BatchRows || batchBytes_ >= BatchBytes) Flush(s);
+                break;
+            case RecordState::Unknown:
+                ++waiting_[QDir::toNativeSeparators(QDir::cleanPath(DataFileOf(st_, n->DataFile)))];
+                Keep(s, piece);
+                break;
+            case RecordState::NotWritten:
+                qCInfo(RecordsLog).noquote() << "a noted database row is dropped: record" << n->Number << "of"
+                                             << n->DataFile << "was never written";
+                break;
+            }
+            break;
+        }
+        }
+    }
+    // A file that stays as it was keeps its rows waiting too.
+    if (s.Failure.isEmpty()) {
+        Flush(s);
+    } else {
+        batch_.clear();
+        batchBytes_ = 0;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const QString aside = s.Aside.fileName();
+    if (s.Failure.isEmpty() && s.Aside.isOpen() &&
+        (!s.Aside.flush() || ::fsync(s.Aside.handle()) != 0))
+        s.Failure = "the lines that cannot be read could not be set aside (" + ErrnoText(errno) + ")";
+    s.Aside.close();
+    // The file is written anew only once what goes aside stands in a file of its own.
+    if (s.Failure.isEmpty()) {
+        if (s.Keeps) {
+            if (!s.Out.commit()) s.Failure = "it could not be written anew (" + s.Out.errorString() + ")";
+        } else if (!QFile::remove(path)) {
+            s.Failure = "it could not be removed";
+        }
+    }
+    if (!s.Failure.isEmpty()) {
+        if (s.Keeps) s.Out.cancelWriting();
+        if (!aside.isEmpty()) QFile::remove(aside);
+        // A row written from it above is written again, over itself, when it is next settled.
+        QString what = QString("\"%1\" (rows of saved stones that the results database may lack) stays as it "
+                               "was: %2.")
+                           .arg(name, s.Failure);
+        if (s.Unread > 0)
+            what += s.Unread == 1 ? QStringLiteral(" 1 line of it could not be read; its row was not written.")
+                                  : QString(" %1 lines of it could not be read; their rows were not written.")
+                                        .arg(s.Unread);
+        return TellNotesKept(st_, what);
+    }
+    if (s.Unread == 0) return;
+    const QString what = s.Unread == 1
+                             ? QString(
+                                   "1 line of \"%1\" (a row of a saved stone that the results database may "
+                                   "lack) could not be read.")
+                                   .arg(name)
+                             : QString(
+                                   "%1 lines of \"%2\" (rows of saved stones that the results database may "
+                                   "lack) could not be read.")
+                                   .arg(s.Unread)
+                                   .arg(name);
+    TellSetAside(st_, what + QString(" Set aside in \"%1\" beside it; %2 not written.")
+                                 .arg(QFileInfo(aside).fileName(), s.Unread == 1
+                                                                       ? QStringLiteral("its row was")
+                                                                       : QStringLiteral("their rows were")));
+}
+
+void Settlement::Finish() {
+    if (!waiting_.isEmpty()) {
+        int count = 0;
+        QStringList files;
+        for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it) {
+            qCWarning(RecordsLog).noquote() << it.value() << "noted database rows wait: their data file"
+                                            << it.key() << "cannot be read";
+            count += it.value();
+            files << "\"" + it.key() + "\"";
+        }
+        if (!st_.records.RowNotesWaitingReported) {
+            st_.records.RowNotesWaitingReported = true;
+            st_.Ask().Message(
+                (count == 1 ? QString("The row of 1 saved stone waits for its data file %1, which cannot be read "
+                                      "now. It is written to the results database once the file can be read.")
+                            : QString("The rows of %1 saved stones wait for their data file %2, which cannot be "
+                                      "read now. They are written to the results database once it can be read.")
+                                  .arg(count))
+                    .arg(files.join(", ")),
+                NotesTitle, PromptIcon::Warning);
+        }
+    }
+    if (added_ > 0)
+        st_.Ask().Message(added_ == 1 ? QString("1 stone saved in the data file had no row in the results "
+                                                 "database; its row was written now.")
+                                       : QString("%1 stones saved in the data file had no row in the results "
+                                                 "database; their rows were written now.")
+                                             .arg(added_),
+                          NotesTitle, PromptIcon::Information);
+    if (databaseFailed_ && !databaseError_.isEmpty())
+        st_.Ask().Message(QString("The results database could not take the rows of %1 saved stones that it "
+                                  "lacks: %2\nThey are written at a later save or start.")
+                              .arg(left_)
+                              .arg(databaseError_),
+                          NotesTitle, PromptIcon::Warning);
+}
+
+// The notes files: "pending_rows.txt" and the files beside it that took notes it could not. The
+// program folder (which may hold many files) is looked through at start-up, and at a save only
+// while such files may stand there.
+QStringList NotesFiles(Station& st, bool look) {
+    QStringList paths{PendingPath(st)};
+    if (!look && !st.records.RowNotesKeptBeside) return paths;
+    const QStringList kept =
+        QDir(st.ProgramFolder()).entryList({KeptPrefix + "*.txt"}, QDir::Files | QDir::Hidden, QDir::Name);
+    st.records.RowNotesKeptBeside = !kept.isEmpty();
+    for (const QString& name : kept) paths << st.FilePath(name);
+    return paths;
+}
+
+// Settles the notes as they stand, but for `written`, the note of the row just written (at a save;
+// none at start-up).
+void Settle(Station& st, const QByteArray& written = {}) {
+    Settlement settlement(st, written);
+    for (const QString& path : NotesFiles(st, written.isEmpty())) settlement.Settle(path);
+    settlement.Finish();
+}
+
+// The data file as a note names it: by its path inside the program folder when it lies there
+// (so a copied or moved folder keeps its notes), else by its whole path.
+QString NotedDataFile(const Station& st, const QString& dataFile) {
+    const QString folder = QDir::cleanPath(QDir(st.ProgramFolder()).absolutePath()) + '/';
+    const QString file = QDir::cleanPath(QFileInfo(dataFile).absoluteFilePath());
+    return file.startsWith(folder) && file.size() > folder.size() ? file.mid(folder.size()) : dataFile;
+}
+
+// The lines of a notes file but `line` (it goes when none is left); nothing changes when it cannot
+// be read or written: a note whose record was never written is dropped when it is settled.
+void RemoveNote(const QString& path, const QByteArray& line) {
+    NoteReader in;
+    QString why;
+    bool missing = false;
+    if (!in.Open(path, why, missing)) return;
+    QSaveFile out(path);
+    bool keeps = false;
+    bool ok = true;
+    QByteArray piece;
+    for (;;) {
+        const NoteReader::Got got = in.Next(piece);
+        if (got == NoteReader::Got::End) break;
+        if (got == NoteReader::Got::Failed) {
+            ok = false;
+            break;
+        }
+        if (got == NoteReader::Got::Line && (piece == line || piece.trimmed().isEmpty())) continue;
+        if (!keeps) {
+            keeps = true;
+            ok = out.open(QIODevice::WriteOnly);
+        }
+        if (!ok || out.write(piece) != piece.size()) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        if (keeps) out.cancelWriting();
+        return;
+    }
+    if (keeps)
+        out.commit();
     else
-        CatchUp(st, *lines);
+        QFile::remove(path);
 }
 
 }  // namespace
@@ -305,27 +580,78 @@ QByteArray records::NoteStoneRow(Station& st, const QString& serial, const QStri
                                  const QByteArray& record) {
     ValuesWindow window = EntryValuesWindow(st);
     window.TxtEntries[6] = serial;
-    const QByteArray line = records::RowNoteLine(dataFile, number, record, ValuesRowValues(st, window));
+    const QByteArray line =
+        records::RowNoteLine(NotedDataFile(st, dataFile), number, record, ValuesRowValues(st, window));
+    auto& rec = st.records;
+    rec.RowNoteKeptIn.clear();
+    rec.RowNoteNotNoted.clear();
     QString why;
-    if (!textfile::AppendRegularFile(PendingPath(st), {}, (EndsInLineEnd(PendingPath(st)) ? "" : "\n") + line,
-                                     &why))
-        qCWarning(RecordsLog).noquote()
-            << "the stone's database row could not be noted in" << PendingPath(st) + ":" << why;
+    if (AppendNote(PendingPath(st), line, why)) {
+        Tell(st.seams.SaveStepReached, QStringLiteral("row noted"));
+        return line;
+    }
+    qCWarning(RecordsLog).noquote() << "the stone's database row could not be noted in" << PendingPath(st) + ":"
+                                    << why;
+    rec.RowNoteNotNoted = QString("\"%1\": %2").arg(NotesName, why);
+    // This run's file beside the notes, or a new one.
+    QString keptWhy;
+    bool kept = !rec.RowNotesKeptFile.isEmpty() && AppendNote(rec.RowNotesKeptFile, line, keptWhy);
+    if (!kept) {
+        const QString path = FreeName(st, KeptPrefix, keptWhy);
+        kept = !path.isEmpty() && AppendNote(path, line, keptWhy);
+        if (kept) {
+            rec.RowNotesKeptFile = path;
+            rec.RowNotesKeptFileTold = false;
+        }
+    }
     Tell(st.seams.SaveStepReached, QStringLiteral("row noted"));
-    return line;
+    if (kept) {
+        rec.RowNoteKeptIn = rec.RowNotesKeptFile;
+        rec.RowNotesKeptBeside = true;
+        qCWarning(RecordsLog).noquote() << "the stone's database row is noted in" << rec.RowNotesKeptFile
+                                        << "instead";
+        return line;
+    }
+    rec.RowNoteNotNoted += QString("; a file beside it: %1").arg(keptWhy);
+    qCWarning(RecordsLog).noquote() << "the stone's database row is noted nowhere: a file beside the notes:"
+                                    << keptWhy;
+    return {};
 }
 
-void records::DropStoneRowNote(const Station& st, const QByteArray& note) { DropNoteLine(st, note); }
+void records::DropStoneRowNote(const Station& st, const QByteArray& note) {
+    if (note.isEmpty()) return;
+    RemoveNote(st.records.RowNoteKeptIn.isEmpty() ? PendingPath(st) : st.records.RowNoteKeptIn, note);
+}
 
 // The save's last step: the row is written from the entry boxes as they stand, then the focus
 // goes back into the Entry Window's remembered box.
+// An empty note: no file took it, so the row is not written later when the database does not
+// take it now.
 void WriteResultDatabaseRow(Station& st, const QByteArray& note) {
     ValuesWindow window = EntryValuesWindow(st);
-    if (WriteValuesRecord(st, window, true)) {
+    auto& rec = st.records;
+    if (WriteValuesRecord(st, window, !note.isEmpty())) {
         TakeEntryValuesWindow(st, window);
         Tell(st.seams.SaveStepReached, QStringLiteral("row written"));
         // This row is in; rows of earlier saves that are not follow it.
         Settle(st, note);
+    } else if (note.isEmpty()) {
+        const auto& e = rec.Entry.TxtEntries;
+        const QString text =
+            QString("The stone's row (kapan %1, lot %2, serial %3, record %4) is not in the results database and "
+                    "will not be written later: no note of it could be kept (%5).")
+                .arg(e[4].trimmed(), e[5].trimmed(), e[6].trimmed())
+                .arg(rec.CurrentRecordNumber)
+                .arg(rec.RowNoteNotNoted);
+        qCWarning(RecordsLog).noquote() << text;
+        st.Ask().Message(text, NotesTitle, PromptIcon::Critical);
+    } else if (!rec.RowNoteKeptIn.isEmpty() && !rec.RowNotesKeptFileTold) {
+        rec.RowNotesKeptFileTold = true;
+        const QString text = QString("The row of the stone could not be noted in %1. It is noted in \"%2\" beside "
+                                     "it instead, and written from there when the database takes it.")
+                                 .arg(rec.RowNoteNotNoted, QFileInfo(rec.RowNoteKeptIn).fileName());
+        qCWarning(RecordsLog).noquote() << text;
+        st.Ask().Message(text, NotesTitle, PromptIcon::Warning);
     }
     if (Auto_Form7* w = st.windows.Find<Auto_Form7>()) w->BtnSave1_Click();
 }

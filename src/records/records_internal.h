@@ -25,7 +25,7 @@ bool LooksLikeRecord(const QByteArray& bytes);
 
 // The stone's results-database row as the save writes it (with the serial box showing `serial`),
 // noted before its record goes into the data file: `dataFile`, record `number`, `record` its
-// bytes. Returns the note for WriteResultDatabaseRow.
+// bytes. Returns the note for WriteResultDatabaseRow; empty when no file could take it.
 QByteArray NoteStoneRow(Station& st, const QString& serial, const QString& dataFile, int64_t number,
                         const QByteArray& record);
 // Drops the note of a record that was not written.

@@ -117,6 +117,20 @@ struct RecordsState {
     // ---- Results database ----
     // Notes of rows ("pending_rows.txt") that could not be read nor set aside: reported once.
     bool RowNotesKeptReported = false;
+    // Notes whose data file cannot be read now, so that their rows wait: reported once.
+    bool RowNotesWaitingReported = false;
+    // The file beside the notes that takes this run's notes while "pending_rows.txt" cannot, and
+    // whether the operator was told of it.
+    QString RowNotesKeptFile;
+    bool RowNotesKeptFileTold = false;
+    // False once a look (start-up, or the first save of a run) found no such file and none was
+    // made since: a save then does not look through the program folder for them.
+    bool RowNotesKeptBeside = true;
+    // The file beside the notes that took the last save's note (empty: "pending_rows.txt" took it,
+    // or no file did, and the save's note is empty), and why "pending_rows.txt" (and the file
+    // beside it) did not.
+    QString RowNoteKeptIn;
+    QString RowNoteNotNoted;
     RecordsBrowserState Browser;
     // The station's one connection, made on first use.
     std::shared_ptr<ValuesDatabaseLink> ValuesLink;

@@ -15,7 +15,7 @@ struct RowNote {
     QByteArray Line;        // as the file holds it, with its line end
     QVariantList Row;       // every value with its type, so it is written back as it was
     bool OfRecord = false;  // an oldest note has its row alone
-    QString DataFile;
+    QString DataFile;       // relative to the program folder when it lies in it (earlier: whole)
     qint64 Number = 0;
     QByteArray Hash;  // SHA-256 of the record's bytes
 };

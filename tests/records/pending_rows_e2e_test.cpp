@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/app_services.h"
 #include "base/result_record.h"
 #include "platform/diagnostic_log.h"
 #include "records/records_services.h"
+#include "records/row_notes.h"
 #include "record_fixture.h"
 #include "values_fixture.h"
 
@@ -354,7 +357,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
     // Three stones whose rows the database lacks; then their notes are damaged, and the next start
     // or save settles them. What cannot be read stands beside the notes as it was, the operator
     // is told once, and the rows of the notes that read are written.
-    enum class Damage { Cut, ChangedByte, RandomBytes, Unreadable };
+    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, Unreadable };
     struct Case {
         const char* Name;
         Damage Kind;
@@ -373,6 +376,8 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         {"one byte changed", Damage::ChangedByte, true, {"K7A/5", "K7A/2", "K7A/4"}, twoWritten},
         {"random bytes", Damage::RandomBytes, false, {}, ""},
         {"random bytes", Damage::RandomBytes, true, {"K7A/5"}, ""},
+        {"a line longer than any note", Damage::LongLine, false, {"K7A/2", "K7A/4"}, twoWritten},
+        {"a line longer than any note", Damage::LongLine, true, {"K7A/5", "K7A/2", "K7A/4"}, twoWritten},
         {"a file that cannot be read", Damage::Unreadable, false, {}, ""},
         {"a file that cannot be read", Damage::Unreadable, true, {"K7A/5"}, ""},
     };
@@ -417,6 +422,11 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
             aside = file + '\n';
             break;
         }
+        case Damage::LongLine:
+            // Read and set aside in pieces.
+            aside = QByteArray(2500 * 1000 + 7, 'x') + '\n';
+            file = notes[0] + aside + notes[2];
+            break;
         case Damage::Unreadable:
             // Grown past what the notes can be: the station does not read it.
             file = notes[0] + notes[1] + notes[2];
@@ -579,7 +589,8 @@ TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
         ASSERT_TRUE(QFile::rename(data, data + ".away"));
         if (c.Folder) ASSERT_TRUE(QDir().mkdir(data));
 
-        // Started while the data file cannot be read: the note stays as it was, no row is written.
+        // Started while the data file cannot be read: the note stays as it was, no row is written,
+        // and the operator hears of it once in the run.
         {
             Station again(ts.Folder.path(), Platform::CreateSimulated());
             WireStation(again);
@@ -587,6 +598,12 @@ TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
             EXPECT_EQ(RowCount(), 0);
             EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
             EXPECT_TRUE(AsideFiles().isEmpty());
+            const QStringList waits{"The row of 1 saved stone waits for its data file \"" + QDir::toNativeSeparators(data) +
+                                    "\", which cannot be read now. It is written to the results database once the "
+                                    "file can be read."};
+            EXPECT_EQ(MessagesOf(again), waits);
+            CatchUpSavedStoneRows(again);
+            EXPECT_EQ(MessagesOf(again), waits);
         }
 
         // The data file back: the next start writes the row.
@@ -602,4 +619,242 @@ TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
             QStringList{"1 stone saved in the data file had no row in the results database; its row was "
                         "written now."});
     }
+}
+
+TEST_P(PendingRows, ANoteThatTheNotesCannotTakeIsKeptBesideThemOrItsRowIsSaidLost) {
+    // Stone 2 is saved with the database away and something in the place of "pending_rows.txt"
+    // that takes no note. Its note goes into a file beside the notes, which the next save settles
+    // with the database back, the thing still in place; where no file takes the note either, the
+    // save says that this stone's row is not written later, and it is not.
+    enum class Block { Folder, Pipe, LinkLoop, NoWriteRight, DiskFull };
+    const struct Case {
+        const char* Name;
+        Block Kind;
+        bool Kept;  // the note stands in a file beside the notes
+    } cases[] = {
+        {"a folder", Block::Folder, true},
+        {"a named pipe without a reader", Block::Pipe, true},
+        {"a link that leads round in a loop", Block::LinkLoop, true},
+        {"a notes file it has no right to write", Block::NoWriteRight, true},
+        {"a folder, and the disk full for a file beside it", Block::DiskFull, false},
+    };
+    const QString notes = st.FilePath("pending_rows.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Kind == Block::NoWriteRight && ::geteuid() == 0) {
+            // Root writes whatever the file's mode says: the right cannot be taken away here.
+            std::printf("skipped \"%s\": running as root\n", c.Name);
+            continue;
+        }
+        Clear();
+        for (const QString& name : QDir(ts.Folder.path()).entryList({"pending_rows-kept-*"}, QDir::Files))
+            QFile::remove(st.FilePath(name));
+        // Each save by a station of its own, which reads "station.ini" as it stands.
+        auto saveBy = [&](Station& saver, const char* serial) {
+            WireStation(saver);
+            fixtures::PrepareSaving(saver);
+            saver.records.Entry.TxtEntries[6] = serial;
+        };
+        {
+            Station first(ts.Folder.path(), Platform::CreateSimulated());
+            saveBy(first, "1");
+            SaveResultRecord(first);
+        }
+        ASSERT_EQ(RowStones(), QStringList{"K7A/1"});
+
+        switch (c.Kind) {
+        case Block::Folder:
+        case Block::DiskFull: ASSERT_TRUE(QDir().mkdir(notes)); break;
+        case Block::Pipe: ASSERT_EQ(::mkfifo(QFile::encodeName(notes).constData(), 0644), 0); break;
+        case Block::LinkLoop: ASSERT_TRUE(QFile::link("pending_rows.txt", notes)); break;
+        case Block::NoWriteRight:
+            ts.WriteFile("pending_rows.txt", "");
+            ASSERT_TRUE(QFile::setPermissions(notes, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        Station saver(ts.Folder.path(), Platform::CreateSimulated());
+        saveBy(saver, "2");
+        rlimit was{};
+        if (c.Kind == Block::DiskFull) {
+            // Files may grow only as far as the data file needs for stone 2: a full disk for its
+            // note, made longer than that by a long company name.
+            saver.records.Entry.TxtEntries[0] = QString(6000, 'c');
+            ::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+            const rlimit full{2 * 2008, was.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        SaveResultRecord(saver);
+        if (c.Kind == Block::DiskFull) {
+            setrlimit(RLIMIT_FSIZE, &was);
+            ::signal(SIGXFSZ, SIG_DFL);
+        }
+        ASSERT_EQ(StonesOf(ts.ReadFile("stones.dpf")), (QStringList{"K7A/1", "K7A/2"}));
+        const QStringList kept = QDir(ts.Folder.path()).entryList({"pending_rows-kept-*.txt"}, QDir::Files);
+        const QStringList told = MessagesOf(saver);
+        const QString lost =
+            "The stone's row (kapan k7a, lot l12, serial 2, record 2) is not in the results database and will "
+            "not be written later: no note of it could be kept";
+        if (c.Kept) {
+            EXPECT_EQ(kept.size(), 1);
+            EXPECT_EQ(told.filter("It is noted in \"" + kept.value(0, "pending_rows-kept-") +
+                                  "\" beside it instead, and written from there when the database takes it.")
+                          .size(),
+                      1)
+                << told.join("\n").toStdString();
+            EXPECT_TRUE(told.filter(lost).isEmpty()) << told.join("\n").toStdString();
+        } else {
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_EQ(told.filter(lost).size(), 1) << told.join("\n").toStdString();
+            EXPECT_TRUE(told.filter("written from there").isEmpty()) << told.join("\n").toStdString();
+        }
+
+        // The database back, the thing still in place: the next save writes its own row and, where
+        // the note was kept, the row of stone 2.
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        {
+            Station next(ts.Folder.path(), Platform::CreateSimulated());
+            saveBy(next, "3");
+            SaveResultRecord(next);
+        }
+        EXPECT_EQ(RowStones(), c.Kept ? QStringList({"K7A/1", "K7A/3", "K7A/2"}) : QStringList({"K7A/1", "K7A/3"}));
+        EXPECT_TRUE(QDir(ts.Folder.path()).entryList({"pending_rows-kept-*"}, QDir::Files).isEmpty());
+
+        // A further start settles nothing more.
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
+        CatchUpSavedStoneRows(again);
+        EXPECT_EQ(RowCount(), c.Kept ? 3 : 2);
+        QFileInfo(notes).isDir() ? QDir().rmdir(notes) : QFile::remove(notes);
+    }
+}
+
+namespace {
+
+// The records of a data file by number, from 1.
+QByteArray RecordOf(const QByteArray& data, qint64 number) { return data.mid((number - 1) * 2008, 2008); }
+
+}  // namespace
+
+TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile) {
+    // Stones 2 and 3 are saved with the database away; then the program folder is moved (the old
+    // one gone) or copied (and another data file made at the old path), and the station started
+    // on the new folder with the database back writes both rows: from its notes as this station
+    // writes them, and from notes of an earlier station that named the data file by its whole path.
+    const struct Case {
+        const char* Name;
+        bool Copied;          // else moved
+        bool WholePathNotes;  // notes of an earlier station
+    } cases[] = {
+        {"moved", false, false},
+        {"moved, notes naming the whole path", false, true},
+        {"copied, another data file at the old path", true, false},
+        {"copied, another data file at the old path, notes naming the whole path", true, true},
+    };
+    const QString old = ts.Folder.path();
+    const QString moved = old + "-moved";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        QDir(moved).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        {
+            Station saver(old, Platform::CreateSimulated());
+            WireStation(saver);
+            fixtures::PrepareSaving(saver);
+            for (const char* serial : {"2", "3"}) {
+                saver.records.Entry.TxtEntries[6] = serial;
+                SaveResultRecord(saver);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        ASSERT_EQ(NoteLines().size(), 2);
+        if (c.WholePathNotes) {
+            // The notes as an earlier station wrote them: the data file by its whole path.
+            const QByteArray data = ts.ReadFile("stones.dpf");
+            QByteArray rewritten;
+            for (const QByteArray& line : NoteLines()) {
+                const auto n = records::ReadRowNote(line, ValuesColumnCount());
+                ASSERT_TRUE(n);
+                rewritten += records::RowNoteLine(old + "/stones.dpf", n->Number, RecordOf(data, n->Number), n->Row);
+            }
+            ts.WriteFile("pending_rows.txt", rewritten);
+        }
+        const QByteArray oldData = ts.ReadFile("stones.dpf");
+
+        if (c.Copied) {
+            ASSERT_EQ(QProcess::execute("cp", {"-a", old, moved}), 0);
+            // Another data file at the old path: three stones of another kapan.
+            QByteArray other = oldData + RecordOf(oldData, 1);
+            for (int i = 0; i < other.size(); i += 2008) other.replace(i, 3, "OTH");
+            ts.WriteFile("stones.dpf", other);
+            QFile::remove(st.FilePath("pending_rows.txt"));
+        } else {
+            ASSERT_TRUE(QDir().rename(old, moved));
+        }
+        {
+            Station next(moved, Platform::CreateSimulated());
+            WireStation(next);
+            CatchUpSavedStoneRows(next);
+            const TestConnection db(GetParam(), pgDatabase, moved + "/DBases/Out.Mdb");
+            QSqlQuery q = db.Exec("SELECT \"KAPAN_NO\", \"SERIAL_NO\" FROM \"Values0\" ORDER BY \"RECORDNO\"");
+            QStringList rows;
+            while (q.next()) rows << q.value(0).toString().toUpper() + "/" + q.value(1).toString();
+            EXPECT_EQ(rows, (QStringList{"K7A/2", "K7A/3"}));
+            EXPECT_FALSE(QFileInfo::exists(moved + "/pending_rows.txt"));
+            EXPECT_EQ(MessagesOf(next),
+                      QStringList{"2 stones saved in the data file had no row in the results database; their rows "
+                                  "were written now."});
+        }
+        if (!c.Copied) ASSERT_TRUE(QDir().rename(moved, old));
+        QDir(moved).removeRecursively();
+        if (GetParam() == Engine::Postgres) Connect().Exec("DELETE FROM \"Values0\"");
+    }
+}
+
+TEST_P(PendingRows, NotesWhoseDamagedLineCannotBeSetAsideStayAsTheyWere) {
+    // A note and a damaged line after it; the disk is full for the file that would take the
+    // damaged line: the notes stay byte for byte, and the next start with room settles them.
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    {
+        Station saver(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(saver);
+        fixtures::PrepareSaving(saver);
+        saver.records.Entry.TxtEntries[6] = "2";
+        SaveResultRecord(saver);
+    }
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+    const QByteArray damaged = QByteArray(10000, 'x') + '\n';
+    const QByteArray notes = ts.ReadFile("pending_rows.txt") + damaged;
+    ts.WriteFile("pending_rows.txt", notes);
+    {
+        Station full(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(full);
+        rlimit was{};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const rlimit limit{4096, was.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        CatchUpSavedStoneRows(full);
+        setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
+        EXPECT_TRUE(AsideFiles().isEmpty());
+        EXPECT_EQ(RowCount(), 0);
+        const QStringList told = MessagesOf(full);
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith("\"pending_rows.txt\" (rows of saved stones that the results database may "
+                                       "lack) stays as it was: the lines that cannot be read could not be set aside"))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith("1 line of it could not be read; its row was not written."))
+            << told[0].toStdString();
+    }
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    CatchUpSavedStoneRows(again);
+    EXPECT_EQ(RowStones(), QStringList{"K7A/2"});
+    ASSERT_EQ(AsideFiles().size(), 1);
+    EXPECT_EQ(ts.ReadFile(AsideFiles()[0]), damaged);
+    EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
 }

@@ -3,7 +3,8 @@
 # the installation that is left empty (up to the prefix, which stays): share/station, libexec/station,
 # an icon folder that held only ours. Only a file that is still as it was installed goes: the
 # installation's record (share/doc/station/installed-files.sha256, written by the install) holds
-# each file's checksum, and a file changed since (an edited station.ini) stays and is listed. The
+# each file's checksum, and a file changed since (an edited station.ini) stays and is listed, the
+# record with it. The
 # program folders are the station's data and stay; a prefix whose share/station is one (the default
 # program folder ~/.local/share/station, or a folder a station ran in) is refused.
 #   scripts/uninstall.sh [MANIFEST]      (build/install_manifest.txt by default)
@@ -56,8 +57,8 @@ fi
 record="$(grep -m 1 '/doc/station/installed-files\.sha256$' "$manifest" || true)"
 if [ -z "$record" ] || [ ! -f "$record" ]; then
   echo "$0: the installation under $prefix has no record of its files' checksums" \
-    "(${record:-share/doc/station/installed-files.sha256}; an install made before the record" \
-    "was kept): without it a changed file cannot be told from an installed one. Nothing was" \
+    "(${record:-share/doc/station/installed-files.sha256}; it was installed before such records" \
+    "were kept): without it a changed file cannot be told from an installed one. Nothing was" \
     "removed. Install the same prefix again (cmake --install build --prefix $prefix), then" \
     "uninstall." >&2
   exit 1
@@ -83,8 +84,12 @@ while IFS= read -r file || [ -n "$file" ]; do
     kept+=("$file")
   fi
 done <"$manifest"
-rm -f -- "$record"
-removed=$((removed + 1))
+# The record goes with the last of the files it covers: beside a kept file it stays, so that a later
+# uninstall still tells that file changed.
+if [ "${#kept[@]}" -eq 0 ]; then
+  rm -f -- "$record"
+  removed=$((removed + 1))
+fi
 # The folders that held the files, deepest first, and those above them while they are empty.
 folders=0
 while IFS= read -r dir || [ -n "$dir" ]; do

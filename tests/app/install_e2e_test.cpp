@@ -221,20 +221,35 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstal
     EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
     EXPECT_TRUE(uninstall.Said.contains("Kept 1 files that changed since they were installed:\n  " + edited + "\n"))
         << uninstall.Said.toStdString();
-    // Left: the program folder with the station's data, the other program's entry and the changed
-    // file in its folders.
-    QStringList left;
-    for (const QString& path : Everything(prefix.path()))
-        if (!path.startsWith("work/folder/")) left << path;
-    EXPECT_EQ(left, (QStringList{"share", "share/applications", "share/applications/other.desktop",
-                                 "share/station", "share/station/station.ini", "work", "work/folder"}))
-        << uninstall.Said.toStdString();
+    // Left: the program folder with the station's data, the other program's entry, and the
+    // changed file in its folders with the record that tells it changed.
+    auto left = [&] {
+        QStringList paths;
+        for (const QString& path : Everything(prefix.path()))
+            if (!path.startsWith("work/folder/")) paths << path;
+        return paths;
+    };
+    const QStringList others{"share/applications", "share/applications/other.desktop"};
+    const QStringList keptLeft = QStringList{"share"} + others +
+                                 QStringList{"share/doc", "share/doc/station", "share/doc/station/installed-files.sha256",
+                                             "share/station", "share/station/station.ini", "work", "work/folder"};
+    EXPECT_EQ(left(), keptLeft) << uninstall.Said.toStdString();
     EXPECT_EQ(StampOf(edited).Bytes, editedText);
     EXPECT_TRUE(QFileInfo(folder + "/DBases/Out.Mdb").isFile());
+    // Again: the file is still the administrator's, kept and listed again.
+    const Ran keptAgain = Uninstall(TestManifest);
+    EXPECT_EQ(keptAgain.Status, 0) << keptAgain.Said.toStdString();
+    EXPECT_TRUE(keptAgain.Said.contains("Kept 1 files that changed since they were installed:\n  " + edited + "\n"))
+        << keptAgain.Said.toStdString();
+    EXPECT_EQ(StampOf(edited).Bytes, editedText);
 
-    // The administrator removes the changed file too: the manifest now names nothing that is
-    // there, and an uninstall by it says so and fails.
+    // The administrator removes the changed file: the uninstall takes the record and its folders.
     ASSERT_TRUE(QFile::remove(edited));
+    const Ran last = Uninstall(TestManifest);
+    EXPECT_EQ(last.Status, 0) << last.Said.toStdString();
+    const QStringList cleanLeft = QStringList{"share"} + others + QStringList{"work", "work/folder"};
+    EXPECT_EQ(left(), cleanLeft) << last.Said.toStdString();
+    // Now the manifest names nothing that is there, and an uninstall by it says so and fails.
     const Ran again = Uninstall(TestManifest);
     EXPECT_EQ(again.Status, 1) << again.Said.toStdString();
     EXPECT_TRUE(again.Said.contains("none of the " + QString::number(manifest.size()) + " files that"))

@@ -4,9 +4,9 @@
 # an icon folder that held only ours. Only a file that is still as it was installed goes: the
 # installation's record (share/doc/station/installed-files.sha256, written by the install) holds
 # each file's checksum, and a file changed since (an edited station.ini) stays and is listed, the
-# record with it. The
-# program folders are the station's data and stay; a prefix whose share/station is one (the default
-# program folder ~/.local/share/station, or a folder a station ran in) is refused.
+# record with it. The program folders are the station's data and stay; a prefix whose
+# share/station is one (the default program folder ~/.local/share/station, or a folder a station
+# ran in) is refused.
 #   scripts/uninstall.sh [MANIFEST]      (build/install_manifest.txt by default)
 # Exit status: 0 when the installation is removed (changed files kept and listed); 1 when nothing
 # of it is there, its record is missing or the prefix is refused (nothing removed then); 2 when

@@ -64,7 +64,6 @@ void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& f
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(folder);
-    parser.addPositionalArgument("mesh", "A mesh file to read at start-up.", "[mesh]");
 }
 
 // --help and --version are answered without a display (from a terminal with none). Returns when

@@ -51,8 +51,8 @@ bool RecordFile::Open(const QString& path, int recordLength, Mode mode, QString*
     const QByteArray p = path.toLocal8Bit();
     const int flags = mode == Mode::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
     // Non-blocking, so that a named pipe in place of the file cannot hold the program; the type
-    // is checked before anything is read.
-    fd_ = ::open(p.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    // is checked before anything is read. A new file takes the rights the user's umask leaves.
+    fd_ = ::open(p.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd_ < 0) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;

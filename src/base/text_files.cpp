@@ -62,7 +62,9 @@ namespace {
 // can read otherwise; sb receives the file's status.
 int OpenRegular(const QString& path, int flags, struct stat& sb, QString& why) {
     const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    // A new file takes the rights the user's umask leaves (0644 under the usual 022; 0664 under
+    // 002, so that a group sharing a program folder can write it).
+    const int fd = ::open(p.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
         // A pipe without a reader refuses a non-blocking open for writing.

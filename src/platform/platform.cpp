@@ -14,18 +14,20 @@ std::unique_ptr<PortIo> CreatePortIo(const PlatformConfig& config, SimulatedPort
 Platform Platform::Create(const PlatformConfig& config) {
     Platform p;
     if (config.Ini.WasRead()) {
-        qCInfo(PlatformLog).noquote()
-            << "controller:" << config.Controller
-            << (config.Controller != "serial" ? QString()
-                : config.SerialDevice.isEmpty()
-                    ? "on " + config.SerialDeviceTemplate + " (%1 = port number - 1)"
-                    : "on " + config.SerialDevice);
-        qCInfo(PlatformLog).noquote() << "camera:" << config.Camera
-                                      << (config.Camera == "usb"     ? config.CameraDevice
-                                          : config.Camera == "files" ? config.CameraFolder
-                                                                     : QString());
-        qCInfo(PlatformLog).noquote()
-            << "port I/O:" << config.PortIo << (config.PortIo == "ppdev" ? config.PortDevice : QString());
+        // A device's line names what it is on only where there is something to name: no blank at
+        // the end of a simulated device's line.
+        auto line = [](const QString& what, const QString& chosen, const QString& on) {
+            qCInfo(PlatformLog).noquote() << what + ": " + chosen + (on.isEmpty() ? QString() : " " + on);
+        };
+        line("controller", config.Controller,
+             config.Controller != "serial"    ? QString()
+             : config.SerialDevice.isEmpty() ? "on " + config.SerialDeviceTemplate + " (%1 = port number - 1)"
+                                              : "on " + config.SerialDevice);
+        line("camera", config.Camera,
+             config.Camera == "usb"     ? config.CameraDevice
+             : config.Camera == "files" ? config.CameraFolder
+                                        : QString());
+        line("port I/O", config.PortIo, config.PortIo == "ppdev" ? config.PortDevice : QString());
     }
     p.Controller = CreateControllerPort(config, &p.SimController);
     p.Cam = CreateCamera(config, &p.SimCamera);

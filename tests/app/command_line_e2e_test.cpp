@@ -56,6 +56,9 @@ TEST(CommandLine, StationHelpNamesTheDefaultFolderAndStationIniWithoutADisplay) 
         EXPECT_TRUE(said.Out.contains("station.ini")) << said.Out.toStdString();
         EXPECT_TRUE(said.Out.contains("--folder <DIR>")) << said.Out.toStdString();
         EXPECT_TRUE(said.Out.contains("3 when a station is\nalready running")) << said.Out.toStdString();
+        // No argument that start-up would drop: a mesh file named on the command line is not offered.
+        EXPECT_FALSE(said.Out.contains("mesh", Qt::CaseInsensitive)) << said.Out.toStdString();
+        EXPECT_TRUE(said.Out.startsWith("Usage: " STATION_BINARY " [options]\n")) << said.Out.toStdString();
     }
     // Nothing was made: the help starts no station.
     EXPECT_FALSE(QDir(home.path() + "/data/station").exists());

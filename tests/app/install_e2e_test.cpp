@@ -1,14 +1,21 @@
 // `cmake --install` into a temporary prefix: the programs (stripped; the simulated controller as a
-// helper in libexec), the default files, the desktop entry and its icons; the installed station
-// seeds a new program folder from its own share/station, starts offscreen and ends on SIGTERM; the
-// README's uninstall line then removes the installation and its folders, and leaves the program
-// folder and what is not ours. A station moved away from its files says so and ends.
+// helper in libexec), the default files, the desktop entry and its icons, the README, and the
+// installation's record of its files' checksums; the installed station seeds a new program folder
+// from its own share/station, starts offscreen and ends on SIGTERM; the README's uninstall line,
+// on that install's own manifest, then removes the installation and its folders and leaves the
+// program folder, what is not ours and an installed file that was changed since. The build's own
+// install_manifest.txt is never touched. A station moved away from its files says so and ends. A
+// prefix whose share/station is a program folder is refused by the install and the uninstall; an
+// install with a program not built copies nothing.
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,21 +36,104 @@ QProcessEnvironment Offscreen() {
     return env;
 }
 
+struct Ran {
+    int Status = -1;
+    // CMake wraps its messages: a test reads them with every run of blanks as one space.
+    QString Said;
+};
+
+// A program run to its end, its two outputs as one.
+Ran RunToEnd(const QString& program, const QStringList& args,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+        const QString& workingFolder = QString()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
+    p.start(program, args);
+    Ran ran;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return ran;
+    }
+    ran.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    ran.Said = QString::fromLocal8Bit(p.readAll());
+    return ran;
+}
+
+// The source folder of this build.
+QString Source() { return QDir::cleanPath(STATION_TEST_DATA "/../.."); }
+
+// `cmake --install` of this build into a prefix, with the installing user's environment. Every
+// install rule of the station is of the default component, and an install of a component keeps
+// its own manifest (install_manifest_Unspecified.txt): the build's install_manifest.txt, by which
+// an administrator uninstalls the station installed from this build, stays as it is.
+Ran Install(const QString& prefix, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    return RunToEnd(STATION_CMAKE, {"--install", STATION_BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"},
+               env);
+}
+const char* const TestManifest = STATION_BUILD_DIR "/install_manifest_Unspecified.txt";
+
+// The README's uninstall line, run in the source folder on a manifest.
+Ran Uninstall(const QString& manifest, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    const QString readme = ReadText(Source() + "/README.md");
+    const qsizetype at = readme.indexOf("- **Uninstall**: `");
+    if (at < 0) return {-1, "README.md has no uninstall line"};
+    const qsizetype from = readme.indexOf('`', at) + 1;
+    const QString line = readme.mid(from, readme.indexOf('`', from) - from);
+    return RunToEnd("bash", {"-c", line + " \"$0\"", manifest}, env, Source());
+}
+
+// What a file holds and when it was written, to tell that nothing touched it.
+struct Stamp {
+    bool Exists = false;
+    QByteArray Bytes;
+    QDateTime Written;
+    bool operator==(const Stamp&) const = default;
+};
+Stamp StampOf(const QString& path) {
+    QFile f(path);
+    Stamp s;
+    s.Exists = f.open(QIODevice::ReadOnly);
+    if (s.Exists) s.Bytes = f.readAll();
+    s.Written = QFileInfo(path).lastModified();
+    return s;
+}
+
+// Everything under a folder, as paths relative to it, one a line.
+std::string Everything(const QString& folder) {
+    QStringList all;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) all << QDir(folder).relativeFilePath(it.next());
+    all.sort();
+    return all.join('\n').toStdString();
+}
+
+bool WriteText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
 }  // namespace
 
 TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstallsCleanly) {
+    const QString buildManifest = STATION_BUILD_DIR "/install_manifest.txt";
+    const Stamp before = StampOf(buildManifest);
+    QFile::remove(TestManifest);
     QTemporaryDir prefix;
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(STATION_CMAKE, {"--install", STATION_BUILD_DIR, "--prefix", prefix.path()});
-    ASSERT_TRUE(install.waitForFinished(60000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    const Ran install = Install(prefix.path());
+    ASSERT_EQ(install.Status, 0) << install.Said.toStdString();
     for (const char* file :
          {"bin/station", "libexec/station/station-simcontroller", "share/station/station.ini",
           "share/station/set0", "share/station/DBases/Out.Mdb", "share/applications/station.desktop",
-          "share/icons/hicolor/scalable/apps/station.svg"})
+          "share/icons/hicolor/scalable/apps/station.svg", "share/doc/station/installed-files.sha256"})
         EXPECT_TRUE(QFileInfo(prefix.filePath(file)).isFile()) << file;
     EXPECT_TRUE(ReadText(prefix.filePath("share/applications/station.desktop")).contains("\nExec=station\n"));
+    // The README, which the station's messages and the administrator's steps refer to.
+    EXPECT_EQ(ReadText(prefix.filePath("share/doc/station/README.md")), ReadText(Source() + "/README.md"));
     // The simulated controller is a helper program, not on the user's PATH.
     EXPECT_FALSE(QFileInfo::exists(prefix.filePath("bin/station-simcontroller")));
     // The icon in the sizes a desktop looks for, beside the drawing.
@@ -61,17 +151,30 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstal
         EXPECT_FALSE(sections.contains(".symtab") || sections.contains(".debug_")) << program << "\n"
                                                                                    << sections.toStdString();
     }
+    // The record holds every installed file but itself, with the checksum of the file as installed
+    // (the stripped program, not the one in the build).
+    const QStringList manifest = ReadText(TestManifest).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(manifest.contains(prefix.filePath("share/doc/station/installed-files.sha256")))
+        << ReadText(TestManifest).toStdString();
+    QMap<QString, QString> recorded;
+    for (const QString& line : ReadText(prefix.filePath("share/doc/station/installed-files.sha256")).split('\n', Qt::SkipEmptyParts))
+        recorded.insert(line.mid(66), line.left(64));
+    EXPECT_EQ(recorded.size(), manifest.size() - 1);
+    for (const QString& file : manifest) {
+        if (file.endsWith("/installed-files.sha256")) continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(recorded.value(QDir(prefix.path()).relativeFilePath(file)),
+                  QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex())
+            << file.toStdString();
+    }
 
     const QString folder = prefix.filePath("work/folder");
     // The stone's planning export lies in the new folder, so start-up imports it and asks nothing
     // (without one it would say so, once, in a message).
-    QDir().mkpath(folder);
-    QFile exported(folder + "/test.txt");
-    ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
-    exported.write(
-        "[NumericalParameters]\r\nSHAPE=Brilliant\r\nVERSION_NUMBER=PLANNER 1 v4\r\n"
-        "STONE_FILENAME=R1.ox2z\r\nDIAMETER_MM=3.2\r\n");
-    exported.close();
+    ASSERT_TRUE(WriteText(folder + "/test.txt",
+                          "[NumericalParameters]\r\nSHAPE=Brilliant\r\nVERSION_NUMBER=PLANNER 1 v4\r\n"
+                          "STONE_FILENAME=R1.ox2z\r\nDIAMETER_MM=3.2\r\n"));
     QProcess station;
     station.setProcessEnvironment(Offscreen());
     station.setProcessChannelMode(QProcess::MergedChannels);
@@ -90,7 +193,11 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstal
     EXPECT_EQ(ReadText(folder + "/station.ini"), ReadText(prefix.filePath("share/station/station.ini")));
     EXPECT_TRUE(QFileInfo(folder + "/DBases/Out.Mdb").isFile());
     EXPECT_TRUE(QFileInfo(folder + "/System/Regis.OVK").isFile());
-
+    // The simulated devices are named, and no line of the log ends in a blank.
+    for (const char* device : {": controller: sim\n", ": camera: sim\n", ": port I/O: sim\n"})
+        EXPECT_TRUE(ReadText(log).contains(device)) << device << ReadText(log).toStdString();
+    for (const QString& line : ReadText(log).split('\n'))
+        EXPECT_FALSE(line.endsWith(' ')) << '"' << line.toStdString() << '"';
 
     // The program alone, away from its share/station: a clear message, nothing seeded.
     QTemporaryDir elsewhere;
@@ -104,39 +211,146 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstal
     EXPECT_TRUE(QString::fromUtf8(moved.readAllStandardError()).contains("default files are not found"));
     EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("folder")));
 
-    // The README's uninstall line, run in the source folder (on the manifest of this build, where
-    // another preset builds elsewhere than build/).
-    const QString source = QDir::cleanPath(STATION_TEST_DATA "/../..");
-    const QString readme = ReadText(source + "/README.md");
-    const qsizetype at = readme.indexOf("- **Uninstall**: `");
-    ASSERT_GE(at, 0);
-    const qsizetype from = readme.indexOf('`', at) + 1;
-    QString line = readme.mid(from, readme.indexOf('`', from) - from);
-    if (QDir(STATION_BUILD_DIR).canonicalPath() != QDir(source + "/build").canonicalPath())
-        line += " " + QString(STATION_BUILD_DIR) + "/install_manifest.txt";
-    // A desktop entry of another program shares a folder with ours.
-    QFile other(prefix.filePath("share/applications/other.desktop"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.close();
-    QProcess uninstall;
-    uninstall.setWorkingDirectory(source);
-    uninstall.setProcessChannelMode(QProcess::MergedChannels);
-    uninstall.start("bash", {"-c", line});
-    ASSERT_TRUE(uninstall.waitForFinished(60000));
-    const QString said = QString::fromLocal8Bit(uninstall.readAll());
-    EXPECT_EQ(uninstall.exitCode(), 0) << line.toStdString() << "\n" << said.toStdString();
-    // Left: the program folder with the station's data, and the other program's entry.
-    QStringList left;
-    QDirIterator it(prefix.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    const QDir root(prefix.path());
-    while (it.hasNext()) {
-        const QString path = root.relativeFilePath(it.next());
-        if (!path.startsWith("work/folder/")) left << path;
-    }
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"share", "share/applications", "share/applications/other.desktop", "work",
-                                 "work/folder"}))
-        << said.toStdString();
+    // A desktop entry of another program shares a folder with ours, and the administrator edited
+    // the installed station.ini (another default for new folders).
+    ASSERT_TRUE(WriteText(prefix.filePath("share/applications/other.desktop"), ""));
+    const QString edited = prefix.filePath("share/station/station.ini");
+    const QByteArray editedText = (ReadText(edited) + "[platform]\ncamera=usb\n").toUtf8();
+    ASSERT_TRUE(WriteText(edited, editedText));
+    const Ran uninstall = Uninstall(TestManifest);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("Kept 1 files that changed since they were installed:\n  " + edited + "\n"))
+        << uninstall.Said.toStdString();
+    // Left: the program folder with the station's data, the other program's entry, and the
+    // changed file in its folders with the record that tells it changed.
+    auto left = [&] {
+        QStringList paths;
+        for (const QString& path : QString::fromStdString(Everything(prefix.path())).split('\n'))
+            if (!path.startsWith("work/folder/")) paths << path;
+        return paths.join('\n').toStdString();
+    };
+    const QStringList others{"share/applications", "share/applications/other.desktop"};
+    const QStringList keptLeft = QStringList{"share"} + others +
+                                 QStringList{"share/doc", "share/doc/station", "share/doc/station/installed-files.sha256",
+                                             "share/station", "share/station/station.ini", "work", "work/folder"};
+    EXPECT_EQ(left(), keptLeft.join('\n').toStdString()) << uninstall.Said.toStdString();
+    EXPECT_EQ(StampOf(edited).Bytes, editedText);
     EXPECT_TRUE(QFileInfo(folder + "/DBases/Out.Mdb").isFile());
+    // Again: the file is still the administrator's, kept and listed again.
+    const Ran keptAgain = Uninstall(TestManifest);
+    EXPECT_EQ(keptAgain.Status, 0) << keptAgain.Said.toStdString();
+    EXPECT_TRUE(keptAgain.Said.contains("Kept 1 files that changed since they were installed:\n  " + edited + "\n"))
+        << keptAgain.Said.toStdString();
+    EXPECT_EQ(StampOf(edited).Bytes, editedText);
+
+    // The administrator removes the changed file: the uninstall takes the record and its folders.
+    ASSERT_TRUE(QFile::remove(edited));
+    const Ran last = Uninstall(TestManifest);
+    EXPECT_EQ(last.Status, 0) << last.Said.toStdString();
+    const QStringList cleanLeft = QStringList{"share"} + others + QStringList{"work", "work/folder"};
+    EXPECT_EQ(left(), cleanLeft.join('\n').toStdString()) << last.Said.toStdString();
+    // Now the manifest names nothing that is there, and an uninstall by it says so and fails.
+    const Ran again = Uninstall(TestManifest);
+    EXPECT_EQ(again.Status, 1) << again.Said.toStdString();
+    EXPECT_TRUE(again.Said.contains("none of the " + QString::number(manifest.size()) + " files that"))
+        << again.Said.toStdString();
+    EXPECT_FALSE(again.Said.contains("Removed")) << again.Said.toStdString();
+
+    // Nothing of this test touched the build's own manifest.
+    EXPECT_TRUE(StampOf(buildManifest) == before);
+    QFile::remove(TestManifest);
+}
+
+TEST(InstallE2e, APrefixWhoseShareStationIsAProgramFolderIsRefusedByInstallAndUninstall) {
+    // The installing user's own home: its default program folder holds live data.
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.remove("XDG_DATA_HOME");
+    const QByteArray liveIni = "[platform]\ncontroller=serial\n", liveDb = "live results, not the default file";
+    struct Case {
+        const char* name;
+        QString prefix;           // the prefix installed into
+        QString programFolder;    // its share/station, a program folder
+        QString dataHome;         // XDG_DATA_HOME, when set
+        const char* why;
+    } cases[] = {
+        {"~/.local", home.filePath(".local"), home.filePath(".local/share/station"), "",
+         "is the default program folder of this user"},
+        {"$XDG_DATA_HOME", home.filePath("data"), home.filePath("data/share/station"),
+         home.filePath("data/share"), "is the default program folder of this user"},
+        // Another user's folder (as sudo's root would see it): it holds a station's log.
+        {"a folder a station ran in", home.filePath("other"), home.filePath("other/share/station"), "",
+         "is a program folder that a station has run in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment caseEnv = env;
+        if (!c.dataHome.isEmpty()) caseEnv.insert("XDG_DATA_HOME", c.dataHome);
+        ASSERT_TRUE(WriteText(c.programFolder + "/station.ini", liveIni));
+        ASSERT_TRUE(WriteText(c.programFolder + "/DBases/Out.Mdb", liveDb));
+        if (QString(c.name).startsWith("a folder"))
+            ASSERT_TRUE(WriteText(c.programFolder + "/station.log", "2026-12-15T10:00:00.000+00:00 info station.app: station starts\n"));
+        const std::string live = Everything(c.prefix);
+
+        // Refused before anything is written, the install's manifest too (this test leaves that
+        // file alone: the first test of this file may be using it meanwhile).
+        const Ran install = Install(c.prefix, caseEnv);
+        EXPECT_NE(install.Status, 0) << install.Said.toStdString();
+        EXPECT_TRUE(install.Said.simplified().contains(c.programFolder + " " + c.why)) << install.Said.toStdString();
+        EXPECT_TRUE(install.Said.simplified().contains("Nothing was installed")) << install.Said.toStdString();
+        EXPECT_TRUE(install.Said.simplified().contains("/usr/local")) << install.Said.toStdString();
+        // Nothing copied: not the programs, not over the live files.
+        EXPECT_EQ(Everything(c.prefix), live);
+        EXPECT_EQ(StampOf(c.programFolder + "/station.ini").Bytes, liveIni);
+        EXPECT_EQ(StampOf(c.programFolder + "/DBases/Out.Mdb").Bytes, liveDb);
+
+        // An installation there made before the refusal (the programs and the live folder's
+        // default files, as its manifest lists them) is not uninstalled either.
+        ASSERT_TRUE(WriteText(c.prefix + "/bin/station", "program"));
+        const QString manifest = home.filePath("manifest.txt");
+        ASSERT_TRUE(WriteText(manifest, (c.prefix + "/bin/station\n" + c.programFolder + "/station.ini\n" +
+                                         c.programFolder + "/DBases/Out.Mdb\n")
+                                            .toUtf8()));
+        const Ran uninstall = Uninstall(manifest, caseEnv);
+        EXPECT_EQ(uninstall.Status, 1) << uninstall.Said.toStdString();
+        EXPECT_TRUE(uninstall.Said.contains(c.programFolder + " " + c.why)) << uninstall.Said.toStdString();
+        EXPECT_TRUE(uninstall.Said.contains("Nothing was removed")) << uninstall.Said.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.prefix + "/bin/station"));
+        EXPECT_EQ(StampOf(c.programFolder + "/station.ini").Bytes, liveIni);
+        EXPECT_EQ(StampOf(c.programFolder + "/DBases/Out.Mdb").Bytes, liveDb);
+    }
+}
+
+TEST(InstallE2e, AnInstallWithAProgramNotBuiltCopiesNothingAndRunShBuildsEveryInstalledProgram) {
+    // The install's first step, as `cmake --install` runs it, with the simulated controller not
+    // built: it names the program and how to build it, and nothing is copied.
+    QTemporaryDir prefix;
+    const QString missing = prefix.filePath("build/station-simcontroller");
+    const Ran check = RunToEnd(STATION_CMAKE, {"-DCMAKE_INSTALL_PREFIX=" + prefix.filePath("usr"),
+                                          "-DSTATION_INSTALL_PROGRAMS=" STATION_BINARY ";" + missing,
+                                          "-DSTATION_INSTALL_DATADIR=share", "-P",
+                                          Source() + "/cmake/install_check.cmake"});
+    EXPECT_NE(check.Status, 0) << check.Said.toStdString();
+    EXPECT_TRUE(check.Said.simplified().contains(missing + " is not built, so nothing was installed")) << check.Said.toStdString();
+    EXPECT_TRUE(check.Said.simplified().contains("scripts/build.sh station station-simcontroller")) << check.Said.toStdString();
+    EXPECT_EQ(Everything(prefix.path()), "");
+    // That step comes before every rule that copies a file.
+    const QString rules = ReadText(STATION_BUILD_DIR "/cmake_install.cmake");
+    const qsizetype first = rules.indexOf("install_check.cmake");
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, rules.indexOf("file(INSTALL"));
+
+    // The README installs after ./run.sh as after ./test.sh: run.sh builds every program that
+    // the install rules install.
+    const QString lists = ReadText(Source() + "/CMakeLists.txt");
+    const QString runSh = ReadText(Source() + "/run.sh");
+    const QRegularExpressionMatch built = QRegularExpression("\\nscripts/build.sh ([^\\n]*)\\n").match(runSh);
+    ASSERT_TRUE(built.hasMatch()) << runSh.toStdString();
+    const QStringList builtTargets = built.captured(1).split(' ', Qt::SkipEmptyParts);
+    QStringList installed;
+    auto it = QRegularExpression("\\ninstall\\(TARGETS ([\\w-]+)").globalMatch(lists);
+    while (it.hasNext()) installed << it.next().captured(1);
+    EXPECT_EQ(installed, (QStringList{"station", "station-simcontroller"}));
+    for (const QString& target : installed) EXPECT_TRUE(builtTargets.contains(target)) << target.toStdString();
 }

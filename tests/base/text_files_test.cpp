@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
+#include "base/record_file.h"
 #include "base/text_files.h"
 
 namespace {
@@ -139,4 +141,32 @@ TEST(TextFiles, ReadItemsAcrossLines) {
     QStringList items;
     ASSERT_TRUE(textfile::ReadItems(path, items));
     EXPECT_EQ(items, (QStringList{"1", "2", "PR-F", "a,b", "4"}));
+}
+
+TEST(TextFiles, ANewFileTakesTheRightsTheUmaskLeaves) {
+    // The files a station makes by appending (a day's log) and its record files (a new data
+    // file): the usual umask keeps them the owner's to write; 002, as the accounts sharing a
+    // group's program folder run the station, makes them the group's too.
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        QTemporaryDir dir;
+        const mode_t was = ::umask(c.umask);
+        const QString log = dir.filePath("20261215.txt"), records = dir.filePath("STONES.dpf");
+        const bool appended = textfile::AppendRegularFile(log, "head\r\n", "line\r\n");
+        RecordFile file;
+        const bool opened = file.Open(records, 8, RecordFile::Mode::ReadWrite);
+        file.Close();
+        ::umask(was);
+        ASSERT_TRUE(appended);
+        ASSERT_TRUE(opened);
+        for (const QString& path : {log, records}) {
+            struct stat sb {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &sb), 0);
+            EXPECT_EQ(sb.st_mode & 0777, c.mode) << path.toStdString();
+        }
+    }
 }

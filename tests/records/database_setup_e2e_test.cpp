@@ -213,6 +213,8 @@ TEST_F(DatabaseSetup, TheReadmesStepsRunAsTheyStandAndAStationSavesThrough) {
     RunBlock(dump);
     const QStringList dumps = QDir(work.path()).entryList({"stations-*.dump"}, QDir::Files);
     ASSERT_EQ(dumps.size(), 1);
+    // It holds every stone's row: no one but its owner reads it.
+    EXPECT_EQ(QFile::permissions(work.filePath(dumps[0])) & 0x0077, 0);
     EXPECT_EQ(saveOn("2"), 2);
     Block back = restore;
     for (QString& line : back.Lines) line.replace("FILE", dumps[0]);

@@ -1,0 +1,19 @@
+# The last step of `cmake --install`: the installation's record of what it put in place,
+# STATION_INSTALL_RECORD (a path under the prefix), one "SHA-256  path under the prefix" line
+# a file (the format of sha256sum). scripts/uninstall.sh removes only the files that are still
+# as this record has them: a file changed since (an edited station.ini) stays. The record itself
+# goes into the install manifest.
+set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(_station_lines "")
+foreach(_station_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+  if(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}")
+    continue()
+  endif()
+  file(SHA256 "${_station_file}" _station_sum)
+  file(RELATIVE_PATH _station_relative "${_station_root}" "${_station_file}")
+  string(APPEND _station_lines "${_station_sum}  ${_station_relative}\n")
+endforeach()
+set(_station_record "${_station_root}/${STATION_INSTALL_RECORD}")
+message(STATUS "Installing: ${_station_record}")
+file(WRITE "${_station_record}" "${_station_lines}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_station_record}")

@@ -103,7 +103,8 @@ TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARu
     const double planTable = st.stonemodel.Plans.Table[st.stonemodel.PlanSlot];
     for (int cell : {30, 31, 32, 33}) EXPECT_EQ(t.Field[cell], "---") << cell;
     EXPECT_EQ(t.Field[34], num::Format(planTable, u"0.0"));
-    // Plan 0's crown, which the run takes: 34.5 degrees, 13.9 % high; 100 - 2 x 13.9 / tan 34.5.
+    // The plan's crown as the statistics leave it: 34.5 degrees (plan 0's, which the run takes)
+    // and 13.9 % high; 100 - 2 x 13.9 / tan 34.5 = 59.55.
     EXPECT_NEAR(planTable, 59.55, 0.01);
     const FacetReportTexts facets = FillEightFacetReport(st, false);
     EXPECT_EQ(facets.Stat[6], num::Format(planTable, u"0.0"));

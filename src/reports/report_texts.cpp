@@ -67,6 +67,11 @@ bool Filled(double min, double max, double mean, double startMin, double startMa
     return !(min == startMin && max == startMax && mean == 0);
 }
 
+// Whether the directions of a run held a table: a run whose views take the crown from the plan
+// before any view measured a crown has a table of 0 in every direction, and its largest table
+// stays 0. The mean is then the plan's table alone (from the weight estimate).
+bool TableExtremesMeasured(const ProportionStatistics& s) { return s.Tbl_Max > 0; }
+
 }  // namespace
 
 // ---- Standard report ----
@@ -113,24 +118,32 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
         int symQ, cutQ;
         double min, max, avg;
         const char* unit;
-        bool filled;  // a run filled the statistic; else its Dev, Min, Max and Avg show NotMeasured
+        // A run filled the statistic's extremes (else its Sym, Dev, Min and Max show NotMeasured)
+        // and the value of its Avg cell (else that shows NotMeasured).
+        bool extremes, avgFilled;
     };
     const bool crownHeightFilled =
         Filled(s.Crn_Hgt_Min, s.Crn_Hgt_Max, s.Crn_Hgt_Mean, start.Crn_Hgt_Min, start.Crn_Hgt_Max);
     const bool pavilionHeightFilled =
         Filled(s.Pav_Hgt_Min, s.Pav_Hgt_Max, s.Pav_Hgt_Mean, start.Pav_Hgt_Min, start.Pav_Hgt_Max);
     const bool tableFilled = Filled(s.Tbl_Min, s.Tbl_Max, s.Tbl_Mean, start.Tbl_Min, start.Tbl_Max);
+    const bool tableExtremes = tableFilled && TableExtremesMeasured(s);
+    const bool topFilled = Filled(s.Top_Min, s.Top_Max, s.Top_Mean, start.Top_Min, start.Top_Max);
+    const bool botFilled = Filled(s.Bot_Min, s.Bot_Max, s.Bot_Mean, start.Bot_Min, start.Bot_Max);
+    // Grading the largest table, the table's Avg cell shows its maximum.
+    const bool tableAvgIsMax = Setting(st, GeneralSlot::GradeMaximumTable) != 0;
     const Row rows[] = {
         {6, SymmetryQuantity::CrownAngle, CutQuantity::CrownAngle, s.Top_Min, s.Top_Max, s.Top_Mean, "*",
-         Filled(s.Top_Min, s.Top_Max, s.Top_Mean, start.Top_Min, start.Top_Max)},
+         topFilled, topFilled},
         {12, SymmetryQuantity::CrownHeight, CutQuantity::CrownHeight, s.Crn_Hgt_Min, s.Crn_Hgt_Max,
-         s.Crn_Hgt_Mean, "%", crownHeightFilled},
+         s.Crn_Hgt_Mean, "%", crownHeightFilled, crownHeightFilled},
         {18, SymmetryQuantity::PavilionAngle, CutQuantity::PavilionAngle, s.Bot_Min, s.Bot_Max, s.Bot_Mean, "*",
-         Filled(s.Bot_Min, s.Bot_Max, s.Bot_Mean, start.Bot_Min, start.Bot_Max)},
+         botFilled, botFilled},
         {24, SymmetryQuantity::PavilionDepth, CutQuantity::PavilionDepth, s.Pav_Hgt_Min, s.Pav_Hgt_Max,
-         s.Pav_Hgt_Mean, "%", pavilionHeightFilled},
+         s.Pav_Hgt_Mean, "%", pavilionHeightFilled, pavilionHeightFilled},
         {30, SymmetryQuantity::Table, CutQuantity::Table, s.Tbl_Min, s.Tbl_Max,
-         Setting(st, GeneralSlot::GradeMaximumTable) == 0 ? s.Tbl_Mean : s.Tbl_Max, "%", tableFilled},
+         tableAvgIsMax ? s.Tbl_Max : s.Tbl_Mean, "%", tableExtremes,
+         tableAvgIsMax ? tableExtremes : tableFilled},
     };
     // The view diameters' extremes are filled when the minimum is no longer above the maximum
     // (as the stone's record takes them); the mean when it is not 0.
@@ -144,11 +157,11 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[4] = measured ? F(s.Dia_Mean / K, dia) : NotMeasured;
     f[5] = QStringLiteral("  ---");
     for (const Row& r : rows) {
-        f[r.first] = r.filled ? SymText(st, sym[r.symQ]) : NotMeasured;
-        f[r.first + 1] = r.filled ? F(r.max - r.min, one) + r.unit : NotMeasured;
-        f[r.first + 2] = r.filled ? F(r.min, one) : NotMeasured;
-        f[r.first + 3] = r.filled ? F(r.max, one) : NotMeasured;
-        f[r.first + 4] = r.filled ? F(r.avg, one) : NotMeasured;
+        f[r.first] = r.extremes ? SymText(st, sym[r.symQ]) : NotMeasured;
+        f[r.first + 1] = r.extremes ? F(r.max - r.min, one) + r.unit : NotMeasured;
+        f[r.first + 2] = r.extremes ? F(r.min, one) : NotMeasured;
+        f[r.first + 3] = r.extremes ? F(r.max, one) : NotMeasured;
+        f[r.first + 4] = r.avgFilled ? F(r.avg, one) : NotMeasured;
         f[r.first + 5] = CutText(st, cut[r.cutQ]);
     }
     f[36] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
@@ -282,7 +295,10 @@ void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetForma
            diameterExtremes ? F(s.Dia_Max / K, fm.dia) : NotMeasured);
     const QString th = std::isnan(totalHeight) ? NotMeasured : F(totalHeight, fm.one);
     Stats3(out, 1, th, th, th);
-    stat(2, s.Tbl_Mean, s.Tbl_Min, s.Tbl_Max, start.Tbl_Min, start.Tbl_Max);
+    if (Filled(s.Tbl_Min, s.Tbl_Max, s.Tbl_Mean, start.Tbl_Min, start.Tbl_Max) && !TableExtremesMeasured(s))
+        Stats3(out, 2, F(s.Tbl_Mean, fm.one), NotMeasured, NotMeasured);
+    else
+        stat(2, s.Tbl_Mean, s.Tbl_Min, s.Tbl_Max, start.Tbl_Min, start.Tbl_Max);
     stat(3, s.Crn_Hgt_Mean, s.Crn_Hgt_Min, s.Crn_Hgt_Max, start.Crn_Hgt_Min, start.Crn_Hgt_Max);
     stat(4, s.Top_Mean, s.Top_Min, s.Top_Max, start.Top_Min, start.Top_Max);
     stat(5, s.Grd_Mean, s.Grd_Min, s.Grd_Max, start.Grd_Min, start.Grd_Max);

@@ -1,11 +1,14 @@
 // The standard report's statistics on the running station: after one view (Ctrl+S) the
 // statistics that no run filled show "---" beside the one view's values; after a run over the
-// stone's views (Ctrl+A) every statistic shows what the run measured.
+// stone's views (Ctrl+A) every statistic shows what the run measured, the table, which a run with
+// the crown from the plan measured in no view, only its mean; after a run that measures the crown
+// (Ctrl+Z) the table's extremes too.
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "base/numeric.h"
 #include "core/window/main1.h"
+#include "definitions/general_slots.h"
 #include "core/window/main_window_services.h"
 #include "platform/sim/sim_camera.h"
 #include "reports/report_texts.h"
@@ -75,12 +78,10 @@ TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARu
     t = FillStandardReport(st, false);
     for (const StatCells& r : Rows) {
         SCOPED_TRACE(r.Row);
+        if (r.Avg == 34) continue;  // the table, below
         for (int cell : {r.Dev, r.Min, r.Max, r.Avg}) EXPECT_NE(t.Field[cell], "---") << cell;
         const int symmetry = r.Dev == 66 ? 67 : r.Dev - 1;  // the bezel girdle's stands apart
         EXPECT_NE(t.Field[symmetry], "---") << symmetry;
-        // The table's mean is the plan's table after the weight estimate; its extremes are the
-        // directions'.
-        if (r.Avg == 34) continue;
         EXPECT_LE(Number(t.Field[r.Min]), Number(t.Field[r.Avg]) + 0.05);
         EXPECT_LE(Number(t.Field[r.Avg]), Number(t.Field[r.Max]) + 0.05);
     }
@@ -94,5 +95,37 @@ TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARu
     EXPECT_NEAR(Number(t.Field[22]), stone.PavilionAngle, 1.0);
     EXPECT_NEAR(Number(t.Field[63]), stone.GirdlePercent, 1.0);
     EXPECT_EQ(t.Field[4], num::Format(s.Dia_Mean / K, u"0.00"));
+
+    // Ctrl+A takes the crown from the plan, and no view of this new station measured a crown: no
+    // direction has a table. Its extremes, their deviation and its symmetry show "---" (not 0.0
+    // beside the mean), in the facet report too; the mean is the plan's table from its crown.
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(st.measurement.Directions.Table[k], 0) << k;
+    const double planTable = st.stonemodel.Plans.Table[st.stonemodel.PlanSlot];
+    for (int cell : {30, 31, 32, 33}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    EXPECT_EQ(t.Field[34], num::Format(planTable, u"0.0"));
+    // The plan's crown as the statistics leave it: 34.5 degrees (plan 0's, which the run takes)
+    // and 13.9 % high; 100 - 2 x 13.9 / tan 34.5 = 59.55.
+    EXPECT_NEAR(planTable, 59.55, 0.01);
+    const FacetReportTexts facets = FillEightFacetReport(st, false);
+    EXPECT_EQ(facets.Stat[6], num::Format(planTable, u"0.0"));
+    EXPECT_EQ(facets.Stat[7], "---");
+    EXPECT_EQ(facets.Stat[8], "---");
+    // Grading the largest table: the Avg cell shows that maximum, which nothing measured either.
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::GradeMaximumTable)] = 1;
+    EXPECT_EQ(FillStandardReport(st, false).Field[34], "---");
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::GradeMaximumTable)] = 0;
+
+    // Ctrl+Z measures the crown: every view has its table (the simulated stone's 57 %), and the
+    // row shows them around the mean.
+    ts.Prompts().History.clear();
+    QTest::keyClick(&GetMain1(st), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    GradeForStandardReport(st);
+    t = FillStandardReport(st, false);
+    for (int cell : {30, 31, 32, 33, 34}) EXPECT_NE(t.Field[cell], "---") << cell;
+    EXPECT_LE(Number(t.Field[32]), Number(t.Field[34]));
+    EXPECT_LE(Number(t.Field[34]), Number(t.Field[33]));
+    EXPECT_NEAR(Number(t.Field[32]), stone.TablePercent, 0.5);
+    EXPECT_NEAR(Number(t.Field[33]), stone.TablePercent, 0.5);
     UnloadMainWindow(st);
 }

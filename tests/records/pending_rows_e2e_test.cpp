@@ -60,6 +60,16 @@ protected:
         st.records.Entry.TxtEntries[6] = serial;
         SaveResultRecord(st);
     }
+    // Another station on the program folder given saves the stones of these serials, and ends.
+    static void SaveByAnotherStation(const QString& folder, std::initializer_list<const char*> serials) {
+        Station saver(folder, Platform::CreateSimulated());
+        WireStation(saver);
+        fixtures::PrepareSaving(saver);
+        for (const char* serial : serials) {
+            saver.records.Entry.TxtEntries[6] = serial;
+            SaveResultRecord(saver);
+        }
+    }
     // The database's rows, as "kapan/serial" in upper case like the data file's keys.
     QStringList RowStones() const {
         const TestConnection c = Connect();
@@ -385,15 +395,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         SCOPED_TRACE(std::string(c.Name) + (c.AtSave ? ", at the next save" : ", at the next start"));
         Clear();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
-        {
-            Station saver(ts.Folder.path(), Platform::CreateSimulated());
-            WireStation(saver);
-            fixtures::PrepareSaving(saver);
-            for (const char* serial : {"2", "3", "4"}) {
-                saver.records.Entry.TxtEntries[6] = serial;
-                SaveResultRecord(saver);
-            }
-        }
+        SaveByAnotherStation(ts.Folder.path(), {"2", "3", "4"});
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
         const QList<QByteArray> notes = NoteLines();
         ASSERT_EQ(notes.size(), 3);
@@ -575,13 +577,7 @@ TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
         SCOPED_TRACE(c.Name);
         Clear();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
-        {
-            Station saver(ts.Folder.path(), Platform::CreateSimulated());
-            WireStation(saver);
-            fixtures::PrepareSaving(saver);
-            saver.records.Entry.TxtEntries[6] = "2";
-            SaveResultRecord(saver);
-        }
+        SaveByAnotherStation(ts.Folder.path(), {"2"});
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
         const QByteArray notes = ts.ReadFile("pending_rows.txt");
         ASSERT_FALSE(notes.isEmpty());
@@ -759,15 +755,7 @@ TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile
         Clear();
         QDir(moved).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
-        {
-            Station saver(old, Platform::CreateSimulated());
-            WireStation(saver);
-            fixtures::PrepareSaving(saver);
-            for (const char* serial : {"2", "3"}) {
-                saver.records.Entry.TxtEntries[6] = serial;
-                SaveResultRecord(saver);
-            }
-        }
+        SaveByAnotherStation(old, {"2", "3"});
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
         ASSERT_EQ(NoteLines().size(), 2);
         if (c.WholePathNotes) {
@@ -817,13 +805,7 @@ TEST_P(PendingRows, NotesWhoseDamagedLineCannotBeSetAsideStayAsTheyWere) {
     // A note and a damaged line after it; the disk is full for the file that would take the
     // damaged line: the notes stay byte for byte, and the next start with room settles them.
     ASSERT_NO_FATAL_FAILURE(Reachable(false));
-    {
-        Station saver(ts.Folder.path(), Platform::CreateSimulated());
-        WireStation(saver);
-        fixtures::PrepareSaving(saver);
-        saver.records.Entry.TxtEntries[6] = "2";
-        SaveResultRecord(saver);
-    }
+    SaveByAnotherStation(ts.Folder.path(), {"2"});
     ASSERT_NO_FATAL_FAILURE(Reachable(true));
     const QByteArray damaged = QByteArray(10000, 'x') + '\n';
     const QByteArray notes = ts.ReadFile("pending_rows.txt") + damaged;

@@ -34,7 +34,7 @@ constexpr int64_t RecordsPerMapping = 8192;
 // Entries kept unsorted behind the sorted ones before they are sorted in (a find looks at each).
 constexpr size_t UnsortedAtMost = 4096;
 // Room for the records saved after the build before the table grows.
-constexpr size_t Spare = 4096;
+size_t Spare(int64_t records) { return std::min<size_t>(4096, static_cast<size_t>(records) / 8 + 64); }
 
 // The store rule of one field of plain ASCII bytes: upper case, leading blanks dropped, the first
 // 7 characters, blank-padded to 8 (what RecordKey gives for such a field, without its strings).
@@ -87,7 +87,9 @@ uint64_t HashOfKeyBytes(const char* bytes) {
     return HashUnits(units.Unit, static_cast<size_t>(units.Size));
 }
 
-QString KeyOfBytes(const char* bytes) { return DataFileKeys::KeyOfRecord(QByteArray::fromRawData(bytes, KeyBytes)); }
+QString KeyOfBytes(const char* bytes) {
+    return DataFileKeys::KeyOfRecord(QByteArray::fromRawData(bytes, KeyBytes));
+}
 
 // ---- Reading the key fields of a whole file ----
 // Through a mapping of the file the kernel copies none of the bytes the look-up does not use. A
@@ -153,8 +155,8 @@ Mapped ReadKeysMapped(int fd, int64_t from, int64_t count, char* out) {
     void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(base));
     if (map == MAP_FAILED) return Mapped::CannotMap;
     ::madvise(map, length, MADV_SEQUENTIAL);
-    const bool copied = CopyMappedKeys(static_cast<const char*>(map) + (start - base), resultrec::RecordLength,
-                                       count, out);
+    const bool copied =
+        CopyMappedKeys(static_cast<const char*>(map) + (start - base), resultrec::RecordLength, count, out);
     ::munmap(map, length);
     return copied ? Mapped::Read : Mapped::Failed;
 }
@@ -238,7 +240,8 @@ bool DataFileKeys::Follow(const QString& path, const RecordFile& file, bool last
 }
 
 void DataFileKeys::Enter(uint64_t hash, int64_t number) {
-    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + entries_.size() / 8 + Spare);
+    if (entries_.size() == entries_.capacity())
+        entries_.reserve(entries_.size() + Spare(static_cast<int64_t>(entries_.size())));
     entries_.push_back((hash & HashPart) | static_cast<uint64_t>(number));
 }
 
@@ -261,7 +264,8 @@ bool DataFileKeys::Add(const RecordFile& file, int64_t upTo) {
         Clear();
         return false;
     }
-    if (records_ == 0) entries_.reserve(static_cast<size_t>(upTo) + Spare);
+    if (static_cast<size_t>(upTo) > entries_.capacity())
+        entries_.reserve(static_cast<size_t>(upTo) + Spare(upTo));
     QByteArray chunk;
     std::vector<char> keys;
     while (records_ < upTo) {
@@ -275,7 +279,8 @@ bool DataFileKeys::Add(const RecordFile& file, int64_t upTo) {
         const int64_t got = chunk.size() / resultrec::RecordLength;
         keys.resize(static_cast<size_t>(got * KeyBytes));
         for (int64_t i = 0; i < got; ++i)
-            std::memcpy(keys.data() + i * KeyBytes, chunk.constData() + i * resultrec::RecordLength, KeyBytes);
+            std::memcpy(keys.data() + i * KeyBytes, chunk.constData() + i * resultrec::RecordLength,
+                        KeyBytes);
         Take(from, keys.data(), got);
     }
     if (entries_.size() - sorted_ > UnsortedAtMost) Merge();
@@ -297,8 +302,8 @@ int64_t DataFileKeys::Find(const RecordFile& file, const QString& key) const {
     int64_t tried = 0;
     QByteArray r;
     for (;;) {
-        const int64_t a = run != sortedEnd && (*run & HashPart) == part ? static_cast<int64_t>(*run & NumberMask)
-                                                                        : None;
+        const int64_t a =
+            run != sortedEnd && (*run & HashPart) == part ? static_cast<int64_t>(*run & NumberMask) : None;
         const int64_t b = next < later.size() ? later[next] : None;
         if (a == None && b == None) return 0;
         const int64_t n = a <= b ? a : b;
@@ -329,7 +334,7 @@ std::shared_ptr<DataFileKeys> DataFileKeys::Build(const QString& path, const std
     const int64_t upTo = static_cast<int64_t>(sb.st_size) / resultrec::RecordLength - 1;
     if (upTo <= 0) return keys;
     if (static_cast<uint64_t>(upTo) > NumberMask) return nullptr;
-    keys->entries_.reserve(static_cast<size_t>(upTo) + Spare);
+    keys->entries_.reserve(static_cast<size_t>(upTo) + Spare(upTo));
     HandleBusErrors();
     std::vector<char> fields(static_cast<size_t>(RecordsPerMapping * KeyBytes));
     QByteArray chunk;

@@ -102,19 +102,19 @@ const char* NameOf(Way way) {
 
 TEST(DataFileKeys, NamesTheFirstRecordOfEachKeyByTheKeyRule) {
     const std::vector<Stone> stones = {
-        {"k1", "l1", "1"},                 // 1
-        {"K1", "L1", "1"},                 // 2: record 1 in other case
-        {"", "", ""},                      // 3: no key typed
-        {"", "", ""},                      // 4: again
-        {"  k2", "L1", "2"},               // 5: leading blanks
-        {"K2", "L1", "2"},                 // 6: record 5 without them
-        {"ABCDEFGH", "L1", "3"},           // 7: only seven characters count
-        {"ABCDEFGX", "L1", "3"},           // 8: the same key as record 7
+        {"k1", "l1", "1"},                                    // 1
+        {"K1", "L1", "1"},                                    // 2: record 1 in other case
+        {"", "", ""},                                         // 3: no key typed
+        {"", "", ""},                                         // 4: again
+        {"  k2", "L1", "2"},                                  // 5: leading blanks
+        {"K2", "L1", "2"},                                    // 6: record 5 without them
+        {"ABCDEFGH", "L1", "3"},                              // 7: only seven characters count
+        {"ABCDEFGX", "L1", "3"},                              // 8: the same key as record 7
         {QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "L1", "4"},  // 9: "été", Windows-1252 bytes
         {QString::fromUtf8("\xc3\x89T\xc3\x89"), "L1", "4"},  // 10: "ÉTÉ", record 9 in capitals
-        {"K3", "", "5"},                   // 11: one field empty
-        {"K3", "L3", "5"},                 // 12
-        {"K1", "L1", "10"},                // 13
+        {"K3", "", "5"},                                      // 11: one field empty
+        {"K3", "L3", "5"},                                    // 12
+        {"K1", "L1", "10"},                                   // 13
     };
     struct Query {
         QString Kapan, Lot, Serial;
@@ -168,10 +168,12 @@ TEST(DataFileKeys, AFileOfThousandsOfRecordsWithRepeatedKeysAgreesWithAPlainScan
     }
     const QHash<QString, int64_t> reference = FirstOfEachKey(stones);
     std::vector<QString> asked;
-    for (int k = 0; k < 4000; ++k) asked.push_back(DataFileKeys::KeyOf(QString("k%1").arg(k % 97),
-                                                                       QString("L%1").arg(k / 97), QString::number(k)));
+    for (int k = 0; k < 4000; ++k)
+        asked.push_back(
+            DataFileKeys::KeyOf(QString("k%1").arg(k % 97), QString("L%1").arg(k / 97), QString::number(k)));
     for (int k = 0; k < 20000; ++k)
-        asked.push_back(DataFileKeys::KeyOf(QString("K%1").arg(k % 89), QString("L%1").arg(k % 7), QString::number(k)));
+        asked.push_back(
+            DataFileKeys::KeyOf(QString("K%1").arg(k % 89), QString("L%1").arg(k % 7), QString::number(k)));
     for (Way way : {Way::BuiltThenFollowed, Way::FollowedOnly, Way::BuiltThenWritten}) {
         SCOPED_TRACE(NameOf(way));
         QTemporaryDir dir;
@@ -200,7 +202,8 @@ TEST(DataFileKeys, AFileCutShortWhileTheBuildReadsItGivesNoLookUpAndNoCrash) {
     const std::atomic<bool> stop{false};
     // Another program cuts the file to its first record once the build has taken its length:
     // the pages past the new end are gone from under the build's mapping.
-    const auto keys = DataFileKeys::Build(path, stop, [&] { ASSERT_TRUE(QFile::resize(path, resultrec::RecordLength)); });
+    const auto keys =
+        DataFileKeys::Build(path, stop, [&] { ASSERT_TRUE(QFile::resize(path, resultrec::RecordLength)); });
     EXPECT_FALSE(keys);
     // The file as it stands now builds again.
     const auto again = DataFileKeys::Build(path, stop);

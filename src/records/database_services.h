@@ -90,8 +90,8 @@ struct ValuesDatabaseConfig {
 // of this station (on PostgreSQL; any row of the SQLite file) with the same file, kapan, lot and
 // serial (compared without regard to case) is overwritten and keeps its number, and the log says
 // so (the overwrite changes that one row of this station or nothing); otherwise a row is added
-// with the next number, which then goes into LAST_RECORD, the
-// window's TxtRec and the side panel's TxtRec. Ends with ReadValuesRange.
+// with the next number, which then goes into LAST_RECORD, the window's TxtRec and the side
+// panel's TxtRec. Ends with ReadValuesRange.
 // A failure is reported (naming the database) and changes no number; false then. A database that
 // refuses the user the right to write (or a shared table still without the column "station")
 // says so plainly; keptForLater adds that the stone waits in the data file for its row to be

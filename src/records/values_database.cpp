@@ -740,12 +740,11 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
         c.Link().SetRefusalTold();
         qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe()
                                         << "refuses to be read:" << RefusalText(c.Config(), true);
-        st.Ask().Message(
-            "The results database " + c.Config().Describe() +
-                " cannot be read: " + RefusalText(c.Config(), true) + ".\r\n" + RefusalCure(c.Config()) +
-                "\r\nUntil then the station shows none of its rows, and each stone saved is kept in "
-                "the data file; its row is written when the database takes it.",
-            Title, PromptIcon::Warning);
+        st.Ask().Message("The results database " + c.Config().Describe() + " cannot be read: " +
+                             RefusalText(c.Config(), true) + ".\r\n" + RefusalCure(c.Config()) +
+                             "\r\nUntil then the station shows none of its rows, and each stone saved is kept in "
+                             "the data file; its row is written when the database takes it.",
+                         Title, PromptIcon::Warning);
         return;
     }
     st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
@@ -757,8 +756,8 @@ void ReportRowNotTaken(Station& st, const ValuesConnection& c, const QString& lo
                        const QString& cure, bool keptForLater) {
     qCWarning(RecordsLog).noquote() << "results database" << c.Config().Describe() << logged
                                     << lacks + (keptForLater ? "; the stone's row waits to be written" : "");
-    QString text = "The results database " + c.Config().Describe() +
-                   " did not take the stone's row: " + lacks + ".\r\n" + cure;
+    QString text = "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks +
+                   ".\r\n" + cure;
     if (keptForLater)
         text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
     st.Ask().Message(text, Title, PromptIcon::Warning);
@@ -767,8 +766,7 @@ void ReportRowNotTaken(Station& st, const ValuesConnection& c, const QString& lo
 // A write the database refused for want of rights.
 void ReportRefusal(Station& st, const ValuesConnection& c, const QString& error, bool keptForLater) {
     c.Link().Failed(error);
-    ReportRowNotTaken(st, c, "refuses the write:", RefusalText(c.Config()), RefusalCure(c.Config()),
-                      keptForLater);
+    ReportRowNotTaken(st, c, "refuses the write:", RefusalText(c.Config()), RefusalCure(c.Config()), keptForLater);
 }
 
 // What a shared table made before the column "station" lacks, in words.
@@ -780,8 +778,8 @@ QString MissingStationColumnText() {
 // the next use connects again and tries again to add the column.
 void ReportMissingStationColumn(Station& st, const ValuesConnection& c, bool keptForLater) {
     c.Link().Drop();
-    ReportRowNotTaken(st, c, "takes no row:", MissingStationColumnText(),
-                      "Its owner adds it (the README says how).", keptForLater);
+    ReportRowNotTaken(st, c, "takes no row:", MissingStationColumnText(), "Its owner adds it (the README says how).",
+                      keptForLater);
 }
 
 // The values of a statement about one station's rows: on a shared table the station's name
@@ -922,9 +920,7 @@ bool ReadRange(Station& st, const ValuesConnection& c, ValuesWindow& w) {
 // An entry box's text as the row holds it: an empty box is an empty text, never a missing value,
 // so that a stone whose file (or lot) box is empty finds its row again by its key.
 QString EntryText(const QString& box) { return box.isNull() ? QString("") : box; }
-QVariant KeyValue(const QVariant& v) {
-    return v.isNull() || v.toString().isNull() ? QVariant(QString("")) : v;
-}
+QVariant KeyValue(const QVariant& v) { return v.isNull() || v.toString().isNull() ? QVariant(QString("")) : v; }
 
 // The row's values in table order, from the window and the station as they show them now.
 QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
@@ -1308,9 +1304,10 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         bool add = false;
         bool ok = false;
         int64_t number = 0;
-        const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]),
-                               KeyValue(row[KeyColumn + 2]), KeyValue(row[KeyColumn + 3])};
-        if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
+        const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
+                               KeyValue(row[KeyColumn + 3])};
+        if (QSqlQuery* q =
+                Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
             add = !q->next();
             if (!add) number = q->value(0).toLongLong();
             q->finish();
@@ -1336,9 +1333,9 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         }
         if (add) {
             ++written;
-            qCInfo(RecordsLog).noquote()
-                << "results database" << c.Config().Describe() + ": row" << row[0].toLongLong()
-                << "written for a stone saved earlier" << KeyForLog(key);
+            qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row"
+                                         << row[0].toLongLong() << "written for a stone saved earlier"
+                                         << KeyForLog(key);
         } else if (overwrite) {
             qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row" << number
                                          << "overwritten for a stone saved earlier" << KeyForLog(key);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "record_fixture.h"
-#include "records/records_services.h"
 #include "core/register/register_services.h"
+#include "records/records_services.h"
 #include "values_fixture.h"
 
 using namespace values_test;
@@ -90,8 +90,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, SharedTable, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SharedTable, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 }  // namespace
 
@@ -125,7 +124,7 @@ TEST_P(SharedTable, TwoStationsSavingStonesOfOneKeyKeepARowEachAndOverwriteOnlyT
             // One table: B's stone is a row of its own, A's row stays as A wrote it.
             EXPECT_EQ(rowB, 2);
             EXPECT_EQ(Rows(ts), (std::vector<RowSeen>{{1, "made on A", c.Kapan, c.Serial, nameA},
-                                                      {2, "made on B", c.Kapan, c.Serial, nameB}}));
+                                                     {2, "made on B", c.Kapan, c.Serial, nameB}}));
         } else {
             // Each station has its own file, with no station column.
             EXPECT_EQ(rowB, 1);
@@ -144,10 +143,9 @@ TEST_P(SharedTable, TwoStationsSavingStonesOfOneKeyKeepARowEachAndOverwriteOnlyT
         EXPECT_EQ(afterA[0], (RowSeen{1, "A again", c.Kapan, c.Serial, Postgres() ? nameA : "-"}));
         EXPECT_EQ(afterA.size(), Postgres() ? 2u : 1u);
         if (Postgres()) EXPECT_EQ(afterA[1].Company, "made on B");
-        EXPECT_TRUE(
-            Log().contains(QString("results database %1: row 1 overwritten (file, kapan, lot, serial: "
-                                   "STONES, %2, %3, %4)")
-                               .arg(ValuesDatabaseConfig::Load(st).Describe(), c.Kapan, c.Lot, c.Serial)))
+        EXPECT_TRUE(Log().contains(QString("results database %1: row 1 overwritten (file, kapan, lot, serial: "
+                                           "STONES, %2, %3, %4)")
+                                       .arg(ValuesDatabaseConfig::Load(st).Describe(), c.Kapan, c.Lot, c.Serial)))
             << Log().toStdString();
         ts.Prompts().History.clear();
     }
@@ -176,7 +174,7 @@ TEST_P(SharedTableUpgrade, ATableMadeBeforeTheStationColumnGetsItFromItsOwner) {
     PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "older station"}});
     EXPECT_EQ(Save(st, "K1", "L1", "1", "made on A"), 2);
     EXPECT_EQ(Rows(ts), (std::vector<RowSeen>{{1, "older station", "K1", "1", ""},
-                                              {2, "made on A", "K1", "1", StationName(st)}}));
+                                             {2, "made on A", "K1", "1", StationName(st)}}));
     EXPECT_TRUE(Log().contains("column \"station\" added to the table \"Values0\"")) << Log().toStdString();
     EXPECT_TRUE(Messages().empty());
 }

@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QVariant>
 #include <unistd.h>
+#include <utility>
+#include <utility>
 
 #include "base/text_files.h"
 #include "core/core_services.h"
@@ -444,6 +446,9 @@ public:
         return it->second.get();
     }
 
+    // Why the kept name could not be used, once (empty when it could, or when it was taken).
+    QString TakeStationNameProblem() { return std::exchange(nameProblem_, QString()); }
+
     // A statement prepared before the table changed under it: prepared again at its next use.
     void Forget(const QString& sql) { statements_.erase(sql); }
 
@@ -624,9 +629,13 @@ private:
         const QString former = config_.FormerStationName;
         if (!config_.StationNameProblem.isEmpty()) {
             config_.StationName = former;
+            nameProblem_ = "The name of this station in the results database: " + config_.StationNameProblem +
+                           ".\r\nUntil it holds the station's name (or station.ini names the station), this "
+                           "station's rows carry \"" +
+                           former + "\"; rows written under another name are not overwritten.";
             qCWarning(RecordsLog).noquote()
                 << "results database: the station's name:" << config_.StationNameProblem
-                << "; this station's rows carry" << former << "until it does";
+                << "; this station's rows carry" << former << "until it holds one";
             return;
         }
         bool keepFormer = true;
@@ -674,6 +683,7 @@ private:
     bool indexesChecked_ = false;
     bool stationColumn_ = false;
     bool stationColumnTried_ = false;
+    QString nameProblem_;
     QElapsedTimer holdOff_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
 };
@@ -688,6 +698,9 @@ public:
         if (!link) link = std::make_shared<ValuesDatabaseLink>(st);
         link_ = link.get();
         link_->Ensure();
+        // A kept name that cannot be used is told once.
+        if (const QString problem = link_->TakeStationNameProblem(); !problem.isEmpty())
+            st.Ask().Message(problem, Title, PromptIcon::Warning);
     }
     bool IsOpen() const { return link_->IsOpen(); }
     const QString& Error() const { return link_->Error(); }

@@ -234,6 +234,7 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
         // stations gave before to the case's program folder).
         QString RowOf;
         bool Overwrites;  // the station's write takes that row
+        QString Told;     // what the one box says (empty: no box)
     };
     const Case cases[] = {
         // A folder moved (or its host renamed) keeps the name made where it was first used.
@@ -249,6 +250,8 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
         {"a new folder", {}, {}, "another-host:/srv/station", false},
         // A name station.ini sets is kept as it is, kept file or not.
         {"station.ini names it", "made:elsewhere", "station=bench-7\n", "bench-7", true},
+        // A kept file without a name is left as it is and told of; the name given before stands in.
+        {"a kept file that holds no name", " ", {}, "host:folder", true, "station_name.txt\" holds no name."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -261,7 +264,8 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
         Connect().Exec("DELETE FROM \"Values0\"");
         PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "before"}, {"station", rowOf}});
         const qint64 row = WriteStone(s, "written");
-        const QString name = ValuesDatabaseConfig::Load(s).StationName;
+        // The name in use: the one kept, or the one given before while the file is of no use.
+        const QString name = c.Told.isEmpty() ? ValuesDatabaseConfig::Load(s).StationName : former;
         if (c.Overwrites) {
             EXPECT_EQ(row, 1);
             EXPECT_EQ(TableRows(), QStringList{"1 written [" + rowOf + "]"});
@@ -272,12 +276,23 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
             EXPECT_NE(name, former);
             EXPECT_TRUE(name.startsWith(QSysInfo::machineHostName() + ":")) << name.toStdString();
         }
-        // The name is kept in the folder unless station.ini names the station.
-        EXPECT_EQ(QString::fromUtf8(station->ReadFile("station_name.txt")).trimmed(),
-                  c.Ini.isEmpty() ? name : c.Kept);
+        // The name is kept in the folder unless station.ini names the station or the file there
+        // is of no use.
+        EXPECT_EQ(QString::fromUtf8(station->ReadFile("station_name.txt")),
+                  c.Ini.isEmpty() && c.Told.isEmpty() ? name + "\n" : c.Kept + "\n");
         // The log of the case (every station's messages go into it) names the name in use.
         EXPECT_TRUE(Log().contains(Opened(name))) << Log().toStdString();
-        EXPECT_TRUE(station->Prompts().History.empty());
+        const auto& told = station->Prompts().History;
+        if (c.Told.isEmpty()) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(told[0].Text.contains(c.Told)) << told[0].Text.toStdString();
+            EXPECT_TRUE(told[0].Text.contains("this station's rows carry \"" + former + "\""));
+            // Once a run: another write says nothing more.
+            EXPECT_EQ(WriteStone(s, "again"), 1);
+            EXPECT_EQ(told.size(), 1u);
+        }
         s.records.ValuesLink.reset();
     }
 }

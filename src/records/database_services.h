@@ -18,7 +18,8 @@
 // at the first connection to the shared table and kept, so that it stays when the host is
 // renamed or the folder moved: a folder whose rows carry the name the stations gave before (the
 // host name and the program folder, "HOST:folder") keeps that one, any other gets the host name
-// with a random part. No routine creates a table; a missing index of the finds, and the column
+// with a random part (a file there that holds no name is told of once and left as it is, and the
+// name given before stands in). No routine creates a table; a missing index of the finds, and the column
 // "station" of a shared table made before it, are added when the connection opens (as far as
 // the user may change the table; a failure is tried again at the next connection).
 #include <QString>

@@ -5,6 +5,9 @@
 // again. Records are only ever replaced by a stone of the same key, so a replaced record changes
 // nothing here. Opening a data file builds its look-up on a thread of its own (DataFileKeysBuild),
 // so that the run's first save does not wait for a whole large file to be read.
+// The look-up is one flat table of 8 bytes a record (a part of the key's hash and the record's
+// number, sorted), never a node per record; the file itself tells which of the records whose hash
+// part matches holds the key.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -12,7 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "base/record_file.h"
 
@@ -34,28 +37,37 @@ public:
     // A record just written with the key.
     void Wrote(int64_t number, const QString& key);
     int64_t Records() const { return records_; }
+    // The bytes the look-up holds (its table as allocated).
+    size_t MemoryBytes() const { return entries_.capacity() * sizeof(uint64_t); }
     // The data file the look-up is of; empty before the first Follow.
     const QString& Path() const { return path_; }
 
     // The look-up of the data file at `path` as it stands, all but its last record, read without
     // the file's lock; `stop` ends the reading early. Null when the file could not be read or
-    // the reading was stopped.
-    static std::shared_ptr<DataFileKeys> Build(const QString& path, const std::atomic<bool>& stop);
+    // the reading was stopped. The keys are read through a mapping of the file; a file cut
+    // short while it is read gives null, never a crash. `sized` is called once the file's length
+    // is taken (tests cut the file there).
+    static std::shared_ptr<DataFileKeys> Build(const QString& path, const std::atomic<bool>& stop,
+                                               const std::function<void()>& sized = {});
 
 private:
     void Clear();
-    bool Add(const RecordFile& file, int64_t upTo, const std::atomic<bool>* stop = nullptr);
-    static uint64_t HashOf(const QString& key);
-    // The first record holding the key, found by reading every record.
-    int64_t Scan(const RecordFile& file, const QString& key) const;
+    bool Add(const RecordFile& file, int64_t upTo);
+    // Takes the records `from` on whose key fields (KeyBytes each) stand in `keys`.
+    void Take(int64_t from, const char* keys, int64_t count);
+    void Enter(uint64_t hash, int64_t number);
+    // Sorts the entries added since the last sort into the sorted ones.
+    void Merge();
 
     QString path_;
     RecordFile::Identity identity_;
     int64_t records_ = 0;
     // The keys of the first and the last record read, to tell a rewritten file.
     QString firstKey_, lastKey_;
-    // The first record of each key's hash; a record found through it is read back and checked.
-    std::unordered_map<uint64_t, int64_t> first_;
+    // One entry a record: the top bits of its key's hash above its number. Up to sorted_ they are
+    // in order (by hash part, then number); those after came since, in the order they came.
+    std::vector<uint64_t> entries_;
+    size_t sorted_ = 0;
 };
 
 // A look-up being built on a thread of its own. The save takes it over, and waits for it when it

@@ -9,14 +9,19 @@
 //   password_file=values.pgpass   (optional: a pgpass-format file of the program folder, 0600;
 //                                  without it the user's own pgpass file is used)
 //   timeout=3                      (seconds to wait for the connection, a statement or a lock)
-//   station=NAME                   (the name this station's rows carry; by default the host name
-//                                   and the program folder)
+//   station=NAME                   (the name this station's rows carry; by default a name made
+//                                   once and kept in "station_name.txt" of the program folder)
 // The same statements run on both engines over one connection per station, opened on first use
 // and again after an error. On PostgreSQL each row carries the station that wrote it (column
-// "station"), and a station finds and overwrites only its own rows; the station's own SQLite
-// file has no such column. No routine creates a table; a missing index of the finds, and the
-// column "station" of a shared table made before it, are added when the connection opens (as
-// far as the user may change the table).
+// "station"): a station overwrites only its own rows, and finds, pages through and shows every
+// row of the table; the station's own SQLite file has no such column. The default name is made
+// at the first connection to the shared table and kept, so that it stays when the host is
+// renamed or the folder moved: a folder whose rows carry the name the stations gave before (the
+// host name and the program folder, "HOST:folder") keeps that one, any other gets the host name
+// with a random part (a file there that holds no name is told of once and left as it is, and the
+// name given before stands in). No routine creates a table; a missing index of the finds, and the column
+// "station" of a shared table made before it, are added when the connection opens (as far as
+// the user may change the table; a failure is tried again at the next connection).
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -64,7 +69,15 @@ struct ValuesDatabaseConfig {
     QString User;
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file
     int TimeoutSeconds = 3;
-    QString StationName;  // the name this station's rows carry (on PostgreSQL)
+    // The name this station's rows carry (on PostgreSQL): station.ini's, else the one kept in
+    // StationNameFile; empty while none is kept (the first connection makes it).
+    QString StationName;
+    // Where the made name is kept (empty when station.ini names the station), the name the
+    // stations gave before there was a kept one (the host name and the program folder), and why a
+    // file that stands there holds no usable name (empty when none stands there or it does).
+    QString StationNameFile;
+    QString FormerStationName;
+    QString StationNameProblem;
     QString Problem;  // a station.ini entry that cannot be used; empty when fine
 
     static ValuesDatabaseConfig Load(const Station& st);
@@ -77,8 +90,9 @@ struct ValuesDatabaseConfig {
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
 // of this station (on PostgreSQL; any row of the SQLite file) with the same file, kapan, lot and
 // serial (compared without regard to case) is overwritten and keeps its number, and the log says
-// so; otherwise a row is added with the next number, which then goes into LAST_RECORD, the
-// window's TxtRec and the side panel's TxtRec. Ends with ReadValuesRange.
+// so (the overwrite changes that one row of this station or nothing); otherwise a row is added
+// with the next number, which then goes into LAST_RECORD, the window's TxtRec and the side
+// panel's TxtRec. Ends with ReadValuesRange.
 // A failure is reported (naming the database) and changes no number; false then. A database that
 // refuses the user the right to write (or a shared table still without the column "station")
 // says so plainly; keptForLater adds that the stone waits in the data file for its row to be

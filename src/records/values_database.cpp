@@ -13,7 +13,11 @@
 #include <QTime>
 #include <QUuid>
 #include <QVariant>
+#include <unistd.h>
+#include <utility>
+#include <utility>
 
+#include "base/text_files.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
 #include "records/station_boxes.h"
@@ -182,10 +186,12 @@ QString InsertStatement(bool shared) {
     return "INSERT INTO " + TableName + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
 }
 
-QString UpdateStatement() {
+// The row of a number; on a shared table only if the station given last wrote it.
+QString UpdateStatement(bool shared) {
     QStringList sets;
     for (size_t i = 1; i < Columns.size(); ++i) sets << Quoted(Columns[i].Name) + " = ?";
-    return "UPDATE " + TableName + " SET " + sets.join(", ") + " WHERE \"RECORDNO\" = ?";
+    return "UPDATE " + TableName + " SET " + sets.join(", ") + " WHERE \"RECORDNO\" = ?" +
+           (shared ? " AND " + StationColumnName + " = ?" : QString());
 }
 
 // The indexes of the finds, as the schema scripts make them.
@@ -196,9 +202,60 @@ const std::pair<const char*, const char*> Indexes[] = {
     {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
 };
 
-QString QueryError(const QSqlQuery& q) {
-    const QString t = q.lastError().text().trimmed();
+QString ErrorText(const QSqlError& e) {
+    const QString t = e.text().trimmed();
     return t.isEmpty() ? QString("the statement failed.") : t;
+}
+QString QueryError(const QSqlQuery& q) { return ErrorText(q.lastError()); }
+
+// A statement prepared on the server before another station changed the table's columns (added
+// "station"): PostgreSQL refuses to run its plan once, and the statement prepared again runs.
+bool PlanOutdated(const QSqlError& e, bool postgres) {
+    return postgres && e.nativeErrorCode() == QLatin1String("0A000") &&
+           e.databaseText().contains(QLatin1String("cached plan must not change result type"));
+}
+
+// The file of the program folder that keeps the name a station made for its rows.
+const QString StationNameFileName = "station_name.txt";
+constexpr qint64 MaxStationNameBytes = 1024;
+
+// The name kept in the file: its first line, blanks around it dropped (UTF-8). Empty when no file
+// stands there; empty with problem set when one does that holds no name or cannot be read.
+QString ReadKeptStationName(const QString& path, QString& problem) {
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink()) return {};
+    QByteArray bytes;
+    QString why;
+    if (!textfile::ReadRegularFile(path, bytes, MaxStationNameBytes, &why)) {
+        problem = "\"" + QDir::toNativeSeparators(path) + "\" cannot be read: " + why;
+        return {};
+    }
+    const QString name = QString::fromUtf8(bytes).section('\n', 0, 0).trimmed();
+    if (name.isEmpty()) problem = "\"" + QDir::toNativeSeparators(path) + "\" holds no name";
+    return name;
+}
+
+// Keeps the name in the file, unless a name stands there already (another process on the folder
+// made it meanwhile): the file is written whole beside it and renamed into place, never over a
+// file. The name kept, or empty with why.
+QString KeepStationName(const QString& path, const QString& name, QString& why) {
+    const QString temporary = path + ".new-" + QUuid::createUuid().toString(QUuid::Id128);
+    QFile f(temporary);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        why = f.errorString();
+        return {};
+    }
+    const QByteArray bytes = name.toUtf8() + "\n";
+    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+    if (!written) why = f.errorString();
+    f.close();
+    if (written && QFile::rename(temporary, path)) return name;
+    QFile::remove(temporary);
+    if (!written) return {};
+    // A file stands there: its name counts.
+    const QString kept = ReadKeptStationName(path, why);
+    if (kept.isEmpty() && why.isEmpty()) why = "it could not be put in place";
+    return kept;
 }
 
 // The database refused this station's user a right: PostgreSQL's "insufficient privilege", or
@@ -223,10 +280,14 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     }
     c.StationName = ini.Value("database/station").trimmed();
     if (c.StationName.isEmpty()) {
-        // The host and the program folder tell one station from every other.
+        // The name made once and kept in the program folder; before there was one, the host and
+        // the program folder told one station from every other.
+        c.StationNameFile = st.FilePath(StationNameFileName);
         const QFileInfo folder(st.ProgramFolder());
         const QString path = folder.canonicalFilePath();
-        c.StationName = QSysInfo::machineHostName() + ":" + (path.isEmpty() ? folder.absoluteFilePath() : path);
+        c.FormerStationName =
+            QSysInfo::machineHostName() + ":" + (path.isEmpty() ? folder.absoluteFilePath() : path);
+        c.StationName = ReadKeptStationName(c.StationNameFile, c.StationNameProblem);
     }
     c.Host = ini.Value("database/host").trimmed();
     if (c.Host.isEmpty()) return c;
@@ -490,6 +551,15 @@ public:
         return it->second.get();
     }
 
+    // Why the kept name could not be used, once (empty when it could, or when it was taken).
+    QString TakeStationNameProblem() { return std::exchange(nameProblem_, QString()); }
+
+    // A statement prepared before the table changed under it: prepared again at its next use.
+    void Forget(const QString& sql) { statements_.erase(sql); }
+
+    // The connection ends without a failure; the next use opens a new one.
+    void Drop() { Close(); }
+
     // After a failed statement the connection is dropped; the next use opens a new one. A
     // statement that ran out of time means the database does not answer.
     void Failed(const QString& error) {
@@ -531,7 +601,14 @@ private:
         if (open_) {
             notAnswering_ = told_ = false;
             AddMissingIndexes();
+            // A column that could not be added is tried again on every new connection.
+            stationColumnTried_ = false;
             AddStationColumn();
+            SettleStationName();
+            if (config_.Postgres)
+                qCInfo(RecordsLog).noquote()
+                    << "results database" << config_.Describe()
+                    << "opened; this station's rows carry the name \"" + config_.StationName + "\"";
             return;
         }
         failed_ = true;
@@ -639,19 +716,73 @@ private:
 
     // A shared table made before the column "station" gets it from the first station whose user
     // may change the table (its owner); other stations keep their rows waiting until it is there.
+    // Two owners connecting at once both add it: the second finds it there.
     void AddStationColumn() {
         if (stationColumnTried_ || StationColumn() != Column::Missing) return;
         stationColumnTried_ = true;
         QSqlQuery q(Db());
-        if (q.exec("ALTER TABLE " + TableName + " ADD COLUMN " + StationColumnName + " text")) {
+        if (q.exec("ALTER TABLE " + TableName + " ADD COLUMN IF NOT EXISTS " + StationColumnName + " text")) {
             stationColumn_ = true;
             qCInfo(RecordsLog).noquote() << "results database" << config_.Describe()
                                          << ": column \"station\" added to the table \"Values0\"";
         } else {
-            qCWarning(RecordsLog).noquote()
-                << "results database" << config_.Describe()
-                << ": the table \"Values0\" has no column \"station\" and this user cannot add it:" << QueryError(q);
+            qCWarning(RecordsLog).noquote() << "results database" << config_.Describe()
+                                            << ": the table \"Values0\" has no column \"station\", and "
+                                               "adding it failed (it is tried again "
+                                               "at the next connection):"
+                                            << QueryError(q);
         }
+    }
+
+    // The name this station's rows carry, when station.ini names none and none is kept yet: made
+    // now and kept in the program folder. A folder whose rows already carry the name the stations
+    // gave before (host and folder) keeps that name, and so does one whose table cannot tell; any
+    // other gets the host name with a random part, so that a folder copied or a machine cloned
+    // before its first connection does not share the name of the one it came from.
+    void SettleStationName() {
+        if (!config_.Postgres || !config_.StationName.isEmpty()) return;
+        const QString former = config_.FormerStationName;
+        if (!config_.StationNameProblem.isEmpty()) {
+            config_.StationName = former;
+            nameProblem_ = "The name of this station in the results database: " + config_.StationNameProblem +
+                           ".\r\nUntil it holds the station's name (or station.ini names the station), this "
+                           "station's rows carry \"" +
+                           former + "\"; rows written under another name are not overwritten.";
+            qCWarning(RecordsLog).noquote()
+                << "results database: the station's name:" << config_.StationNameProblem
+                << "; this station's rows carry" << former << "until it holds one";
+            return;
+        }
+        bool keepFormer = true;
+        const Column column = StationColumn();
+        if (column == Column::Missing) keepFormer = false;
+        if (column == Column::Present) {
+            QSqlQuery q(Db());
+            q.setForwardOnly(true);
+            if (q.prepare("SELECT 1 FROM " + TableName + " WHERE " + StationColumnName + " = ? LIMIT 1")) {
+                q.addBindValue(former);
+                if (q.exec()) keepFormer = q.next();
+            }
+            q.finish();
+        }
+        const QString made = keepFormer ? former
+                                        : QSysInfo::machineHostName() + ":" +
+                                              QUuid::createUuid().toString(QUuid::Id128).left(12);
+        QString why;
+        const QString kept = KeepStationName(config_.StationNameFile, made, why);
+        if (kept.isEmpty()) {
+            // A name that is not kept would change at every start: the former one stays.
+            config_.StationName = former;
+            qCWarning(RecordsLog).noquote() << "results database: the station's name could not be kept in"
+                                            << QDir::toNativeSeparators(config_.StationNameFile) + ":" << why
+                                            << "; this station's rows carry" << former;
+            return;
+        }
+        config_.StationName = kept;
+        if (kept == made)
+            qCInfo(RecordsLog).noquote() << "results database: this station's rows carry the name \"" + made +
+                                                "\", made now and kept in"
+                                         << QDir::toNativeSeparators(config_.StationNameFile);
     }
 
     ValuesDatabaseConfig config_;
@@ -667,6 +798,7 @@ private:
     bool indexesChecked_ = false;
     bool stationColumn_ = false;
     bool stationColumnTried_ = false;
+    QString nameProblem_;
     QElapsedTimer holdOff_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
 };
@@ -681,6 +813,9 @@ public:
         if (!link) link = std::make_shared<ValuesDatabaseLink>(st);
         link_ = link.get();
         link_->Ensure();
+        // A kept name that cannot be used is told once.
+        if (const QString problem = link_->TakeStationNameProblem(); !problem.isEmpty())
+            st.Ask().Message(problem, Title, PromptIcon::Warning);
     }
     bool IsOpen() const { return link_->IsOpen(); }
     const QString& Error() const { return link_->Error(); }
@@ -827,18 +962,21 @@ QString MissingStationColumnText() {
 
 // What the table's owner runs to add the column "station".
 QString MissingStationColumnCure(const ValuesDatabaseConfig& config) {
-    return QString("Its owner adds it in the database \"%1\":\r\nALTER TABLE \"Values0\" ADD COLUMN \"station\" text;")
+    return QString("Its owner adds it in the database \"%1\":\r\n"
+                   "ALTER TABLE \"Values0\" ADD COLUMN IF NOT EXISTS \"station\" text;")
         .arg(config.Database);
 }
 
-// A write into a shared table still without the column "station".
+// A write into a shared table still without the column "station". The connection ends, so that
+// the next use connects again and tries again to add the column.
 void ReportMissingStationColumn(Station& st, const ValuesConnection& c, bool keptForLater) {
+    c.Link().Drop();
     ReportRowNotTaken(st, c, "takes no row:", MissingStationColumnText(), MissingStationColumnCure(c.Config()),
                       keptForLater);
 }
 
 // The values of a statement about one station's rows: on a shared table the station's name
-// follows them (KeyStatement, InsertStatement).
+// follows them (KeyStatement, InsertStatement, UpdateStatement).
 QVariantList OfThisStation(const ValuesConnection& c, QVariantList values) {
     if (c.Config().Postgres) values << c.Config().StationName;
     return values;
@@ -894,17 +1032,41 @@ QString CellText(const QSqlRecord& row, const char* name) {
 // finish) or null with error set.
 QSqlQuery* Run(const ValuesConnection& c, const QString& statement, const QVariantList& values,
                QString& error) {
-    QSqlQuery* q = c.Link().Prepared(statement, error);
-    if (!q) return nullptr;
-    for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
-    if (!q->exec()) {
-        error = QueryError(*q);
-        c.Link().Note(q->lastError());
+    for (bool again = false;; again = true) {
+        QSqlQuery* q = c.Link().Prepared(statement, error);
+        if (!q) return nullptr;
+        for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
+        if (q->exec()) {
+            c.Link().Answered();
+            return q;
+        }
+        const QSqlError failure = q->lastError();
         q->finish();
+        if (!again && PlanOutdated(failure, c.Config().Postgres)) {
+            qCInfo(RecordsLog).noquote()
+                << "results database" << c.Config().Describe()
+                << ": the table changed since a statement was prepared; it is prepared again";
+            c.Link().Forget(statement);
+            continue;
+        }
+        error = ErrorText(failure);
+        c.Link().Note(failure);
         return nullptr;
     }
-    c.Link().Answered();
-    return q;
+}
+
+// Overwrites this station's row numbered by the last of `values` (the row's columns but RECORDNO,
+// then the number) in the write's transaction; false with error unless that one row changed.
+bool OverwriteRow(const ValuesConnection& c, const QVariantList& values, QString& error) {
+    QSqlQuery* q = Run(c, UpdateStatement(c.Config().Postgres), OfThisStation(c, values), error);
+    if (!q) return false;
+    const int changed = q->numRowsAffected();
+    q->finish();
+    if (changed == 1) return true;
+    error = QString("overwriting row %1 of this station would have changed %2 rows; none was changed.")
+                .arg(values.last().toLongLong())
+                .arg(changed);
+    return false;
 }
 
 // The row numbered n: an empty record when there is none, nothing when the query failed.
@@ -1108,7 +1270,7 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
             QVariantList values = RowValues(st, window, number);
             values.removeFirst();
             values << QVariant::fromValue<qlonglong>(number);
-            ok = RunOnly(c, UpdateStatement(), values, error);
+            ok = OverwriteRow(c, values, error);
         } else if (const auto next = NextRecordNo(c, error)) {
             number = *next;
             added = true;
@@ -1323,6 +1485,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         return false;
     };
     if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
+        c.Link().Drop();
         error = c.Config().Describe() + ": " + MissingStationColumnText();
         return false;
     }
@@ -1351,7 +1514,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         } else if (ok && overwrite) {
             QVariantList values = row.mid(1);
             values << QVariant::fromValue<qlonglong>(number);
-            ok = RunOnly(c, UpdateStatement(), values, why);
+            ok = OverwriteRow(c, values, why);
         }
         if (ok && !c.Db().commit()) {
             ok = false;
@@ -1378,8 +1541,8 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
 
 QStringList ValuesStatements(const Station& st) {
     const bool shared = ValuesDatabaseConfig::Load(st).Postgres;
-    QStringList all{RowStatement(),          HighestStatement(), RangeStatement(), KeyStatement(shared),
-                    InsertStatement(shared), UpdateStatement(),  LockStatement()};
+    QStringList all{RowStatement(),          HighestStatement(),      RangeStatement(), KeyStatement(shared),
+                    InsertStatement(shared), UpdateStatement(shared), LockStatement()};
     for (int given = 1; given < 8; ++given) all << FindStatement(given & 1, given & 2, given & 4);
     return all;
 }

@@ -236,16 +236,19 @@ TEST_P(DatabaseRightsShared, ATableWithoutTheStationColumnKeepsTheRowsWaitingUnt
     ASSERT_EQ(Messages().size(), 1u);
     const QString said = Messages()[0].Text;
     EXPECT_TRUE(said.contains("its table \"Values0\" has no column \"station\" yet")) << said.toStdString();
-    EXPECT_TRUE(said.contains("Its owner adds it in the database \"" + pgDatabase +
-                              "\":\r\nALTER TABLE \"Values0\" ADD COLUMN \"station\" text;"))
+    // The message gives the line itself, the same line as the README.
+    const QString line = "ALTER TABLE \"Values0\" ADD COLUMN IF NOT EXISTS \"station\" text;";
+    EXPECT_TRUE(said.contains("Its owner adds it in the database \"" + pgDatabase + "\":\r\n" + line))
         << said.toStdString();
     EXPECT_FALSE(said.contains("README")) << said.toStdString();
     EXPECT_TRUE(said.contains("The stone is kept in the data file")) << said.toStdString();
-    EXPECT_TRUE(Log().contains("has no column \"station\" and this user cannot add it")) << Log().toStdString();
+    // The log names why the column could not be added: the user is not the table's owner.
+    EXPECT_TRUE(Log().contains("has no column \"station\", and adding it failed (it is tried again at the next "
+                               "connection): ERROR:  must be owner of table Values0"))
+        << Log().toStdString();
 
     // The owner runs the README's line; the next save writes its row and the one that waited.
     const QString readme = ReadText(STATION_TEST_DATA "/../../README.md");
-    const QString line = "ALTER TABLE \"Values0\" ADD COLUMN \"station\" text;";
     ASSERT_TRUE(readme.contains("`" + line + "`"));
     Connect().Exec(line);
     Messages().clear();

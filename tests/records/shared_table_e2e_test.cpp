@@ -3,9 +3,11 @@
 // its own SQLite file keeps that file and its behaviour.
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include "record_fixture.h"
+#include "core/register/register_services.h"
 #include "records/records_services.h"
 #include "values_fixture.h"
 
@@ -93,11 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, SharedTable, ::testing::Values(Engine::Sqlite,
 }  // namespace
 
 TEST_P(SharedTable, TwoStationsSavingStonesOfOneKeyKeepARowEachAndOverwriteOnlyTheirOwn) {
-    // The default names tell the two program folders apart.
-    const QString nameA = StationName(st), nameB = StationName(b);
-    EXPECT_NE(nameA, nameB);
-    EXPECT_TRUE(nameA.endsWith(":" + QFileInfo(st.ProgramFolder()).canonicalFilePath())) << nameA.toStdString();
-
     struct Case {
         const char* Label;
         QString Kapan, Lot, Serial;
@@ -116,6 +113,12 @@ TEST_P(SharedTable, TwoStationsSavingStonesOfOneKeyKeepARowEachAndOverwriteOnlyT
         const qint64 rowA = Save(st, c.Kapan, c.Lot, c.Serial, "made on A");
         const qint64 rowB = Save(b, c.Kapan, c.Lot, c.Serial, "made on B");
         EXPECT_TRUE(ts.Prompts().History.empty() && other.Prompts().History.empty());
+        // The names the two program folders made at their first connection tell them apart.
+        const QString nameA = StationName(st), nameB = StationName(b);
+        if (Postgres()) {
+            EXPECT_FALSE(nameA.isEmpty());
+            EXPECT_NE(nameA, nameB);
+        }
         EXPECT_EQ(rowA, 1);
         if (Postgres()) {
             // One table: B's stone is a row of its own, A's row stays as A wrote it.
@@ -174,4 +177,234 @@ TEST_P(SharedTableUpgrade, ATableMadeBeforeTheStationColumnGetsItFromItsOwner) {
                                              {2, "made on A", "K1", "1", StationName(st)}}));
     EXPECT_TRUE(Log().contains("column \"station\" added to the table \"Values0\"")) << Log().toStdString();
     EXPECT_TRUE(Messages().empty());
+}
+
+// ---- PostgreSQL only: the station's name, the overwrite, and a column added meanwhile ----
+
+namespace {
+
+class SharedTableStation : public SharedTable {
+protected:
+    // A station in a program folder of its own on the case's table; `files` are put into its
+    // folder first (name, bytes), then `ini` is added to its station.ini.
+    std::unique_ptr<TestStation> NewStation(const std::vector<std::pair<QString, QByteArray>>& files = {},
+                                            const QByteArray& ini = {}) const {
+        auto s = std::make_unique<TestStation>();
+        RegisterHolderWindow(**s, 'E');
+        ShareDatabaseWith(*s);
+        for (const auto& [name, bytes] : files) s->WriteFile(name, bytes);
+        if (!ini.isEmpty()) s->WriteFile("station.ini", s->ReadFile("station.ini") + ini);
+        return s;
+    }
+    // Writes the stone K1/L1/1 of the given company on a station as its save does; the row it
+    // wrote (0: none).
+    static qint64 WriteStone(Station& on, const QString& company) {
+        ValuesWindow w = Stone("STONES", "K1", "L1", "1");
+        w.TxtEntries[0] = company;
+        return WriteValuesRecord(on, w) ? LastWrittenValuesRow(on).value_or(0) : 0;
+    }
+    // The rows of the table as number, company and station.
+    QStringList TableRows() const {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec("SELECT \"RECORDNO\", \"COMPANY\", \"station\" FROM \"Values0\" ORDER BY 1, 2");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + " " + q.value(1).toString() + " [" + q.value(2).toString() + "]";
+        return rows;
+    }
+    static QString FormerName(Station& of) {
+        return QSysInfo::machineHostName() + ":" + QFileInfo(of.ProgramFolder()).canonicalFilePath();
+    }
+    static QString Opened(const QString& name) {
+        return "opened; this station's rows carry the name \"" + name + "\"";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, SharedTableStation, ::testing::Values(Engine::Postgres), EngineName);
+
+}  // namespace
+
+TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMoveOrARename) {
+    struct Case {
+        const char* Label;
+        // The program folder's kept name (empty: none) and the station.ini line (empty: none).
+        QString Kept;
+        QByteArray Ini;
+        // A row of K1/L1/1 already in the table: the station it names ("host:folder": the name
+        // stations gave before to the case's program folder).
+        QString RowOf;
+        bool Overwrites;  // the station's write takes that row
+        QString Told;     // what the one box says (empty: no box)
+    };
+    const Case cases[] = {
+        // A folder moved (or its host renamed) keeps the name made where it was first used.
+        {"a folder moved from elsewhere", "host-before:4f2a9c1e7b02", {}, "host-before:4f2a9c1e7b02", true},
+        {"a host renamed since the name was made",
+         "old-host:/srv/station",
+         {},
+         "old-host:/srv/station",
+         true},
+        // An installation whose rows carry the name stations gave before keeps it.
+        {"rows of the name given before", {}, {}, "host:folder", true},
+        // A new folder makes a name of its own, whoever else wrote rows.
+        {"a new folder", {}, {}, "another-host:/srv/station", false},
+        // A name station.ini sets is kept as it is, kept file or not.
+        {"station.ini names it", "made:elsewhere", "station=bench-7\n", "bench-7", true},
+        // A kept file without a name is left as it is and told of; the name given before stands in.
+        {"a kept file that holds no name", " ", {}, "host:folder", true, "station_name.txt\" holds no name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::vector<std::pair<QString, QByteArray>> files;
+        if (!c.Kept.isEmpty()) files.push_back({"station_name.txt", c.Kept.toUtf8() + "\n"});
+        const auto station = NewStation(files, c.Ini);
+        Station& s = **station;
+        const QString former = FormerName(s);
+        const QString rowOf = c.RowOf == "host:folder" ? former : c.RowOf;
+        Connect().Exec("DELETE FROM \"Values0\"");
+        PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "before"}, {"station", rowOf}});
+        const qint64 row = WriteStone(s, "written");
+        // The name in use: the one kept, or the one given before while the file is of no use.
+        const QString name = c.Told.isEmpty() ? ValuesDatabaseConfig::Load(s).StationName : former;
+        if (c.Overwrites) {
+            EXPECT_EQ(row, 1);
+            EXPECT_EQ(TableRows(), QStringList{"1 written [" + rowOf + "]"});
+            EXPECT_EQ(name, rowOf);
+        } else {
+            EXPECT_EQ(row, 2);
+            EXPECT_EQ(TableRows(), (QStringList{"1 before [" + rowOf + "]", "2 written [" + name + "]"}));
+            EXPECT_NE(name, former);
+            EXPECT_TRUE(name.startsWith(QSysInfo::machineHostName() + ":")) << name.toStdString();
+        }
+        // The name is kept in the folder unless station.ini names the station or the file there
+        // is of no use.
+        EXPECT_EQ(QString::fromUtf8(station->ReadFile("station_name.txt")),
+                  c.Ini.isEmpty() && c.Told.isEmpty() ? name + "\n" : c.Kept + "\n");
+        // The log of the case (every station's messages go into it) names the name in use.
+        EXPECT_TRUE(Log().contains(Opened(name))) << Log().toStdString();
+        const auto& told = station->Prompts().History;
+        if (c.Told.isEmpty()) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(told[0].Text.contains(c.Told)) << told[0].Text.toStdString();
+            EXPECT_TRUE(told[0].Text.contains("this station's rows carry \"" + former + "\""));
+            // Once a run: another write says nothing more.
+            EXPECT_EQ(WriteStone(s, "again"), 1);
+            EXPECT_EQ(told.size(), 1u);
+        }
+        s.records.ValuesLink.reset();
+    }
+}
+
+TEST_P(SharedTableStation, AMovedFolderOverwritesTheRowItWroteBeforeTheMove) {
+    auto before = NewStation();
+    ASSERT_EQ(WriteStone(**before, "before the move"), 1);
+    (**before).records.ValuesLink.reset();
+    // The folder's files in another place (its station.ini and password file are the same).
+    auto after = NewStation({{"station_name.txt", before->ReadFile("station_name.txt")}});
+    ASSERT_EQ(WriteStone(**after, "after the move"), 1);
+    EXPECT_EQ(TableRows(),
+              QStringList{"1 after the move [" + ValuesDatabaseConfig::Load(**before).StationName + "]"});
+}
+
+TEST_P(SharedTableStation, AnOverwriteChangesOnlyTheOneRowOfThisStation) {
+    // A table whose row numbers are not unique (made without the primary key): one number may
+    // stand on rows of two stations, or twice on one station's.
+    Connect().Exec("ALTER TABLE \"Values0\" DROP CONSTRAINT \"Values0_pkey\"");
+    const QString own = OwnStationName();
+    struct Case {
+        const char* Label;
+        QString Twin;  // the station of the second row numbered 1
+        bool Written;
+    };
+    for (const Case& c : {Case{"another station's row of the same number", "another-host:/srv/b", true},
+                          Case{"two rows of this station of one number", own, false}}) {
+        SCOPED_TRACE(c.Label);
+        Connect().Exec("DELETE FROM \"Values0\"");
+        Messages().clear();
+        PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "mine"}, {"station", own}});
+        PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "twin"}, {"station", c.Twin}});
+        const qint64 row = WriteStone(st, "overwritten");
+        if (c.Written) {
+            EXPECT_EQ(row, 1);
+            EXPECT_EQ(TableRows(), (QStringList{"1 overwritten [" + own + "]", "1 twin [" + c.Twin + "]"}));
+            EXPECT_TRUE(Messages().empty());
+        } else {
+            // Nothing changes, and the save says why.
+            EXPECT_EQ(row, 0);
+            EXPECT_EQ(TableRows(), (QStringList{"1 mine [" + own + "]", "1 twin [" + own + "]"}));
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_TRUE(
+                Messages()[0].Text.contains("overwriting row 1 of this station would have changed 2 rows; "
+                                            "none was changed."))
+                << Messages()[0].Text.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// Another connection's transaction holding a lock on the table that keeps ALTER TABLE waiting
+// (reads and writes go on), until Release().
+class TableHeld {
+public:
+    TableHeld(Engine engine, const QString& database) : c_(engine, database, {}) {
+        EXPECT_TRUE(c_.Db().transaction());
+        c_.Exec("LOCK TABLE \"Values0\" IN ACCESS SHARE MODE");
+    }
+    void Release() { EXPECT_TRUE(c_.Db().commit()); }
+
+private:
+    TestConnection c_;
+};
+
+}  // namespace
+
+TEST_P(SharedTableStation, AColumnAddedByAnotherStationAfterThisOnePreparedItsStatementsIsReadWithoutABox) {
+    // A table of an older station; this station cannot add the column yet (the table is held).
+    Connect().Exec("ALTER TABLE \"Values0\" DROP COLUMN \"station\"");
+    PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "older station"}});
+    ts.WriteFile("station.ini", ts.ReadFile("station.ini") + "timeout=1\n");
+    TableHeld held(Engine::Postgres, pgDatabase);
+    ValuesWindow w;
+    GotoValuesRecord(st, 1, w);
+    EXPECT_EQ(w.TxtEntries[0], "older station");
+    held.Release();
+    // The second station, its table's owner, connects and adds the column.
+    ValuesWindow seen;
+    ASSERT_TRUE(ReadValuesRange(b, seen));
+    ASSERT_TRUE(Log().contains("column \"station\" added to the table \"Values0\"")) << Log().toStdString();
+    // This station reads the row again through the statement it prepared before.
+    w = ValuesWindow();
+    GotoValuesRecord(st, 1, w);
+    EXPECT_EQ(w.TxtEntries[0], "older station");
+    EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
+    EXPECT_EQ(WriteStone(st, "made on A"), 2);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_P(SharedTableStation, AColumnThatCouldNotBeAddedIsTriedAgainAtTheNextConnection) {
+    Connect().Exec("ALTER TABLE \"Values0\" DROP COLUMN \"station\"");
+    ts.WriteFile("station.ini", ts.ReadFile("station.ini") + "timeout=1\n");
+    {
+        // The table is held while this station connects: the column cannot be added, and the
+        // log says why.
+        TableHeld held(Engine::Postgres, pgDatabase);
+        EXPECT_EQ(Save(st, "K1", "L1", "1", "first"), 0);
+        held.Release();
+    }
+    EXPECT_EQ(RowCount(), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].Text.contains("its table \"Values0\" has no column \"station\" yet"));
+    EXPECT_TRUE(
+        Log().contains("has no column \"station\", and adding it failed (it is tried again at the next "
+                       "connection): ERROR:  canceling statement due to"))
+        << Log().toStdString();
+    // The next save connects again, adds the column and writes both rows.
+    Messages().clear();
+    EXPECT_EQ(Save(st, "K1", "L1", "2", "second"), 1);
+    const QString name = ValuesDatabaseConfig::Load(st).StationName;
+    EXPECT_EQ(TableRows(), (QStringList{"1 second [" + name + "]", "2 first [" + name + "]"}));
+    EXPECT_TRUE(Log().contains("column \"station\" added to the table \"Values0\"")) << Log().toStdString();
 }

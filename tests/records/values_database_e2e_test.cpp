@@ -125,7 +125,7 @@ TEST_P(ValuesDatabase, KeysFindTheirRowWithoutRegardToCase) {
 TEST_P(ValuesDatabase, OfTwoRowsWithOneKeyTheLowestIsWritten) {
     // Rows of this station (the shared table's rows name it).
     std::vector<std::pair<QString, QString>> own;
-    if (GetParam() == Engine::Postgres) own.push_back({"station", ValuesDatabaseConfig::Load(st).StationName});
+    if (GetParam() == Engine::Postgres) own.push_back({"station", OwnStationName()});
     PutRow(7, "F", "K", "L", "S", own);
     PutRow(3, "f", "k", "l", "s", own);
     ValuesWindow w = Stone("F", "K", "L", "S");

@@ -161,6 +161,13 @@ protected:
         QFile::setPermissions((*on).FilePath("values.pgpass"), passwordFile);
     }
 
+    // The name this station's rows carry on the shared table (made at its first connection).
+    QString OwnStationName() {
+        ValuesWindow w;
+        ReadValuesRange(st, w);
+        return ValuesDatabaseConfig::Load(st).StationName;
+    }
+
     QString SqliteFile() const { return st.FilePath("DBases/Out.Mdb"); }
     TestConnection Connect() const { return TestConnection(GetParam(), pgDatabase, SqliteFile()); }
     // The database the given station writes: the case's own on PostgreSQL, the station's file on

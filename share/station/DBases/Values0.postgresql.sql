@@ -2,12 +2,13 @@
 -- stations name in station.ini, as the database's owner:
 --   psql -h HOST -p PORT -U USER -d DATABASE -f Values0.postgresql.sql
 -- Texts of the four key columns compare without regard to case through lower(). Each row
--- names the station that wrote it ("station", station.ini's [database] station): a station
--- finds and overwrites only its own rows; rows without a station are read, never overwritten.
+-- names the station that wrote it ("station": station.ini's [database] station, or the name the
+-- station keeps in station_name.txt of its program folder): a station overwrites only its own
+-- rows, and finds and shows every row; rows without a station are read, never overwritten.
 -- The stations never create a table. A table loaded before the column "station" or an index
 -- below was added gets it from the first station that connects as the table's owner; otherwise
 -- the owner runs that CREATE INDEX line, or for the column
---   ALTER TABLE "Values0" ADD COLUMN "station" text;
+--   ALTER TABLE "Values0" ADD COLUMN IF NOT EXISTS "station" text;
 CREATE TABLE "Values0" (
     "RECORDNO" bigint PRIMARY KEY,
     "COMPANY" text,

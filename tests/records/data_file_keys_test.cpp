@@ -1,0 +1,212 @@
+// The duplicate check's look-up of a data file: whichever way it came to hold the file (built on
+// the thread, followed record by record, told of the records just written), it names for every
+// key the first record that holds it, as a plain scan of the file by the key rule does: kapan,
+// lot and serial without regard to case, leading blanks and anything past the seventh character.
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+
+#include "base/record_file.h"
+#include "base/result_record.h"
+#include "records/data_file_keys.h"
+#include "records/records_services.h"
+
+namespace {
+
+using records::DataFileKeys;
+
+struct Stone {
+    QString Kapan, Lot, Serial;
+};
+
+QByteArray RecordOf(const Stone& s) {
+    ResultRecord r;
+    r.SetWhole(0, s.Kapan);
+    r.SetWhole(1, s.Lot);
+    r.SetWhole(2, s.Serial);
+    return r.Bytes();
+}
+
+void WriteStones(const QString& path, const std::vector<Stone>& stones, bool append = false) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate)));
+    QByteArray bytes;
+    for (const Stone& s : stones) bytes += RecordOf(s);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The reference: the key rule applied to the fields as text (RecordKey), the first record of each.
+QHash<QString, int64_t> FirstOfEachKey(const std::vector<Stone>& stones) {
+    QHash<QString, int64_t> first;
+    for (size_t i = 0; i < stones.size(); ++i) {
+        const QByteArray r = RecordOf(stones[i]);
+        const QString key = RecordKey(ResultRecord::FieldOf(r, 0)) + RecordKey(ResultRecord::FieldOf(r, 1)) +
+                            RecordKey(ResultRecord::FieldOf(r, 2));
+        if (!first.contains(key)) first.insert(key, int64_t(i + 1));
+    }
+    return first;
+}
+
+// The ways a look-up comes to hold the whole file.
+enum class Way { BuiltThenFollowed, FollowedOnly, BuiltThenWritten };
+
+std::shared_ptr<DataFileKeys> LookUp(Way way, const QString& path, const std::vector<Stone>& stones,
+                                     size_t builtOn) {
+    const std::atomic<bool> stop{false};
+    std::shared_ptr<DataFileKeys> keys;
+    RecordFile file;
+    switch (way) {
+    case Way::FollowedOnly:
+        WriteStones(path, stones);
+        keys = std::make_shared<DataFileKeys>();
+        EXPECT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        EXPECT_TRUE(keys->Follow(path, file));
+        break;
+    case Way::BuiltThenFollowed:
+    case Way::BuiltThenWritten: {
+        // Built on the first stones, then the rest are appended by other stations (followed) or
+        // by this one (written).
+        WriteStones(path, {stones.begin(), stones.begin() + std::ptrdiff_t(builtOn)});
+        keys = DataFileKeys::Build(path, stop);
+        if (!keys) return nullptr;
+        EXPECT_EQ(keys->Records(), int64_t(builtOn) - 1);
+        EXPECT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        EXPECT_TRUE(keys->Follow(path, file));
+        if (way == Way::BuiltThenFollowed) {
+            WriteStones(path, {stones.begin() + std::ptrdiff_t(builtOn), stones.end()}, true);
+            EXPECT_TRUE(keys->Follow(path, file));
+        } else {
+            for (size_t i = builtOn; i < stones.size(); ++i) {
+                WriteStones(path, {stones[i]}, true);
+                keys->Wrote(int64_t(i + 1), DataFileKeys::KeyOfRecord(RecordOf(stones[i])));
+            }
+        }
+        break;
+    }
+    }
+    return keys;
+}
+
+const char* NameOf(Way way) {
+    switch (way) {
+    case Way::BuiltThenFollowed: return "built, then followed";
+    case Way::FollowedOnly: return "followed only";
+    case Way::BuiltThenWritten: return "built, then written";
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(DataFileKeys, NamesTheFirstRecordOfEachKeyByTheKeyRule) {
+    const std::vector<Stone> stones = {
+        {"k1", "l1", "1"},                                    // 1
+        {"K1", "L1", "1"},                                    // 2: record 1 in other case
+        {"", "", ""},                                         // 3: no key typed
+        {"", "", ""},                                         // 4: again
+        {"  k2", "L1", "2"},                                  // 5: leading blanks
+        {"K2", "L1", "2"},                                    // 6: record 5 without them
+        {"ABCDEFGH", "L1", "3"},                              // 7: only seven characters count
+        {"ABCDEFGX", "L1", "3"},                              // 8: the same key as record 7
+        {QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "L1", "4"},  // 9: "été", Windows-1252 bytes
+        {QString::fromUtf8("\xc3\x89T\xc3\x89"), "L1", "4"},  // 10: "ÉTÉ", record 9 in capitals
+        {"K3", "", "5"},                                      // 11: one field empty
+        {"K3", "L3", "5"},                                    // 12
+        {"K1", "L1", "10"},                                   // 13
+    };
+    struct Query {
+        QString Kapan, Lot, Serial;
+        int64_t First;  // by hand
+    };
+    const std::vector<Query> queries = {
+        {"K1", "L1", "1", 1},
+        {"k1", "l1", "1", 1},
+        {"", "", "", 3},
+        {"k2", "l1", "2", 5},
+        {"   K2", "L1", "2", 5},
+        {"abcdefg", "l1", "3", 7},
+        {"ABCDEFGZZZ", "L1", "3", 7},
+        {QString::fromUtf8("\xc3\x89t\xc3\xa9"), "l1", "4", 9},
+        {"K3", "", "5", 11},
+        {"k3", "l3", "5", 12},
+        {"K1", "L1", "10", 13},
+        {"K1", "L1", "100", 0},
+        {"K3", "L", "5", 0},
+        {"", "", "1", 0},
+        {"ABCDEF", "L1", "3", 0},
+    };
+    const QHash<QString, int64_t> reference = FirstOfEachKey(stones);
+    for (Way way : {Way::BuiltThenFollowed, Way::FollowedOnly, Way::BuiltThenWritten}) {
+        SCOPED_TRACE(NameOf(way));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stones.dpf");
+        const auto keys = LookUp(way, path, stones, 6);
+        ASSERT_TRUE(keys);
+        EXPECT_EQ(keys->Records(), int64_t(stones.size()));
+        RecordFile file;
+        ASSERT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        for (const Query& q : queries) {
+            const QString key = DataFileKeys::KeyOf(q.Kapan, q.Lot, q.Serial);
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(keys->Find(file, key), q.First);
+            EXPECT_EQ(keys->Find(file, key), reference.value(key, 0));
+        }
+    }
+}
+
+TEST(DataFileKeys, AFileOfThousandsOfRecordsWithRepeatedKeysAgreesWithAPlainScan) {
+    // 6000 stones over 4000 keys (records 4001-6000 repeat the keys of 1-2000), and 20 000 keys
+    // no record holds: among so many some share the part of their hash that the look-up keeps,
+    // and the file must tell them apart. More records come after the build than the look-up keeps
+    // unsorted.
+    std::vector<Stone> stones;
+    for (int i = 0; i < 6000; ++i) {
+        const int k = i % 4000;
+        stones.push_back({QString("K%1").arg(k % 97), QString("l%1").arg(k / 97), QString::number(k)});
+    }
+    const QHash<QString, int64_t> reference = FirstOfEachKey(stones);
+    std::vector<QString> asked;
+    for (int k = 0; k < 4000; ++k)
+        asked.push_back(
+            DataFileKeys::KeyOf(QString("k%1").arg(k % 97), QString("L%1").arg(k / 97), QString::number(k)));
+    for (int k = 0; k < 20000; ++k)
+        asked.push_back(
+            DataFileKeys::KeyOf(QString("K%1").arg(k % 89), QString("L%1").arg(k % 7), QString::number(k)));
+    for (Way way : {Way::BuiltThenFollowed, Way::FollowedOnly, Way::BuiltThenWritten}) {
+        SCOPED_TRACE(NameOf(way));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stones.dpf");
+        const auto keys = LookUp(way, path, stones, 1000);
+        ASSERT_TRUE(keys);
+        // One flat table: 8 bytes a record and room for the records saved after the build.
+        EXPECT_LE(keys->MemoryBytes(), size_t(8 * (6000 + 2 * 4096)));
+        RecordFile file;
+        ASSERT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        int wrong = 0;
+        for (const QString& key : asked)
+            if (keys->Find(file, key) != reference.value(key, 0) && ++wrong <= 5)
+                ADD_FAILURE() << key.toStdString() << ": " << keys->Find(file, key) << " instead of "
+                              << reference.value(key, 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(DataFileKeys, AFileCutShortWhileTheBuildReadsItGivesNoLookUpAndNoCrash) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stones.dpf");
+    std::vector<Stone> stones;
+    for (int i = 0; i < 200; ++i) stones.push_back({"K", "L", QString::number(i)});
+    WriteStones(path, stones);
+    const std::atomic<bool> stop{false};
+    // Another program cuts the file to its first record once the build has taken its length:
+    // the pages past the new end are gone from under the build's mapping.
+    const auto keys =
+        DataFileKeys::Build(path, stop, [&] { ASSERT_TRUE(QFile::resize(path, resultrec::RecordLength)); });
+    EXPECT_FALSE(keys);
+    // The file as it stands now builds again.
+    const auto again = DataFileKeys::Build(path, stop);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Records(), 0);
+}

@@ -274,9 +274,10 @@ TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
             SaveResultRecord(*next);
             saved.set_value();
             releaser.join();
-            ASSERT_EQ(prompts.History.size(), 1u);
-            EXPECT_EQ(prompts.History[0].Text,
-                      "The stone was not saved in the data file: another station holds the data file; try again");
+            EXPECT_EQ(TitlesAsked(prompts), std::vector<QString>{"Save"});
+            if (!prompts.History.empty())
+                EXPECT_EQ(prompts.History[0].Text, "The stone was not saved in the data file: another station "
+                                                   "holds the data file; try again");
             EXPECT_EQ(s.Data(), atLock);
             EXPECT_EQ(s.a.ts.ReadFile("zov/stones.dpf"), oldCopy);
             prompts.History.clear();
@@ -291,8 +292,8 @@ TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
         const QStringList kept = KeptCopies(s.a.st);
         if (c.KeptAside) {
             EXPECT_EQ(tellings, 1);
-            ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(s.a.ts.ReadFile("zov/" + kept[0]), oldCopy);
+            EXPECT_EQ(kept.size(), 1);
+            if (!kept.isEmpty()) EXPECT_EQ(s.a.ts.ReadFile("zov/" + kept[0]), oldCopy);
         } else {
             EXPECT_TRUE(prompts.History.empty());
             EXPECT_TRUE(kept.isEmpty());

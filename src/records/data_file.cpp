@@ -128,7 +128,8 @@ private:
     // not, whether it still holds the same stone (keepOld_ set when not).
     bool Compare(int64_t held) {
         RecordFile kept;
-        if (!kept.Open(copy_, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return keepOld_ = false;
+        // A copy that cannot be read is kept aside as it is, as one that differs.
+        if (!kept.Open(copy_, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return !(keepOld_ = true);
         bool same = true;
         QByteArray inCopy, inData;
         for (int64_t first = 1; first <= held; first += ChunkRecords) {
@@ -137,7 +138,6 @@ private:
             const qsizetype bytes = qsizetype(n) * resultrec::RecordLength;
             if (!kept.ReadMany(first, n, inCopy) || !data_.ReadMany(first, n, inData) || inCopy.size() != bytes ||
                 inData.size() != bytes) {
-                // A copy or a file that cannot be read whole: the copy is kept aside as it is.
                 keepOld_ = true;
                 return false;
             }

@@ -239,6 +239,7 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         PromptAnswer answer;
         int64_t recordsAfter;
         int written;  // the record that holds the stone now; 0 none
+        QString serial = "5";  // as typed in the serial box
     };
     // The shape is not compared.
     const QByteArray match = StoredStone("K7A", "L12", "5", 3);
@@ -248,9 +249,14 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         {"match, No", {other, match}, PromptAnswer::No, 2, 0},
         {"no match", {other, other}, PromptAnswer::Yes, 3, 3},
         {"empty", {}, PromptAnswer::Yes, 1, 1},
+        // The same stone by the key rule: a leading blank and lower case are not kept.
+        {"match typed \" 5\", Yes", {other, match}, PromptAnswer::Yes, 2, 2, " 5"},
+        {"match of \"5A\" typed \"5a\", No", {other, StoredStone("K7A", "L12", "5A", 3)}, PromptAnswer::No, 2, 0,
+         "5a"},
     };
     for (const Case& c : cases) {
         ReportStation s;
+        s.st.records.Entry.TxtEntries[6] = c.serial;
         s.WriteData(c.records);
         const QByteArray before = s.ts.ReadFile("stones.dpf");
         s.ts.WriteFile("zov/stones.dpf", before.left(2008));  // the backup of an earlier run
@@ -259,7 +265,7 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         EXPECT_EQ(s.Records(), c.recordsAfter) << c.what;
         // The save's backup step ran first: the copy is the file as the report found it.
         EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), before) << c.what;
-        const bool asked = c.records.contains(match);
+        const bool asked = c.answer == PromptAnswer::No || c.records.contains(match);
         ASSERT_EQ(s.ts.Prompts().History.size(), asked ? 1u : 0u) << c.what;
         if (asked) {
             const auto& q = s.ts.Prompts().History[0];
@@ -274,6 +280,9 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
             EXPECT_EQ(FieldOf(s.Record(c.written), 0), "K7A     ") << c.what;
             EXPECT_EQ(FieldOf(s.Record(c.written), 3), "1       ") << c.what;
             EXPECT_NE(FieldOf(s.Record(c.written), 40), "OLD     ") << c.what;
+            // The record's number field names the record it went to.
+            EXPECT_EQ(FieldOf(s.Record(c.written), 92), QByteArray::number(c.written).leftJustified(8, ' '))
+                << c.what;
             EXPECT_EQ(s.st.records.CurrentRecordNumber, c.written) << c.what;
         }
         // Kapan and lot take the store form when the file holds records.

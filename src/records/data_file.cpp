@@ -117,9 +117,10 @@ public:
     const QString& KeptAs() const { return keptAs_; }
 
 private:
-    // Shows that the backup is under way once it has taken longer than a moment.
-    void Tick() {
-        if (busy_ || clock_.elapsed() < st_.records.BackupBusyAfterMs) return;
+    // Shows that the backup is under way once it has taken longer than a moment; before a sync,
+    // once it has taken half that (the sync of what was written takes about as long again).
+    void Tick(bool beforeSync = false) {
+        if (busy_ || clock_.elapsed() * (beforeSync ? 2 : 1) < st_.records.BackupBusyAfterMs) return;
         busy_ = true;
         st_.View().ShowBusy(QStringLiteral("Copying the data file to the backup folder..."));
     }
@@ -195,7 +196,9 @@ private:
         const QByteArray partName = QFile::encodeName(part);
         const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
-        bool ok = WriteRecords(fd, 1) && ::fsync(fd) == 0;
+        bool ok = WriteRecords(fd, 1);
+        Tick(true);
+        ok = ok && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         if (ok && keepOld_) ok = KeepOld();
         ok = ok && std::rename(partName.constData(), QFile::encodeName(copy_).constData()) == 0;

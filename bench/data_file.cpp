@@ -4,11 +4,13 @@
 // into a data file of 1 000, 100 000 and 1 000 000 records with as many rows in the results
 // database, beside its floor measured in the same iterations: a bare insert of the stone's row
 // (its own transaction, on a connection of the benchmark's own to the same database file) plus
-// one locked write of a 2008-byte record. The run's first save is measured apart and printed as
-// ratios beside the steady save's: the station opens the data file as its start-up does (which
-// builds the duplicate check's look-up off the event loop, keys_build_ms) and the operator's
-// first save comes once that is done, into a backup folder that holds the twin and the file but
-// for the last SinceLastBackup stones (the day before's). The 1 000 000 case (a 2 GB data file)
+// one locked write of a 2008-byte record. The run's first save is measured apart: the station
+// opens the data file as its start-up does (which builds the duplicate check's look-up off the
+// event loop, keys_build_ms) and the operator's first save comes once that is done, into a backup
+// folder that holds the twin and the file but for the last SinceLastBackup stones (the day
+// before's). Its floor (first_per_floor) is a plain copy of the data file (copy_ms) plus a steady
+// save. A further run's first save after a record of the copy was replaced in place, which makes
+// a whole copy, is put beside the same floor (whole_per_floor). The 1 000 000 case (a 2 GB data file)
 // and the longer runs are made only with STATION_BENCH_FULL=1 in the environment, e.g.
 //   STATION_BENCH_FULL=1 build/bench/bench_data_file --benchmark_filter=SaveNewStone
 #include <benchmark/benchmark.h>
@@ -146,6 +148,12 @@ void BM_SaveNewStone(benchmark::State& state) {
     const double firstSeconds = t.nsecsElapsed() / 1e9;
     if (QFile(data.Path("zov/stones.dpf")).size() != qint64(records) * resultrec::RecordLength)
         state.SkipWithError("the backup is not the data file as the first save found it");
+    // The first save's floor, beside the steady save: a plain copy of the data file as it stands.
+    t.start();
+    if (!QFile::copy(data.Path("stones.dpf"), data.Path("plain_copy.dpf")))
+        state.SkipWithError("the plain copy failed");
+    const double copySeconds = t.nsecsElapsed() / 1e9;
+    QFile::remove(data.Path("plain_copy.dpf"));
 
     double saveSeconds = 0, floorSeconds = 0;
     {
@@ -183,14 +191,44 @@ void BM_SaveNewStone(benchmark::State& state) {
             state.SkipWithError("the stones were not appended");
     }
     QSqlDatabase::removeDatabase("bench_bare");
+    // The next run's first save after a record the copy holds was replaced in place: a whole copy.
+    double wholeSeconds = 0;
+    {
+        RecordFile file;
+        QByteArray record;
+        if (!file.Open(data.Path("stones.dpf"), resultrec::RecordLength, RecordFile::Mode::ReadWrite) ||
+            !file.Read(records / 2, record)) {
+            state.SkipWithError("the data file could not be read back");
+            return;
+        }
+        record[resultrec::RecordLength - 1] = record[resultrec::RecordLength - 1] == 'x' ? 'y' : 'x';
+        file.Write(records / 2, record);
+        const qint64 length = data.Size();
+        auto next = std::make_unique<Station>(st.ProgramFolder(), Platform::CreateSimulated());
+        WireStation(*next);
+        next->definitions.FileDefinition = st.definitions.FileDefinition;
+        next->definitions.GeneralSettings = st.definitions.GeneralSettings;
+        next->records.Entry.TxtEntries = boxes;
+        next->records.Entry.TxtEntries[6] = QString::number(++serial);
+        OpenResultDataFile(*next);
+        if (next->records.DataFileKeysBuild) next->records.DataFileKeysBuild->Wait();
+        t.start();
+        SaveResultRecord(*next);
+        wholeSeconds = t.nsecsElapsed() / 1e9;
+        if (QFile(data.Path("zov/stones.dpf")).size() != length)
+            state.SkipWithError("the whole backup is not the data file as the first save found it");
+    }
     const double n = double(state.iterations());
     state.counters["keys_build_ms"] = buildSeconds * 1000;
     state.counters["first_save_ms"] = firstSeconds * 1000;
     state.counters["save_ms"] = saveSeconds / n * 1000;
     state.counters["floor_ms"] = floorSeconds / n * 1000;
     state.counters["save_per_floor"] = saveSeconds / floorSeconds;
-    state.counters["first_per_floor"] = firstSeconds / (floorSeconds / n);
+    state.counters["copy_ms"] = copySeconds * 1000;
+    state.counters["first_per_floor"] = firstSeconds / (copySeconds + saveSeconds / n);
     state.counters["first_per_save"] = firstSeconds / (saveSeconds / n);
+    state.counters["whole_first_ms"] = wholeSeconds * 1000;
+    state.counters["whole_per_floor"] = wholeSeconds / (copySeconds + saveSeconds / n);
 }
 bool Full() { return !qEnvironmentVariableIsEmpty("STATION_BENCH_FULL"); }
 void SaveSizes(benchmark::internal::Benchmark* b) {

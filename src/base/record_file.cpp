@@ -143,8 +143,12 @@ bool RecordFile::Write(int64_t number, const QByteArray& record, QString* error)
 }
 
 bool RecordFile::ReadMany(int64_t first, int64_t count, QByteArray& records) const {
-    records.clear();
-    if (fd_ < 0 || first < 1 || count < 1) return false;
+    if (fd_ < 0 || first < 1 || count < 1) {
+        records.clear();
+        return false;
+    }
+    // The buffer is kept from call to call, so that a caller reading a file chunk by chunk does
+    // not take fresh memory for each.
     const qsizetype wanted = static_cast<qsizetype>(count) * recordLength_;
     records.resize(wanted);
     const off_t off = static_cast<off_t>(first - 1) * recordLength_;

@@ -54,6 +54,9 @@ public:
     // The title caption and the pointer shape over the window.
     virtual void SetTitle(const QString&) {}
     virtual void SetCursor(Qt::CursorShape) {}
+    // A long step under way: the busy pointer and `status` on a line at the foot of the window,
+    // shown at once; an empty status ends both.
+    virtual void ShowBusy(const QString& /*status*/) {}
 
     // ---- The measuring view ----
     // Its size, and a picture of what it shows (video, still and overlay).

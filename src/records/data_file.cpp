@@ -1,11 +1,19 @@
 // The data file of saved stones: one result record per stone, and the save that adds or replaces
 // one.
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 #include "base/numeric.h"
 #include "base/record_file.h"
@@ -69,76 +77,210 @@ bool CopyTwinOver(const QString& from, const QString& to) {
     return CopyOver(from, to);
 }
 
-// Beside a data file's backup copy: the station replaced a record that the copy holds, so the
-// copy no longer holds the file's first records as they stand.
-QString ReplacedNotePath(const QString& copy) { return copy + QStringLiteral(".replaced"); }
+// The records read, compared and written at a time (about 1 MB).
+constexpr int64_t ChunkRecords = 512;
 
-// The backup copy `copy` holds the first records of the data file `data` as they stand: whole
-// records, no more than the file holds, its first and its last record the same as the file's,
-// and no record of it replaced since it was made. Each record is read whole (another station
-// may be writing one).
-bool HoldsFirstRecordsOf(const QString& copy, const RecordFile& data) {
-    const qint64 length = QFileInfo(copy).size();
-    if (length <= 0 || length % resultrec::RecordLength != 0 || QFileInfo::exists(ReplacedNotePath(copy)))
-        return false;
-    const int64_t held = length / resultrec::RecordLength;
-    if (held > data.Count()) return false;
-    RecordFile kept;
-    if (!kept.Open(copy, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return false;
-    for (const int64_t n : {int64_t{1}, held}) {
-        QByteArray inCopy, inData;
-        if (!kept.Read(n, inCopy) || !data.Read(n, inData) || inCopy != inData) return false;
+// The run's backup of the data file, made under the file's lock just before the run's first write
+// into it, so that no record is seen half written and the copy is the file as that save found it.
+// The copy's records are compared byte for byte with the file's first records: where each is the
+// same, only the records appended since are added to the copy (in place, synced); otherwise a
+// whole new copy is written beside it, synced and renamed over it. Nothing else tells which
+// records changed, so a record replaced by any station, or a write that a crash cut short, is
+// found however it came. Where the file is shorter than the copy, or holds another stone's key
+// where the copy holds a record (a replaced record keeps its key; a file cut short and grown
+// again does not), the old copy is first kept under a dated name.
+class DataFileBackup {
+public:
+    DataFileBackup(Station& st, const RecordFile& data, const QString& copy)
+        : st_(st), data_(data), copy_(copy) {
+        clock_.start();
     }
-    return true;
-}
-
-// The bytes of `from` past the length of `copy` appended to it; the copy is cut back to that
-// length when they cannot all be written.
-bool AppendRest(const QString& from, const QString& copy) {
-    QFile in(from), out(copy);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::ReadWrite)) return false;
-    const qint64 kept = out.size();
-    bool ok = in.seek(kept) && out.seek(kept);
-    QByteArray chunk;
-    while (ok) {
-        chunk = in.read(qint64(1) << 20);
-        if (chunk.isEmpty()) {
-            ok = in.error() == QFileDevice::NoError;
-            break;
+    ~DataFileBackup() {
+        if (busy_) st_.View().ShowBusy(QString());
+    }
+    bool Make() {
+        records_ = data_.Count();
+        const int64_t held = QFileInfo(copy_).isFile() ? QFileInfo(copy_).size() / resultrec::RecordLength : 0;
+        bool whole = held == 0;
+        if (held > records_) {
+            whole = keepOld_ = true;
+        } else if (held > 0) {
+            whole = !Compare(held);
         }
-        ok = out.write(chunk) == chunk.size();
+        const bool made = whole ? WriteWhole() : Append(held);
+        // A note of an earlier form of this backup, telling that a record was replaced: the copy
+        // made now holds the file as it stands either way.
+        if (made) QFile::remove(copy_ + QStringLiteral(".replaced"));
+        return made;
     }
-    ok = out.flush() && ok;
-    if (!ok) out.resize(kept);
-    return ok;
-}
+    // The dated name the old copy is kept under, when it was.
+    const QString& KeptAs() const { return keptAs_; }
 
-// The data file brought into its backup copy: a copy that holds the file's first records gets the
-// records appended since, any other a whole new copy.
-bool BackUpRecords(const QString& from, const QString& copy) {
-    if (!QFileInfo(from).isFile()) return true;  // nothing to back up yet
-    RecordFile data;
-    if (!data.Open(from, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return false;
-    const bool done = HoldsFirstRecordsOf(copy, data) ? AppendRest(from, copy) : CopyOver(from, copy);
-    return done && (!QFileInfo::exists(ReplacedNotePath(copy)) || QFile::remove(ReplacedNotePath(copy)));
-}
+private:
+    // Shows that the backup is under way once it has taken longer than a moment; before a sync,
+    // once it has taken half that (the sync of what was written takes about as long again).
+    void Tick(bool beforeSync = false) {
+        if (busy_ || clock_.elapsed() * (beforeSync ? 2 : 1) < st_.records.BackupBusyAfterMs) return;
+        busy_ = true;
+        st_.View().ShowBusy(QStringLiteral("Copying the data file to the backup folder..."));
+    }
 
-// The data file and its twin copied to the backup folder once a run, before this station first
-// writes into the data file (a copy at every open made each save cost as much as the file). The
-// data file's copy gets only what was appended since the last run where it can (above); the twin,
-// a small database, is copied whole where its copy differs.
-void BackUpDataFileOnce(Station& st, const QString& dataPath) {
+    // Whether the copy's `held` records are the file's first records byte for byte; where one is
+    // not, whether it still holds the same stone (keepOld_ set when not).
+    bool Compare(int64_t held) {
+        RecordFile kept;
+        // A copy that cannot be read is kept aside as it is, as one that differs.
+        if (!kept.Open(copy_, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return !(keepOld_ = true);
+        bool same = true;
+        QByteArray inCopy, inData;
+        for (int64_t first = 1; first <= held; first += ChunkRecords) {
+            Tick();
+            const int64_t n = std::min(ChunkRecords, held - first + 1);
+            const qsizetype bytes = qsizetype(n) * resultrec::RecordLength;
+            if (!kept.ReadMany(first, n, inCopy) || !data_.ReadMany(first, n, inData) || inCopy.size() != bytes ||
+                inData.size() != bytes) {
+                keepOld_ = true;
+                return false;
+            }
+            if (std::memcmp(inCopy.constData(), inData.constData(), size_t(bytes)) == 0) continue;
+            same = false;
+            for (int64_t i = 0; i < n; ++i) {
+                const qsizetype at = qsizetype(i) * resultrec::RecordLength;
+                const QByteArray a = QByteArray::fromRawData(inCopy.constData() + at, resultrec::RecordLength);
+                const QByteArray b = QByteArray::fromRawData(inData.constData() + at, resultrec::RecordLength);
+                if (a != b && records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b)) {
+                    keepOld_ = true;
+                    return false;
+                }
+            }
+        }
+        return same;
+    }
+
+    // Writes the file's records from `first` on to `fd`; false when one could not be read or
+    // written.
+    bool WriteRecords(int fd, int64_t first) {
+        QByteArray chunk;
+        for (; first <= records_; first += ChunkRecords) {
+            Tick();
+            const int64_t n = std::min(ChunkRecords, records_ - first + 1);
+            if (!data_.ReadMany(first, n, chunk) || chunk.size() != qsizetype(n) * resultrec::RecordLength)
+                return false;
+            for (qsizetype done = 0; done < chunk.size();) {
+                const ssize_t w = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
+                done += w;
+            }
+        }
+        return true;
+    }
+
+    // The records appended since the copy was made, added to it and synced; the copy is cut back
+    // to its records when they cannot all be written.
+    bool Append(int64_t held) {
+        const int fd = ::open(QFile::encodeName(copy_).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const off_t kept = off_t(held) * resultrec::RecordLength;
+        bool ok = ::ftruncate(fd, kept) == 0 && ::lseek(fd, kept, SEEK_SET) == kept && WriteRecords(fd, held + 1) &&
+                  ::fdatasync(fd) == 0;
+        if (!ok && ::ftruncate(fd, kept) == 0) ::fdatasync(fd);
+        ::close(fd);
+        return ok;
+    }
+
+    // A whole copy written beside the old one, synced and renamed over it; the old copy first
+    // moved to a dated name where it is kept.
+    bool WriteWhole() {
+        const QString part = copy_ + QStringLiteral(".part");
+        const QByteArray partName = QFile::encodeName(part);
+        const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = WriteRecords(fd, 1);
+        Tick(true);
+        ok = ok && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok && keepOld_) ok = KeepOld();
+        ok = ok && std::rename(partName.constData(), QFile::encodeName(copy_).constData()) == 0;
+        if (!ok) {
+            QFile::remove(part);
+            return false;
+        }
+        SyncFolder();
+        return true;
+    }
+
+    // The old copy moved to a name of its own with the time in it, never over a file that stands.
+    bool KeepOld() {
+        const QFileInfo fi(copy_);
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int k = 1; k <= 100; ++k) {
+            const QString name = fi.completeBaseName() + QStringLiteral("-") + stamp +
+                                 (k > 1 ? QStringLiteral("-") + QString::number(k) : QString()) +
+                                 QStringLiteral(".") + fi.suffix();
+            const QString path = fi.dir().filePath(name);
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
+            if (!QFile::rename(copy_, path)) return false;
+            keptAs_ = path;
+            return true;
+        }
+        return false;
+    }
+
+    void SyncFolder() const {
+        const int fd = ::open(QFile::encodeName(QFileInfo(copy_).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::fsync(fd);
+        ::close(fd);
+    }
+
+    Station& st_;
+    const RecordFile& data_;
+    const QString copy_;
+    QElapsedTimer clock_;
+    bool busy_ = false;
+    int64_t records_ = 0;
+    bool keepOld_ = false;
+    QString keptAs_;
+};
+
+// What the run's backup step came to, told once the data file's lock is let go.
+struct BackupOutcome {
+    bool Failed = false;
+    QString KeptAs;  // the old copy's dated name, when the file no longer holds what it held
+};
+
+// The data file (open and locked in `data`) and its twin copied to the backup folder once a run,
+// before this station first writes into the data file (a copy at every open made each save cost
+// as much as the file).
+void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& data, BackupOutcome& outcome) {
     auto& done = st.records.BackedUpDataFiles;
     if (dataPath.isEmpty() || done.contains(dataPath)) return;
     done << dataPath;
     const QString folder = BackupFolder(st);
     const QString name = DataFileName(st);
-    const bool copied = QDir().mkpath(folder) && BackUpRecords(dataPath, QDir(folder).filePath(name + ".dpf")) &&
-                        CopyTwinOver(TwinPath(st), QDir(folder).filePath(name + ".MDB"));
-    if (!copied && !st.records.BackupErrorReported) {
+    DataFileBackup backup(st, data, QDir(folder).filePath(name + ".dpf"));
+    outcome.Failed = !(QDir().mkpath(folder) && backup.Make() &&
+                       CopyTwinOver(TwinPath(st), QDir(folder).filePath(name + ".MDB")));
+    outcome.KeptAs = backup.KeptAs();
+}
+
+// Tells the operator what the backup step came to.
+void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
+    if (!outcome.KeptAs.isEmpty()) {
+        const QString text = QStringLiteral("The data file \"") + QFileInfo(ResultDataFilePath(st)).fileName() +
+                             QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
+                                            "stones in the place of some). The old backup is kept as \"") +
+                             QDir::toNativeSeparators(outcome.KeptAs) +
+                             QStringLiteral("\", and a new backup of the data file as it stands was made.");
+        qCWarning(RecordsLog).noquote() << text;
+        st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
+    }
+    if (outcome.Failed && !st.records.BackupErrorReported) {
         st.records.BackupErrorReported = true;
         st.Ask().Message(QStringLiteral("The data file could not be copied to the backup folder \"") +
-                             folder + QStringLiteral("\"."),
+                             BackupFolder(st) + QStringLiteral("\"."),
                          SaveTitle, PromptIcon::Warning);
     }
 }
@@ -171,40 +313,47 @@ void StartBuildingKeys(Station& st, const QString& path) {
     rec.DataFileKeysBuild = std::make_shared<records::DataFileKeysBuild>(path, st.seams.DataFileKeysBuildStarts);
 }
 
+// How a stone is written into the data file: the save's way (Auto-In as set, the stone's row
+// noted before the record is written) or the fancy report's (the serial as typed, no row).
+struct StoneWrite {
+    bool AutoSerial = false;
+    bool NoteRow = false;
+    // Asks whether the record of the same stone is replaced.
+    std::function<bool()> Replace;
+};
+
 // The record number the stone goes to, 0 when the operator declines to replace a match. With
 // Auto-In the serial box's text is raised past every stored serial of the kapan and lot.
 // ResultReadBuffer is left holding the record matched, or else the last record.
-int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFileKeys& keys, QString& serial) {
+int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFileKeys& keys, QString& serial,
+                           const StoneWrite& how) {
     const int64_t count = keys.Records();
     if (count == 0) return 1;
-    const bool autoIn = Setting(st, GeneralSlot::AutoSerial) == 1;
     const auto& boxes = st.records.Entry.TxtEntries;
     auto keyOf = [&](const QString& s) { return records::DataFileKeys::KeyOf(boxes[4], boxes[5], s); };
     auto readBack = [&](int64_t n) {
         QByteArray bytes;
         if (file.ReadMany(n, 1, bytes)) st.records.ResultReadBuffer.SetBytes(bytes);
     };
-    if (autoIn) {
+    if (how.AutoSerial) {
         // Raised until no record holds it, so the serial ends unused.
         serial = QStringLiteral("1");
         while (keys.Find(file, keyOf(serial)) > 0)
             serial = QString::number(num::Nearest(num::ReadNumber(serial)) + 1, 'f', 0);
     } else if (const int64_t n = keys.Find(file, keyOf(serial)); n > 0) {
         readBack(n);
-        return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
-                         QStringLiteral("already exists"), true)
-                   ? n
-                   : 0;
+        return how.Replace() ? n : 0;
     }
     readBack(count);
     return count + 1;
 }
 
-// Counts, checks and writes under one lock on the whole data file; the stone's database row is
-// noted before its record is written (`note`). Returns false (with why) when the record was not
-// written; number is 0 when the operator declined.
-bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, const QString& rowSerial, QString& why,
-                       QByteArray& note) {
+// Backs the data file up (once a run), counts, checks and writes under one lock on the whole data
+// file, waiting at most LockWaitMs for it; the stone's database row is noted before its record is
+// written (`note`) when `how` says so. Returns false (with why) when the record was not written;
+// number is 0 when the operator declined.
+bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QString& serial,
+                       const QString& rowSerial, QString& why, QByteArray& note) {
     const QString path = ResultDataFilePath(st);
     number = 0;
     if (path.isEmpty()) {
@@ -219,31 +368,39 @@ bool WriteIntoDataFile(Station& st, int64_t& number, QString& serial, const QStr
     // The stones already in the file are looked up before the lock, so that other stations wait
     // only for what was appended since.
     keys.Follow(path, file, false);
-    // Count, duplicate check and write under one lock, so two stations never take one number.
-    RecordFile::FileLock lock(file, st.records.LockWaitMs);
-    if (!lock.Locked()) {
-        why = QStringLiteral("another station holds the data file; try again");
+    BackupOutcome backup;
+    {
+        // Backup, count, duplicate check and write under one lock, so two stations never take one
+        // number and the backup is the file as this save found it.
+        RecordFile::FileLock lock(file, st.records.LockWaitMs);
+        if (!lock.Locked()) {
+            why = QStringLiteral("another station holds the data file; try again");
+            return false;
+        }
+        BackUpDataFileOnce(st, path, file, backup);
+        if (!keys.Follow(path, file)) {
+            why = QStringLiteral("the data file could not be read");
+        } else if (number = ChooseRecordNumber(st, file, keys, serial, how); number > 0) {
+            auto& wb = st.records.ResultWriteBuffer;
+            wb.SetCut7(92, QString::number(number));
+            wb.SetCut7(2, serial);
+            if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
+            if (!file.Write(number, wb.Bytes(), &why)) {
+                if (how.NoteRow) records::DropStoneRowNote(st, note);
+                number = -1;
+            } else {
+                Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
+                keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
+                st.records.DataFilePath = path;
+                st.records.DataFileRecordCount = file.Count();
+            }
+        }
+    }
+    TellBackupOutcome(st, backup);
+    if (number < 0 || !why.isEmpty()) {
+        number = 0;
         return false;
     }
-    if (!keys.Follow(path, file)) {
-        why = QStringLiteral("the data file could not be read");
-        return false;
-    }
-    number = ChooseRecordNumber(st, file, keys, serial);
-    if (number == 0) return true;
-    auto& wb = st.records.ResultWriteBuffer;
-    wb.SetCut7(92, QString::number(number));
-    wb.SetCut7(2, serial);
-    note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
-    if (!file.Write(number, wb.Bytes(), &why)) {
-        records::DropStoneRowNote(st, note);
-        return false;
-    }
-    NoteDataFileRecordWritten(st, number);
-    Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
-    keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
-    st.records.DataFilePath = path;
-    st.records.DataFileRecordCount = file.Count();
     return true;
 }
 
@@ -276,15 +433,12 @@ QString ResultDataFilePath(const Station& st) {
     return QDir(DataFolder(st)).filePath(name + ".dpf");
 }
 
-void NoteDataFileRecordWritten(Station& st, int64_t number) {
-    const QString copy = QDir(BackupFolder(st)).filePath(DataFileName(st) + ".dpf");
-    if (!QFileInfo(copy).isFile() || QFileInfo(copy).size() < number * resultrec::RecordLength) return;
-    QFile note(ReplacedNotePath(copy));
-    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        note.write(QStringLiteral("Record %1 of the data file was replaced after this copy was made; the next "
-                                  "backup copies the whole data file.\r\n")
-                       .arg(number)
-                       .toLatin1());
+bool WriteStoneIntoDataFile(Station& st, const std::function<bool()>& replace, int64_t& number, QString& why) {
+    StoneWrite how;
+    how.Replace = replace;
+    QString serial = st.records.Entry.TxtEntries[6];
+    QByteArray note;
+    return WriteIntoDataFile(st, how, number, serial, serial, why, note);
 }
 
 void OpenResultDataFile(Station& st) {
@@ -347,7 +501,6 @@ void SaveResultRecord(Station& st) {
         // the stone was written.
         PackResultRecord(st, PackStep::RecordBeforeSave);
         OpenResultDataFile(st);
-        BackUpDataFileOnce(st, ResultDataFilePath(st));
         QString serial = rec.Entry.TxtEntries[6];
         // With Auto-In the serial box goes on by the step once the stone is written; the row
         // carries the box as it will show.
@@ -358,7 +511,14 @@ void SaveResultRecord(Station& st) {
         int64_t number = 0;
         QString why;
         QByteArray note;
-        if (!WriteIntoDataFile(st, number, serial, rowSerial, why, note)) {
+        StoneWrite how;
+        how.AutoSerial = Setting(st, GeneralSlot::AutoSerial) == 1;
+        how.NoteRow = true;
+        how.Replace = [&st] {
+            return Confirmed(st, QStringLiteral("Already Exists!! Do you want to replace ?"),
+                             QStringLiteral("already exists"), true);
+        };
+        if (!WriteIntoDataFile(st, how, number, serial, rowSerial, why, note)) {
             st.Ask().Message(QStringLiteral("The stone was not saved in the data file: ") + why, SaveTitle,
                              PromptIcon::Critical);
         } else if (number > 0) {

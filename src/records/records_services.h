@@ -1,5 +1,7 @@
 #pragma once
 // Services of result records and the database.
+#include <functional>
+
 #include "core/station.h"
 
 // ---- Result record ----
@@ -31,13 +33,18 @@ QString ResultDataFilePath(const Station& st);
 // look-up of a file not looked up yet is built on a thread of its own, for the next save.
 void OpenResultDataFile(Station& st);
 // Saves the current stone into the data file after the questions the settings call for, then
-// hands it off through "orvik.tmp". The first save of a run into a data file brings its backup
-// copy up to date before it writes (only the records appended since where the copy holds the
-// file's first records, a whole copy otherwise) and copies its twin.
+// hands it off through "orvik.tmp". The first write of a run into a data file brings its backup
+// copy up to date first, under the file's lock: the copy is the file as that save found it (only
+// the records appended since are added where the copy's records are the file's first records byte
+// for byte, a whole copy otherwise); where the file no longer holds what the copy held, the old
+// copy is kept under a dated name and the operator told. The twin is copied too.
 void SaveResultRecord(Station& st);
-// Record `number` of the data file was written: where the backup copy holds a record of that
-// number (a stone replaced), the next backup copies the whole data file.
-void NoteDataFileRecordWritten(Station& st, int64_t number);
+// The packed stone (ResultWriteBuffer, with the serial box as it stands) written into the data
+// file by the save's own step: the run's backup, the count, the duplicate check by key (`replace`
+// asks whether the record of the same stone is written over) and the write, under one lock of the
+// file waited for at most LockWaitMs. No database row is noted. `number` is the record written,
+// 0 when the operator declined; false with why when nothing was written.
+bool WriteStoneIntoDataFile(Station& st, const std::function<bool()>& replace, int64_t& number, QString& why);
 // Record navigation: the record whose number stands in TxtRec1, one back, one on, and the search
 // by kapan, lot and serial. Each loads the record into the working state.
 void GotoResultRecord(Station& st);

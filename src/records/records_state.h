@@ -106,6 +106,8 @@ struct RecordsState {
     bool PartialTailReported = false;
     // How long a save waits for another station's lock on the data file or the hand-off file.
     int LockWaitMs = 5000;
+    // A backup of the data file taking longer than this shows the busy pointer and a status line.
+    int BackupBusyAfterMs = 500;
     // The stones of the data file last saved into by kapan, lot and serial, kept between saves.
     std::shared_ptr<records::DataFileKeys> DataFileKeys;
     // The look-up being built off the event loop since the data file was opened; the save takes

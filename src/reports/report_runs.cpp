@@ -142,40 +142,25 @@ void RunReportBatch(Station& st) {
 void SaveFancyReport(Station& st) {
     auto& rec = st.records;
     PackResultRecord(st);
-    bool write = true;
-    int64_t target = 1;
-    {
-        RecordFile file;
-        const int64_t n = OpenDataFileRecords(st, file);
-        if (n > 0) NormaliseIdentity(st);
-        const int64_t match = FindStone(st, file, n, false);
-        file.Close();
-        target = n + 1;
-        if (match > 0) {
-            write = st.Ask().Ask(QStringLiteral("Already Exists!! Do you want to replace ?"),
-                                 QStringLiteral("already exists"), PromptIcon::Critical,
-                                 PromptButtons::YesNoDefaultNo) == PromptAnswer::Yes;
-            target = match;
-        }
-    }
-    if (write) {
-        const QString path = ResultDataFilePath(st);
-        RecordFile file;
-        QString why = QStringLiteral("its name is not one plain file name");
-        bool written = false;
-        if (!path.isEmpty() && file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) {
-            written = file.Write(target, rec.ResultWriteBuffer.Bytes(), &why);
-            if (written) {
-                NoteDataFileRecordWritten(st, target);
-                rec.DataFilePath = path;
-                rec.CurrentRecordNumber = target;
-                rec.DataFileRecordCount = file.Count();
-            }
-        }
-        if (!written)
-            st.Ask().Message(QStringLiteral("The stone was not written into the data file: ") + why,
-                             ReportsTitle, PromptIcon::Critical);
-    }
+    OpenResultDataFile(st);
+    if (rec.DataFileRecordCount > 0) NormaliseIdentity(st);
+    // The save's own step: the backup, the count, the check by key and the write under the data
+    // file's lock, so that a stone another station appends meanwhile is never written over.
+    int64_t number = 0;
+    QString why;
+    const bool written = WriteStoneIntoDataFile(
+        st,
+        [&st] {
+            return st.Ask().Ask(QStringLiteral("Already Exists!! Do you want to replace ?"),
+                                QStringLiteral("already exists"), PromptIcon::Critical,
+                                PromptButtons::YesNoDefaultNo) == PromptAnswer::Yes;
+        },
+        number, why);
+    if (!written)
+        st.Ask().Message(QStringLiteral("The stone was not written into the data file: ") + why, ReportsTitle,
+                         PromptIcon::Critical);
+    else if (number > 0)
+        rec.CurrentRecordNumber = number;
     PackResultRecord(st);
     ApplyPlanShape(st);
     ShowFacetGuide(st);

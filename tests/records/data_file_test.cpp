@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/app_services.h"
 #include "records/data_file_keys.h"
@@ -138,79 +140,6 @@ TEST(SaveResultRecord, TheDataFileIsBackedUpOnceARunBeforeTheRunFirstWritesIntoI
     EXPECT_EQ(s.Data().left(3 * 2008), left);
 }
 
-TEST(SaveResultRecord, ABackupHoldingTheFileFirstRecordsGetsOnlyTheRecordsAppendedSince) {
-    const QList<QByteArray> stored = {StoredRecord("K1", "L1", "1"), StoredRecord("K2", "L1", "2"),
-                                      StoredRecord("K3", "L2", "3"), StoredRecord("K4", "L2", "4"),
-                                      StoredRecord("K5", "L3", "5")};
-    const QByteArray other = StoredRecord("X9", "L9", "9");
-    auto first = [&](int n) {
-        QByteArray b;
-        for (int i = 0; i < n; ++i) b += stored[i];
-        return b;
-    };
-    struct Case {
-        const char* Copy;
-        QByteArray Bytes;   // the backup copy the run finds
-        bool Noted;         // beside it, the note of a record replaced since it was made
-        bool Appended;      // it is kept and only the records after it are added
-    };
-    const std::vector<Case> cases = {
-        {"the first three records", first(3), false, true},
-        {"all five records", first(5), false, true},
-        {"the first record alone", first(1), false, true},
-        {"another first record (the file written over in place)", other + first(3).mid(2008), false, false},
-        {"another last record (the file written over in place)", first(2) + other, false, false},
-        {"a record more than the file", first(5) + other, false, false},
-        {"a partial record at its end", first(3) + QByteArray(700, 'x'), false, false},
-        {"a record replaced since it was made", first(1) + other + first(3).mid(2 * 2008), true, false},
-        {"nothing (an empty copy)", QByteArray(), false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Copy);
-        SaveStation s;
-        s.WriteData(stored);
-        s.ts.WriteFile("zov/stones.dpf", c.Bytes);
-        if (c.Noted) s.ts.WriteFile("zov/stones.dpf.replaced", "record 2");
-        const uint64_t copyBefore = InodeOf(s.st.FilePath("zov/stones.dpf"));
-        SaveResultRecord(s.st);
-        ASSERT_EQ(s.Data().size(), 6 * 2008);
-        // The copy is the data file as it stood before the save, and the note is gone.
-        EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), first(5));
-        EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
-        EXPECT_EQ(InodeOf(s.st.FilePath("zov/stones.dpf")) == copyBefore, c.Appended);
-        EXPECT_TRUE(s.prompts.History.empty());
-    }
-}
-
-TEST(SaveResultRecord, AStoneReplacedInTheBackedUpRecordsMakesTheNextBackupWhole) {
-    // A run backs the file up, appends a stone and then replaces it (after the copy's records),
-    // then replaces record 2 (a record the copy holds). The next run's backup is the file as
-    // that run found it.
-    SaveStation s;
-    s.WriteData({StoredRecord("K1", "L1", "1"), StoredRecord("K7A", "L12", "5"), StoredRecord("K3", "L1", "3")});
-    s.st.records.Entry.TxtEntries[6] = "6";
-    SaveResultRecord(s.st);  // record 4, after the backup of records 1 to 3
-    s.prompts.Answers = {PromptAnswer::Yes};
-    SaveResultRecord(s.st);  // record 4 again
-    ASSERT_EQ(s.st.records.CurrentRecordNumber, 4);
-    EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
-    s.st.records.Entry.TxtEntries[6] = "5";
-    s.prompts.Answers = {PromptAnswer::Yes};
-    SaveResultRecord(s.st);  // record 2
-    ASSERT_EQ(s.st.records.CurrentRecordNumber, 2);
-    EXPECT_TRUE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
-    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf").size(), 3 * 2008);
-    EXPECT_NE(s.ts.ReadFile("zov/stones.dpf").mid(2008, 2008), s.Data().mid(2008, 2008));
-
-    const QByteArray left = s.Data();
-    auto next = NextRun(s.st);
-    next->records.Entry.TxtEntries[6] = "7";
-    SaveResultRecord(*next);
-    EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), left);
-    EXPECT_FALSE(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")));
-    EXPECT_EQ(s.Data().size(), 5 * 2008);
-}
-
 // Two stations whose data file is the same file of a shared folder.
 struct SharedStations {
     QTemporaryDir shared;
@@ -235,6 +164,172 @@ struct SharedStations {
         if (!inPlace) ASSERT_EQ(::rename(QFile::encodeName(Path() + ".new"), QFile::encodeName(Path())), 0);
     }
 };
+
+// A whole-file lock on the data file held by a handle of its own, as another station holds it
+// while it writes (or while its "Already Exists!!" question is open).
+struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const QString& path) {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0) ADD_FAILURE() << "the lock could not be taken";
+    }
+    void Release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    ~HeldLock() { Release(); }
+};
+
+// The files of the backup folder `zov` (of station `st`) other than the copy and its twin.
+QStringList KeptCopies(const Station& st) {
+    return QDir(st.FilePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
+}
+
+TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
+    // Station a saves a sixth stone into the shared file of five (its run's backup: the five);
+    // then, before a's next run, the file or the copy is changed as below. The next run's first
+    // save backs up the file as it stands; a copy that held records the file no longer holds is
+    // kept under a dated name and the operator told once; and a lock held by another station
+    // ends the save in its own message, the backup left for the save that gets the lock.
+    const QList<QByteArray> stored = {StoredRecord("K1", "L1", "1"), StoredRecord("K2", "L1", "2"),
+                                      StoredRecord("K3", "L1", "3"), StoredRecord("K4", "L2", "4"),
+                                      StoredRecord("K5", "L2", "5")};
+    const QString told = "no longer holds what its backup held";
+    struct Case {
+        const char* Change;
+        bool KeptAside;  // the old copy kept under a dated name, and the operator told
+        bool InPlace;    // the copy only gets the records appended since (checked where set)
+    };
+    const std::vector<Case> cases = {
+        {"nothing", false, true},
+        {"another station replaces record 3", false, false},
+        {"record 3 written over in place and nothing noted (a kill after the write)", false, false},
+        {"record 1 written over in place and nothing noted", false, false},
+        {"the copy ends in part of a record (a kill while it was appended)", false, true},
+        {"the file cut short to 2 records", true, false},
+        {"the file cut to 2 records and grown again by other stones", true, false},
+        {"the file's last record written over by another stone", true, false},
+        {"another station holds the file's lock at the first save", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Change);
+        SharedStations s;
+        {
+            QFile f(s.Path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            for (const auto& r : stored) f.write(r);
+        }
+        s.a.st.records.Entry.TxtEntries[6] = "6";
+        SaveResultRecord(s.a.st);
+        ASSERT_EQ(s.Data().size(), 6 * 2008);
+        const QByteArray firstCopy = s.a.ts.ReadFile("zov/stones.dpf");
+        ASSERT_EQ(firstCopy, s.Data().left(5 * 2008));
+
+        const QString change = c.Change;
+        QByteArray data = s.Data();
+        if (change.startsWith("another station replaces")) {
+            auto& boxes = s.b.st.records.Entry.TxtEntries;
+            boxes[4] = "K3", boxes[5] = "L1", boxes[6] = "3";
+            s.b.prompts.Answers = {PromptAnswer::Yes};
+            SaveResultRecord(s.b.st);
+            ASSERT_EQ(s.b.st.records.CurrentRecordNumber, 3);
+        } else if (change.startsWith("record 3 written over")) {
+            data.replace(2 * 2008, 2008, StoredRecord("K3", "L1", "3", 77));
+            ASSERT_NO_FATAL_FAILURE(s.Write(data, true));
+        } else if (change.startsWith("record 1 written over")) {
+            data.replace(0, 2008, StoredRecord("K1", "L1", "1", 77));
+            ASSERT_NO_FATAL_FAILURE(s.Write(data, true));
+        } else if (change.startsWith("the copy ends")) {
+            s.a.ts.WriteFile("zov/stones.dpf", firstCopy + data.mid(5 * 2008, 700));
+        } else if (change.startsWith("the file cut short")) {
+            ASSERT_NO_FATAL_FAILURE(s.Write(data.left(2 * 2008), true));
+        } else if (change.startsWith("the file cut to 2")) {
+            QByteArray regrown = data.left(2 * 2008);
+            for (int i = 1; i <= 4; ++i) regrown += StoredRecord("X" + QString::number(i), "L9", QString::number(i));
+            ASSERT_NO_FATAL_FAILURE(s.Write(regrown, true));
+        } else if (change.startsWith("the file's last record")) {
+            data.replace(4 * 2008, 2008, StoredRecord("X5", "L9", "5"));
+            ASSERT_NO_FATAL_FAILURE(s.Write(data, true));
+        }
+        const uint64_t copyInode = InodeOf(s.a.st.FilePath("zov/stones.dpf"));
+        const QByteArray oldCopy = s.a.ts.ReadFile("zov/stones.dpf");
+
+        auto next = NextRun(s.a.st);
+        next->records.Entry.TxtEntries[6] = "7";
+        auto& prompts = static_cast<ScriptedPrompts&>(*next->platform.Ask);
+        if (change.startsWith("another station holds")) {
+            // The save gives up after its lock wait, in its own message, and backs up nothing.
+            next->records.LockWaitMs = 300;
+            HeldLock held(s.Path());
+            std::promise<void> saved;
+            std::thread releaser([&] {
+                // Before the lock wait bounded the backup, the save waited for this release.
+                saved.get_future().wait_for(std::chrono::seconds(20));
+                held.Release();
+            });
+            const QByteArray atLock = s.Data();
+            SaveResultRecord(*next);
+            saved.set_value();
+            releaser.join();
+            EXPECT_EQ(TitlesAsked(prompts), std::vector<QString>{"Save"});
+            if (!prompts.History.empty())
+                EXPECT_EQ(prompts.History[0].Text, "The stone was not saved in the data file: another station "
+                                                   "holds the data file; try again");
+            EXPECT_EQ(s.Data(), atLock);
+            EXPECT_EQ(s.a.ts.ReadFile("zov/stones.dpf"), oldCopy);
+            prompts.History.clear();
+        }
+        const QByteArray before = s.Data();
+        SaveResultRecord(*next);
+        EXPECT_EQ(s.Data().size(), before.size() - before.size() % 2008 + 2008);
+        EXPECT_EQ(s.a.ts.ReadFile("zov/stones.dpf"), before);
+        EXPECT_FALSE(QFile::exists(s.a.st.FilePath("zov/stones.dpf.part")));
+        int tellings = 0;
+        for (const auto& asked : prompts.History) tellings += asked.Text.contains(told);
+        const QStringList kept = KeptCopies(s.a.st);
+        if (c.KeptAside) {
+            EXPECT_EQ(tellings, 1);
+            EXPECT_EQ(kept.size(), 1);
+            if (!kept.isEmpty()) EXPECT_EQ(s.a.ts.ReadFile("zov/" + kept[0]), oldCopy);
+        } else {
+            EXPECT_TRUE(prompts.History.empty());
+            EXPECT_TRUE(kept.isEmpty());
+        }
+        if (c.InPlace) EXPECT_EQ(InodeOf(s.a.st.FilePath("zov/stones.dpf")), copyInode);
+        // A later save of the run backs up nothing more.
+        const QByteArray copyNow = s.a.ts.ReadFile("zov/stones.dpf");
+        next->records.Entry.TxtEntries[6] = "8";
+        SaveResultRecord(*next);
+        EXPECT_EQ(s.a.ts.ReadFile("zov/stones.dpf"), copyNow);
+    }
+}
+
+// The main window's view as a backup sees it: what it showed while busy.
+struct BusyRecorder : MainView {
+    std::vector<QString>* shown;
+    explicit BusyRecorder(std::vector<QString>* s) : shown(s) {}
+    void ShowBusy(const QString& status) override { shown->push_back(status); }
+};
+
+TEST(SaveResultRecord, ABackupThatTakesLongShowsItIsCopyingUntilItIsDone) {
+    for (int busyAfterMs : {0, 60000}) {
+        SaveStation s;
+        s.WriteData({StoredRecord("K1", "L1", "1"), StoredRecord("K2", "L1", "2")});
+        std::vector<QString> shown;
+        s.st.SetView(std::make_unique<BusyRecorder>(&shown));
+        s.st.records.BackupBusyAfterMs = busyAfterMs;
+        SaveResultRecord(s.st);
+        ASSERT_EQ(s.Data().size(), 3 * 2008);
+        if (busyAfterMs == 0) {
+            EXPECT_EQ(shown, (std::vector<QString>{"Copying the data file to the backup folder...", ""}));
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+    }
+}
 
 TEST(SaveResultRecord, TheDuplicateCheckSeesWhatAnotherStationWroteIntoTheSharedFile) {
     // Station a has saved (and so looked at) the shared file, K7A/L12/1 and K7A/L12/3, before

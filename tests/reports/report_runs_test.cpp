@@ -6,9 +6,14 @@
 #include <QFile>
 #include <QTime>
 #include <QWidget>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 #include "../records/record_fixture.h"
+#include "app/app_services.h"
 #include "base/result_record.h"
 #include "records/records_services.h"
 #include "reports/reports_services.h"
@@ -234,6 +239,7 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         PromptAnswer answer;
         int64_t recordsAfter;
         int written;  // the record that holds the stone now; 0 none
+        QString serial = "5";  // as typed in the serial box
     };
     // The shape is not compared.
     const QByteArray match = StoredStone("K7A", "L12", "5", 3);
@@ -243,20 +249,23 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         {"match, No", {other, match}, PromptAnswer::No, 2, 0},
         {"no match", {other, other}, PromptAnswer::Yes, 3, 3},
         {"empty", {}, PromptAnswer::Yes, 1, 1},
+        // The same stone by the key rule: a leading blank and lower case are not kept.
+        {"match typed \" 5\", Yes", {other, match}, PromptAnswer::Yes, 2, 2, " 5"},
+        {"match of \"5A\" typed \"5a\", No", {other, StoredStone("K7A", "L12", "5A", 3)}, PromptAnswer::No, 2, 0,
+         "5a"},
     };
     for (const Case& c : cases) {
         ReportStation s;
+        s.st.records.Entry.TxtEntries[6] = c.serial;
         s.WriteData(c.records);
         const QByteArray before = s.ts.ReadFile("stones.dpf");
-        s.ts.WriteFile("zov/stones.dpf", before);  // a backup copy of the file as it stands
+        s.ts.WriteFile("zov/stones.dpf", before.left(2008));  // the backup of an earlier run
         s.ts.Prompts().Answers = {c.answer};
         SaveFancyReport(s.st);
         EXPECT_EQ(s.Records(), c.recordsAfter) << c.what;
-        // A record of the copy written over is noted beside it, so that the next backup is whole.
-        EXPECT_EQ(QFile::exists(s.st.FilePath("zov/stones.dpf.replaced")),
-                  c.written > 0 && c.written <= c.records.size())
-            << c.what;
-        const bool asked = c.records.contains(match);
+        // The save's backup step ran first: the copy is the file as the report found it.
+        EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), before) << c.what;
+        const bool asked = c.answer == PromptAnswer::No || c.records.contains(match);
         ASSERT_EQ(s.ts.Prompts().History.size(), asked ? 1u : 0u) << c.what;
         if (asked) {
             const auto& q = s.ts.Prompts().History[0];
@@ -271,6 +280,9 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
             EXPECT_EQ(FieldOf(s.Record(c.written), 0), "K7A     ") << c.what;
             EXPECT_EQ(FieldOf(s.Record(c.written), 3), "1       ") << c.what;
             EXPECT_NE(FieldOf(s.Record(c.written), 40), "OLD     ") << c.what;
+            // The record's number field names the record it went to.
+            EXPECT_EQ(FieldOf(s.Record(c.written), 92), QByteArray::number(c.written).leftJustified(8, ' '))
+                << c.what;
             EXPECT_EQ(s.st.records.CurrentRecordNumber, c.written) << c.what;
         }
         // Kapan and lot take the store form when the file holds records.
@@ -291,4 +303,49 @@ TEST(FancyReport, ADataFileThatCannotBeWrittenIsToldAndLeftAsItWas) {
         s.ts.Prompts().History.back().Text.startsWith("The stone was not written into the data file"));
     EXPECT_TRUE(QFileInfo(s.st.FilePath("stones.dpf")).isDir());
     EXPECT_EQ(s.st.records.CurrentRecordNumber, 0);
+}
+
+TEST(FancyReport, StonesOtherStationsAppendWhileTheReportWritesAreKept) {
+    // Another station is appending stone K8/L8/8 (half of its record written, the file's lock
+    // held) when the fancy report starts; a second station saves after the report. Every stone
+    // keeps a record of its own, the report's at the number the lock gave it.
+    ReportStation s;
+    s.WriteData({StoredStone("K1", "L1", "1", 1), StoredStone("K2", "L1", "2", 1)});
+    const QString path = s.st.FilePath("stones.dpf");
+    const QByteArray appended = StoredStone("K8", "L8", "8", 1);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+    ASSERT_EQ(::pwrite(fd, appended.constData(), 1000, 2 * 2008), 1000);
+    std::thread appender([&] {
+        // The rest of the record, then the lock let go, while the report is under way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ::pwrite(fd, appended.constData() + 1000, 2008 - 1000, 2 * 2008 + 1000);
+        ::close(fd);
+    });
+    s.st.records.LockWaitMs = 60000;
+    SaveFancyReport(s.st);
+    appender.join();
+    ASSERT_TRUE(s.ts.Prompts().History.empty());
+    ASSERT_EQ(s.Records(), 4);
+    EXPECT_EQ(s.Record(3), appended);
+    EXPECT_EQ(FieldOf(s.Record(4), 0), "K7A     ");
+    EXPECT_EQ(FieldOf(s.Record(4), 92), "4       ");
+    EXPECT_EQ(s.st.records.CurrentRecordNumber, 4);
+
+    // A second station of the folder saves its stone after the report: the fifth record.
+    Station b(s.st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(b);
+    fixtures::SetRecordStone(b);
+    b.definitions.FileDefinition = s.st.definitions.FileDefinition;
+    b.definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+    b.records.Entry.TxtEntries[4] = "k9";
+    SaveResultRecord(b);
+    ASSERT_EQ(s.Records(), 5);
+    EXPECT_EQ(FieldOf(s.Record(5), 0), "K9      ");
+    EXPECT_EQ(s.Record(3), appended);
+    EXPECT_EQ(FieldOf(s.Record(4), 0), "K7A     ");
 }

@@ -45,6 +45,18 @@ QProgressBar* ProgressBar(main1& w) {
     return bar;
 }
 
+// The status line of a long step, at the foot of the main window; made hidden on first use.
+QLabel* BusyLine(main1& w) {
+    auto* line = w.findChild<QLabel*>("BusyLine");
+    if (!line) {
+        line = new QLabel(&w);
+        line->setObjectName("BusyLine");
+        line->setStyleSheet("QLabel { color: black; background: rgb(255,255,225); padding: 2px; }");
+        line->hide();
+    }
+    return line;
+}
+
 // The main window as the rooms below it see it; each service does nothing (or answers empty)
 // while there is no main window.
 class MainWindowView final : public MainView {
@@ -93,6 +105,27 @@ public:
 
     void SetCursor(Qt::CursorShape shape) override {
         if (main1* w = Main(st_)) w->setCursor(shape);
+    }
+
+    void ShowBusy(const QString& status) override {
+        main1* w = Main(st_);
+        if (!w) return;
+        QLabel* line = BusyLine(*w);
+        if (status.isEmpty()) {
+            if (busy_) QApplication::restoreOverrideCursor();
+            busy_ = false;
+            line->hide();
+            return;
+        }
+        if (!busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy_ = true;
+        line->setText(status);
+        line->adjustSize();
+        line->setGeometry(0, w->height() - line->height(), w->width(), line->height());
+        line->show();
+        line->raise();
+        // Drawn now: the step goes on without returning to the event loop.
+        line->repaint();
     }
 
     QSize ViewSize() const override {
@@ -206,6 +239,7 @@ public:
 
 private:
     Station& st_;
+    bool busy_ = false;  // the busy pointer is shown
 };
 
 }  // namespace

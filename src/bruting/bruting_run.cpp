@@ -170,7 +170,12 @@ bool StopRunSteps(Station& st, const QString& state) {
         qCInfo(BrutingLog).noquote() << (pause ? "bruting run paused:" : "bruting run ends (RESET):")
                                      << RunSummary(st);
     ChangeRunState(st, pause ? RunEvent::Pause : RunEvent::Reset);
-    AppendBrutingLog(st);
+    // A line for what a job did since the last line; a RESET or PAUSE that ends no job (no run
+    // started since) writes none, so a job's end is logged once.
+    if (st.bruting.JobLineDue) {
+        st.bruting.JobLineDue = false;
+        AppendBrutingLog(st);
+    }
     k.JogBackOn = false;
     ShowRunLook(st);
     SideRunImages(st, true, state == "PAUSE", false);
@@ -350,6 +355,8 @@ void ChangeRunState(Station& st, RunEvent event) {
     st.BrutingPanel().ShowWorkingValues();
     st.BrutingPanel().ShowProcessTimer();
     ShowRunLook(st);
+    // The side panel's fed counter takes typing only while no job runs or pauses.
+    ShowSidePanelRunLook(st);
 }
 
 void BtnStart_Click(Station& st) {
@@ -374,13 +381,26 @@ void BtnStart_Click(Station& st) {
     // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
-    const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+    const double target = st.core.Job.Target.Value, safety = st.core.Job.Safety.Value;
+    const double toCut = target - safety;
     const double fed = st.core.Job.Fed.Value;
+    if (toCut <= 0) {
+        // No amount to cut at all: the target is what to set, not the feed counters.
+        st.Ask().Message(QString("Nothing is left to cut: the job's target of %1 microns is not above its "
+                                 "safety of %2 microns, so the run does not start.\nSet the target (the "
+                                 "bruting line or the \"Microns\" box), then START.")
+                             .arg(num::GeneralText(target), num::GeneralText(safety)),
+                         "Bruting run", PromptIcon::Information);
+        return;
+    }
     if (toCut - fed <= 0) {
+        // A paused job keeps its counters until RESET ends it.
+        const QString reset = resume ? QString("press RESET to end this job and \"R\" to reset the feed counters")
+                                     : QString("press \"R\" to reset the feed counters");
         st.Ask().Message(QString("Nothing is left to cut: the job has %1 microns to cut and the feed "
                                  "counter holds %2 microns fed, so the run does not start.\nFor a new "
-                                 "stone press \"R\" to reset the feed counters, then START.")
-                             .arg(num::GeneralText(toCut), num::GeneralText(fed)),
+                                 "stone %3, then START.")
+                             .arg(num::GeneralText(toCut), num::GeneralText(fed), reset),
                          "Bruting run", PromptIcon::Information);
         return;
     }
@@ -449,6 +469,7 @@ void BtnStart_Click(Station& st) {
         r.M2SpeedSet = 0;
     }
     if (startedFrom != RunState::Reset) AppendDailyLog(st, "RUNNING");
+    r.JobLineDue = true;
     ManualControls(st, true);
     k.FilesEnabled = false;
     k.StartEnabled = false;

@@ -166,16 +166,17 @@ QString RunSummary(const Station& st) {
 bool StopRunSteps(Station& st, const QString& state) {
     auto& k = st.bruting.Look;
     const bool pause = state == "PAUSE";
-    if (st.bruting.BrutingRunActive())
+    const bool active = st.bruting.BrutingRunActive();
+    if (active)
         qCInfo(BrutingLog).noquote() << (pause ? "bruting run paused:" : "bruting run ends (RESET):")
                                      << RunSummary(st);
     ChangeRunState(st, pause ? RunEvent::Pause : RunEvent::Reset);
-    // A line for what a job did since the last line; a RESET or PAUSE that ends no job (no run
-    // started since) writes none, so a job's end is logged once.
-    if (st.bruting.JobLineDue) {
-        st.bruting.JobLineDue = false;
-        AppendBrutingLog(st);
-    }
+    // The bruting log: a line for a PAUSE of a running job and one for the RESET that ends a job;
+    // a RESET that ends none (no START since the last job's end: start-up's, a second one at
+    // Exit) writes none, so a job's end is logged once.
+    auto& r = st.bruting;
+    if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
+    if (!pause) r.JobOpen = false;
     k.JogBackOn = false;
     ShowRunLook(st);
     SideRunImages(st, true, state == "PAUSE", false);
@@ -469,7 +470,7 @@ void BtnStart_Click(Station& st) {
         r.M2SpeedSet = 0;
     }
     if (startedFrom != RunState::Reset) AppendDailyLog(st, "RUNNING");
-    r.JobLineDue = true;
+    r.JobOpen = true;
     ManualControls(st, true);
     k.FilesEnabled = false;
     k.StartEnabled = false;

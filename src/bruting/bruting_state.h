@@ -248,8 +248,8 @@ struct BrutingState {
     int16_t TimeDisplayMode = 0;
     // A bruting log that could not be written has been reported in this run.
     bool BrutingLogFailureReported = false;
-    // A run started since the bruting log's last line: the next PAUSE or RESET writes one.
-    bool JobLineDue = false;
+    // A job started and not yet ended by RESET: its PAUSEs and its end write bruting-log lines.
+    bool JobOpen = false;
     // "My Auto" (CHKMyAuto): the run ends at the operator's own excess limit MyPixLimit.
     bool MyAutoOn = false;
     BrutingPanelLook Look;

@@ -34,7 +34,7 @@ enum class GuardedCommand : int8_t {
     FeedCounterReset,  // the feed counters to 0: "R", the side panel's "0" beside the fed counter
     FedCounterEdit,    // typing into the side panel's fed-counter box
     RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
-    RegisterLoad,      // the register's values put back from a file (its safety and feed with them)
+    RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
 };
 // Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
 // marking run or a homing, the manual marking sequence. One line; empty when it may act.

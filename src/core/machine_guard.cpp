@@ -29,7 +29,7 @@ QString WhatIsRefused(GuardedCommand command) {
     case GuardedCommand::FedCounterEdit: return QStringLiteral("its feed counter takes no typing");
     case GuardedCommand::RecordLoad: return QStringLiteral("no stone is loaded (its target would become the job's)");
     case GuardedCommand::RegisterLoad:
-        return QStringLiteral("the register is not put back (its safety and feed would become the job's)");
+        return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
     }
     return {};
 }

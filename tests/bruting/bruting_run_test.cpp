@@ -689,7 +689,9 @@ TEST_F(WindowlessRun, EveryOtherWayToTheJobsAmountsIsRefusedWhileTheJobRunsOrPau
         {"LOAD ZUZ", [&] { LoadZuzClick(st); }, "no stone is loaded"},
         {"a rough folder's plan records", [&] { RoughDirectoryCommand(st, 5); }, "no stone is loaded"},
         {"the register's default values",
-         [&] { st.windows.Get<Auto_Form10>(st).MnuLoadDefault->trigger(); }, "the register is not put back"},
+         [&] { st.windows.Get<Auto_Form10>(st).MnuLoadDefault->trigger(); }, "no register values are loaded"},
+        {"Load My Settings", [&] { LoadBrutingProgram(st, ts.Folder.filePath("My.STS")); },
+         "no register values are loaded"},
     };
     TickModes(false, true, false);
     for (const bool paused : {false, true}) {

@@ -260,8 +260,15 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     for (const auto& [box, job] : AmountBoxes(*this, st)) {
         JobAmount* amount = job;
         if (amount->Shown == AmountShown::NotSet) TypeJobAmount(*amount, box->text());
+        if (box == FeedMotorVal_text) continue;
         connect(box, &QLineEdit::textChanged, this, [amount](const QString& text) { TypeJobAmount(*amount, text); });
     }
+    // The fed counter is the job's own while a job runs or pauses (the box is read-only then): a
+    // text put into it meanwhile is refused and the box shows the count again.
+    connect(FeedMotorVal_text, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (RefuseMachineCommand(st_, GuardedCommand::FedCounterEdit)) return ShowJobAmounts();
+        TypeJobAmount(st_.core.Job.Fed, text);
+    });
     ShowJobAmounts();
     ShowRunLook();
     for (QLineEdit* box : std::initializer_list<QLineEdit*>{ScMainActH, ScActHDash, tmic})
@@ -721,6 +728,13 @@ bool Auto_Form3::eventFilter(QObject* watched, QEvent* event) {
 // A key typed in any control of the panel, before the control has it; true when the panel took it.
 bool Auto_Form3::PreviewKey(QWidget* w, QKeyEvent* k) {
     if (w == Text10 || st_.bruting.ProbeOn) return false;
+    // An edit typed into the fed counter while a job runs or pauses is refused and told.
+    if (w == FeedMotorVal_text && FeedMotorVal_text->isReadOnly()) {
+        const QString typed = k->text();
+        const bool edit = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete ||
+                          (!typed.isEmpty() && typed.at(0).unicode() >= 46 && typed.at(0).unicode() <= 59);
+        if (edit && RefuseMachineCommand(st_, GuardedCommand::FedCounterEdit)) return true;
+    }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         // A box acts on its own Enter (returnPressed); elsewhere Enter moves on as Tab does.
         if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) return false;
@@ -1040,6 +1054,9 @@ void StepSidePanelSpeed(Station& st) { GetAuto_Form3(st).Command31_Click(); }
 
 void Auto_Form3::ShowRunLook() {
     const auto& r = st_.bruting;
+    // The fed counter takes no typing while a job runs or pauses.
+    const bool fedHeld = !MachineCommandRefusal(st_, GuardedCommand::FedCounterEdit).isEmpty();
+    if (FeedMotorVal_text->isReadOnly() != fedHeld) FeedMotorVal_text->setReadOnly(fedHeld);
     for (int i = 0; i < 3; ++i) Label9[i]->setVisible(r.SideRunImages[i]);
     ImgReports->setEnabled(r.SideReportsEnabled);
     for (const auto& [button, look] : {std::pair{Command13, r.SideRotation}, std::pair{Command14, r.SideSlide}}) {

@@ -166,11 +166,17 @@ QString RunSummary(const Station& st) {
 bool StopRunSteps(Station& st, const QString& state) {
     auto& k = st.bruting.Look;
     const bool pause = state == "PAUSE";
-    if (st.bruting.BrutingRunActive())
+    const bool active = st.bruting.BrutingRunActive();
+    if (active)
         qCInfo(BrutingLog).noquote() << (pause ? "bruting run paused:" : "bruting run ends (RESET):")
                                      << RunSummary(st);
     ChangeRunState(st, pause ? RunEvent::Pause : RunEvent::Reset);
-    AppendBrutingLog(st);
+    // The bruting log: a line for a PAUSE of a running job and one for the RESET that ends a job;
+    // a RESET that ends none (no START since the last job's end: start-up's, a second one at
+    // Exit) writes none, so a job's end is logged once.
+    auto& r = st.bruting;
+    if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
+    if (!pause) r.JobOpen = false;
     k.JogBackOn = false;
     ShowRunLook(st);
     SideRunImages(st, true, state == "PAUSE", false);
@@ -350,6 +356,8 @@ void ChangeRunState(Station& st, RunEvent event) {
     st.BrutingPanel().ShowWorkingValues();
     st.BrutingPanel().ShowProcessTimer();
     ShowRunLook(st);
+    // The side panel's fed counter takes typing only while no job runs or pauses.
+    ShowSidePanelRunLook(st);
 }
 
 void BtnStart_Click(Station& st) {
@@ -374,13 +382,26 @@ void BtnStart_Click(Station& st) {
     // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
-    const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+    const double target = st.core.Job.Target.Value, safety = st.core.Job.Safety.Value;
+    const double toCut = target - safety;
     const double fed = st.core.Job.Fed.Value;
+    if (toCut <= 0) {
+        // No amount to cut at all: the target is what to set, not the feed counters.
+        st.Ask().Message(QString("Nothing is left to cut: the job's target of %1 microns is not above its "
+                                 "safety of %2 microns, so the run does not start.\nSet the target (the "
+                                 "bruting line or the \"Microns\" box), then START.")
+                             .arg(num::GeneralText(target), num::GeneralText(safety)),
+                         "Bruting run", PromptIcon::Information);
+        return;
+    }
     if (toCut - fed <= 0) {
+        // A paused job keeps its counters until RESET ends it.
+        const QString reset = resume ? QString("press RESET to end this job and \"R\" to reset the feed counters")
+                                     : QString("press \"R\" to reset the feed counters");
         st.Ask().Message(QString("Nothing is left to cut: the job has %1 microns to cut and the feed "
                                  "counter holds %2 microns fed, so the run does not start.\nFor a new "
-                                 "stone press \"R\" to reset the feed counters, then START.")
-                             .arg(num::GeneralText(toCut), num::GeneralText(fed)),
+                                 "stone %3, then START.")
+                             .arg(num::GeneralText(toCut), num::GeneralText(fed), reset),
                          "Bruting run", PromptIcon::Information);
         return;
     }
@@ -449,6 +470,7 @@ void BtnStart_Click(Station& st) {
         r.M2SpeedSet = 0;
     }
     if (startedFrom != RunState::Reset) AppendDailyLog(st, "RUNNING");
+    r.JobOpen = true;
     ManualControls(st, true);
     k.FilesEnabled = false;
     k.StartEnabled = false;

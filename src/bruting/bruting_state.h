@@ -248,6 +248,8 @@ struct BrutingState {
     int16_t TimeDisplayMode = 0;
     // A bruting log that could not be written has been reported in this run.
     bool BrutingLogFailureReported = false;
+    // A job started and not yet ended by RESET: its PAUSEs and its end write bruting-log lines.
+    bool JobOpen = false;
     // "My Auto" (CHKMyAuto): the run ends at the operator's own excess limit MyPixLimit.
     bool MyAutoOn = false;
     BrutingPanelLook Look;

@@ -61,6 +61,8 @@ bool ModelFilesOrConverter(Station& st) {
 }  // namespace
 
 void LoadZuzClick(Station& st) {
+    // The import moves the brut line, and with it a running job's target.
+    if (RefuseMachineCommand(st, GuardedCommand::RecordLoad)) return;
     ChooseDataFolder(st);
     if (!ExportChecks(st) || !ModelFilesOrConverter(st)) return;
     // Step 6: the import, the plans lying (turn 90), the brut line just outside model A.

@@ -282,6 +282,8 @@ void OfftimeVal_LostFocus(Station& st, Auto_Form5& w) {
 }
 
 void BtnLoad_Click(Station& st, Auto_Form5& w) {
+    // Refused before a file is chosen while a job pauses (the button is off while it runs).
+    if (RefuseMachineCommand(st, GuardedCommand::RegisterLoad)) return;
     const QString path = QFileDialog::getOpenFileName(&w, "Load My Settings", st.ProgramFolder(),
                                                       "Settings Files (*.STS);;All Files (*.*)");
     if (path.isEmpty()) return;

@@ -41,6 +41,19 @@ int32_t FeedPulses(Station& st) {
     return num::NearestInt(HeldFeedSteps(st) * HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
 }
 
+// Microns that one feed-motor pulse removes: a whole feed over its pulses; 0 while a feed has none.
+double PulseSize(Station& st) {
+    const int32_t pulses = FeedPulses(st);
+    return pulses > 0 ? FeedSize(st) / pulses : 0;
+}
+
+// The side panel's tmic and the main window's feed label: the microns of one feed.
+void ShowFeedSize(Station& st) {
+    const QString feed = num::GeneralText(num::RoundTo(FeedSize(st), 3));
+    SetJobText(st, "tmic", feed);
+    Tell(st.events.FeedSizeShown, feed);
+}
+
 double ZMaximum(const Station& st) { return st.held.ZTimeMaximum; }
 
 void ShowZTimeValue(Station& st) { SetZTimeShown(st, ZTimeValue(st)); }
@@ -262,7 +275,9 @@ void ProcessTick(Station& st) {
         SetJobText(st, "ScActH", num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
         SetJobText(st, "ScActHDash", num::GeneralText(r.RemainingMicrons));
     }
-    if (r.RemainingMicrons <= 0) {
+    // Less than one feed-motor pulse left ends a feeding job too: a pulse would cut past the target.
+    const double pulse = r.BrutMode == 3 ? 0 : PulseSize(st);
+    if (r.RemainingMicrons <= 0 || r.RemainingMicrons < pulse - 1e-9) {
         EndBrutingRun(st, false);
         return;
     }
@@ -275,8 +290,9 @@ void ProcessTick(Station& st) {
             OffTimeFeed(st);
         }
     }
-    // 8.
+    // 8. An AUTO job shows the feed it feeds, as a CUT job does.
     if (RunAutoStep(st)) return;
+    if (ModeTicked(st, RegisterLine::ModeAuto)) ShowFeedSize(st);
     // 9. The estimated job time; none while one feed removes nothing.
     const double feed = FeedSize(st);
     if (feed != 0) {
@@ -318,12 +334,12 @@ void CutStep(Station& st) {
         r.RemainingRowsTime = 0;
     }
     // 8. The feed size shown.
-    const QString feed = num::GeneralText(num::RoundTo(FeedSize(st), 3));
-    SetJobText(st, "tmic", feed);
-    Tell(st.events.FeedSizeShown, feed);
+    ShowFeedSize(st);
 }
 
-void AutoStep(Station& st) { RunAutoStep(st); }
+void AutoStep(Station& st) {
+    if (!RunAutoStep(st) && ModeTicked(st, RegisterLine::ModeAuto)) ShowFeedSize(st);
+}
 
 void OffTimeFeed(Station& st) {
     auto& r = st.bruting;
@@ -335,15 +351,19 @@ void OffTimeFeed(Station& st) {
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
         // No job feeds past its target, whatever its mode: when less than a feed is left, the
-        // feed moves only the whole feed-motor steps of what is left (at least one), and the fed
-        // amount comes to the target; with nothing left it does not move.
+        // feed moves only the whole feed-motor pulses that fit in what is left, and the fed
+        // amount counts what they move; less than one pulse left moves nothing (the tick ends
+        // the run).
         const AmountsNow a = Amounts(st);
         const double left = a.Mic11 - a.Zoet - fed;
         if (left > 0 && left < feed) {
             const int32_t whole = FeedPulses(st);
-            const double steps = std::floor(whole * (left / feed) + 1e-9);
-            FeedForward(st, 1, whole > 0 ? std::clamp(static_cast<int32_t>(steps), 1, whole) : whole);
-            SetJobAmount(st, st.core.Job.Fed, fed + left, AmountShown::Hundredths);
+            const int32_t pulses =
+                whole > 0 ? std::min(whole, static_cast<int32_t>(std::floor(whole * (left / feed) + 1e-9))) : 0;
+            if (pulses > 0) {
+                FeedForward(st, 1, pulses);
+                SetJobAmount(st, st.core.Job.Fed, fed + feed * pulses / whole, AmountShown::Hundredths);
+            }
         } else if (left > 0) {
             RotateM3(st, 1);
             SetJobAmount(st, st.core.Job.Fed, fed + feed, AmountShown::Hundredths);

@@ -105,6 +105,11 @@ void TakeJobTarget(Station& st) {
 }
 
 void FeedCounterResetClick(Station& st) {
+    // A running or paused job counts on its fed amount: lowered, it would feed it all again.
+    if (RefuseMachineCommand(st, GuardedCommand::FeedCounterReset)) {
+        if (st.core.StartupDoneFlag) FocusMainWindow(st);
+        return;
+    }
     Delay(st, 20);
     SetHeldValue(st, RegisterLine::JobTime, "0");
     SetFeedScroll(st, 0);

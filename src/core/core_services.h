@@ -27,6 +27,22 @@ void TypeJobAmount(JobAmount& amount, const QString& text);
 // The text an amount's box shows: empty while not set, the text typed after an edit.
 QString JobAmountText(const JobAmount& amount);
 
+// ---- What may act while the machine works ----
+// The commands and controls that could reach a running job from outside it: each is asked here
+// whether it may act in the machine's present state.
+enum class GuardedCommand : int8_t {
+    FeedCounterReset,  // the feed counters to 0: "R", the side panel's "0" beside the fed counter
+    FedCounterEdit,    // typing into the side panel's fed-counter box
+    RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
+    RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
+};
+// Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
+// marking run or a homing, the manual marking sequence. One line; empty when it may act.
+QString MachineCommandRefusal(const Station& st, GuardedCommand command);
+// Tells the operator the refusal (as START tells its own) and answers true; false, telling
+// nothing, when the command may act.
+bool RefuseMachineCommand(Station& st, GuardedCommand command);
+
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the
 // one start-up message; otherwise it is shown at once under the title.

@@ -13,6 +13,7 @@
 #include "base/record_file.h"
 #include "base/text_files.h"
 #include "base/result_record.h"
+#include "core/core_services.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/fitting_services.h"
 #include "mapping3d/fitting_workspace.h"
@@ -224,6 +225,11 @@ void SaveRoughDirectory(Station& st, int mode) {
 
 void LoadRoughDirectory(Station& st, int mode) {
     auto& c = st.core;
+    // The folder's plan records become the working stone: not while a job cuts to its target.
+    if ((mode == 3 || mode == 5) && RefuseMachineCommand(st, GuardedCommand::RecordLoad)) {
+        c.AbortFlag = -1;
+        return;
+    }
     if (mode == 3 || mode == 4) {
         loadimages(st);
         // A cancelled or failed image load ends the command: no rough of another folder is taken.

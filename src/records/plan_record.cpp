@@ -1,5 +1,6 @@
 // A plan record as the side panel's paste box and the Entry Window's scan box take it.
 #include "base/numeric.h"
+#include "core/core_services.h"
 #include "records/records_services.h"
 
 #include "records/entry_window.h"
@@ -38,6 +39,7 @@ bool ParsePlanRecord(const QString& text, PastedPlanRecord& record, QString* pro
 }
 
 bool TakePlanRecord(Station& st, const QString& text, const QString& title) {
+    if (RefuseMachineCommand(st, GuardedCommand::RecordLoad)) return false;
     PastedPlanRecord r;
     QString problem;
     if (!ParsePlanRecord(text, r, &problem)) {

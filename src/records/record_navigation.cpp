@@ -59,6 +59,7 @@ bool LoadRecord(Station& st, RecordFile& file, int64_t r) {
 // Previous (-1) and next (+1): one step from the number in TxtRec1 (or from `from`), held at 1 and
 // at the count. Gives the number the step led to; none when it took no step.
 std::optional<int64_t> StepRecord(Station& st, int direction, std::optional<int64_t> from = std::nullopt) {
+    if (RefuseMachineCommand(st, GuardedCommand::RecordLoad)) return std::nullopt;
     RecordFile file;
     const int64_t n = OpenAndCount(st, file);
     std::optional<int64_t> led;
@@ -123,6 +124,7 @@ void DataOperation(Station& st, Operation operation, KeyCommand key) {
 }  // namespace
 
 void GotoResultRecord(Station& st) {
+    if (RefuseMachineCommand(st, GuardedCommand::RecordLoad)) return;
     RecordFile file;
     const int64_t n = OpenAndCount(st, file);
     int64_t r = 0;
@@ -138,6 +140,7 @@ void PreviousResultRecord(Station& st) { StepRecord(st, -1); }
 void NextResultRecord(Station& st) { StepRecord(st, +1); }
 
 void StepBackAndOnResultRecord(Station& st) {
+    if (RefuseMachineCommand(st, GuardedCommand::RecordLoad)) return;
     // The second step goes on from where the first led, inside the file or not, so the pair
     // leaves the stone it found when no record is shown (the box at 0).
     const std::optional<int64_t> led = StepRecord(st, -1);
@@ -145,6 +148,8 @@ void StepBackAndOnResultRecord(Station& st) {
 }
 
 void FindResultRecord(Station& st) {
+    // A running job's target is the working stone's: no other stone is looked for meanwhile.
+    if (RefuseMachineCommand(st, GuardedCommand::RecordLoad)) return;
     auto& rec = st.records;
     PackResultRecord(st);
     // One open (and one backup) for the whole search.

@@ -16,8 +16,10 @@
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
+#include "core/window/main_menus.h"
 #include "core/window/main_window_services.h"
 #include "measurement/measurement_services.h"
+#include "records/records_services.h"
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
 #include "stonemodel/stonemodel_services.h"
@@ -80,28 +82,31 @@ protected:
     }
     double Fed() const { return num::ReadNumber(side->FeedMotorVal_text->text()); }
     // Runs a started job of `toCut` microns second by second, each second sending its characters
-    // (worked by hand), to its end: the job's amount fed and no more, the feed where those
-    // characters moved it, the end's bruting log line with the amounts cut and left, and nothing
-    // sent in later seconds.
+    // (worked by hand), to its end: the whole pulses of 16 microns that fit in the job's amount
+    // fed and no more, the feed where those characters moved it, the end's bruting log line with
+    // the amounts pulsed and left (under one pulse), and nothing sent in later seconds.
     void RunToTheEnd(const std::string& what, int toCut, const std::vector<QByteArray>& ticks) {
         const int64_t position = host.Sim().FeedPosition();
-        int pulses = 0;
+        int pulses = 0, forward = 0;
         for (size_t t = 0; t < ticks.size(); ++t) {
             ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what << " second " << t + 1;
             AdvanceJobClock(st, 1);
             EXPECT_EQ(Arrived(ticks[t].size()), ticks[t]) << what << " second " << t + 1;
             pulses += static_cast<int>(ticks[t].count("4546") - ticks[t].count("3536"));
+            forward += static_cast<int>(ticks[t].count("4546"));
         }
+        const int pulsed = forward * 16;
+        EXPECT_EQ(pulsed, toCut / 16 * 16) << what;
         EXPECT_EQ(b->ScAlt3->text(), "RESET") << what;
         EXPECT_TRUE(ProcessOverShown(st)) << what;
-        EXPECT_EQ(Fed(), toCut) << what;
+        EXPECT_EQ(Fed(), pulsed) << what;
         EXPECT_EQ(host.Sim().FeedPosition() - position, pulses) << what;
         // The end's bruting log line: To_Cut, Total_Cut and Remain_Cut.
         const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
         ASSERT_EQ(fields.size(), 19) << what;
         EXPECT_EQ(fields[13], QByteArray::number(toCut) + ".0") << what;
-        EXPECT_EQ(fields[14], QByteArray::number(toCut) + ".0") << what;
-        EXPECT_EQ(fields[15], "0.0") << what;
+        EXPECT_EQ(fields[14], QByteArray::number(pulsed) + ".0") << what;
+        EXPECT_EQ(fields[15], QByteArray::number(toCut - pulsed) + ".0") << what;
         AdvanceJobClock(st, 3);
         ProcessEventsFor(50);
         EXPECT_EQ(host.Sim().ReceivedBytes(), "") << what;
@@ -140,10 +145,10 @@ TEST_F(PtyBrutingRun, ACutJobFeedsOnlyWhatIsLeftInItsLastFeed) {
         int toCut;
         std::vector<QByteArray> ticks;  // what each second sends, worked by hand
     } jobs[] = {
-        // 75 < 256: 75 / 16 = 4.69 steps, 4 of them; the counter stands at 75 and the next second
-        // ends the job.
+        // 75 < 256: 75 / 16 = 4.69 steps, 4 of them; the counter stands at 64, and the next
+        // second, with 11 microns (under one pulse) left, ends the job.
         {75, {Feed(4), EndChars}},
-        // Four whole feeds (1024), then 129 left: 129 / 16 = 8.06 steps, 8 of them.
+        // Four whole feeds (1024), then 129 left: 129 / 16 = 8.06 steps, 8 of them (1152).
         {1153, {Feed(16), Feed(16), Feed(16), Feed(16), Feed(8), EndChars}},
     };
     for (const auto& job : jobs) {
@@ -179,9 +184,9 @@ TEST_F(PtyBrutingRun, AnAutoJobFeedsOnlyWhatIsLeftInItsLastFeedAndEndsThere) {
         int toCut;
         std::vector<QByteArray> ticks;  // what each second sends, worked by hand
     } jobs[] = {
-        // 132 < 256: 132 / 16 = 8.25 steps, 8 of them; the next second ends the job.
+        // 132 < 256: 132 / 16 = 8.25 steps, 8 of them (128); the next second ends the job.
         {132, {Feed(8), autoEnd}},
-        // Four whole feeds (1024), then 121 left: 121 / 16 = 7.56 steps, 7 of them.
+        // Four whole feeds (1024), then 121 left: 121 / 16 = 7.56 steps, 7 of them (1136).
         {1145, {Feed(16), Feed(16), Feed(16), Feed(16), Feed(7), autoEnd}},
     };
     const auto& p = st.stonemodel.Plans;
@@ -230,11 +235,14 @@ TEST_F(PtyBrutingRun, ASecondJobWithTheLastJobsAmountFedIsToldToResetAndRunsAfte
     AdvanceJobClock(st, 2);
     Arrived(Feed(4).size() + EndChars.size());
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
-    ASSERT_EQ(Fed(), 75);
+    ASSERT_EQ(Fed(), 64);
     const QByteArray dailyBefore = DailyLog();
     const qsizetype brutingBefore = BrutingLogLines().size();
 
-    // The next stone: START with the counter still at 75 says so and starts nothing.
+    // The next stone: START with the counter still at 64 (11 microns, under one pulse, left) runs
+    // no feed: it starts and its first second ends it. With the safety raised so that nothing is
+    // left, START says so and starts nothing.
+    side->ZoetTimeVal_text->setText("61");
     ts.Prompts().History.clear();
     const int beeps = ts.Prompts().Beeps;
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
@@ -245,7 +253,7 @@ TEST_F(PtyBrutingRun, ASecondJobWithTheLastJobsAmountFedIsToldToResetAndRunsAfte
     EXPECT_EQ(ts.Prompts().Beeps, beeps);
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
     EXPECT_EQ(ts.Prompts().History[0].Text,
-              "Nothing is left to cut: the job has 75 microns to cut and the feed counter holds 75 microns "
+              "Nothing is left to cut: the job has 64 microns to cut and the feed counter holds 64 microns "
               "fed, so the run does not start.\nFor a new stone press \"R\" to reset the feed counters, then "
               "START.");
     EXPECT_EQ(DailyLog(), dailyBefore);
@@ -358,6 +366,215 @@ TEST_F(PtyBrutingRun, KeysTypedInTheBrutingPanelAreCommandKeysAndLeaveItsBoxesAl
     EXPECT_EQ(Arrived(6), "7J222J");
     EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
     EXPECT_EQ(b->CHKMyAuto->isChecked(), myAuto);
+}
+
+
+// ---- A running job owns the machine ----
+
+// The ways from outside a job to its fed counter and its amount to cut.
+enum class Way {
+    MainWindowR,     // "r" in the main window
+    PanelBoxR,       // "r" typed into a box of the bruting panel
+    SideZero,        // the side panel's "0" beside the fed counter
+    FedBoxTyped,     // "0" typed into the side panel's fed counter
+    RecordLoad,      // File > Data > Load, "Found!! Want to Load ?" answered Yes
+};
+
+struct GuardCase {
+    const char* name;
+    Way way;
+    bool paused;
+    bool autoMode;
+    int toCut;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+// One feed-motor pulse moves 16 microns (FEED_STEP_MULTI 16, M3MoveSteps 1), a feed 16 of them.
+constexpr int PulseMicrons = 16;
+
+class PtyJobGuard : public PtyBrutingRun, public ::testing::WithParamInterface<GuardCase> {
+protected:
+    // The saved stone of the record load: a job of 600 microns to cut (the working stone's differ).
+    void SaveStoneToCut600() {
+        st.definitions.FileDefinition.DataFileName = "stones";
+        auto& g = st.definitions.GeneralSettings;
+        g[26] = 0;  // no Auto-In
+        g[34] = 0;  // no "ORACLE.BAT"
+        ASSERT_NO_FATAL_FAILURE(SetCutJob(600));
+        PackResultRecord(st);
+        ts.WriteFile("stones.dpf", st.records.ResultWriteBuffer.Bytes());
+    }
+    // What has arrived since the last look, once the line has stood still at `end`.
+    QByteArray ArrivedUpTo(const QByteArray& end) {
+        EXPECT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().endsWith(end); }, 30000))
+            << host.Sim().ReceivedBytes().right(40).toStdString();
+        const QByteArray bytes = host.Sim().ReceivedBytes();
+        host.Sim().ClearLog();
+        return bytes;
+    }
+    void TakeTheWay(Way way) {
+        switch (way) {
+        case Way::MainWindowR: QTest::keyClick(&GetMain1(st), 'r'); break;
+        case Way::PanelBoxR:
+            b->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+            b->TxtMyPix->setFocus();
+            QTest::keyClick(b->TxtMyPix, 'r');
+            break;
+        case Way::SideZero: QTest::mouseClick(side->Lreset, Qt::LeftButton); break;
+        case Way::FedBoxTyped:
+            EXPECT_TRUE(side->FeedMotorVal_text->isReadOnly());
+            side->FeedMotorVal_text->selectAll();
+            QTest::keyClick(side->FeedMotorVal_text, '0');
+            break;
+        case Way::RecordLoad:
+            ts.Prompts().Answers = {PromptAnswer::Yes};
+            MainMenuItem(st, "mnuDataLoad")->trigger();
+            ts.Prompts().Answers.clear();
+            break;
+        }
+    }
+};
+
+// Each way, while the job runs or pauses, is refused and says why in one line; the job then feeds
+// the whole pulses that fit in its amount to cut and no more, and the counter, the side panel and
+// the bruting log's end line count what was pulsed.
+TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesOfItsAmount) {
+    const GuardCase& c = GetParam();
+    if (c.way == Way::RecordLoad) ASSERT_NO_FATAL_FAILURE(SaveStoneToCut600());
+    QTest::keyClick(&GetMain1(st), 'r');
+    ASSERT_EQ(Fed(), 0);
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(c.toCut));
+    if (c.autoMode) {
+        // AUTO alone: AUTO ticks ZOET with it, a second click unticks ZOET.
+        QTest::mouseClick(b->ModeAuto, Qt::LeftButton);
+        QTest::mouseClick(b->ModeZoet, Qt::LeftButton);
+        ASSERT_TRUE(b->ModeAuto->isChecked() && !b->ModeZoet->isChecked() && !b->ModeCut->isChecked());
+        SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+    }
+    ts.Prompts().History.clear();
+    QByteArray sent;
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+    sent += ArrivedUpTo("1K");
+    // Two feeds of a job that has room for them, none of the 8 microns' job.
+    const int before = c.toCut >= 2 * 256 ? 2 : 0;
+    for (int t = 0; t < before; ++t) AdvanceJobClock(st, 1);
+    if (c.paused) {
+        QTest::keyClick(&GetMain1(st), ' ');
+        ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
+        sent += ArrivedUpTo("J");
+    }
+    const double fed = Fed();
+    EXPECT_EQ(fed, before * 256);
+    const QString target = side->Mic11->text();
+
+    ASSERT_NO_FATAL_FAILURE(TakeTheWay(c.way));
+    ProcessEventsFor(50);
+    EXPECT_EQ(ts.Prompts().History.size(), 1u);
+    const QString told = ts.Prompts().History.empty() ? QString() : ts.Prompts().History[0].Text;
+    EXPECT_TRUE(told.startsWith(c.paused ? "A bruting job is paused, so " : "A bruting job is running, so "))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith("; RESET ends the job first.")) << told.toStdString();
+    EXPECT_FALSE(told.contains('\n'));
+    EXPECT_EQ(Fed(), fed);
+    EXPECT_EQ(st.core.Job.Fed.Value, fed);
+    EXPECT_EQ(side->Mic11->text(), target);
+    EXPECT_EQ(b->ScAlt3->text(), c.paused ? "PAUSE" : "RUNNING");
+
+    if (c.paused) {
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        sent += ArrivedUpTo("1K");
+    }
+    for (int t = 0; t < 12 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    sent += ArrivedUpTo("JC");
+
+    // Worked by hand: 1145 = 71 x 16 + 9, 1030 = 64 x 16 + 6, 8 = 0 x 16 + 8.
+    const int pulses = c.toCut / PulseMicrons;
+    const int pulsed = pulses * PulseMicrons;
+    EXPECT_EQ(sent.count("4546"), pulses);
+    EXPECT_LE(sent.count("4546") * PulseMicrons, c.toCut);
+    EXPECT_EQ(Fed(), pulsed);
+    EXPECT_EQ(side->Mic11->text(), target);
+    const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[13], QByteArray::number(c.toCut) + ".0");
+    EXPECT_EQ(fields[14], QByteArray::number(pulsed) + ".0");
+    EXPECT_EQ(fields[15], QByteArray::number(c.toCut - pulsed) + ".0");
+    // The feed of the job's feeds, whatever its mode.
+    EXPECT_EQ(fields[16], "256.0");
+    ts.Prompts().History.clear();
+}
+
+// Each way in both states and both modes; the three job sizes in turn.
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PtyJobGuard,
+    ::testing::Values(GuardCase{"MainWindowR_Running_Cut_1145", Way::MainWindowR, false, false, 1145},
+                      GuardCase{"MainWindowR_Paused_Auto_1030", Way::MainWindowR, true, true, 1030},
+                      GuardCase{"PanelBoxR_Running_Auto_8", Way::PanelBoxR, false, true, 8},
+                      GuardCase{"PanelBoxR_Paused_Cut_1145", Way::PanelBoxR, true, false, 1145},
+                      GuardCase{"SideZero_Running_Cut_1030", Way::SideZero, false, false, 1030},
+                      GuardCase{"SideZero_Paused_Auto_8", Way::SideZero, true, true, 8},
+                      GuardCase{"FedBoxTyped_Running_Auto_1145", Way::FedBoxTyped, false, true, 1145},
+                      GuardCase{"FedBoxTyped_Paused_Cut_1030", Way::FedBoxTyped, true, false, 1030},
+                      GuardCase{"RecordLoad_Running_Cut_8", Way::RecordLoad, false, false, 8},
+                      GuardCase{"RecordLoad_Paused_Auto_1145", Way::RecordLoad, true, true, 1145},
+                      GuardCase{"RecordLoad_Running_Auto_1030", Way::RecordLoad, false, true, 1030}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+// RESET after the job ended lets the feed counters be reset again.
+TEST_F(PtyBrutingRun, TheFeedCounterResetWorksAgainOnceResetEndsTheJob) {
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(1000));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    Arrived(StartChars.size());
+    AdvanceJobClock(st, 1);
+    Arrived(Feed(16).size());
+    ASSERT_EQ(Fed(), 256);
+    QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_FALSE(side->FeedMotorVal_text->isReadOnly());
+    QTest::mouseClick(side->Lreset, Qt::LeftButton);
+    EXPECT_EQ(Fed(), 0);
+    EXPECT_TRUE(ts.Prompts().History.empty());
+}
+
+// The bruting log holds a line for each job that ran and no other: none for the start-up's
+// RESETs of a restart, one for a whole job, one for a job that Exit ends.
+TEST_F(PtyBrutingRun, TheBrutingLogHoldsOneLineForEachJobAndNoneForARestart) {
+    // The start-up ran RESET (a folder with a saved stone, too); a restart runs it again.
+    EXPECT_EQ(ts.ReadFile("20260302.txt"), "");
+    UnloadMainWindow(st);
+    ASSERT_TRUE(LoadMainWindow(st));
+    ASSERT_TRUE(ControllerLinkOpen(st));
+    side = &GetAuto_Form3(st);
+    b = &GetAuto_Form5(st);
+    EXPECT_EQ(ts.ReadFile("20260302.txt"), "");
+
+    // A whole job: its end's line.
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    AdvanceJobClock(st, 3);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    ASSERT_EQ(BrutingLogLines().size(), 2);  // the header and the line
+    EXPECT_EQ(BrutingLogLines()[1].split(',')[14], "64.0");
+
+    // Exit during a job: the job's end once.
+    QTest::keyClick(&GetMain1(st), 'r');
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(1000));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    AdvanceJobClock(st, 1);
+    ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+    EXPECT_TRUE(RunsToQuit([&] { ExitStation(st); }));
+    UnloadMainWindow(st);
+    const QList<QByteArray> lines = BrutingLogLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2].split(',')[14], "256.0");
+    // Loaded again for the fixture's end.
+    ASSERT_TRUE(LoadMainWindow(st));
+    EXPECT_EQ(BrutingLogLines().size(), 3);
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ protected:
     void SetJob() {
         s->Mic11->setText("100");
         s->ZoetTimeVal_text->setText("20");
-        s->FeedMotorVal_text->setText("0");
+        // The fed counter as a job left it: its box takes no typing while a job runs.
+        TypeJobAmount(st.core.Job.Fed, "0");
+        st.SidePanel().ShowJobAmounts();
         s->OfftimeVal->setText("30");
     }
 
@@ -86,7 +88,7 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     st.stonemodel.Plans.Weight[st.stonemodel.PlanSlot] = 0.1234;
     AdvanceJobClock(st, 5);
     // 30 microns fed, 50 left; the boxes that show the amounts at some steps of a run hold others.
-    s->FeedMotorVal_text->setText("30");
+    TypeJobAmount(st.core.Job.Fed, "30");
     s->ScMainActH->setText("10");
     s->ScActHDash->setText("70");
     s->tmic->setText("0.208333");
@@ -210,7 +212,11 @@ TEST_F(BrutingLog, TheJobAmountsTypedInTheSidePanelReachTheRunAndTheLog) {
     EXPECT_EQ(fields.mid(11, 5), (QList<QByteArray>{"300.0", "40.0", "260.0", "25.0", "235.0"}));
     EXPECT_EQ(fields[17], "30.0");
 
-    // A CUT feed with 7.5 microns left (less than a feed) feeds up to the target: 252.5 + 7.5.
+    // A CUT feed with 7.5 microns left (less than a feed of 16 steps of 2.5 microns, a pulse a
+    // step) feeds the three whole pulses that fit: up to the target, 252.5 + 7.5.
+    SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+    SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "2.5");
+    SetHeldRegisterText(st, RegisterLine::M3MoveSteps, "1");
     s->FeedMotorVal_text->setText("252.5");
     st.bruting.BrutMode = 2;
     st.bruting.FeedPhaseCounter = 0;

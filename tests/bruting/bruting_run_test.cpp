@@ -17,8 +17,11 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
+#include "core/register/auto_form10.h"
 #include "core/register/register_services.h"
+#include "mapping3d/mapping3d_services.h"
 #include "measurement/measurement_services.h"
+#include "records/records_services.h"
 #include "platform/sim/sim_controller.h"
 #include "bruting/bruting_test_station.h"
 #include "test_support.h"
@@ -321,8 +324,9 @@ TEST_F(WindowlessRun, ADirectionChangeWhileCuttingMovesTheFeedBackThenForward) {
     EXPECT_EQ(st.core.Job.Fed.Value, 0);
 }
 
-TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
+TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyTheWholePulsesThatFitInWhatIsLeft) {
     // One feed: 4 steps of 2.5 microns in 8 pulses, 1.25 microns a pulse; the job is 100 microns.
+    // The fed counter counts what the pulses moved.
     const struct {
         const char* what;
         int16_t mode;
@@ -331,12 +335,13 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
         double fedAfter;
     } cases[] = {
         {"CUT, 6.25 left: 5 pulses", 2, "93.75", 5, 100},
-        {"CUT, 7 left: 5.6 pulses, the whole 5 of them", 2, "93", 5, 100},
-        {"CUT, 0.5 left: at least one pulse", 2, "99.5", 1, 100},
+        {"CUT, 7 left: 5.6 pulses, the whole 5 of them", 2, "93", 5, 99.25},
+        {"CUT, 0.5 left: under one pulse, no move", 2, "99.5", 0, 99.5},
+        {"CUT, 1.3 left: one pulse", 2, "98.7", 1, 99.95},
         {"CUT, one whole feed left", 2, "90", 8, 100},
         {"CUT, more than a feed left", 2, "75", 8, 85},
-        {"ZOET, 7 left", 3, "93", 5, 100},
-        {"AUTO, 7 left", 1, "93", 5, 100},
+        {"ZOET, 7 left", 3, "93", 5, 99.25},
+        {"AUTO, 7 left", 1, "93", 5, 99.25},
         {"AUTO, one whole feed left", 1, "90", 8, 100},
         {"AUTO, nothing left: no move", 1, "100", 0, 100},
         {"AUTO, past the target: no move", 1, "103", 0, 103},
@@ -352,6 +357,14 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyWhatIsLeft) {
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
         EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;
     }
+    // A running job with less than one pulse left ends at its next second, with no feed.
+    TickModes(false, true, false);
+    Start("100", "99.25");
+    Sent();
+    AdvanceJobClock(st, 1);
+    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+    EXPECT_FALSE(Sent().contains("4546"));
+    EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 99.25);
 }
 
 TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
@@ -385,15 +398,44 @@ TEST_F(WindowlessRun, AStartWithNothingLeftToCutSaysSoAndStartsNothing) {
         EXPECT_TRUE(told.startsWith("Nothing is left to cut") && told.contains("press \"R\""))
             << told.toStdString();
     }
+    // No amount to cut at all (an AUTO job whose target nothing filled, a target below the
+    // safety): the refusal names the target, not the feed counters' reset.
+    const struct {
+        const char *what, *mic, *safety, *told;
+    } targets[] = {
+        {"AUTO, no target", "0", "50",
+         "Nothing is left to cut: the job's target of 0 microns is not above its safety of 50 microns, so the "
+         "run does not start.\nSet the target (the bruting line or the \"Microns\" box), then START."},
+        {"AUTO, a target below the safety", "30", "50",
+         "Nothing is left to cut: the job's target of 30 microns is not above its safety of 50 microns, so the "
+         "run does not start.\nSet the target (the bruting line or the \"Microns\" box), then START."},
+    };
+    for (const auto& c : targets) {
+        TickModes(true, false, false);
+        SetJob(c.mic, "0");
+        TypeJobAmount(st.core.Job.Safety, c.safety);
+        ts.Prompts().History.clear();
+        BtnStart_Click(st);
+        EXPECT_EQ(r.BrutingRunState(), "START") << c.what;
+        EXPECT_EQ(Sent(), "") << c.what;
+        ASSERT_EQ(ts.Prompts().History.size(), 1u) << c.what;
+        EXPECT_EQ(ts.Prompts().History[0].Text, c.told) << c.what;
+    }
     // A paused job resumed with nothing left stays paused.
     TickModes(false, true, false);
     Start("100", "0");
     BtnPause_Click(st);
     SetJob("100", "100");
     Sent();
+    ts.Prompts().History.clear();
     BtnStart_Click(st);
     EXPECT_EQ(r.BrutingRunState(), "PAUSE");
     EXPECT_EQ(Sent(), "");
+    // "R" is refused while the job pauses: the refusal tells RESET first.
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.contains(
+        "press RESET to end this job and \"R\" to reset the feed counters, then START"))
+        << ts.Prompts().History[0].Text.toStdString();
     // With something left it starts.
     SetJob("100", "99");
     BtnStart_Click(st);
@@ -624,6 +666,69 @@ TEST(JobBar, AValueStaysWithinTheMaximum) {
     SetZTimeMaximum(st, std::numeric_limits<double>::infinity());
     EXPECT_FLOAT_EQ(st.held.ZTimeMaximum, 30.25f);
 
+}
+
+
+// Every way from outside a job to its amount to cut, its safety and its fed counter is refused
+// while the job runs or pauses, with one line that says so; the job's amounts and the bruting line
+// stay. Idle, the guard lets each act.
+TEST_F(WindowlessRun, EveryOtherWayToTheJobsAmountsIsRefusedWhileTheJobRunsOrPauses) {
+    const struct {
+        const char* what;
+        std::function<void()> way;
+        const char* refused;  // what the line says is refused
+    } ways[] = {
+        {"\"R\"", [&] { FeedCounterResetClick(st); }, "its feed counter is not reset"},
+        {"a record by its number", [&] { GotoResultRecord(st); }, "no stone is loaded"},
+        {"the previous record", [&] { PreviousResultRecord(st); }, "no stone is loaded"},
+        {"the next record", [&] { NextResultRecord(st); }, "no stone is loaded"},
+        {"the Entry Window's stone", [&] { StepBackAndOnResultRecord(st); }, "no stone is loaded"},
+        {"File > Data > Load", [&] { FindResultRecord(st); }, "no stone is loaded"},
+        {"a pasted plan record", [&] { TakePlanRecord(st, "1;2;3;4;5;6;7;8.1;9;10;11;12;13;41;15;3;", "Paste"); },
+         "no stone is loaded"},
+        {"LOAD ZUZ", [&] { LoadZuzClick(st); }, "no stone is loaded"},
+        {"a rough folder's plan records", [&] { RoughDirectoryCommand(st, 5); }, "no stone is loaded"},
+        {"the register's default values",
+         [&] { st.windows.Get<Auto_Form10>(st).MnuLoadDefault->trigger(); }, "no register values are loaded"},
+        {"Load My Settings", [&] { LoadBrutingProgram(st, ts.Folder.filePath("My.STS")); },
+         "no register values are loaded"},
+    };
+    TickModes(false, true, false);
+    for (const bool paused : {false, true}) {
+        Start("1000", "300");
+        TypeJobAmount(st.core.Job.Safety, "40");
+        if (paused) BtnPause_Click(st);
+        const double brutLine = st.core.BrutLine;
+        for (const auto& w : ways) {
+            const std::string what = w.what + std::string(paused ? ", paused" : ", running");
+            ts.Prompts().History.clear();
+            ts.Prompts().FileAnswers.clear();
+            w.way();
+            ASSERT_EQ(ts.Prompts().History.size(), 1u) << what;
+            const QString told = ts.Prompts().History[0].Text;
+            EXPECT_TRUE(told.startsWith(QString(paused ? "A bruting job is paused, so " : "A bruting job is running, so ") +
+                                        w.refused))
+                << what << ": " << told.toStdString();
+            EXPECT_TRUE(ts.Prompts().History[0].Text.endsWith("; RESET ends the job first.")) << what;
+            EXPECT_EQ(st.core.Job.Target.Value, 1000) << what;
+            EXPECT_EQ(st.core.Job.Safety.Value, 40) << what;
+            EXPECT_EQ(st.core.Job.Fed.Value, 300) << what;
+            EXPECT_EQ(st.core.BrutLine, brutLine) << what;
+            EXPECT_EQ(st.bruting.BrutingRunState(), paused ? "PAUSE" : "RUNNING") << what;
+        }
+        BtnReset_Click(st);
+    }
+    // Idle (after RESET), a marking run or a homing, the manual marking sequence.
+    for (const GuardedCommand c : {GuardedCommand::FeedCounterReset, GuardedCommand::FedCounterEdit,
+                                   GuardedCommand::RecordLoad, GuardedCommand::RegisterLoad}) {
+        EXPECT_EQ(MachineCommandRefusal(st, c), "");
+        st.marking.RunActive = true;
+        EXPECT_TRUE(MachineCommandRefusal(st, c).startsWith("A marking run or a homing is under way"));
+        st.marking.RunActive = false;
+        st.marking.Panel.Running = true;
+        EXPECT_TRUE(MachineCommandRefusal(st, c).startsWith("The manual marking sequence is under way"));
+        st.marking.Panel.Running = false;
+    }
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ protected:
         s->Mic11->setText(mic);
         s->ZoetTimeVal_text->setText(zoet);
         b->ZoetTimeVal_text->setText(zoet);
-        s->FeedMotorVal_text->setText(fed);
+        // The fed counter as a job left it: its box takes no typing while a job runs.
+        TypeJobAmount(st.core.Job.Fed, fed);
+        st.SidePanel().ShowJobAmounts();
         s->OfftimeVal->setText(offTime);
     }
     QByteArray Sent() {

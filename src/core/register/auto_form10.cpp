@@ -345,7 +345,11 @@ void Auto_Form10::MnuSave_Click() {
 
 void Auto_Form10::MnuBackup_Click() { TakeRegisterBackup(st_); }
 
-void Auto_Form10::MnuLoadDefault_Click() { RestoreRegister(st_); }
+void Auto_Form10::MnuLoadDefault_Click() {
+    // The register's safety, off time and feed are a running job's.
+    if (RefuseMachineCommand(st_, GuardedCommand::RegisterLoad)) return;
+    RestoreRegister(st_);
+}
 
 void Auto_Form10::MnuExit_Click() { hide(); }
 

@@ -70,6 +70,8 @@ void ApplyBrutingProgram(Station& st) {
 }  // namespace
 
 bool LoadBrutingProgram(Station& st, const QString& path) {
+    // The program's safety, off time and feed lines are a running or paused job's.
+    if (RefuseMachineCommand(st, GuardedCommand::RegisterLoad)) return false;
     const QString title = "Load My Settings";
     QStringList lines;
     QString why;

@@ -1,0 +1,64 @@
+// The one place that decides whether a command from outside a running job may act in the
+// machine's present state, and what the operator is told when it may not.
+#include "core/core_services.h"
+
+namespace {
+
+// What the machine is doing, as far as a guarded command cares.
+enum class MachineWork { Idle, BrutingRunning, BrutingPaused, MarkingRun, ManualMarking };
+
+MachineWork PresentWork(const Station& st) {
+    switch (st.bruting.Run) {
+    case RunState::Starting:
+    case RunState::Running: return MachineWork::BrutingRunning;
+    case RunState::Paused: return MachineWork::BrutingPaused;
+    case RunState::Design:
+    case RunState::Reset: break;
+    }
+    // A marking run and a homing hold the run flag (and count as a command run); the manual
+    // marking sequence holds its panel's.
+    if (st.marking.RunActive) return MachineWork::MarkingRun;
+    if (st.marking.Panel.Running) return MachineWork::ManualMarking;
+    return MachineWork::Idle;
+}
+
+// What is refused, in the words of the refusal.
+QString WhatIsRefused(GuardedCommand command) {
+    switch (command) {
+    case GuardedCommand::FeedCounterReset: return QStringLiteral("its feed counter is not reset");
+    case GuardedCommand::FedCounterEdit: return QStringLiteral("its feed counter takes no typing");
+    case GuardedCommand::RecordLoad: return QStringLiteral("no stone is loaded (its target would become the job's)");
+    case GuardedCommand::RegisterLoad:
+        return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
+    const QString what = WhatIsRefused(command);
+    switch (PresentWork(st)) {
+    case MachineWork::Idle: return {};
+    case MachineWork::BrutingRunning:
+        return QStringLiteral("A bruting job is running, so ") + what + QStringLiteral("; RESET ends the job first.");
+    case MachineWork::BrutingPaused:
+        return QStringLiteral("A bruting job is paused, so ") + what + QStringLiteral("; RESET ends the job first.");
+    case MachineWork::MarkingRun:
+        return QStringLiteral("A marking run or a homing is under way, so nothing else runs; it ends, or Esc stops it.");
+    case MachineWork::ManualMarking:
+        return QStringLiteral("The manual marking sequence is under way, so nothing else runs; it ends, or STOP stops it.");
+    }
+    return {};
+}
+
+bool RefuseMachineCommand(Station& st, GuardedCommand command) {
+    const QString why = MachineCommandRefusal(st, command);
+    if (why.isEmpty()) return false;
+    const bool bruting = st.bruting.Run == RunState::Starting || st.bruting.Run == RunState::Running ||
+                         st.bruting.Run == RunState::Paused;
+    qCInfo(CoreLog).noquote() << "refused:" << why;
+    st.Ask().Message(why, bruting ? QStringLiteral("Bruting run") : QStringLiteral("Marking"),
+                     PromptIcon::Information);
+    return true;
+}

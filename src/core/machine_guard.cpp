@@ -58,7 +58,6 @@ bool RefuseMachineCommand(Station& st, GuardedCommand command) {
     const bool bruting = st.bruting.Run == RunState::Starting || st.bruting.Run == RunState::Running ||
                          st.bruting.Run == RunState::Paused;
     qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Message(why, bruting ? QStringLiteral("Bruting run") : QStringLiteral("Marking"),
-                     PromptIcon::Information);
+    st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run") : QStringLiteral("Marking"));
     return true;
 }

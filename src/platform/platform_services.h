@@ -107,6 +107,8 @@ public:
     bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
                      QString& path) override;
     void Beep() override { ++Beeps; }
+    // Recorded as a message with Ok, without taking a scripted answer.
+    void Notice(const QString& text, const QString& title) override;
 };
 
 // Prompts that nobody sees, while the station ends on a signal: each question is written to the
@@ -132,6 +134,8 @@ public:
     bool AskSaveFile(const QString& title, const QString& folder, const QString& filter,
                      QString& path) override;
     void Beep() override;
+    // One box without modality, reused while it stands, with a beep.
+    void Notice(const QString& text, const QString& title) override;
 };
 
 // The prompts the configuration asks for ("dialogs" or "scripted"), with no other device made.

@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/diagnostic_log.h"
 #include "platform/platform_services.h"
@@ -13,6 +14,10 @@ PromptAnswer ScriptedPrompts::Ask(const QString& text, const QString& title, Pro
     PromptAnswer a = Answers.front();
     Answers.pop_front();
     return a;
+}
+
+void ScriptedPrompts::Notice(const QString& text, const QString& title) {
+    History.push_back({text, title, PromptIcon::Information, PromptButtons::Ok, std::nullopt});
 }
 
 bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString& value) {
@@ -173,6 +178,23 @@ bool DialogPrompts::AskSaveFile(const QString& title, const QString& folder, con
 }
 
 void DialogPrompts::Beep() { QApplication::beep(); }
+
+void DialogPrompts::Notice(const QString& text, const QString& title) {
+    // The box the last notice left standing shows this one instead of a second box.
+    static QPointer<QMessageBox> box;
+    if (!box) {
+        box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        // The keyboard stays with the window the operator typed in (space there pauses a job).
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->show();
+    box->raise();
+    Beep();
+}
 
 bool DialogPrompts::AskFolder(const QString& title, QString& folder) {
     const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);

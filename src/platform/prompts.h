@@ -36,6 +36,11 @@ public:
         return false;
     }
     virtual void Beep() {}
+    // Tells the operator something while the station goes on: the message leaves every window
+    // usable (a running job's PAUSE and RESET stay within reach), and answers nothing.
+    virtual void Notice(const QString& text, const QString& title) {
+        Ask(text, title, PromptIcon::Information, PromptButtons::Ok);
+    }
 
     void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {
         Ask(text, title, icon, PromptButtons::Ok);

@@ -35,9 +35,11 @@ enum class GuardedCommand : int8_t {
     FedCounterEdit,    // typing into the side panel's fed-counter box
     RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
     RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
+    OperatorInput,     // any other click, key or close: only the marking table's work holds it back
 };
 // Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
-// marking run or a homing, the manual marking sequence. One line; empty when it may act.
+// marking run or a homing, the manual marking sequence. One line; empty when it may act. While
+// the marking table works, every command gets the one line the marking windows show.
 QString MachineCommandRefusal(const Station& st, GuardedCommand command);
 // Tells the operator the refusal (as START tells its own) and answers true; false, telling
 // nothing, when the command may act.

@@ -30,9 +30,13 @@ QString WhatIsRefused(GuardedCommand command) {
     case GuardedCommand::RecordLoad: return QStringLiteral("no stone is loaded (its target would become the job's)");
     case GuardedCommand::RegisterLoad:
         return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
+    case GuardedCommand::OperatorInput: break;
     }
     return {};
 }
+
+// While the marking table works (a run, a homing, the manual sequence) only its own stops act.
+const QString MarkingTableRefusal = QStringLiteral("Marking table running: only Esc, STOP and Exit act until it stops");
 
 }  // namespace
 
@@ -41,13 +45,13 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
     switch (PresentWork(st)) {
     case MachineWork::Idle: return {};
     case MachineWork::BrutingRunning:
-        return QStringLiteral("A bruting job is running, so ") + what + QStringLiteral("; RESET ends the job first.");
     case MachineWork::BrutingPaused:
-        return QStringLiteral("A bruting job is paused, so ") + what + QStringLiteral("; RESET ends the job first.");
+        if (what.isEmpty()) return {};
+        return QStringLiteral("A bruting job is ") +
+               (PresentWork(st) == MachineWork::BrutingPaused ? QStringLiteral("paused") : QStringLiteral("running")) +
+               QStringLiteral(", so ") + what + QStringLiteral("; RESET ends the job first.");
     case MachineWork::MarkingRun:
-        return QStringLiteral("A marking run or a homing is under way, so nothing else runs; it ends, or Esc stops it.");
-    case MachineWork::ManualMarking:
-        return QStringLiteral("The manual marking sequence is under way, so nothing else runs; it ends, or STOP stops it.");
+    case MachineWork::ManualMarking: return MarkingTableRefusal;
     }
     return {};
 }

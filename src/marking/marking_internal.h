@@ -28,9 +28,6 @@ void LetEventsThrough(Station& st);
 // another window is refused: dropped, not kept for after the run. The first refused one of a run
 // is told in the status line (and the operator's beep); the others are dropped silently.
 void PassRunEvents(Station& st);
-// The line that tells it (it fits the manual window's message line).
-inline const QString RunInputRefusedText =
-    "Marking table running: only Esc, STOP and Exit act until it stops";
 
 // The station is ending (Exit, the close box, a signal): no marking run, homing, manual marking
 // sequence or table move starts any more, and every look of a run finds the cancel request.

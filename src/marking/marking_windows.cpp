@@ -719,8 +719,9 @@ private:
         auto& m = st_.marking;
         if (m.InputRefusalTold) return;
         m.InputRefusalTold = true;
-        m.Panel.Message = RunInputRefusedText;
-        ShowMarkingStatus(st_, RunInputRefusedText);
+        const QString why = MachineCommandRefusal(st_, GuardedCommand::OperatorInput);
+        m.Panel.Message = why;
+        ShowMarkingStatus(st_, why);
         st_.Ask().Beep();
     }
 

@@ -716,17 +716,22 @@ TEST_F(WindowlessRun, EveryOtherWayToTheJobsAmountsIsRefusedWhileTheJobRunsOrPau
             EXPECT_EQ(st.core.BrutLine, brutLine) << what;
             EXPECT_EQ(st.bruting.BrutingRunState(), paused ? "PAUSE" : "RUNNING") << what;
         }
+        // The rest of the operator's input stays with him: PAUSE, RESET and the other windows.
+        EXPECT_EQ(MachineCommandRefusal(st, GuardedCommand::OperatorInput), "");
         BtnReset_Click(st);
     }
-    // Idle (after RESET), a marking run or a homing, the manual marking sequence.
+    // Idle (after RESET), a marking run or a homing, the manual marking sequence: while the
+    // marking table works every command, the operator's other input too, gets the one line.
+    const QString marking = "Marking table running: only Esc, STOP and Exit act until it stops";
     for (const GuardedCommand c : {GuardedCommand::FeedCounterReset, GuardedCommand::FedCounterEdit,
-                                   GuardedCommand::RecordLoad, GuardedCommand::RegisterLoad}) {
+                                   GuardedCommand::RecordLoad, GuardedCommand::RegisterLoad,
+                                   GuardedCommand::OperatorInput}) {
         EXPECT_EQ(MachineCommandRefusal(st, c), "");
         st.marking.RunActive = true;
-        EXPECT_TRUE(MachineCommandRefusal(st, c).startsWith("A marking run or a homing is under way"));
+        EXPECT_EQ(MachineCommandRefusal(st, c), marking);
         st.marking.RunActive = false;
         st.marking.Panel.Running = true;
-        EXPECT_TRUE(MachineCommandRefusal(st, c).startsWith("The manual marking sequence is under way"));
+        EXPECT_EQ(MachineCommandRefusal(st, c), marking);
         st.marking.Panel.Running = false;
     }
 }

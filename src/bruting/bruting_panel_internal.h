@@ -66,6 +66,9 @@ void SetZTimeValue(Station& st, double value);
 
 // One of the job's amounts (st.core.Job) set, and shown in its side-panel box.
 void SetJobAmount(Station& st, JobAmount& amount, double value, AmountShown shown);
+// The side panel's figures that follow from the job's amounts (left to cut, fed, to cut), filled
+// and shown; every change of an amount shows them anew, so they never lag behind a feed.
+void ShowFeedFigures(Station& st);
 // The job's results as the side panel's boxes show them (by box name: "TxtPix", "tmic", "TMICL",
 // ...), kept in the result panel's texts; the side panel shows a text when one is set.
 void SetJobText(Station& st, const QString& name, const QString& text);

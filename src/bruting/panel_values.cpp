@@ -5,6 +5,7 @@
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
+#include "stonemodel/stonemodel_services.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ void ShowRunLook(Station& st) { st.BrutingPanel().ShowRunLook(); }
 void SetJobAmount(Station& st, JobAmount& amount, double value, AmountShown shown) {
     StoreJobAmount(amount, value, shown);
     st.SidePanel().ShowJobAmounts();
+    ShowFeedFigures(st);
+}
+
+void ShowFeedFigures(Station& st) {
+    panel::FillFeedFigures(st);
+    for (const char* name : {"TxtPix", "TMICL", "ScMainActH", "ScMainActHDash", "Mic12"}) ShowSidePanelText(st, name);
 }
 
 void SetJobText(Station& st, const QString& name, const QString& text) {

@@ -313,11 +313,7 @@ void CutStep(Station& st) {
     const AmountsNow a = Amounts(st);
     // 1, 2. The amount left, fed and to cut.
     const double left = a.Mic11 - a.Zoet - a.Fed;
-    const QString text = num::Format(left, u".0");
-    SetJobText(st, "TxtPix", text);
-    SetJobText(st, "TMICL", text);
-    SetJobText(st, "ScMainActH", num::GeneralText(a.Mic11 - a.Zoet - left));
-    SetJobText(st, "ScMainActHDash", num::GeneralText(a.Mic11 - a.Zoet));
+    ShowFeedFigures(st);
     r.ZoetPhase = 0;
     // 4-6. The first row whose threshold lies below the amount left, else the last row's feed.
     TakeRowFeed(st, c.Count - 1);

@@ -180,18 +180,21 @@ bool DialogPrompts::AskSaveFile(const QString& title, const QString& folder, con
 void DialogPrompts::Beep() { QApplication::beep(); }
 
 void DialogPrompts::Notice(const QString& text, const QString& title) {
-    // The box the last notice left standing shows this one instead of a second box.
+    // The box the last notice left standing shows this one instead of a second box. It stays
+    // above the other windows, so it is seen, without taking the keyboard from the window the
+    // operator typed in (space there pauses a job).
     static QPointer<QMessageBox> box;
     if (!box) {
         box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
-        // The keyboard stays with the window the operator typed in (space there pauses a job).
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     box->setWindowTitle(title);
     box->setText(text);
     box->show();
+    box->adjustSize();
     box->raise();
     Beep();
 }

@@ -22,7 +22,5 @@ void FillGroupC(Station& st);
 void FillGroupD(Station& st);
 // Group E: view and plan rotations and positions in the Label5 labels.
 void FillGroupE(Station& st);
-// Step 16 of the refresh: the feed figures from the job's target, safety and fed amounts.
-void FillFeedFigures(Station& st);
 
 }  // namespace panel

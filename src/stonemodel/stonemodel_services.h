@@ -9,6 +9,12 @@
 
 // Recompute and show the current plan; records the change snapshot first.
 void RefreshProportions(Station& st);
+// The side panel's feed figures (left to cut, fed, to cut) from the job's target, safety and fed
+// amounts, into the result panel's texts: the refresh's own step, and what follows each change
+// of an amount during a job.
+namespace panel {
+void FillFeedFigures(Station& st);
+}
 // True when the refresh would cut this diameter (pixels) down to the view: a measured diameter
 // it would clamp is not a measurement.
 bool RefreshClampsDiameter(const Station& st, double diameterPx);

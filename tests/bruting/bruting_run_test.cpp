@@ -219,8 +219,12 @@ TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
     // The 10th second measured before its feed: 1000 - 20 left.
     EXPECT_EQ(r.RemainingMicrons, 980);
     EXPECT_EQ(Job("ScActHDash"), 980);
-    EXPECT_EQ(Job("TxtPix"), 980);
-    EXPECT_EQ(Job("ScMainActH"), 20);
+    // The side panel's figures follow the feed itself: 40 fed, 1000 - 40 left (before, they lagged
+    // a feed behind the fed box, and a PAUSE after a feed showed the amount of the feed before).
+    EXPECT_EQ(Job("TxtPix"), 960);
+    EXPECT_EQ(Job("TMICL"), 960);
+    EXPECT_EQ(Job("ScMainActH"), 40);
+    EXPECT_EQ(Job("ScMainActHDash"), 1000);
     EXPECT_EQ(Job("tmic"), 20);
     EXPECT_EQ(r.CurrentRowThreshold, 50);
     EXPECT_EQ(r.RemainingRowsTime, 23);  // 5 + 7 + 11

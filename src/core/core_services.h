@@ -36,6 +36,8 @@ enum class GuardedCommand : int8_t {
     RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
     RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
     OperatorInput,     // any other click, key or close: only the marking table's work holds it back
+    MarkingTableStart, // a marking run, a homing or a stroke of the marking table, which holds the
+                       // rest of the input while it runs (the marking room orders its own runs)
 };
 // Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
 // marking run or a homing, the manual marking sequence. One line; empty when it may act. While

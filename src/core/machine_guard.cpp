@@ -30,6 +30,8 @@ QString WhatIsRefused(GuardedCommand command) {
     case GuardedCommand::RecordLoad: return QStringLiteral("no stone is loaded (its target would become the job's)");
     case GuardedCommand::RegisterLoad:
         return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
+    case GuardedCommand::MarkingTableStart:
+        return QStringLiteral("the marking table does not start (its run would hold the job's PAUSE and STOP)");
     case GuardedCommand::OperatorInput: break;
     }
     return {};
@@ -51,7 +53,8 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
                (PresentWork(st) == MachineWork::BrutingPaused ? QStringLiteral("paused") : QStringLiteral("running")) +
                QStringLiteral(", so ") + what + QStringLiteral("; RESET ends the job first.");
     case MachineWork::MarkingRun:
-    case MachineWork::ManualMarking: return MarkingTableRefusal;
+    case MachineWork::ManualMarking:
+        return command == GuardedCommand::MarkingTableStart ? QString() : MarkingTableRefusal;
     }
     return {};
 }

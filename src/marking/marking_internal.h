@@ -34,7 +34,9 @@ void PassRunEvents(Station& st);
 bool StationEnding(const Station& st);
 // A marking run or a homing goes on, or the station is ending: no other run, homing or target move
 // starts.
-bool RunRefused(const Station& st);
+// A bruting job running or paused refuses a start of the table too, and says why: the table's run
+// would hold the job's keys.
+bool RunRefused(Station& st);
 // A marking run, a homing or the manual marking sequence is going on, or the station is ending:
 // the table's park, height and focus keys and the laser's switching on are refused meanwhile.
 bool TableBusy(const Station& st);

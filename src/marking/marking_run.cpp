@@ -329,7 +329,10 @@ namespace marking {
 
 bool StationEnding(const Station& st) { return st.core.End != StationEnd::NotAsked; }
 
-bool RunRefused(const Station& st) { return st.marking.RunActive || StationEnding(st); }
+bool RunRefused(Station& st) {
+    if (st.marking.RunActive || StationEnding(st)) return true;
+    return RefuseMachineCommand(st, GuardedCommand::MarkingTableStart);
+}
 
 bool TableBusy(const Station& st) { return MarkingTableBusy(st) || StationEnding(st); }
 

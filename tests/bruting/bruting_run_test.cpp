@@ -20,6 +20,7 @@
 #include "core/register/auto_form10.h"
 #include "core/register/register_services.h"
 #include "mapping3d/mapping3d_services.h"
+#include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
 #include "platform/sim/sim_controller.h"
@@ -696,6 +697,10 @@ TEST_F(WindowlessRun, EveryOtherWayToTheJobsAmountsIsRefusedWhileTheJobRunsOrPau
          [&] { st.windows.Get<Auto_Form10>(st).MnuLoadDefault->trigger(); }, "no register values are loaded"},
         {"Load My Settings", [&] { LoadBrutingProgram(st, ts.Folder.filePath("My.STS")); },
          "no register values are loaded"},
+        // The marking table's run would hold every key but its own stops, the job's PAUSE too.
+        {"the marking table's homing", [&] { HomeMarkingAxes(st); }, "the marking table does not start"},
+        {"a marking run", [&] { RunMarking(st); }, "the marking table does not start"},
+        {"the manual marking sequence", [&] { RunManualMarking(st); }, "the marking table does not start"},
     };
     TickModes(false, true, false);
     for (const bool paused : {false, true}) {

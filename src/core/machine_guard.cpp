@@ -44,13 +44,13 @@ const QString MarkingTableRefusal = QStringLiteral("Marking table running: only 
 
 QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
     const QString what = WhatIsRefused(command);
-    switch (PresentWork(st)) {
+    switch (const MachineWork work = PresentWork(st)) {
     case MachineWork::Idle: return {};
     case MachineWork::BrutingRunning:
     case MachineWork::BrutingPaused:
         if (what.isEmpty()) return {};
         return QStringLiteral("A bruting job is ") +
-               (PresentWork(st) == MachineWork::BrutingPaused ? QStringLiteral("paused") : QStringLiteral("running")) +
+               (work == MachineWork::BrutingPaused ? QStringLiteral("paused") : QStringLiteral("running")) +
                QStringLiteral(", so ") + what + QStringLiteral("; RESET ends the job first.");
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking:
@@ -62,8 +62,8 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
 bool RefuseMachineCommand(Station& st, GuardedCommand command) {
     const QString why = MachineCommandRefusal(st, command);
     if (why.isEmpty()) return false;
-    const bool bruting = st.bruting.Run == RunState::Starting || st.bruting.Run == RunState::Running ||
-                         st.bruting.Run == RunState::Paused;
+    const MachineWork work = PresentWork(st);
+    const bool bruting = work == MachineWork::BrutingRunning || work == MachineWork::BrutingPaused;
     qCInfo(CoreLog).noquote() << "refused:" << why;
     st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run") : QStringLiteral("Marking"));
     return true;

@@ -1,7 +1,6 @@
 // The data file of saved stones: one result record per stone, and the save that adds or replaces
 // one.
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -213,18 +212,11 @@ private:
     // The old copy moved to a name of its own with the time in it, never over a file that stands.
     bool KeepOld() {
         const QFileInfo fi(copy_);
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        for (int k = 1; k <= 100; ++k) {
-            const QString name = fi.completeBaseName() + QStringLiteral("-") + stamp +
-                                 (k > 1 ? QStringLiteral("-") + QString::number(k) : QString()) +
-                                 QStringLiteral(".") + fi.suffix();
-            const QString path = fi.dir().filePath(name);
-            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
-            if (!QFile::rename(copy_, path)) return false;
-            keptAs_ = path;
-            return true;
-        }
-        return false;
+        const QString path = records::FreeDatedPath(fi.dir().filePath(fi.completeBaseName() + QStringLiteral("-")),
+                                                    QStringLiteral(".") + fi.suffix());
+        if (path.isEmpty() || !QFile::rename(copy_, path)) return false;
+        keptAs_ = path;
+        return true;
     }
 
     void SyncFolder() const {

@@ -11,7 +11,6 @@
 // that cannot be read) is set aside beside the notes, with the time in its name, and the operator
 // is told.
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,16 +175,9 @@ void TellNotesKept(Station& st, const QString& what) {
 // A name beside the notes that begins with `prefix`, with the time in it, where no file stands;
 // empty, with why, when every such name is taken.
 QString FreeName(const Station& st, const QString& prefix, QString& why) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int k = 1; k <= 100; ++k) {
-        const QString path = st.FilePath(prefix + stamp +
-                                         (k > 1 ? QStringLiteral("-") + QString::number(k) : QString()) +
-                                         QStringLiteral(".txt"));
-        const QFileInfo fi(path);
-        if (!fi.exists() && !fi.isSymLink()) return path;
-    }
-    why = QStringLiteral("every name for it is taken");
-    return {};
+    const QString path = records::FreeDatedPath(st.FilePath(prefix), QStringLiteral(".txt"));
+    if (path.isEmpty()) why = QStringLiteral("every name for it is taken");
+    return path;
 }
 
 void TellSetAside(Station& st, const QString& text) {

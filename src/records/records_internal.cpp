@@ -1,6 +1,8 @@
 #include "records/records_internal.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "core/station.h"
 #include "base/result_record.h"
@@ -45,6 +47,16 @@ bool LooksLikeRecord(const QByteArray& b) {
         if (b[f * FieldWidth + 6] != '\r' || b[f * FieldWidth + 7] != '\n') return false;
     }
     return true;
+}
+
+QString FreeDatedPath(const QString& before, const QString& after) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int k = 1; k <= 100; ++k) {
+        const QString path = before + stamp + (k > 1 ? QStringLiteral("-") + QString::number(k) : QString()) + after;
+        const QFileInfo fi(path);
+        if (!fi.exists() && !fi.isSymLink()) return path;
+    }
+    return {};
 }
 
 }  // namespace records

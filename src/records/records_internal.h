@@ -22,6 +22,10 @@ QString DirectoryText(const Station& st);
 QString TwinDatabasePath(const Station& st);
 // 2008 bytes whose two line ends stand where a result record has them.
 bool LooksLikeRecord(const QByteArray& bytes);
+// A path `before` + the time now ("yyyyMMdd-HHmmss", then "-2", "-3", ... while one stands) +
+// `after` where no file or link stands; empty when every such name is taken. Files kept aside
+// under a dated name take it, so that nothing kept before is written over.
+QString FreeDatedPath(const QString& before, const QString& after);
 
 // The stone's results-database row as the save writes it (with the serial box showing `serial`),
 // noted before its record goes into the data file: `dataFile`, record `number`, `record` its

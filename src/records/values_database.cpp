@@ -15,7 +15,6 @@
 #include <QVariant>
 #include <unistd.h>
 #include <utility>
-#include <utility>
 
 #include "base/text_files.h"
 #include "core/core_services.h"

@@ -64,7 +64,9 @@ QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 // Opens a notes file without blocking (a named pipe in its place holds nothing up) and keeps the
 // descriptor only for a regular file, then makes it blocking again; -1 with why otherwise.
 int OpenNotes(const QString& path, int flags, struct stat& sb, QString& why) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    // A new notes file takes the rights the user's umask leaves, as the station's other files do
+    // (so a group sharing the program folder writes the notes one of them began).
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
         why = e == ENOENT   ? QStringLiteral("the file is missing")

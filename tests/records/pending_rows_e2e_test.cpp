@@ -568,6 +568,37 @@ TEST_P(PendingRows, AStationKilledWhileNotingARowLeavesACutLineThatTheNextStartS
               "1 stone saved in the data file had no row in the results database; its row was written now.");
 }
 
+TEST_P(PendingRows, ANotesFileTakesTheRightsTheUmaskLeavesSoAGroupSharingTheFolderWritesIt) {
+    // Operators sharing a program folder run the station under umask 002: the notes file one of
+    // them makes, or the file beside it that takes a note it cannot, is the group's to write too,
+    // so the next operator's notes go where the first one's are.
+    const struct {
+        const char* Name;
+        bool NotesBlocked;  // a folder stands in the notes file's place
+    } cases[] = {{"pending_rows.txt", false}, {"a file kept beside it", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        if (c.NotesBlocked) ASSERT_TRUE(QDir(st.ProgramFolder()).mkdir("pending_rows.txt"));
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        fixtures::PrepareSaving(st);
+        const mode_t was = ::umask(002);
+        Save("2");
+        ::umask(was);
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        const QStringList notes =
+            c.NotesBlocked ? QDir(st.ProgramFolder()).entryList({"pending_rows-kept-*.txt"}, QDir::Files)
+                           : QStringList{"pending_rows.txt"};
+        ASSERT_EQ(notes.size(), 1);
+        struct stat sb {};
+        ASSERT_EQ(::stat(QFile::encodeName(st.FilePath(notes[0])).constData(), &sb), 0);
+        EXPECT_EQ(sb.st_mode & 0777, mode_t(0664));
+        QDir(st.ProgramFolder()).rmdir("pending_rows.txt");
+        for (const QString& name : QDir(st.ProgramFolder()).entryList({"pending_rows*"}, QDir::Files))
+            QFile::remove(st.FilePath(name));
+    }
+}
+
 TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
     const struct {
         const char* Name;

@@ -28,13 +28,17 @@ void setwindowsize(Station& st);
 // The screen rectangle a top-level window takes with its frame (assumed while the window
 // manager has not framed it yet).
 QRect WindowOuterRect(const QWidget* w);
-// Moves a window that opens over the laid-out windows onto the screen, to the nearest place
-// where it covers none of them that shows; where no place holds it whole, to the one that keeps
-// most of its width (its controls scroll), never lower than it is; where none is free, to the one
-// that covers least of the windows a running job needs soonest. A window shown the first time
-// is placed with the frame the window manager draws around the station's windows framed already,
-// and moved back onto the screen once its own frame is drawn, where that reaches past it.
+// Moves a window that opens over the shown windows onto the screen, to the nearest place where
+// it covers none of them; where no place holds it whole, to the one that keeps most of its width
+// (its controls scroll), never lower than it is; where none is free, to the one that covers least
+// of the windows a running job needs soonest. A window shown the first time is placed with the
+// frame the window manager draws around the station's windows framed already, and moved back
+// onto the screen once its own frame is drawn, where that reaches past it.
 void PlaceOpenedWindow(Station& st, QWidget* w);
+// From here on every window shown after start-up is placed as it shows by PlaceOpenedWindow, but
+// the windows the layout shows at start-up and those that stand where their code puts them
+// (KeepWindowWherePut). Called by WireStation.
+void PlaceShownWindows(Station& st);
 // Minimises the tool windows with the main window.
 void MinimizeToolWindows(Station& st);
 

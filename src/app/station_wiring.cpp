@@ -80,7 +80,7 @@ void WireStation(Station& st) {
         MeasuringViewPress(st, button, shift, x, y);
     };
     st.events.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
-    st.events.PlaceOpenedWindow = [&st](QWidget* window) { PlaceOpenedWindow(st, window); };
+    PlaceShownWindows(st);
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(st.platform, [&st] {
         const double stepsPer45 = st.definitions.StepsPer45Degrees;

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -58,20 +61,18 @@ QSize FrameOf(const QWidget* w) {
 }
 
 // The frame a window about to show will have: a window shown the first time has none drawn yet,
-// and the manager draws it as around the station's windows it has framed already (the largest of
-// them); with none framed yet, the assumed one.
+// and the manager draws it as around the station's windows it has framed already.
 QSize FrameToCome(const QWidget* w) {
     if (w->windowFlags() & Qt::FramelessWindowHint) return QSize(0, 0);
     if (const QSize drawn = DrawnFrame(w); drawn.isValid()) return drawn;
-    QSize estimate;
+    std::vector<QSize> framed;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == w || other->windowType() == Qt::Popup || other->windowType() == Qt::ToolTip ||
             (other->windowFlags() & Qt::FramelessWindowHint))
             continue;
-        if (const QSize drawn = DrawnFrame(other); drawn.isValid())
-            estimate = estimate.isValid() ? estimate.expandedTo(drawn) : drawn;
+        if (const QSize drawn = DrawnFrame(other); drawn.isValid()) framed.push_back(drawn);
     }
-    return estimate.isValid() ? estimate : QSize(layout::AssumedFrameWidth, layout::AssumedFrameHeight);
+    return layout::FrameEstimate(framed);
 }
 
 // A window placed before the window manager framed it lies where its frame was estimated. Once the
@@ -109,12 +110,10 @@ private:
         if (!frame.isValid()) return;
         Finish();
         const QRect outer = window_->frameGeometry();
-        if (area_.contains(outer)) return;
-        const QSize size = outer.size().boundedTo(area_.size());
-        const QPoint at(std::clamp(outer.x(), area_.left(), area_.left() + area_.width() - size.width()),
-                        std::clamp(outer.y(), area_.top(), area_.top() + area_.height() - size.height()));
-        if (size != outer.size()) window_->resize(size - frame);
-        window_->move(at);
+        const QRect on = layout::BackOnScreen(outer, area_);
+        if (on == outer) return;
+        if (on.size() != outer.size()) window_->resize(on.size() - frame);
+        window_->move(on.topLeft());
     }
     void Finish() {
         if (done_) return;
@@ -155,6 +154,102 @@ void AddRunKeys(const main1& m, std::vector<layout::ShownWindow>& shown) {
         if (l) keys |= QRect(l->mapTo(&m, QPoint(0, 0)), l->size());
     if (!keys.isEmpty()) shown.push_back({keys.translated(m.geometry().topLeft()), layout::JobNeed::MachineKeys});
 }
+
+// The windows of the layout that show from start-up on (the main window, the side panel, the
+// chart, the bruting panel) keep the places the layout gives them.
+bool ShownAtStart(Station& st, const QWidget* w) {
+    const auto windows = LayoutWindows(st);
+    const auto at = std::find(windows.begin(), windows.end(), w);
+    return at != windows.end() && at - windows.begin() != layout::CameraPanel &&
+           at - windows.begin() != layout::EntryWindow;
+}
+
+// Whether the rule places a window as it shows: every window of the station's that shows after
+// start-up, but those the layout places, those that stand where their code puts them, and menus,
+// tips and the splash.
+bool PlacedByTheRule(Station& st, const QWidget* w) {
+    if (!w->isWindow() || !st.core.StartupDoneFlag || KeptWherePut(w) || ShownAtStart(st, w)) return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool: break;
+    default: return false;
+    }
+    return true;
+}
+
+// The place a window asks for as it shows: where it was put or last stood; a dialog put nowhere
+// yet over the middle of its parent window (else of the active window), as it would show; another
+// window put nowhere yet in the middle of the screen.
+QPoint OwnPlace(const QWidget* w, const QSize& outer, const QRect& area) {
+    if (w->testAttribute(Qt::WA_Moved)) return w->pos();
+    const QWidget* over = nullptr;
+    if (qobject_cast<const QDialog*>(w)) {
+        over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+        if (over == w || (over && !over->isVisible())) over = nullptr;
+    }
+    const QRect around = over ? over->frameGeometry() : area;
+    return around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
+}
+
+// The least width a window takes: what its layout keeps it at; a window whose controls scroll down
+// as a whole keeps them whole across, beside a scroll bar; a window whose controls stand where its
+// code put them (no layout) keeps its width, as a narrower one would cut them off.
+int LeastWidth(const QWidget* w) {
+    const QWidget* content = w;
+    if (const auto* main = qobject_cast<const QMainWindow*>(w); main && main->centralWidget())
+        content = main->centralWidget();
+    if (const auto* scroll = qobject_cast<const QScrollArea*>(content); scroll && scroll->widget()) {
+        const int across = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->minimumSize()).width() +
+                           scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll) +
+                           std::max(0, w->width() - content->width());
+        return std::min(w->width(), across);
+    }
+    if (!content->layout() && !qobject_cast<const QAbstractScrollArea*>(content)) return w->width();
+    return std::max(layout::MinimumWidth, w->minimumWidth());
+}
+
+// The other windows on the screen as a window about to show sees them: the layout's windows by
+// how soon a running job needs their keys, the main window's run keys as the bruting panel's,
+// every other window shown with the chart; a window kept above the others, when the one that
+// shows is not, with the machine keys (a window placed under it would be hidden).
+std::vector<layout::ShownWindow> ShownWindows(Station& st, const QWidget* w) {
+    const bool above = w->windowFlags() & Qt::WindowStaysOnTopHint;
+    const auto windows = LayoutWindows(st);
+    std::vector<layout::ShownWindow> shown;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == w || !other->isVisible() || other->isMinimized() || other->windowType() == Qt::Popup ||
+            other->windowType() == Qt::ToolTip || other->windowType() == Qt::SplashScreen)
+            continue;
+        const auto at = std::find(windows.begin(), windows.end(), other);
+        layout::JobNeed need = at != windows.end() ? layout::JobNeedOf(layout::LaidOutWindow(at - windows.begin()))
+                                                   : layout::JobNeed::Chart;
+        if (!above && (other->windowFlags() & Qt::WindowStaysOnTopHint)) need = layout::JobNeed::MachineKeys;
+        shown.push_back({WindowOuterRect(other), need});
+    }
+    if (const main1* m = st.windows.Find<main1>(); m && m != w && m->isVisible()) AddRunKeys(*m, shown);
+    return shown;
+}
+
+// Every window of the station shown after start-up takes its place by the one rule as it shows:
+// a watch on the application's show events, which come before the window manager maps a window.
+class ShownWindowPlacement : public QObject {
+public:
+    explicit ShownWindowPlacement(Station& st) : st_(st) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && !e->spontaneous() && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (PlacedByTheRule(st_, w)) PlaceOpenedWindow(st_, w);
+        }
+        return false;
+    }
+
+private:
+    Station& st_;
+};
 
 }  // namespace
 
@@ -206,16 +301,11 @@ void PlaceOpenedWindow(Station& st, QWidget* w) {
     layout::WindowNeeds need;
     need.Frame = FrameToCome(w);
     const QSize outer = w->size() + need.Frame;
-    const auto windows = LayoutWindows(st);
-    std::vector<layout::ShownWindow> shown;
-    for (int block = 0; block < 6; ++block)
-        if (QWidget* other = windows[block]; other && other != w && other->isVisible())
-            shown.push_back({WindowOuterRect(other), layout::JobNeedOf(layout::LaidOutWindow(block))});
-    if (const main1* m = st.windows.Find<main1>(); m && m != w && m->isVisible()) AddRunKeys(*m, shown);
-    // Narrower where it has to be, down to a usable width and never below its own least width.
-    const int leastWidth = std::max(layout::MinimumWidth, w->minimumWidth()) + need.Frame.width();
-    const QSize smallest(std::min(outer.width(), leastWidth), outer.height());
-    const QRect r = layout::OpenedWindowPlace(QRect(w->pos(), outer), smallest, need, area, shown);
+    // Narrower where it has to be, down to a usable width and never below the least width of its
+    // controls.
+    const QSize smallest(std::min(outer.width(), LeastWidth(w) + need.Frame.width()), outer.height());
+    const QRect r =
+        layout::OpenedWindowPlace(QRect(OwnPlace(w, outer, area), outer), smallest, need, area, ShownWindows(st, w));
     w->move(r.topLeft());
     w->resize(r.size() - need.Frame);
     // Placed by an estimated frame: checked once the window manager has drawn it.
@@ -225,6 +315,8 @@ void PlaceOpenedWindow(Station& st, QWidget* w) {
         new FramedOnScreen(w, area);
     }
 }
+
+void PlaceShownWindows(Station& st) { st.windows.SetPlacement(std::make_unique<ShownWindowPlacement>(st)); }
 
 void MinimizeToolWindows(Station& st) {
     for (QWidget* tw : {static_cast<QWidget*>(st.windows.Find<Auto_Form3>()),

@@ -41,6 +41,15 @@ struct WindowNeeds {
 // where it has framed none of the station's windows either.
 constexpr int AssumedFrameWidth = 2, AssumedFrameHeight = 30;
 
+// The frame the window manager will draw around a window it has not framed yet: the largest of
+// the frames it has drawn around the station's windows, each way; with none drawn, the assumed
+// one.
+QSize FrameEstimate(const std::vector<QSize>& drawn);
+
+// A window's outer rectangle once its frame is drawn, moved back wholly onto the area (and made
+// as small as the area where it is larger); the rectangle itself where it lies on the area.
+QRect BackOnScreen(const QRect& outer, const QRect& area);
+
 struct Block {
     bool Present = false;  // the file holds the block's five items
     bool Usable = false;   // the window is placed (from the file or, for a damaged block, the default)
@@ -87,7 +96,9 @@ constexpr JobNeed JobNeedOf(LaidOutWindow window) {
 }
 
 // A window shown on the screen, as a window opened later sees it: its outer rectangle and how
-// soon a running job needs its keys.
+// soon a running job needs its keys. A window opened earlier ranks with the chart; one kept above
+// the others (when the window opened is not) with the machine keys, as a window placed under it
+// would be hidden.
 struct ShownWindow {
     QRect Outer;
     JobNeed Need = JobNeed::Chart;

@@ -162,6 +162,21 @@ QRect LeastNeededPlace(const QRect& wanted, const QRect& area, const std::vector
 }
 }  // namespace
 
+QSize FrameEstimate(const std::vector<QSize>& drawn) {
+    if (drawn.empty()) return QSize(AssumedFrameWidth, AssumedFrameHeight);
+    QSize largest = drawn.front();
+    for (const QSize& frame : drawn) largest = largest.expandedTo(frame);
+    return largest;
+}
+
+QRect BackOnScreen(const QRect& outer, const QRect& area) {
+    if (area.contains(outer)) return outer;
+    const QSize size = outer.size().boundedTo(area.size());
+    return QRect(QPoint(std::clamp(outer.x(), area.left(), area.left() + area.width() - size.width()),
+                        std::clamp(outer.y(), area.top(), area.top() + area.height() - size.height())),
+                 size);
+}
+
 QRect FreeWindowPlace(const QRect& wanted, const QSize& smallest, const WindowNeeds& needs, const QRect& area,
                       const std::vector<QRect>& taken) {
     return AnyFreeWindowPlace(wanted, smallest, needs, area, taken).value_or(wanted);

@@ -686,7 +686,6 @@ void Auto_Form3::ConnectHandlers() {
             camera.hide();
             return;
         }
-        Tell(st_.events.PlaceOpenedWindow, &camera);
         camera.show();
     });
     connect(ImgReports, &PanelButtonLabel::clicked, this, &Auto_Form3::ImgReports_Click);

@@ -137,6 +137,8 @@ QString StoreParameterPopupText(Station& st, int16_t editState, const QString& t
 
 dianm::dianm(Station& st) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), st_(st) {
     setObjectName("dianm");
+    // It stands beside the side-panel box it changes.
+    KeepWindowWherePut(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(240, 84);
     auto* layout = new QVBoxLayout(this);

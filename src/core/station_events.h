@@ -82,10 +82,6 @@ struct StationEvents {
     std::function<void(int button, int shift, double x, double y)> MeasuringViewPress;
     // The manual marking window's place on the screen (reading it loads that window, hidden).
     std::function<QPoint()> ManualMarkingPlace;
-    // A window that opens over the laid-out windows (the optimize list, the Entry Window, the
-    // camera panel) goes, on the screen, to the nearest place where it covers none of those shown,
-    // narrower where it has to be; on a full screen, over those a running job needs last.
-    std::function<void(QWidget* window)> PlaceOpenedWindow;
 
     // The controller link read an encoder frame: the angle as counted and the stone's angle.
     std::function<void(const QString& angleText, const QString& stoneAngleText)> EncoderFrameRead;

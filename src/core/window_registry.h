@@ -2,10 +2,12 @@
 // The station's single-instance windows, one of each class: made on first use, found by class,
 // released with deleteLater, and deleted with the station in the reverse order of their making.
 // A window deleted by anyone else (a window that closes with WA_DeleteOnClose) leaves the
-// registry empty for its class, so that the next use makes it afresh.
+// registry empty for its class, so that the next use makes it afresh. The registry also holds the
+// watch that places every window shown after start-up (app/ puts it in place).
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -13,12 +15,25 @@
 
 class Station;
 
+// A window that stands where its code puts it, over a part of another window on purpose (the
+// measuring run's cover over the measuring view, the parameter popup beside its side-panel box):
+// the placement of the windows shown after start-up leaves it there.
+inline void KeepWindowWherePut(QWidget* w) { w->setProperty("keptWherePut", true); }
+inline bool KeptWherePut(const QWidget* w) { return w->property("keptWherePut").toBool(); }
+
 class WindowRegistry {
 public:
     WindowRegistry() = default;
     WindowRegistry(const WindowRegistry&) = delete;
     WindowRegistry& operator=(const WindowRegistry&) = delete;
-    ~WindowRegistry() { DeleteAll(); }
+    ~WindowRegistry() {
+        placement_.reset();
+        DeleteAll();
+    }
+
+    // The watch that places every window of the station shown after start-up; it goes before the
+    // windows do.
+    void SetPlacement(std::unique_ptr<QObject> watch) { placement_ = std::move(watch); }
 
     // The window of class W, made as W(st) (hidden) when there is none.
     template <class W>
@@ -112,5 +127,6 @@ private:
     }
 
     std::vector<Entry> entries_;  // in the order of making
+    std::unique_ptr<QObject> placement_;
     std::vector<QPointer<QWidget>> released_;
 };

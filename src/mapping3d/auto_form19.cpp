@@ -210,16 +210,16 @@ void Auto_Form19::closeEvent(QCloseEvent* e) {
 
 void ShowOptimizeResults(Station& st, int left, int top, bool fill) {
     Auto_Form19& w = st.windows.Get<Auto_Form19>(st);
-    // Asked for at the given place, as large as its columns need; it goes where it covers none
-    // of the station's windows.
+    // Asked for at the given place, as large as its columns need; as it shows it goes where it
+    // covers none of the station's windows, narrower where it has to be.
+    if (w.isVisible()) w.hide();
     w.setMinimumSize(0, 0);
     w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w.resize(w.sizeHint());
     w.move(left, top);
-    if (st.events.PlaceOpenedWindow) st.events.PlaceOpenedWindow(&w);
+    w.show();
     // A fixed border, as the operator found it.
     w.setFixedSize(w.size());
-    w.show();
     w.raise();
     w.activateWindow();
     if (fill) w.BtnOpti_Click();

@@ -42,6 +42,8 @@ mains1::mains1(Station& st) : QMainWindow(nullptr), st_(st) {
     setCursor(Qt::WaitCursor);
     setFocusPolicy(Qt::StrongFocus);
     menuBar()->addMenu("File");
+    // It covers the measuring view where that stands.
+    KeepWindowWherePut(this);
 }
 
 void mains1::SetPicture(const QImage& picture) {

@@ -191,8 +191,15 @@ void DialogPrompts::Notice(const QString& text, const QString& title) {
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
     }
+    const QSize before = box->size();
     box->setWindowTitle(title);
     box->setText(text);
+    if (box->isVisible()) {
+        box->adjustSize();
+        // Grown or shrunk for its new text, it shows anew, so that it takes its place anew (off
+        // the windows a job needs) as every window shown does.
+        if (box->size() != before) box->hide();
+    }
     box->show();
     box->adjustSize();
     box->raise();

@@ -269,7 +269,6 @@ void ShowEntryBoxes(Station& st) {
 void ShowEntryWindow(Station& st, bool focusLastEntry) {
     Auto_Form7& w = GetAuto_Form7(st);
     w.ShowBoxes();
-    if (!w.isVisible()) Tell(st.events.PlaceOpenedWindow, &w);
     w.show();
     w.raise();
     w.activateWindow();

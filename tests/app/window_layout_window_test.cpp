@@ -560,3 +560,66 @@ TEST(WindowLayout, TheToolWindowsGoDownWithTheMainWindowAfterStartup) {
     w.showMinimized();
     EXPECT_TRUE(side.isMinimized());
 }
+
+TEST(WindowLayout, TheFrameToComeIsTheLargestDrawnEachWayElseTheAssumedOne) {
+    struct Case {
+        const char* What;
+        std::vector<QSize> Drawn;
+        QSize Expected;
+    } cases[] = {
+        {"none drawn: the assumed title bar and borders", {}, QSize(2, 30)},
+        {"one", {QSize(4, 4)}, QSize(4, 4)},
+        // Not the first: a window framed as a tool (a thin title bar) comes first here.
+        {"the largest, not the first", {QSize(4, 20), QSize(8, 30), QSize(6, 24)}, QSize(8, 30)},
+        {"each way on its own", {QSize(10, 22), QSize(4, 36)}, QSize(10, 36)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layout::FrameEstimate(c.Drawn), c.Expected) << c.What;
+}
+
+TEST(WindowLayout, AFrameDrawnPastTheScreenMovesTheWindowWhollyBackOn) {
+    const QRect screen(0, 0, 1366, 768);
+    struct Case {
+        const char* What;
+        QRect Outer;  // with the frame drawn
+        QRect Expected;
+    } cases[] = {
+        {"on the screen: where it is", QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+        {"to the last row: where it is", QRect(100, 468, 400, 300), QRect(100, 468, 400, 300)},
+        {"one row past the bottom", QRect(100, 469, 400, 300), QRect(100, 468, 400, 300)},
+        {"a title bar past the bottom", QRect(100, 498, 400, 300), QRect(100, 468, 400, 300)},
+        {"one column past the right edge", QRect(967, 10, 400, 300), QRect(966, 10, 400, 300)},
+        {"above and left of the screen", QRect(-5, -30, 400, 300), QRect(0, 0, 400, 300)},
+        {"taller than the screen", QRect(10, 20, 400, 800), QRect(10, 0, 400, 768)},
+    };
+    for (const Case& c : cases) {
+        const QRect on = layout::BackOnScreen(c.Outer, screen);
+        EXPECT_EQ(on, c.Expected) << c.What;
+        EXPECT_TRUE(screen.contains(on)) << c.What;
+    }
+    // Another screen's area, not at 0, 0.
+    EXPECT_EQ(layout::BackOnScreen(QRect(1400, 1100, 300, 200), QRect(1366, 0, 1600, 1200)),
+              QRect(1400, 1000, 300, 200));
+}
+
+TEST(WindowLayout, OnAFullScreenAWindowOpenedLaterCoversTheWindowANeedRanksLowerOfEveryTwo) {
+    // Two windows side by side fill a 1000 x 600 screen; a window opened over the middle must
+    // cover one of them. Of each two windows in the order of the rule (the bruting panel and the
+    // run keys, the side panel, the camera panel, the main window, the Entry Window, the chart),
+    // it covers the later, whichever stands left.
+    const QRect screen(0, 0, 1000, 600);
+    const layout::LaidOutWindow soonestFirst[] = {layout::BrutingPanel, layout::SidePanel, layout::CameraPanel,
+                                                  layout::MainWindow,   layout::EntryWindow, layout::Chart};
+    const QRect left(0, 0, 500, 600), right(500, 0, 500, 600);
+    for (size_t i = 0; i + 1 < std::size(soonestFirst); ++i) {
+        const layout::JobNeed sooner = layout::JobNeedOf(soonestFirst[i]), later = layout::JobNeedOf(soonestFirst[i + 1]);
+        for (const bool soonerLeft : {true, false}) {
+            SCOPED_TRACE(testing::Message() << i << (soonerLeft ? " sooner left" : " sooner right"));
+            const std::vector<layout::ShownWindow> shown{{soonerLeft ? left : right, sooner},
+                                                         {soonerLeft ? right : left, later}};
+            const QRect placed = layout::OpenedWindowPlace(QRect(400, 200, 200, 200), QSize(200, 200),
+                                                           layout::WindowNeeds{}, screen, shown);
+            EXPECT_TRUE(screen.contains(placed));
+            EXPECT_FALSE(placed.intersects(soonerLeft ? left : right));
+        }
+    }
+}

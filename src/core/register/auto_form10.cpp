@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -97,8 +98,13 @@ Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     setObjectName("Auto_Form10");
     setWindowTitle("SETTING REGISTRY");
     BuildMenu();
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
+    // The frames scroll where the screen is lower (or narrower) than they need.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("EditorScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* central = new QWidget(scroll);
+    setCentralWidget(scroll);
     auto* top = new QHBoxLayout(central);
     auto* outside = new QVBoxLayout;
     auto* tabs = new QVBoxLayout;
@@ -108,9 +114,13 @@ Auto_Form10::Auto_Form10(Station& st) : st_(st) {
     BuildTabs(tabs, central);
     BuildGeneralPage();
     BuildAdvancePage();
+    scroll->setWidget(central);
     LoadWindow();
     ConnectHandlers();
     BindRegisterHolders(st, 'E', *this);
+    // As large as its frames need; the placement of a window shown makes it smaller where the
+    // screen is, and the frames then scroll.
+    resize(central->sizeHint() + QSize(0, menuBar()->sizeHint().height()));
 }
 
 void Auto_Form10::BuildMenu() {

@@ -1,0 +1,220 @@
+// Every window the menus open, on a 1366 x 768 and a 1600 x 1200 screen: it lies wholly on the
+// screen with its frame, and off the main window's run keys and the bruting panel where a place
+// off them exists, then off the side panel too. The register editor scrolls where the screen is
+// lower than its frames; the guard's notice shows off the windows a job needs.
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
+
+#include "app/app_services.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/register/register_services.h"
+#include "platform/platform_services.h"
+#include "core/core_services.h"
+#include "core/window/main1.h"
+#include "core/window/main_menus.h"
+#include "core/window/main_window_services.h"
+#include "test_support.h"
+
+namespace {
+
+struct Seen {
+    QString Name;
+    QRect Outer;
+};
+
+// Triggers a menu item; every window that shows meanwhile is looked at once it stands (a modal one
+// while it stands), then closed.
+std::vector<Seen> WindowsOpenedBy(QAction* item) {
+    std::set<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) before.insert(w);
+    std::vector<Seen> seen;
+    std::set<QWidget*> looked;
+    auto look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || before.count(w) || looked.count(w) || w->windowType() == Qt::Popup ||
+                w->windowType() == Qt::ToolTip)
+                continue;
+            looked.insert(w);
+            seen.push_back({w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName(),
+                            WindowOuterRect(w)});
+        }
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && !before.count(modal)) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else
+                modal->close();
+        }
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, look);
+    watch.start(20);
+    item->setEnabled(true);
+    item->trigger();
+    QCoreApplication::processEvents();
+    look();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !before.count(w)) w->hide();
+    return seen;
+}
+
+// Whether a window of this outer size has a place on the screen that covers none of the
+// rectangles (every place weighed, two pixels apart).
+bool PlaceOffExists(const QSize& outer, const QRect& screen, const std::vector<QRect>& avoid) {
+    for (int x = screen.left(); x + outer.width() <= screen.left() + screen.width(); x += 2)
+        for (int y = screen.top(); y + outer.height() <= screen.top() + screen.height(); y += 2) {
+            const QRect r(QPoint(x, y), outer);
+            if (std::none_of(avoid.begin(), avoid.end(), [&](const QRect& a) { return a.intersects(r); })) return true;
+        }
+    return false;
+}
+
+// The main window's run keys on the screen: START / PAUSE, STOP and the feed labels.
+std::vector<QRect> RunKeys(main1& m) {
+    std::vector<QRect> keys;
+    for (QLabel* l : {m.Label9[0], m.Label9[1], m.label10[0], m.label10[1]})
+        keys.emplace_back(l->mapTo(&m, QPoint(0, 0)) + m.geometry().topLeft(), l->size());
+    return keys;
+}
+
+// The items of the menus that open a window of their own.
+const char* const WindowItems[] = {
+    // Settings
+    "mnuPassword", "mnuCalibration1", "mnuCalibration2", "mnuDiaCalibration", "mnuColorsDef", "mnuFileDef",
+    "imgset", "mnuCriticalSet", "mnuFunctionKeys", "mnuPlanningLibrary", "mnuClassDefn", "mnuMxMnDefn",
+    // Window
+    "mnuOpenRegistry", "mnuCycleCreater", "videt", "mnuEntryReport", "mnuHiddenWindow_0", "mnuHiddenWindow_1",
+    "mnuHiddenWindow_3", "colorsel",
+    // File, Reports, Operations, Help
+    "mnuPrint", "mnuPrintScreen", "mnuReport_0", "mnuReport_4", "mnuReport_5", "mnuReport_6", "mnuReport_7",
+    "mnuReport_10", "mnuReport_12", "mnuReport_13", "mnuLotWeight", "mnuAbout"};
+
+}  // namespace
+
+TEST(OpenedWindows, EveryWindowTheMenusOpenLiesOnTheScreenAndOffTheWindowsAJobNeedsWhereAPlaceExists) {
+    for (const QRect screen : {QRect(0, 0, 1366, 768), QRect(0, 0, 1600, 1200)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        TestStation ts;
+        ts->seams.LayoutScreenArea = screen;
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        ts->core.SettingsAccess = true;
+        main1& m = GetMain1(*ts);
+        std::vector<QRect> machineKeys = RunKeys(m);
+        machineKeys.push_back(WindowOuterRect(&GetAuto_Form5(*ts)));
+        std::vector<QRect> jobWindows = machineKeys;
+        jobWindows.push_back(WindowOuterRect(&GetAuto_Form3(*ts)));
+        int windows = 0;
+        for (const char* name : WindowItems) {
+            QAction* item = MainMenuItem(*ts, name);
+            ASSERT_TRUE(item) << name;
+            const std::vector<Seen> seen = WindowsOpenedBy(item);
+            EXPECT_FALSE(seen.empty()) << name << " opened no window";
+            for (const Seen& s : seen) {
+                SCOPED_TRACE(std::string(name) + ": " + s.Name.toStdString());
+                ++windows;
+                EXPECT_TRUE(screen.contains(s.Outer))
+                    << s.Outer.x() << "," << s.Outer.y() << " " << s.Outer.width() << "x" << s.Outer.height();
+                auto covers = [&](const std::vector<QRect>& rects) {
+                    return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(s.Outer); });
+                };
+                if (PlaceOffExists(s.Outer.size(), screen, machineKeys)) EXPECT_FALSE(covers(machineKeys));
+                if (PlaceOffExists(s.Outer.size(), screen, jobWindows)) EXPECT_FALSE(covers(jobWindows));
+            }
+        }
+        EXPECT_GE(windows, int(std::size(WindowItems)));
+        UnloadMainWindow(*ts);
+    }
+}
+
+TEST(OpenedWindows, TheRegisterEditorScrollsOnALowScreenAndEveryBoxOfItCanBeReached) {
+    TestStation ts;
+    const QRect screen(0, 0, 1366, 768);
+    ts->seams.LayoutScreenArea = screen;
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    ts->core.SettingsAccess = true;
+    QAction* item = MainMenuItem(*ts, "mnuOpenRegistry");
+    item->setEnabled(true);
+    item->trigger();
+    auto* editor = qobject_cast<QMainWindow*>(RegisterHolderWindow(*ts, 'E'));
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_TRUE(screen.contains(WindowOuterRect(editor)));
+    auto* scroll = editor->findChild<QScrollArea*>("EditorScroll");
+    ASSERT_TRUE(scroll);
+    QCoreApplication::processEvents();
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the editor's frames are taller than 768 rows";
+    // Each box, scrolled to, shows whole inside the window.
+    for (QLineEdit* box : editor->findChildren<QLineEdit*>()) {
+        if (!box->isVisibleTo(editor) || qobject_cast<QAbstractSpinBox*>(box->parentWidget())) continue;
+        // (ensureWidgetVisible shows a box's text cursor only.)
+        const QRect inside(box->mapTo(scroll->widget(), QPoint(0, 0)), box->size());
+        scroll->ensureVisible(inside.center().x(), inside.center().y(), inside.width() / 2 + 1, inside.height() / 2 + 1);
+        const QRect view(scroll->viewport()->mapTo(editor, QPoint(0, 0)), scroll->viewport()->size());
+        const QRect at(box->mapTo(editor, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(view.contains(at)) << box->objectName().toStdString() << " at " << at.x() << "," << at.y() << " "
+                                       << at.width() << "x" << at.height() << " in " << view.x() << "," << view.y()
+                                       << " " << view.width() << "x" << view.height();
+    }
+    UnloadMainWindow(*ts);
+}
+
+TEST(OpenedWindows, TheGuardsNoticeShowsOffTheWindowsAJobNeeds) {
+    for (const QRect screen : {QRect(0, 0, 1366, 768), QRect(0, 0, 1600, 1200)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        TestStation ts;
+        ts->seams.LayoutScreenArea = screen;
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        main1& m = GetMain1(*ts);
+        // The side panel with its fed box where a box shows by itself: over the middle of the
+        // screen.
+        Auto_Form3& side = GetAuto_Form3(*ts);
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            side.move(primary->geometry().center() - QPoint(side.width() / 2, side.height() / 2));
+        std::vector<QRect> machineKeys = RunKeys(m);
+        machineKeys.push_back(WindowOuterRect(&GetAuto_Form5(*ts)));
+        std::vector<QRect> jobWindows = machineKeys;
+        jobWindows.push_back(WindowOuterRect(&side));
+        // The notice of the dialogs the station shows an operator: one box, reused, which a longer
+        // line makes larger.
+        DialogPrompts prompts;
+        QWidget* box = nullptr;
+        for (const QString& text :
+             {QString("A bruting job is running, so its feed counter takes no typing; RESET ends the job first."),
+              QString("A bruting job is paused, so no stone is loaded; RESET ends the job first.\nA bruting job is "
+                      "running, so its feed counter is not reset; RESET ends the job first.")}) {
+            prompts.Notice(text, "Station");
+            box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible()) box = w;
+            ASSERT_TRUE(box);
+            const QRect outer = WindowOuterRect(box);
+            EXPECT_TRUE(screen.contains(outer));
+            for (const auto& avoid : {machineKeys, jobWindows}) {
+                if (!PlaceOffExists(outer.size(), screen, avoid)) continue;
+                for (const QRect& r : avoid)
+                    EXPECT_FALSE(outer.intersects(r)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                                      << outer.height() << " over " << r.x() << "," << r.y() << " "
+                                                      << r.width() << "x" << r.height();
+            }
+
+        }
+        if (box) box->close();
+        UnloadMainWindow(*ts);
+    }
+}

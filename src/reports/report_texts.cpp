@@ -72,6 +72,10 @@ bool Filled(double min, double max, double mean, double startMin, double startMa
 // stays 0. The mean is then the plan's table alone (from the weight estimate).
 bool TableExtremesMeasured(const ProportionStatistics& s) { return s.Tbl_Max > 0; }
 
+// Whether a G-minima run measured the girdle halves: the statistics of a run without one take
+// halves of 0 in every direction.
+bool GirdleHalvesMeasured(const ProportionStatistics& s) { return s.Ghalf_Max != 0 || s.Ghalf_Min != 0; }
+
 }  // namespace
 
 // ---- Standard report ----
@@ -257,8 +261,26 @@ void Stats3(FacetReportTexts& out, int r, const QString& mean, const QString& mi
     out.Stat[3 * r + 2] = max;
 }
 
+// Whether a run measured direction k of the first set: a run writes its diameter, crown and
+// pavilion angles, crown height and girdle together, and a direction no run measured holds 0 in
+// each, as at start-up (a one-view measure fills plan 0 alone). A stored record read back holds
+// what its run wrote, the same way.
+bool DirectionMeasured(const DirectionMeasurements& d, int k) {
+    return d.Diameter[k] != 0 || d.CrownHeight[k] != 0 || d.CrownAngle[k] != 0 || d.Girdle[k] != 0 ||
+           d.PavilionAngle[k] != 0;
+}
+// The same for the second set, which only a G-minima run measures.
+bool SecondDirectionMeasured(const DirectionMeasurements& d, int k) {
+    return d.SecondDiameter[k] != 0 || d.SecondCrownHeight[k] != 0 || d.SecondCrownAngle[k] != 0 ||
+           d.SecondPavilionAngle[k] != 0;
+}
+// A direction cell: its value where a run filled it, else NotMeasured.
+QString Cell(bool filled, double value, const char16_t* format) { return filled ? F(value, format) : NotMeasured; }
+
 // What both facet reports share: the header, the lines below the grid and the rows that read
-// the same in both.
+// the same in both. A direction cell that no run filled shows NotMeasured, as a statistic does:
+// a direction no run measured; a table that no view measured (the crown taken from the plan);
+// a G-minimum or twist that nothing measured (0).
 void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetFormats& fm, double heightDivisor,
                       double totalHeight, int girdleBreakSlot) {
     const auto& s = st.measurement.Stats;
@@ -269,17 +291,20 @@ void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetForma
     auto per = [&](double v, double by) { return by != 0 ? F(100 * v / by, fm.one) : NotMeasured; };
     out.Header = HeaderLine(st);
     for (int k = 0; k < 8; ++k) {
-        out.Field[0 + k] = F(d.Diameter[k] / K, fm.dia);
-        out.Field[16 + k] = F(d.Table[k], fm.one);
-        out.Field[24 + k] = F(d.CrownHeight[k], fm.one);
-        out.Field[32 + k] = F(d.CrownAngle[k], fm.one);
-        out.Field[40 + k] = F(d.Girdle[k], fm.one);
-        out.Field[56 + k] = per(st.measurement.Gminima_[k], D);
-        out.Field[64 + k] = per(st.measurement.Gminima_[8 + k], D);
-        out.Field[72 + k] =
-            std::isnan(totalHeight) ? NotMeasured : F(totalHeight - d.CrownHeight[k] - d.Girdle[k], fm.one);
-        out.Field[80 + k] = F(d.PavilionAngle[k], fm.one);
-        out.Field[88 + k] = F(st.measurement.Twist_[k], fm.one) + "*";
+        const bool measured = DirectionMeasured(d, k);
+        const auto& gmin = st.measurement.Gminima_;
+        out.Field[0 + k] = Cell(measured, d.Diameter[k] / K, fm.dia);
+        out.Field[16 + k] = Cell(d.Table[k] != 0, d.Table[k], fm.one);
+        out.Field[24 + k] = Cell(measured, d.CrownHeight[k], fm.one);
+        out.Field[32 + k] = Cell(measured, d.CrownAngle[k], fm.one);
+        out.Field[40 + k] = Cell(measured, d.Girdle[k], fm.one);
+        out.Field[56 + k] = gmin[k] != 0 ? per(gmin[k], D) : NotMeasured;
+        out.Field[64 + k] = gmin[8 + k] != 0 ? per(gmin[8 + k], D) : NotMeasured;
+        out.Field[72 + k] = Cell(measured && !std::isnan(totalHeight),
+                                 totalHeight - d.CrownHeight[k] - d.Girdle[k], fm.one);
+        out.Field[80 + k] = Cell(measured, d.PavilionAngle[k], fm.one);
+        const double twist = st.measurement.Twist_[k];
+        out.Field[88 + k] = twist != 0 ? F(twist, fm.one) + "*" : NotMeasured;
     }
     // A statistic that no run filled shows NotMeasured in its three cells.
     const ProportionStatistics start{};
@@ -339,10 +364,16 @@ FacetReportTexts FillEightFacetReport(const Station& st, bool fine) {
     FacetReportTexts out;
     CommonFacetCells(st, out, fm, D0, totalHeight, sm.PlanSlot);
     auto per = [&](double v) { return D != 0 ? F(100 * v / D, fm.one) : NotMeasured; };
-    for (int k = 0; k < 8; ++k) out.Field[48 + k] = per(st.measurement.Ghalf_[k]);
-    Stats3(out, 6, per(s.Ghalf_Mean), per(s.Ghalf_Min), per(s.Ghalf_Max));
+    const auto& ghalf = st.measurement.Ghalf_;
+    for (int k = 0; k < 8; ++k) out.Field[48 + k] = ghalf[k] != 0 ? per(ghalf[k]) : NotMeasured;
+    if (GirdleHalvesMeasured(s))
+        Stats3(out, 6, per(s.Ghalf_Mean), per(s.Ghalf_Min), per(s.Ghalf_Max));
+    else
+        Stats3(out, 6, NotMeasured, NotMeasured, NotMeasured);
     if (PrincessFacetReport(st)) {
-        for (int k = 0; k < 8; ++k) out.Field[64 + k] = F(sm.Plans.GirdleBreakSlope[k], fm.one);
+        const auto& d = st.measurement.Directions;
+        for (int k = 0; k < 8; ++k)
+            out.Field[64 + k] = Cell(DirectionMeasured(d, k), sm.Plans.GirdleBreakSlope[k], fm.one);
         Stats3(out, 7, F(s.GirdleBreakSum, fm.one), F(s.GirdleBreakMin, fm.one), F(s.GirdleBreakMax, fm.one));
     }
     return out;
@@ -361,18 +392,24 @@ FacetReportTexts FillSixteenFacetReport(const Station& st, bool fine, double tot
     FacetReportTexts out;
     CommonFacetCells(st, out, fm, s.Dia_Mean, totalHeight, 0);
     for (int k = 0; k < 8; ++k) {
-        out.Field[48 + k] = F(st.measurement.Ghalf_[k], fm.one);
-        out.Field[103 - k] = F(d.SecondDiameter[k] / K, fm.dia);
-        out.Field[111 - k] = F(d.SecondCrownHeight[k], fm.one);
-        out.Field[119 - k] = F(d.SecondCrownAngle[k], fm.one);
-        out.Field[135 - k] = F(d.SecondPavilionAngle[k], fm.one);
+        const bool second = SecondDirectionMeasured(d, k);
+        const double ghalf = st.measurement.Ghalf_[k];
+        out.Field[48 + k] = Cell(ghalf != 0, ghalf, fm.one);
+        out.Field[103 - k] = Cell(second, d.SecondDiameter[k] / K, fm.dia);
+        out.Field[111 - k] = Cell(second, d.SecondCrownHeight[k], fm.one);
+        out.Field[119 - k] = Cell(second, d.SecondCrownAngle[k], fm.one);
+        out.Field[135 - k] = Cell(second, d.SecondPavilionAngle[k], fm.one);
     }
-    Stats3(out, 6, F(s.Ghalf_Mean, fm.one), F(s.Ghalf_Min, fm.one), F(s.Ghalf_Max, fm.one));
+    const bool halves = GirdleHalvesMeasured(s);
+    if (halves)
+        Stats3(out, 6, F(s.Ghalf_Mean, fm.one), F(s.Ghalf_Min, fm.one), F(s.Ghalf_Max, fm.one));
+    else
+        Stats3(out, 6, NotMeasured, NotMeasured, NotMeasured);
     // The second-set statistics are not kept by the measuring runs.
     for (int c = 40; c <= 48; ++c) out.Stat[c] = NotMeasured;
     for (int c = 52; c <= 54; ++c) out.Stat[c] = NotMeasured;
     // "G-B-2nd": only its Max cell.
-    out.Stat[51] = F(s.Ghalf_Max, fm.one);
+    out.Stat[51] = halves ? F(s.Ghalf_Max, fm.one) : NotMeasured;
     return out;
 }
 

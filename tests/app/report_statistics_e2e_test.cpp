@@ -11,6 +11,7 @@
 #include "definitions/general_slots.h"
 #include "core/window/main_window_services.h"
 #include "platform/sim/sim_camera.h"
+#include "records/records_services.h"
 #include "reports/report_texts.h"
 #include "test_support.h"
 #include "app/app_services.h"
@@ -127,5 +128,75 @@ TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARu
     EXPECT_LE(Number(t.Field[34]), Number(t.Field[33]));
     EXPECT_NEAR(Number(t.Field[32]), stone.TablePercent, 0.5);
     EXPECT_NEAR(Number(t.Field[33]), stone.TablePercent, 0.5);
+    UnloadMainWindow(st);
+}
+
+namespace {
+
+// The direction cells of the first set that both facet reports share, by row (the cells of
+// direction k are the row's first cell + k).
+struct DirectionRow {
+    const char* Row;
+    int First;
+};
+const DirectionRow FirstSetRows[] = {{"Dia", 0},    {"Tbl", 16},   {"Crn-H", 24},  {"Crn-*", 32},
+                                     {"G-Bzl", 40}, {"G-Hlv", 48}, {"G-Min", 56},  {"G-Min 2", 64},
+                                     {"Pav-%", 72}, {"Pav-*", 80}, {"Twist", 88}};
+// The 16-facet report's second set: its first cell is direction 0, the next ones count down.
+const DirectionRow SecondSetRows[] = {{"Dia-hlf", 103}, {"Crn-hlf", 111}, {"Crn-* Hlf", 119}, {"Pav-*-Hlf", 135}};
+
+}  // namespace
+
+TEST(ReportStatistics, TheFacetReportsShowDashesInEveryDirectionCellNoRunFilledAndTheMeasuredCellsAsNumbers) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    ts.Prompts().History.clear();
+    st.core.DelayNanosPerCount = 0;
+    const SimStone stone = st.platform.SimCamera->Stone();
+    const double K = st.definitions.PixelsPerMm;
+    auto eight = [&] {
+        SetTotalHeightMeanFromPlan(st);  // as the 8-facet window's load does
+        return FillEightFacetReport(st, false);
+    };
+    auto sixteen = [&] { return FillSixteenFacetReport(st, false, SixteenFacetTotalHeight(st)); };
+
+    // Ctrl+S: one view, into plan 0; no run filled a direction (before, 0.00 mm across and the
+    // plan's total height less nothing, 60.7 %, as the pavilion of every direction).
+    QTest::keyClick(&GetMain1(st), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    for (const auto& [name, report] : {std::pair{"8-facet", eight()}, std::pair{"16-facet", sixteen()}}) {
+        SCOPED_TRACE(name);
+        for (const DirectionRow& r : FirstSetRows)
+            for (int k = 0; k < 8; ++k) EXPECT_EQ(report.Field[r.First + k], "---") << r.Row << " " << k + 1;
+        for (int cell : {18, 19, 20}) EXPECT_EQ(report.Stat[cell], "---") << cell;  // G-Hlv's Avrg/Min/Max
+    }
+    const FacetReportTexts oneView = sixteen();
+    for (const DirectionRow& r : SecondSetRows)
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(oneView.Field[r.First - k], "---") << r.Row << " " << k + 1;
+    // The stone's record keeps its fields as numbers.
+    PackResultRecord(st);
+    for (int field = 101; field < 189; ++field)
+        EXPECT_FALSE(st.records.ResultWriteBuffer.Field(field).contains('-')) << field;
+
+    // Ctrl+A: every direction measured, with the simulated round's values; the table (the crown
+    // from the plan: no view measured one), the girdle halves and minima (no G-minima run) and the
+    // twist (never measured) stay unfilled, and so does the 16-facet report's second set.
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
+    for (const auto& [name, report] : {std::pair{"8-facet", eight()}, std::pair{"16-facet", sixteen()}}) {
+        SCOPED_TRACE(name);
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(k + 1);
+            EXPECT_NEAR(Number(report.Field[0 + k]), stone.Diameter / K, 0.05);
+            EXPECT_NEAR(Number(report.Field[80 + k]), stone.PavilionAngle, 1.0);
+            EXPECT_NEAR(Number(report.Field[40 + k]), stone.GirdlePercent, 1.0);
+            EXPECT_NEAR(Number(report.Field[32 + k]), 34.5, 0.05);  // plan 0's crown, which the run takes
+            for (int row : {24, 72}) EXPECT_NE(report.Field[row + k], "---") << row;
+            for (int row : {16, 48, 56, 64, 88}) EXPECT_EQ(report.Field[row + k], "---") << row;
+        }
+    }
+    const FacetReportTexts measured = sixteen();
+    for (const DirectionRow& r : SecondSetRows)
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(measured.Field[r.First - k], "---") << r.Row << " " << k + 1;
     UnloadMainWindow(st);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_services.h"
+#include "app/display_check.h"
 #include "app/exit_signals.h"
 #include "app/station_start.h"
 #include "app/program_folder.h"
@@ -95,114 +96,26 @@ bool DisplayNamed(int argc, char** argv) {
     return false;
 }
 
-// ---- A display that is named but cannot be used ----
-
-// The platform names that the command line (-platform) or QT_QPA_PLATFORM gives Qt to try, in
-// order, without their options; empty when none is named.
-QStringList NamedPlatforms(int argc, char** argv, QString* namedAs) {
-    QString value;
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if ((a == "-platform" || a == "--platform") && argv[i + 1][0] != '\0') {
-            value = QString::fromLocal8Bit(argv[i + 1]);
-            *namedAs = "-platform \"" + value + "\"";
-        }
-    }
-    if (value.isEmpty() && !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        value = qEnvironmentVariable("QT_QPA_PLATFORM");
-        *namedAs = "QT_QPA_PLATFORM=\"" + value + "\"";
-    }
-    QStringList names;
-    for (const QString& entry : value.split(';', Qt::SkipEmptyParts)) names << entry.section(':', 0, 0).trimmed();
-    return names;
-}
-
-// Whether the local socket of an X display ("[unix]:N[.S]") is there; true for a display on
-// another host, which is not looked at.
-bool XSocketThere(const QString& display) {
-    const qsizetype colon = display.lastIndexOf(':');
-    const QString host = display.left(std::max<qsizetype>(colon, 0));
-    if (colon < 0 || !(host.isEmpty() || host == "unix")) return true;
-    const QString number = display.mid(colon + 1).section('.', 0, 0);
-    return QFileInfo::exists("/tmp/.X11-unix/X" + number);
-}
-
-// The socket a Wayland display name stands for: the name itself when it is a path, else in
-// XDG_RUNTIME_DIR.
-QString WaylandSocket(const QString& name) {
-    if (QDir::isAbsolutePath(name)) return name;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? QString() : runtime + "/" + name;
-}
-
-// What is said when Qt could start none of the platforms that the start names: each name that
-// Qt tried, with what stands in its way. qtReason is Qt's own fatal message, which lists the
-// platforms this Qt has.
-QString UnusableDisplayText(int argc, char** argv, const QString& qtReason) {
-    QString namedAs;
-    const QStringList platforms = NamedPlatforms(argc, argv, &namedAs);
-    auto tried = [&](const QString& prefix) {
-        if (platforms.isEmpty()) return true;
-        for (const QString& p : platforms)
-            if (p.startsWith(prefix)) return true;
-        return false;
-    };
-    QStringList parts;
-    if (!platforms.isEmpty()) {
-        static const QRegularExpression available("Available platform plugins are: ([^\\n]*?)\\.?\\s*$",
-                                                  QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch m = available.match(qtReason);
-        const QString has = m.hasMatch() ? m.captured(1).trimmed() : QString();
-        const QStringList hasList = has.split(QRegularExpression(",\\s*"), Qt::SkipEmptyParts);
-        QStringList missing;
-        for (const QString& p : platforms)
-            if (!hasList.isEmpty() && !hasList.contains(p)) missing << p;
-        parts << namedAs + (missing.size() == platforms.size()
-                                ? " (a platform this Qt does not have; it has " + has + ")"
-                                : QString(" (Qt could not start it)"));
-    }
-    const QString display = qEnvironmentVariable("DISPLAY");
-    if (!display.isEmpty() && tried("xcb"))
-        parts << "DISPLAY=\"" + display + "\"" +
-                     (XSocketThere(display) ? " (the X server there did not let the station in)"
-                                            : " (no X server answers there)");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!wayland.isEmpty() && tried("wayland")) {
-        const QString socket = WaylandSocket(wayland);
-        QString why;
-        if (socket.isEmpty())
-            why = "no Wayland compositor can be reached: XDG_RUNTIME_DIR is not set";
-        else if (QFileInfo::exists(socket))
-            why = "the Wayland compositor there did not let the station in";
-        else
-            why = "no Wayland compositor answers there: " + socket + " is missing";
-        parts << "WAYLAND_DISPLAY=\"" + wayland + "\" (" + why + ")";
-    }
-    if (parts.isEmpty()) parts << "Qt could start no platform";
-    return "the display named cannot be used: " + parts.join(", ") +
-           ". Start it in a desktop session, or name a display that is there (DISPLAY=:0).";
-}
-
 // While the application is made, Qt ends the program (a fatal message that says "Reinstalling
 // the application may fix this problem", and an abort) when it can start none of the platforms
 // named: a DISPLAY no X server answers, a WAYLAND_DISPLAY without its compositor, a
 // QT_QPA_PLATFORM that names nothing usable. That end is the station's own message and status 4,
-// as a start without any display is. Qt's other messages of that time go out after it.
+// as a start without any display is. Qt's other messages of that time go out after it. Another
+// fatal message of that time is no display fault: it goes out as it is, after the messages held
+// and the station's word of what it is, and Qt ends the program. Where Qt makes warnings fatal
+// (QT_FATAL_WARNINGS), every message goes out at once, so that none is lost with the end.
 class DisplayStartGuard {
 public:
     DisplayStartGuard(int argc, char** argv) {
         argc_ = argc;
         argv_ = argv;
         held_.clear();
+        holding_ = qEnvironmentVariableIsEmpty("QT_FATAL_WARNINGS") && qEnvironmentVariableIsEmpty("QT_FATAL_CRITICALS");
         previous_ = qInstallMessageHandler(&DisplayStartGuard::Handle);
     }
     ~DisplayStartGuard() {
         qInstallMessageHandler(previous_);
-        for (const Held& h : held_) {
-            const QMessageLogContext context(nullptr, 0, nullptr, h.Category.constData());
-            previous_(h.Type, context, h.Text);
-        }
-        held_.clear();
+        SendHeld();
     }
     DisplayStartGuard(const DisplayStartGuard&) = delete;
     DisplayStartGuard& operator=(const DisplayStartGuard&) = delete;
@@ -213,17 +126,34 @@ private:
         QByteArray Category;
         QString Text;
     };
+    static void SendHeld() {
+        for (const Held& h : held_) {
+            const QMessageLogContext context(nullptr, 0, nullptr, h.Category.constData());
+            previous_(h.Type, context, h.Text);
+        }
+        held_.clear();
+    }
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (type != QtFatalMsg) {
-            held_.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+            if (holding_)
+                held_.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+            else
+                previous_(type, context, text);
             return;
         }
-        std::fprintf(stderr, "station: %s\n", qPrintable(UnusableDisplayText(argc_, argv_, text)));
+        if (PlatformPluginFault(text)) {
+            std::fprintf(stderr, "station: %s\n", qPrintable(UnusableDisplayText(argc_, argv_, text)));
+            std::fflush(stderr);
+            std::_Exit(NoDisplayStatus);
+        }
+        SendHeld();
+        std::fprintf(stderr, "station: Qt ended the start with a fault of its own, not of the display:\n");
         std::fflush(stderr);
-        std::_Exit(NoDisplayStatus);
+        previous_(type, context, text);
     }
     static inline QtMessageHandler previous_ = nullptr;
     static inline std::vector<Held> held_;
+    static inline bool holding_ = true;
     static inline int argc_ = 0;
     static inline char** argv_ = nullptr;
 };

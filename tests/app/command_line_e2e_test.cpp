@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,14 @@ TEST(CommandLine, ANamedDisplayThatIsNotThereIsSaidAndEndsWithStatusFour) {
     QTemporaryDir home, runtime, folder;
     ASSERT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X199")) << "an X server runs as display :199";
     const QString waylandSocket = runtime.path() + "/wayland-none";
+    // What ssh forwarding leaves in DISPLAY when its X server is gone: a TCP display (port
+    // 6000 + N) nobody listens on.
+    QString gone;
+    for (int n = 10; n < 400 && gone.isEmpty(); ++n) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(6000 + n))) gone = QString("localhost:%1.0").arg(n);
+    }
+    ASSERT_FALSE(gone.isEmpty());
     struct Case {
         const char* Label;
         QMap<QString, QString> Set;
@@ -117,6 +126,12 @@ TEST(CommandLine, ANamedDisplayThatIsNotThereIsSaidAndEndsWithStatusFour) {
         {"the X platform named, its display not there",
          {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":199.0"}},
          {"QT_QPA_PLATFORM=\"xcb\" (Qt could not start it), DISPLAY=\":199.0\" (no X server answers there)"}},
+        {"an ssh display whose X server is gone", {{"DISPLAY", gone}},
+         {"DISPLAY=\"" + gone + "\" (no X server answers there)"}},
+        {"a display on another host that nobody serves", {{"DISPLAY", "localhost:199"}},
+         {"DISPLAY=\"localhost:199\" (no X server answers there)"}},
+        {"the X platform named, no DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}},
+         {"QT_QPA_PLATFORM=\"xcb\" (Qt could not start it), DISPLAY is not set"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -135,6 +150,23 @@ TEST(CommandLine, ANamedDisplayThatIsNotThereIsSaidAndEndsWithStatusFour) {
     }
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_FALSE(QDir(home.path() + "/data/station").exists());
+}
+
+// A fatal message of Qt's start that is not the platform plugin's is no display fault: it is said
+// as it is (here a warning that QT_FATAL_WARNINGS makes fatal), never as a display that cannot be
+// used, and nothing is made in the program folder.
+TEST(CommandLine, AFatalMessageOfQtThatIsNoDisplayFaultIsSaidAsItIs) {
+    QTemporaryDir home, folder;
+    QProcessEnvironment env = NoDisplay(home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_FATAL_WARNINGS", "1");
+    env.insert("QT_SCALE_FACTOR_ROUNDING_POLICY", "Bogus");
+    const Said said = RunProgram(STATION_BINARY, {"--folder", folder.path()}, env);
+    EXPECT_NE(said.Status, 0) << said.Err.toStdString();
+    EXPECT_NE(said.Status, 4) << said.Err.toStdString();
+    EXPECT_TRUE(said.Err.contains("Unknown scale factor rounding policy: Bogus")) << said.Err.toStdString();
+    EXPECT_FALSE(said.Err.contains("the display named cannot be used")) << said.Err.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 TEST(CommandLine, SimulatedControllerHelpSaysHowAStationUsesIt) {

@@ -314,6 +314,17 @@ QString ValuesDatabaseConfig::Describe() const {
 
 namespace {
 
+// The socket folder the PostgreSQL client (Debian's libpq) reaches a server through when it is
+// given no host; a pgpass line's "localhost" stands for it.
+const QString DefaultPgSocketFolder = QStringLiteral("/var/run/postgresql");
+
+// The host a pgpass line names for the configured server, as the client looks it up: a server
+// reached through the client's default socket folder as "localhost"; any other socket folder only
+// by its own path.
+QString PgpassHost(const ValuesDatabaseConfig& c) {
+    return c.Host == DefaultPgSocketFolder ? QStringLiteral("localhost") : c.Host;
+}
+
 // A pgpass line's field, "*" matching anything.
 bool PgpassFieldMatches(const QString& field, const QString& value) { return field == "*" || field == value; }
 
@@ -374,11 +385,8 @@ PgpassLookup LookUpPgpass(const ValuesDatabaseConfig& c, const QString& path) {
         return found;
     }
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    // A server reached through a local socket folder may also be named "localhost" (the client
-    // does so for its default folder).
-    auto hostMatches = [&](const QString& field) {
-        return PgpassFieldMatches(field, c.Host) || (c.Host.startsWith('/') && field == "localhost");
-    };
+    const QString host = PgpassHost(c);
+    auto hostMatches = [&](const QString& field) { return PgpassFieldMatches(field, host); };
     for (QString line : lines) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.startsWith('#')) continue;
@@ -396,7 +404,7 @@ PgpassLookup LookUpPgpass(const ValuesDatabaseConfig& c, const QString& path) {
 
 // The line a pgpass file needs for the configured server, its password left out.
 QString PgpassLineLookedFor(const ValuesDatabaseConfig& c) {
-    const QString& host = c.Host;
+    const QString host = PgpassHost(c);
     return QString("it has no line for host \"%1\", port %2, database \"%3\" and user \"%4\" (a line "
                    "\"%5:%2:%6:%7:PASSWORD\"; * stands for any value)")
         .arg(host)

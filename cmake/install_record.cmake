@@ -2,7 +2,10 @@
 # STATION_INSTALL_RECORD (a path under the prefix), one "SHA-256  path under the prefix" line
 # a file (the format of sha256sum). scripts/uninstall.sh removes only the files that are still
 # as this record has them: a file changed since (an edited station.ini) stays. The record itself
-# goes into the install manifest.
+# goes into the install manifest. Then the files that changed since an earlier installation
+# (STATION_INSTALL_KEPT, moved aside by install_check.cmake) are put back over the new copies and
+# listed: the record holds the new copy's checksum, so that the uninstall and the next install
+# still tell each from an installed one.
 set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(_station_lines "")
 foreach(_station_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
@@ -17,3 +20,15 @@ set(_station_record "${_station_root}/${STATION_INSTALL_RECORD}")
 message(STATUS "Installing: ${_station_record}")
 file(WRITE "${_station_record}" "${_station_lines}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_station_record}")
+
+if(STATION_INSTALL_KEPT)
+  list(LENGTH STATION_INSTALL_KEPT _station_count)
+  set(_station_list "")
+  foreach(_station_relative IN LISTS STATION_INSTALL_KEPT)
+    file(RENAME "${STATION_INSTALL_ASIDE}/${_station_relative}" "${_station_root}/${_station_relative}")
+    string(APPEND _station_list "\n  ${_station_root}/${_station_relative}")
+  endforeach()
+  file(REMOVE_RECURSE "${STATION_INSTALL_ASIDE}")
+  message(STATUS "Kept ${_station_count} files that changed since they were installed (the new "
+                 "installation's version is not put in their place):${_station_list}")
+endif()

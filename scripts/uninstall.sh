@@ -9,8 +9,8 @@
 # ran in) is refused.
 #   scripts/uninstall.sh [MANIFEST]      (build/install_manifest.txt by default)
 # Exit status: 0 when the installation is removed (changed files kept and listed); 1 when nothing
-# of it is there, its record is missing or the prefix is refused (nothing removed then); 2 when
-# the manifest is missing or names no installed station.
+# of it is there, its record is missing, the prefix is refused or the user may not remove its files
+# (nothing removed then); 2 when the manifest is missing or names no installed station.
 set -euo pipefail
 manifest="${1:-$(dirname "$0")/../build/install_manifest.txt}"
 if [ ! -f "$manifest" ]; then
@@ -69,7 +69,7 @@ while IFS= read -r line || [ -n "$line" ]; do
   installed["${line#*  }"]="${line%%  *}"
 done <"$record"
 
-removed=0
+removing=()
 kept=()
 while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
@@ -78,18 +78,29 @@ while IFS= read -r file || [ -n "$file" ]; do
   relative="${file#"$prefix"/}"
   sum="$( [ -f "$file" ] && sha256sum -- "$file" | cut -d' ' -f1 || true)"
   if [ -n "$sum" ] && [ "${installed[$relative]:-}" = "$sum" ]; then
-    rm -f -- "$file"
-    removed=$((removed + 1))
+    removing+=("$file")
   else
     kept+=("$file")
   fi
 done <"$manifest"
 # The record goes with the last of the files it covers: beside a kept file it stays, so that a later
 # uninstall still tells that file changed.
-if [ "${#kept[@]}" -eq 0 ]; then
-  rm -f -- "$record"
+[ "${#kept[@]}" -gt 0 ] || removing+=("$record")
+# A file goes only with the right to write the folder that holds it: without it nothing is removed,
+# and the uninstall says to run it with that right.
+for file in "${removing[@]}"; do
+  if [ ! -w "$(dirname -- "$file")" ]; then
+    echo "$0: this user ($(id -un)) may not remove the files of the installation under $prefix" \
+      "(such as $file). Nothing was removed. Run the uninstall with the rights to, as the user" \
+      "that installed it (for /usr/local, as root: sudo $0 $manifest)." >&2
+    exit 1
+  fi
+done
+removed=0
+for file in "${removing[@]}"; do
+  rm -f -- "$file"
   removed=$((removed + 1))
-fi
+done
 # The folders that held the files, deepest first, and those above them while they are empty.
 folders=0
 while IFS= read -r dir || [ -n "$dir" ]; do

@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "test_paths.h"
 #include "test_support.h"
@@ -75,14 +77,31 @@ Ran Install(const QString& prefix, const QProcessEnvironment& env = QProcessEnvi
 }
 const char* const TestManifest = STATION_BUILD_DIR "/install_manifest_Unspecified.txt";
 
-// The README's uninstall line, run in the source folder on a manifest.
-Ran Uninstall(const QString& manifest, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+// Held by a test that installs and then reads TestManifest, which every install rewrites: such
+// tests take turns.
+class InstallTurn {
+public:
+    InstallTurn() : lock_(STATION_BUILD_DIR "/install_manifest_Unspecified.lock") {
+        lock_.setStaleLockTime(0);
+        lock_.lock();
+    }
+
+private:
+    QLockFile lock_;
+};
+
+// The README's uninstall line, run in the source folder on a manifest (by `wrapper` when given: a
+// program and its arguments that run the command after them).
+Ran Uninstall(const QString& manifest, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+              const QStringList& wrapper = {}) {
     const QString readme = ReadText(Source() + "/README.md");
     const qsizetype at = readme.indexOf("- **Uninstall**: `");
     if (at < 0) return {-1, "README.md has no uninstall line"};
     const qsizetype from = readme.indexOf('`', at) + 1;
     const QString line = readme.mid(from, readme.indexOf('`', from) - from);
-    return RunToEnd("bash", {"-c", line + " \"$0\"", manifest}, env, Source());
+    const QStringList command{"bash", "-c", line + " \"$0\"", manifest};
+    if (wrapper.isEmpty()) return RunToEnd(command[0], command.mid(1), env, Source());
+    return RunToEnd(wrapper[0], wrapper.mid(1) + command, env, Source());
 }
 
 // What a file holds and when it was written, to tell that nothing touched it.
@@ -120,6 +139,7 @@ bool WriteText(const QString& path, const QByteArray& text) {
 }  // namespace
 
 TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstallsCleanly) {
+    const InstallTurn turn;
     const QString buildManifest = STATION_BUILD_DIR "/install_manifest.txt";
     const Stamp before = StampOf(buildManifest);
     QFile::remove(TestManifest);
@@ -274,14 +294,18 @@ TEST(InstallE2e, APrefixWhoseShareStationIsAProgramFolderIsRefusedByInstallAndUn
         QString programFolder;    // its share/station, a program folder
         QString dataHome;         // XDG_DATA_HOME, when set
         const char* why;
+        const char* marker;       // the file a station left there, when one did
     } cases[] = {
         {"~/.local", home.filePath(".local"), home.filePath(".local/share/station"), "",
-         "is the default program folder of this user"},
+         "is the default program folder of this user", nullptr},
         {"$XDG_DATA_HOME", home.filePath("data"), home.filePath("data/share/station"),
-         home.filePath("data/share"), "is the default program folder of this user"},
+         home.filePath("data/share"), "is the default program folder of this user", nullptr},
         // Another user's folder (as sudo's root would see it): it holds a station's log.
         {"a folder a station ran in", home.filePath("other"), home.filePath("other/share/station"), "",
-         "is a program folder that a station has run in"},
+         "is a program folder that a station has run in", "station.log"},
+        // One whose log was cleared away (or a station runs there now): its lock file alone.
+        {"a folder with a station's lock file alone", home.filePath("locked"), home.filePath("locked/share/station"),
+         "", "is a program folder that a station has run in", ".station.lock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,8 +313,11 @@ TEST(InstallE2e, APrefixWhoseShareStationIsAProgramFolderIsRefusedByInstallAndUn
         if (!c.dataHome.isEmpty()) caseEnv.insert("XDG_DATA_HOME", c.dataHome);
         ASSERT_TRUE(WriteText(c.programFolder + "/station.ini", liveIni));
         ASSERT_TRUE(WriteText(c.programFolder + "/DBases/Out.Mdb", liveDb));
-        if (QString(c.name).startsWith("a folder"))
-            ASSERT_TRUE(WriteText(c.programFolder + "/station.log", "2026-12-15T10:00:00.000+00:00 info station.app: station starts\n"));
+        if (c.marker)
+            ASSERT_TRUE(WriteText(c.programFolder + "/" + c.marker,
+                                  QByteArray(c.marker) == "station.log"
+                                      ? "2026-12-15T10:00:00.000+00:00 info station.app: station starts\n"
+                                      : "4242\nstation\nother-host\n"));
         const std::string live = Everything(c.prefix);
 
         // Refused before anything is written, the install's manifest too (this test leaves that
@@ -320,6 +347,73 @@ TEST(InstallE2e, APrefixWhoseShareStationIsAProgramFolderIsRefusedByInstallAndUn
         EXPECT_EQ(StampOf(c.programFolder + "/station.ini").Bytes, liveIni);
         EXPECT_EQ(StampOf(c.programFolder + "/DBases/Out.Mdb").Bytes, liveDb);
     }
+}
+
+TEST(InstallE2e, AnInstallOverAnInstallationKeepsWhatTheAdministratorChangedAndAnyPrefixUninstalls) {
+    // Two installations from this build, into prefixes a and b (b the last); in a the
+    // administrator edited station.ini (another default for new folders) and removed set0.
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir a, b;
+    ASSERT_EQ(Install(a.path()).Status, 0);
+    const QString edited = a.filePath("share/station/station.ini");
+    const QByteArray editedText = (ReadText(edited) + "[platform]\ncamera=usb\n").toUtf8();
+    ASSERT_TRUE(WriteText(edited, editedText));
+    const QDateTime editedAt = QFileInfo(edited).lastModified();
+    ASSERT_TRUE(QFile::remove(a.filePath("share/station/set0")));
+    ASSERT_EQ(Install(b.path()).Status, 0);
+    const std::string bFiles = Everything(b.path());
+
+    // The README's way to remove the installation in a, another prefix than the last: install
+    // into it again, which keeps and lists the changed file and puts back the removed one, ...
+    const Ran again = Install(a.path());
+    ASSERT_EQ(again.Status, 0) << again.Said.toStdString();
+    EXPECT_TRUE(again.Said.contains("Kept 1 files that changed since they were installed (the new installation's "
+                                    "version is not put in their place):\n  " + edited + "\n"))
+        << again.Said.toStdString();
+    EXPECT_EQ(StampOf(edited).Bytes, editedText);
+    EXPECT_EQ(QFileInfo(edited).lastModified(), editedAt);
+    EXPECT_EQ(StampOf(a.filePath("share/station/set0")).Bytes, StampOf(Source() + "/share/station/set0").Bytes);
+    EXPECT_FALSE(QFileInfo::exists(a.filePath("share/doc/station/changed-since-installed")));
+    // ... and so does every later install over it.
+    const Ran third = Install(a.path());
+    EXPECT_TRUE(third.Said.contains("Kept 1 files that changed since they were installed")) << third.Said.toStdString();
+    EXPECT_EQ(StampOf(edited).Bytes, editedText);
+
+    // The uninstall without the rights to remove the files (a folder of the installation that this
+    // user may not write): it says to run it with them, and removes nothing.
+    const std::string aFiles = Everything(a.path());
+    const QString share = a.filePath("share/station");
+    const QFileDevice::Permissions shareRights = QFile::permissions(share);
+    ASSERT_TRUE(QFile::setPermissions(share, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    // Root keeps its power over the folders in the uninstall's process unless its bounding set
+    // loses it.
+    const QStringList withoutRights =
+        geteuid() == 0 ? QStringList{"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                     "--bounding-set=-dac_override,-dac_read_search"}
+                       : QStringList{};
+    const Ran refused = Uninstall(TestManifest, QProcessEnvironment::systemEnvironment(), withoutRights);
+    EXPECT_EQ(refused.Status, 1) << refused.Said.toStdString();
+    EXPECT_TRUE(refused.Said.contains("may not remove the files of the installation under " + a.path()))
+        << refused.Said.toStdString();
+    EXPECT_TRUE(refused.Said.contains("Nothing was removed. Run the uninstall with the rights to"))
+        << refused.Said.toStdString();
+    EXPECT_FALSE(refused.Said.contains("Permission denied")) << refused.Said.toStdString();
+    EXPECT_EQ(Everything(a.path()), aFiles);
+    ASSERT_TRUE(QFile::setPermissions(share, shareRights));
+
+    // With them: the installation in a goes, but the changed file (and the record that tells it
+    // changed); b stays as it was.
+    const Ran uninstall = Uninstall(TestManifest);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("Kept 1 files that changed since they were installed:\n  " + edited + "\n"))
+        << uninstall.Said.toStdString();
+    EXPECT_EQ(Everything(a.path()), "share\nshare/doc\nshare/doc/station\nshare/doc/station/installed-files.sha256\n"
+                                    "share/station\nshare/station/station.ini");
+    EXPECT_EQ(StampOf(edited).Bytes, editedText);
+    EXPECT_EQ(Everything(b.path()), bFiles);
+    QFile::remove(TestManifest);
 }
 
 TEST(InstallE2e, AnInstallWithAProgramNotBuiltCopiesNothingAndRunShBuildsEveryInstalledProgram) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QMargins>
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFileInfo>
@@ -45,11 +46,20 @@ QRect AvailableArea(const Station& st, QWidget* w) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The frame the window manager has drawn around a shown window, side by side; none (null) while
+// it has drawn none.
+QMargins DrawnMargins(const QWidget* w) {
+    if (!w->isVisible()) return QMargins();
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+QSize SizeOf(const QMargins& m) { return QSize(m.left() + m.right(), m.top() + m.bottom()); }
+
 // The frame the window manager has drawn around a shown window; empty while it has drawn none.
 QSize DrawnFrame(const QWidget* w) {
-    if (!w->isVisible()) return QSize();
-    const QSize drawn = w->frameGeometry().size() - w->geometry().size();
-    return drawn.width() > 0 || drawn.height() > 0 ? drawn : QSize();
+    const QMargins drawn = DrawnMargins(w);
+    return drawn.isNull() ? QSize() : SizeOf(drawn);
 }
 
 // The frame (title bar and borders) around a window: the one drawn once the window manager has
@@ -62,15 +72,15 @@ QSize FrameOf(const QWidget* w) {
 
 // The frame a window about to show will have: a window shown the first time has none drawn yet,
 // and the manager draws it as around the station's windows it has framed already.
-QSize FrameToCome(const QWidget* w) {
-    if (w->windowFlags() & Qt::FramelessWindowHint) return QSize(0, 0);
-    if (const QSize drawn = DrawnFrame(w); drawn.isValid()) return drawn;
-    std::vector<QSize> framed;
+QMargins FrameToCome(const QWidget* w) {
+    if (w->windowFlags() & Qt::FramelessWindowHint) return QMargins();
+    if (const QMargins drawn = DrawnMargins(w); !drawn.isNull()) return drawn;
+    std::vector<QMargins> framed;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == w || other->windowType() == Qt::Popup || other->windowType() == Qt::ToolTip ||
             (other->windowFlags() & Qt::FramelessWindowHint))
             continue;
-        if (const QSize drawn = DrawnFrame(other); drawn.isValid()) framed.push_back(drawn);
+        if (const QMargins drawn = DrawnMargins(other); !drawn.isNull()) framed.push_back(drawn);
     }
     return layout::FrameEstimate(framed);
 }
@@ -146,13 +156,14 @@ std::array<layout::WindowNeeds, 6> NeedsOf(const std::array<QWidget*, 6>& window
     return needs;
 }
 
-// The main window's run keys (START / PAUSE, STOP and the feed labels) repeat the bruting panel's
-// machine keys: a window opened later keeps off them as off the panel.
-void AddRunKeys(const main1& m, std::vector<layout::ShownWindow>& shown) {
+// The run keys of a shown window, on the screen: the controls that start, pause and stop a job
+// (also one that shows only while a job runs).
+void AddRunKeys(const QWidget& w, std::initializer_list<const QWidget*> controls,
+                std::vector<layout::ShownWindow>& shown) {
     QRect keys;
-    for (const QLabel* l : {m.Label9[0], m.Label9[1], m.label10[0], m.label10[1]})
-        if (l) keys |= QRect(l->mapTo(&m, QPoint(0, 0)), l->size());
-    if (!keys.isEmpty()) shown.push_back({keys.translated(m.geometry().topLeft()), layout::JobNeed::MachineKeys});
+    for (const QWidget* c : controls)
+        if (c) keys |= QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
+    if (!keys.isEmpty()) shown.push_back({keys.translated(w.geometry().topLeft()), layout::JobNeed::RunKeys});
 }
 
 // The windows of the layout that show from start-up on (the main window, the side panel, the
@@ -212,9 +223,9 @@ int LeastWidth(const QWidget* w) {
 }
 
 // The other windows on the screen as a window about to show sees them: the layout's windows by
-// how soon a running job needs their keys, the main window's run keys as the bruting panel's,
-// every other window shown with the chart; a window kept above the others, when the one that
-// shows is not, with the machine keys (a window placed under it would be hidden).
+// how soon a running job needs their keys, the run keys of the bruting panel and the main window
+// above all, every other window shown with the chart; a window kept above the others, when the
+// one that shows is not, with the machine keys (a window placed under it would be hidden).
 std::vector<layout::ShownWindow> ShownWindows(Station& st, const QWidget* w) {
     const bool above = w->windowFlags() & Qt::WindowStaysOnTopHint;
     const auto windows = LayoutWindows(st);
@@ -229,7 +240,12 @@ std::vector<layout::ShownWindow> ShownWindows(Station& st, const QWidget* w) {
         if (!above && (other->windowFlags() & Qt::WindowStaysOnTopHint)) need = layout::JobNeed::MachineKeys;
         shown.push_back({WindowOuterRect(other), need});
     }
-    if (const main1* m = st.windows.Find<main1>(); m && m != w && m->isVisible()) AddRunKeys(*m, shown);
+    // The bruting panel's START, PAUSE and STOP with its state picture, and the main window's run
+    // keys (START / PAUSE, STOP and the feed labels), which repeat them.
+    if (const Auto_Form5* b = st.windows.Find<Auto_Form5>(); b && b != w && b->isVisible())
+        AddRunKeys(*b, {b->BtnStart, b->BtnPause, b->BtnReset, b->Label9[0], b->Label9[1]}, shown);
+    if (const main1* m = st.windows.Find<main1>(); m && m != w && m->isVisible())
+        AddRunKeys(*m, {m->Label9[0], m->Label9[1], m->label10[0], m->label10[1]}, shown);
     return shown;
 }
 
@@ -299,14 +315,19 @@ void PlaceOpenedWindow(Station& st, QWidget* w) {
     if (!w) return;
     const QRect area = AvailableArea(st, w);
     layout::WindowNeeds need;
-    need.Frame = FrameToCome(w);
+    const QMargins frame = FrameToCome(w);
+    need.Frame = SizeOf(frame);
     const QSize outer = w->size() + need.Frame;
     // Narrower where it has to be, down to a usable width and never below the least width of its
     // controls.
     const QSize smallest(std::min(outer.width(), LeastWidth(w) + need.Frame.width()), outer.height());
     const QRect r =
         layout::OpenedWindowPlace(QRect(OwnPlace(w, outer, area), outer), smallest, need, area, ShownWindows(st, w));
-    w->move(r.topLeft());
+    // A window made but not framed yet takes a move as the place of its inside (its frame's place
+    // is not known), and the window manager draws the frame around that: it goes inside the place
+    // by the frame to come. (A window not made yet takes it as its frame's place.)
+    const bool insideMoves = w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry();
+    w->move(insideMoves ? r.topLeft() + QPoint(frame.left(), frame.top()) : r.topLeft());
     w->resize(r.size() - need.Frame);
     // Placed by an estimated frame: checked once the window manager has drawn it.
     if (!DrawnFrame(w).isValid()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The layout file "\winpos.txt" read into window rectangles that fit the screen. No windows here:
 // setwindowsize applies the result.
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
@@ -41,10 +42,10 @@ struct WindowNeeds {
 // where it has framed none of the station's windows either.
 constexpr int AssumedFrameWidth = 2, AssumedFrameHeight = 30;
 
-// The frame the window manager will draw around a window it has not framed yet: the largest of
-// the frames it has drawn around the station's windows, each way; with none drawn, the assumed
-// one.
-QSize FrameEstimate(const std::vector<QSize>& drawn);
+// The frame (its border on each side) the window manager will draw around a window it has not
+// framed yet: the largest of the frames it has drawn around the station's windows, side by side;
+// with none drawn, the assumed one (its title bar above, a border each side).
+QMargins FrameEstimate(const std::vector<QMargins>& drawn);
 
 // A window's outer rectangle once its frame is drawn, moved back wholly onto the area (and made
 // as small as the area where it is larger); the rectangle itself where it lies on the area.
@@ -79,9 +80,10 @@ enum LaidOutWindow : int { MainWindow, CameraPanel, SidePanel, Chart, BrutingPan
 
 // How soon a running job needs a shown window's keys, from the last to the soonest: the chart has
 // none; the Entry Window; the main window's menus; the camera panel's jog labels; the side
-// panel's machine buttons; the bruting panel's machine keys and the main window's run keys, which
-// repeat them.
-enum class JobNeed : int { Chart, EntryWindow, MainWindow, CameraPanel, SidePanel, MachineKeys };
+// panel's machine buttons; the bruting panel's machine keys; and soonest of all the run keys that
+// pause and stop a job: the bruting panel's START, PAUSE and STOP and the main window's run keys,
+// which repeat them.
+enum class JobNeed : int { Chart, EntryWindow, MainWindow, CameraPanel, SidePanel, MachineKeys, RunKeys };
 
 constexpr JobNeed JobNeedOf(LaidOutWindow window) {
     switch (window) {

@@ -162,10 +162,13 @@ QRect LeastNeededPlace(const QRect& wanted, const QRect& area, const std::vector
 }
 }  // namespace
 
-QSize FrameEstimate(const std::vector<QSize>& drawn) {
-    if (drawn.empty()) return QSize(AssumedFrameWidth, AssumedFrameHeight);
-    QSize largest = drawn.front();
-    for (const QSize& frame : drawn) largest = largest.expandedTo(frame);
+QMargins FrameEstimate(const std::vector<QMargins>& drawn) {
+    if (drawn.empty())
+        return QMargins(AssumedFrameWidth / 2, AssumedFrameHeight - AssumedFrameWidth / 2, AssumedFrameWidth / 2, 0);
+    QMargins largest = drawn.front();
+    for (const QMargins& frame : drawn)
+        largest = QMargins(std::max(largest.left(), frame.left()), std::max(largest.top(), frame.top()),
+                           std::max(largest.right(), frame.right()), std::max(largest.bottom(), frame.bottom()));
     return largest;
 }
 

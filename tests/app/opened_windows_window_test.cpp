@@ -1,6 +1,7 @@
 // Every window the menus open, on a 1366 x 768 and a 1600 x 1200 screen: it lies wholly on the
-// screen with its frame, and off the main window's run keys and the bruting panel where a place
-// off them exists, then off the side panel too. The register editor scrolls where the screen is
+// screen with its frame, and off the run keys (the main window's and the bruting panel's START,
+// PAUSE and STOP) where a place off them exists, then off the bruting panel, then off the side
+// panel too. The register editor scrolls where the screen is
 // lower than its frames; the guard's notice shows off the windows a job needs.
 #include <QAction>
 #include <QApplication>
@@ -86,11 +87,14 @@ bool PlaceOffExists(const QSize& outer, const QRect& screen, const std::vector<Q
     return false;
 }
 
-// The main window's run keys on the screen: START / PAUSE, STOP and the feed labels.
-std::vector<QRect> RunKeys(main1& m) {
+// The run keys on the screen: the main window's START / PAUSE, STOP and feed labels, and the
+// bruting panel's START, PAUSE and STOP with its state picture.
+std::vector<QRect> RunKeys(main1& m, Auto_Form5& b) {
     std::vector<QRect> keys;
     for (QLabel* l : {m.Label9[0], m.Label9[1], m.label10[0], m.label10[1]})
         keys.emplace_back(l->mapTo(&m, QPoint(0, 0)) + m.geometry().topLeft(), l->size());
+    for (QWidget* c : std::initializer_list<QWidget*>{b.BtnStart, b.BtnPause, b.BtnReset, b.Label9[0], b.Label9[1]})
+        keys.emplace_back(c->mapTo(&b, QPoint(0, 0)) + b.geometry().topLeft(), c->size());
     return keys;
 }
 
@@ -116,7 +120,8 @@ TEST(OpenedWindows, EveryWindowTheMenusOpenLiesOnTheScreenAndOffTheWindowsAJobNe
         ASSERT_TRUE(LoadMainWindow(*ts));
         ts->core.SettingsAccess = true;
         main1& m = GetMain1(*ts);
-        std::vector<QRect> machineKeys = RunKeys(m);
+        const std::vector<QRect> runKeys = RunKeys(m, GetAuto_Form5(*ts));
+        std::vector<QRect> machineKeys = runKeys;
         machineKeys.push_back(WindowOuterRect(&GetAuto_Form5(*ts)));
         std::vector<QRect> jobWindows = machineKeys;
         jobWindows.push_back(WindowOuterRect(&GetAuto_Form3(*ts)));
@@ -134,6 +139,7 @@ TEST(OpenedWindows, EveryWindowTheMenusOpenLiesOnTheScreenAndOffTheWindowsAJobNe
                 auto covers = [&](const std::vector<QRect>& rects) {
                     return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(s.Outer); });
                 };
+                if (PlaceOffExists(s.Outer.size(), screen, runKeys)) EXPECT_FALSE(covers(runKeys));
                 if (PlaceOffExists(s.Outer.size(), screen, machineKeys)) EXPECT_FALSE(covers(machineKeys));
                 if (PlaceOffExists(s.Outer.size(), screen, jobWindows)) EXPECT_FALSE(covers(jobWindows));
             }
@@ -186,7 +192,7 @@ TEST(OpenedWindows, TheGuardsNoticeShowsOffTheWindowsAJobNeeds) {
         Auto_Form3& side = GetAuto_Form3(*ts);
         if (const QScreen* primary = QGuiApplication::primaryScreen())
             side.move(primary->geometry().center() - QPoint(side.width() / 2, side.height() / 2));
-        std::vector<QRect> machineKeys = RunKeys(m);
+        std::vector<QRect> machineKeys = RunKeys(m, GetAuto_Form5(*ts));
         machineKeys.push_back(WindowOuterRect(&GetAuto_Form5(*ts)));
         std::vector<QRect> jobWindows = machineKeys;
         jobWindows.push_back(WindowOuterRect(&side));

@@ -561,17 +561,18 @@ TEST(WindowLayout, TheToolWindowsGoDownWithTheMainWindowAfterStartup) {
     EXPECT_TRUE(side.isMinimized());
 }
 
-TEST(WindowLayout, TheFrameToComeIsTheLargestDrawnEachWayElseTheAssumedOne) {
+TEST(WindowLayout, TheFrameToComeIsTheLargestDrawnOnEachSideElseTheAssumedOne) {
     struct Case {
         const char* What;
-        std::vector<QSize> Drawn;
-        QSize Expected;
+        std::vector<QMargins> Drawn;  // left, top, right, bottom
+        QMargins Expected;
     } cases[] = {
-        {"none drawn: the assumed title bar and borders", {}, QSize(2, 30)},
-        {"one", {QSize(4, 4)}, QSize(4, 4)},
+        {"none drawn: the assumed title bar and borders, 2 x 30", {}, QMargins(1, 29, 1, 0)},
+        {"one", {QMargins(1, 20, 1, 1)}, QMargins(1, 20, 1, 1)},
         // Not the first: a window framed as a tool (a thin title bar) comes first here.
-        {"the largest, not the first", {QSize(4, 20), QSize(8, 30), QSize(6, 24)}, QSize(8, 30)},
-        {"each way on its own", {QSize(10, 22), QSize(4, 36)}, QSize(10, 36)},
+        {"the largest, not the first", {QMargins(1, 16, 1, 1), QMargins(4, 26, 4, 4), QMargins(2, 20, 2, 2)},
+         QMargins(4, 26, 4, 4)},
+        {"each side on its own", {QMargins(5, 20, 1, 1), QMargins(1, 30, 3, 2)}, QMargins(5, 30, 3, 2)},
     };
     for (const Case& c : cases) EXPECT_EQ(layout::FrameEstimate(c.Drawn), c.Expected) << c.What;
 }
@@ -603,9 +604,9 @@ TEST(WindowLayout, AFrameDrawnPastTheScreenMovesTheWindowWhollyBackOn) {
 
 TEST(WindowLayout, OnAFullScreenAWindowOpenedLaterCoversTheWindowANeedRanksLowerOfEveryTwo) {
     // Two windows side by side fill a 1000 x 600 screen; a window opened over the middle must
-    // cover one of them. Of each two windows in the order of the rule (the bruting panel and the
-    // run keys, the side panel, the camera panel, the main window, the Entry Window, the chart),
-    // it covers the later, whichever stands left.
+    // cover one of them. Of each two windows in the order of the rule (the run keys, the bruting
+    // panel, the side panel, the camera panel, the main window, the Entry Window, the chart), it
+    // covers the later, whichever stands left.
     const QRect screen(0, 0, 1000, 600);
     const layout::LaidOutWindow soonestFirst[] = {layout::BrutingPanel, layout::SidePanel, layout::CameraPanel,
                                                   layout::MainWindow,   layout::EntryWindow, layout::Chart};
@@ -622,4 +623,11 @@ TEST(WindowLayout, OnAFullScreenAWindowOpenedLaterCoversTheWindowANeedRanksLower
             EXPECT_FALSE(placed.intersects(soonerLeft ? left : right));
         }
     }
+    // Above all the run keys (the bruting panel's START, PAUSE and STOP and the main window's),
+    // before the rest of the bruting panel.
+    const std::vector<layout::ShownWindow> keysLeft{{left, layout::JobNeed::RunKeys},
+                                                    {right, layout::JobNeedOf(layout::BrutingPanel)}};
+    EXPECT_FALSE(layout::OpenedWindowPlace(QRect(400, 200, 200, 200), QSize(200, 200), layout::WindowNeeds{}, screen,
+                                           keysLeft)
+                     .intersects(left));
 }

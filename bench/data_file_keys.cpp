@@ -5,12 +5,15 @@
 // reader of every byte pays), and the look-up as it was built before it became one flat table (a
 // hash map node for each record's key, from the records read whole); ratios to both. Also the
 // bytes the look-up holds a record, and the time to free it (what the station's end pays), each
-// beside the former look-up's. The file stays in the page cache between the three.
+// beside the former look-up's. The file is as a user has it, in two states (file:0, file:1):
+// just written (written anew before each iteration, its pages not yet on the disk), and settled
+// (on the disk, then read back into the page cache); it stays in the page cache between the three.
 //   STATION_BENCH_FULL=1 build/bench/bench_data_file_keys
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
@@ -74,8 +77,19 @@ struct FormerLookUp {
     }
 };
 
+// The file's pages written to the disk and dropped from the page cache, then read back into it:
+// the file as it stands some time after it was written.
+bool Settle(const QString& path) {
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return ok && ReadWhole(path) >= 0;
+}
+
 void BM_DataFileKeysBuild(benchmark::State& state) {
     const int records = int(state.range(0));
+    const bool settled = state.range(1) == 1;
     QTemporaryDir dir;
     const QString path = dir.filePath("stones.dpf");
     WriteStones(path, records);
@@ -84,6 +98,13 @@ void BM_DataFileKeysBuild(benchmark::State& state) {
     double bytes = 0, formerBytes = 0;
     QElapsedTimer t;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (settled) {
+            if (!Settle(path)) state.SkipWithError("the file could not be settled");
+        } else {
+            WriteStones(path, records);
+        }
+        state.ResumeTiming();
         t.start();
         const int64_t read = ReadWhole(path);
         readSeconds += t.nsecsElapsed() / 1e9;
@@ -126,10 +147,12 @@ void BM_DataFileKeysBuild(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
     const bool full = !qEnvironmentVariableIsEmpty("STATION_BENCH_FULL");
-    b->Arg(1000);
-    if (!SmokeRun()) b->Arg(100000);
-    if (full) b->Arg(1000000);
-    b->ArgName("records")->Iterations(full ? 5 : 3);
+    for (const int64_t file : {0, 1}) {
+        b->Args({1000, file});
+        if (!SmokeRun()) b->Args({100000, file});
+        if (full) b->Args({1000000, file});
+    }
+    b->ArgNames({"records", "file"})->Iterations(full ? 5 : 3);
 }
 BENCHMARK(BM_DataFileKeysBuild)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(n->Row.size() == columns);
         FUZZ_CHECK(n->Line == line);
         if (n->OfRecord) FUZZ_CHECK(n->Number >= 1 && n->Hash.size() == 32 && !n->DataFile.isEmpty());
+        // A station's name and the record's key fields come only with a stone's note, the key
+        // fields whole.
+        if (!n->Station.isEmpty() || !n->KeyFields.isEmpty()) FUZZ_CHECK(n->OfRecord && n->KeyFields.size() == 24);
     }
     return 0;
 }

@@ -17,7 +17,9 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -109,6 +111,24 @@ FilePermissionsHold::~FilePermissionsHold() {
     data[0].effective = saved_[0];
     data[1].effective = saved_[1];
     syscall(SYS_capset, &header, data);
+}
+
+bool WaitPastLastChange(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return WaitUntil(
+        [&] {
+            struct stat sb {};
+            timespec now{};
+            if (::stat(name.constData(), &sb) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+                return false;
+            const timespec& changed = sb.st_ctim.tv_sec > sb.st_mtim.tv_sec ||
+                                              (sb.st_ctim.tv_sec == sb.st_mtim.tv_sec &&
+                                               sb.st_ctim.tv_nsec >= sb.st_mtim.tv_nsec)
+                                          ? sb.st_ctim
+                                          : sb.st_mtim;
+            return now.tv_sec > changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec > changed.tv_nsec);
+        },
+        10000);
 }
 
 int ExecAtMost(int limitMs) {

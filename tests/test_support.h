@@ -87,6 +87,11 @@ private:
     unsigned saved_[2] = {0, 0};
 };
 
+// Waits until the clock that a file system stamps writes with has passed the last change of the
+// file at `path`, so that the next write into it is stamped later, as a write a moment after
+// another is; false when it did not within ten seconds or the file cannot be looked at.
+bool WaitPastLastChange(const QString& path);
+
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);
 

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <setjmp.h>
-#include <signal.h>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 #include "base/result_record.h"
 #include "records/records_services.h"
@@ -27,10 +25,11 @@ constexpr int KeyBytes = 3 * resultrec::FieldWidth;
 constexpr int NumberBits = 40;
 constexpr uint64_t NumberMask = (uint64_t(1) << NumberBits) - 1;
 constexpr uint64_t HashPart = ~NumberMask;
-// Records read at once while the look-up is followed: 8 MB.
-constexpr int64_t RecordsPerRead = 4096;
-// Records whose keys one mapping of the file gives while the look-up is built: 16 MB.
-constexpr int64_t RecordsPerMapping = 8192;
+// Records read at once while the look-up is followed: 512 KB.
+constexpr int64_t RecordsPerRead = 256;
+// Records read at once while the look-up is built: 512 KB, so that what is read is still in the
+// processor's cache when the key fields are taken from it.
+constexpr int64_t RecordsPerBuildRead = 256;
 // Entries kept unsorted behind the sorted ones before they are sorted in (a find looks at each).
 constexpr size_t UnsortedAtMost = 4096;
 // Room for the records saved after the build before the table grows.
@@ -92,77 +91,15 @@ QString KeyOfBytes(const char* bytes) {
 }
 
 // ---- Reading the key fields of a whole file ----
-// Through a mapping of the file the kernel copies none of the bytes the look-up does not use. A
-// file that another program cuts short while it is read (or whose file system fails to read it)
-// raises SIGBUS at the pages it lost: while this thread copies keys from a mapping, the signal
-// ends the copy, which then fails; any other SIGBUS goes to what handled it before.
+// The records are read whole, in reads of a buffer that stays in the processor's cache, and their
+// key fields taken from it. (A mapping of the file that gives only the pages of the key fields
+// was no faster: a page fault for every two records cost more than the copy of the rest, and most
+// on a file just written. A read also fails plainly where a file cut short under a mapping raises
+// SIGBUS.)
 
-thread_local sigjmp_buf* copyJump = nullptr;
-struct sigaction busBefore;
-std::once_flag busHandlerSet;
-
-extern "C" void OnBusError(int sig, siginfo_t* info, void* context) {
-    if (sigjmp_buf* jump = copyJump) siglongjmp(*jump, 1);
-    if (busBefore.sa_flags & SA_SIGINFO) {
-        if (busBefore.sa_sigaction) return busBefore.sa_sigaction(sig, info, context);
-    } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
-        return busBefore.sa_handler(sig);
-    }
-    // As without this handler: the signal ends the program.
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(SIGBUS, &byDefault, nullptr);
-    raise(SIGBUS);
-}
-
-void HandleBusErrors() {
-    std::call_once(busHandlerSet, [] {
-        struct sigaction action = {};
-        action.sa_sigaction = OnBusError;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, &busBefore);
-    });
-}
-
-// Copies `count` key fields, the first at `first` and one every `stride` bytes, to `out`; false
-// when the mapping could not give them. Nothing here allocates or takes a lock, so the jump out
-// of the signal leaves nothing half done.
-bool CopyMappedKeys(const char* first, int64_t stride, int64_t count, char* out) {
-    sigjmp_buf jump;
-    if (sigsetjmp(jump, 1) != 0) {
-        copyJump = nullptr;
-        return false;
-    }
-    copyJump = &jump;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    for (int64_t i = 0; i < count; ++i) std::memcpy(out + i * KeyBytes, first + i * stride, KeyBytes);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    copyJump = nullptr;
-    return true;
-}
-
-enum class Mapped { Read, CannotMap, Failed };
-
-// The key fields of records from..from+count-1 of the file open on fd, into out (KeyBytes each).
-Mapped ReadKeysMapped(int fd, int64_t from, int64_t count, char* out) {
-    static const int64_t page = std::max<long>(sysconf(_SC_PAGESIZE), 1);
-    const int64_t start = (from - 1) * resultrec::RecordLength;
-    const int64_t end = (from + count - 2) * resultrec::RecordLength + KeyBytes;
-    const int64_t base = start - start % page;
-    const size_t length = static_cast<size_t>(end - base);
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(base));
-    if (map == MAP_FAILED) return Mapped::CannotMap;
-    ::madvise(map, length, MADV_SEQUENTIAL);
-    const bool copied =
-        CopyMappedKeys(static_cast<const char*>(map) + (start - base), resultrec::RecordLength, count, out);
-    ::munmap(map, length);
-    return copied ? Mapped::Read : Mapped::Failed;
-}
-
-// The same records read whole, for a file that cannot be mapped; their key fields into out.
-bool ReadKeysWhole(int fd, int64_t from, int64_t count, QByteArray& chunk, char* out) {
+// The key fields of records from..from+count-1 of the file open on fd, into out (KeyBytes each),
+// through `chunk`; false when they could not all be read.
+bool ReadKeys(int fd, int64_t from, int64_t count, QByteArray& chunk, char* out) {
     const int64_t wanted = count * resultrec::RecordLength;
     chunk.resize(static_cast<qsizetype>(wanted));
     const off_t off = static_cast<off_t>(from - 1) * resultrec::RecordLength;
@@ -176,6 +113,25 @@ bool ReadKeysWhole(int fd, int64_t from, int64_t count, QByteArray& chunk, char*
     for (int64_t i = 0; i < count; ++i)
         std::memcpy(out + i * KeyBytes, chunk.constData() + i * resultrec::RecordLength, KeyBytes);
     return true;
+}
+
+DataFileKeys::Stamp StampOf(const struct stat& sb) {
+    DataFileKeys::Stamp s;
+    s.Device = static_cast<uint64_t>(sb.st_dev);
+    s.Inode = static_cast<uint64_t>(sb.st_ino);
+    s.Size = static_cast<int64_t>(sb.st_size);
+    s.Modified = int64_t(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    s.Changed = int64_t(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+    return s;
+}
+
+// The stamp of the file at `path` when it is the file of `identity`; an unknown one otherwise.
+DataFileKeys::Stamp StampOf(const QString& path, const RecordFile::Identity& identity) {
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0) return {};
+    DataFileKeys::Stamp s = StampOf(sb);
+    if (s.Device != identity.Device || s.Inode != identity.Inode) return {};
+    return s;
 }
 
 // A file descriptor closed with the object.
@@ -209,6 +165,7 @@ QString DataFileKeys::KeyOfRecord(const QByteArray& record) {
 void DataFileKeys::Clear() {
     path_.clear();
     identity_ = {};
+    stamp_ = {};
     records_ = 0;
     firstKey_.clear();
     lastKey_.clear();
@@ -222,19 +179,30 @@ bool DataFileKeys::Follow(const QString& path, const RecordFile& file, bool last
         Clear();
         return false;
     }
+    // Taken before anything is read, so that a change made while the records are read shows at
+    // the next look.
+    const Stamp now = StampOf(path, identity);
     const int64_t count = file.Count();
     bool same = path == path_ && identity == identity_ && count >= records_;
     if (same && records_ > 0) {
-        // A file written over in place keeps its identity: its first or last record tells.
+        // Another program (or station) wrote into the file since the look-up last looked: only its
+        // records could tell what, so it is read whole again. A file written over in place with
+        // its times put back: its first or last record may tell.
         QByteArray r;
-        same = file.ReadMany(1, 1, r) && KeyOfRecord(r) == firstKey_ && file.ReadMany(records_, 1, r) &&
-               KeyOfRecord(r) == lastKey_;
+        same = now.Size >= 0 && now == stamp_ && file.ReadMany(1, 1, r) && KeyOfRecord(r) == firstKey_ &&
+               file.ReadMany(records_, 1, r) && KeyOfRecord(r) == lastKey_;
     }
     if (!same) {
         Clear();
+        // The records but the last read as the build reads them, when the file at the path is still
+        // the one open; the rest as any records appended.
+        const std::atomic<bool> stop{false};
+        if (std::shared_ptr<DataFileKeys> built = Build(path, stop); built && built->identity_ == identity)
+            *this = std::move(*built);
         path_ = path;
         identity_ = identity;
     }
+    stamp_ = now;
     const int64_t upTo = lastToo ? count : count - 1;
     return upTo <= records_ || Add(file, upTo);
 }
@@ -329,26 +297,19 @@ std::shared_ptr<DataFileKeys> DataFileKeys::Build(const QString& path, const std
     auto keys = std::make_shared<DataFileKeys>();
     keys->path_ = path;
     keys->identity_ = {static_cast<uint64_t>(sb.st_dev), static_cast<uint64_t>(sb.st_ino)};
+    keys->stamp_ = StampOf(sb);
     // The last record is left for the save, which reads it under the file's lock (a record being
     // written might be seen half).
     const int64_t upTo = static_cast<int64_t>(sb.st_size) / resultrec::RecordLength - 1;
     if (upTo <= 0) return keys;
     if (static_cast<uint64_t>(upTo) > NumberMask) return nullptr;
     keys->entries_.reserve(static_cast<size_t>(upTo) + Spare(upTo));
-    HandleBusErrors();
-    std::vector<char> fields(static_cast<size_t>(RecordsPerMapping * KeyBytes));
+    std::vector<char> fields(static_cast<size_t>(RecordsPerBuildRead * KeyBytes));
     QByteArray chunk;
-    bool mapping = true;
-    for (int64_t from = 1; from <= upTo; from += RecordsPerMapping) {
+    for (int64_t from = 1; from <= upTo; from += RecordsPerBuildRead) {
         if (stop.load(std::memory_order_relaxed)) return nullptr;
-        const int64_t count = std::min(RecordsPerMapping, upTo - from + 1);
-        Mapped got = mapping ? ReadKeysMapped(file.Fd, from, count, fields.data()) : Mapped::CannotMap;
-        if (got == Mapped::CannotMap) {
-            // A file system that maps no file: the records are read whole.
-            mapping = false;
-            got = ReadKeysWhole(file.Fd, from, count, chunk, fields.data()) ? Mapped::Read : Mapped::Failed;
-        }
-        if (got != Mapped::Read) return nullptr;
+        const int64_t count = std::min(RecordsPerBuildRead, upTo - from + 1);
+        if (!ReadKeys(file.Fd, from, count, chunk, fields.data())) return nullptr;
         keys->Take(from, fields.data(), count);
     }
     keys->Merge();
@@ -357,6 +318,9 @@ std::shared_ptr<DataFileKeys> DataFileKeys::Build(const QString& path, const std
 
 void DataFileKeys::Wrote(int64_t number, const QString& key) {
     if (number < 1 || static_cast<uint64_t>(number) > NumberMask) return;
+    // The look-up has seen its own write (made under the file's lock, after the look-up last
+    // looked under it).
+    if (stamp_.Size >= 0) stamp_ = StampOf(path_, identity_);
     Enter(HashOfKey(key), number);
     if (entries_.size() - sorted_ > UnsortedAtMost) Merge();
     if (number > records_) {

@@ -1,9 +1,10 @@
 #pragma once
 // The stones of a data file by kapan, lot and serial, kept in memory between saves so that the
-// save's duplicate check reads no record: read whole once, then only the records that other
-// stations append. A data file put in place of another, cut shorter or rewritten is read whole
-// again. Records are only ever replaced by a stone of the same key, so a replaced record changes
-// nothing here. Opening a data file builds its look-up on a thread of its own (DataFileKeysBuild),
+// save's duplicate check reads no record: read whole once, then only the records that this station
+// appends. A data file put in place of another, cut shorter, or changed since the look-up last
+// looked (its length or its modification or change time differ from what the look-up saw, or its
+// first or last record holds another key) is read whole again: only its records could tell
+// whether another program wrote a record over in place, or another station only appended. Opening a data file builds its look-up on a thread of its own (DataFileKeysBuild),
 // so that the run's first save does not wait for a whole large file to be read.
 // The look-up is one flat table of 8 bytes a record (a part of the key's hash and the record's
 // number, sorted), never a node per record; the file itself tells which of the records whose hash
@@ -31,10 +32,12 @@ public:
     // Brings the look-up up to the records of `file` (open on `path`). With `lastToo` false the
     // last record is left for a later call that holds the file's lock (a record being written
     // might be seen half). False when the file could not be read; the look-up is then empty.
+    // `file` must be the file at `path`.
     bool Follow(const QString& path, const RecordFile& file, bool lastToo = true);
     // The first record of the file holding the key; 0 when none does.
     int64_t Find(const RecordFile& file, const QString& key) const;
-    // A record just written with the key.
+    // A record just written with the key (under the file's lock, so that the look-up has seen
+    // every change of the file so far).
     void Wrote(int64_t number, const QString& key);
     int64_t Records() const { return records_; }
     // The bytes the look-up holds (its table as allocated).
@@ -44,11 +47,18 @@ public:
 
     // The look-up of the data file at `path` as it stands, all but its last record, read without
     // the file's lock; `stop` ends the reading early. Null when the file could not be read or
-    // the reading was stopped. The keys are read through a mapping of the file; a file cut
-    // short while it is read gives null, never a crash. `sized` is called once the file's length
-    // is taken (tests cut the file there).
+    // the reading was stopped, or when the file was cut short while it was read. `sized` is
+    // called once the file's length is taken (tests cut the file there).
     static std::shared_ptr<DataFileKeys> Build(const QString& path, const std::atomic<bool>& stop,
                                                const std::function<void()>& sized = {});
+
+    // What tells that a file changed: its place, length, and modification and change times.
+    struct Stamp {
+        uint64_t Device = 0, Inode = 0;
+        int64_t Size = -1;
+        int64_t Modified = 0, Changed = 0;  // in nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
 
 private:
     void Clear();
@@ -61,6 +71,8 @@ private:
 
     QString path_;
     RecordFile::Identity identity_;
+    // The file as the look-up last looked at it (Size -1: unknown, so it is read whole again).
+    Stamp stamp_;
     int64_t records_ = 0;
     // The keys of the first and the last record read, to tell a rewritten file.
     QString firstKey_, lastKey_;

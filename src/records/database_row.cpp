@@ -7,9 +7,13 @@
 // database agreeing. When "pending_rows.txt" cannot take a note (a folder or a pipe in its place,
 // no right to write it, a full disk), the note goes into a file of its own beside it, which is
 // settled with it; when no file takes it, the operator is told that this stone's row is not
-// written later. A note that cannot be read is never dropped: its line (or the whole file, when
-// that cannot be read) is set aside beside the notes, with the time in its name, and the operator
-// is told.
+// written later. A note names the station whose row it is, and only a station of that name writes
+// it: notes of another station stay as they are for that one (and the operator is told once a
+// run); notes that name no station (of a station without a name, or written before notes named
+// theirs) are written by the station whose program folder holds them. A note that cannot be read
+// is never dropped: its line (or the whole file, when that cannot be read) is set aside beside the
+// notes, with the time in its name, and the operator is told. A notes file of any size is settled:
+// only a line is bounded.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -29,6 +33,7 @@
 #include "base/result_record.h"
 #include "platform/platform_services.h"
 #include "records/auto_form7.h"
+#include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/entry_window.h"
 #include "records/records_internal.h"
@@ -39,12 +44,11 @@ namespace {
 
 using records::RowNote;
 
-// The notes are rows the database did not take, a few kilobytes each: a file larger than this is
-// damaged (or was never notes) and is set aside whole.
-constexpr qint64 MaxPendingBytes = 64 * 1024 * 1024;
 // No note is longer than this; a longer line is read in pieces of this size and set aside as one
 // that cannot be read.
-constexpr qint64 MaxNoteLineBytes = 1024 * 1024;
+constexpr qsizetype MaxNoteLineBytes = 1024 * 1024;
+// The notes are read from the file in blocks of this size.
+constexpr qsizetype NoteBlockBytes = 64 * 1024;
 // The notes are read a line at a time and their rows handed to the database in batches of at
 // most this many rows and bytes of notes, so that settling a large notes file costs the station
 // little memory more than one batch.
@@ -123,46 +127,81 @@ bool AppendNote(const QString& path, const QByteArray& line, QString& why) {
     return ok;
 }
 
-// A notes file read a line at a time, so that a large one never stands in memory whole.
+// A notes file read a line at a time through one block of its own, so that a file of any size
+// never stands in memory whole and a line costs no more than its own bytes.
 class NoteReader {
 public:
     enum class Got { Line, LongPiece, End, Failed };
 
-    // False with why when no regular file of at most MaxPendingBytes can be read there; missing
-    // then tells whether nothing at all stands there.
+    NoteReader() = default;
+    NoteReader(const NoteReader&) = delete;
+    NoteReader& operator=(const NoteReader&) = delete;
+    ~NoteReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // False with why when no regular file can be read there; missing then tells whether nothing
+    // at all stands there.
     bool Open(const QString& path, QString& why, bool& missing) {
         struct stat sb {};
-        const int fd = OpenNotes(path, O_RDONLY, sb, why);
+        fd_ = OpenNotes(path, O_RDONLY, sb, why);
         missing = false;
-        if (fd < 0) {
+        if (fd_ < 0) {
             const QFileInfo fi(path);
             missing = !fi.exists() && !fi.isSymLink();
             return false;
         }
-        if (sb.st_size > MaxPendingBytes) {
-            ::close(fd);
-            why = QString("it is %1 bytes long, more than the %2 bytes the notes can be")
-                      .arg(static_cast<qint64>(sb.st_size))
-                      .arg(MaxPendingBytes);
-            return false;
-        }
-        return file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        block_.resize(NoteBlockBytes);
+        return true;
     }
     // The next line with its line end (the last line gets one where it lacks it), or, of a line
-    // longer than any note, the next piece (the line's last piece ends with its line end).
+    // longer than any note, the next piece of at most MaxNoteLineBytes (the line's last piece
+    // ends with its line end).
     Got Next(QByteArray& piece) {
-        piece = file_.readLine(MaxNoteLineBytes + 1);
-        if (piece.isEmpty()) return file_.error() != QFileDevice::NoError ? Got::Failed : Got::End;
-        if (!piece.endsWith('\n') && file_.atEnd()) piece += '\n';
+        piece = QByteArray();
+        for (;;) {
+            if (at_ < end_) {
+                const char* from = block_.constData() + at_;
+                const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(end_ - at_)));
+                qsizetype take = lineEnd ? lineEnd - from + 1 : end_ - at_;
+                const bool full = take >= MaxNoteLineBytes - piece.size();
+                if (full) take = MaxNoteLineBytes - piece.size();
+                piece.append(from, take);
+                at_ += take;
+                if (piece.endsWith('\n') || full) return Ended(piece);
+            }
+            if (atEnd_) {
+                // A line without its line end gets one; a long one too, in a piece of its own.
+                if (piece.isEmpty() && !long_) return Got::End;
+                piece += '\n';
+                return Ended(piece);
+            }
+            const ssize_t got = ::read(fd_, block_.data(), size_t(block_.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                error_ = ErrnoText(errno);
+                return Got::Failed;
+            }
+            atEnd_ = got == 0;
+            at_ = 0;
+            end_ = got;
+        }
+    }
+    QString Error() const { return error_; }
+
+private:
+    Got Ended(const QByteArray& piece) {
         const bool wasLong = long_;
         long_ = !piece.endsWith('\n');
         return wasLong || long_ ? Got::LongPiece : Got::Line;
     }
-    QString Error() const { return file_.errorString(); }
 
-private:
-    QFile file_;
+    int fd_ = -1;
+    QByteArray block_;
+    qsizetype at_ = 0, end_ = 0;
+    bool atEnd_ = false;
     bool long_ = false;
+    QString error_;
 };
 
 // A file that is none of ours or a line the notes' reader refuses stays where it is: the next
@@ -218,15 +257,38 @@ void SetNotesFileAside(Station& st, const QString& path, const QString& readWhy)
 
 enum class RecordState { Written, NotWritten, Unknown };
 
+// What a note's data file says of its record: when it does not hold it, why the note goes; when
+// it cannot tell, which data file could not be read.
+struct Judged {
+    RecordState State = RecordState::Unknown;
+    QString Why;
+    QString Unread;
+
+    static Judged Written() { return {RecordState::Written, {}, {}}; }
+    static Judged Dropped(const QString& why) { return {RecordState::NotWritten, why, {}}; }
+    static Judged CannotTell(const QString& unread) { return {RecordState::Unknown, {}, unread}; }
+};
+
+// The name this station's rows carry, as the results database's settings give it (station.ini,
+// else the name kept in the program folder); empty while it has none.
+QString OwnStationName(const Station& st) { return ValuesDatabaseConfig::Load(st).StationName; }
+
+// "1 saved stone" or "n saved stones".
+QString SavedStones(int n) {
+    return n == 1 ? QStringLiteral("1 saved stone") : QString("%1 saved stones").arg(n);
+}
+
 // Settles notes files: a line that cannot be read is set aside, a row whose record is in its data
-// file is written when the database lacks it, a row whose record never reached the data file is
-// dropped, and one whose data file cannot be read now stays noted. Each file is read a line at a
-// time and written anew with the lines it keeps (or goes, when it keeps none); the rows go to the
-// database in batches. Finish tells the operator how many rows were written, or why none could be.
+// file is written when the database lacks it, a row whose record never reached the data file (or
+// was replaced since by a later save of the stone) is dropped, and one whose data file cannot be
+// read now stays noted, as does one of another station. Each file is read a line at a time and
+// written anew with the lines it keeps (or goes, when it keeps none); the rows go to the database
+// in batches. Finish tells the operator how many rows were written, or why none could be.
 class Settlement {
 public:
     // `written`: the note of the row just written, dropped wherever it stands.
-    Settlement(Station& st, QByteArray written) : st_(st), written_(std::move(written)) {}
+    Settlement(Station& st, QByteArray written)
+        : st_(st), written_(std::move(written)), station_(OwnStationName(st)) {}
 
     void Settle(const QString& path);
     void Finish();
@@ -246,16 +308,19 @@ private:
         QString Failure;  // why the file stays as it was
     };
 
-    RecordState RecordIn(const QString& path, const RowNote& n);
-    RecordState StateOf(const RowNote& n);
+    Judged RecordIn(const QString& path, const RowNote& n);
+    Judged StateOf(const RowNote& n);
     void Keep(Source& s, const QByteArray& line);
     void SetAside(Source& s, const QByteArray& bytes);
     void Flush(Source& s);
 
     Station& st_;
     const QByteArray written_;
+    const QString station_;  // this station's name (empty: none)
     // The data files the notes name, each opened once (null: it cannot be opened).
     QHash<QString, std::shared_ptr<RecordFile>> files_;
+    // The program folder's own data files that stand, by path (looked at once).
+    QHash<QString, bool> stands_;
     QList<Due> batch_;
     qint64 batchBytes_ = 0;
     int added_ = 0;  // rows added
@@ -263,6 +328,7 @@ private:
     bool databaseFailed_ = false;
     QString databaseError_;
     QMap<QString, int> waiting_;  // notes by the data file they wait for
+    QMap<QString, int> others_;   // notes of other stations, by their name
 };
 
 // The data file a note names: a name relative to the program folder is in it.
@@ -270,7 +336,7 @@ QString DataFileOf(const Station& st, const QString& named) {
     return QDir::isRelativePath(named) ? QDir(st.ProgramFolder()).filePath(named) : named;
 }
 
-RecordState Settlement::RecordIn(const QString& path, const RowNote& n) {
+Judged Settlement::RecordIn(const QString& path, const RowNote& n) {
     auto it = files_.find(path);
     if (it == files_.end()) {
         auto file = std::make_shared<RecordFile>();
@@ -278,33 +344,48 @@ RecordState Settlement::RecordIn(const QString& path, const RowNote& n) {
         it = files_.insert(path, file);
     }
     const std::shared_ptr<RecordFile>& file = *it;
-    if (!file) return RecordState::Unknown;
-    if (n.Number > file->Count()) return RecordState::NotWritten;
+    if (!file) return Judged::CannotTell(path);
+    const QString where = QString("record %1 of \"%2\"").arg(n.Number).arg(QDir::toNativeSeparators(path));
+    if (const int64_t count = file->Count(); n.Number > count)
+        return Judged::Dropped(where + QString(" was never written (the file holds %1)")
+                                           .arg(count == 1 ? QStringLiteral("1 record") : QString("%1 records").arg(count)));
     QByteArray record;
-    if (!file->ReadMany(n.Number, 1, record)) return RecordState::Unknown;
-    return QCryptographicHash::hash(record, QCryptographicHash::Sha256) == n.Hash ? RecordState::Written
-                                                                                  : RecordState::NotWritten;
+    if (!file->ReadMany(n.Number, 1, record)) return Judged::CannotTell(path);
+    if (QCryptographicHash::hash(record, QCryptographicHash::Sha256) == n.Hash) return Judged::Written();
+    // Another record stands there: a later save of the same stone (by this station or another)
+    // replaced it, or the stone's record was never written and another stone took its place.
+    if (n.KeyFields.isEmpty())
+        return Judged::Dropped(where + " holds another record: the stone was saved again over it, or its record was "
+                                      "never written");
+    using records::DataFileKeys;
+    if (DataFileKeys::KeyOfRecord(record) == DataFileKeys::KeyOfRecord(n.KeyFields))
+        return Judged::Dropped(where + " was replaced by a later save of the same stone (by this station or another), "
+                                      "which has a row of its own");
+    return Judged::Dropped(where + " holds another stone: this stone's record was never written");
 }
 
 // Whether the note's record stands in its data file as it was written: in the file it names, or
 // else in the station's own data file of that name (a program folder copied or moved since the
 // note was written keeps its data file under the note's name). A data file that cannot be opened
 // or read (a shared folder away) cannot tell; one that does not stand there has no say.
-RecordState Settlement::StateOf(const RowNote& n) {
-    if (!n.OfRecord) return RecordState::Written;
+Judged Settlement::StateOf(const RowNote& n) {
+    if (!n.OfRecord) return Judged::Written();
     const QString named = QDir::cleanPath(DataFileOf(st_, n.DataFile));
-    RecordState state = RecordIn(named, n);
-    if (state == RecordState::Written) return state;
+    Judged judged = RecordIn(named, n);
+    if (judged.State == RecordState::Written) return judged;
     const QString fileName = QFileInfo(named).fileName();
     QStringList own{QDir::cleanPath(ResultDataFilePath(st_)), QDir::cleanPath(st_.FilePath(fileName))};
     own.removeDuplicates();
     for (const QString& path : own) {
-        if (path == named || QFileInfo(path).fileName() != fileName || !QFileInfo::exists(path)) continue;
-        const RecordState there = RecordIn(path, n);
-        if (there == RecordState::Written) return there;
-        if (there == RecordState::Unknown) state = there;
+        if (path == named || QFileInfo(path).fileName() != fileName) continue;
+        auto stands = stands_.find(path);
+        if (stands == stands_.end()) stands = stands_.insert(path, QFileInfo::exists(path));
+        if (!*stands) continue;
+        const Judged there = RecordIn(path, n);
+        if (there.State == RecordState::Written) return there;
+        if (there.State == RecordState::Unknown) judged = there;
     }
-    return state;
+    return judged;
 }
 
 void Settlement::Keep(Source& s, const QByteArray& line) {
@@ -394,19 +475,25 @@ void Settlement::Settle(const QString& path) {
                 ++s.Unread;
                 break;
             }
-            switch (StateOf(*n)) {
+            // Only the station that noted a row writes it (or drops it).
+            if (!n->Station.isEmpty() && n->Station != station_) {
+                ++others_[n->Station];
+                Keep(s, piece);
+                break;
+            }
+            const Judged judged = StateOf(*n);
+            switch (judged.State) {
             case RecordState::Written:
                 batchBytes_ += piece.size();
                 batch_ << Due{piece, std::move(n->Row)};
                 if (batch_.size() >= BatchRows || batchBytes_ >= BatchBytes) Flush(s);
                 break;
             case RecordState::Unknown:
-                ++waiting_[QDir::toNativeSeparators(QDir::cleanPath(DataFileOf(st_, n->DataFile)))];
+                ++waiting_[QDir::toNativeSeparators(judged.Unread)];
                 Keep(s, piece);
                 break;
             case RecordState::NotWritten:
-                qCInfo(RecordsLog).noquote() << "a noted database row is dropped: record" << n->Number << "of"
-                                             << n->DataFile << "was never written";
+                qCInfo(RecordsLog).noquote() << "a noted database row is dropped:" << judged.Why;
                 break;
             }
             break;
@@ -494,11 +581,36 @@ void Settlement::Finish() {
                                              .arg(added_),
                           NotesTitle, PromptIcon::Information);
     if (databaseFailed_ && !databaseError_.isEmpty())
-        st_.Ask().Message(QString("The results database could not take the rows of %1 saved stones that it "
-                                  "lacks: %2\nThey are written at a later save or start.")
-                              .arg(left_)
+        st_.Ask().Message((left_ == 1 ? QString("The results database could not take the row of 1 saved stone that "
+                                                "it lacks: %1\nIt is written at a later save or start.")
+                                      : QString("The results database could not take the rows of %1 saved stones "
+                                                "that it lacks: %2\nThey are written at a later save or start.")
+                                            .arg(left_))
                               .arg(databaseError_),
                           NotesTitle, PromptIcon::Warning);
+    if (!others_.isEmpty()) {
+        int count = 0;
+        QStringList names;
+        for (auto it = others_.cbegin(); it != others_.cend(); ++it) {
+            count += it.value();
+            names << (others_.size() == 1 ? QString("\"%1\"").arg(it.key())
+                                          : QString("\"%1\" (%2)").arg(it.key()).arg(it.value()));
+        }
+        const bool one = count == 1, oneStation = others_.size() == 1;
+        const QString text =
+            QString(one ? "The row of " : "The rows of ") + SavedStones(count) + (one ? " was" : " were") +
+            " noted by " + (oneStation ? "the station " : "the stations ") + names.join(", ") +
+            ", not by this one (" +
+            (station_.isEmpty() ? QStringLiteral("which has no name") : "\"" + station_ + "\"") + "). " +
+            (one ? "Its note stays as it is for " : "Their notes stay as they are for ") +
+            (oneStation ? "that station" : "those stations") + "; this station does not write " +
+            (one ? "it." : "them.");
+        if (!st_.records.RowNotesOfOthersReported) {
+            st_.records.RowNotesOfOthersReported = true;
+            qCWarning(RecordsLog).noquote() << text;
+            st_.Ask().Message(text, NotesTitle, PromptIcon::Warning);
+        }
+    }
 }
 
 // The notes files: "pending_rows.txt" and the files beside it that took notes it could not. The
@@ -574,8 +686,8 @@ QByteArray records::NoteStoneRow(Station& st, const QString& serial, const QStri
                                  const QByteArray& record) {
     ValuesWindow window = EntryValuesWindow(st);
     window.TxtEntries[6] = serial;
-    const QByteArray line =
-        records::RowNoteLine(NotedDataFile(st, dataFile), number, record, ValuesRowValues(st, window));
+    const QByteArray line = records::RowNoteLine(NotedDataFile(st, dataFile), number, record,
+                                                 ValuesRowValues(st, window), OwnStationName(st));
     auto& rec = st.records;
     rec.RowNoteKeptIn.clear();
     rec.RowNoteNotNoted.clear();

@@ -121,6 +121,8 @@ struct RecordsState {
     bool RowNotesKeptReported = false;
     // Notes whose data file cannot be read now, so that their rows wait: reported once.
     bool RowNotesWaitingReported = false;
+    // Notes of rows of other stations, which this one leaves to them: reported once.
+    bool RowNotesOfOthersReported = false;
     // The file beside the notes that takes this run's notes while "pending_rows.txt" cannot, and
     // whether the operator was told of it.
     QString RowNotesKeptFile;

@@ -6,10 +6,16 @@
 #include <QMetaType>
 #include <QtEndian>
 
+#include "base/result_record.h"
+
 namespace {
 
-// A note of a stone's row begins with this; an oldest note is its row alone.
+// A note of a stone's row begins with one of these (the note as written now, or as earlier
+// stations wrote it, without the station and the key); an oldest note is its row alone.
+const QByteArray NoteMark = "N ";
 const QByteArray StoneMark = "S ";
+// The key fields of a record: kapan, lot and serial, its first bytes.
+constexpr qsizetype KeyFieldBytes = 3 * resultrec::FieldWidth;
 constexpr qsizetype HashBytes = 32;  // SHA-256
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 
@@ -85,19 +91,20 @@ private:
 }  // namespace
 
 QByteArray records::RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
-                                const QVariantList& row) {
+                                const QVariantList& row, const QString& station) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
-    out << dataFile << number << Sha256(record) << row;
-    return StoneMark + bytes.toBase64() + ' ' + Sha256(bytes).toHex() + '\n';
+    out << station << dataFile << number << Sha256(record) << record.left(KeyFieldBytes) << row;
+    return NoteMark + bytes.toBase64() + ' ' + Sha256(bytes).toHex() + '\n';
 }
 
 std::optional<records::RowNote> records::ReadRowNote(const QByteArray& line, qsizetype columns) {
     RowNote n;
     n.Line = line;
     QByteArray text = line.trimmed();
-    n.OfRecord = text.startsWith(StoneMark);
+    const bool current = text.startsWith(NoteMark);
+    n.OfRecord = current || text.startsWith(StoneMark);
     if (n.OfRecord) text.remove(0, StoneMark.size());
     // The sum, where the line has one.
     const qsizetype blank = text.indexOf(' ');
@@ -110,15 +117,20 @@ std::optional<records::RowNote> records::ReadRowNote(const QByteArray& line, qsi
     if (blank >= 0 && sum != Sha256(bytes).toHex()) return std::nullopt;
 
     Walk walk(bytes);
+    if (current && !walk.Sized(true)) return std::nullopt;
     if (n.OfRecord && !(walk.Sized(true) && walk.Skip(8) && walk.Sized(false))) return std::nullopt;
+    if (current && !walk.Sized(false)) return std::nullopt;
     if (!walk.Row(columns) || !walk.AtEnd()) return std::nullopt;
 
     QDataStream in(bytes);
     in.setVersion(StreamVersion);
+    if (current) in >> n.Station;
     if (n.OfRecord) in >> n.DataFile >> n.Number >> n.Hash;
+    if (current) in >> n.KeyFields;
     in >> n.Row;
     if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
     if (n.OfRecord && (n.DataFile.isEmpty() || n.Number < 1 || n.Hash.size() != HashBytes))
         return std::nullopt;
+    if (current && n.KeyFields.size() != KeyFieldBytes) return std::nullopt;
     return n;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The lines of "pending_rows.txt": each notes a row for the results database that may not be
 // there yet, with the data file, record number and SHA-256 of the stone's record it belongs to.
-// A line is "S ", the note's data stream (Qt 6.4) in base 64, a blank and the SHA-256 of that
-// data stream in hexadecimal. Lines of earlier stations lack the sum, and the oldest lack the mark
-// and the record (their row alone). Nothing here needs a station, so the fuzz targets build it.
+// A line is a mark, the note's data stream (Qt 6.4) in base 64, a blank and the SHA-256 of that
+// data stream in hexadecimal. The mark is "N ": the stream holds the name of the station whose row
+// it is (empty while a station has none), the data file, the record's number, its SHA-256 and its
+// key fields, then the row. Lines of earlier stations are marked "S " and lack the station and the
+// key fields, earlier ones lack the sum too, and the oldest lack the mark and the record (their
+// row alone). Nothing here needs a station, so the fuzz targets build it.
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
@@ -18,11 +21,18 @@ struct RowNote {
     QString DataFile;       // relative to the program folder when it lies in it (earlier: whole)
     qint64 Number = 0;
     QByteArray Hash;  // SHA-256 of the record's bytes
+    // The station whose row it is; empty when the note names none (its station had no name, or it
+    // is of an earlier station).
+    QString Station;
+    // The key fields (kapan, lot, serial) of the record as it was written; empty in notes of
+    // earlier stations.
+    QByteArray KeyFields;
 };
 
-// The line of a stone's row: `record` the bytes of its record `number` in `dataFile`.
+// The line of a stone's row: `record` the bytes of its record `number` in `dataFile`, the row
+// of the station named `station` (none when empty).
 QByteArray RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
-                       const QVariantList& row);
+                       const QVariantList& row, const QString& station = {});
 
 // The note of a line; nothing when the line cannot be read (cut short, a byte changed, not a note
 // at all). A row has exactly `columns` values, each of a plain type; every length in the line is

@@ -2,16 +2,25 @@
 // the thread, followed record by record, told of the records just written), it names for every
 // key the first record that holds it, as a plain scan of the file by the key rule does: kapan,
 // lot and serial without regard to case, leading blanks and anything past the seventh character.
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <thread>
 
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "records/data_file_keys.h"
 #include "records/records_services.h"
+#include "test_support.h"
 
 namespace {
 
@@ -209,4 +218,120 @@ TEST(DataFileKeys, AFileCutShortWhileTheBuildReadsItGivesNoLookUpAndNoCrash) {
     const auto again = DataFileKeys::Build(path, stop);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Records(), 0);
+}
+
+namespace {
+
+// Writes a stone over record `number` in place, as another program would.
+void WriteOver(const QString& path, int64_t number, const Stone& stone) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((number - 1) * resultrec::RecordLength));
+    ASSERT_EQ(f.write(RecordOf(stone)), resultrec::RecordLength);
+}
+
+}  // namespace
+
+TEST(DataFileKeys, ARecordWrittenOverInPlaceFromOutsideIsSeenAtTheNextLook) {
+    // Five stones, then another program writes a stone of a new key over one of them (and maybe
+    // appends one); the look-up, however it came to hold the file, names the new key's record and
+    // no longer the old key's.
+    const std::vector<Stone> stones = {{"K", "L", "1"}, {"K", "L", "2"}, {"K", "L", "3"},
+                                       {"K", "L", "4"}, {"K", "L", "5"}};
+    const Stone other{"H2K", "L1", "2"};
+    const struct Case {
+        const char* Name;
+        int64_t Over;  // the record written over
+        bool Appended;
+    } cases[] = {
+        {"record 3", 3, false},
+        {"record 3, and one appended", 3, true},
+        {"the first record", 1, false},
+        {"the last record", 5, false},
+    };
+    for (Way way : {Way::BuiltThenFollowed, Way::FollowedOnly, Way::BuiltThenWritten}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(NameOf(way)) + ", " + c.Name);
+            QTemporaryDir dir;
+            const QString path = dir.filePath("stones.dpf");
+            const auto keys = LookUp(way, path, stones, 3);
+            ASSERT_TRUE(keys);
+            RecordFile file;
+            ASSERT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+            ASSERT_TRUE(keys->Follow(path, file));
+            ASSERT_TRUE(WaitPastLastChange(path));
+            WriteOver(path, c.Over, other);
+            if (c.Appended) WriteStones(path, {{"K", "L", "6"}}, true);
+
+            ASSERT_TRUE(keys->Follow(path, file));
+            EXPECT_EQ(keys->Records(), c.Appended ? 6 : 5);
+            EXPECT_EQ(keys->Find(file, DataFileKeys::KeyOf("h2k", "l1", "2")), c.Over);
+            const Stone& was = stones[size_t(c.Over - 1)];
+            EXPECT_EQ(keys->Find(file, DataFileKeys::KeyOf(was.Kapan, was.Lot, was.Serial)), 0);
+            EXPECT_EQ(keys->Find(file, DataFileKeys::KeyOf("K", "L", "6")), c.Appended ? 6 : 0);
+        }
+    }
+}
+
+namespace {
+
+std::atomic<int> busSignalsHandled{0};
+
+extern "C" void CountBusSignal(int, siginfo_t*, void*) { busSignalsHandled.fetch_add(1); }
+
+}  // namespace
+
+// The child of the signal case: with a SIGBUS handler of its own, builds the look-up of the file it
+// is given again and again while another thread sends this thread SIGBUS, as `kill -BUS` does;
+// prints how many builds failed and how many signals its handler saw.
+TEST(DataFileKeysChild, BuildsWhileSIGBUSIsSent) {
+    const QString path = qEnvironmentVariable("STATION_KEYS_SIGNAL_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as a child of the signal case";
+    struct sigaction action = {};
+    action.sa_sigaction = CountBusSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGBUS, &action, nullptr), 0);
+    const pthread_t builder = pthread_self();
+    std::atomic<bool> done{false};
+    int sent = 0;
+    std::thread sender([&] {
+        while (!done.load()) {
+            pthread_kill(builder, SIGBUS);
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    const std::atomic<bool> stop{false};
+    int failed = 0;
+    for (int i = 0; i < 30; ++i)
+        if (const auto keys = DataFileKeys::Build(path, stop); !keys || keys->Records() != 9999) ++failed;
+    done = true;
+    sender.join();
+    std::printf("builds failed %d, signals sent %d, handled %d\n", failed, sent, busSignalsHandled.load());
+}
+
+TEST(DataFileKeys, ASIGBUSSentFromOutsideGoesToTheProgramsOwnHandlerAndSpoilsNoBuild) {
+    // A SIGBUS that a program sends (kill -BUS) is not the look-up's to take: the station's own
+    // handling of it (here a handler that counts) gets every one, and no build fails for it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stones.dpf");
+    std::vector<Stone> stones;
+    for (int i = 0; i < 10000; ++i) stones.push_back({"K", "L", QString::number(i)});
+    WriteStones(path, stones);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATION_KEYS_SIGNAL_FILE", path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DataFileKeysChild.BuildsWhileSIGBUSIsSent"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression("builds failed (\\d+), signals sent (\\d+), handled (\\d+)").match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), 0) << out.toStdString();
+    // Signals sent while one is pending merge into it, so fewer may be handled than sent.
+    EXPECT_GT(m.captured(3).toInt(), 0) << out.toStdString();
 }

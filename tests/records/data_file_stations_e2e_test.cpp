@@ -172,3 +172,44 @@ TEST(SharedDataFile, TwoStationsSavingAHundredStonesEachEndWithTwoHundredRecords
     EXPECT_EQ(stones.size(), 200);
     EXPECT_TRUE(stones.contains("KA/100") && stones.contains("KB/1"));
 }
+
+TEST(SharedDataFile, AStoneAnotherProgramWroteOverARecordInPlaceIsFoundByTheNextSave) {
+    // Five stones saved; then another program writes serial 9 over record 3 of the shared file, in
+    // place. This station's save of serial 9 finds that record and asks before replacing it,
+    // instead of appending a second record of its key.
+    QTemporaryDir lan;
+    TestStation ts;
+    UseSharedDataFile(ts, lan.path());
+    Station& st = *ts;
+    for (int serial = 1; serial <= 5; ++serial) {
+        st.records.Entry.TxtEntries[6] = QString::number(serial);
+        SaveResultRecord(st);
+    }
+    const QString path = lan.path() + "/shared.dpf";
+    QByteArray data = ReadAll(path);
+    ASSERT_EQ(data.size(), 5 * 2008);
+    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+
+    ASSERT_TRUE(WaitPastLastChange(path));
+    ResultRecord written;
+    written.SetBytes(data.mid(2 * 2008, 2008));
+    written.SetWhole(2, u"9");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(2 * 2008));
+        ASSERT_EQ(f.write(written.Bytes()), 2008);
+    }
+
+    ts.Prompts().Answers = {PromptAnswer::Yes};
+    st.records.Entry.TxtEntries[6] = "9";
+    SaveResultRecord(st);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text, "Already Exists!! Do you want to replace ?");
+    data = ReadAll(path);
+    ASSERT_EQ(data.size(), 5 * 2008);
+    QStringList serials;
+    for (int n = 1; n <= 5; ++n) serials << ResultRecord::FieldOf(data.mid((n - 1) * 2008, 2008), 2).trimmed();
+    EXPECT_EQ(serials, (QStringList{"1", "2", "9", "4", "5"}));
+    EXPECT_EQ(st.records.CurrentRecordNumber, 3);
+}

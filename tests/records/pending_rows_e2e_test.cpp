@@ -1,6 +1,8 @@
 // Stones stored in the data file whose row did not reach the results database: written at the
 // next save and at start-up, never twice, on either engine.
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,9 @@ QStringList StonesOf(const QByteArray& data) {
     }
     return stones;
 }
+
+// The records of a data file by number, from 1.
+QByteArray RecordOf(const QByteArray& data, qint64 number) { return data.mid((number - 1) * 2008, 2008); }
 
 }  // namespace
 
@@ -367,7 +372,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
     // Three stones whose rows the database lacks; then their notes are damaged, and the next start
     // or save settles them. What cannot be read stands beside the notes as it was, the operator
     // is told once, and the rows of the notes that read are written.
-    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, Unreadable };
+    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, ZeroTail, Unreadable };
     struct Case {
         const char* Name;
         Damage Kind;
@@ -379,6 +384,8 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         "1 stone saved in the data file had no row in the results database; its row was written now.";
     const QString twoWritten =
         "2 stones saved in the data file had no row in the results database; their rows were written now.";
+    const QString threeWritten =
+        "3 stones saved in the data file had no row in the results database; their rows were written now.";
     const Case cases[] = {
         {"cut in the middle of the last line", Damage::Cut, false, {"K7A/2", "K7A/3"}, twoWritten},
         {"cut in the middle of the last line", Damage::Cut, true, {"K7A/5", "K7A/2", "K7A/3"}, twoWritten},
@@ -388,6 +395,10 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         {"random bytes", Damage::RandomBytes, true, {"K7A/5"}, ""},
         {"a line longer than any note", Damage::LongLine, false, {"K7A/2", "K7A/4"}, twoWritten},
         {"a line longer than any note", Damage::LongLine, true, {"K7A/5", "K7A/2", "K7A/4"}, twoWritten},
+        {"grown past 64 MB by a line of zero bytes", Damage::ZeroTail, false, {"K7A/2", "K7A/3", "K7A/4"},
+         threeWritten},
+        {"grown past 64 MB by a line of zero bytes", Damage::ZeroTail, true, {"K7A/5", "K7A/2", "K7A/3", "K7A/4"},
+         threeWritten},
         {"a file that cannot be read", Damage::Unreadable, false, {}, ""},
         {"a file that cannot be read", Damage::Unreadable, true, {"K7A/5"}, ""},
     };
@@ -429,31 +440,43 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
             aside = QByteArray(2500 * 1000 + 7, 'x') + '\n';
             file = notes[0] + aside + notes[2];
             break;
+        case Damage::ZeroTail:
+            // A line of zero bytes without its line end takes the file past 64 MB; read in pieces
+            // and set aside.
+            file = notes[0] + notes[1] + notes[2];
+            aside = QByteArray(64 * 1024 * 1024 + 1 - file.size(), '\0') + '\n';
+            break;
         case Damage::Unreadable:
-            // Grown past what the notes can be: the station does not read it.
+            // A file this user has no right to read.
             file = notes[0] + notes[1] + notes[2];
             break;
         }
         ts.WriteFile("pending_rows.txt", file);
-        if (c.Kind == Damage::Unreadable) {
+        if (c.Kind == Damage::ZeroTail) {
             QFile big(st.FilePath("pending_rows.txt"));
             ASSERT_TRUE(big.resize(64 * 1024 * 1024 + 1));
         }
+        if (c.Kind == Damage::Unreadable)
+            ASSERT_TRUE(QFile::setPermissions(st.FilePath("pending_rows.txt"), QFileDevice::Permissions()));
         const qint64 damagedSize = QFileInfo(st.FilePath("pending_rows.txt")).size();
 
         Station next(ts.Folder.path(), Platform::CreateSimulated());
         WireStation(next);
         ASSERT_TRUE(diagnostic_log::Start(ts.Folder.path(), next.platform.Ini, nullptr));
         QByteArray ownNote;
-        if (c.AtSave) {
-            fixtures::PrepareSaving(next);
-            next.records.Entry.TxtEntries[6] = "5";
-            next.seams.SaveStepReached = [&](const QString& step) {
-                if (step == "row noted") ownNote = ts.ReadFile("pending_rows.txt").mid(damagedSize);
-            };
-            SaveResultRecord(next);
-        } else {
-            CatchUpSavedStoneRows(next);
+        {
+            FilePermissionsHold permissions;
+            ASSERT_TRUE(permissions.Holds());
+            if (c.AtSave) {
+                fixtures::PrepareSaving(next);
+                next.records.Entry.TxtEntries[6] = "5";
+                next.seams.SaveStepReached = [&](const QString& step) {
+                    if (step == "row noted") ownNote = ts.ReadFile("pending_rows.txt").mid(damagedSize);
+                };
+                SaveResultRecord(next);
+            } else {
+                CatchUpSavedStoneRows(next);
+            }
         }
         diagnostic_log::Stop();
 
@@ -467,13 +490,12 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         if (asideFiles.size() != 1) continue;
         const QString asideName = asideFiles[0];
         if (c.Kind == Damage::Unreadable) {
-            // The whole file, as it was (and with the save's own note after it).
-            const QByteArray kept = ts.ReadFile(asideName);
-            EXPECT_EQ(kept.size(), damagedSize + ownNote.size());
-            EXPECT_EQ(kept.left(file.size()), file);
-            EXPECT_EQ(kept.mid(damagedSize), ownNote);
+            // The whole file, as it was (the save's own note went beside it, as it could not be
+            // written there).
+            EXPECT_TRUE(ownNote.isEmpty());
+            EXPECT_EQ(ts.ReadFile(asideName), file);
         } else {
-            EXPECT_EQ(ts.ReadFile(asideName), aside);
+            EXPECT_TRUE(ts.ReadFile(asideName) == aside);
         }
 
         // Told once, naming the file set aside; and logged.
@@ -485,8 +507,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         EXPECT_TRUE(told[0].contains("could not be read")) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains("\"" + asideName + "\"")) << told[0].toStdString();
         if (c.Kind == Damage::Unreadable)
-            EXPECT_TRUE(told[0].contains("more than the 67108864 bytes the notes can be"))
-                << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("could not be read: Permission denied.")) << told[0].toStdString();
         const QString log = QString::fromUtf8(ts.ReadFile("station.log"));
         EXPECT_TRUE(log.contains("\"" + asideName + "\"")) << log.toStdString();
         QFile::remove(st.FilePath("station.log"));
@@ -603,13 +624,29 @@ TEST_P(PendingRows, ANoteWhoseDataFileCannotBeReadWaitsUntilItCanBe) {
     const struct {
         const char* Name;
         bool Folder;  // a folder stands in the data file's place, else it is away
-    } cases[] = {{"the data file away", false}, {"a folder in the data file's place", true}};
+        // The note names by its whole path the data file of another folder, which lacks the
+        // record (an earlier station's note, the program folder copied since): the station's own
+        // data file of that name decides.
+        bool NamedElsewhere;
+    } cases[] = {{"the data file away", false, false},
+                 {"a folder in the data file's place", true, false},
+                 {"the note naming another folder's data file, a folder in the place of its own", true, true}};
+    QTemporaryDir elsewhere;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Clear();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
         SaveByAnotherStation(ts.Folder.path(), {"2"});
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        if (c.NamedElsewhere) {
+            QFile other(elsewhere.filePath("stones.dpf"));
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));  // no record
+            const auto n = records::ReadRowNote(NoteLines().value(0), ValuesColumnCount());
+            ASSERT_TRUE(n);
+            ts.WriteFile("pending_rows.txt",
+                         records::RowNoteLine(other.fileName(), n->Number,
+                                              RecordOf(ts.ReadFile("stones.dpf"), n->Number), n->Row));
+        }
         const QByteArray notes = ts.ReadFile("pending_rows.txt");
         ASSERT_FALSE(notes.isEmpty());
         const QString data = st.FilePath("stones.dpf");
@@ -757,13 +794,6 @@ TEST_P(PendingRows, ANoteThatTheNotesCannotTakeIsKeptBesideThemOrItsRowIsSaidLos
     }
 }
 
-namespace {
-
-// The records of a data file by number, from 1.
-QByteArray RecordOf(const QByteArray& data, qint64 number) { return data.mid((number - 1) * 2008, 2008); }
-
-}  // namespace
-
 TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile) {
     // Stones 2 and 3 are saved with the database away; then the program folder is moved (the old
     // one gone) or copied (and another data file made at the old path), and the station started
@@ -789,6 +819,10 @@ TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile
         SaveByAnotherStation(old, {"2", "3"});
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
         ASSERT_EQ(NoteLines().size(), 2);
+        // A station names the data file in its program folder by its path there.
+        for (const QByteArray& line : NoteLines())
+            EXPECT_EQ(records::ReadRowNote(line, ValuesColumnCount()).value_or(records::RowNote{}).DataFile,
+                      "stones.dpf");
         if (c.WholePathNotes) {
             // The notes as an earlier station wrote them: the data file by its whole path.
             const QByteArray data = ts.ReadFile("stones.dpf");
@@ -870,4 +904,339 @@ TEST_P(PendingRows, NotesWhoseDamagedLineCannotBeSetAsideStayAsTheyWere) {
     ASSERT_EQ(AsideFiles().size(), 1);
     EXPECT_EQ(ts.ReadFile(AsideFiles()[0]), damaged);
     EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+}
+
+namespace {
+
+// The station of the program folder given takes the name given ([database] station), beside
+// the database its station.ini names.
+void NameStation(const QString& folder, const QString& name) {
+    QFile ini(folder + "/station.ini");
+    QByteArray text;
+    if (ini.open(QIODevice::ReadOnly)) text = ini.readAll();
+    ini.close();
+    QByteArray kept;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty() && !line.startsWith("station=")) kept += line + '\n';
+    if (!kept.contains("[database]")) kept = "[database]\n";
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(kept + "station=" + name.toUtf8() + '\n');
+}
+
+// The rows of a database as "kapan/serial" in upper case (with the station that wrote each, on a
+// shared table).
+QStringList RowsIn(const TestConnection& db, bool withStation) {
+    QSqlQuery q = db.Exec(withStation ? "SELECT \"KAPAN_NO\", \"SERIAL_NO\", \"station\" FROM \"Values0\" ORDER BY 1, 2, 3"
+                                      : "SELECT \"KAPAN_NO\", \"SERIAL_NO\" FROM \"Values0\" ORDER BY 1, 2");
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString().toUpper() + "/" + q.value(1).toString() +
+                    (withStation ? "|" + q.value(2).toString() : QString());
+    return rows;
+}
+
+}  // namespace
+
+TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
+    // Station N1 saves stone 2 with the database away. Its program folder is then copied and the
+    // copy given a name of its own (N2), as an administrator does. The copy, started first with
+    // the database back, leaves N1's note as it is and says so once; N1 then writes its row. Notes
+    // that name no station (written before notes named theirs) are written by the station whose
+    // folder holds them, as before.
+    const struct Case {
+        const char* Name;
+        bool Unnamed;  // the notes as stations wrote them before they named theirs
+        QStringList CopyRows, OriginalRows;  // on SQLite, each folder's own file
+        QStringList SharedRows;              // on PostgreSQL: the one table, with the station of each row
+        bool Told;
+    } cases[] = {
+        {"a note of N1", false, {}, {"K7A/2"}, {"K7A/2|N1"}, true},
+        {"a note naming no station", true, {"K7A/2"}, {"K7A/2"}, {"K7A/2|N1", "K7A/2|N2"}, false},
+    };
+    const bool postgres = GetParam() == Engine::Postgres;
+    const QString original = ts.Folder.path();
+    const QString copy = original + "-copy";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        QDir(copy).removeRecursively();
+        if (!postgres) QFile::remove(st.FilePath("station.ini"));
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        ASSERT_NO_FATAL_FAILURE(NameStation(original, "N1"));
+        SaveByAnotherStation(original, {"2"});
+        ASSERT_EQ(NoteLines().size(), 1);
+        const auto noted = records::ReadRowNote(NoteLines()[0], ValuesColumnCount());
+        ASSERT_TRUE(noted);
+        EXPECT_EQ(noted->Station, "N1");
+        if (c.Unnamed) {
+            // Written again as stations wrote notes before they named theirs.
+            QByteArray stream;
+            QDataStream out(&stream, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_4);
+            out << noted->DataFile << noted->Number << noted->Hash << noted->Row;
+            ts.WriteFile("pending_rows.txt",
+                         "S " + stream.toBase64() + ' ' +
+                             QCryptographicHash::hash(stream, QCryptographicHash::Sha256).toHex() + '\n');
+        }
+        const QByteArray notes = ts.ReadFile("pending_rows.txt");
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        ASSERT_NO_FATAL_FAILURE(NameStation(original, "N1"));
+        ASSERT_EQ(QProcess::execute("cp", {"-a", original, copy}), 0);
+        ASSERT_NO_FATAL_FAILURE(NameStation(copy, "N2"));
+
+        const TestConnection copyDb(GetParam(), pgDatabase, copy + "/DBases/Out.Mdb");
+        for (int start = 0; start < 2; ++start) {
+            Station b(copy, Platform::CreateSimulated());
+            WireStation(b);
+            CatchUpSavedStoneRows(b);
+            CatchUpSavedStoneRows(b);
+            const QStringList told = MessagesOf(b);
+            if (c.Told) {
+                EXPECT_EQ(told, QStringList{"The row of 1 saved stone was noted by the station \"N1\", not by "
+                                            "this one (\"N2\"). Its note stays as it is for that station; this "
+                                            "station does not write it."});
+                QFile copyNotes(copy + "/pending_rows.txt");
+                ASSERT_TRUE(copyNotes.open(QIODevice::ReadOnly));
+                EXPECT_EQ(copyNotes.readAll(), notes);
+            } else {
+                EXPECT_EQ(told.size(), start == 0 ? 1 : 0) << told.join("\n").toStdString();
+                EXPECT_FALSE(QFileInfo::exists(copy + "/pending_rows.txt"));
+            }
+        }
+        {
+            Station a(original, Platform::CreateSimulated());
+            WireStation(a);
+            CatchUpSavedStoneRows(a);
+            EXPECT_EQ(MessagesOf(a),
+                      QStringList{"1 stone saved in the data file had no row in the results database; its row "
+                                  "was written now."});
+        }
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        if (postgres) {
+            EXPECT_EQ(RowsIn(Connect(), true), c.SharedRows);
+        } else {
+            EXPECT_EQ(RowsIn(Connect(), false), c.OriginalRows);
+            EXPECT_EQ(RowsIn(copyDb, false), c.CopyRows);
+        }
+        if (postgres) Connect().Exec("DELETE FROM \"Values0\"");
+    }
+    QDir(copy).removeRecursively();
+}
+
+TEST_P(PendingRows, ANotesFileOfAnySizeIsSettled) {
+    // Stone 2 noted, then notes of 66 MB that wait for the data file of a folder that is gone,
+    // then stone 3 noted past the first 64 MB: the start writes both rows and keeps every note
+    // that waits, byte for byte; nothing is set aside.
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    SaveByAnotherStation(ts.Folder.path(), {"2"});
+    QByteArray waiting;
+    {
+        ValuesWindow w;
+        w.TxtEntries[0] = QString(60000, 'c');  // a note of 160 KB
+        w.TxtEntries[3] = "stones";
+        w.TxtEntries[4] = "K9";
+        const QByteArray record(2008, 'r');
+        for (int n = 1; waiting.size() <= 66 * 1024 * 1024; ++n) {
+            w.TxtEntries[6] = QString::number(n);
+            waiting += records::RowNoteLine("/gone/folder/stones.dpf", n, record, ValuesRowValues(st, w));
+        }
+    }
+    {
+        QFile notes(st.FilePath("pending_rows.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::Append));
+        ASSERT_EQ(notes.write(waiting), waiting.size());
+    }
+    SaveByAnotherStation(ts.Folder.path(), {"3"});
+    ASSERT_GT(QFileInfo(st.FilePath("pending_rows.txt")).size(), 66 * 1024 * 1024);
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    CatchUpSavedStoneRows(again);
+    EXPECT_EQ(RowStones(), (QStringList{"K7A/2", "K7A/3"}));
+    EXPECT_TRUE(ts.ReadFile("pending_rows.txt") == waiting);
+    EXPECT_TRUE(AsideFiles().isEmpty());
+    const QStringList told = MessagesOf(again);
+    EXPECT_EQ(told.filter("2 stones saved in the data file had no row in the results database; their rows were "
+                          "written now.")
+                  .size(),
+              1)
+        << told.join("\n").toStdString();
+    EXPECT_EQ(told.filter("wait for their data file \"/gone/folder/stones.dpf\"").size(), 1)
+        << told.join("\n").toStdString();
+}
+
+TEST_P(PendingRows, RowsTheDatabaseDidNotTakeKeepTheirNotesUntilItDoes) {
+    // Stones whose rows the database lacks; a start with the database still away keeps their
+    // notes byte for byte and says how many rows wait; the next start with it back writes them.
+    const struct Case {
+        std::initializer_list<const char*> Serials;
+        const char* Told;
+    } cases[] = {
+        {{"2"}, "The results database could not take the row of 1 saved stone that it lacks: "},
+        {{"2", "3"}, "The results database could not take the rows of 2 saved stones that it lacks: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Told);
+        Clear();
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        SaveByAnotherStation(ts.Folder.path(), c.Serials);
+        const QByteArray notes = ts.ReadFile("pending_rows.txt");
+        ASSERT_EQ(NoteLines().size(), qsizetype(c.Serials.size()));
+        {
+            Station away(ts.Folder.path(), Platform::CreateSimulated());
+            WireStation(away);
+            CatchUpSavedStoneRows(away);
+            EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
+            const QStringList told = MessagesOf(away);
+            ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            EXPECT_TRUE(told[0].startsWith(c.Told)) << told[0].toStdString();
+            EXPECT_TRUE(told[0].endsWith(c.Serials.size() == 1 ? "\nIt is written at a later save or start."
+                                                               : "\nThey are written at a later save or start."))
+                << told[0].toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        Station back(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(back);
+        CatchUpSavedStoneRows(back);
+        EXPECT_EQ(RowStones().size(), qsizetype(c.Serials.size()));
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+    }
+}
+
+TEST_P(PendingRows, AFileBesideTheNotesIsSettledByTheNextSaveOfTheSameRun) {
+    // The run's start found no file beside the notes; then a folder stands in the place of the
+    // notes, and stone 2 is saved with the database away: its note goes beside them. The same
+    // run's next save, with the database back, writes stone 2's row too.
+    fixtures::PrepareSaving(st);
+    CatchUpSavedStoneRows(st);
+    ASSERT_TRUE(QDir(st.ProgramFolder()).mkdir("pending_rows.txt"));
+    ASSERT_NO_FATAL_FAILURE(Reachable(false));
+    Save("2");
+    ASSERT_EQ(QDir(ts.Folder.path()).entryList({"pending_rows-kept-*.txt"}, QDir::Files).size(), 1);
+    ASSERT_NO_FATAL_FAILURE(Reachable(true));
+    Save("3");
+    EXPECT_EQ(RowStones(), (QStringList{"K7A/3", "K7A/2"}));
+    EXPECT_TRUE(QDir(ts.Folder.path()).entryList({"pending_rows-kept-*"}, QDir::Files).isEmpty());
+    QDir(st.ProgramFolder()).rmdir("pending_rows.txt");
+}
+
+TEST_P(PendingRows, ARowThatNoFileCouldNoteIsNeverPromisedForLater) {
+    // A folder stands in the place of the notes and the disk is full for a file beside them, so
+    // the note of stone 2 is kept nowhere; the database is away, or refuses the write (a file this
+    // user may not write). No message and no log line says its row is written later.
+    const struct Case {
+        const char* Name;
+        bool Refuses;
+    } cases[] = {{"the database away", false}, {"the database refusing the write", true}};
+    const QString notes = st.FilePath("pending_rows.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Refuses && GetParam() == Engine::Postgres) continue;  // the rights cases are in database_rights
+        Clear();
+        ASSERT_TRUE(QDir().mkdir(notes));
+        if (!c.Refuses) ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        Station saver(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(saver);
+        fixtures::PrepareSaving(saver);
+        saver.records.Entry.TxtEntries[0] = QString(6000, 'c');  // a note longer than the room left
+        saver.records.Entry.TxtEntries[6] = "2";
+        ASSERT_TRUE(diagnostic_log::Start(ts.Folder.path(), saver.platform.Ini, nullptr));
+        {
+            FilePermissionsHold permissions;
+            ASSERT_TRUE(permissions.Holds());
+            if (c.Refuses) QFile::setPermissions(SqliteFile(), QFileDevice::ReadOwner);
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit was{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+            const rlimit full{2008, was.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+            SaveResultRecord(saver);
+            setrlimit(RLIMIT_FSIZE, &was);
+            ::signal(SIGXFSZ, SIG_DFL);
+        }
+        diagnostic_log::Stop();
+        if (c.Refuses) QFile::setPermissions(SqliteFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!c.Refuses) ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        ASSERT_EQ(StonesOf(ts.ReadFile("stones.dpf")), QStringList{"K7A/2"});
+        EXPECT_TRUE(QDir(ts.Folder.path()).entryList({"pending_rows-kept-*"}, QDir::Files).isEmpty());
+        const QStringList told = MessagesOf(saver);
+        EXPECT_EQ(told.filter("is not in the results database and will not be written later: no note of it could "
+                              "be kept")
+                      .size(),
+                  1)
+            << told.join("\n").toStdString();
+        for (const QString& text : told) {
+            EXPECT_FALSE(text.contains("written when the database takes it")) << text.toStdString();
+            EXPECT_FALSE(text.contains("written at a later")) << text.toStdString();
+        }
+        const QString log = QString::fromUtf8(ts.ReadFile("station.log"));
+        EXPECT_TRUE(log.contains("no row, and none later (no note of it could be kept)")) << log.toStdString();
+        EXPECT_FALSE(log.contains("waits to be written")) << log.toStdString();
+        EXPECT_FALSE(log.contains("no row yet")) << log.toStdString();
+        QDir().rmdir(notes);
+    }
+}
+
+TEST_P(PendingRows, ADroppedNoteSaysWhyItsRowIsNotWritten) {
+    // Notes whose record is not in the data file as noted: the log says why each is dropped.
+    enum class Gone { ReplacedByALaterSave, NeverWritten, AnotherStoneInItsPlace };
+    const struct Case {
+        const char* Name;
+        Gone Kind;
+        QString Logged;
+    } cases[] = {
+        {"the stone saved again over its record", Gone::ReplacedByALaterSave,
+         "was replaced by a later save of the same stone (by this station or another), which has a row of its own"},
+        {"the record never written", Gone::NeverWritten, "was never written (the file holds 1 record)"},
+        {"another stone in its place", Gone::AnotherStoneInItsPlace,
+         "holds another stone: this stone's record was never written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        SaveByAnotherStation(ts.Folder.path(), {"2"});
+        const QByteArray first = NoteLines().value(0);
+        const auto n = records::ReadRowNote(first, ValuesColumnCount());
+        ASSERT_TRUE(n);
+        const QByteArray record = RecordOf(ts.ReadFile("stones.dpf"), 1);
+        switch (c.Kind) {
+        case Gone::ReplacedByALaterSave: {
+            // Another save of stone 2 replaced its record; its own note follows the first.
+            Station saver(ts.Folder.path(), Platform::CreateSimulated());
+            WireStation(saver);
+            fixtures::PrepareSaving(saver);
+            static_cast<ScriptedPrompts&>(*saver.platform.Ask).Default = PromptAnswer::Yes;
+            saver.records.Entry.TxtEntries[0] = "again";
+            saver.records.Entry.TxtEntries[6] = "2";
+            saver.stonemodel.UserWeight = 0.25;  // a record of its own
+            SaveResultRecord(saver);
+            ASSERT_EQ(NoteLines().size(), 2);
+            break;
+        }
+        case Gone::NeverWritten:
+            ts.WriteFile("pending_rows.txt", records::RowNoteLine(n->DataFile, 2, record, n->Row));
+            break;
+        case Gone::AnotherStoneInItsPlace: {
+            QByteArray other = record;
+            other.replace(0, 3, "OTH");
+            ts.WriteFile("pending_rows.txt", records::RowNoteLine(n->DataFile, 1, other, n->Row));
+            break;
+        }
+        }
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
+        ASSERT_TRUE(diagnostic_log::Start(ts.Folder.path(), again.platform.Ini, nullptr));
+        CatchUpSavedStoneRows(again);
+        diagnostic_log::Stop();
+        const QString log = QString::fromUtf8(ts.ReadFile("station.log"));
+        const QString dropped = "a noted database row is dropped: record " +
+                                QString::number(c.Kind == Gone::NeverWritten ? 2 : 1) + " of \"" +
+                                QDir::toNativeSeparators(st.FilePath("stones.dpf")) + "\" " + c.Logged;
+        EXPECT_EQ(log.count(dropped), 1) << log.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        EXPECT_EQ(RowCount(), c.Kind == Gone::ReplacedByALaterSave ? 1 : 0);
+    }
 }

@@ -19,7 +19,8 @@ QVariantList FiveValues() {
     return {QVariant::fromValue<qlonglong>(-1), QString("K7A"), QString(), 0.0625, 6};
 }
 
-const QByteArray Record = QByteArray(2008, 'r');
+// A record whose key fields (kapan, lot, serial: its first 24 bytes) differ from the rest.
+const QByteArray Record = QByteArray("H2K     L1      2       ") + QByteArray(2008 - 24, 'r');
 
 // A line as Qt writes the note's stream, in base 64, with a mark in front; without a sum.
 QByteArray LineOf(const QByteArray& mark, const std::function<void(QDataStream&)>& write) {
@@ -33,10 +34,12 @@ QByteArray LineOf(const QByteArray& mark, const std::function<void(QDataStream&)
 }  // namespace
 
 TEST(RowNotes, AStoneNoteReadsBackAsItWasWritten) {
-    const QByteArray line = RowNoteLine("/folder/stones.dpf", 12, Record, FiveValues());
+    const QByteArray line = RowNoteLine("/folder/stones.dpf", 12, Record, FiveValues(), "N1");
     const auto n = ReadRowNote(line, 5);
     ASSERT_TRUE(n);
     EXPECT_TRUE(n->OfRecord);
+    EXPECT_EQ(n->Station, "N1");
+    EXPECT_EQ(n->KeyFields, "H2K     L1      2       ");
     EXPECT_EQ(n->DataFile, "/folder/stones.dpf");
     EXPECT_EQ(n->Number, 12);
     EXPECT_EQ(n->Hash, QCryptographicHash::hash(Record, QCryptographicHash::Sha256));
@@ -48,9 +51,36 @@ TEST(RowNotes, AStoneNoteReadsBackAsItWasWritten) {
     EXPECT_FALSE(n->Row[1].toString().isNull());
     EXPECT_TRUE(n->Row[2].toString().isNull());
     EXPECT_EQ(n->Line, line);
+
+    // A station without a name yet notes its rows too.
+    const auto unnamed = ReadRowNote(RowNoteLine("stones.dpf", 12, Record, FiveValues()), 5);
+    ASSERT_TRUE(unnamed);
+    EXPECT_TRUE(unnamed->Station.isEmpty());
+    EXPECT_EQ(unnamed->KeyFields, "H2K     L1      2       ");
+    EXPECT_EQ(unnamed->DataFile, "stones.dpf");
 }
 
 TEST(RowNotes, NotesOfEarlierStationsStillRead) {
+    // A stone's note as stations wrote it before notes named their station: its mark, its stream
+    // and its sum. It names no station and holds no key fields.
+    QByteArray stream;
+    {
+        QDataStream out(&stream, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << QString("stones.dpf") << qint64(4) << QCryptographicHash::hash(Record, QCryptographicHash::Sha256)
+            << FiveValues();
+    }
+    const QByteArray summed = "S " + stream.toBase64() + ' ' +
+                              QCryptographicHash::hash(stream, QCryptographicHash::Sha256).toHex() + '\n';
+    const auto s = ReadRowNote(summed, 5);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->OfRecord);
+    EXPECT_EQ(s->DataFile, "stones.dpf");
+    EXPECT_EQ(s->Number, 4);
+    EXPECT_TRUE(s->Station.isEmpty());
+    EXPECT_TRUE(s->KeyFields.isEmpty());
+    EXPECT_EQ(s->Row, FiveValues());
+
     // A stone's note without its sum, and the oldest kind: the row alone.
     const QByteArray unsummed = LineOf("S ", [](QDataStream& out) {
         out << QString("/folder/stones.dpf") << qint64(3)
@@ -72,9 +102,10 @@ TEST(RowNotes, NotesOfEarlierStationsStillRead) {
 TEST(RowNotes, ALineCutShortOrWithAByteChangedIsRefused) {
     const QByteArray line = RowNoteLine("/folder/stones.dpf", 12, Record, FiveValues());
     const qsizetype blank = line.lastIndexOf(' ');
-    // Every cut but the one just before the sum (the note is whole there, only its sum is gone).
+    // Every cut but those just before the sum (the note is whole there, only its sum is gone, and
+    // maybe the base 64's padding).
     for (qsizetype at = 1; at + 1 < line.size(); ++at) {
-        if (at == blank || at == blank + 1) {
+        if (at == blank || at == blank + 1 || (at < blank && line.mid(at, blank - at).count('=') == blank - at)) {
             EXPECT_TRUE(ReadRowNote(line.left(at), 5));
             continue;
         }
@@ -104,6 +135,11 @@ TEST(RowNotes, LinesThatAreNoNoteAreRefused) {
         out << quint32(1) << quint32(QMetaType::User) << qint8(0) << QByteArray("QImage");
     });
     const QByteArray withSum = RowNoteLine("/folder/stones.dpf", 12, Record, FiveValues());
+    // A note whose key fields are cut short.
+    const QByteArray shortKey = LineOf("N ", [](QDataStream& out) {
+        out << QString("N1") << QString("stones.dpf") << qint64(1)
+            << QCryptographicHash::hash(Record, QCryptographicHash::Sha256) << Record.left(23) << FiveValues();
+    });
     const struct {
         const char* Name;
         QByteArray Line;
@@ -118,6 +154,8 @@ TEST(RowNotes, LinesThatAreNoNoteAreRefused) {
         {"a value of another type", userType, 1},
         {"a column fewer than the table", withSum, 6},
         {"a column more than the table", withSum, 4},
+        {"key fields cut short", shortKey, 5},
+        {"a note of today read as one of earlier stations", "S " + withSum.mid(2), 5},
         {"the sum of another note",
          withSum.left(withSum.lastIndexOf(' ') + 1) +
              RowNoteLine("/folder/stones.dpf", 13, Record, FiveValues()).split(' ').last(),

@@ -88,9 +88,11 @@ struct ValuesDatabaseConfig {
 // ---- Writing (the stone's row) ----
 // Writes the stone's row from the window's entry boxes, the side panel's result boxes, the
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
-// of this station (on PostgreSQL; any row of the SQLite file) with the same file, kapan, lot and
-// serial (compared without regard to case) is overwritten and keeps its number, and the log says
-// so (the overwrite changes that one row of this station or nothing); otherwise a row is added
+// of this station (on PostgreSQL; any row of the SQLite file) with the same file name (without
+// regard to case) and the same kapan, lot and serial by the data file's key rule (RecordKey:
+// upper case, leading blanks dropped, the first 7 characters) is overwritten and keeps its
+// number, and the log says so (the overwrite changes that one row of this station or nothing;
+// of several such rows the lowest numbered); otherwise a row is added
 // with the next number, which then goes into LAST_RECORD, the window's TxtRec and the side
 // panel's TxtRec. Ends with ReadValuesRange.
 // A failure is reported (naming the database) and changes no number; false then. A database that
@@ -118,8 +120,8 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
 // The number of values in such a row: the table's columns.
 qsizetype ValuesColumnCount();
-// Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row of
-// this station yet, with the next number, in a transaction that holds off every other writer; a
+// Adds each row (as ValuesRowValues gives them) whose key (as WriteValuesRecord finds it) has no
+// row of this station yet, with the next number, in a transaction that holds off every other writer; a
 // row whose key is there already is left out, so a stone is never added twice, unless its
 // RECORDNO is -1: such a row (a stone whose record is in the data file) overwrites this station's
 // row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.

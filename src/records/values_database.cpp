@@ -19,6 +19,7 @@
 #include "base/text_files.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
+#include "records/records_services.h"
 #include "records/station_boxes.h"
 
 namespace {
@@ -140,9 +141,16 @@ QString Quoted(const char* name) { return QString("\"%1\"").arg(QLatin1String(na
 
 // The fixed statements. Identifiers are the table's, quoted; every value is bound.
 const QString TableName = "\"Values0\"";
-const QString KeyCondition =
-    "lower(\"FILE_NO\") = lower(?) AND lower(\"KAPAN_NO\") = lower(?) AND "
-    "lower(\"lot_no\") = lower(?) AND lower(\"SERIAL_NO\") = lower(?)";
+// A kapan, lot or serial by the data file's key rule (RecordKey): upper case, leading blanks
+// dropped, the first 7 characters, blanks at the end of no account. Both engines run the same
+// text functions on the column and on the value, so a row's key is its record's key.
+QString StoneKeyOf(const QString& operand) {
+    return "rtrim(upper(substr(ltrim(" + operand + ", ' '), 1, 7)), ' ')";
+}
+// The row of a stone: its data file (file name) and its kapan, lot and serial by the key rule.
+const QString KeyCondition = "lower(\"FILE_NO\") = lower(?) AND " + StoneKeyOf("\"KAPAN_NO\"") + " = " +
+                             StoneKeyOf("?") + " AND " + StoneKeyOf("\"lot_no\"") + " = " + StoneKeyOf("?") +
+                             " AND " + StoneKeyOf("\"SERIAL_NO\"") + " = " + StoneKeyOf("?");
 
 QString RowStatement() { return "SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?"; }
 QString HighestStatement() { return "SELECT max(\"RECORDNO\") FROM " + TableName; }
@@ -194,8 +202,9 @@ QString UpdateStatement(bool shared) {
 }
 
 // The indexes of the finds, as the schema scripts make them.
-const std::pair<const char*, const char*> Indexes[] = {
-    {"Values0_Key", "(lower(\"FILE_NO\"), lower(\"KAPAN_NO\"), lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
+const std::pair<QString, QString> Indexes[] = {
+    {"Values0_StoneKey", "(lower(\"FILE_NO\"), " + StoneKeyOf("\"KAPAN_NO\"") + ", " + StoneKeyOf("\"lot_no\"") + ", " +
+                             StoneKeyOf("\"SERIAL_NO\"") + ")"},
     {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
     {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
     {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
@@ -689,13 +698,12 @@ private:
                 config_.Postgres ? "SELECT 1 FROM pg_indexes WHERE tablename = 'Values0' AND indexname = ?"
                                  : "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?";
             if (!q.prepare(exists)) continue;
-            q.addBindValue(QLatin1String(name));
+            q.addBindValue(name);
             if (!q.exec()) continue;
             const bool found = q.next();
             q.finish();
             if (found) continue;
-            const QString create = QString("CREATE INDEX \"%1\" ON %2 %3")
-                                       .arg(QLatin1String(name), TableName, QLatin1String(definition));
+            const QString create = QString("CREATE INDEX \"%1\" ON %2 %3").arg(name, TableName, definition);
             if (q.exec(create))
                 qCInfo(RecordsLog) << "results database: index" << name << "added";
             else
@@ -1454,8 +1462,8 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     // The key columns FILE_NO, KAPAN_NO, lot_no and SERIAL_NO in a row.
     constexpr int KeyColumn = 4;
     auto key = [](const QVariantList& row) {
-        QStringList k;
-        for (int i = KeyColumn; i < KeyColumn + 4; ++i) k << row[i].toString().toLower();
+        QStringList k{row[KeyColumn].toString().toLower()};
+        for (int i = KeyColumn + 1; i < KeyColumn + 4; ++i) k << RecordKey(row[i].toString());
         return k;
     };
     // A row of another shape is no row of this table; of rows with one key the last counts.

@@ -109,6 +109,8 @@ TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {
         const TestConnection c = Connect();
         c.Exec("DROP INDEX \"Values0_Lot\"");
         c.Exec("DROP INDEX \"Values0_Serial\"");
+        // A database made before the key of a stone's row followed the data file's key rule.
+        c.Exec("DROP INDEX \"Values0_StoneKey\"");
     }
     PutRows({1});
     EXPECT_EQ(FindValuesRecords(st, "", "l", "s"), QStringList{"1"});
@@ -120,7 +122,7 @@ TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {
     while (q.next())
         if (q.value(0).toString().startsWith("Values0_")) names << q.value(0).toString();
     names.removeAll("Values0_pkey");
-    EXPECT_EQ(names, (QStringList{"Values0_Kapan", "Values0_Key", "Values0_Lot", "Values0_Serial"}));
+    EXPECT_EQ(names, (QStringList{"Values0_Kapan", "Values0_Lot", "Values0_Serial", "Values0_StoneKey"}));
     EXPECT_TRUE(Messages().empty());
 }
 

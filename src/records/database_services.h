@@ -10,18 +10,22 @@
 //                                  without it the user's own pgpass file is used)
 //   timeout=3                      (seconds to wait for the connection, a statement or a lock)
 //   station=NAME                   (the name this station's rows carry; by default a name made
-//                                   once and kept in "station_name.txt" of the program folder)
+//                                   once for this host and program folder and kept in
+//                                   "station_name.txt" of the program folder)
 // The same statements run on both engines over one connection per station, opened on first use
 // and again after an error. On PostgreSQL each row carries the station that wrote it (column
 // "station"): a station overwrites only its own rows, and finds, pages through and shows every
 // row of the table; the station's own SQLite file has no such column. The default name is made
-// at the first connection to the shared table and kept, so that it stays when the host is
-// renamed or the folder moved: a folder whose rows carry the name the stations gave before (the
-// host name and the program folder, "HOST:folder") keeps that one, any other gets the host name
-// with a random part (a file there that holds no name is told of once and left as it is, and the
-// name given before stands in). No routine creates a table; a missing index of the finds, and the column
-// "station" of a shared table made before it, are added when the connection opens (as far as
-// the user may change the table; a failure is tried again at the next connection).
+// at the first connection to the shared table and kept with the place it was made
+// (station_name.h): a folder moved on its machine keeps it, a copied folder (or one from a
+// machine this station cannot look at) makes a name of its own and says so once, and two
+// stations running at once never carry one made name. A folder whose rows carry the name the
+// stations gave before (the host name and the program folder, "HOST:folder") keeps that one, any
+// other gets the host name with a random part (a file there that holds no name is told of once
+// and left as it is, and the name given before stands in). No routine creates a table; a missing
+// index, and the column "station" of a shared table made before it, are added when the
+// connection opens (as far as the user may change the table; a failure is tried again at the
+// next connection).
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -70,7 +74,8 @@ struct ValuesDatabaseConfig {
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file
     int TimeoutSeconds = 3;
     // The name this station's rows carry (on PostgreSQL): station.ini's, else the one kept in
-    // StationNameFile; empty while none is kept (the first connection makes it).
+    // StationNameFile for this host and program folder; empty while none is kept for them (the
+    // first connection makes or takes one).
     QString StationName;
     // Where the made name is kept (empty when station.ini names the station), the name the
     // stations gave before there was a kept one (the host name and the program folder), and why a

@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QTime>
 #include <QUuid>
 #include <QVariant>
+#include <QtEndian>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +23,7 @@
 #include "records/database_services.h"
 #include "records/records_services.h"
 #include "records/station_boxes.h"
+#include "records/station_name.h"
 
 namespace {
 
@@ -203,8 +206,8 @@ QString UpdateStatement(bool shared) {
 
 // The indexes of the finds, as the schema scripts make them.
 const std::pair<QString, QString> Indexes[] = {
-    {"Values0_StoneKey", "(lower(\"FILE_NO\"), " + StoneKeyOf("\"KAPAN_NO\"") + ", " + StoneKeyOf("\"lot_no\"") + ", " +
-                             StoneKeyOf("\"SERIAL_NO\"") + ")"},
+    {"Values0_StoneKey", "(lower(\"FILE_NO\"), " + StoneKeyOf("\"KAPAN_NO\"") + ", " +
+                             StoneKeyOf("\"lot_no\"") + ", " + StoneKeyOf("\"SERIAL_NO\"") + ")"},
     {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
     {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
     {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
@@ -225,46 +228,6 @@ bool PlanOutdated(const QSqlError& e, bool postgres) {
 
 // The file of the program folder that keeps the name a station made for its rows.
 const QString StationNameFileName = "station_name.txt";
-constexpr qint64 MaxStationNameBytes = 1024;
-
-// The name kept in the file: its first line, blanks around it dropped (UTF-8). Empty when no file
-// stands there; empty with problem set when one does that holds no name or cannot be read.
-QString ReadKeptStationName(const QString& path, QString& problem) {
-    const QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink()) return {};
-    QByteArray bytes;
-    QString why;
-    if (!textfile::ReadRegularFile(path, bytes, MaxStationNameBytes, &why)) {
-        problem = "\"" + QDir::toNativeSeparators(path) + "\" cannot be read: " + why;
-        return {};
-    }
-    const QString name = QString::fromUtf8(bytes).section('\n', 0, 0).trimmed();
-    if (name.isEmpty()) problem = "\"" + QDir::toNativeSeparators(path) + "\" holds no name";
-    return name;
-}
-
-// Keeps the name in the file, unless a name stands there already (another process on the folder
-// made it meanwhile): the file is written whole beside it and renamed into place, never over a
-// file. The name kept, or empty with why.
-QString KeepStationName(const QString& path, const QString& name, QString& why) {
-    const QString temporary = path + ".new-" + QUuid::createUuid().toString(QUuid::Id128);
-    QFile f(temporary);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        why = f.errorString();
-        return {};
-    }
-    const QByteArray bytes = name.toUtf8() + "\n";
-    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
-    if (!written) why = f.errorString();
-    f.close();
-    if (written && QFile::rename(temporary, path)) return name;
-    QFile::remove(temporary);
-    if (!written) return {};
-    // A file stands there: its name counts.
-    const QString kept = ReadKeptStationName(path, why);
-    if (kept.isEmpty() && why.isEmpty()) why = "it could not be put in place";
-    return kept;
-}
 
 // The database refused this station's user a right: PostgreSQL's "insufficient privilege", or
 // SQLite's read-only database (a file this user may not write).
@@ -288,14 +251,16 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     }
     c.StationName = ini.Value("database/station").trimmed();
     if (c.StationName.isEmpty()) {
-        // The name made once and kept in the program folder; before there was one, the host and
-        // the program folder told one station from every other.
+        // The name made once and kept in the program folder, when it was made here (this host and
+        // program folder); before there was one, the host and the program folder told one
+        // station from every other.
         c.StationNameFile = st.FilePath(StationNameFileName);
-        const QFileInfo folder(st.ProgramFolder());
-        const QString path = folder.canonicalFilePath();
-        c.FormerStationName =
-            QSysInfo::machineHostName() + ":" + (path.isEmpty() ? folder.absoluteFilePath() : path);
-        c.StationName = ReadKeptStationName(c.StationNameFile, c.StationNameProblem);
+        const records::StationPlace here = records::StationPlace::Of(st.ProgramFolder());
+        c.FormerStationName = here.FormerName();
+        const records::KeptStationName kept = records::ReadKeptStationName(c.StationNameFile);
+        c.StationNameProblem = kept.Problem;
+        if (kept.MadeAt ? kept.MadeAt->SameAs(here) : kept.Name == c.FormerStationName)
+            c.StationName = kept.Name;
     }
     c.Host = ini.Value("database/host").trimmed();
     if (c.Host.isEmpty()) return c;
@@ -490,7 +455,8 @@ class ValuesDatabaseLink {
 public:
     explicit ValuesDatabaseLink(const Station& st)
         : config_(ValuesDatabaseConfig::Load(st)),
-          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          here_(records::StationPlace::Of(st.ProgramFolder())) {}
     ~ValuesDatabaseLink() { Close(); }
     ValuesDatabaseLink(const ValuesDatabaseLink&) = delete;
     ValuesDatabaseLink& operator=(const ValuesDatabaseLink&) = delete;
@@ -667,10 +633,13 @@ private:
         if (!password.isEmpty()) db.setPassword(password);
         // libpq waits at least 2 s for a connection; the server ends a statement or a lock wait
         // that takes longer than the timeout.
+        // The connection names its place (a digest), so that stations can tell whose it is.
         db.setConnectOptions(
-            QString("connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2'")
+            QString(
+                "connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2';application_name=%3")
                 .arg(std::max(2, config_.TimeoutSeconds))
-                .arg(timeoutMs));
+                .arg(timeoutMs)
+                .arg(here_.Tag()));
         open_ = db.open();
         if (open_) return;
         error_ = db.lastError().text().trimmed();
@@ -741,13 +710,41 @@ private:
         }
     }
 
-    // The name this station's rows carry, when station.ini names none and none is kept yet: made
-    // now and kept in the program folder. A folder whose rows already carry the name the stations
-    // gave before (host and folder) keeps that name, and so does one whose table cannot tell; any
-    // other gets the host name with a random part, so that a folder copied or a machine cloned
-    // before its first connection does not share the name of the one it came from.
+    // The name this station's rows carry on a shared table. A name that station.ini gives is
+    // used as it stands. Otherwise the kept name belongs to the place it was made (host and
+    // program folder): a station there uses it, a folder moved here from elsewhere on this machine
+    // takes it over, and a copy, or a folder from a place this station cannot look at, makes a
+    // name of its own and says so once (before its first write). A file of an earlier version,
+    // which does not say where its name was made, is taken and from then on kept with this place;
+    // where the table holds rows of that name, that it could not tell is said once. With no kept
+    // name, one is made: the name the stations gave before (host and folder) where rows already
+    // carry it or the table cannot tell, else the host name with a random part. Whatever the
+    // name, two stations running at once never carry one made name: a station that finds its
+    // name held by a running station of another place makes its own.
     void SettleStationName() {
-        if (!config_.Postgres || !config_.StationName.isEmpty()) return;
+        if (!config_.Postgres) return;
+        if (config_.StationNameFile.isEmpty()) {
+            // station.ini names the station: the administrator's name, as it stands.
+            if (ClaimName(config_.StationName) == Claim::HeldElsewhere)
+                qCWarning(RecordsLog).noquote()
+                    << "results database: another station, at another place, runs with the name"
+                    << config_.StationName << "that station.ini gives this one";
+            return;
+        }
+        if (config_.StationName.isEmpty()) DecideStationName();
+        if (ClaimName(config_.StationName) == Claim::HeldElsewhere) {
+            const QString held = config_.StationName;
+            MakeOwnName(
+                QString("Another station, in another program folder or on another computer, runs with "
+                        "the name \"%1\" now: this program folder and its folder are copies of one "
+                        "another.")
+                    .arg(held),
+                held);
+        }
+    }
+
+    // The name for this place, when the kept file holds none of this place's.
+    void DecideStationName() {
         const QString former = config_.FormerStationName;
         if (!config_.StationNameProblem.isEmpty()) {
             config_.StationName = former;
@@ -760,23 +757,70 @@ private:
                 << "; this station's rows carry" << former << "until it holds one";
             return;
         }
-        bool keepFormer = true;
-        const Column column = StationColumn();
-        if (column == Column::Missing) keepFormer = false;
-        if (column == Column::Present) {
-            QSqlQuery q(Db());
-            q.setForwardOnly(true);
-            if (q.prepare("SELECT 1 FROM " + TableName + " WHERE " + StationColumnName + " = ? LIMIT 1")) {
-                q.addBindValue(former);
-                if (q.exec()) keepFormer = q.next();
+        const records::KeptStationName kept = records::ReadKeptStationName(config_.StationNameFile);
+        if (kept.Name.isEmpty()) return MakeFirstName();
+        QString where;
+        switch (records::JudgeKeptName(kept, here_, where)) {
+        case records::KeptNameIs::Here: config_.StationName = kept.Name; return;
+        case records::KeptNameIs::Moved:
+            if (ClaimName(kept.Name) == Claim::HeldElsewhere) break;  // its first place runs still
+            // A file that cannot be rewritten with this place is judged so again at the next start.
+            KeepName(kept.Name, true);
+            config_.StationName = kept.Name;
+            qCInfo(RecordsLog).noquote() << "results database: the program folder was moved here from" << where
+                                         << "; its rows keep the name" << kept.Name;
+            return;
+        case records::KeptNameIs::Unplaced:
+            if (ClaimName(kept.Name) == Claim::HeldElsewhere) break;
+            config_.StationName = kept.Name;
+            KeepName(kept.Name, true);
+            if (CarriesRows(kept.Name) != Column::Missing) {
+                nameProblem_ =
+                    QString(
+                        "The name \"%1\" in station_name.txt does not say where it was made (an earlier "
+                        "version of the station kept it), and the results database holds rows of "
+                        "that name. This station takes the name as its own, from now on for this "
+                        "host and program folder.\r\nIf this program folder is a copy of another "
+                        "station's, give it a name of its own before it saves (\"station=NAME\" under "
+                        "[database] in station.ini), so that it overwrites none of the other's rows.")
+                        .arg(kept.Name);
+                qCWarning(RecordsLog).noquote()
+                    << "results database: the name" << kept.Name
+                    << "in station_name.txt does not say where it was made; this station takes it as its own";
             }
-            q.finish();
+            return;
+        case records::KeptNameIs::Copied:
+            return MakeOwnName(
+                QString("This program folder is a copy of %1: the name \"%2\" in station_name.txt "
+                        "is that station's.")
+                    .arg(where, kept.Name),
+                kept.Name);
+        case records::KeptNameIs::Elsewhere:
+            return MakeOwnName(
+                QString("The name \"%1\" in station_name.txt was made for %2, and this station cannot tell "
+                        "whether its program folder was moved here from there or copied.")
+                    .arg(kept.Name, where),
+                kept.Name,
+                QString(
+                    "If the folder was moved here and no station runs there any more, \"station=%1\" under "
+                    "[database] in station.ini takes that name and its rows back.")
+                    .arg(kept.Name));
         }
-        const QString made = keepFormer ? former
-                                        : QSysInfo::machineHostName() + ":" +
-                                              QUuid::createUuid().toString(QUuid::Id128).left(12);
+        // Its first place runs with the name now.
+        MakeOwnName(
+            QString("Another station, in another program folder or on another computer, runs with the "
+                    "name \"%1\" in station_name.txt now: this program folder is a copy of its folder.")
+                .arg(kept.Name),
+            kept.Name);
+    }
+
+    // No name kept yet: the name the stations gave before, where rows carry it or the table cannot
+    // tell, else a new one.
+    void MakeFirstName() {
+        const QString former = config_.FormerStationName;
+        const QString made = CarriesRows(former) != Column::Missing ? former : NewName();
         QString why;
-        const QString kept = KeepStationName(config_.StationNameFile, made, why);
+        const QString kept = records::KeepStationName(config_.StationNameFile, made, here_, false, why);
         if (kept.isEmpty()) {
             // A name that is not kept would change at every start: the former one stays.
             config_.StationName = former;
@@ -792,8 +836,94 @@ private:
                                          << QDir::toNativeSeparators(config_.StationNameFile);
     }
 
+    // A name of this station's own in place of one that belongs to another (`other`): made now,
+    // kept in place of the file, and told once with why (`because`) and what else to know.
+    void MakeOwnName(const QString& because, const QString& other, const QString& also = {}) {
+        const QString made = NewName();
+        const bool kept = KeepName(made, true);
+        // A name that could not be kept would change at every start: the host and folder stand in.
+        config_.StationName = kept ? made : config_.FormerStationName;
+        ClaimName(config_.StationName);
+        nameProblem_ =
+            because +
+            QString(
+                "\r\nThis station's rows carry a name of its own, \"%1\"%2; it overwrites "
+                "none of the rows of \"%3\".")
+                .arg(config_.StationName,
+                     kept ? QString(", made now and kept in station_name.txt") : QString(), other) +
+            (also.isEmpty() ? QString() : "\r\n" + also);
+        qCWarning(RecordsLog).noquote() << "results database:" << QString(because).replace("\r\n", " ")
+                                        << "This station's rows carry" << config_.StationName;
+    }
+
+    QString NewName() const {
+        return QSysInfo::machineHostName() + ":" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    }
+
+    // Keeps the name with this place in the program folder; false (logged) when it cannot.
+    bool KeepName(const QString& name, bool replace) {
+        QString why;
+        if (!records::KeepStationName(config_.StationNameFile, name, here_, replace, why).isEmpty())
+            return true;
+        qCWarning(RecordsLog).noquote() << "results database: the station's name could not be kept in"
+                                        << QDir::toNativeSeparators(config_.StationNameFile) + ":" << why;
+        return false;
+    }
+
+    // Whether rows of the name stand in the table: Present, Missing, or Unknown when the table
+    // cannot tell.
+    Column CarriesRows(const QString& name) {
+        const Column column = StationColumn();
+        if (column != Column::Present) return column;
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        Column found = Column::Unknown;
+        if (q.prepare("SELECT 1 FROM " + TableName + " WHERE " + StationColumnName + " = ? LIMIT 1")) {
+            q.addBindValue(name);
+            if (q.exec()) found = q.next() ? Column::Present : Column::Missing;
+        }
+        q.finish();
+        return found;
+    }
+
+    enum class Claim { Ours, HeldElsewhere, Unknown };
+    // A running station holds its name on the server for as long as its connection lasts (a
+    // session lock on a number drawn from the name). Ours: this connection holds it now, or a
+    // connection of this place does (an ended station's, not yet closed by the server);
+    // HeldElsewhere: a connection of another place holds it.
+    Claim ClaimName(const QString& name) {
+        const QByteArray digest =
+            QCryptographicHash::hash(("station name\n" + name).toUtf8(), QCryptographicHash::Sha256);
+        const qint64 key = qFromBigEndian<qint64>(digest.constData());
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        if (!q.prepare("SELECT pg_try_advisory_lock(?)")) return Claim::Unknown;
+        q.addBindValue(QVariant::fromValue<qlonglong>(key));
+        if (!q.exec() || !q.next()) return Claim::Unknown;
+        if (q.value(0).toBool()) return Claim::Ours;
+        q.finish();
+        QSqlQuery holders(Db());
+        holders.setForwardOnly(true);
+        if (!holders.prepare(
+                "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND "
+                "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                "l.classid::bigint = ? AND l.objid::bigint = ?"))
+            return Claim::Unknown;
+        holders.addBindValue(
+            QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) >> 32)));
+        holders.addBindValue(
+            QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) & 0xffffffffu)));
+        if (!holders.exec()) return Claim::Unknown;
+        Claim claim = Claim::Ours;  // a holder gone meanwhile holds nothing
+        while (holders.next())
+            if (holders.value(0).toString() != here_.Tag()) claim = Claim::HeldElsewhere;
+        return claim;
+    }
+
     ValuesDatabaseConfig config_;
     QString name_;
+    records::StationPlace here_;  // where this station runs
     bool open_ = false;
     QString error_;
     bool notAnswering_ = false;

@@ -13,17 +13,20 @@
 //                                   once for this host and program folder and kept in
 //                                   "station_name.txt" of the program folder)
 // The same statements run on both engines over one connection per station, opened on first use
-// and again after an error. On PostgreSQL each row carries the station that wrote it (column
-// "station"): a station overwrites only its own rows, and finds, pages through and shows every
-// row of the table; the station's own SQLite file has no such column. The default name is made
-// at the first connection to the shared table and kept with the place it was made
-// (station_name.h): a folder moved on its machine keeps it, a copied folder (or one from a
-// machine this station cannot look at) makes a name of its own and says so once, and two
-// stations running at once never carry one made name. A folder whose rows carry the name the
-// stations gave before (the host name and the program folder, "HOST:folder") keeps that one, any
-// other gets the host name with a random part (a file there that holds no name is told of once
-// and left as it is, and the name given before stands in). No routine creates a table; a missing
-// index, and the column "station" of a shared table made before it, are added when the
+// and again after an error; a connection the server closed (a restart) is opened again once, at
+// the use that meets it, and that use goes on. A database that does not answer within the timeout
+// (a file another program holds locked, a server that keeps a lock) is told once and not tried
+// again for a while, so the station does not freeze at every access. On PostgreSQL each row
+// carries the station that wrote it (column "station"): a station overwrites only its own rows,
+// and finds, pages through and shows every row of the table; the station's own SQLite file has no
+// such column. The default name is made at the first connection to the shared table and kept with
+// the place it was made (station_name.h): a folder moved on its machine keeps it, a copied folder
+// (or one from a machine this station cannot look at) makes a name of its own and says so once,
+// and two stations running at once never carry one made name. A folder whose rows carry the name
+// the stations gave before (the host name and the program folder, "HOST:folder") keeps that one,
+// any other gets the host name with a random part (a file there that holds no name is told of
+// once and left as it is, and the name given before stands in). No routine creates a table; a
+// missing index, and the column "station" of a shared table made before it, are added when the
 // connection opens (as far as the user may change the table; a failure is tried again at the
 // next connection).
 #include <QString>
@@ -103,7 +106,7 @@ struct ValuesDatabaseConfig {
 // A failure is reported (naming the database) and changes no number; false then. A database that
 // refuses the user the right to write (or a shared table still without the column "station")
 // says so plainly; keptForLater adds that the stone waits in the data file for its row to be
-// written.
+// written (the first message of a database that does not answer or cannot be opened says so).
 bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater = false);
 // The row number the last WriteValuesRecord wrote; nothing when it wrote none.
 std::optional<int64_t> LastWrittenValuesRow(const Station& st);
@@ -132,7 +135,8 @@ qsizetype ValuesColumnCount();
 // row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.
 // Of rows with one key the last counts. Rows dealt with leave the list; written counts those
 // added. False with error (naming the database) when it fails: the rows not dealt with stay;
-// error is empty when the failure is a refusal of rights that the operator has been told of.
+// error is empty when the failure is one the operator has been told of (a refusal of rights, a
+// database that cannot be opened or does not answer).
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
 
 // ---- Paging and finding ----

@@ -235,6 +235,32 @@ bool IsRefusal(const QSqlError& e, bool postgres) {
     return e.nativeErrorCode() == (postgres ? QLatin1String("42501") : QLatin1String("8"));
 }
 
+// A statement that waited its time out: PostgreSQL's statement or lock time-out ("query
+// canceled", "lock not available"), SQLite's busy or locked file (another program holds it).
+bool IsTimeOut(const QSqlError& e, bool postgres) {
+    const QString code = e.nativeErrorCode();
+    if (postgres) return code == QLatin1String("57014") || code == QLatin1String("55P03");
+    return code == QLatin1String("5") || code == QLatin1String("6") ||
+           e.databaseText().contains(QLatin1String("database is locked"));
+}
+
+// The server closed the connection (a restart, an administrator's end of it) or it broke: a new
+// connection may well work.
+bool IsConnectionLost(const QSqlError& e, bool postgres) {
+    if (!postgres) return false;
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+        code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+        return true;
+    const QString text = e.databaseText() + "\n" + e.driverText();
+    for (const char* lost :
+         {"server closed the connection", "terminating connection", "no connection to the server",
+          "connection to server was lost", "could not receive data from server",
+          "could not send data to server", "SSL SYSCALL error", "SSL connection has been closed"})
+        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 }  // namespace
 
 ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
@@ -482,10 +508,30 @@ public:
     // The row the last write of a stone's row wrote (0: none).
     void WroteRow(int64_t number) { writtenRow_ = number; }
     int64_t WrittenRow() const { return writtenRow_; }
-    // Whether the failure noted last was a refusal of the user's rights.
-    void Note(const QSqlError& error) { refused_ = IsRefusal(error, config_.Postgres); }
-    void ForgetNote() { refused_ = false; }
+    // Whether the failure noted last was a refusal of the user's rights, a statement that ran out
+    // of time, or a connection the server closed.
+    void Note(const QSqlError& error) {
+        refused_ = IsRefusal(error, config_.Postgres);
+        timedOut_ = IsTimeOut(error, config_.Postgres);
+        lost_ = IsConnectionLost(error, config_.Postgres);
+    }
+    void ForgetNote() { refused_ = timedOut_ = lost_ = false; }
     bool Refused() const { return refused_; }
+    bool Lost() const { return lost_; }
+    // Inside a write's transaction a statement is never run again on its own.
+    void Writing(bool writing) { writing_ = writing; }
+    bool IsWriting() const { return writing_; }
+    // The connection the server closed is opened anew, once for the use that met it (no hold-off
+    // applies: the server answered a moment ago). True when it opened.
+    bool Reopen() {
+        qCInfo(RecordsLog).noquote() << "results database" << config_.Describe()
+                                     << ": the server closed the connection; it is opened again";
+        Close();
+        lost_ = false;
+        writing_ = false;
+        Open();
+        return open_;
+    }
     // A refusal to read has been told: it is not told again until a statement runs.
     bool RefusalTold() const { return refusalTold_; }
     void SetRefusalTold() { refusalTold_ = true; }
@@ -501,9 +547,11 @@ public:
         return found;
     }
 
-    // A statement ran: after a failure the log says that the database answers again.
+    // A statement ran: after a failure the log says that the database answers again, and a
+    // database that did not answer is told of again when it next does not.
     void Answered() {
         refusalTold_ = false;
+        if (notAnswering_) notAnswering_ = told_ = false;
         if (!failed_) return;
         failed_ = false;
         qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
@@ -518,12 +566,16 @@ public:
             q->setForwardOnly(true);
             if (!q->prepare(sql)) {
                 error = QueryError(*q);
+                prepareError_ = q->lastError();
                 return nullptr;
             }
             it = statements_.emplace(sql, std::move(q)).first;
         }
         return it->second.get();
     }
+
+    // Why the last statement could not be prepared.
+    const QSqlError& PrepareError() const { return prepareError_; }
 
     // Why the kept name could not be used, once (empty when it could, or when it was taken).
     QString TakeStationNameProblem() { return std::exchange(nameProblem_, QString()); }
@@ -539,7 +591,8 @@ public:
     void Failed(const QString& error) {
         qCWarning(RecordsLog).noquote() << "results database" << config_.Describe() << ":" << error;
         failed_ = true;
-        if (TimedOut(error)) MarkNotAnswering();
+        if (timedOut_ || TimedOut(error)) MarkNotAnswering();
+        timedOut_ = false;
         Close();
     }
 
@@ -572,22 +625,30 @@ private:
         QElapsedTimer waited;
         waited.start();
         OpenConnection();
+        bool outOfTime = false;
         if (open_) {
-            notAnswering_ = told_ = false;
-            AddMissingIndexes();
-            // A column that could not be added is tried again on every new connection.
-            stationColumnTried_ = false;
-            AddStationColumn();
-            SettleStationName();
-            if (config_.Postgres)
-                qCInfo(RecordsLog).noquote()
-                    << "results database" << config_.Describe()
-                    << "opened; this station's rows carry the name \"" + config_.StationName + "\"";
-            return;
+            // The file opens (SQLite) or the server takes the connection; whether the database
+            // answers again shows at the first statement that runs (Answered).
+            if (!notAnswering_) told_ = false;
+            // A database whose first statement waits out its time (a file another program holds
+            // locked) does not answer: the connection ends, and is not tried again for a while.
+            if (AddMissingIndexes()) {
+                // A column that could not be added is tried again on every new connection.
+                stationColumnTried_ = false;
+                AddStationColumn();
+                SettleStationName();
+                if (config_.Postgres)
+                    qCInfo(RecordsLog).noquote()
+                        << "results database" << config_.Describe()
+                        << "opened; this station's rows carry the name \"" + config_.StationName + "\"";
+                return;
+            }
+            open_ = false;
+            outOfTime = true;
         }
         failed_ = true;
         Close();
-        if (waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 || TimedOut(error_)) {
+        if (outOfTime || waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 || TimedOut(error_)) {
             MarkNotAnswering();
             error_ = QString("it does not answer (waited %1 s).").arg(config_.TimeoutSeconds);
         }
@@ -656,8 +717,10 @@ private:
 
     // The finds' indexes of the shipped schema, added once to a database made before them. A
     // database this user may not change keeps its indexes (the README says how to add them).
-    void AddMissingIndexes() {
-        if (indexesChecked_) return;
+    // False when the database held a statement past its time (nothing is added then, and the
+    // indexes are looked at again at the next connection).
+    bool AddMissingIndexes() {
+        if (indexesChecked_) return true;
         indexesChecked_ = true;
         QSqlDatabase db = Db();
         for (const auto& [name, definition] : Indexes) {
@@ -666,9 +729,18 @@ private:
             const QString exists =
                 config_.Postgres ? "SELECT 1 FROM pg_indexes WHERE tablename = 'Values0' AND indexname = ?"
                                  : "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?";
-            if (!q.prepare(exists)) continue;
-            q.addBindValue(name);
-            if (!q.exec()) continue;
+            bool ran = q.prepare(exists);
+            if (ran) {
+                q.addBindValue(name);
+                ran = q.exec();
+            }
+            if (!ran) {
+                // SQLite reads its schema when it prepares: a file held by another program stops
+                // the prepare itself.
+                if (!IsTimeOut(q.lastError(), config_.Postgres)) continue;
+                indexesChecked_ = false;
+                return false;
+            }
             const bool found = q.next();
             q.finish();
             if (found) continue;
@@ -679,6 +751,7 @@ private:
                 qCWarning(RecordsLog).noquote()
                     << "results database: index" << name << "could not be added:" << QueryError(q);
         }
+        return true;
     }
 
     Column LookUpStationColumn() {
@@ -930,6 +1003,10 @@ private:
     bool told_ = false;
     bool failed_ = false;
     bool refused_ = false;
+    bool timedOut_ = false;
+    bool lost_ = false;
+    bool writing_ = false;
+    QSqlError prepareError_;
     bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
@@ -964,12 +1041,21 @@ private:
     ValuesDatabaseLink* link_;
 };
 
-QString NotAnsweringText(const ValuesConnection& c) {
+// What a stone saved while its row cannot be written is told: it waits in the data file.
+const char* const KeptForLaterText =
+    "The stone is kept in the data file; its row is written when the database takes it.";
+
+// A database that does not answer. `later`: the stones saved meanwhile keep their rows waiting
+// (false where the stone being saved has no note to wait in).
+QString NotAnsweringText(const ValuesConnection& c, bool later = true) {
     return QString(
                "The results database %1 does not answer (waited %2 s). Its rows are neither read nor "
-               "written until it answers again.")
+               "written until it answers again.%3")
         .arg(c.Config().Describe())
-        .arg(c.Config().TimeoutSeconds);
+        .arg(c.Config().TimeoutSeconds)
+        .arg(later ? QString(" The stones saved meanwhile are kept in the data file; their rows are written "
+                             "once it answers.")
+                   : QString());
 }
 
 // The rights on the table that a station's user needs: to read its rows, add rows and change
@@ -1041,19 +1127,21 @@ QString RefusalCure(const ValuesDatabaseConfig& config) {
         .arg(config.Database, RoleInStatement(config.User));
 }
 
-void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
-    const bool notAnswering = c.Link().NotAnswering();
+// For a stone's row (`row`): whether it waits in the data file (`later`, its note), which the
+// message then says.
+void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error,
+            bool row = false, bool later = false) {
     const bool refused = c.Link().Refused();
     // The rights are looked up before the failure closes the connection.
     const QStringList lacked = refused && !c.Link().RefusalTold() ? LackedRights(c) : QStringList();
     c.Link().Failed(error);
-    // A database that stopped answering is told once.
-    if (c.Link().NotAnswering() && !notAnswering) {
+    // A database that does not answer is told once, until it answers again.
+    if (c.Link().NotAnswering()) {
+        if (c.Link().Told()) return;
         c.Link().SetTold();
-        st.Ask().Message(NotAnsweringText(c), Title, PromptIcon::Warning);
+        st.Ask().Message(NotAnsweringText(c, !row || later), Title, PromptIcon::Warning);
         return;
     }
-    if (c.Link().NotAnswering()) return;
     // A read refused for want of rights is told once, plainly, as a refused save is (the driver's
     // text is in the log), until the database runs a statement again.
     if (refused) {
@@ -1068,7 +1156,9 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
                          Title, PromptIcon::Warning);
         return;
     }
-    st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
+    st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error +
+                         (row && later ? QString("\r\n") + KeptForLaterText : QString()),
+                     Title, PromptIcon::Warning);
 }
 
 // A stone's row the database did not take, for want of what `lacks` names: said plainly with its
@@ -1079,8 +1169,7 @@ void ReportRowNotTaken(Station& st, const ValuesConnection& c, const QString& lo
                                     << lacks + (keptForLater ? "; the stone's row waits to be written" : "");
     QString text = "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks +
                    ".\r\n" + cure;
-    if (keptForLater)
-        text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
+    if (keptForLater) text += QString("\r\n") + KeptForLaterText;
     st.Ask().Message(text, Title, PromptIcon::Warning);
 }
 
@@ -1126,18 +1215,19 @@ QString KeyForLog(const QVariantList& keys) {
     return "(file, kapan, lot, serial: " + texts.join(", ") + ")";
 }
 
-// False when the connection did not open; the failure is told once, until it opens again.
-bool Opened(Station& st, const ValuesConnection& c) {
+// False when the connection did not open; the failure is told once, until it opens again. For a
+// stone's row (`row`), whether it waits in the data file (`later`).
+bool Opened(Station& st, const ValuesConnection& c, bool row = false, bool later = false) {
     if (c.IsOpen()) return true;
     ValuesDatabaseLink& link = c.Link();
     if (link.Told()) return false;
     link.SetTold();
     if (link.NotAnswering())
-        st.Ask().Message(NotAnsweringText(c), Title, PromptIcon::Warning);
+        st.Ask().Message(NotAnsweringText(c, !row || later), Title, PromptIcon::Warning);
     else
-        st.Ask().Message(
-            "The results database could not be opened: " + c.Config().Describe() + ":\r\n" + c.Error(), Title,
-            PromptIcon::Warning);
+        st.Ask().Message("The results database could not be opened: " + c.Config().Describe() + ":\r\n" +
+                             c.Error() + (row && later ? QString("\r\n") + KeptForLaterText : QString()),
+                         Title, PromptIcon::Warning);
     return false;
 }
 
@@ -1167,28 +1257,40 @@ QString CellText(const QSqlRecord& row, const char* name) {
 
 // Runs a statement of the connection with its values bound; the query (to read from, then
 // finish) or null with error set.
+// A connection the server closed is opened again once, and the statement run through the new one
+// (not inside a write's transaction, which its caller runs again whole).
 QSqlQuery* Run(const ValuesConnection& c, const QString& statement, const QVariantList& values,
                QString& error) {
-    for (bool again = false;; again = true) {
+    for (bool again = false, reopened = false;;) {
         QSqlQuery* q = c.Link().Prepared(statement, error);
-        if (!q) return nullptr;
-        for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
-        if (q->exec()) {
-            c.Link().Answered();
-            return q;
+        QSqlError failure;
+        if (q) {
+            for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
+            if (q->exec()) {
+                c.Link().Answered();
+                return q;
+            }
+            failure = q->lastError();
+            q->finish();
+            if (!again && PlanOutdated(failure, c.Config().Postgres)) {
+                qCInfo(RecordsLog).noquote()
+                    << "results database" << c.Config().Describe()
+                    << ": the table changed since a statement was prepared; it is prepared again";
+                c.Link().Forget(statement);
+                again = true;
+                continue;
+            }
+            error = ErrorText(failure);
+        } else {
+            failure = c.Link().PrepareError();
         }
-        const QSqlError failure = q->lastError();
-        q->finish();
-        if (!again && PlanOutdated(failure, c.Config().Postgres)) {
-            qCInfo(RecordsLog).noquote()
-                << "results database" << c.Config().Describe()
-                << ": the table changed since a statement was prepared; it is prepared again";
-            c.Link().Forget(statement);
-            continue;
-        }
-        error = ErrorText(failure);
         c.Link().Note(failure);
-        return nullptr;
+        if (reopened || !c.Link().Lost() || c.Link().IsWriting()) return nullptr;
+        reopened = true;
+        if (!c.Link().Reopen()) {
+            error = c.Link().Error();
+            return nullptr;
+        }
     }
 }
 
@@ -1324,12 +1426,17 @@ bool RunOnly(const ValuesConnection& c, const QString& statement, const QVariant
 // another station's write ends with the timeout).
 bool BeginWrite(const ValuesConnection& c, QString& error) {
     QSqlDatabase db = c.Db();
-    if (!c.Config().Postgres) return RunOnly(c, "BEGIN IMMEDIATE", {}, error);
+    if (!c.Config().Postgres) {
+        if (!RunOnly(c, "BEGIN IMMEDIATE", {}, error)) return false;
+        c.Link().Writing(true);
+        return true;
+    }
     if (!db.transaction()) {
         error = db.lastError().text();
         c.Link().Note(db.lastError());
         return false;
     }
+    c.Link().Writing(true);
     // A LOCK cannot be prepared on the server: it runs as it stands.
     QSqlQuery lock(db);
     if (!lock.exec(LockStatement())) {
@@ -1337,10 +1444,24 @@ bool BeginWrite(const ValuesConnection& c, QString& error) {
         c.Link().Note(lock.lastError());
         lock.finish();
         db.rollback();
+        c.Link().Writing(false);
         return false;
     }
     c.Link().Answered();
     return true;
+}
+
+// Ends the write's transaction: committed when `ok`, else rolled back. False, with error, when it
+// was not committed.
+bool EndWrite(const ValuesConnection& c, bool ok, QString& error) {
+    c.Link().Writing(false);
+    if (ok && !c.Db().commit()) {
+        ok = false;
+        error = c.Db().lastError().text();
+        c.Link().Note(c.Db().lastError());
+    }
+    if (!ok) c.Db().rollback();
+    return ok;
 }
 
 void ShowTxtRcRec(Station& st, const ValuesWindow& w) {
@@ -1374,30 +1495,16 @@ bool ReadValuesRange(Station& st, ValuesWindow& window) {
     return Opened(st, c) && ReadRange(st, c, window);
 }
 
-bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
-    ValuesConnection c(st);
-    c.Link().WroteRow(0);
-    if (!Opened(st, c)) return false;
-    c.Link().ForgetNote();
-    QString error;
-    // The connection is never held here: a failure reported below closes it.
-    auto failed = [&] {
-        if (c.Link().Refused())
-            ReportRefusal(st, c, error, keptForLater);
-        else
-            Report(st, c, "The stone's row could not be written to", error);
-        return false;
-    };
-    if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
-        ReportMissingStationColumn(st, c, keptForLater);
-        return false;
-    }
-    if (!BeginWrite(c, error)) return failed();
+namespace {
+
+// The stone's row in one transaction: the row of its key overwritten, else a row added (`added`)
+// under the next number. False with error when nothing was written.
+bool WriteStoneRow(Station& st, const ValuesConnection& c, const ValuesWindow& window,
+                   const QVariantList& key, bool& added, int64_t& number, QString& error) {
+    added = false;
+    number = 0;
+    if (!BeginWrite(c, error)) return false;
     const bool shared = c.Config().Postgres;
-    bool added = false;
-    int64_t number = 0;
-    const auto& e = window.TxtEntries;
-    const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
     bool ok = false;
     if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), error)) {
         const bool found = q->next();
@@ -1414,14 +1521,42 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
             ok = RunOnly(c, InsertStatement(shared), OfThisStation(c, RowValues(st, window, number)), error);
         }
     }
-    if (ok && !c.Db().commit()) {
-        ok = false;
-        error = c.Db().lastError().text();
-        c.Link().Note(c.Db().lastError());
+    return EndWrite(c, ok, error);
+}
+
+}  // namespace
+
+bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
+    ValuesConnection c(st);
+    c.Link().WroteRow(0);
+    if (!Opened(st, c, true, keptForLater)) return false;
+    c.Link().ForgetNote();
+    QString error;
+    // The connection is never held here: a failure reported below closes it.
+    auto failed = [&] {
+        if (c.Link().Refused())
+            ReportRefusal(st, c, error, keptForLater);
+        else
+            Report(st, c, "The stone's row could not be written to", error, true, keptForLater);
+        return false;
+    };
+    if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
+        ReportMissingStationColumn(st, c, keptForLater);
+        return false;
     }
-    if (!ok) {
-        c.Db().rollback();
-        return failed();
+    bool added = false;
+    int64_t number = 0;
+    const auto& e = window.TxtEntries;
+    const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
+    // A connection the server closed since its last use (a restart) is opened again once, and the
+    // row written through the new one.
+    for (bool again = false; !WriteStoneRow(st, c, window, key, added, number, error); again = true) {
+        if (again || !c.Link().Lost()) return failed();
+        if (!c.Link().Reopen()) {
+            Opened(st, c, true, keptForLater);
+            return false;
+        }
+        c.Link().ForgetNote();
     }
     c.Link().WroteRow(number);
     if (!added)
@@ -1604,10 +1739,15 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     }
     if (rows.isEmpty()) return true;
     ValuesConnection c(st);
-    if (!c.IsOpen()) {
-        error = c.Config().Describe() + ": " + c.Error();
+    // A database that does not answer is said once (here or where the operator met it first),
+    // until it answers again.
+    auto notOpen = [&] {
+        const bool told = c.Link().NotAnswering() && c.Link().Told();
+        error = told ? QString() : c.Config().Describe() + ": " + c.Error();
+        if (c.Link().NotAnswering()) c.Link().SetTold();
         return false;
-    }
+    };
+    if (!c.IsOpen()) return notOpen();
     c.Link().ForgetNote();
     // The connection is never held here: a failure closes it. A refusal is said in plain words
     // (the driver's own go to the log), and not again once the operator knows it.
@@ -1615,10 +1755,17 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         const bool refused = c.Link().Refused();
         const QStringList lacked = refused && !c.Link().RefusalTold() ? LackedRights(c) : QStringList();
         c.Link().Failed(why);
-        if (refused && c.Link().RefusalTold())
+        if (refused && c.Link().RefusalTold()) {
             error.clear();
-        else
+        } else if (c.Link().NotAnswering()) {
+            error = c.Link().Told()
+                        ? QString()
+                        : c.Config().Describe() +
+                              QString(": it does not answer (waited %1 s).").arg(c.Config().TimeoutSeconds);
+            c.Link().SetTold();
+        } else {
             error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config(), false, lacked) : why);
+        }
         return false;
     };
     if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
@@ -1627,41 +1774,42 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         return false;
     }
     const bool shared = c.Config().Postgres;
+    // A connection the server closed since its last use is opened again once.
+    bool reopened = false;
     while (!rows.isEmpty()) {
         QVariantList row = rows.first();
         QString why;
-        if (!BeginWrite(c, why)) return failed(why);
         const bool overwrite = row[0].toLongLong() == -1;
         bool add = false;
         bool ok = false;
         int64_t number = 0;
         const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
                                KeyValue(row[KeyColumn + 3])};
-        if (QSqlQuery* q =
-                Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
-            add = !q->next();
-            if (!add) number = q->value(0).toLongLong();
-            q->finish();
-            ok = true;
+        if (BeginWrite(c, why)) {
+            if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
+                add = !q->next();
+                if (!add) number = q->value(0).toLongLong();
+                q->finish();
+                ok = true;
+            }
+            if (ok && add) {
+                const auto next = NextRecordNo(c, why);
+                if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
+                ok = next && RunOnly(c, InsertStatement(shared), OfThisStation(c, row), why);
+            } else if (ok && overwrite) {
+                QVariantList values = row.mid(1);
+                values << QVariant::fromValue<qlonglong>(number);
+                ok = OverwriteRow(c, values, why);
+            }
+            ok = EndWrite(c, ok, why);
         }
-        if (ok && add) {
-            const auto next = NextRecordNo(c, why);
-            if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
-            ok = next && RunOnly(c, InsertStatement(shared), OfThisStation(c, row), why);
-        } else if (ok && overwrite) {
-            QVariantList values = row.mid(1);
-            values << QVariant::fromValue<qlonglong>(number);
-            ok = OverwriteRow(c, values, why);
+        if (!ok && !reopened && c.Link().Lost()) {
+            reopened = true;
+            if (!c.Link().Reopen()) return notOpen();
+            c.Link().ForgetNote();
+            continue;
         }
-        if (ok && !c.Db().commit()) {
-            ok = false;
-            why = c.Db().lastError().text();
-            c.Link().Note(c.Db().lastError());
-        }
-        if (!ok) {
-            c.Db().rollback();
-            return failed(why);
-        }
+        if (!ok) return failed(why);
         if (add) {
             ++written;
             qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row"

@@ -83,24 +83,27 @@ TEST_P(ValuesConnection, TheStationKeepsOneConnectionAndOpensItAgainAfterAnError
     ASSERT_TRUE(ReadValuesRange(st, w));
     EXPECT_EQ(stationConnections(), 1);
 
-    // The connection breaks (the server ends it, or the table cannot be written): the use that
-    // meets the error says so, the next one opens a new connection.
+    // The server ends the connection (as a restart does): the use that meets it opens a new one
+    // and goes on, saying nothing.
+    ValuesWindow second = Stone("F", "K9", "L", "T");
     if (GetParam() == Engine::Postgres) {
         Connect().Exec(
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
             "pid <> pg_backend_pid()");
+        EXPECT_TRUE(WriteValuesRecord(st, second));
+        EXPECT_TRUE(Messages().empty());
     } else {
+        // The table cannot be written: the use that meets the error says so, the next one opens a
+        // new connection.
         Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"KNIFE\" TO \"BLADE\"");
-    }
-    ValuesWindow second = Stone("F", "K9", "L", "T");
-    EXPECT_FALSE(WriteValuesRecord(st, second));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(Messages()[0].Text.contains("could not be written")) << Messages()[0].Text.toStdString();
-    if (GetParam() == Engine::Sqlite)
+        EXPECT_FALSE(WriteValuesRecord(st, second));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages()[0].Text.contains("could not be written")) << Messages()[0].Text.toStdString();
         Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"BLADE\" TO \"KNIFE\"");
-    EXPECT_TRUE(WriteValuesRecord(st, second));
+        EXPECT_TRUE(WriteValuesRecord(st, second));
+        EXPECT_EQ(Messages().size(), 1u);
+    }
     EXPECT_EQ(FindValuesRecords(st, "K9", "L", ""), (QStringList{"3", "4"}));
-    EXPECT_EQ(Messages().size(), 1u);
     EXPECT_EQ(stationConnections(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +196,19 @@ FolderLock TakeFolderLock(QLockFile& instance, const QString& lockPath) {
     qint64 holder = 0;
     QString host, application;
     if (instance.getLockInfo(&holder, &host, &application)) {
+        // A running station keeps its lock file locked. A file that names a live process of this
+        // computer but that no process holds came with a copy of the folder made while its
+        // station ran (or names a process number used again): no station runs here.
+        if (holder > 0 && host == QSysInfo::machineHostName() && instance.removeStaleLockFile()) {
+            lock.TakenOver = QString(
+                                 "the lock file %1 names process %2 (%3 on %4), which runs but does not "
+                                 "hold it (a lock copied with the program folder): a stale lock, taken over")
+                                 .arg(lockPath)
+                                 .arg(holder)
+                                 .arg(application.isEmpty() ? QString("a program") : application, host);
+            lock.Taken = instance.tryLock(100);
+            return lock;
+        }
         lock.Holder = std::max<qint64>(holder, 0);
         return lock;
     }

@@ -10,18 +10,25 @@
 //                                  without it the user's own pgpass file is used)
 //   timeout=3                      (seconds to wait for the connection, a statement or a lock)
 //   station=NAME                   (the name this station's rows carry; by default a name made
-//                                   once and kept in "station_name.txt" of the program folder)
+//                                   once for this host and program folder and kept in
+//                                   "station_name.txt" of the program folder)
 // The same statements run on both engines over one connection per station, opened on first use
-// and again after an error. On PostgreSQL each row carries the station that wrote it (column
-// "station"): a station overwrites only its own rows, and finds, pages through and shows every
-// row of the table; the station's own SQLite file has no such column. The default name is made
-// at the first connection to the shared table and kept, so that it stays when the host is
-// renamed or the folder moved: a folder whose rows carry the name the stations gave before (the
-// host name and the program folder, "HOST:folder") keeps that one, any other gets the host name
-// with a random part (a file there that holds no name is told of once and left as it is, and the
-// name given before stands in). No routine creates a table; a missing index of the finds, and the column
-// "station" of a shared table made before it, are added when the connection opens (as far as
-// the user may change the table; a failure is tried again at the next connection).
+// and again after an error; a connection the server closed (a restart) is opened again once, at
+// the use that meets it, and that use goes on. A database that does not answer within the timeout
+// (a file another program holds locked, a server that keeps a lock) is told once and not tried
+// again for a while, so the station does not freeze at every access. On PostgreSQL each row
+// carries the station that wrote it (column "station"): a station overwrites only its own rows,
+// and finds, pages through and shows every row of the table; the station's own SQLite file has no
+// such column. The default name is made at the first connection to the shared table and kept with
+// the place it was made (station_name.h): a folder moved on its machine keeps it, a copied folder
+// (or one from a machine this station cannot look at) makes a name of its own and says so once,
+// and two stations running at once never carry one made name. A folder whose rows carry the name
+// the stations gave before (the host name and the program folder, "HOST:folder") keeps that one,
+// any other gets the host name with a random part (a file there that holds no name is told of
+// once and left as it is, and the name given before stands in). No routine creates a table; a
+// missing index, and the column "station" of a shared table made before it, are added when the
+// connection opens (as far as the user may change the table; a failure is tried again at the
+// next connection).
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -70,7 +77,8 @@ struct ValuesDatabaseConfig {
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file
     int TimeoutSeconds = 3;
     // The name this station's rows carry (on PostgreSQL): station.ini's, else the one kept in
-    // StationNameFile; empty while none is kept (the first connection makes it).
+    // StationNameFile for this host and program folder; empty while none is kept for them (the
+    // first connection makes or takes one).
     QString StationName;
     // Where the made name is kept (empty when station.ini names the station), the name the
     // stations gave before there was a kept one (the host name and the program folder), and why a
@@ -88,15 +96,17 @@ struct ValuesDatabaseConfig {
 // ---- Writing (the stone's row) ----
 // Writes the stone's row from the window's entry boxes, the side panel's result boxes, the
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
-// of this station (on PostgreSQL; any row of the SQLite file) with the same file, kapan, lot and
-// serial (compared without regard to case) is overwritten and keeps its number, and the log says
-// so (the overwrite changes that one row of this station or nothing); otherwise a row is added
+// of this station (on PostgreSQL; any row of the SQLite file) with the same file name (without
+// regard to case) and the same kapan, lot and serial by the data file's key rule (RecordKey:
+// upper case, leading blanks dropped, the first 7 characters) is overwritten and keeps its
+// number, and the log says so (the overwrite changes that one row of this station or nothing;
+// of several such rows the lowest numbered); otherwise a row is added
 // with the next number, which then goes into LAST_RECORD, the window's TxtRec and the side
 // panel's TxtRec. Ends with ReadValuesRange.
 // A failure is reported (naming the database) and changes no number; false then. A database that
 // refuses the user the right to write (or a shared table still without the column "station")
 // says so plainly; keptForLater adds that the stone waits in the data file for its row to be
-// written.
+// written (the first message of a database that does not answer or cannot be opened says so).
 bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater = false);
 // The row number the last WriteValuesRecord wrote; nothing when it wrote none.
 std::optional<int64_t> LastWrittenValuesRow(const Station& st);
@@ -118,14 +128,15 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
 // The number of values in such a row: the table's columns.
 qsizetype ValuesColumnCount();
-// Adds each row (as ValuesRowValues gives them) whose file, kapan, lot and serial have no row of
-// this station yet, with the next number, in a transaction that holds off every other writer; a
+// Adds each row (as ValuesRowValues gives them) whose key (as WriteValuesRecord finds it) has no
+// row of this station yet, with the next number, in a transaction that holds off every other writer; a
 // row whose key is there already is left out, so a stone is never added twice, unless its
 // RECORDNO is -1: such a row (a stone whose record is in the data file) overwrites this station's
 // row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.
 // Of rows with one key the last counts. Rows dealt with leave the list; written counts those
 // added. False with error (naming the database) when it fails: the rows not dealt with stay;
-// error is empty when the failure is a refusal of rights that the operator has been told of.
+// error is empty when the failure is one the operator has been told of (a refusal of rights, a
+// database that cannot be opened or does not answer).
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
 
 // ---- Paging and finding ----

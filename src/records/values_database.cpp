@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -13,13 +14,16 @@
 #include <QTime>
 #include <QUuid>
 #include <QVariant>
+#include <QtEndian>
 #include <unistd.h>
 #include <utility>
 
 #include "base/text_files.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
+#include "records/records_services.h"
 #include "records/station_boxes.h"
+#include "records/station_name.h"
 
 namespace {
 
@@ -140,9 +144,16 @@ QString Quoted(const char* name) { return QString("\"%1\"").arg(QLatin1String(na
 
 // The fixed statements. Identifiers are the table's, quoted; every value is bound.
 const QString TableName = "\"Values0\"";
-const QString KeyCondition =
-    "lower(\"FILE_NO\") = lower(?) AND lower(\"KAPAN_NO\") = lower(?) AND "
-    "lower(\"lot_no\") = lower(?) AND lower(\"SERIAL_NO\") = lower(?)";
+// A kapan, lot or serial by the data file's key rule (RecordKey): upper case, leading blanks
+// dropped, the first 7 characters, blanks at the end of no account. Both engines run the same
+// text functions on the column and on the value, so a row's key is its record's key.
+QString StoneKeyOf(const QString& operand) {
+    return "rtrim(upper(substr(ltrim(" + operand + ", ' '), 1, 7)), ' ')";
+}
+// The row of a stone: its data file (file name) and its kapan, lot and serial by the key rule.
+const QString KeyCondition = "lower(\"FILE_NO\") = lower(?) AND " + StoneKeyOf("\"KAPAN_NO\"") + " = " +
+                             StoneKeyOf("?") + " AND " + StoneKeyOf("\"lot_no\"") + " = " + StoneKeyOf("?") +
+                             " AND " + StoneKeyOf("\"SERIAL_NO\"") + " = " + StoneKeyOf("?");
 
 QString RowStatement() { return "SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?"; }
 QString HighestStatement() { return "SELECT max(\"RECORDNO\") FROM " + TableName; }
@@ -194,8 +205,9 @@ QString UpdateStatement(bool shared) {
 }
 
 // The indexes of the finds, as the schema scripts make them.
-const std::pair<const char*, const char*> Indexes[] = {
-    {"Values0_Key", "(lower(\"FILE_NO\"), lower(\"KAPAN_NO\"), lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
+const std::pair<QString, QString> Indexes[] = {
+    {"Values0_StoneKey", "(lower(\"FILE_NO\"), " + StoneKeyOf("\"KAPAN_NO\"") + ", " +
+                             StoneKeyOf("\"lot_no\"") + ", " + StoneKeyOf("\"SERIAL_NO\"") + ")"},
     {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
     {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
     {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
@@ -216,51 +228,37 @@ bool PlanOutdated(const QSqlError& e, bool postgres) {
 
 // The file of the program folder that keeps the name a station made for its rows.
 const QString StationNameFileName = "station_name.txt";
-constexpr qint64 MaxStationNameBytes = 1024;
-
-// The name kept in the file: its first line, blanks around it dropped (UTF-8). Empty when no file
-// stands there; empty with problem set when one does that holds no name or cannot be read.
-QString ReadKeptStationName(const QString& path, QString& problem) {
-    const QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink()) return {};
-    QByteArray bytes;
-    QString why;
-    if (!textfile::ReadRegularFile(path, bytes, MaxStationNameBytes, &why)) {
-        problem = "\"" + QDir::toNativeSeparators(path) + "\" cannot be read: " + why;
-        return {};
-    }
-    const QString name = QString::fromUtf8(bytes).section('\n', 0, 0).trimmed();
-    if (name.isEmpty()) problem = "\"" + QDir::toNativeSeparators(path) + "\" holds no name";
-    return name;
-}
-
-// Keeps the name in the file, unless a name stands there already (another process on the folder
-// made it meanwhile): the file is written whole beside it and renamed into place, never over a
-// file. The name kept, or empty with why.
-QString KeepStationName(const QString& path, const QString& name, QString& why) {
-    const QString temporary = path + ".new-" + QUuid::createUuid().toString(QUuid::Id128);
-    QFile f(temporary);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        why = f.errorString();
-        return {};
-    }
-    const QByteArray bytes = name.toUtf8() + "\n";
-    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
-    if (!written) why = f.errorString();
-    f.close();
-    if (written && QFile::rename(temporary, path)) return name;
-    QFile::remove(temporary);
-    if (!written) return {};
-    // A file stands there: its name counts.
-    const QString kept = ReadKeptStationName(path, why);
-    if (kept.isEmpty() && why.isEmpty()) why = "it could not be put in place";
-    return kept;
-}
 
 // The database refused this station's user a right: PostgreSQL's "insufficient privilege", or
 // SQLite's read-only database (a file this user may not write).
 bool IsRefusal(const QSqlError& e, bool postgres) {
     return e.nativeErrorCode() == (postgres ? QLatin1String("42501") : QLatin1String("8"));
+}
+
+// A statement that waited its time out: PostgreSQL's statement or lock time-out ("query
+// canceled", "lock not available"), SQLite's busy or locked file (another program holds it).
+bool IsTimeOut(const QSqlError& e, bool postgres) {
+    const QString code = e.nativeErrorCode();
+    if (postgres) return code == QLatin1String("57014") || code == QLatin1String("55P03");
+    return code == QLatin1String("5") || code == QLatin1String("6") ||
+           e.databaseText().contains(QLatin1String("database is locked"));
+}
+
+// The server closed the connection (a restart, an administrator's end of it) or it broke: a new
+// connection may well work.
+bool IsConnectionLost(const QSqlError& e, bool postgres) {
+    if (!postgres) return false;
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+        code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+        return true;
+    const QString text = e.databaseText() + "\n" + e.driverText();
+    for (const char* lost :
+         {"server closed the connection", "terminating connection", "no connection to the server",
+          "connection to server was lost", "could not receive data from server",
+          "could not send data to server", "SSL SYSCALL error", "SSL connection has been closed"})
+        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 }  // namespace
@@ -279,14 +277,16 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     }
     c.StationName = ini.Value("database/station").trimmed();
     if (c.StationName.isEmpty()) {
-        // The name made once and kept in the program folder; before there was one, the host and
-        // the program folder told one station from every other.
+        // The name made once and kept in the program folder, when it was made here (this host and
+        // program folder); before there was one, the host and the program folder told one
+        // station from every other.
         c.StationNameFile = st.FilePath(StationNameFileName);
-        const QFileInfo folder(st.ProgramFolder());
-        const QString path = folder.canonicalFilePath();
-        c.FormerStationName =
-            QSysInfo::machineHostName() + ":" + (path.isEmpty() ? folder.absoluteFilePath() : path);
-        c.StationName = ReadKeptStationName(c.StationNameFile, c.StationNameProblem);
+        const records::StationPlace here = records::StationPlace::Of(st.ProgramFolder());
+        c.FormerStationName = here.FormerName();
+        const records::KeptStationName kept = records::ReadKeptStationName(c.StationNameFile);
+        c.StationNameProblem = kept.Problem;
+        if (kept.MadeAt ? kept.MadeAt->SameAs(here) : kept.Name == c.FormerStationName)
+            c.StationName = kept.Name;
     }
     c.Host = ini.Value("database/host").trimmed();
     if (c.Host.isEmpty()) return c;
@@ -489,7 +489,8 @@ class ValuesDatabaseLink {
 public:
     explicit ValuesDatabaseLink(const Station& st)
         : config_(ValuesDatabaseConfig::Load(st)),
-          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+          name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          here_(records::StationPlace::Of(st.ProgramFolder())) {}
     ~ValuesDatabaseLink() { Close(); }
     ValuesDatabaseLink(const ValuesDatabaseLink&) = delete;
     ValuesDatabaseLink& operator=(const ValuesDatabaseLink&) = delete;
@@ -515,10 +516,30 @@ public:
     // The row the last write of a stone's row wrote (0: none).
     void WroteRow(int64_t number) { writtenRow_ = number; }
     int64_t WrittenRow() const { return writtenRow_; }
-    // Whether the failure noted last was a refusal of the user's rights.
-    void Note(const QSqlError& error) { refused_ = IsRefusal(error, config_.Postgres); }
-    void ForgetNote() { refused_ = false; }
+    // Whether the failure noted last was a refusal of the user's rights, a statement that ran out
+    // of time, or a connection the server closed.
+    void Note(const QSqlError& error) {
+        refused_ = IsRefusal(error, config_.Postgres);
+        timedOut_ = IsTimeOut(error, config_.Postgres);
+        lost_ = IsConnectionLost(error, config_.Postgres);
+    }
+    void ForgetNote() { refused_ = timedOut_ = lost_ = false; }
     bool Refused() const { return refused_; }
+    bool Lost() const { return lost_; }
+    // Inside a write's transaction a statement is never run again on its own.
+    void Writing(bool writing) { writing_ = writing; }
+    bool IsWriting() const { return writing_; }
+    // The connection the server closed is opened anew, once for the use that met it (no hold-off
+    // applies: the server answered a moment ago). True when it opened.
+    bool Reopen() {
+        qCInfo(RecordsLog).noquote() << "results database" << config_.Describe()
+                                     << ": the server closed the connection; it is opened again";
+        Close();
+        lost_ = false;
+        writing_ = false;
+        Open();
+        return open_;
+    }
     // A refusal to read has been told: it is not told again until a statement runs.
     bool RefusalTold() const { return refusalTold_; }
     void SetRefusalTold() { refusalTold_ = true; }
@@ -534,9 +555,11 @@ public:
         return found;
     }
 
-    // A statement ran: after a failure the log says that the database answers again.
+    // A statement ran: after a failure the log says that the database answers again, and a
+    // database that did not answer is told of again when it next does not.
     void Answered() {
         refusalTold_ = false;
+        if (notAnswering_) notAnswering_ = told_ = false;
         if (!failed_) return;
         failed_ = false;
         qCInfo(RecordsLog).noquote() << "results database" << config_.Describe() << "answers again";
@@ -551,12 +574,16 @@ public:
             q->setForwardOnly(true);
             if (!q->prepare(sql)) {
                 error = QueryError(*q);
+                prepareError_ = q->lastError();
                 return nullptr;
             }
             it = statements_.emplace(sql, std::move(q)).first;
         }
         return it->second.get();
     }
+
+    // Why the last statement could not be prepared.
+    const QSqlError& PrepareError() const { return prepareError_; }
 
     // Why the kept name could not be used, once (empty when it could, or when it was taken).
     QString TakeStationNameProblem() { return std::exchange(nameProblem_, QString()); }
@@ -572,7 +599,8 @@ public:
     void Failed(const QString& error) {
         qCWarning(RecordsLog).noquote() << "results database" << config_.Describe() << ":" << error;
         failed_ = true;
-        if (TimedOut(error)) MarkNotAnswering();
+        if (timedOut_ || TimedOut(error)) MarkNotAnswering();
+        timedOut_ = false;
         Close();
     }
 
@@ -605,22 +633,30 @@ private:
         QElapsedTimer waited;
         waited.start();
         OpenConnection();
+        bool outOfTime = false;
         if (open_) {
-            notAnswering_ = told_ = false;
-            AddMissingIndexes();
-            // A column that could not be added is tried again on every new connection.
-            stationColumnTried_ = false;
-            AddStationColumn();
-            SettleStationName();
-            if (config_.Postgres)
-                qCInfo(RecordsLog).noquote()
-                    << "results database" << config_.Describe()
-                    << "opened; this station's rows carry the name \"" + config_.StationName + "\"";
-            return;
+            // The file opens (SQLite) or the server takes the connection; whether the database
+            // answers again shows at the first statement that runs (Answered).
+            if (!notAnswering_) told_ = false;
+            // A database whose first statement waits out its time (a file another program holds
+            // locked) does not answer: the connection ends, and is not tried again for a while.
+            if (AddMissingIndexes()) {
+                // A column that could not be added is tried again on every new connection.
+                stationColumnTried_ = false;
+                AddStationColumn();
+                SettleStationName();
+                if (config_.Postgres)
+                    qCInfo(RecordsLog).noquote()
+                        << "results database" << config_.Describe()
+                        << "opened; this station's rows carry the name \"" + config_.StationName + "\"";
+                return;
+            }
+            open_ = false;
+            outOfTime = true;
         }
         failed_ = true;
         Close();
-        if (waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 || TimedOut(error_)) {
+        if (outOfTime || waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 || TimedOut(error_)) {
             MarkNotAnswering();
             error_ = QString("it does not answer (waited %1 s).").arg(config_.TimeoutSeconds);
         }
@@ -666,10 +702,13 @@ private:
         if (!password.isEmpty()) db.setPassword(password);
         // libpq waits at least 2 s for a connection; the server ends a statement or a lock wait
         // that takes longer than the timeout.
+        // The connection names its place (a digest), so that stations can tell whose it is.
         db.setConnectOptions(
-            QString("connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2'")
+            QString(
+                "connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2';application_name=%3")
                 .arg(std::max(2, config_.TimeoutSeconds))
-                .arg(timeoutMs));
+                .arg(timeoutMs)
+                .arg(here_.Tag()));
         open_ = db.open();
         if (open_) return;
         error_ = db.lastError().text().trimmed();
@@ -686,8 +725,10 @@ private:
 
     // The finds' indexes of the shipped schema, added once to a database made before them. A
     // database this user may not change keeps its indexes (the README says how to add them).
-    void AddMissingIndexes() {
-        if (indexesChecked_) return;
+    // False when the database held a statement past its time (nothing is added then, and the
+    // indexes are looked at again at the next connection).
+    bool AddMissingIndexes() {
+        if (indexesChecked_) return true;
         indexesChecked_ = true;
         QSqlDatabase db = Db();
         for (const auto& [name, definition] : Indexes) {
@@ -696,20 +737,29 @@ private:
             const QString exists =
                 config_.Postgres ? "SELECT 1 FROM pg_indexes WHERE tablename = 'Values0' AND indexname = ?"
                                  : "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?";
-            if (!q.prepare(exists)) continue;
-            q.addBindValue(QLatin1String(name));
-            if (!q.exec()) continue;
+            bool ran = q.prepare(exists);
+            if (ran) {
+                q.addBindValue(name);
+                ran = q.exec();
+            }
+            if (!ran) {
+                // SQLite reads its schema when it prepares: a file held by another program stops
+                // the prepare itself.
+                if (!IsTimeOut(q.lastError(), config_.Postgres)) continue;
+                indexesChecked_ = false;
+                return false;
+            }
             const bool found = q.next();
             q.finish();
             if (found) continue;
-            const QString create = QString("CREATE INDEX \"%1\" ON %2 %3")
-                                       .arg(QLatin1String(name), TableName, QLatin1String(definition));
+            const QString create = QString("CREATE INDEX \"%1\" ON %2 %3").arg(name, TableName, definition);
             if (q.exec(create))
                 qCInfo(RecordsLog) << "results database: index" << name << "added";
             else
                 qCWarning(RecordsLog).noquote()
                     << "results database: index" << name << "could not be added:" << QueryError(q);
         }
+        return true;
     }
 
     Column LookUpStationColumn() {
@@ -741,13 +791,41 @@ private:
         }
     }
 
-    // The name this station's rows carry, when station.ini names none and none is kept yet: made
-    // now and kept in the program folder. A folder whose rows already carry the name the stations
-    // gave before (host and folder) keeps that name, and so does one whose table cannot tell; any
-    // other gets the host name with a random part, so that a folder copied or a machine cloned
-    // before its first connection does not share the name of the one it came from.
+    // The name this station's rows carry on a shared table. A name that station.ini gives is
+    // used as it stands. Otherwise the kept name belongs to the place it was made (host and
+    // program folder): a station there uses it, a folder moved here from elsewhere on this machine
+    // takes it over, and a copy, or a folder from a place this station cannot look at, makes a
+    // name of its own and says so once (before its first write). A file of an earlier version,
+    // which does not say where its name was made, is taken and from then on kept with this place;
+    // where the table holds rows of that name, that it could not tell is said once. With no kept
+    // name, one is made: the name the stations gave before (host and folder) where rows already
+    // carry it or the table cannot tell, else the host name with a random part. Whatever the
+    // name, two stations running at once never carry one made name: a station that finds its
+    // name held by a running station of another place makes its own.
     void SettleStationName() {
-        if (!config_.Postgres || !config_.StationName.isEmpty()) return;
+        if (!config_.Postgres) return;
+        if (config_.StationNameFile.isEmpty()) {
+            // station.ini names the station: the administrator's name, as it stands.
+            if (ClaimName(config_.StationName) == Claim::HeldElsewhere)
+                qCWarning(RecordsLog).noquote()
+                    << "results database: another station, at another place, runs with the name"
+                    << config_.StationName << "that station.ini gives this one";
+            return;
+        }
+        if (config_.StationName.isEmpty()) DecideStationName();
+        if (ClaimName(config_.StationName) == Claim::HeldElsewhere) {
+            const QString held = config_.StationName;
+            MakeOwnName(
+                QString("Another station, in another program folder or on another computer, runs with "
+                        "the name \"%1\" now: this program folder and its folder are copies of one "
+                        "another.")
+                    .arg(held),
+                held);
+        }
+    }
+
+    // The name for this place, when the kept file holds none of this place's.
+    void DecideStationName() {
         const QString former = config_.FormerStationName;
         if (!config_.StationNameProblem.isEmpty()) {
             config_.StationName = former;
@@ -760,23 +838,70 @@ private:
                 << "; this station's rows carry" << former << "until it holds one";
             return;
         }
-        bool keepFormer = true;
-        const Column column = StationColumn();
-        if (column == Column::Missing) keepFormer = false;
-        if (column == Column::Present) {
-            QSqlQuery q(Db());
-            q.setForwardOnly(true);
-            if (q.prepare("SELECT 1 FROM " + TableName + " WHERE " + StationColumnName + " = ? LIMIT 1")) {
-                q.addBindValue(former);
-                if (q.exec()) keepFormer = q.next();
+        const records::KeptStationName kept = records::ReadKeptStationName(config_.StationNameFile);
+        if (kept.Name.isEmpty()) return MakeFirstName();
+        QString where;
+        switch (records::JudgeKeptName(kept, here_, where)) {
+        case records::KeptNameIs::Here: config_.StationName = kept.Name; return;
+        case records::KeptNameIs::Moved:
+            if (ClaimName(kept.Name) == Claim::HeldElsewhere) break;  // its first place runs still
+            // A file that cannot be rewritten with this place is judged so again at the next start.
+            KeepName(kept.Name, true);
+            config_.StationName = kept.Name;
+            qCInfo(RecordsLog).noquote() << "results database: the program folder was moved here from" << where
+                                         << "; its rows keep the name" << kept.Name;
+            return;
+        case records::KeptNameIs::Unplaced:
+            if (ClaimName(kept.Name) == Claim::HeldElsewhere) break;
+            config_.StationName = kept.Name;
+            KeepName(kept.Name, true);
+            if (CarriesRows(kept.Name) != Column::Missing) {
+                nameProblem_ =
+                    QString(
+                        "The name \"%1\" in station_name.txt does not say where it was made (an earlier "
+                        "version of the station kept it), and the results database holds rows of "
+                        "that name. This station takes the name as its own, from now on for this "
+                        "host and program folder.\r\nIf this program folder is a copy of another "
+                        "station's, give it a name of its own before it saves (\"station=NAME\" under "
+                        "[database] in station.ini), so that it overwrites none of the other's rows.")
+                        .arg(kept.Name);
+                qCWarning(RecordsLog).noquote()
+                    << "results database: the name" << kept.Name
+                    << "in station_name.txt does not say where it was made; this station takes it as its own";
             }
-            q.finish();
+            return;
+        case records::KeptNameIs::Copied:
+            return MakeOwnName(
+                QString("This program folder is a copy of %1: the name \"%2\" in station_name.txt "
+                        "is that station's.")
+                    .arg(where, kept.Name),
+                kept.Name);
+        case records::KeptNameIs::Elsewhere:
+            return MakeOwnName(
+                QString("The name \"%1\" in station_name.txt was made for %2, and this station cannot tell "
+                        "whether its program folder was moved here from there or copied.")
+                    .arg(kept.Name, where),
+                kept.Name,
+                QString(
+                    "If the folder was moved here and no station runs there any more, \"station=%1\" under "
+                    "[database] in station.ini takes that name and its rows back.")
+                    .arg(kept.Name));
         }
-        const QString made = keepFormer ? former
-                                        : QSysInfo::machineHostName() + ":" +
-                                              QUuid::createUuid().toString(QUuid::Id128).left(12);
+        // Its first place runs with the name now.
+        MakeOwnName(
+            QString("Another station, in another program folder or on another computer, runs with the "
+                    "name \"%1\" in station_name.txt now: this program folder is a copy of its folder.")
+                .arg(kept.Name),
+            kept.Name);
+    }
+
+    // No name kept yet: the name the stations gave before, where rows carry it or the table cannot
+    // tell, else a new one.
+    void MakeFirstName() {
+        const QString former = config_.FormerStationName;
+        const QString made = CarriesRows(former) != Column::Missing ? former : NewName();
         QString why;
-        const QString kept = KeepStationName(config_.StationNameFile, made, why);
+        const QString kept = records::KeepStationName(config_.StationNameFile, made, here_, false, why);
         if (kept.isEmpty()) {
             // A name that is not kept would change at every start: the former one stays.
             config_.StationName = former;
@@ -792,14 +917,104 @@ private:
                                          << QDir::toNativeSeparators(config_.StationNameFile);
     }
 
+    // A name of this station's own in place of one that belongs to another (`other`): made now,
+    // kept in place of the file, and told once with why (`because`) and what else to know.
+    void MakeOwnName(const QString& because, const QString& other, const QString& also = {}) {
+        const QString made = NewName();
+        const bool kept = KeepName(made, true);
+        // A name that could not be kept would change at every start: the host and folder stand in.
+        config_.StationName = kept ? made : config_.FormerStationName;
+        ClaimName(config_.StationName);
+        nameProblem_ =
+            because +
+            QString(
+                "\r\nThis station's rows carry a name of its own, \"%1\"%2; it overwrites "
+                "none of the rows of \"%3\".")
+                .arg(config_.StationName,
+                     kept ? QString(", made now and kept in station_name.txt") : QString(), other) +
+            (also.isEmpty() ? QString() : "\r\n" + also);
+        qCWarning(RecordsLog).noquote() << "results database:" << QString(because).replace("\r\n", " ")
+                                        << "This station's rows carry" << config_.StationName;
+    }
+
+    QString NewName() const {
+        return QSysInfo::machineHostName() + ":" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    }
+
+    // Keeps the name with this place in the program folder; false (logged) when it cannot.
+    bool KeepName(const QString& name, bool replace) {
+        QString why;
+        if (!records::KeepStationName(config_.StationNameFile, name, here_, replace, why).isEmpty())
+            return true;
+        qCWarning(RecordsLog).noquote() << "results database: the station's name could not be kept in"
+                                        << QDir::toNativeSeparators(config_.StationNameFile) + ":" << why;
+        return false;
+    }
+
+    // Whether rows of the name stand in the table: Present, Missing, or Unknown when the table
+    // cannot tell.
+    Column CarriesRows(const QString& name) {
+        const Column column = StationColumn();
+        if (column != Column::Present) return column;
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        Column found = Column::Unknown;
+        if (q.prepare("SELECT 1 FROM " + TableName + " WHERE " + StationColumnName + " = ? LIMIT 1")) {
+            q.addBindValue(name);
+            if (q.exec()) found = q.next() ? Column::Present : Column::Missing;
+        }
+        q.finish();
+        return found;
+    }
+
+    enum class Claim { Ours, HeldElsewhere, Unknown };
+    // A running station holds its name on the server for as long as its connection lasts (a
+    // session lock on a number drawn from the name). Ours: this connection holds it now, or a
+    // connection of this place does (an ended station's, not yet closed by the server);
+    // HeldElsewhere: a connection of another place holds it.
+    Claim ClaimName(const QString& name) {
+        const QByteArray digest =
+            QCryptographicHash::hash(("station name\n" + name).toUtf8(), QCryptographicHash::Sha256);
+        const qint64 key = qFromBigEndian<qint64>(digest.constData());
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        if (!q.prepare("SELECT pg_try_advisory_lock(?)")) return Claim::Unknown;
+        q.addBindValue(QVariant::fromValue<qlonglong>(key));
+        if (!q.exec() || !q.next()) return Claim::Unknown;
+        if (q.value(0).toBool()) return Claim::Ours;
+        q.finish();
+        QSqlQuery holders(Db());
+        holders.setForwardOnly(true);
+        if (!holders.prepare(
+                "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND "
+                "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                "l.classid::bigint = ? AND l.objid::bigint = ?"))
+            return Claim::Unknown;
+        holders.addBindValue(
+            QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) >> 32)));
+        holders.addBindValue(
+            QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) & 0xffffffffu)));
+        if (!holders.exec()) return Claim::Unknown;
+        Claim claim = Claim::Ours;  // a holder gone meanwhile holds nothing
+        while (holders.next())
+            if (holders.value(0).toString() != here_.Tag()) claim = Claim::HeldElsewhere;
+        return claim;
+    }
+
     ValuesDatabaseConfig config_;
     QString name_;
+    records::StationPlace here_;  // where this station runs
     bool open_ = false;
     QString error_;
     bool notAnswering_ = false;
     bool told_ = false;
     bool failed_ = false;
     bool refused_ = false;
+    bool timedOut_ = false;
+    bool lost_ = false;
+    bool writing_ = false;
+    QSqlError prepareError_;
     bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
@@ -834,12 +1049,21 @@ private:
     ValuesDatabaseLink* link_;
 };
 
-QString NotAnsweringText(const ValuesConnection& c) {
+// What a stone saved while its row cannot be written is told: it waits in the data file.
+const char* const KeptForLaterText =
+    "The stone is kept in the data file; its row is written when the database takes it.";
+
+// A database that does not answer. `later`: the stones saved meanwhile keep their rows waiting
+// (false where the stone being saved has no note to wait in).
+QString NotAnsweringText(const ValuesConnection& c, bool later = true) {
     return QString(
                "The results database %1 does not answer (waited %2 s). Its rows are neither read nor "
-               "written until it answers again.")
+               "written until it answers again.%3")
         .arg(c.Config().Describe())
-        .arg(c.Config().TimeoutSeconds);
+        .arg(c.Config().TimeoutSeconds)
+        .arg(later ? QString(" The stones saved meanwhile are kept in the data file; their rows are written "
+                             "once it answers.")
+                   : QString());
 }
 
 // The rights on the table that a station's user needs: to read its rows, add rows and change
@@ -911,19 +1135,21 @@ QString RefusalCure(const ValuesDatabaseConfig& config) {
         .arg(config.Database, RoleInStatement(config.User));
 }
 
-void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error) {
-    const bool notAnswering = c.Link().NotAnswering();
+// For a stone's row (`row`): whether it waits in the data file (`later`, its note), which the
+// message then says.
+void Report(Station& st, const ValuesConnection& c, const QString& what, const QString& error,
+            bool row = false, bool later = false) {
     const bool refused = c.Link().Refused();
     // The rights are looked up before the failure closes the connection.
     const QStringList lacked = refused && !c.Link().RefusalTold() ? LackedRights(c) : QStringList();
     c.Link().Failed(error);
-    // A database that stopped answering is told once.
-    if (c.Link().NotAnswering() && !notAnswering) {
+    // A database that does not answer is told once, until it answers again.
+    if (c.Link().NotAnswering()) {
+        if (c.Link().Told()) return;
         c.Link().SetTold();
-        st.Ask().Message(NotAnsweringText(c), Title, PromptIcon::Warning);
+        st.Ask().Message(NotAnsweringText(c, !row || later), Title, PromptIcon::Warning);
         return;
     }
-    if (c.Link().NotAnswering()) return;
     // A read refused for want of rights is told once, plainly, as a refused save is (the driver's
     // text is in the log), until the database runs a statement again.
     if (refused) {
@@ -938,7 +1164,9 @@ void Report(Station& st, const ValuesConnection& c, const QString& what, const Q
                          Title, PromptIcon::Warning);
         return;
     }
-    st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error, Title, PromptIcon::Warning);
+    st.Ask().Message(what + " " + c.Config().Describe() + ":\r\n" + error +
+                         (row && later ? QString("\r\n") + KeptForLaterText : QString()),
+                     Title, PromptIcon::Warning);
 }
 
 // A stone's row the database did not take, for want of what `lacks` names: said plainly with its
@@ -949,8 +1177,7 @@ void ReportRowNotTaken(Station& st, const ValuesConnection& c, const QString& lo
                                     << lacks + (keptForLater ? "; the stone's row waits to be written" : "");
     QString text = "The results database " + c.Config().Describe() + " did not take the stone's row: " + lacks +
                    ".\r\n" + cure;
-    if (keptForLater)
-        text += "\r\nThe stone is kept in the data file; its row is written when the database takes it.";
+    if (keptForLater) text += QString("\r\n") + KeptForLaterText;
     st.Ask().Message(text, Title, PromptIcon::Warning);
 }
 
@@ -996,18 +1223,19 @@ QString KeyForLog(const QVariantList& keys) {
     return "(file, kapan, lot, serial: " + texts.join(", ") + ")";
 }
 
-// False when the connection did not open; the failure is told once, until it opens again.
-bool Opened(Station& st, const ValuesConnection& c) {
+// False when the connection did not open; the failure is told once, until it opens again. For a
+// stone's row (`row`), whether it waits in the data file (`later`).
+bool Opened(Station& st, const ValuesConnection& c, bool row = false, bool later = false) {
     if (c.IsOpen()) return true;
     ValuesDatabaseLink& link = c.Link();
     if (link.Told()) return false;
     link.SetTold();
     if (link.NotAnswering())
-        st.Ask().Message(NotAnsweringText(c), Title, PromptIcon::Warning);
+        st.Ask().Message(NotAnsweringText(c, !row || later), Title, PromptIcon::Warning);
     else
-        st.Ask().Message(
-            "The results database could not be opened: " + c.Config().Describe() + ":\r\n" + c.Error(), Title,
-            PromptIcon::Warning);
+        st.Ask().Message("The results database could not be opened: " + c.Config().Describe() + ":\r\n" +
+                             c.Error() + (row && later ? QString("\r\n") + KeptForLaterText : QString()),
+                         Title, PromptIcon::Warning);
     return false;
 }
 
@@ -1037,28 +1265,40 @@ QString CellText(const QSqlRecord& row, const char* name) {
 
 // Runs a statement of the connection with its values bound; the query (to read from, then
 // finish) or null with error set.
+// A connection the server closed is opened again once, and the statement run through the new one
+// (not inside a write's transaction, which its caller runs again whole).
 QSqlQuery* Run(const ValuesConnection& c, const QString& statement, const QVariantList& values,
                QString& error) {
-    for (bool again = false;; again = true) {
+    for (bool again = false, reopened = false;;) {
         QSqlQuery* q = c.Link().Prepared(statement, error);
-        if (!q) return nullptr;
-        for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
-        if (q->exec()) {
-            c.Link().Answered();
-            return q;
+        QSqlError failure;
+        if (q) {
+            for (qsizetype i = 0; i < values.size(); ++i) q->bindValue(int(i), values[i]);
+            if (q->exec()) {
+                c.Link().Answered();
+                return q;
+            }
+            failure = q->lastError();
+            q->finish();
+            if (!again && PlanOutdated(failure, c.Config().Postgres)) {
+                qCInfo(RecordsLog).noquote()
+                    << "results database" << c.Config().Describe()
+                    << ": the table changed since a statement was prepared; it is prepared again";
+                c.Link().Forget(statement);
+                again = true;
+                continue;
+            }
+            error = ErrorText(failure);
+        } else {
+            failure = c.Link().PrepareError();
         }
-        const QSqlError failure = q->lastError();
-        q->finish();
-        if (!again && PlanOutdated(failure, c.Config().Postgres)) {
-            qCInfo(RecordsLog).noquote()
-                << "results database" << c.Config().Describe()
-                << ": the table changed since a statement was prepared; it is prepared again";
-            c.Link().Forget(statement);
-            continue;
-        }
-        error = ErrorText(failure);
         c.Link().Note(failure);
-        return nullptr;
+        if (reopened || !c.Link().Lost() || c.Link().IsWriting()) return nullptr;
+        reopened = true;
+        if (!c.Link().Reopen()) {
+            error = c.Link().Error();
+            return nullptr;
+        }
     }
 }
 
@@ -1194,12 +1434,17 @@ bool RunOnly(const ValuesConnection& c, const QString& statement, const QVariant
 // another station's write ends with the timeout).
 bool BeginWrite(const ValuesConnection& c, QString& error) {
     QSqlDatabase db = c.Db();
-    if (!c.Config().Postgres) return RunOnly(c, "BEGIN IMMEDIATE", {}, error);
+    if (!c.Config().Postgres) {
+        if (!RunOnly(c, "BEGIN IMMEDIATE", {}, error)) return false;
+        c.Link().Writing(true);
+        return true;
+    }
     if (!db.transaction()) {
         error = db.lastError().text();
         c.Link().Note(db.lastError());
         return false;
     }
+    c.Link().Writing(true);
     // A LOCK cannot be prepared on the server: it runs as it stands.
     QSqlQuery lock(db);
     if (!lock.exec(LockStatement())) {
@@ -1207,10 +1452,24 @@ bool BeginWrite(const ValuesConnection& c, QString& error) {
         c.Link().Note(lock.lastError());
         lock.finish();
         db.rollback();
+        c.Link().Writing(false);
         return false;
     }
     c.Link().Answered();
     return true;
+}
+
+// Ends the write's transaction: committed when `ok`, else rolled back. False, with error, when it
+// was not committed.
+bool EndWrite(const ValuesConnection& c, bool ok, QString& error) {
+    c.Link().Writing(false);
+    if (ok && !c.Db().commit()) {
+        ok = false;
+        error = c.Db().lastError().text();
+        c.Link().Note(c.Db().lastError());
+    }
+    if (!ok) c.Db().rollback();
+    return ok;
 }
 
 void ShowTxtRcRec(Station& st, const ValuesWindow& w) {
@@ -1244,30 +1503,16 @@ bool ReadValuesRange(Station& st, ValuesWindow& window) {
     return Opened(st, c) && ReadRange(st, c, window);
 }
 
-bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
-    ValuesConnection c(st);
-    c.Link().WroteRow(0);
-    if (!Opened(st, c)) return false;
-    c.Link().ForgetNote();
-    QString error;
-    // The connection is never held here: a failure reported below closes it.
-    auto failed = [&] {
-        if (c.Link().Refused())
-            ReportRefusal(st, c, error, keptForLater);
-        else
-            Report(st, c, "The stone's row could not be written to", error);
-        return false;
-    };
-    if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
-        ReportMissingStationColumn(st, c, keptForLater);
-        return false;
-    }
-    if (!BeginWrite(c, error)) return failed();
+namespace {
+
+// The stone's row in one transaction: the row of its key overwritten, else a row added (`added`)
+// under the next number. False with error when nothing was written.
+bool WriteStoneRow(Station& st, const ValuesConnection& c, const ValuesWindow& window,
+                   const QVariantList& key, bool& added, int64_t& number, QString& error) {
+    added = false;
+    number = 0;
+    if (!BeginWrite(c, error)) return false;
     const bool shared = c.Config().Postgres;
-    bool added = false;
-    int64_t number = 0;
-    const auto& e = window.TxtEntries;
-    const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
     bool ok = false;
     if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), error)) {
         const bool found = q->next();
@@ -1284,14 +1529,42 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
             ok = RunOnly(c, InsertStatement(shared), OfThisStation(c, RowValues(st, window, number)), error);
         }
     }
-    if (ok && !c.Db().commit()) {
-        ok = false;
-        error = c.Db().lastError().text();
-        c.Link().Note(c.Db().lastError());
+    return EndWrite(c, ok, error);
+}
+
+}  // namespace
+
+bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
+    ValuesConnection c(st);
+    c.Link().WroteRow(0);
+    if (!Opened(st, c, true, keptForLater)) return false;
+    c.Link().ForgetNote();
+    QString error;
+    // The connection is never held here: a failure reported below closes it.
+    auto failed = [&] {
+        if (c.Link().Refused())
+            ReportRefusal(st, c, error, keptForLater);
+        else
+            Report(st, c, "The stone's row could not be written to", error, true, keptForLater);
+        return false;
+    };
+    if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
+        ReportMissingStationColumn(st, c, keptForLater);
+        return false;
     }
-    if (!ok) {
-        c.Db().rollback();
-        return failed();
+    bool added = false;
+    int64_t number = 0;
+    const auto& e = window.TxtEntries;
+    const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
+    // A connection the server closed since its last use (a restart) is opened again once, and the
+    // row written through the new one.
+    for (bool again = false; !WriteStoneRow(st, c, window, key, added, number, error); again = true) {
+        if (again || !c.Link().Lost()) return failed();
+        if (!c.Link().Reopen()) {
+            Opened(st, c, true, keptForLater);
+            return false;
+        }
+        c.Link().ForgetNote();
     }
     c.Link().WroteRow(number);
     if (!added)
@@ -1462,8 +1735,8 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     // The key columns FILE_NO, KAPAN_NO, lot_no and SERIAL_NO in a row.
     constexpr int KeyColumn = 4;
     auto key = [](const QVariantList& row) {
-        QStringList k;
-        for (int i = KeyColumn; i < KeyColumn + 4; ++i) k << row[i].toString().toLower();
+        QStringList k{row[KeyColumn].toString().toLower()};
+        for (int i = KeyColumn + 1; i < KeyColumn + 4; ++i) k << RecordKey(row[i].toString());
         return k;
     };
     // A row of another shape is no row of this table; of rows with one key the last counts.
@@ -1474,10 +1747,15 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     }
     if (rows.isEmpty()) return true;
     ValuesConnection c(st);
-    if (!c.IsOpen()) {
-        error = c.Config().Describe() + ": " + c.Error();
+    // A database that does not answer is said once (here or where the operator met it first),
+    // until it answers again.
+    auto notOpen = [&] {
+        const bool told = c.Link().NotAnswering() && c.Link().Told();
+        error = told ? QString() : c.Config().Describe() + ": " + c.Error();
+        if (c.Link().NotAnswering()) c.Link().SetTold();
         return false;
-    }
+    };
+    if (!c.IsOpen()) return notOpen();
     c.Link().ForgetNote();
     // The connection is never held here: a failure closes it. A refusal is said in plain words
     // (the driver's own go to the log), and not again once the operator knows it.
@@ -1485,10 +1763,17 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         const bool refused = c.Link().Refused();
         const QStringList lacked = refused && !c.Link().RefusalTold() ? LackedRights(c) : QStringList();
         c.Link().Failed(why);
-        if (refused && c.Link().RefusalTold())
+        if (refused && c.Link().RefusalTold()) {
             error.clear();
-        else
+        } else if (c.Link().NotAnswering()) {
+            error = c.Link().Told()
+                        ? QString()
+                        : c.Config().Describe() +
+                              QString(": it does not answer (waited %1 s).").arg(c.Config().TimeoutSeconds);
+            c.Link().SetTold();
+        } else {
             error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config(), false, lacked) : why);
+        }
         return false;
     };
     if (c.Link().StationColumn() == ValuesDatabaseLink::Column::Missing) {
@@ -1497,41 +1782,42 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         return false;
     }
     const bool shared = c.Config().Postgres;
+    // A connection the server closed since its last use is opened again once.
+    bool reopened = false;
     while (!rows.isEmpty()) {
         QVariantList row = rows.first();
         QString why;
-        if (!BeginWrite(c, why)) return failed(why);
         const bool overwrite = row[0].toLongLong() == -1;
         bool add = false;
         bool ok = false;
         int64_t number = 0;
         const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
                                KeyValue(row[KeyColumn + 3])};
-        if (QSqlQuery* q =
-                Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
-            add = !q->next();
-            if (!add) number = q->value(0).toLongLong();
-            q->finish();
-            ok = true;
+        if (BeginWrite(c, why)) {
+            if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
+                add = !q->next();
+                if (!add) number = q->value(0).toLongLong();
+                q->finish();
+                ok = true;
+            }
+            if (ok && add) {
+                const auto next = NextRecordNo(c, why);
+                if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
+                ok = next && RunOnly(c, InsertStatement(shared), OfThisStation(c, row), why);
+            } else if (ok && overwrite) {
+                QVariantList values = row.mid(1);
+                values << QVariant::fromValue<qlonglong>(number);
+                ok = OverwriteRow(c, values, why);
+            }
+            ok = EndWrite(c, ok, why);
         }
-        if (ok && add) {
-            const auto next = NextRecordNo(c, why);
-            if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
-            ok = next && RunOnly(c, InsertStatement(shared), OfThisStation(c, row), why);
-        } else if (ok && overwrite) {
-            QVariantList values = row.mid(1);
-            values << QVariant::fromValue<qlonglong>(number);
-            ok = OverwriteRow(c, values, why);
+        if (!ok && !reopened && c.Link().Lost()) {
+            reopened = true;
+            if (!c.Link().Reopen()) return notOpen();
+            c.Link().ForgetNote();
+            continue;
         }
-        if (ok && !c.Db().commit()) {
-            ok = false;
-            why = c.Db().lastError().text();
-            c.Link().Note(c.Db().lastError());
-        }
-        if (!ok) {
-            c.Db().rollback();
-            return failed(why);
-        }
+        if (!ok) return failed(why);
         if (add) {
             ++written;
             qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row"

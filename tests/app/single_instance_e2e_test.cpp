@@ -184,6 +184,32 @@ TEST(SingleInstance, ALockFileNoLiveStationHoldsIsTakenOver) {
     }
 }
 
+TEST(SingleInstance, ALockCopiedWithTheFolderWhileItsStationRanIsTakenOver) {
+    // A program folder copied while its station runs carries the lock file, which names a live
+    // process of this computer (here this test's, holding the lock of the first folder): the copy
+    // is no second station of the folder, so it takes the lock over, says so in its log and runs.
+    QTemporaryDir original, copy;
+    QLockFile first(original.path() + "/.station.lock");
+    ASSERT_TRUE(first.tryLock(0));
+    SeedScripted(copy.path());
+    const QString lock = copy.path() + "/.station.lock";
+    ASSERT_TRUE(QFile::copy(original.path() + "/.station.lock", lock));
+    QProcess p;
+    ASSERT_NO_FATAL_FAILURE(StartStation(p, copy.path()));
+    const QString logged = LogOnceItSays(p, copy.path(), "a stale lock, taken over");
+    EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(logged.contains(QString("the lock file %1 names process %2 (")
+                                    .arg(lock)
+                                    .arg(QCoreApplication::applicationPid())))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("which runs but does not hold it (a lock copied with the program folder)"))
+        << logged.toStdString();
+    // The first folder's lock stays its holder's.
+    EXPECT_TRUE(first.isLocked());
+    p.kill();
+    p.waitForFinished(20000);
+}
+
 TEST(SingleInstance, TheLockOfAStationThatWasKilledIsTakenOverAndLogged) {
     QTemporaryDir dir;
     SeedScripted(dir.path());

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "record_fixture.h"
@@ -236,14 +237,21 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
         bool Overwrites;  // the station's write takes that row
         QString Told;     // what the one box says (empty: no box)
     };
+    // A name kept with this machine and program folder under the host name it had before.
+    const QString renamedHost = "host-before:4f2a9c1e7b02\nhost=host-before\nmachine=" +
+                                QString::fromLatin1(QSysInfo::machineUniqueId()) +
+                                "\nfolder=FOLDER\nfolder_id=ID";
     const Case cases[] = {
-        // A folder moved (or its host renamed) keeps the name made where it was first used.
-        {"a folder moved from elsewhere", "host-before:4f2a9c1e7b02", {}, "host-before:4f2a9c1e7b02", true},
-        {"a host renamed since the name was made",
-         "old-host:/srv/station",
+        // A name an earlier version kept (no place with it) is taken; that it could not tell
+        // where the name was made is said, as rows of the name stand in the table.
+        {"a name kept by an earlier version",
+         "host-before:4f2a9c1e7b02",
          {},
-         "old-host:/srv/station",
-         true},
+         "host-before:4f2a9c1e7b02",
+         true,
+         "station_name.txt does not say where it was made"},
+        // A host renamed keeps the name made on the same machine in the same folder.
+        {"a host renamed since the name was made", renamedHost, {}, "host-before:4f2a9c1e7b02", true, {}},
         // An installation whose rows carry the name stations gave before keeps it.
         {"rows of the name given before", {}, {}, "host:folder", true},
         // A new folder makes a name of its own, whoever else wrote rows.
@@ -255,17 +263,27 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        std::vector<std::pair<QString, QByteArray>> files;
-        if (!c.Kept.isEmpty()) files.push_back({"station_name.txt", c.Kept.toUtf8() + "\n"});
-        const auto station = NewStation(files, c.Ini);
+        // Without a machine id (some containers) a renamed host cannot be told from another.
+        if (c.Kept == renamedHost && QSysInfo::machineUniqueId().isEmpty()) continue;
+        const auto station = NewStation({}, c.Ini);
         Station& s = **station;
+        if (!c.Kept.isEmpty()) {
+            struct stat sb {};
+            ASSERT_EQ(::stat(QFile::encodeName(s.ProgramFolder()).constData(), &sb), 0);
+            station->WriteFile("station_name.txt",
+                               QString(c.Kept)
+                                       .replace("FOLDER", QFileInfo(s.ProgramFolder()).canonicalFilePath())
+                                       .replace("ID", QString("%1:%2").arg(sb.st_dev).arg(sb.st_ino))
+                                       .toUtf8() +
+                                   "\n");
+        }
         const QString former = FormerName(s);
         const QString rowOf = c.RowOf == "host:folder" ? former : c.RowOf;
         Connect().Exec("DELETE FROM \"Values0\"");
         PutRow(1, "STONES", "K1", "L1", "1", {{"COMPANY", "before"}, {"station", rowOf}});
         const qint64 row = WriteStone(s, "written");
         // The name in use: the one kept, or the one given before while the file is of no use.
-        const QString name = c.Told.isEmpty() ? ValuesDatabaseConfig::Load(s).StationName : former;
+        const QString name = c.Told.contains("no name") ? former : ValuesDatabaseConfig::Load(s).StationName;
         if (c.Overwrites) {
             EXPECT_EQ(row, 1);
             EXPECT_EQ(TableRows(), QStringList{"1 written [" + rowOf + "]"});
@@ -276,10 +294,17 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
             EXPECT_NE(name, former);
             EXPECT_TRUE(name.startsWith(QSysInfo::machineHostName() + ":")) << name.toStdString();
         }
-        // The name is kept in the folder unless station.ini names the station or the file there
-        // is of no use.
-        EXPECT_EQ(QString::fromUtf8(station->ReadFile("station_name.txt")),
-                  c.Ini.isEmpty() && c.Told.isEmpty() ? name + "\n" : c.Kept + "\n");
+        // The name is kept in the folder with this host and folder, unless station.ini names the
+        // station or the file there is of no use.
+        const QString kept = QString::fromUtf8(station->ReadFile("station_name.txt"));
+        if (c.Ini.isEmpty() && !c.Told.contains("no name")) {
+            EXPECT_TRUE(kept.startsWith(name + "\nhost=" + QSysInfo::machineHostName() + "\n"))
+                << kept.toStdString();
+            EXPECT_TRUE(kept.contains("\nfolder=" + QFileInfo(s.ProgramFolder()).canonicalFilePath() + "\n"))
+                << kept.toStdString();
+        } else {
+            EXPECT_EQ(kept, c.Kept + "\n");
+        }
         // The log of the case (every station's messages go into it) names the name in use.
         EXPECT_TRUE(Log().contains(Opened(name))) << Log().toStdString();
         const auto& told = station->Prompts().History;
@@ -288,7 +313,8 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
         } else {
             ASSERT_EQ(told.size(), 1u);
             EXPECT_TRUE(told[0].Text.contains(c.Told)) << told[0].Text.toStdString();
-            EXPECT_TRUE(told[0].Text.contains("this station's rows carry \"" + former + "\""));
+            if (c.Told.contains("no name"))
+                EXPECT_TRUE(told[0].Text.contains("this station's rows carry \"" + former + "\""));
             // Once a run: another write says nothing more.
             EXPECT_EQ(WriteStone(s, "again"), 1);
             EXPECT_EQ(told.size(), 1u);
@@ -301,11 +327,13 @@ TEST_P(SharedTableStation, AMovedFolderOverwritesTheRowItWroteBeforeTheMove) {
     auto before = NewStation();
     ASSERT_EQ(WriteStone(**before, "before the move"), 1);
     (**before).records.ValuesLink.reset();
-    // The folder's files in another place (its station.ini and password file are the same).
+    // The folder's files in another place (its station.ini and password file are the same), and
+    // none of them left where they were.
+    const QString name = ValuesDatabaseConfig::Load(**before).StationName;
     auto after = NewStation({{"station_name.txt", before->ReadFile("station_name.txt")}});
+    ASSERT_TRUE(QFile::remove((**before).FilePath("station_name.txt")));
     ASSERT_EQ(WriteStone(**after, "after the move"), 1);
-    EXPECT_EQ(TableRows(),
-              QStringList{"1 after the move [" + ValuesDatabaseConfig::Load(**before).StationName + "]"});
+    EXPECT_EQ(TableRows(), QStringList{"1 after the move [" + name + "]"});
 }
 
 TEST_P(SharedTableStation, AnOverwriteChangesOnlyTheOneRowOfThisStation) {

@@ -83,24 +83,27 @@ TEST_P(ValuesConnection, TheStationKeepsOneConnectionAndOpensItAgainAfterAnError
     ASSERT_TRUE(ReadValuesRange(st, w));
     EXPECT_EQ(stationConnections(), 1);
 
-    // The connection breaks (the server ends it, or the table cannot be written): the use that
-    // meets the error says so, the next one opens a new connection.
+    // The server ends the connection (as a restart does): the use that meets it opens a new one
+    // and goes on, saying nothing.
+    ValuesWindow second = Stone("F", "K9", "L", "T");
     if (GetParam() == Engine::Postgres) {
         Connect().Exec(
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
             "pid <> pg_backend_pid()");
+        EXPECT_TRUE(WriteValuesRecord(st, second));
+        EXPECT_TRUE(Messages().empty());
     } else {
+        // The table cannot be written: the use that meets the error says so, the next one opens a
+        // new connection.
         Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"KNIFE\" TO \"BLADE\"");
-    }
-    ValuesWindow second = Stone("F", "K9", "L", "T");
-    EXPECT_FALSE(WriteValuesRecord(st, second));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(Messages()[0].Text.contains("could not be written")) << Messages()[0].Text.toStdString();
-    if (GetParam() == Engine::Sqlite)
+        EXPECT_FALSE(WriteValuesRecord(st, second));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages()[0].Text.contains("could not be written")) << Messages()[0].Text.toStdString();
         Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"BLADE\" TO \"KNIFE\"");
-    EXPECT_TRUE(WriteValuesRecord(st, second));
+        EXPECT_TRUE(WriteValuesRecord(st, second));
+        EXPECT_EQ(Messages().size(), 1u);
+    }
     EXPECT_EQ(FindValuesRecords(st, "K9", "L", ""), (QStringList{"3", "4"}));
-    EXPECT_EQ(Messages().size(), 1u);
     EXPECT_EQ(stationConnections(), 1);
 }
 
@@ -109,6 +112,8 @@ TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {
         const TestConnection c = Connect();
         c.Exec("DROP INDEX \"Values0_Lot\"");
         c.Exec("DROP INDEX \"Values0_Serial\"");
+        // A database made before the key of a stone's row followed the data file's key rule.
+        c.Exec("DROP INDEX \"Values0_StoneKey\"");
     }
     PutRows({1});
     EXPECT_EQ(FindValuesRecords(st, "", "l", "s"), QStringList{"1"});
@@ -120,7 +125,7 @@ TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {
     while (q.next())
         if (q.value(0).toString().startsWith("Values0_")) names << q.value(0).toString();
     names.removeAll("Values0_pkey");
-    EXPECT_EQ(names, (QStringList{"Values0_Kapan", "Values0_Key", "Values0_Lot", "Values0_Serial"}));
+    EXPECT_EQ(names, (QStringList{"Values0_Kapan", "Values0_Lot", "Values0_Serial", "Values0_StoneKey"}));
     EXPECT_TRUE(Messages().empty());
 }
 

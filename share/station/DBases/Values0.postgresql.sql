@@ -1,7 +1,9 @@
 -- The results table of a shared PostgreSQL database. Load it once into the database the
 -- stations name in station.ini, as the database's owner:
 --   psql -h HOST -p PORT -U USER -d DATABASE -f Values0.postgresql.sql
--- Texts of the four key columns compare without regard to case through lower(). Each row
+-- A stone's row is found by its file name (without regard to case) and its kapan, lot and
+-- serial as the data file keys its record: upper case, leading blanks dropped, the first 7
+-- characters (the index "Values0_StoneKey"); the finds compare through lower(). Each row
 -- names the station that wrote it ("station": station.ini's [database] station, or the name the
 -- station keeps in station_name.txt of its program folder): a station overwrites only its own
 -- rows, and finds and shows every row; rows without a station are read, never overwritten.
@@ -90,7 +92,7 @@ CREATE TABLE "Values0" (
     "PROGRAM_FILE" text,
     "station" text
 );
-CREATE INDEX "Values0_Key" ON "Values0" (lower("FILE_NO"), lower("KAPAN_NO"), lower("lot_no"), lower("SERIAL_NO"));
+CREATE INDEX "Values0_StoneKey" ON "Values0" (lower("FILE_NO"), rtrim(upper(substr(ltrim("KAPAN_NO", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim("lot_no", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim("SERIAL_NO", ' '), 1, 7)), ' '));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
 CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));

@@ -1,7 +1,9 @@
 -- The results table of the station's own database "DBases/Out.Mdb" (a SQLite file made
--- from this script:  sqlite3 Out.Mdb < Values0.sqlite.sql). The four key columns compare
--- without regard to case; the station never creates or changes a table (it adds an index of
--- the finds that a database made before it lacks).
+-- from this script:  sqlite3 Out.Mdb < Values0.sqlite.sql). A stone's row is found by its file
+-- name (without regard to case) and its kapan, lot and serial as the data file keys its record:
+-- upper case, leading blanks dropped, the first 7 characters (the index "Values0_StoneKey"); the
+-- station never creates or changes a table (it adds an index that a database made before it
+-- lacks).
 CREATE TABLE "Values0" (
     "RECORDNO" INTEGER PRIMARY KEY,
     "COMPANY" TEXT,
@@ -82,7 +84,7 @@ CREATE TABLE "Values0" (
     "CYCLE_FILE" TEXT,
     "PROGRAM_FILE" TEXT
 );
-CREATE INDEX "Values0_Key" ON "Values0" (lower("FILE_NO"), lower("KAPAN_NO"), lower("lot_no"), lower("SERIAL_NO"));
+CREATE INDEX "Values0_StoneKey" ON "Values0" (lower("FILE_NO"), rtrim(upper(substr(ltrim("KAPAN_NO", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim("lot_no", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim("SERIAL_NO", ' '), 1, 7)), ' '));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
 CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));

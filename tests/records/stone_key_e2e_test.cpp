@@ -1,0 +1,129 @@
+// A stone's row has the key of its record: the save that replaces a stone's record in the data
+// file overwrites that stone's row, and a save that adds a record adds a row, on both engines.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "base/record_file.h"
+#include "base/result_record.h"
+#include "record_fixture.h"
+#include "records/records_services.h"
+#include "values_fixture.h"
+
+using namespace values_test;
+
+namespace {
+
+class StoneKey : public ValuesFixture {
+protected:
+    void SetUp() override {
+        ValuesFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        fixtures::PrepareSaving(st);
+        st.records.Entry.TxtEntries[3] = "STONES";  // as the file definition fills it
+    }
+    void TearDown() override {
+        st.records.ValuesLink.reset();
+        ValuesFixture::TearDown();
+    }
+
+    // Saves the stone as typed; a record that holds it already is replaced (Yes).
+    void Save(const QString& kapan, const QString& lot, const QString& serial, const QString& company) {
+        auto& e = st.records.Entry.TxtEntries;
+        e[0] = company;
+        e[4] = kapan;
+        e[5] = lot;
+        e[6] = serial;
+        ts.Prompts().Answers = {PromptAnswer::Yes};
+        SaveResultRecord(st);
+    }
+    qint64 Records() const {
+        RecordFile f;
+        return f.Open(st.FilePath("stones.dpf"), resultrec::RecordLength, RecordFile::Mode::ReadOnly)
+                   ? f.Count()
+                   : -1;
+    }
+    // The rows as "number company kapan|lot|serial", joined by "; ".
+    std::string Rows() const {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec(
+            "SELECT \"RECORDNO\", \"COMPANY\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM \"Values0\" "
+            "ORDER BY 1");
+        QStringList rows;
+        while (q.next())
+            rows << QString("%1 %2 %3|%4|%5")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString());
+        return rows.join("; ").toStdString();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoneKey, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+}  // namespace
+
+TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGetsANewRow) {
+    struct Typed {
+        QString Kapan, Lot, Serial;
+    };
+    struct Case {
+        const char* Label;
+        Typed First, Second;
+        bool SameStone;  // the data file's key rule: upper case, leading blanks dropped, 7 characters
+    };
+    const Case cases[] = {
+        {"case, a leading and a trailing blank", {"k7a", " l12", "5"}, {"K7A", "l12", "5 "}, true},
+        // As the fancy report leaves the boxes: upper case, padded to a field.
+        {"the report's padded boxes", {"k7a", "l12", "5"}, {"K7A     ", "L12     ", "5"}, true},
+        {"the same first 7 characters", {"abcdefgh", "l", "1"}, {"ABCDEFGX", "L", "1"}, true},
+        {"blanks before and after", {"  k7", "l", "01"}, {"k7  ", "l", "01"}, true},
+        {"another kapan", {"k7a", "l12", "5"}, {"k7b", "l12", "5"}, false},
+        {"a blank inside", {"k 7", "l", "1"}, {"k7", "l", "1"}, false},
+        {"a leading zero", {"k7", "l", "1"}, {"k7", "l", "01"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QFile::remove(st.FilePath("stones.dpf"));
+        st.records.DataFileKeys.reset();
+        Connect().Exec("DELETE FROM \"Values0\"");
+        Messages().clear();
+        Save(c.First.Kapan, c.First.Lot, c.First.Serial, "first");
+        Save(c.Second.Kapan, c.Second.Lot, c.Second.Serial, "second");
+        // The same stone saved a third time as last typed changes nothing more.
+        Save(c.Second.Kapan, c.Second.Lot, c.Second.Serial, "third");
+        const QString first = c.First.Kapan + "|" + c.First.Lot + "|" + c.First.Serial;
+        const QString second = c.Second.Kapan + "|" + c.Second.Lot + "|" + c.Second.Serial;
+        if (c.SameStone) {
+            EXPECT_EQ(Records(), 1);
+            // The row keeps its number and takes the texts of the last save.
+            EXPECT_EQ(Rows(), ("1 third " + second).toStdString());
+        } else {
+            EXPECT_EQ(Records(), 2);
+            EXPECT_EQ(Rows(), ("1 first " + first + "; 2 third " + second).toStdString());
+        }
+        // Only the replacements asked.
+        std::vector<QString> asked;
+        for (const auto& m : Messages()) asked.push_back(m.Text);
+        EXPECT_EQ(asked.size(), c.SameStone ? 2u : 1u);
+        for (const QString& text : asked) EXPECT_TRUE(text.contains("Already Exists")) << text.toStdString();
+    }
+}
+
+// Rows stored before under the former rule stay as they are; the save that replaces the stone's
+// record takes the row of the stone's key among them, the lowest of its number.
+TEST_P(StoneKey, StoredRowsStayAsTheyAreAndTheStonesOwnRowIsTheOneOverwritten) {
+    std::vector<std::pair<QString, QString>> own;
+    if (GetParam() == Engine::Postgres) own.push_back({"station", OwnStationName()});
+    auto with = [&](const QString& company) {
+        auto more = own;
+        more.push_back({"COMPANY", company});
+        return more;
+    };
+    PutRow(1, "STONES", "k7a", "l12", "5", with("stone"));
+    PutRow(2, "STONES", "K7A     ", "L12     ", "5", with("stone padded"));
+    PutRow(3, "STONES", "k7ab", "l12", "5", with("another stone"));
+    Save("K7A", " l12", "5 ", "saved");
+    EXPECT_EQ(Records(), 1);
+    EXPECT_EQ(Rows(),
+              "1 saved K7A| l12|5 ; 2 stone padded K7A     |L12     |5; 3 another stone k7ab|l12|5");
+    EXPECT_TRUE(Messages().empty());
+}

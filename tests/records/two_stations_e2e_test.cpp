@@ -1,0 +1,386 @@
+// Two stations running at once on one results table (PostgreSQL) or each on its own file
+// (SQLite), saving stones of the same keys, where the second station's program folder is a folder
+// of its own, a copy of the first's, or a folder moved from elsewhere: each station's rows are its
+// own, the counts of rows and records are exact, and each is told what it must know, once.
+//
+// The table is a fixture other cases join: a case names how the second folder comes to be, the
+// stones saved, the rows and records each station ends with and what each is told; `Prepare` and
+// `Check` reach the stations for what a case adds (station.ini lines, files of the folders).
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "base/record_file.h"
+#include "base/result_record.h"
+#include "record_fixture.h"
+#include "records/records_services.h"
+#include "values_fixture.h"
+
+using namespace values_test;
+
+namespace two_stations {
+
+// How the second station's program folder comes to be.
+enum class FolderOf {
+    Own,                   // a new folder of its own
+    CopyOfA,               // a copy of A's folder, made while A runs
+    MovedInItsFileSystem,  // M's folder renamed (M, which saved first, ended)
+    MovedByCopyAndDelete,  // M's folder copied, and M's removed (a move to another file system)
+    BroughtFromElsewhere,  // a copy of M's folder whose name was made on another computer
+};
+
+// A stone as typed: kapan, lot, serial.
+struct Stone {
+    QString Kapan, Lot, Serial;
+    QString Key() const { return Kapan + "|" + Lot + "|" + Serial; }
+};
+
+// One save: the station ('A', 'B', or 'M', the station whose folder becomes B's), the stone, and
+// the company it is saved with (which tells whose save a row holds).
+struct Save {
+    char On;
+    Stone What;
+    QString Company;
+};
+
+// What a station is told: a piece of the text; on PostgreSQL only, where the station's name is
+// what it is about.
+struct Told {
+    QString Text;
+    bool PostgresOnly = false;
+};
+
+class Stations;
+
+struct Case {
+    const char* Label;
+    FolderOf BFolder;
+    std::vector<Save> Before;    // saves before B starts (A and M running)
+    std::vector<Save> Together;  // saves of A and B, both running
+    // The rows each station ends with (the rows its name carries on the shared table, the rows of
+    // its own file on SQLite), as "kapan|lot|serial company", in any order; the rows of the
+    // shared table in all.
+    QStringList RowsA, RowsB;
+    int TableRows;
+    int RecordsA, RecordsB;  // the records of each station's data file
+    std::vector<Told> ToldA, ToldB;
+    bool BTakesMsName = false;                    // B carries the name M made (a moved folder)
+    std::function<void(Stations&)> Prepare = {};  // after the folders stand, before B starts
+    std::function<void(Stations&)> Check = {};    // at the end
+};
+
+// The stations of one case.
+class Stations {
+public:
+    // `share` puts a station on the case's database (named `database` on PostgreSQL).
+    Stations(std::function<void(TestStation&)> share, QString database, Engine engine)
+        : share_(std::move(share)), database_(std::move(database)), engine_(engine) {}
+
+    std::unique_ptr<TestStation> A, B, M;
+
+    Station& Of(char on) { return **(on == 'A' ? A : on == 'B' ? B : M); }
+    TestStation& Test(char on) { return *(on == 'A' ? A : on == 'B' ? B : M); }
+
+    // A station on the case's database, ready to save, in a folder of its own.
+    std::unique_ptr<TestStation> NewStation(bool seed = true) {
+        auto s = std::make_unique<TestStation>(seed);
+        RegisterHolderWindow(**s, 'E');
+        if (seed) share_(*s);
+        Ready(*s);
+        return s;
+    }
+    // The station as its start-up leaves it: saving set up, connected to the database (the
+    // Entry Window reads the range of rows), and answering Yes to "replace ?".
+    void Ready(TestStation& s) {
+        fixtures::PrepareSaving(*s);
+        (*s).records.Entry.TxtEntries[3] = "STONES";  // as the file definition fills it
+        s.Prompts().Default = PromptAnswer::Yes;
+    }
+    void Start(TestStation& s) {
+        ValuesWindow w;
+        ReadValuesRange(*s, w);
+    }
+    // Ends a station's connection (the station ends).
+    void End(TestStation& s) { (*s).records.ValuesLink.reset(); }
+
+    void SaveStone(const Save& save) {
+        Station& st = Of(save.On);
+        auto& e = st.records.Entry.TxtEntries;
+        e[0] = save.Company;
+        e[4] = save.What.Kapan;
+        e[5] = save.What.Lot;
+        e[6] = save.What.Serial;
+        SaveResultRecord(st);
+    }
+
+    // The rows a station ends with, "kapan|lot|serial company", sorted.
+    QStringList RowsOf(char on) {
+        Station& st = Of(on);
+        const bool pg = engine_ == Engine::Postgres;
+        const TestConnection c(engine_, database_, st.FilePath("DBases/Out.Mdb"));
+        QSqlQuery q = pg ? c.Exec("SELECT * FROM \"Values0\" WHERE \"station\" = ?",
+                                  {ValuesDatabaseConfig::Load(st).StationName})
+                         : c.Exec("SELECT * FROM \"Values0\"");
+        QStringList rows;
+        while (q.next())
+            rows << q.value("KAPAN_NO").toString() + "|" + q.value("lot_no").toString() + "|" +
+                        q.value("SERIAL_NO").toString() + " " + q.value("COMPANY").toString();
+        rows.sort();
+        return rows;
+    }
+    qint64 TableRows(char on) {
+        const TestConnection c(engine_, database_, Of(on).FilePath("DBases/Out.Mdb"));
+        QSqlQuery q = c.Exec("SELECT count(*) FROM \"Values0\"");
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    qint64 Records(char on) {
+        RecordFile f;
+        return f.Open(Of(on).FilePath("stones.dpf"), resultrec::RecordLength, RecordFile::Mode::ReadOnly)
+                   ? f.Count()
+                   : -1;
+    }
+
+private:
+    std::function<void(TestStation&)> share_;
+    QString database_;
+    Engine engine_;
+};
+
+// Copies a program folder's files (not the station's lock) into another.
+void CopyFolder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(from).relativeFilePath(path);
+        if (relative == ".station.lock") continue;
+        const QString target = QDir(to).filePath(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(path, target)) << relative.toStdString();
+    }
+}
+
+class TwoStations : public ValuesFixture {
+protected:
+    void TearDown() override {
+        st.records.ValuesLink.reset();
+        ValuesFixture::TearDown();
+    }
+    bool Postgres() const { return GetParam() == Engine::Postgres; }
+
+    void RunCase(const Case& c) {
+        SCOPED_TRACE(c.Label);
+        if (Postgres()) Connect().Exec("DELETE FROM \"Values0\"");
+        Stations run([this](TestStation& s) { ShareDatabaseWith(s); }, pgDatabase, GetParam());
+        run.A = run.NewStation();
+        run.Start(*run.A);
+        const bool moved = c.BFolder == FolderOf::MovedInItsFileSystem ||
+                           c.BFolder == FolderOf::MovedByCopyAndDelete ||
+                           c.BFolder == FolderOf::BroughtFromElsewhere;
+        if (moved) {
+            run.M = run.NewStation();
+            run.Start(*run.M);
+        }
+        for (const Save& s : c.Before) run.SaveStone(s);
+        const QString nameA = ValuesDatabaseConfig::Load(**run.A).StationName;
+        const QString nameM = run.M ? ValuesDatabaseConfig::Load(**run.M).StationName : QString();
+
+        // B's folder.
+        switch (c.BFolder) {
+        case FolderOf::Own: run.B = run.NewStation(); break;
+        case FolderOf::CopyOfA:
+            run.B = run.NewStation(false);
+            CopyFolder((**run.A).ProgramFolder(), (**run.B).ProgramFolder());
+            break;
+        case FolderOf::MovedInItsFileSystem: {
+            run.End(*run.M);
+            run.B = run.NewStation(false);
+            const QString to = (**run.B).ProgramFolder();
+            ASSERT_TRUE(QDir(to).removeRecursively());
+            ASSERT_TRUE(QDir().rename((**run.M).ProgramFolder(), to));
+            break;
+        }
+        case FolderOf::MovedByCopyAndDelete:
+        case FolderOf::BroughtFromElsewhere:
+            run.End(*run.M);
+            run.B = run.NewStation(false);
+            CopyFolder((**run.M).ProgramFolder(), (**run.B).ProgramFolder());
+            ASSERT_TRUE(QDir((**run.M).ProgramFolder()).removeRecursively());
+            if (c.BFolder == FolderOf::BroughtFromElsewhere && Postgres()) {
+                // The name was made on another computer, in a folder of the same path.
+                run.B->WriteFile("station_name.txt",
+                                 (nameM + "\nhost=another-host\nmachine=0123456789abcdef\nfolder=" +
+                                  (**run.B).ProgramFolder() + "\nfolder_id=1:2\n")
+                                     .toUtf8());
+            }
+            break;
+        }
+        // The station takes its folder's station.ini as it starts.
+        run.B->WriteFile("station.ini", run.B->ReadFile("station.ini"));
+        run.Ready(*run.B);
+        if (c.Prepare) c.Prepare(run);
+        run.Start(*run.B);
+        for (const Save& s : c.Together) run.SaveStone(s);
+
+        const std::string nameB = ValuesDatabaseConfig::Load(**run.B).StationName.toStdString();
+        if (Postgres()) {
+            EXPECT_FALSE(nameA.isEmpty());
+            EXPECT_NE(nameB, nameA.toStdString());
+            if (c.BTakesMsName) EXPECT_EQ(nameB, nameM.toStdString());
+            if (!c.BTakesMsName && !nameM.isEmpty()) EXPECT_NE(nameB, nameM.toStdString());
+        }
+        QStringList rowsA = c.RowsA, rowsB = c.RowsB;
+        rowsA.sort();
+        rowsB.sort();
+        EXPECT_EQ(run.RowsOf('A').join("; ").toStdString(), rowsA.join("; ").toStdString());
+        EXPECT_EQ(run.RowsOf('B').join("; ").toStdString(), rowsB.join("; ").toStdString());
+        if (Postgres()) {
+            EXPECT_EQ(run.TableRows('A'), c.TableRows);
+        } else {
+            EXPECT_EQ(run.TableRows('A'), rowsA.size());
+            EXPECT_EQ(run.TableRows('B'), rowsB.size());
+        }
+        EXPECT_EQ(run.Records('A'), c.RecordsA);
+        EXPECT_EQ(run.Records('B'), c.RecordsB);
+        for (const auto& [on, expected] : {std::pair{'A', &c.ToldA}, std::pair{'B', &c.ToldB}}) {
+            SCOPED_TRACE(std::string("told ") + on);
+            std::vector<QString> want;
+            for (const Told& t : *expected)
+                if (!t.PostgresOnly || Postgres()) want.push_back(t.Text);
+            const auto& asked = run.Test(on).Prompts().History;
+            ASSERT_EQ(asked.size(), want.size())
+                << (asked.empty() ? std::string() : asked.back().Text.toStdString());
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_TRUE(asked[i].Text.contains(want[i])) << asked[i].Text.toStdString();
+        }
+        if (c.Check) c.Check(run);
+        for (auto* s : {&run.A, &run.B, &run.M})
+            if (*s) run.End(**s);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, TwoStations, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+const Stone S1{"k7a", "l12", "5"}, S2{"k7a", "l12", "6"}, S3{"k9", "l1", "1"};
+const QString Replace = "Already Exists!! Do you want to replace ?";
+
+}  // namespace two_stations
+
+using namespace two_stations;
+
+TEST_P(TwoStations, EachStationsRowsAreItsOwnWhereverItsFolderCameFrom) {
+    const Case cases[] = {
+        {"folders of their own",
+         FolderOf::Own,
+         {{'A', S1, "A first"}},
+         {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S2, "B"}, {'A', S2, "A"}},
+         {"k7a|l12|5 A again", "k7a|l12|6 A"},
+         {"k7a|l12|5 B", "k7a|l12|6 B"},
+         4,
+         2,
+         2,
+         {{Replace}},
+         {}},
+        // The copy carries A's data file, notes and station_name.txt (and on SQLite A's file of
+        // rows): its saves replace the records it carries, and its rows are its own.
+        {"a copy of A's folder while A runs",
+         FolderOf::CopyOfA,
+         {{'A', S1, "A first"}},
+         {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S2, "B"}, {'A', S2, "A"}},
+         {"k7a|l12|5 A again", "k7a|l12|6 A"},
+         {"k7a|l12|5 B", "k7a|l12|6 B"},
+         4,
+         2,
+         2,
+         {{Replace}},
+         {{"This program folder is a copy of", true}, {Replace}}},
+        // M's folder moved: B is M, and overwrites the row M wrote.
+        {"a folder moved within its file system",
+         FolderOf::MovedInItsFileSystem,
+         {{'A', S1, "A first"}, {'M', S1, "M"}},
+         {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S3, "B"}},
+         {"k7a|l12|5 A again"},
+         {"k7a|l12|5 B", "k9|l1|1 B"},
+         3,
+         1,
+         2,
+         {{Replace}},
+         {{Replace}},
+         true},
+        {"a folder moved by a copy and the original's removal",
+         FolderOf::MovedByCopyAndDelete,
+         {{'A', S1, "A first"}, {'M', S1, "M"}},
+         {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S3, "B"}},
+         {"k7a|l12|5 A again"},
+         {"k7a|l12|5 B", "k9|l1|1 B"},
+         3,
+         1,
+         2,
+         {{Replace}},
+         {{Replace}},
+         true},
+        // A folder brought from another computer cannot tell a move from a copy: it makes its
+        // own name, says so with the way to take the old one back, and leaves M's row alone.
+        {"a folder whose name was made on another computer",
+         FolderOf::BroughtFromElsewhere,
+         {{'A', S1, "A first"}, {'M', S1, "M"}},
+         {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S3, "B"}},
+         {"k7a|l12|5 A again"},
+         {"k7a|l12|5 B", "k9|l1|1 B"},
+         4,
+         1,
+         2,
+         {{Replace}},
+         {{"cannot tell whether its program folder was moved here from there or copied", true}, {Replace}}},
+    };
+    for (const Case& c : cases) {
+        Case run = c;
+        // On SQLite the moved folder's file of rows goes with it; on PostgreSQL M's row of S1 is
+        // the one B overwrites, or stays M's (another computer's name).
+        if (!Postgres()) run.TableRows = 0;
+        RunCase(run);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A copy whose station_name.txt says nothing of the copy (an earlier version kept the name alone,
+// or a machine cloned from another's disk, whose host and folder are the same): while the
+// original runs with the name, the copy makes its own.
+TEST_P(TwoStations, ACopyThatCannotTellItIsOneMakesItsOwnNameWhileTheOriginalRuns) {
+    if (!Postgres()) GTEST_SKIP() << "a name is carried by the rows of a shared table only";
+    auto copy = [](const char* label, std::function<QByteArray(const QByteArray&, Stations&)> kept) {
+        Case c{label,
+               FolderOf::CopyOfA,
+               {{'A', S1, "A first"}},
+               {{'B', S1, "B"}, {'A', S1, "A again"}},
+               {"k7a|l12|5 A again"},
+               {"k7a|l12|5 B"},
+               2,
+               1,
+               1,
+               {{Replace}},
+               {{"runs with the name"}, {Replace}}};
+        c.Prepare = [kept](Stations& run) {
+            run.B->WriteFile("station_name.txt", kept(run.B->ReadFile("station_name.txt"), run));
+        };
+        return c;
+    };
+    const Case cases[] = {
+        copy("a name kept by an earlier version",
+             [](const QByteArray& file, Stations&) { return file.left(file.indexOf('\n') + 1); }),
+        copy("a clone, its name kept as if made in its own place",
+             [](const QByteArray& file, Stations& run) {
+                 // B's own host and folder under A's name.
+                 const QString folder = QFileInfo((**run.B).ProgramFolder()).canonicalFilePath();
+                 QByteArray kept = file.left(file.indexOf('\n') + 1);
+                 for (const QByteArray& line : file.split('\n'))
+                     if (line.startsWith("host=") || line.startsWith("machine=")) kept += line + '\n';
+                 return kept + "folder=" + folder.toUtf8() + "\n";
+             }),
+    };
+    for (const Case& c : cases) RunCase(c);
+}

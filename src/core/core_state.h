@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "core/port_byte.h"
+
 // Which quantity the mouse and the value keys edit.
 namespace EditStates {
 constexpr int16_t Nothing = 0, Position = 1, PavilionAngle = 2, CrownAngle = 3, CrownHeight = 4, Diameter = 5,
@@ -110,6 +112,9 @@ struct CoreState {
     int16_t EditState = EditStates::Nothing;
     bool CommandLock = false;
     int16_t CancelFlag = 0;
+    // Set while a marking activity (a run, a homing, the manual marking sequence) owns the cancel
+    // request: only a run's own start clears it then, a feed pulse does not.
+    bool CancelOwnedByRun = false;
     StationEnd End = StationEnd::NotAsked;
     int16_t AbortFlag = 0;
     bool FitCancelFlag = false;
@@ -154,8 +159,9 @@ struct CoreState {
     // The line to the controller was lost and has not been opened again (reported once).
     bool LinkLost = false;
 
-    // Port byte and stepper axes.
-    uint8_t OutputPortByte = 240;
+    // Port byte and stepper axes. The byte is shared with the laser's deadman (core/port_byte.h):
+    // it reads and sets as a byte, under the lock.
+    SharedPortByte OutputPortByte{240};
     // 0: the laser is on while bit 64 of OutputPortByte is set; any other value: while it is clear.
     double LaserPolarity = 0;
     uint16_t PortBase = 0;

@@ -157,6 +157,7 @@ void RunManualMarking(Station& st) {
     auto& b = st.marking.Panel;
     // A marking run or a homing holds the table (and may have a pending Esc): START is refused.
     if (b.Running || RunRefused(st)) return;
+    RunHold hold(st);
     c.CancelFlag = 0;
     c.EditState = EditStates::TwoClickDistance;
     st.marking.InputRefusalTold = false;

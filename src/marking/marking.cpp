@@ -17,7 +17,7 @@ int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 void LetEventsThrough(Station& st) {
     if (QCoreApplication::instance()) PassRunEvents(st);
     Tell(st.seams.MarkingEventsLetThrough);
-    if (StationEnding(st)) st.core.CancelFlag = -1;
+    if (StationEnding(st) || LaserDeadmanTripped(st)) st.core.CancelFlag = -1;
 }
 
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the marking sources share among themselves.
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/station.h"
@@ -18,8 +20,9 @@ int32_t BaseDelay(const Station& st);
 // The marking windows show the state again.
 void Refresh(Station& st);
 // Pending window events are let through (where Esc reaches CancelFlag). While the station ends,
-// the cancel request stands after every look (a run that cleared it at its start is asked again).
-// The operator's input reaches only the run's own stops meanwhile (see PassRunEvents).
+// the cancel request stands after every look (a run that cleared it at its start is asked again),
+// and so it does once the laser's deadman switched the laser off. The operator's input reaches only
+// the run's own stops meanwhile (see PassRunEvents).
 void LetEventsThrough(Station& st);
 // The pending events of a look of a run of the marking table: paint, timers, the signals' notifiers
 // and the window system's other events go on; of the operator's input only the run's own stops get
@@ -54,13 +57,33 @@ struct Point3 {
 // that is not a number, ends inside a point or holds no point.
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error);
 
+// A marking activity (a marking run, a homing, the manual marking sequence) holds the station for
+// its whole length, from its start to its end, not only at its looks: the operator's input is
+// gated as PassRunEvents says (and what was not read at a look is dropped at the end, not
+// delivered after it; a release whose press came before the end does nothing), the timers and
+// sockets of the other rooms' windows wait (their work runs once it has ended), a box left meanwhile
+// checks its value after it, the cancel request is the activity's (a feed pulse does not clear
+// it), and the laser's deadman watches. Nested holds count: the outermost one holds. Its end
+// leaves the laser off and, after a deadman's stop, says why.
+class RunHold {
+public:
+    explicit RunHold(Station& st);
+    ~RunHold();
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+
+private:
+    Station& st_;
+    std::unique_ptr<QObject> gate_;
+};
+
 // The marking run and the homing hold the station's marking run flag and tell the key
 // dispatchers that a run is going on.
 class RunScope {
 public:
-    explicit RunScope(Station& st) : st_(st) {
-        // A run of its own (not one inside the manual sequence) tells a refused input afresh.
-        if (!st_.marking.RunActive && !st_.marking.Panel.Running) st_.marking.InputRefusalTold = false;
+    explicit RunScope(Station& st) : st_(st), hold_(st) {
+        // Every run tells a refused input afresh.
+        st_.marking.InputRefusalTold = false;
         st_.marking.RunActive = true;
         ++st_.core.CommandRunDepth;
     }
@@ -73,6 +96,7 @@ public:
 
 private:
     Station& st_;
+    RunHold hold_;
 };
 
 }  // namespace marking

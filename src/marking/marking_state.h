@@ -75,6 +75,8 @@ struct MarkingState {
     bool RunActive = false;
     // The run going on has told the operator that his input for other windows is refused.
     bool InputRefusalTold = false;
+    // Marking activities holding the station (RunHold) one inside the other; 0 when none does.
+    int HoldDepth = 0;
     ManualMarkingPanel Panel;
     MarkingLabels Labels;
 };

@@ -1,6 +1,8 @@
 // The marking windows mark11 and frmMarkPanel, and the services that load, show and unload them.
 #include "marking/marking_windows.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,9 +15,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <cmath>
+#include <exception>
+#include <set>
 
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -490,9 +495,10 @@ void frmMarkPanel::ShowState() {
         check->setEnabled(b.All == 0);
     }
     chkAll->setChecked(b.All != 0);
-    if (!txtFocus->hasFocus()) txtFocus->setText(b.Focus);
-    if (!txtHeight_P->hasFocus()) txtHeight_P->setText(b.HeightP);
-    if (!txtHeight_C->hasFocus()) txtHeight_C->setText(b.HeightC);
+    // A box being edited keeps its text: the focus in it, or its edit not yet checked (a marking
+    // activity checks a box it left only when it has ended).
+    for (auto [box, text] : {std::pair{txtFocus, b.Focus}, {txtHeight_P, b.HeightP}, {txtHeight_C, b.HeightC}})
+        if (!box->hasFocus() && !box->isModified()) box->setText(text);
     const int index = cmbTrial->findText(b.Trial);
     if (index >= 0) cmbTrial->setCurrentIndex(index);
     cmdMark->setText(b.Running ? "&STOP" : "&START");
@@ -510,6 +516,7 @@ void frmMarkPanel::AllowanceEntered(QLineEdit* box, QString& value, double limit
     const double v = num::ReadNumber(text, &ok);
     if ((ok || text.trimmed().isEmpty()) && v >= -limit && v <= limit) {
         value = text;
+        box->setModified(false);
         return;
     }
     telling = true;
@@ -607,7 +614,8 @@ namespace {
 
 // What a piece of the operator's input is: none, the start of one (a press, a key, a wheel turn, a
 // shortcut, a close: refused ones are told), or what follows a start (a release: dropped silently
-// when refused). Pointer moves, hovering and focus changes are not input here: they act on nothing.
+// when refused). Pointer moves and hovering act on nothing (a drag, a move with a button down, is
+// refused as its press is); a focus change waits for the activity's end (see RunInputGate).
 enum class InputKind { None, Start, Follow };
 
 InputKind KindOf(QEvent::Type t) {
@@ -633,6 +641,70 @@ InputKind KindOf(QEvent::Type t) {
     }
 }
 
+// The window a receiver of events belongs to: its own when it is a widget, else that of the first
+// widget among its parents; none for objects outside every window (the application's, the
+// controller link's, the signals').
+QWidget* WindowOf(QObject* o) {
+    for (; o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o)) return w->window();
+    return nullptr;
+}
+
+// A mouse release that is dropped still ends the press it follows: a button it would have clicked
+// is no longer shown pressed.
+void EndPress(QObject* watched) {
+    if (auto* button = qobject_cast<QAbstractButton*>(watched)) button->setDown(false);
+}
+
+// A release on a scroll bar or a slider only ends what its press began (a repeat, a drag) and sets
+// no value: it always passes, so that nothing goes on repeating.
+bool OnlyEndsPress(QObject* watched, QEvent* e) {
+    return e->type() == QEvent::MouseButtonRelease && qobject_cast<QAbstractSlider*>(watched);
+}
+
+// After an activity the releases whose presses came before it or during it do nothing: the mouse
+// buttons and keys still down when it ended have their release dropped where it reaches a widget.
+// The filter goes once each of them was released (or pressed again).
+class ReleaseEater : public QObject {
+public:
+    ReleaseEater(Qt::MouseButtons buttons, std::set<int> keys)
+        : QObject(QCoreApplication::instance()), buttons_(buttons), keys_(std::move(keys)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!qobject_cast<QWidget*>(watched)) return false;
+        bool eaten = false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: buttons_ &= ~static_cast<QMouseEvent*>(e)->button(); break;
+        case QEvent::MouseButtonRelease:
+            if (const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button(); buttons_ & b) {
+                buttons_ &= ~b;
+                EndPress(watched);
+                eaten = !OnlyEndsPress(watched, e);
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (auto* k = static_cast<QKeyEvent*>(e); !k->isAutoRepeat() && keys_.erase(k->key()) > 0)
+                eaten = e->type() == QEvent::KeyRelease;
+            break;
+        default: break;
+        }
+        if (buttons_ == Qt::NoButton && keys_.empty()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        }
+        return eaten;
+    }
+
+private:
+    Qt::MouseButtons buttons_;
+    std::set<int> keys_;
+};
+
 class RunInputGate : public QObject {
 public:
     explicit RunInputGate(Station& st) : st_(st) { QCoreApplication::instance()->installEventFilter(this); }
@@ -640,17 +712,86 @@ public:
     RunInputGate(const RunInputGate&) = delete;
     RunInputGate& operator=(const RunInputGate&) = delete;
 
+    // The end of the activity. The input the window system still holds for the station (what came
+    // while the activity took no look) is read now and dropped; then the work held meanwhile is
+    // handed on (it runs when the event loop next runs) and the releases of presses made before or
+    // during the activity are eaten.
+    void End() {
+        ending_ = true;
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::set<std::pair<QObject*, int>> posted;
+        for (const auto& [object, id] : heldTimers_)
+            if (object && posted.insert({object.data(), id}).second)
+                QCoreApplication::postEvent(object.data(), new QTimerEvent(id));
+        for (const auto& [widget, reason] : heldFocusOuts_)
+            if (widget && widget != QApplication::focusWidget() && posted.insert({widget.data(), -1}).second)
+                QCoreApplication::postEvent(widget.data(), new QFocusEvent(QEvent::FocusOut, reason));
+        const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+        if (buttons != Qt::NoButton || !keysDown_.empty()) new ReleaseEater(buttons, keysDown_);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Timer:
+            if (!Held(watched)) return false;
+            heldTimers_.push_back({watched, static_cast<QTimerEvent*>(e)->timerId()});
+            return true;
+        case QEvent::SockAct:
+        case QEvent::SockClose:
+            // A socket of another window (the UDP window's) is read after the activity: its
+            // notifier fires again as long as something is waiting.
+            return Held(watched);
+        case QEvent::FocusOut:
+            // A box left during the activity checks its value when the activity has ended.
+            if (auto* w = qobject_cast<QWidget*>(watched); w && !OfModal(w)) {
+                heldFocusOuts_.push_back({w, static_cast<QFocusEvent*>(e)->reason()});
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (auto* k = static_cast<QKeyEvent*>(e); !k->isAutoRepeat() && qobject_cast<QWidget*>(watched)) {
+                if (e->type() == QEvent::KeyPress)
+                    keysDown_.insert(k->key());
+                else
+                    keysDown_.erase(k->key());
+            }
+            break;
+        default: break;
+        }
+        // A drag (a move with a button down) is refused where its press would be.
+        if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton &&
+            qobject_cast<QWidget*>(watched))
+            return !Allowed(watched, e) || ending_;
         const InputKind kind = KindOf(e->type());
-        if (kind == InputKind::None || Allowed(watched, e)) return false;
-        if (kind == InputKind::Start) Refused(e);
+        if (kind == InputKind::None || OnlyEndsPress(watched, e)) return false;
+        // Input read after the activity's last look is dropped where it reaches a widget (a close
+        // stays as the gate decides it).
+        const bool widget = qobject_cast<QWidget*>(watched) != nullptr;
+        if (Allowed(watched, e) && (!ending_ || !widget || e->type() == QEvent::Close)) return false;
+        if (kind == InputKind::Start && !ending_) Refused(e);
+        if (e->type() == QEvent::MouseButtonRelease) EndPress(watched);
         // A refused close keeps the window open.
         if (e->type() == QEvent::Close) e->ignore();
         return true;
     }
 
 private:
+    static bool OfModal(const QWidget* w) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && w->window() == modal;
+    }
+    // Work of another room's window: a timer or a socket of a window other than the marking
+    // windows, the popup menus and a box that holds the activity. Once the station ends nothing is
+    // held (its end waits for the activity on a timer of the main window).
+    bool Held(QObject* o) const {
+        if (StationEnding(st_)) return false;
+        const QWidget* w = WindowOf(o);
+        if (!w || qobject_cast<const QMenu*>(w) || OfModal(w)) return false;
+        return w != st_.windows.Find<mark11>() && w != st_.windows.Find<frmMarkPanel>();
+    }
     // The widget belongs to the main window (its menus included).
     bool OfMainWindow(const QWidget* w) const {
         for (; w; w = w->parentWidget())
@@ -676,15 +817,15 @@ private:
         // Input reaches the windows through their widgets: the window system's own objects pass it on.
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return true;
-        // A message that came up while the run looked (a timer's, not the operator's) holds the
-        // run until it is answered: it takes its answer.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && w->window() == modal) return true;
+        // A message of the activity's own holds it until it is answered: it takes its answer.
+        if (OfModal(w)) return true;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && StopsOnEsc(w);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
             const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
             // The manual window's STOP while its sequence runs.
             if (const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>())
@@ -726,7 +867,20 @@ private:
     }
 
     Station& st_;
+    bool ending_ = false;
+    std::vector<std::pair<QPointer<QObject>, int>> heldTimers_;
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusReason>> heldFocusOuts_;
+    std::set<int> keysDown_;
 };
+
+// What the deadman's stop says: the run's status line and the manual window's message line.
+void TellLaserDeadman(Station& st) {
+    const QString why = QString("LASER OFF by its deadman: no step for %1 s while it was on. The run stopped.")
+                            .arg(QString::number(LaserDeadmanBound.count() / 1000.0));
+    st.marking.Panel.Message = why;
+    ShowMarkingStatus(st, why);
+    st.Ask().Beep();
+}
 
 }  // namespace
 
@@ -734,8 +888,29 @@ private:
 
 namespace marking {
 
+RunHold::RunHold(Station& st) : st_(st) {
+    if (st_.marking.HoldDepth++ > 0) return;
+    st_.core.CancelOwnedByRun = true;
+    ArmLaserDeadman(st_);
+    if (QCoreApplication::instance()) gate_ = std::make_unique<RunInputGate>(st_);
+}
+
+RunHold::~RunHold() {
+    if (--st_.marking.HoldDepth > 0) return;
+    // Every way out of an activity leaves the laser off.
+    if (LaserIsOn(st_)) LaserOffAtPort(st_);
+    if (gate_ && std::uncaught_exceptions() == 0) static_cast<RunInputGate*>(gate_.get())->End();
+    gate_.reset();
+    const bool tripped = LaserDeadmanTripped(st_);
+    DisarmLaserDeadman(st_);
+    st_.core.CancelOwnedByRun = false;
+    if (tripped) TellLaserDeadman(st_);
+}
+
 void PassRunEvents(Station& st) {
-    RunInputGate gate(st);
+    // The activity's hold gates the input; a look outside any hold has a gate of its own.
+    std::optional<RunInputGate> gate;
+    if (st.marking.HoldDepth == 0) gate.emplace(st);
     QCoreApplication::processEvents();
 }
 

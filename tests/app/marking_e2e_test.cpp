@@ -10,11 +10,24 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
+
+#include <QUdpSocket>
 
 #include "app/app_services.h"
 #include "app/station_start.h"
+#include "bruting/auto_form11.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "bruting/form_udp.h"
 #include "core/commands/commands_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -375,6 +388,7 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
     struct Case {
         const char* name;
         std::function<void(Station&)> input;
+        std::function<void(Station&)> before = {};
     } cases[] = {
         {"Ctrl+3 on the main window (a report, which saves first)",
          [](Station& st) { QTest::keyClick(Main(st), Qt::Key_3, Qt::ControlModifier); }},
@@ -394,6 +408,15 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
          [](Station& st) {
              if (mark11* m = st.windows.Find<mark11>()) CloseBox(m);
          }},
+        {"the Cycle Creator's Ctrl+O (its File > Open)",
+         [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form11>(), Qt::Key_O, Qt::ControlModifier); },
+         [](Station& st) {
+             ShowCycleCreator(st);
+             st.windows.Find<Auto_Form11>()->ChooseFile = [&st](bool) {
+                 st.Ask().Message("Open ran");
+                 return QString();
+             };
+         }},
     };
     MarkingWindowsStation alone;
     ASSERT_TRUE(alone.started);
@@ -407,6 +430,7 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
         MarkingWindowsStation ms;
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
+        if (c.before) c.before(st);
         const int all = st.marking.Panel.All;
         const std::string windows = VisibleWindows();
         ms.RunWithInput([](Station& s) { RunMarking(s); }, 30, c.input, 2);
@@ -442,6 +466,7 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         const char* name;
         bool manual;
         std::function<void(Station&)> input;
+        std::function<void(Station&)> before = {};
     } cases[] = {
         {"marking run, Esc on the main window", false,
          [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
@@ -451,6 +476,19 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
          [](Station& st) { QTest::mouseClick(st.windows.Find<frmMarkPanel>()->cmdMark, Qt::LeftButton); }},
         {"manual sequence, Esc on the manual window", true,
          [](Station& st) { QTest::keyClick(st.windows.Find<frmMarkPanel>()->cmdMark, Qt::Key_Escape); }},
+        // Esc typed in another of the station's windows is the run's Esc too.
+        {"marking run, Esc on the bruting panel", false,
+         [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form5>()->BtnStart, Qt::Key_Escape); },
+         [](Station& st) { GetAuto_Form5(st).show(); }},
+        {"manual sequence, Esc on the Cycle Creator", true,
+         [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form11>(), Qt::Key_Escape); },
+         [](Station& st) { ShowCycleCreator(st); }},
+        // A feed pulse asked at the same look (a jog's tick) leaves the cancel request standing.
+        {"marking run, Esc on the main window and a feed pulse", false,
+         [](Station& st) {
+             QTest::keyClick(Main(st), Qt::Key_Escape);
+             PulseMotorSteps(st, 1, 0, 0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,6 +503,7 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
         if (c.manual) ms.TableGroupOnly();
+        if (c.before) c.before(st);
         ms.RunWithInput(run, 30, c.input);
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
@@ -564,4 +603,356 @@ TEST(MarkingEndToEnd, ASignalWhileAHomingShowsItsMessageStopsTheHoming) {
     ASSERT_TRUE(es.unloaded);
     EXPECT_FALSE(es.busyAtUnload);
     EXPECT_FALSE(LaserBitOn(st));
+}
+
+namespace {
+
+// Prompts whose message box holds the station's thread until `release` says so (at most 10 s), as
+// a box nobody answers yet does.
+struct HeldPrompts : ScriptedPrompts {
+    std::function<bool()> release;
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (release && !release() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ScriptedPrompts::Ask(text, title, icon, buttons, defaultButton);
+    }
+};
+
+const QString DeadmanLine = QString("LASER OFF by its deadman: no step for %1 s while it was on. The run stopped.")
+                                .arg(LaserDeadmanBound.count() / 1000.0);
+
+}  // namespace
+
+TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRunStops) {
+    // The station's thread is held at look 30 of a lit line of a marking run: by a lock another
+    // thread holds, or by a message box not yet answered. Another thread watches the port byte:
+    // the laser bit goes off by itself within the deadman's bound of the run's last step, and the
+    // simulated port gets the laser-off byte. Once the thread goes on, no step is lit any more,
+    // the run stops at its next look as Esc stops it, and the status line says why.
+    enum class Hold { Lock, Box };
+    MarkingWindowsStation byCancel;
+    ASSERT_TRUE(byCancel.started);
+    byCancel.RunWithInput([](Station& s) { RunMarking(s); }, 30, [](Station& s) { s.core.CancelFlag = -1; });
+    ASSERT_TRUE(byCancel.ranToEnd);
+    for (Hold hold : {Hold::Lock, Hold::Box}) {
+        SCOPED_TRACE(hold == Hold::Lock ? "a lock" : "a box");
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        auto owned = std::make_unique<HeldPrompts>();
+        HeldPrompts* prompts = owned.get();
+        st.platform.Ask = std::move(owned);
+
+        std::atomic<bool> sawOff{false}, done{false};
+        std::atomic<int64_t> offAfterMs{-1};
+        std::mutex lock;
+        std::thread other;
+        prompts->release = [&] { return done.load(); };
+        std::vector<SimulatedPortLatch::Write> portWrites;
+        ms.RunWithInput(
+            [](Station& s) { RunMarking(s); }, 30,
+            [&](Station& s) {
+                s.platform.SimPort->Writes.clear();
+                std::promise<void> taken;
+                other = std::thread([&] {
+                    std::lock_guard held(lock);
+                    taken.set_value();
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto until = start + std::chrono::seconds(10);
+                    while (std::chrono::steady_clock::now() < until) {
+                        if (!LaserBitOn(s)) {
+                            sawOff = true;
+                            offAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - start)
+                                             .count();
+                            break;
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    done = true;
+                });
+                taken.get_future().wait();
+                const size_t stepsBefore = s.core.Steps.Entries.size();
+                if (hold == Hold::Lock) {
+                    std::lock_guard waited(lock);
+                } else {
+                    s.Ask().Message("A message at a lit look");
+                }
+                EXPECT_EQ(s.core.Steps.Entries.size(), stepsBefore) << "nothing stepped while held";
+                portWrites = s.platform.SimPort->Writes;
+            });
+        other.join();
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput);
+        EXPECT_TRUE(sawOff) << "the laser stayed on while the station's thread was held";
+        std::cout << "laser off " << offAfterMs << " ms after the hold began (bound "
+                  << LaserDeadmanBound.count() << " ms)\n";
+        // The deadman's write: the data register's byte with the laser off, then 0 to the control
+        // register, twice.
+        ASSERT_EQ(portWrites.size(), 4u);
+        for (size_t i = 0; i < portWrites.size(); ++i) {
+            EXPECT_EQ(portWrites[i].Address, st.core.PortBase + (i % 2 == 0 ? 0 : 2)) << i;
+            if (i % 2 == 0) {
+                EXPECT_FALSE(PortByteLaserOn(st, portWrites[i].Value)) << i;
+            } else {
+                EXPECT_EQ(portWrites[i].Value, 0) << i;
+            }
+        }
+        for (const auto& s : ms.StepsFrom(ms.stepsAtEnd)) ASSERT_FALSE(s.LaserOn);
+        // It stops at the look where it was held, as the cancel request asked there stops it.
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(),
+                  StepsText(byCancel.st.core.Steps.Entries).toStdString());
+        EXPECT_NE(std::find(ms.captions.begin(), ms.captions.end(), "Marking Interrupted - Stopped"),
+                  ms.captions.end());
+        EXPECT_EQ(st.marking.StatusText, DeadmanLine);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_FALSE(LaserDeadmanTripped(st)) << "the run's end ends the hold on the laser";
+    }
+}
+
+namespace {
+
+// Input the window system holds for the station until its thread reads events again, as a key or
+// a click that came while a run took no look: posted, read at the next event processing.
+void PostKey(QWidget* w, Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+void PostClick(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// Prompts that note whether a marking activity held the station when each question was asked.
+struct HoldNotingPrompts : ScriptedPrompts {
+    Station* st = nullptr;
+    std::vector<bool> held;
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton) override {
+        held.push_back(st && st->marking.HoldDepth > 0);
+        return ScriptedPrompts::Ask(text, title, icon, buttons, defaultButton);
+    }
+};
+
+}  // namespace
+
+TEST(MarkingEndToEnd, InputThatCameWhileTheRunTookNoLookIsDroppedAtItsEnd) {
+    // On its way back to the first point ("Going to Initial Position") a marking run takes no
+    // look: a key or a click that comes then waits for the station's thread. The run's end reads
+    // it and drops it: nothing of it runs after the run, the laser stays off, the table still.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> input;
+    } cases[] = {
+        {"'5' on the main window", [](Station& st) { PostKey(Main(st), Qt::Key_5, "5"); }},
+        {"the manual window's START", [](Station& st) { PostClick(st.windows.Find<frmMarkPanel>()->cmdMark); }},
+        {"the marking window's MARK", [](Station& st) { PostClick(st.windows.Find<mark11>()->Command6); }},
+        {"the bruting panel's START", [](Station& st) { PostClick(GetAuto_Form5(st).BtnStart); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        ms.TableGroupOnly();
+        GetAuto_Form5(st).show();
+        ProcessEventsFor(50);
+        ms.prompts->History.clear();
+        const RunState jobState = st.bruting.Run;
+        bool posted = false;
+        const auto record = st.seams.MarkingRefresh;
+        st.seams.MarkingRefresh = [&, record] {
+            record();
+            if (!posted && st.marking.StatusText == "Going to Initial Position") {
+                posted = true;
+                c.input(st);
+            }
+        };
+        ms.RunWithInput([](Station& s) { RunMarking(s); }, 0, {});
+        ASSERT_TRUE(ms.ranToEnd);
+        ASSERT_TRUE(posted);
+        const size_t steps = st.core.Steps.Entries.size();
+        ProcessEventsFor(200);
+        EXPECT_EQ(st.core.Steps.Entries.size(), steps) << "the table moved after the run";
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        EXPECT_FALSE(st.marking.Panel.Running);
+        EXPECT_EQ(st.bruting.Run, jobState) << "a job started";
+        std::vector<QString> asked;
+        for (const auto& a : ms.prompts->History) asked.push_back(a.Text);
+        EXPECT_EQ(Lines(asked), "");
+        EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+    }
+}
+
+TEST(MarkingEndToEnd, AReleaseWhosePressCameBeforeOrDuringTheActivityDoesNothing) {
+    // The manual window's STOP pressed at look 30 of the manual sequence's lit turn and let go
+    // after the sequence ended; its START pressed before a marking run and let go after the run.
+    // Neither release starts a sequence; the button no longer shows pressed and reads "&START".
+    struct Case {
+        const char* name;
+        bool manual;       // the activity is the manual sequence (else a marking run)
+        bool pressDuring;  // pressed at look 30 (else before the activity)
+    } cases[] = {
+        {"STOP pressed during the manual sequence", true, true},
+        {"START pressed before a marking run", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        ms.TableGroupOnly();
+        QPushButton* button = ms.Manual()->cmdMark;
+        if (!c.pressDuring) QTest::mousePress(button, Qt::LeftButton);
+        std::function<void(Station&)> press;
+        if (c.pressDuring) press = [button](Station&) { QTest::mousePress(button, Qt::LeftButton); };
+        const auto run = [&c](Station& s) { c.manual ? RunManualMarking(s) : RunMarking(s); };
+        ms.RunWithInput(run, 30, press);
+        ASSERT_TRUE(ms.ranToEnd);
+        if (c.pressDuring) ASSERT_GT(ms.stepsAtEnd, 0u);
+        const size_t steps = st.core.Steps.Entries.size();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        ProcessEventsFor(100);
+        EXPECT_EQ(st.core.Steps.Entries.size(), steps) << "the release started the sequence";
+        EXPECT_FALSE(st.marking.Panel.Running);
+        EXPECT_FALSE(button->isDown());
+        EXPECT_EQ(button->text(), "&START");
+        EXPECT_FALSE(LaserBitOn(st));
+        // The next click is the operator's own again: it starts the sequence.
+        st.seams.MarkingEventsLetThrough = {};
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_GT(st.core.Steps.Entries.size(), steps);
+    }
+}
+
+TEST(MarkingEndToEnd, OtherWindowsTimersAndSocketsWaitForTheRunsEnd) {
+    // At look 30 of a lit line the main window's timers (the minute hand-off, the preview tick,
+    // the clock, the live preview) and the side panel's come due, and a datagram reaches the UDP
+    // window's socket. None of their work runs while the run goes on; each runs once it has ended.
+    MarkingWindowsStation ms;
+    ASSERT_TRUE(ms.started);
+    Station& st = ms.st;
+    main1* w = Main(st);
+    Form_UDP& udp = st.windows.Get<Form_UDP>(st);
+    ASSERT_TRUE(udp.Winsock1->bind(QHostAddress::LocalHost, 0));
+    QUdpSocket sender;
+    const std::vector<std::pair<std::string, QTimer*>> timers = {
+        {"main Timer1", w->Timer1}, {"main Timer3", w->Timer3}, {"main Timer4", w->Timer4},
+        {"main Timer5", w->Timer5}, {"side panel Timer1", GetAuto_Form3(st).Timer1},
+    };
+    std::map<std::string, std::pair<int, int>> ran;  // during the run, after it
+    auto note = [&st, &ran](const std::string& name) {
+        auto& [during, after] = ran[name];
+        ++(MarkingTableBusy(st) || st.marking.HoldDepth > 0 ? during : after);
+    };
+    for (const auto& [name, t] : timers) {
+        ran[name];
+        QObject::connect(t, &QTimer::timeout, t, [note, name = name, t = t] {
+            note(name);
+            t->stop();
+        });
+    }
+    ran["UDP socket"];
+    QObject::connect(udp.Winsock1, &QUdpSocket::readyRead, udp.Winsock1, [note] { note("UDP socket"); });
+    ms.RunWithInput([](Station& s) { RunMarking(s); }, 30, [&](Station&) {
+        for (const auto& [name, t] : timers) t->start(1);
+        sender.writeDatagram("M0\r\n", QHostAddress::LocalHost, udp.Winsock1->localPort());
+    });
+    ASSERT_TRUE(ms.ranToEnd);
+    EXPECT_TRUE(ms.litAtInput);
+    WaitUntil([&] {
+        for (const auto& [name, n] : ran)
+            if (n.second == 0) return false;
+        return true;
+    });
+    for (const auto& [name, n] : ran) {
+        EXPECT_EQ(n.first, 0) << name << " ran during the run";
+        EXPECT_GT(n.second, 0) << name << " did not run after it";
+    }
+    EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+}
+
+TEST(MarkingEndToEnd, AFocusChangeDuringTheRunChecksTheLeftBoxOnlyAfterIt) {
+    // The operator typed into the manual window's focus box; at look 30 of a lit line the main
+    // window becomes the active one. The box's check is not made while the run goes on (no box
+    // stands at a lit look) and the run's refreshes leave the typed text: the check is made when
+    // the run has ended, and takes a good value or says why and puts back the value in force.
+    struct Case {
+        const char* typed;
+        const char* asked;  // the check's message, empty for none
+        const char* inForce;
+    } cases[] = {
+        {"5000", "Value Must Be Between -3000 & 3000", "0"},
+        {"-250", "", "-250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        auto owned = std::make_unique<HoldNotingPrompts>();
+        HoldNotingPrompts* prompts = owned.get();
+        prompts->st = &st;
+        st.platform.Ask = std::move(owned);
+        frmMarkPanel* p = ms.Manual();
+        p->txtFocus->setEnabled(true);
+        QApplication::setActiveWindow(p);
+        p->txtFocus->setFocus();
+        p->txtFocus->selectAll();
+        QTest::keyClicks(p->txtFocus, c.typed);
+        ASSERT_TRUE(p->txtFocus->hasFocus());
+        bool checked = false;
+        QObject::connect(p->txtFocus, &QLineEdit::editingFinished, p, [&] {
+            checked = true;
+            EXPECT_EQ(st.marking.HoldDepth, 0) << "checked while the run held the station";
+        });
+        ms.RunWithInput([](Station& s) { RunMarking(s); }, 30,
+                        [](Station& s) { QApplication::setActiveWindow(Main(s)); });
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput);
+        EXPECT_TRUE(WaitUntil([&] { return checked; }));
+        std::vector<QString> asked;
+        for (const auto& a : prompts->History) asked.push_back(a.Text);
+        EXPECT_EQ(Lines(asked), c.asked);
+        for (bool held : prompts->held) EXPECT_FALSE(held) << "a box stood while the run held the station";
+        EXPECT_EQ(st.marking.Panel.Focus, c.inForce);
+        EXPECT_EQ(p->txtFocus->text(), c.inForce);
+        EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+    }
+}
+
+TEST(MarkingEndToEnd, EveryRunOfTheManualSequenceTellsItsRefusedInputAfresh) {
+    // The manual sequence turns the table group twice, each turn a run of its own; at the fifth
+    // look of each a key meant for the main window comes in. Each turn refuses it and tells it
+    // once, with a beep.
+    MarkingWindowsStation ms;
+    ASSERT_TRUE(ms.started);
+    Station& st = ms.st;
+    ms.TableGroupOnly();
+    st.marking.Panel.Trial = "2";
+    int runs = 0, runStart = 0;
+    bool active = false;
+    st.seams.MarkingEventsLetThrough = [&] {
+        ++ms.looks;
+        if (st.marking.RunActive && !active) ++runs, runStart = ms.looks;
+        active = st.marking.RunActive;
+        if (active && ms.looks == runStart + 5)
+            QTimer::singleShot(0, Main(st), [&st] { QTest::keyClick(Main(st), 'v'); });
+    };
+    EXPECT_TRUE(RunsToQuit([&] {
+        RunManualMarking(st);
+        QCoreApplication::exit(0);
+    }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ms.prompts->Beeps, 2);
+    EXPECT_TRUE(ms.prompts->History.empty());
+    EXPECT_EQ(st.marking.Panel.Message, "Manual Marking OVER");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The controller link and the motors: services that other folders call.
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 class Station;
@@ -70,6 +71,20 @@ void SetLaserBit(Station& st, bool on);
 // Whether OutputPortByte, or another port byte, switches the laser on under LaserPolarity.
 bool LaserBitOn(const Station& st);
 bool PortByteLaserOn(const Station& st, uint8_t byte);
+
+// ---- The laser's deadman ----
+// While a marking activity (a run, a homing, the manual marking sequence) has it armed, a thread of
+// its own watches the laser bit: a laser on for LaserDeadmanBound without a step of the table (since
+// it came on, since the last step or since the end of a timed wait of the run's own, Delay) is
+// switched off, in OutputPortByte and with the laser-off byte on the configured port, whatever the
+// station's thread is doing (a box, a lock, a look that does not come back). From then on the laser
+// bit stays at its off level until the activity ends; the run finds LaserDeadmanTripped at its next
+// look, stops and says why. A lit run's step with its look takes a few milliseconds.
+constexpr std::chrono::milliseconds LaserDeadmanBound{2000};
+// Nested arms count: the watch ends with the last disarm.
+void ArmLaserDeadman(Station& st);
+void DisarmLaserDeadman(Station& st);
+bool LaserDeadmanTripped(const Station& st);
 
 // ---- Motor timing, stepper steps and port byte ----
 void Delay(Station& st, int32_t n);

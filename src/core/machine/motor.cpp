@@ -66,6 +66,8 @@ void Delay(Station& st, int32_t n) {
     st.core.DelayedCounts += n;
     const double nanos = n * st.core.DelayNanosPerCount;
     if (!(nanos >= 1)) return;
+    // A wait of a millisecond or more: the laser's deadman counts its bound from the wait's end.
+    if (nanos >= 1e6) st.core.OutputPortByte.Waiting(std::chrono::nanoseconds(static_cast<int64_t>(nanos)));
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::nanoseconds(static_cast<int64_t>(nanos));
     // Sleep through the bulk of a long wait and spin the rest, so short waits keep their length.
@@ -104,6 +106,7 @@ void StepMotor(Station& st, int axis, int direction) {
     }
     StepPhase(c.PhaseIndex[axis - 1], phaseBy);
     c.StepCounter[axis - 1] += countBy;
+    c.OutputPortByte.Stepped();
     c.Steps.Add({static_cast<int8_t>(axis), static_cast<int8_t>(direction), static_cast<int8_t>(d),
                  LaserBitOn(st), c.StepCounter[axis - 1]});
     Delay(st, c.StepDelay[axis - 1]);
@@ -111,14 +114,29 @@ void StepMotor(Station& st, int axis, int direction) {
     WritePortByte(st);
 }
 
-void SetPortBits(Station& st, uint8_t mask, bool on) {
-    uint8_t& b = st.core.OutputPortByte;
-    b = static_cast<uint8_t>(on ? (b | mask) : (b & ~mask));
-}
+void SetPortBits(Station& st, uint8_t mask, bool on) { st.core.OutputPortByte.SetBits(mask, on); }
 
 void SetLaserBit(Station& st, bool on) {
-    SetPortBits(st, PortBit::Laser, on == (st.core.LaserPolarity == 0));
+    const bool litWhenSet = st.core.LaserPolarity == 0;
+    st.core.OutputPortByte.SetLaserLevel(PortBit::Laser, litWhenSet);
+    SetPortBits(st, PortBit::Laser, on == litWhenSet);
 }
+
+void ArmLaserDeadman(Station& st) {
+    auto& c = st.core;
+    c.OutputPortByte.SetLaserLevel(PortBit::Laser, c.LaserPolarity == 0);
+    c.OutputPortByte.Arm(LaserDeadmanBound, PresentPort(st), c.PortBase);
+}
+
+void DisarmLaserDeadman(Station& st) {
+    auto& b = st.core.OutputPortByte;
+    if (b.Tripped())
+        qCWarning(CoreLog).noquote() << "the laser's deadman switched the laser off: no step for"
+                                     << LaserDeadmanBound.count() << "ms while it was on";
+    b.Disarm();
+}
+
+bool LaserDeadmanTripped(const Station& st) { return st.core.OutputPortByte.Tripped(); }
 
 bool LaserBitOn(const Station& st) { return PortByteLaserOn(st, st.core.OutputPortByte); }
 
@@ -140,18 +158,20 @@ void WritePort(Station& st, uint16_t address, uint8_t value) { st.core.PortWrite
 void WriteMarkingWindowPortBytes(Station& st) {
     auto& c = st.core;
     SetLaserBit(st, false);
-    const uint8_t b = StepperPhaseTable::Low[c.PhaseIndex[0]] | c.OutputPortByte;
     PortIo* port = PresentPort(st);
     if (!port) return;
-    for (int i = 0; i < 2; ++i) {
-        port->WriteByte(c.PortBase, b);
-        port->WriteByte(static_cast<uint16_t>(c.PortBase + 2), 0);
-    }
+    c.OutputPortByte.Locked([&](uint8_t byte) {
+        const uint8_t b = StepperPhaseTable::Low[c.PhaseIndex[0]] | byte;
+        for (int i = 0; i < 2; ++i) {
+            port->WriteByte(c.PortBase, b);
+            port->WriteByte(static_cast<uint16_t>(c.PortBase + 2), 0);
+        }
+    });
 }
 
 int16_t ReadPortByte(Station& st, uint16_t address) {
     PortIo* port = PresentPort(st);
-    return port ? port->ReadByte(address) : NoPortByte;
+    return port ? st.core.OutputPortByte.Locked([&](uint8_t) { return port->ReadByte(address); }) : NoPortByte;
 }
 
 uint8_t ReadPortSensorByte(Station& st) {
@@ -160,28 +180,29 @@ uint8_t ReadPortSensorByte(Station& st) {
     PortIo* port = PresentPort(st);
     if (!port) return NoPortByte;
     const uint16_t data = c.PortBase, status = c.PortBase + 1, control = c.PortBase + 2;
+    // The whole exchange under the port byte's lock: a write of the laser's deadman comes before
+    // or after it, never inside.
+    return c.OutputPortByte.Locked([&](uint8_t byte) {
+        const uint8_t lowOut = StepperPhaseTable::Low[c.PhaseIndex[1]] | StepperPhaseTable::High[c.PhaseIndex[2]];
+        WriteRepeated(*port, control, 2);
+        WriteRepeated(*port, data, lowOut);
+        WriteRepeated(*port, control, 6);
+        WriteRepeated(*port, data, lowOut);
+        const uint8_t low = DecodeStatusNibble(ReadRepeated(*port, status));
 
-    const uint8_t lowOut = StepperPhaseTable::Low[c.PhaseIndex[1]] | StepperPhaseTable::High[c.PhaseIndex[2]];
-    WriteRepeated(*port, control, 2);
-    WriteRepeated(*port, data, lowOut);
-    WriteRepeated(*port, control, 6);
-    WriteRepeated(*port, data, lowOut);
-    const uint8_t low = DecodeStatusNibble(ReadRepeated(*port, status));
+        const uint8_t highOut = c.AxisOneStepped == 1 ? (StepperPhaseTable::Low[c.PhaseIndex[0]] | byte) : byte;
+        WriteRepeated(*port, control, 2);
+        WriteRepeated(*port, data, highOut);
+        WriteRepeated(*port, control, 0);
+        WriteRepeated(*port, data, highOut);
+        const uint8_t high = DecodeStatusNibble(ReadRepeated(*port, status));
 
-    const uint8_t highOut = c.AxisOneStepped == 1
-                                ? (StepperPhaseTable::Low[c.PhaseIndex[0]] | c.OutputPortByte)
-                                : c.OutputPortByte;
-    WriteRepeated(*port, control, 2);
-    WriteRepeated(*port, data, highOut);
-    WriteRepeated(*port, control, 0);
-    WriteRepeated(*port, data, highOut);
-    const uint8_t high = DecodeStatusNibble(ReadRepeated(*port, status));
-
-    return static_cast<uint8_t>(low + 16 * high);
+        return static_cast<uint8_t>(low + 16 * high);
+    });
 }
 
 void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
-    st.core.CancelFlag = 0;
+    if (!st.core.CancelOwnedByRun) st.core.CancelFlag = 0;
     if (!ControllerLinkOpen(st)) return;
     int d = direction;
     if (HeldRegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;

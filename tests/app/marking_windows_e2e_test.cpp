@@ -3,14 +3,19 @@
 // simulated table and parks; the laser is off at every way out, the main window's close included.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/window/main1.h"
+#include "core/window/main_window_services.h"
 #include "core/window/main_menus.h"
 #include "marking/marking_services.h"
 #include "marking/marking_windows.h"
@@ -54,9 +59,17 @@ TEST(MarkingWindowsEndToEnd, MenusShowTheWindowsOnlyWithMarkingOn) {
     mark11* m = st.windows.Find<mark11>();
     ASSERT_TRUE(Shown(m));
     EXPECT_TRUE(laserMark->isChecked());
-    // Left at the main window's width + 150 twips, top at 1600 twips + half its height.
-    const QRect main = st.View().Geometry();
-    EXPECT_EQ(m->pos(), QPoint(main.width() + 10, 106 + main.height() / 2));
+    // It asks for the main window's width + 150 twips as its left, 1600 twips + half the main
+    // window's height as its top: past the right edge of this screen, so it shows on the screen,
+    // off the run keys of the main window and the bruting panel.
+    const QRect outer = WindowOuterRect(m);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(outer));
+    main1& w = GetMain1(st);
+    Auto_Form5& panel = GetAuto_Form5(st);
+    for (QWidget* key : std::initializer_list<QWidget*>{w.Label9[0], w.Label9[1], w.label10[0], w.label10[1],
+                                                        panel.BtnStart, panel.BtnPause, panel.BtnReset})
+        EXPECT_FALSE(outer.intersects(
+            QRect(key->mapTo(key->window(), QPoint(0, 0)) + key->window()->geometry().topLeft(), key->size())));
     EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
     laserMark->trigger();
     EXPECT_FALSE(m->isVisible());

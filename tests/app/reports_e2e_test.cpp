@@ -2,6 +2,9 @@
 // stone, and Alt+J fills the optimize list from the program folder's database, whose row a
 // double click puts into plan 0 for the side panel to show.
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -51,8 +54,16 @@ TEST(ReportsEndToEnd, CtrlThreeShowsTheMeasuredStoneAndAltJListsItsPlans) {
     QTest::keyClick(&w, Qt::Key_3, Qt::ControlModifier);
     solan1* report = st.windows.Find<solan1>();
     ASSERT_TRUE(report && report->isVisible());
-    // It stands 1500 twips right of and 600 twips below the main window: 100 and 40 pixels.
-    EXPECT_EQ(report->pos(), w.geometry().topLeft() + QPoint(100, 40));
+    // It asks for 1500 twips right of and 600 twips below the main window (100 and 40 pixels); on
+    // this full screen that place covers the camera panel, so it shows as low, moved left beside
+    // the panel, over the main window only and off its run keys.
+    const QRect outer = WindowOuterRect(report);
+    EXPECT_EQ(outer.top(), w.geometry().top() + 40);
+    EXPECT_LT(outer.left(), w.geometry().left() + 100);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(outer));
+    EXPECT_FALSE(outer.intersects(WindowOuterRect(&GetAuto_Form3(st))));
+    for (QLabel* key : {w.Label9[0], w.Label9[1], w.label10[0], w.label10[1]})
+        EXPECT_FALSE(outer.intersects(QRect(key->mapTo(&w, QPoint(0, 0)) + w.geometry().topLeft(), key->size())));
     EXPECT_EQ(report->field[4]->text(), num::Format(measured / K, u"0.00"));
     EXPECT_NE(report->field[50]->text(), "---");
     report->exit->trigger();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/core_services.h"
 #include "core/station.h"
 
 namespace marking {
@@ -55,10 +56,11 @@ struct Point3 {
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error);
 
 // The marking run and the homing hold the station's marking run flag and tell the key
-// dispatchers that a run is going on.
+// dispatchers that a run is going on; they hold the machine for the run (or the homing) while
+// they last.
 class RunScope {
 public:
-    explicit RunScope(Station& st) : st_(st) {
+    explicit RunScope(Station& st, MachineActor who = MachineActor::MarkingRun) : st_(st), hold_(st, who) {
         // A run of its own (not one inside the manual sequence) tells a refused input afresh.
         if (!st_.marking.RunActive && !st_.marking.Panel.Running) st_.marking.InputRefusalTold = false;
         st_.marking.RunActive = true;
@@ -73,6 +75,7 @@ public:
 
 private:
     Station& st_;
+    MachineHold hold_;
 };
 
 }  // namespace marking

@@ -255,6 +255,8 @@ void Auto_Form5::ShowFeedSteps() {
 }
 
 void Auto_Form5::FeedSteps_DblClick() {
+    // A job's feed steps are its own until it ends.
+    if (RefuseMachineCommand(st_, GuardedCommand::JobFigureEdit)) return FeedSteps->hide();
     if (QListWidgetItem* item = FeedSteps->currentItem()) {
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
         tmic->setText(num::GeneralText(num::ReadNumber(item->text()) * HeldMicronsPerFeedStep(st_)));
@@ -265,6 +267,7 @@ void Auto_Form5::FeedSteps_DblClick() {
 
 void Auto_Form5::FeedSteps_LostFocus() {
     if (!FeedSteps->isVisible()) return;
+    if (RefuseMachineCommand(st_, GuardedCommand::JobFigureEdit)) return FeedSteps->hide();
     if (QListWidgetItem* item = FeedSteps->currentItem())
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
     FeedSteps->hide();

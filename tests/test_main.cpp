@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/station_application.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString runtime = QDir::tempPath() + "/station-test-runtime";
@@ -14,7 +16,7 @@ int main(int argc, char** argv) {
     // this run, never to the real user's.
     QTemporaryDir config(QDir::tempPath() + "/station-test-config-XXXXXX");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    StationApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include "app/app_services.h"
 #include "app/display_check.h"
 #include "app/exit_signals.h"
+#include "app/station_application.h"
 #include "app/station_start.h"
 #include "app/program_folder.h"
 #include "core/core_services.h"
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         return NoDisplayStatus;
     }
     std::optional<DisplayStartGuard> displayGuard(std::in_place, argc, argv);
-    QApplication app(argc, argv);
+    StationApplication app(argc, argv);
     displayGuard.reset();
     SetNames();
     QGuiApplication::setDesktopFileName("station");

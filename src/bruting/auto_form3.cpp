@@ -113,6 +113,8 @@ void ShowCommandButton(QWidget* button, const CommandButtonState& show) {
 }
 
 void StepSpeedButton(Station& st, QWidget* button) {
+    // The operator's manual controls move the machine only while nobody holds it.
+    if (RefuseMachineOutput(st, MachineOutput::Command)) return;
     int16_t& level = st.core.SpeedLevel;
     level = NextSpeedLevel(level);
     const CommandButtonState show = SpeedLevelState(level);

@@ -100,6 +100,9 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
 Auto_Form5::~Auto_Form5() {
     // A panel released and deleted later may already have a successor that shows the run.
     if (&st_.BrutingPanel() == this) st_.SetBrutingPanel(nullptr);
+    // A jog held as the panel goes holds the machine no longer.
+    st_.bruting.Look.JogBackOn = st_.bruting.Look.JogForwardOn = false;
+    ReleaseMachine(st_, MachineActor::Jog);
     // The controls are deleted after this window's own part is gone: from now on their events
     // and signals must reach none of its handlers.
     delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);
@@ -370,10 +373,7 @@ void Auto_Form5::ConnectHandlers() {
     for (int i = 0; i < 3; ++i) {
         connect(forw[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
             ShowPanelPicture(st_, forw[i], QString("f%1_").arg(i + 1));
-            st_.bruting.JogIndex = static_cast<int16_t>(i);
-            st_.bruting.JogRefusalTold = false;
-            st_.bruting.Look.JogForwardOn = true;
-            ShowRunLook();
+            JogPressed(st_, false, i);
         });
         connect(forw[i], &PanelPicture::released, this, [this, i] {
             ShowPanelPicture(st_, forw[i], QString("f%1").arg(i + 1));
@@ -381,10 +381,7 @@ void Auto_Form5::ConnectHandlers() {
         });
         connect(revr[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
             ShowPanelPicture(st_, revr[i], QString("r%1_").arg(i + 1));
-            st_.bruting.JogIndex = static_cast<int16_t>(i);
-            st_.bruting.JogRefusalTold = false;
-            st_.bruting.Look.JogBackOn = true;
-            ShowRunLook();
+            JogPressed(st_, true, i);
         });
         connect(revr[i], &PanelPicture::released, this, [this, i] {
             ShowPanelPicture(st_, revr[i], QString("r%1").arg(i + 1));
@@ -405,11 +402,7 @@ void Auto_Form5::LoadPanel() {
     SetJobText(st_, "tmic", "0.208333");
 }
 
-void Auto_Form5::StopJog() {
-    st_.bruting.Look.JogForwardOn = false;
-    st_.bruting.Look.JogBackOn = false;
-    ShowRunLook();
-}
+void Auto_Form5::StopJog() { EndJog(st_); }
 
 void Auto_Form5::StopMotorsAfterLoad() {
     if (!st_.core.StartupDoneFlag) return;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -24,10 +25,20 @@ int16_t Held16(Station& st, int line) {
     return ok ? v : 0;
 }
 
-// The feed pulses of one feed move.
+// The whole feed pulses of one feed move, never rounded up: the holding job's own while a job
+// holds the machine, else FeedMSteps x M3MoveSteps as the register holds them.
 int32_t FeedMovePulses(Station& st) {
-    return num::NearestInt(HeldFeedSteps(st) * HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+    if (MachineHolder(st) == MachineActor::BrutingJob)
+        return static_cast<int32_t>(std::min<int64_t>(JobFeed(st).PulsesPerFeed(), INT32_MAX));
+    JobFeedFigures held;
+    held.FeedSteps = HeldFeedSteps(st);
+    held.PulsesPerStep = HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
+    return static_cast<int32_t>(std::min<int64_t>(held.PulsesPerFeed(), INT32_MAX));
 }
+
+// The Parts' jog tick sends its pulses in slices of at most this long, so that the release of the
+// jog picture is seen between them.
+constexpr qint64 JogSliceMs = 10;
 
 
 // A step count of 0 or a text that is no number refuses the move, told once per press.
@@ -216,6 +227,20 @@ void FeedMaxMin(Station& st, int16_t s) {
     SetFeedScroll(st, v);
 }
 
+void FeedScrollTurned(Station& st, int32_t value) {
+    auto& r = st.bruting;
+    const int32_t before = r.FeedScroll;
+    // The operator's move of the feed: a manual move, refused while anyone else holds the machine
+    // (a paused job lends it, within its amount to cut); the scroll then stays where it was.
+    const MachineHold move(st, MachineActor::ScrollMove);
+    if (r.FeedResetFlag == 0 && value != r.LastHandValue &&
+        RefuseMachineOutput(st, value > r.LastHandValue ? MachineOutput::FeedForward : MachineOutput::FeedBack)) {
+        ShowFeedScroll(st, before);
+        return;
+    }
+    FeedScrollMoved(st, value);
+}
+
 void FeedScrollMoved(Station& st, int32_t value) {
     auto& r = st.bruting;
     r.FeedScroll = value;
@@ -231,10 +256,10 @@ void FeedScrollMoved(Station& st, int32_t value) {
     r.LastHandValue = value;
 }
 
-void RotateM3(Station& st, int16_t moveStep) { FeedForward(st, moveStep, FeedMovePulses(st)); }
+int32_t RotateM3(Station& st, int16_t moveStep) { return FeedForward(st, moveStep, FeedMovePulses(st)); }
 
-void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll) {
-    if (!st.core.StartupDoneFlag) return;
+int32_t FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll) {
+    if (!st.core.StartupDoneFlag) return 0;
     auto& r = st.bruting;
     int cnt = MotorCounter(st, RegisterLine::MotorCounter3) + 1;
     if (cnt > 15) cnt = 16;
@@ -246,7 +271,7 @@ void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScrol
         FeedMaxMin(st, moveStep);
         ShowFeedScroll(st, r.FeedScroll + moveStep);
     }
-    PulseMotorSteps(st, pulses, 1, FeedPulseDelay(st));
+    const int32_t sent = PulseMotorSteps(st, pulses, 1, FeedPulseDelay(st));
     {
         FeedBarValues& bar = r.FeedBar;
         const double mic = st.core.Job.Target.Value;
@@ -256,12 +281,13 @@ void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScrol
         if (value >= bar.Minimum && value <= bar.Maximum) bar.SetValue(value);
         ShowSidePanelRunLook(st);
     }
+    return sent;
 }
 
-void RotateM3Rev(Station& st, int32_t moveStep) { FeedBack(st, moveStep, true); }
+int32_t RotateM3Rev(Station& st, int32_t moveStep) { return FeedBack(st, moveStep, true); }
 
-void FeedBack(Station& st, int32_t moveStep, bool showOnScroll) {
-    if (!st.core.StartupDoneFlag) return;
+int32_t FeedBack(Station& st, int32_t moveStep, bool showOnScroll) {
+    if (!st.core.StartupDoneFlag) return 0;
     auto& r = st.bruting;
     int cnt = MotorCounter(st, RegisterLine::MotorCounter3);
     // The icon frames repeat every 16 steps.
@@ -280,12 +306,16 @@ void FeedBack(Station& st, int32_t moveStep, bool showOnScroll) {
         FeedMaxMin(st, num::ToInt16(moveStep, &ok));
         if (r.FeedScroll - static_cast<int64_t>(moveStep) > 0) ShowFeedScroll(st, r.FeedScroll - moveStep);
     }
-    PulseMotorSteps(st, FeedMovePulses(st), 0, FeedPulseDelay(st));
+    return PulseMotorSteps(st, FeedMovePulses(st), 0, FeedPulseDelay(st));
 }
 
 void LiftFeed(Station& st, bool forward) {
     auto& k = st.bruting.Look;
     st.bruting.JogRefusalTold = false;
+    // A manual move: refused while anyone else holds the machine; a paused job lends it within
+    // its amount to cut and counts the move as fed.
+    const MachineHold move(st, MachineActor::LiftMove);
+    if (RefuseMachineOutput(st, forward ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return;
     if (!StepCountUsable(st, RegisterLine::M4Steps, "lift")) return;
     k.LiftPressed = forward ? 1 : 2;
     ShowRunLook(st);
@@ -295,14 +325,49 @@ void LiftFeed(Station& st, bool forward) {
     ShowRunLook(st);
 }
 
+bool JogPressed(Station& st, bool reverse, int index) {
+    auto& r = st.bruting;
+    r.JogRefusalTold = false;
+    // The jog holds the machine from its press to its release: refused while anyone else holds it;
+    // a paused job lends it, within its amount to cut.
+    if (!TakeMachine(st, MachineActor::Jog)) return false;
+    r.JogIndex = static_cast<int16_t>(index);
+    r.JogPulsesLeft = 0;
+    (reverse ? r.Look.JogBackOn : r.Look.JogForwardOn) = true;
+    ShowRunLook(st);
+    return true;
+}
+
+void EndJog(Station& st) {
+    auto& r = st.bruting;
+    r.Look.JogBackOn = false;
+    r.Look.JogForwardOn = false;
+    r.JogPulsesLeft = 0;
+    ShowRunLook(st);
+    ReleaseMachine(st, MachineActor::Jog);
+}
+
 void JogTick(Station& st, bool reverse, int index) {
-    if (!StepCountUsable(st, RegisterLine::AutoLift, "jog")) {
-        st.bruting.Look.JogBackOn = false;
-        st.bruting.Look.JogForwardOn = false;
-        ShowRunLook(st);
-        return;
+    auto& r = st.bruting;
+    // A jog that no longer holds the machine (its hold given back) stops.
+    if (st.core.Gate.Holder != MachineActor::Jog) return EndJog(st);
+    const MachineAsk jog(st, MachineActor::Jog);
+    if (!StepCountUsable(st, RegisterLine::AutoLift, "jog")) return EndJog(st);
+    // Each tick of the Parts sends 3^i x TxtAutoLift pulses. They go out in slices of at most one
+    // tick's time, the rest at the next tick, so the event loop sees the release between slices
+    // and the jog ends there.
+    if (r.JogPulsesLeft <= 0) {
+        const double pulses = std::pow(3.0, index) * HeldRegisterNumber(st, RegisterLine::AutoLift);
+        r.JogPulsesLeft = std::isfinite(pulses) ? std::clamp<double>(num::Nearest(pulses), 0, INT32_MAX) : 0;
     }
-    const double pulses = std::pow(3.0, index) * HeldRegisterNumber(st, RegisterLine::AutoLift);
-    PulseMotorSteps(st, num::NearestInt(pulses), reverse ? 1 : 0,
-                    num::NearestInt(static_cast<double>(FeedPulseDelay(st)) / (index + 1)));
+    const int32_t delay = num::NearestInt(static_cast<double>(FeedPulseDelay(st)) / (index + 1));
+    QElapsedTimer slice;
+    slice.start();
+    while (r.JogPulsesLeft > 0) {
+        // A pulse refused (the job's amount reached, another holder) or lost with the line ends
+        // the jog: it does not run on by itself.
+        if (PulseMotorSteps(st, 1, reverse ? 1 : 0, delay) != 1) return EndJog(st);
+        --r.JogPulsesLeft;
+        if (slice.elapsed() >= JogSliceMs) break;
+    }
 }

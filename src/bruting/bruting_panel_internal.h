@@ -7,6 +7,7 @@ class Auto_Form5;
 class QWidget;
 class Station;
 struct JobAmount;
+struct JobFeedFigures;
 enum class AmountShown : int8_t;
 
 // Shows the picture "\images\<name>.jpg" of the program folder on a picture or button, or our own
@@ -30,10 +31,14 @@ void FocusMainAfterStartup(Station& st);
 // A forward feed move as RotateM3 makes it, with the given number of feed pulses, and a reverse
 // move as RotateM3Rev makes it. A move the feed scroll asked for (showOnScroll false) leaves the
 // scroll where it was put.
-void FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll = true);
-void FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
+int32_t FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll = true);
+int32_t FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
 // The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
 void LiftFeedByMode(Station& st);
+// The feed figures a job of `mode` (1 AUTO, 2 CUT, 3 ZOET) takes at its START: false, with the
+// operator told which register line or cycle row stops it, when a pulse or its size is 0,
+// negative or no number, or a feed the job would feed gives less than one whole pulse.
+bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
 void ConnectProcessTimer(Station& st, Auto_Form5& b);
 
@@ -48,6 +53,9 @@ void SetPanelFeed(Station& st, double feed);
 // feed move on the scroll and the bar.
 void SetFeedScroll(Station& st, int32_t value);
 void FeedScrollMoved(Station& st, int32_t value);
+// The operator's turn of the feed scroll: FeedScrollMoved as a manual move of the feed (refused,
+// the scroll put back, while anyone else holds the machine).
+void FeedScrollTurned(Station& st, int32_t value);
 void ShowFeedScroll(Station& st, int32_t value);
 // The side panel's feed bar after a move of the feed scroll: the bruting panel's fed amount, or 0
 // once the bar is nearly full or the amounts lie beyond it.

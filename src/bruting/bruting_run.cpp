@@ -177,8 +177,7 @@ bool StopRunSteps(Station& st, const QString& state) {
     auto& r = st.bruting;
     if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
     if (!pause) r.JobOpen = false;
-    k.JogBackOn = false;
-    ShowRunLook(st);
+    EndJog(st);
     SideRunImages(st, true, state == "PAUSE", false);
     SideSpeedCaption(st, "SLOW", QColor(0, 255, 0));
     SetMachineSpeed(st, MachineSpeed::Slow);
@@ -363,6 +362,9 @@ void ChangeRunState(Station& st, RunEvent event) {
 void BtnStart_Click(Station& st) {
     auto& r = st.bruting;
     auto& k = r.Look;
+    // A job starts, or resumes, only while nobody else holds the machine.
+    if (RefuseMachineCommand(st, GuardedCommand::JobStart)) return;
+    const MachineAsk job(st, MachineActor::BrutingJob);
     // The analyser has no run: START is its key "A".
     if (st.core.MachineModel == 0) {
         StartMachineRun(st);
@@ -405,6 +407,9 @@ void BtnStart_Click(Station& st) {
                          "Bruting run", PromptIcon::Information);
         return;
     }
+    // A new job's feed is fixed at its START and holds until the job ends; a resume keeps it.
+    JobFeedFigures figures;
+    if (!resume && !TakeJobFeedFigures(st, row.Mode, figures)) return;
     // Nothing of a run goes into a line that was lost.
     if (!ControllerLineBack(st)) {
         const QString why = ControllerLineProblem(st);
@@ -417,7 +422,8 @@ void BtnStart_Click(Station& st) {
 
     // The run is active from here, and the run buttons show it running.
     const RunState startedFrom = r.Run;
-    k.JogBackOn = false;
+    if (!resume) FixJobFeed(st, figures);
+    EndJog(st);
     ChangeRunState(st, RunEvent::Start);
     k.ScanButtonShown = true;
     ShowRunLook(st);
@@ -504,6 +510,7 @@ void BtnStart_Click(Station& st) {
 }
 
 void BtnPause_Click(Station& st) {
+    const MachineAsk job(st, MachineActor::BrutingJob);
     auto& r = st.bruting;
     if (!StopRunSteps(st, "PAUSE")) return;
     r.BrutMode = 0;
@@ -520,6 +527,7 @@ void PauseBrutingRunForLostLine(Station& st) {
 }
 
 void BtnReset_Click(Station& st) {
+    const MachineAsk job(st, MachineActor::BrutingJob);
     ResetSteps(st);
     // The side panel's RESET last: the encoder goes back to 0.
     SidePanelReset(st);

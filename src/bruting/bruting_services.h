@@ -112,17 +112,26 @@ void RotateM2(Station& st, int16_t onOff);
 void RotateM1(Station& st, int16_t onOff);
 // The stroke-motor ramp from the MTwo tag up to MTwo's value, in steps of 50.
 void M2SpeedIncrement(Station& st);
-// One forward (RotateM3) or reverse (RotateM3Rev) feed move: FeedMSteps x M3MoveSteps pulses;
-// the move step drives the feed icon and the feed scroll only.
-void RotateM3(Station& st, int16_t moveStep);
-void RotateM3Rev(Station& st, int32_t moveStep);
+// One forward (RotateM3) or reverse (RotateM3Rev) feed move: the whole pulses of FeedMSteps x
+// M3MoveSteps (the job's own while a job holds the machine); the move step drives the feed icon
+// and the feed scroll only. The pulses sent.
+int32_t RotateM3(Station& st, int16_t moveStep);
+int32_t RotateM3Rev(Station& st, int32_t moveStep);
 // Widens the feed scroll's range around its value by a move step.
 void FeedMaxMin(Station& st, int16_t moveStep);
 // The direction change of the main motor (OpnForward: reverse false, OpnReverse: true).
 void ChangeM1Direction(Station& st, bool reverse);
-// The lift images: take_for (forward) and take_back.
+// The job's fed amount changed outside the run's own feed (a manual move on a paused job's loan):
+// the panels show it and the figures that follow it.
+void ShowJobFed(Station& st);
+// The lift images: take_for (forward, MOVE-FORWARD) and take_back, a manual move of the feed.
 void LiftFeed(Station& st, bool forward);
-// One tick of a held jog image: forw (reverse false) or revr with index i.
+// A press on a jog image: forw (reverse false) or revr with index i. The jog holds the machine
+// until EndJog (its release, START, PAUSE, RESET, a refused pulse); false, told, when another
+// holds it.
+bool JogPressed(Station& st, bool reverse, int index);
+void EndJog(Station& st);
+// One tick of a held jog image.
 void JogTick(Station& st, bool reverse, int index);
 // The Tmoto1 / Tmoto2 interval for a speed scroll value (200 for M1, 50 for M2 as factor).
 int MotorIconInterval(int factor, int value);

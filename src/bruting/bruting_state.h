@@ -174,6 +174,8 @@ struct BrutingState {
     int32_t LastHandValue = 0;
     int16_t FeedResetFlag = 0;
     int16_t JogIndex = 0;
+    // The pulses of the present jog tick still to send.
+    int64_t JogPulsesLeft = 0;
     // A jog or lift press with a step count of 0 has been told in this press.
     bool JogRefusalTold = false;
 

@@ -21,6 +21,11 @@ void SetJobAmount(Station& st, JobAmount& amount, double value, AmountShown show
     ShowFeedFigures(st);
 }
 
+void ShowJobFed(Station& st) {
+    st.SidePanel().ShowJobAmounts();
+    ShowFeedFigures(st);
+}
+
 void ShowFeedFigures(Station& st) {
     panel::FillFeedFigures(st);
     for (const char* name : {"TxtPix", "TMICL", "ScMainActH", "ScMainActHDash", "Mic12"}) ShowSidePanelText(st, name);

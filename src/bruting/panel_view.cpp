@@ -189,7 +189,7 @@ void Auto_Form5::MTwo_Change() {
 
 void Auto_Form5::FeedCont_Change() {
     FeedCont->setSingleStep(std::max<int>(1, num::ToInt16(HeldMoveStep(st_))));
-    FeedScrollMoved(st_, FeedCont->value());
+    FeedScrollTurned(st_, FeedCont->value());
     ShowFeedColours(FeedMotorVal_text, FeedCont->value());
 }
 
@@ -235,6 +235,8 @@ void Auto_Form5::Tmoto2_Timer() {
 }
 
 void Auto_Form5::M2Pic_MouseDown() {
+    // The operator's manual controls move the machine only while nobody holds it.
+    if (RefuseMachineOutput(st_, MachineOutput::Command)) return;
     st_.bruting.BrutMode = 0;
     if (st_.bruting.Look.M2IconOn)
         RotateM2(st_, 0);
@@ -253,6 +255,8 @@ void Auto_Form5::ShowFeedSteps() {
 }
 
 void Auto_Form5::FeedSteps_DblClick() {
+    // A job's feed steps are its own until it ends.
+    if (RefuseMachineCommand(st_, GuardedCommand::JobFigureEdit)) return FeedSteps->hide();
     if (QListWidgetItem* item = FeedSteps->currentItem()) {
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
         tmic->setText(num::GeneralText(num::ReadNumber(item->text()) * HeldMicronsPerFeedStep(st_)));
@@ -263,6 +267,7 @@ void Auto_Form5::FeedSteps_DblClick() {
 
 void Auto_Form5::FeedSteps_LostFocus() {
     if (!FeedSteps->isVisible()) return;
+    if (RefuseMachineCommand(st_, GuardedCommand::JobFigureEdit)) return FeedSteps->hide();
     if (QListWidgetItem* item = FeedSteps->currentItem())
         SetHeldRegisterText(st_, RegisterLine::FeedMSteps, item->text());
     FeedSteps->hide();

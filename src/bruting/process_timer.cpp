@@ -33,18 +33,34 @@ AmountsNow Amounts(Station& st) {
             st.core.Job.OffTime.Value};
 }
 
-// Microns that one feed removes: FeedMSteps x TxtStepMulti.
-double FeedSize(Station& st) { return HeldFeedSteps(st) * HeldMicronsPerFeedStep(st); }
-
-// The feed pulses of one whole feed: FeedMSteps x M3MoveSteps.
-int32_t FeedPulses(Station& st) {
-    return num::NearestInt(HeldFeedSteps(st) * HeldRegisterNumber(st, RegisterLine::M3MoveSteps));
+// The feed in force: a job's is the one its START fixed (FixJobFeed), so the register's feed lines
+// changed during the job change nothing of it; with no job, the register's lines.
+JobFeedFigures FeedInForce(Station& st) {
+    if (MachineHolder(st) == MachineActor::BrutingJob) return JobFeed(st);
+    JobFeedFigures held;
+    held.FeedSteps = HeldFeedSteps(st);
+    held.MicronsPerStep = HeldMicronsPerFeedStep(st);
+    held.PulsesPerStep = HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
+    return held;
 }
 
-// Microns that one feed-motor pulse removes: a whole feed over its pulses; 0 while a feed has none.
-double PulseSize(Station& st) {
-    const int32_t pulses = FeedPulses(st);
-    return pulses > 0 ? FeedSize(st) / pulses : 0;
+// The whole feed pulses of one feed: FeedMSteps x M3MoveSteps, never rounded up.
+int32_t FeedPulses(Station& st) {
+    return static_cast<int32_t>(std::min<int64_t>(FeedInForce(st).PulsesPerFeed(), INT32_MAX));
+}
+
+// Microns that one feed-motor pulse moves: TxtStepMulti over M3MoveSteps.
+double PulseSize(Station& st) { return FeedInForce(st).PulseMicrons(); }
+
+// Microns that one feed moves: its whole pulses, each of a pulse's size.
+double FeedSize(Station& st) { return FeedPulses(st) * PulseSize(st); }
+
+// The whole pulses that still fit in what is left of the job's amount to cut, and where the feed
+// stands since the job started.
+int64_t PulsesThatFit(Station& st, double left) {
+    const int64_t fit = WholePulsesIn(left, PulseSize(st));
+    const int64_t room = JobFeedRoom(st);
+    return room < 0 ? fit : std::min(fit, room);
 }
 
 // The side panel's tmic and the main window's feed label: the microns of one feed.
@@ -94,6 +110,7 @@ void DutyCycleStep(Station& st) {
 void TakeRowFeed(Station& st, int row) {
     const CycleTable& c = st.core.Cycle;
     st.bruting.OffTimeMultiplier = c.OffTimeMultiplier[row];
+    SetJobFeedSteps(st, c.FeedSteps[row]);
     SetHeldRegisterText(st, RegisterLine::FeedMSteps, num::GeneralText(c.FeedSteps[row]));
 }
 
@@ -204,6 +221,55 @@ QDateTime RunStart(Station& st, const QDateTime& now) {
 
 }  // namespace
 
+// ---- The job's feed, fixed at START ----
+
+bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
+    auto refuse = [&st](const QString& why) {
+        st.Ask().Message(why + "\nThe run does not start.", "Bruting run", PromptIcon::Warning);
+        return false;
+    };
+    // A register line that is no number reads as none, so the line's text is named as it stands.
+    auto number = [&st](int line, bool& ok) { return num::ReadNumber(HeldRegisterText(st, line), &ok); };
+    auto text = [&st](int line) { return Excerpt(HeldRegisterText(st, line).trimmed()); };
+    bool ok = false;
+    figures.MicronsPerStep = number(RegisterLine::FeedStepMulti, ok);
+    if (!ok || !(figures.MicronsPerStep > 0) || !std::isfinite(figures.MicronsPerStep))
+        return refuse(QString("The Feed-Step Multiplier (register line 115, FEED_STEP_MULTI: microns a feed step) "
+                              "is \"%1\": it must be a number above 0.")
+                          .arg(text(RegisterLine::FeedStepMulti)));
+    figures.PulsesPerStep = number(RegisterLine::M3MoveSteps, ok);
+    if (!ok || !(figures.PulsesPerStep > 0) || !std::isfinite(figures.PulsesPerStep))
+        return refuse(QString("The M3 Move Steps (register line 135, M3MoveSteps: feed pulses a feed step) is "
+                              "\"%1\": it must be a number above 0.")
+                          .arg(text(RegisterLine::M3MoveSteps)));
+    if (!(figures.PulseMicrons() > 0))
+        return refuse(QString("One feed pulse of %1 microns a feed step (register line 115) at %2 pulses a step "
+                              "(register line 135) moves nothing.")
+                          .arg(num::GeneralText(figures.MicronsPerStep), num::GeneralText(figures.PulsesPerStep)));
+    figures.FeedSteps = HeldFeedSteps(st);
+    figures.FeedInverted = HeldRegisterNumber(st, RegisterLine::M4Dir) == 1;
+    // ZOET feeds nothing.
+    if (mode == 3) return true;
+    auto noWholePulse = [&](double steps) {
+        JobFeedFigures f = figures;
+        f.FeedSteps = steps;
+        return f.PulsesPerFeed() < 1;
+    };
+    // AUTO feeds the feed steps in force and its cycle rows from the second; CUT its cycle rows.
+    if (mode == 1 && noWholePulse(figures.FeedSteps))
+        return refuse(QString("One feed of %1 feed steps (register line 52, STEPER_STEP) at %2 feed pulses a step "
+                              "(register line 135, M3MoveSteps) is less than one whole feed pulse.")
+                          .arg(text(RegisterLine::FeedMSteps), num::GeneralText(figures.PulsesPerStep)));
+    const CycleTable& c = st.core.Cycle;
+    for (int row = mode == 1 && c.Count > 1 ? 1 : 0; row < c.Count; ++row)
+        if (noWholePulse(c.FeedSteps[row]))
+            return refuse(QString("Row %1 of the bruting cycle feeds %2 feed steps: at %3 feed pulses a step "
+                                  "(register line 135, M3MoveSteps) less than one whole feed pulse.")
+                              .arg(row + 1)
+                              .arg(num::GeneralText(c.FeedSteps[row]), num::GeneralText(figures.PulsesPerStep)));
+    return true;
+}
+
 // ---- The job clock ----
 
 QDateTime JobClockNow(const Station& st) {
@@ -249,6 +315,7 @@ QString HoursMinutesSeconds(int64_t seconds) {
 // ---- The tick ----
 
 void ProcessTick(Station& st) {
+    const MachineAsk job(st, MachineActor::BrutingJob);
     auto& r = st.bruting;
     // 1. The chart every sixth tick.
     if (r.ChartCounter == 5) {
@@ -275,9 +342,10 @@ void ProcessTick(Station& st) {
         SetJobText(st, "ScActH", num::GeneralText((a.Mic11 - a.Zoet) - r.RemainingMicrons));
         SetJobText(st, "ScActHDash", num::GeneralText(r.RemainingMicrons));
     }
-    // Less than one feed-motor pulse left ends a feeding job too: a pulse would cut past the target.
-    const double pulse = r.BrutMode == 3 ? 0 : PulseSize(st);
-    if (r.RemainingMicrons <= 0 || r.RemainingMicrons < pulse - 1e-9) {
+    // Less than one whole feed-motor pulse left ends a feeding job too: a pulse would cut past
+    // the target. So does a feed that moves no whole pulse: such a job would never end.
+    const bool feeds = r.BrutMode != 3;
+    if (r.RemainingMicrons <= 0 || (feeds && (PulsesThatFit(st, r.RemainingMicrons) == 0 || FeedPulses(st) <= 0))) {
         EndBrutingRun(st, false);
         return;
     }
@@ -341,40 +409,33 @@ void OffTimeFeed(Station& st) {
     auto& r = st.bruting;
     const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
     const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
-    const double feed = FeedSize(st);
     const double fed = st.core.Job.Fed.Value;
     ++r.FeedPhaseCounter;
+    const double pulse = PulseSize(st);
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
-        // No job feeds past its target, whatever its mode: when less than a feed is left, the
-        // feed moves only the whole feed-motor pulses that fit in what is left, and the fed
-        // amount counts what they move; less than one pulse left moves nothing (the tick ends
-        // the run).
+        // No job feeds past its target, whatever its mode: a feed moves its whole pulses, or only
+        // the whole feed-motor pulses that fit in what is left; less than one pulse left moves
+        // nothing (the tick ends the run). The fed amount counts the pulses sent.
         const AmountsNow a = Amounts(st);
-        const double left = a.Mic11 - a.Zoet - fed;
-        if (left > 0 && left < feed) {
-            const int32_t whole = FeedPulses(st);
-            const int32_t pulses =
-                whole > 0 ? std::min(whole, static_cast<int32_t>(std::floor(whole * (left / feed) + 1e-9))) : 0;
-            if (pulses > 0) {
-                FeedForward(st, 1, pulses);
-                SetJobAmount(st, st.core.Job.Fed, fed + feed * pulses / whole, AmountShown::Hundredths);
-            }
-        } else if (left > 0) {
-            RotateM3(st, 1);
-            SetJobAmount(st, st.core.Job.Fed, fed + feed, AmountShown::Hundredths);
+        const int32_t pulses =
+            static_cast<int32_t>(std::min<int64_t>(FeedPulses(st), PulsesThatFit(st, a.Mic11 - a.Zoet - fed)));
+        if (pulses > 0) {
+            const int32_t sent = FeedForward(st, 1, pulses);
+            if (sent > 0) SetJobAmount(st, st.core.Job.Fed, fed + sent * pulse, AmountShown::Hundredths);
         }
     } else {
         // The reverse move takes back as many feeds as the display lowers the fed amount by: the
-        // first feed move of it drives the icon and the feed scroll, the others only the feed.
+        // first feed move of it drives the icon and the feed scroll, the others only the feed. The
+        // fed amount gives back the pulses sent.
         const int32_t moves = num::NearestInt(down);
-        RotateM3Rev(st, moves);
+        int64_t sent = RotateM3Rev(st, moves);
         if (st.core.StartupDoneFlag) {
             const int32_t pulses = FeedPulses(st);
-            for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+            for (int32_t k = 1; k < moves; ++k) sent += PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
-        SetJobAmount(st, st.core.Job.Fed, fed - down * feed, AmountShown::General);
-        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - down * feed);
+        SetJobAmount(st, st.core.Job.Fed, fed - sent * pulse, AmountShown::General);
+        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - sent * pulse);
         r.FeedPhaseCounter = 0;
     }
     if (r.FeedPhaseCounter == up + down) {

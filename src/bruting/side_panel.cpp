@@ -125,6 +125,8 @@ namespace {
 // switched by `machineSwitch`.
 void StepMachineButton(Station& st, BrutingState::ButtonLook& button, const CommandButtonState& next,
                        bool (*machineSwitch)(Station&, bool)) {
+    // The operator's manual controls move the machine only while nobody holds it.
+    if (RefuseMachineOutput(st, MachineOutput::Command)) return;
     button = {next.Caption, next.Colour};
     ShowSidePanelRunLook(st);
     machineSwitch(st, next.On);

@@ -38,14 +38,122 @@ enum class GuardedCommand : int8_t {
     OperatorInput,     // any other click, key or close: only the marking table's work holds it back
     MarkingTableStart, // a marking run, a homing or a stroke of the marking table, which holds the
                        // rest of the input while it runs (the marking room orders its own runs)
+    JobStart,          // START of a bruting job (a resume included)
+    JobFigureEdit,     // an edit of a figure a job took at its START: the feed, its pulses and
+                       // their size, the direction signals (the register editor's boxes, the
+                       // bruting panel's feed-step list)
 };
 // Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
-// marking run or a homing, the manual marking sequence. One line; empty when it may act. While
-// the marking table works, every command gets the one line the marking windows show.
+// marking run or a homing, the manual marking sequence, a manual move in progress. One line;
+// empty when it may act. While the marking table works, every command gets the one line the
+// marking windows show.
 QString MachineCommandRefusal(const Station& st, GuardedCommand command);
 // Tells the operator the refusal (as START tells its own) and answers true; false, telling
 // nothing, when the command may act.
 bool RefuseMachineCommand(Station& st, GuardedCommand command);
+
+// ---- Who holds the machine ----
+// One holder at a time owns the machine: nobody (the operator's manual controls act), a bruting
+// job RUNNING or PAUSED, a marking run, a homing, the manual marking sequence, or a manual move in
+// progress. Every output that moves the machine or lights the laser asks here (core/machine sends
+// nothing else): an output asked by anyone but the holder is not sent. A paused job lends the
+// machine to one manual feed move at a time, within the job's amount to cut.
+MachineActor MachineHolder(const Station& st);
+// Who the code now running asks for: the innermost MachineAsk or MachineHold at the present
+// event depth; Nobody (the operator's controls) for code an event ran that no activity named, also
+// an event let through inside an activity's work.
+MachineActor MachineAsker(const Station& st);
+
+// Asks for `who` while it lives.
+class MachineAsk {
+public:
+    MachineAsk(Station& st, MachineActor who, bool refused = false);
+    ~MachineAsk();
+    MachineAsk(const MachineAsk&) = delete;
+    MachineAsk& operator=(const MachineAsk&) = delete;
+
+private:
+    Station& st_;
+};
+
+// Takes the machine for `who` while it lives, and asks for it: when nobody holds it, as a part of
+// the holder's own work when the holder's code takes it, or lent by a paused job to a manual feed
+// move. Otherwise it holds nothing (Held() false) and every output it asks for is refused.
+class MachineHold {
+public:
+    MachineHold(Station& st, MachineActor who);
+    ~MachineHold();
+    bool Held() const { return held_; }
+    MachineHold(const MachineHold&) = delete;
+    MachineHold& operator=(const MachineHold&) = delete;
+
+private:
+    Station& st_;
+    MachineActor who_;
+    bool took_ = false;
+    bool held_ = false;
+    MachineAsk ask_;
+};
+// A hold that outlasts one event (the jog, from its press to its release): takes the machine for
+// `who` as MachineHold does; false, with the refusal told, when it may not.
+bool TakeMachine(Station& st, MachineActor who);
+// Gives back a hold that TakeMachine took (nothing when `who` does not hold it).
+void ReleaseMachine(Station& st, MachineActor who);
+
+// The outputs that move the machine or light the laser.
+enum class MachineOutput : int8_t {
+    Command,       // a controller command that moves the machine: run start, stroke motor,
+                   // rotation, slide, speed
+    FeedForward,   // a feed pulse toward the wheel
+    FeedBack,      // a feed pulse away from it
+    TableStep,     // a stepper step of the marking table or the stage
+    LaserOn,       // the laser switched on
+};
+// Why an output asked now may not go: the guard's line; empty when it may.
+QString MachineOutputRefusal(const Station& st, MachineOutput output);
+// Tells that refusal (once a command, as RefuseMachineCommand tells it) and answers true; false,
+// telling nothing, when the output may go.
+bool RefuseMachineOutput(Station& st, MachineOutput output);
+// How many of `n` feed pulses in `direction` (1 toward the wheel) may go now: none when refused,
+// all but those past a holding job's amount to cut. What is held back is told.
+int64_t GrantFeedPulses(Station& st, int64_t n, int direction);
+// Counts `sent` feed pulses that went in `direction`: the feed's place in a holding job, and the
+// job's fed amount for a manual move that a paused job lent the machine to (a move back gives it
+// back), told by the JobFedCounted event.
+void CountFeedPulses(Station& st, int64_t sent, int direction);
+// The feed direction signal in force: the job's while a job holds the machine, else line 19's
+// (read by core/machine, given here).
+bool FeedDirectionInverted(const Station& st, bool heldLine);
+
+// ---- The bruting job's feed, fixed at START ----
+// Microns of whole pulses that still fit in `left` microns: floor(left / pulse size), with a
+// slack of 1e-9 pulse against the sums' rounding; 0 for nothing left or no pulse size.
+int64_t WholePulsesIn(double left, double pulseMicrons);
+// The job holds the machine from its START: its feed figures and where it starts (the fed amount,
+// the feed's place 0).
+void FixJobFeed(Station& st, const JobFeedFigures& figures);
+// The job's own cycle row sets its feed steps.
+void SetJobFeedSteps(Station& st, double feedSteps);
+// The job's figures (valid while a job holds the machine).
+const JobFeedFigures& JobFeed(const Station& st);
+// The forward feed pulses the holding job still lets go: its amount to cut (target less safety)
+// from where it started, less the feed's place; -1 when no job holds the machine.
+int64_t JobFeedRoom(const Station& st);
+
+// ---- Event delivery ----
+// How deep the UI thread is in delivering events, and the number of the delivery under way at
+// that depth (0 outside every delivery): the station's application counts each event it delivers
+// (app/'s StationApplication), so code that an event runs inside an activity's own work is told
+// apart from the activity.
+int EventDeliveryDepth();
+uint64_t EventDeliveryNumber();
+class EventDeliveryScope {
+public:
+    EventDeliveryScope();
+    ~EventDeliveryScope();
+    EventDeliveryScope(const EventDeliveryScope&) = delete;
+    EventDeliveryScope& operator=(const EventDeliveryScope&) = delete;
+};
 
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the

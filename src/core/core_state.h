@@ -90,6 +90,61 @@ enum class AmountShown : int8_t { NotSet, General, Whole, Hundredths, AsTyped };
 // Once asked for, nothing of the marking table starts any more.
 enum class StationEnd : int8_t { NotAsked, WaitingForMarking, UnderWay };
 
+// Who holds the machine, or asks it to move or to light the laser. As a holder Nobody means the
+// operator's manual controls act; as an asker it is the operator's own controls and any code that
+// names no activity of its own.
+enum class MachineActor : int8_t {
+    Nobody,
+    BrutingJob,     // a bruting job RUNNING or PAUSED: its START, PAUSE, RESET and process ticks
+    MarkingRun,     // a marking run of the marking table (a rotate-and-mark turn and the strokes too)
+    Homing,         // the homing of the marking table
+    ManualMarking,  // the manual marking sequence
+    Jog,            // the feed jog, from its picture's press to its release
+    ScrollMove,     // the feed scroll
+    LiftMove,       // MOVE-FORWARD and MOVE-BACK
+    MicronMove,     // the micron moves of the side panel and the camera panel
+    TwoClickMove,   // the feed move of a two-click measurement
+    Measuring,      // a measuring run or an image-set capture turning the stage
+};
+
+// A bruting job's feed as its START took it: feed steps of one feed (line 52, and the job's own
+// cycle rows after it), microns a feed step (line 115), feed pulses a feed step (line 135) and the
+// feed direction signal (line 19). They hold until the job ends.
+struct JobFeedFigures {
+    double FeedSteps = 0;
+    double MicronsPerStep = 0;
+    double PulsesPerStep = 0;
+    bool FeedInverted = false;
+    // Microns one feed pulse moves (0 while the figures give none).
+    double PulseMicrons() const;
+    // The whole pulses of one feed: FeedSteps x PulsesPerStep, never rounded up.
+    int64_t PulsesPerFeed() const;
+};
+
+// The one place that knows who holds the machine (core/machine_guard.cpp).
+struct MachineGate {
+    // The activity or manual move that holds the machine apart from a bruting job (a job holds it
+    // by its run state; while it pauses it lends the machine to one manual feed move at a time).
+    MachineActor Holder = MachineActor::Nobody;
+    // Who the code now running asks for, innermost last, each with the event depth it asks at and
+    // the number of its command (a refusal is told once a command).
+    struct Ask {
+        MachineActor Who;
+        int Depth;
+        uint64_t Command;
+        bool Refused;  // a hold that could not take the machine: everything it asks is refused
+    };
+    std::vector<Ask> Asking;
+    uint64_t Commands = 0;
+    // The command whose refusal was told last.
+    uint64_t ToldCommand = 0;
+    // The bruting job: its feed figures, the fed amount when it started, and the feed's place
+    // since then in pulses (toward the wheel counting up), whoever moved it.
+    JobFeedFigures Job;
+    double JobFedAtStart = 0;
+    int64_t JobFeedPlace = 0;
+};
+
 // One of the bruting job's amounts: the number the runs read and write, and how its box shows it
 // (an operator's edit keeps the text typed, which the box and the bruting log show).
 struct JobAmount {
@@ -265,6 +320,8 @@ struct CoreState {
     // Runs started by the dispatchers that have not ended yet; while one runs, keys that would
     // start another run (or turn the stage) are ignored.
     int CommandRunDepth = 0;
+    // Who holds the machine and who asks it to move.
+    MachineGate Gate;
     // The start mode 1..7 of the main window's start-mode menu, which the floating task panel's
     // start label follows (start-up sets 2).
     int16_t StartMode = 2;
@@ -286,4 +343,6 @@ struct RegisterState {
     // bar ZTime.
     int16_t M1SpeedMin = 1, M1SpeedMax = 1500, M2SpeedMin = 1, M2SpeedMax = 300;
     float ZTimeMaximum = 100;  // single precision, as the bar keeps its values
+    // Above 0 while the station shows a held value on its control (not an operator's edit).
+    int ShowingValue = 0;
 };

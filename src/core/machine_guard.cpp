@@ -1,17 +1,53 @@
-// The one place that decides whether a command from outside a running job may act in the
-// machine's present state, and what the operator is told when it may not.
+// The one place that knows who holds the machine: whether a command from outside a running job
+// may act in the machine's present state, whether an output that moves the machine or lights the
+// laser may go, a bruting job's feed as its START fixed it, and what the operator is told when
+// something may not.
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "core/core_services.h"
 
 namespace {
 
 // What the machine is doing, as far as a guarded command cares.
-enum class MachineWork { Idle, BrutingRunning, BrutingPaused, MarkingRun, ManualMarking };
+enum class MachineWork { Idle, BrutingRunning, BrutingPaused, MarkingRun, ManualMarking, ManualMove };
+
+bool BrutingJobHolds(const Station& st) {
+    switch (st.bruting.Run) {
+    case RunState::Starting:
+    case RunState::Running:
+    case RunState::Paused: return true;
+    case RunState::Design:
+    case RunState::Reset: break;
+    }
+    return false;
+}
+
+bool JobPaused(const Station& st) { return st.bruting.Run == RunState::Paused; }
+
+bool IsManualMove(MachineActor a) {
+    switch (a) {
+    case MachineActor::Jog:
+    case MachineActor::ScrollMove:
+    case MachineActor::LiftMove:
+    case MachineActor::MicronMove:
+    case MachineActor::TwoClickMove: return true;
+    default: return false;
+    }
+}
+
+bool IsMarkingWork(MachineActor a) {
+    return a == MachineActor::MarkingRun || a == MachineActor::Homing || a == MachineActor::ManualMarking;
+}
 
 MachineWork PresentWork(const Station& st) {
     switch (st.bruting.Run) {
     case RunState::Starting:
     case RunState::Running: return MachineWork::BrutingRunning;
-    case RunState::Paused: return MachineWork::BrutingPaused;
+    case RunState::Paused:
+        // A manual move that the paused job lent the machine to holds it until it ends.
+        return IsManualMove(st.core.Gate.Holder) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
     case RunState::Design:
     case RunState::Reset: break;
     }
@@ -19,6 +55,9 @@ MachineWork PresentWork(const Station& st) {
     // marking sequence holds its panel's.
     if (st.marking.RunActive) return MachineWork::MarkingRun;
     if (st.marking.Panel.Running) return MachineWork::ManualMarking;
+    const MachineActor holder = st.core.Gate.Holder;
+    if (IsMarkingWork(holder)) return MachineWork::MarkingRun;
+    if (IsManualMove(holder)) return MachineWork::ManualMove;
     return MachineWork::Idle;
 }
 
@@ -32,6 +71,9 @@ QString WhatIsRefused(GuardedCommand command) {
         return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
     case GuardedCommand::MarkingTableStart:
         return QStringLiteral("the marking table does not start (its run would hold the job's PAUSE and STOP)");
+    case GuardedCommand::JobFigureEdit:
+        return QStringLiteral("its feed, feed pulses and direction signals stay as its START took them");
+    case GuardedCommand::JobStart:
     case GuardedCommand::OperatorInput: break;
     }
     return {};
@@ -40,7 +82,130 @@ QString WhatIsRefused(GuardedCommand command) {
 // While the marking table works (a run, a homing, the manual sequence) only its own stops act.
 const QString MarkingTableRefusal = QStringLiteral("Marking table running: only Esc, STOP and Exit act until it stops");
 
+// Who asks, as the refusal names it.
+QString ActorName(MachineActor a) {
+    switch (a) {
+    case MachineActor::Nobody: return QStringLiteral("the machine's manual controls do not move it");
+    case MachineActor::BrutingJob: return QStringLiteral("no bruting job moves the machine");
+    case MachineActor::MarkingRun: return QStringLiteral("the marking table does not move");
+    case MachineActor::Homing: return QStringLiteral("the marking table is not homed");
+    case MachineActor::ManualMarking: return QStringLiteral("the manual marking sequence does not move the table");
+    case MachineActor::Jog: return QStringLiteral("the feed jog does not move the feed");
+    case MachineActor::ScrollMove: return QStringLiteral("the feed scroll does not move the feed");
+    case MachineActor::LiftMove: return QStringLiteral("MOVE-FORWARD and MOVE-BACK do not move the feed");
+    case MachineActor::MicronMove: return QStringLiteral("the micron move does not move the feed");
+    case MachineActor::TwoClickMove: return QStringLiteral("the two-click feed move does not move the feed");
+    case MachineActor::Measuring: return QStringLiteral("the measuring run does not turn the stage");
+    }
+    return {};
+}
+
+// The manual move that holds the machine, as the refusal names it.
+QString MoveName(MachineActor a) {
+    switch (a) {
+    case MachineActor::Jog: return QStringLiteral("the feed jog is held");
+    case MachineActor::ScrollMove: return QStringLiteral("the feed scroll moves the feed");
+    case MachineActor::LiftMove: return QStringLiteral("MOVE-FORWARD or MOVE-BACK moves the feed");
+    case MachineActor::MicronMove: return QStringLiteral("a micron move moves the feed");
+    case MachineActor::TwoClickMove: return QStringLiteral("a two-click feed move moves the feed");
+    default: return QStringLiteral("a manual move is in progress");
+    }
+}
+
+// The line for `what` in the present work: who holds the machine, what is refused and how the
+// holder ends.
+QString RefusalLine(const Station& st, MachineWork work, const QString& what) {
+    switch (work) {
+    case MachineWork::Idle: return {};
+    case MachineWork::BrutingRunning:
+    case MachineWork::BrutingPaused:
+        return QStringLiteral("A bruting job is ") +
+               (work == MachineWork::BrutingPaused ? QStringLiteral("paused") : QStringLiteral("running")) +
+               QStringLiteral(", so ") + what + QStringLiteral("; RESET ends the job first.");
+    case MachineWork::MarkingRun:
+    case MachineWork::ManualMarking: return MarkingTableRefusal;
+    case MachineWork::ManualMove:
+        return QStringLiteral("A manual move holds the machine (") + MoveName(st.core.Gate.Holder) +
+               QStringLiteral("), so ") + what + QStringLiteral("; the move ends first.");
+    }
+    return {};
+}
+
+// ---- Event delivery ----
+
+struct Deliveries {
+    uint64_t Count = 0;
+    std::vector<uint64_t> Under;  // the number of the delivery at each depth
+};
+Deliveries& TheDeliveries() {
+    // The UI thread's event delivery, counted by the application: one for the process, as Qt's own.
+    static Deliveries d;
+    return d;
+}
+
+// ---- Asking ----
+
+const MachineGate::Ask* PresentAsk(const Station& st) {
+    const auto& asking = st.core.Gate.Asking;
+    if (asking.empty() || asking.back().Depth != EventDeliveryDepth()) return nullptr;
+    return &asking.back();
+}
+
+// The command a refusal is told once for: the innermost ask at this depth, else the event delivery
+// under way (the top bit keeps the two kinds of numbers apart).
+uint64_t PresentCommand(const Station& st) {
+    if (const auto* ask = PresentAsk(st)) return ask->Command;
+    return EventDeliveryNumber() | (uint64_t(1) << 63);
+}
+
+void PushAsk(Station& st, MachineActor who, bool refused) {
+    auto& g = st.core.Gate;
+    g.Asking.push_back({who, EventDeliveryDepth(), ++g.Commands, refused});
+}
+
+void PopAsk(Station& st) {
+    auto& asking = st.core.Gate.Asking;
+    if (!asking.empty()) asking.pop_back();
+}
+
+// Whether `who` may take the machine now, and whether it takes it (rather than working as a part
+// of the holder's work or on the paused job's loan, which it only asks for).
+bool MayTake(const Station& st, MachineActor who, bool& takes) {
+    const MachineActor holder = st.core.Gate.Holder;
+    takes = false;
+    if (BrutingJobHolds(st)) {
+        if (who == MachineActor::BrutingJob) return true;
+        // A paused job lends the machine to one manual feed move at a time.
+        if (JobPaused(st) && IsManualMove(who) && holder == MachineActor::Nobody) {
+            takes = true;
+            return true;
+        }
+        return false;
+    }
+    if (holder == MachineActor::Nobody) {
+        takes = who != MachineActor::Nobody && who != MachineActor::BrutingJob && who != MachineActor::Measuring;
+        return true;
+    }
+    // The holder's own work takes a part of it (a marking run inside the manual sequence).
+    return MachineAsker(st) == holder;
+}
+
+void TellRefusal(Station& st, const QString& why) {
+    auto& g = st.core.Gate;
+    const uint64_t command = PresentCommand(st);
+    if (g.ToldCommand == command) return;
+    g.ToldCommand = command;
+    const MachineWork work = PresentWork(st);
+    const bool bruting = work == MachineWork::BrutingRunning || work == MachineWork::BrutingPaused;
+    qCInfo(CoreLog).noquote() << "refused:" << why;
+    st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run")
+                                 : (work == MachineWork::ManualMove ? QStringLiteral("Machine")
+                                                                    : QStringLiteral("Marking")));
+}
+
 }  // namespace
+
+// ---- Guarded commands ----
 
 QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
     const QString what = WhatIsRefused(command);
@@ -48,13 +213,26 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
     case MachineWork::Idle: return {};
     case MachineWork::BrutingRunning:
     case MachineWork::BrutingPaused:
+        // START resumes a paused job; a running job takes no second START.
+        if (command == GuardedCommand::JobStart)
+            return work == MachineWork::BrutingPaused ? QString()
+                                                      : RefusalLine(st, work, QStringLiteral("no job starts"));
         if (what.isEmpty()) return {};
-        return QStringLiteral("A bruting job is ") +
-               (work == MachineWork::BrutingPaused ? QStringLiteral("paused") : QStringLiteral("running")) +
-               QStringLiteral(", so ") + what + QStringLiteral("; RESET ends the job first.");
+        return RefusalLine(st, work, what);
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking:
         return command == GuardedCommand::MarkingTableStart ? QString() : MarkingTableRefusal;
+    case MachineWork::ManualMove:
+        switch (command) {
+        case GuardedCommand::JobStart: return RefusalLine(st, work, QStringLiteral("no job starts"));
+        case GuardedCommand::MarkingTableStart:
+            return RefusalLine(st, work, QStringLiteral("the marking table does not start"));
+        case GuardedCommand::OperatorInput: return {};
+        default:
+            // A job that lent the machine to the move still holds its own commands back.
+            if (!JobPaused(st) || what.isEmpty()) return {};
+            return RefusalLine(st, MachineWork::BrutingPaused, what);
+        }
     }
     return {};
 }
@@ -65,6 +243,181 @@ bool RefuseMachineCommand(Station& st, GuardedCommand command) {
     const MachineWork work = PresentWork(st);
     const bool bruting = work == MachineWork::BrutingRunning || work == MachineWork::BrutingPaused;
     qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run") : QStringLiteral("Marking"));
+    st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run")
+                                 : (work == MachineWork::ManualMove ? QStringLiteral("Machine")
+                                                                    : QStringLiteral("Marking")));
+    st.core.Gate.ToldCommand = PresentCommand(st);
     return true;
+}
+
+// ---- Who holds the machine ----
+
+MachineActor MachineHolder(const Station& st) {
+    return BrutingJobHolds(st) ? MachineActor::BrutingJob : st.core.Gate.Holder;
+}
+
+MachineActor MachineAsker(const Station& st) {
+    const auto* ask = PresentAsk(st);
+    return ask ? ask->Who : MachineActor::Nobody;
+}
+
+MachineAsk::MachineAsk(Station& st, MachineActor who, bool refused) : st_(st) { PushAsk(st, who, refused); }
+
+MachineAsk::~MachineAsk() { PopAsk(st_); }
+
+namespace {
+// Whom a hold asks for: a part of the holder's own work (a marking run inside the manual
+// sequence) asks as the holder.
+MachineActor HoldAsksFor(const Station& st, MachineActor who, bool held, bool took) {
+    const MachineActor holder = st.core.Gate.Holder;
+    return held && !took && holder != MachineActor::Nobody ? holder : who;
+}
+}  // namespace
+
+MachineHold::MachineHold(Station& st, MachineActor who)
+    : st_(st), who_(who), held_(MayTake(st, who, took_)), ask_(st, HoldAsksFor(st, who, held_, took_), !held_) {
+    if (took_) st.core.Gate.Holder = who;
+}
+
+MachineHold::~MachineHold() {
+    if (took_ && st_.core.Gate.Holder == who_) st_.core.Gate.Holder = MachineActor::Nobody;
+}
+
+bool TakeMachine(Station& st, MachineActor who) {
+    if (st.core.Gate.Holder == who) return true;
+    bool takes = false;
+    if (MayTake(st, who, takes) && takes) {
+        st.core.Gate.Holder = who;
+        return true;
+    }
+    MachineAsk ask(st, who);
+    RefuseMachineOutput(st, MachineOutput::FeedForward);
+    return false;
+}
+
+void ReleaseMachine(Station& st, MachineActor who) {
+    if (st.core.Gate.Holder == who) st.core.Gate.Holder = MachineActor::Nobody;
+}
+
+// ---- Outputs ----
+
+QString MachineOutputRefusal(const Station& st, MachineOutput output) {
+    const MachineActor asker = MachineAsker(st);
+    const MachineActor holder = st.core.Gate.Holder;
+    const QString what =
+        output == MachineOutput::LaserOn ? QStringLiteral("the laser does not switch on") : ActorName(asker);
+    // A hold that could not take the machine gets nothing, whoever holds it.
+    const auto* ask = PresentAsk(st);
+    if (ask && ask->Refused) {
+        const MachineWork work = PresentWork(st);
+        return RefusalLine(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+    }
+    if (BrutingJobHolds(st)) {
+        if (asker == MachineActor::BrutingJob) return {};
+        // A job does not use the stage: a measuring run turns it as it measures.
+        if (asker == MachineActor::Measuring && output == MachineOutput::TableStep) return {};
+        // The manual feed move that a paused job lent the machine to.
+        const bool feed = output == MachineOutput::FeedForward || output == MachineOutput::FeedBack;
+        if (JobPaused(st) && feed && IsManualMove(asker) && holder == asker) return {};
+        MachineWork work = MachineWork::BrutingRunning;
+        if (JobPaused(st))
+            work = IsManualMove(holder) && holder != asker ? MachineWork::ManualMove : MachineWork::BrutingPaused;
+        return RefusalLine(st, work, what);
+    }
+    if (holder == MachineActor::Nobody || holder == asker) return {};
+    const MachineWork work = PresentWork(st);
+    return RefusalLine(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+}
+
+bool RefuseMachineOutput(Station& st, MachineOutput output) {
+    const QString why = MachineOutputRefusal(st, output);
+    if (why.isEmpty()) return false;
+    TellRefusal(st, why);
+    return true;
+}
+
+int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
+    if (n <= 0) return 0;
+    if (RefuseMachineOutput(st, direction == 1 ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return 0;
+    const int64_t room = JobFeedRoom(st);
+    if (direction != 1 || room < 0 || n <= room) return n;
+    TellRefusal(st, RefusalLine(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
+                         QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
+    return room;
+}
+
+void CountFeedPulses(Station& st, int64_t sent, int direction) {
+    if (sent <= 0 || !BrutingJobHolds(st)) return;
+    auto& g = st.core.Gate;
+    const int64_t signedSent = direction == 1 ? sent : -sent;
+    g.JobFeedPlace += signedSent;
+    // A manual move on the paused job's loan counts into the job's fed amount, so the job never
+    // feeds it again; a move back gives it back.
+    if (!IsManualMove(MachineAsker(st))) return;
+    JobAmount& fed = st.core.Job.Fed;
+    StoreJobAmount(fed, fed.Value + static_cast<double>(signedSent) * g.Job.PulseMicrons(), AmountShown::Hundredths);
+    Tell(st.events.JobFedCounted);
+}
+
+bool FeedDirectionInverted(const Station& st, bool heldLine) {
+    return BrutingJobHolds(st) ? st.core.Gate.Job.FeedInverted : heldLine;
+}
+
+// ---- The bruting job's feed ----
+
+double JobFeedFigures::PulseMicrons() const {
+    const double size = MicronsPerStep / PulsesPerStep;
+    return std::isfinite(size) && size > 0 ? size : 0;
+}
+
+int64_t JobFeedFigures::PulsesPerFeed() const {
+    const double pulses = FeedSteps * PulsesPerStep;
+    if (!(pulses >= 1)) return 0;
+    if (!(pulses < 1e15)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int64_t>(std::floor(pulses + 1e-9));
+}
+
+int64_t WholePulsesIn(double left, double pulseMicrons) {
+    if (!(left > 0) || !(pulseMicrons > 0)) return 0;
+    const double pulses = left / pulseMicrons;
+    if (!(pulses < 1e15)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int64_t>(std::floor(pulses + 1e-9));
+}
+
+void FixJobFeed(Station& st, const JobFeedFigures& figures) {
+    auto& g = st.core.Gate;
+    g.Job = figures;
+    g.JobFedAtStart = st.core.Job.Fed.Value;
+    g.JobFeedPlace = 0;
+}
+
+void SetJobFeedSteps(Station& st, double feedSteps) { st.core.Gate.Job.FeedSteps = feedSteps; }
+
+const JobFeedFigures& JobFeed(const Station& st) { return st.core.Gate.Job; }
+
+int64_t JobFeedRoom(const Station& st) {
+    if (!BrutingJobHolds(st)) return -1;
+    const auto& g = st.core.Gate;
+    const auto& job = st.core.Job;
+    const int64_t budget = WholePulsesIn(job.Target.Value - job.Safety.Value - g.JobFedAtStart, g.Job.PulseMicrons());
+    return std::max<int64_t>(0, budget - g.JobFeedPlace);
+}
+
+// ---- Event delivery ----
+
+int EventDeliveryDepth() { return static_cast<int>(TheDeliveries().Under.size()); }
+
+uint64_t EventDeliveryNumber() {
+    const auto& d = TheDeliveries();
+    return d.Under.empty() ? 0 : d.Under.back();
+}
+
+EventDeliveryScope::EventDeliveryScope() {
+    auto& d = TheDeliveries();
+    d.Under.push_back(++d.Count);
+}
+
+EventDeliveryScope::~EventDeliveryScope() {
+    auto& d = TheDeliveries();
+    if (!d.Under.empty()) d.Under.pop_back();
 }

@@ -90,6 +90,9 @@ struct StationEvents {
     // The line to the controller was lost: a running job stops sending (before the operator is
     // told).
     std::function<void()> ControllerLineLost;
+    // A manual feed move that a paused job lent the machine to changed the job's fed amount: the
+    // panels show it and the figures that follow it.
+    std::function<void()> JobFedCounted;
     // A feed size (tmic) was set by the running job or the feed-step list: the main window's
     // feed label shows the same text.
     std::function<void(const QString& text)> FeedSizeShown;

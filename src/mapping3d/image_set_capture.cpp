@@ -72,6 +72,7 @@ int32_t FrameTarget(const Station& st, int k, int frames) {
 
 // Turns axis 1 on (direction 0) until its counter stands at `target`, waiting before each step.
 void TurnTo(Station& st, int32_t target) {
+    const MachineAsk turns(st, MachineActor::Measuring);
     auto& c = st.core;
     while (c.StepCounter[0] < target) {
         Delay(st, c.StepDelay[0]);
@@ -82,6 +83,7 @@ void TurnTo(Station& st, int32_t target) {
 // Back to the start of the turn the shortest way: a counter beyond seven eighths of a turn either
 // way is folded by a whole turn, then stepped home.
 void TurnBack(Station& st) {
+    const MachineAsk turns(st, MachineActor::Measuring);
     auto& c = st.core;
     const int64_t s = st.definitions.StepsPer45Degrees;
     int64_t p = c.StepCounter[0];

@@ -293,8 +293,9 @@ void RotateAndMark(Station& st) {
 
 void ToggleMarkingLaser(Station& st) {
     if (st.marking.LaserOffFlag == 1) {
-        // The runs and the homing switch the laser themselves.
-        if (TableBusy(st)) return;
+        // The runs and the homing switch the laser themselves; only the holder of the machine
+        // lights it.
+        if (TableBusy(st) || RefuseMachineOutput(st, MachineOutput::LaserOn)) return;
         LaserOn(st);
     } else {
         LaserOffAtPort(st);
@@ -308,6 +309,7 @@ bool HandleMarkingTableKey(Station& st, int16_t code) {
     if (c.MarkingOption != 1 || c.EditState != EditStates::TwoClickDistance) return false;
     // 8 x the jog increment steps of the height or focus axis, booked in microns.
     auto adjust = [&](int axis, int direction) {
+        if (RefuseMachineOutput(st, MachineOutput::TableStep)) return;
         const int32_t n = num::NearestInt(8.0 * c.MoveStepSize);
         const double perMicron =
             axis == 2 ? m.Parameters.HeightStepsPerMicron : double(m.Parameters.FocusStepsPerMicron);

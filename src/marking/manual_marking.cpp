@@ -157,6 +157,8 @@ void RunManualMarking(Station& st) {
     auto& b = st.marking.Panel;
     // A marking run or a homing holds the table (and may have a pending Esc): START is refused.
     if (b.Running || RunRefused(st)) return;
+    // The sequence holds the machine from its START to its end; its runs are parts of it.
+    const MachineHold sequence(st, MachineActor::ManualMarking);
     RunHold hold(st);
     c.CancelFlag = 0;
     c.EditState = EditStates::TwoClickDistance;

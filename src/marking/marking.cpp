@@ -207,7 +207,7 @@ bool WriteLastPositionFile(Station& st) {
 
 void HomeMarkingAxes(Station& st) {
     if (RunRefused(st)) return;
-    RunScope run(st);
+    RunScope run(st, MachineActor::Homing);
     auto& c = st.core;
     auto& m = st.marking;
     // A homing never lases: its sensor reads put the port byte on the real port.

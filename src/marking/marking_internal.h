@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/core_services.h"
 #include "core/station.h"
 
 namespace marking {
@@ -78,10 +79,12 @@ private:
 };
 
 // The marking run and the homing hold the station's marking run flag and tell the key
-// dispatchers that a run is going on.
+// dispatchers that a run is going on; they hold the machine for the run (or the homing) while
+// they last.
 class RunScope {
 public:
-    explicit RunScope(Station& st) : st_(st), hold_(st) {
+    explicit RunScope(Station& st, MachineActor who = MachineActor::MarkingRun)
+        : st_(st), machine_(st, who), hold_(st) {
         // Every run tells a refused input afresh.
         st_.marking.InputRefusalTold = false;
         st_.marking.RunActive = true;
@@ -96,6 +99,7 @@ public:
 
 private:
     Station& st_;
+    MachineHold machine_;
     RunHold hold_;
 };
 

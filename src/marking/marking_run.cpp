@@ -394,7 +394,7 @@ void RunMarking(Station& st) {
 
 void ParkMotor(Station& st) {
     auto& m = st.marking;
-    if (TableBusy(st)) return;
+    if (TableBusy(st) || RefuseMachineOutput(st, MachineOutput::TableStep)) return;
     LaserOffBeforeMoving(st);
     const double spd = st.core.StepsPerDegree;
     int64_t s = Steps((0 - m.Position.MarkAngle) * spd);

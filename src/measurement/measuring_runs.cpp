@@ -253,13 +253,15 @@ void TakeViewDiameterMean(Station& st) {
 
 class RunScope {
 public:
-    explicit RunScope(Station& st) : st_(st) { st_.measurement.RunActive = true; }
+    explicit RunScope(Station& st) : st_(st), turns_(st, MachineActor::Measuring) { st_.measurement.RunActive = true; }
     ~RunScope() { st_.measurement.RunActive = false; }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
 private:
     Station& st_;
+    // The run turns the stage as a measuring run.
+    MachineAsk turns_;
 };
 
 // The views of the 8-view run; true when the statistics were taken.

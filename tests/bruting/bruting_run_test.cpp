@@ -352,6 +352,10 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyTheWholePulsesThatFitIn
         {"AUTO, past the target: no move", 1, "103", 0, 103},
         {"CUT, nothing left: no move", 2, "100", 0, 100},
     };
+    // The feed as a job's START takes it.
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    FixJobFeed(st, figures);
     for (const auto& c : cases) {
         SetJob("100", c.fed);
         st.bruting.BrutMode = c.mode;

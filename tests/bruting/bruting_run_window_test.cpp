@@ -258,9 +258,13 @@ TEST_F(BrutingRun, SpeedScrollsAndJog) {
     EXPECT_EQ(b->Tmoto1->interval(), 19);
     EXPECT_EQ(MotorIconInterval(50, 113), 44);
     Sent();
-    // Holding forw(2): 3^2 x 1000 pulses a tick, back, with the delay 1000 / 3.
+    // Holding forw(2): 3^2 x 1000 pulses a tick, back, with the delay 1000 / 3 (sent in slices, so
+    // that the release is seen between them).
     const int64_t counted = st.core.DelayedCounts;
-    JogTick(st, false, 2);
+    ASSERT_TRUE(JogPressed(st, false, 2));
+    do JogTick(st, false, 2);
+    while (st.bruting.JogPulsesLeft > 0);
+    EndJog(st);
     const QByteArray bytes = Sent();
     EXPECT_EQ(bytes.size(), 9000 * 4);
     EXPECT_TRUE(bytes.startsWith("3536"));

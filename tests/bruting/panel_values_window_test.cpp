@@ -131,7 +131,9 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     EXPECT_TRUE(s.Label9[0]->isHidden() && !s.Label9[1]->isHidden() && !s.Label9[2]->isHidden());
     EXPECT_FALSE(s.ImgReports->isEnabled());
     EXPECT_EQ(s.Command14->text(), "STILL");
-    // The operator's click steps the slide on from what the state holds.
+    // The operator's click steps the slide on from what the state holds (the machine's manual
+    // controls act once no job holds the machine).
+    st.bruting.Run = RunState::Reset;
     s.Command14_Click();
     EXPECT_EQ(st.bruting.SideSlide.Caption, "SLIDE");
     EXPECT_EQ(s.Command14->text(), "SLIDE");

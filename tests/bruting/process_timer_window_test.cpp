@@ -324,7 +324,7 @@ TEST_F(ProcessTimer, ACutRunFeedsAtEachOffTime) {
     EXPECT_EQ(num::ReadNumber(s->FeedMotorVal_text->text()), 3 * 8 * 2.5);
 }
 
-TEST_F(ProcessTimer, TheTimeLabelsCountOverMidnightAndShowNoEstimateWithoutAFeedSize) {
+TEST_F(ProcessTimer, TheTimeLabelsCountOverMidnightAndTheEstimateKeepsTheJobsFeed) {
     UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(23, 59, 50)));
     st.bruting.JobStartTime = QDateTime(QDate(2026, 3, 2), QTime(23, 0, 0));
     Start(b->ModeCut, b->OpnCut, 1, "1000", "0", "0");
@@ -338,14 +338,11 @@ TEST_F(ProcessTimer, TheTimeLabelsCountOverMidnightAndShowNoEstimateWithoutAFeed
     EXPECT_EQ(b->TxtTTime->text(), "00:00:21");
     EXPECT_NE(b->Label1->text(), "--:--:--");
 
-    // One feed removes nothing: no estimate, ZTime stays.
+    // A feed line changed during the job changes nothing of the job's feed: the estimate stays.
     SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "0");
-    const int value = b->ZTime->value(), maximum = b->ZTime->maximum();
     AdvanceJobClock(st, 3);
-    EXPECT_EQ(b->Label1->text(), "--:--:--");
-    EXPECT_EQ(b->Txttime_left->text(), "--:--:--");
-    EXPECT_EQ(b->ZTime->value(), value);
-    EXPECT_EQ(b->ZTime->maximum(), maximum);
+    EXPECT_NE(b->Label1->text(), "--:--:--");
+    EXPECT_NE(b->Txttime_left->text(), "--:--:--");
 }
 
 }  // namespace

@@ -185,3 +185,41 @@ TEST(CycleFile, ADefaultFileThatCannotBeWrittenKeepsTxtCycleAndIsToldOnce) {
 }
 
 }  // namespace
+
+// A row whose feed gives less than one whole feed pulse at the pulses a feed step in force would
+// feed nothing and its job never end: the cycle is refused where it is loaded, naming the row,
+// and the cycle in force stays.
+TEST(CycleFile, ARowThatFeedsLessThanOneWholePulseRefusesTheCycle) {
+    const struct {
+        const char* steps;    // row 2's feed steps
+        const char* perStep;  // register line 135
+        bool loads;
+    } cases[] = {
+        {"0.4", "1", false},
+        {"0", "1", false},
+        {"0.4", "2.5", true},  // one whole pulse
+        {"1", "1", true},
+    };
+    for (const auto& k : cases) {
+        CycleStation c;
+        SetHeldRegisterText(c.st, RegisterLine::M3MoveSteps, k.perStep);
+        LoadCycleFile(c.st, c.Put("creator.CYS"));
+        ASSERT_EQ(c.st.core.Cycle.Count, 3);
+        QByteArray text = CycleFixture("creator.CYS");
+        text.replace("Feed_Step ~4", QByteArray("Feed_Step ~") + k.steps);
+        c.ts.WriteFile("Cycles/fine.CYS", text);
+        c.ts.Prompts().History.clear();
+        LoadCycleFile(c.st, c.st.FilePath("Cycles/fine.CYS"));
+        const CycleTable& t = c.st.core.Cycle;
+        EXPECT_EQ(t.FeedSteps[1], k.loads ? QByteArray(k.steps).toDouble() : 4) << k.steps << " at " << k.perStep;
+        if (k.loads) {
+            EXPECT_TRUE(c.ts.Prompts().History.empty()) << k.steps;
+            continue;
+        }
+        ASSERT_EQ(c.ts.Prompts().History.size(), 1u) << k.steps;
+        const QString told = c.ts.Prompts().History[0].Text;
+        EXPECT_TRUE(told.contains(QString("cycle 2 feeds %1 feed steps, less than one whole feed pulse").arg(k.steps)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("the cycle in force stays")) << told.toStdString();
+    }
+}

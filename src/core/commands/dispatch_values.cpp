@@ -13,7 +13,7 @@ using namespace dispatch;
 // Turns the stage by 4 x move step steps of axis 1 (none in photo mode, in state 9 or on a fancy
 // stone without the combination option).
 void StageSteps(Station& st, int direction) {
-    if (RunStartRefused(st)) return;
+    if (RunStartRefused(st) || RefuseMachineOutput(st, MachineOutput::TableStep)) return;
     auto& c = st.core;
     const int16_t stepped = c.AxisOneStepped;
     int32_t count = num::NearestInt(4.0 * c.MoveStepSize);

@@ -22,4 +22,22 @@ constexpr char RotationOff = 'H';
 constexpr char RotationOn = 'I';
 constexpr char SlideOff = 'J';
 constexpr char SlideOn = 'K';
+
+// The commands that move the machine by themselves (the feed's pulse characters and ten steps are
+// granted as pulses where they are sent).
+constexpr bool MovesTheMachine(char c) {
+    switch (c) {
+    case RunStart:
+    case StrokeMotorOn:
+    case StrokeMotorOff:
+    case SpeedSlow:
+    case SpeedMedium:
+    case SpeedFast:
+    case RotationOff:
+    case RotationOn:
+    case SlideOff:
+    case SlideOn: return true;
+    default: return false;
+    }
+}
 }  // namespace CommandCharacter

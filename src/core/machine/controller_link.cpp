@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "core/core_services.h"
+#include "core/machine/command_characters.h"
 #include "core/machine/machine_services.h"
 #include "platform/platform_services.h"
 
@@ -119,6 +120,10 @@ bool ControllerLinkOpen(const Station& st) {
 
 bool SendMachineCommand(Station& st, char command) {
     if (!ControllerLinkOpen(st)) return false;
+    // Every command that moves the machine goes only for the one who holds it; the feed's own
+    // characters are granted pulse by pulse (PulseMotorSteps, FeedTenSteps), and the probe and the
+    // encoder's reset move nothing.
+    if (CommandCharacter::MovesTheMachine(command) && RefuseMachineOutput(st, MachineOutput::Command)) return false;
     return st.platform.Controller->Write(QByteArray(1, command));
 }
 

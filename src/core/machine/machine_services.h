@@ -25,9 +25,10 @@ void HandleInput(Station& st, const QString& text);
 
 // ---- The machine's verbs ----
 // The machine's actions by name. Each sends its command character when the line is open, alone
-// and at once (nothing is queued while the line is shut), and answers whether it was sent. The
-// feed pulses are PulseMotorSteps below; SendM2OnOff switches the stroke motor as
-// SwitchStrokeMotor does.
+// and at once (nothing is queued while the line is shut), and answers whether it was sent. A
+// command that moves the machine goes only for the one who holds it (MachineOutputRefusal,
+// core_services.h); the refusal is told. The feed pulses are PulseMotorSteps below; SendM2OnOff
+// switches the stroke motor as SwitchStrokeMotor does.
 // The speed levels as SpeedLevel holds them.
 namespace MachineSpeed {
 constexpr int16_t Slow = 7, Medium = 8, Fast = 9;
@@ -45,8 +46,10 @@ bool ResetEncoder(Station& st);
 bool SwitchRotation(Station& st, bool on);
 // The slide moving (SLIDE) or still (STILL).
 bool SwitchSlide(Station& st, bool on);
-// Ten feed steps in direction 0 or 1, `times` times over.
-void FeedTenSteps(Station& st, int direction, int32_t times);
+// Ten feed pulses in direction 0 or 1 (1 toward the wheel), `times` times over: only the whole
+// tens the holder of the machine lets go (GrantFeedPulses), counted as sent (CountFeedPulses).
+// The tens sent.
+int32_t FeedTenSteps(Station& st, int direction, int32_t times);
 // The last character to the machine before the station ends (the one that also sets FAST).
 bool EndMachineWork(Station& st);
 
@@ -88,8 +91,9 @@ bool LaserDeadmanTripped(const Station& st);
 
 // ---- Motor timing, stepper steps and port byte ----
 void Delay(Station& st, int32_t n);
-// One step of axis 1, 2 or 3; every step is kept in the station's step record.
-void StepMotor(Station& st, int axis, int direction);
+// One step of axis 1, 2 or 3; every step is kept in the station's step record. A step asked by
+// anyone but the holder of the machine is not made (its refusal told); false then.
+bool StepMotor(Station& st, int axis, int direction);
 // The port-output routines write nothing on this station: the byte each would have written is
 // kept in the station's port-write record (WritePortByte: the data register at PortBase).
 void WritePortByte(Station& st);
@@ -101,7 +105,10 @@ void WritePort(Station& st, uint16_t address, uint8_t value);
 void WriteMarkingWindowPortBytes(Station& st);
 int16_t ReadPortByte(Station& st, uint16_t address);
 uint8_t ReadPortSensorByte(Station& st);
-void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
+// n feed pulses in direction 0 or 1 (1 toward the wheel) with the given delay: only those the
+// holder of the machine lets go (GrantFeedPulses: none for anyone else, none past a holding job's
+// amount to cut), each sent whole, counted as sent (CountFeedPulses). The pulses sent.
+int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
 void SendM2OnOff(Station& st, int speed, int direction, int on);
 void SetFrontLight(Station& st, int level);
 void SetBackLight(Station& st, int level);
@@ -111,7 +118,9 @@ void SetBackLight(Station& st, int level);
 void MicronMoveSidePanel(Station& st);
 void MicronMoveToolWindow(Station& st);
 // Asks to move the feed by captionText x micronsPerUnit microns and, on Yes, sends the feed
-// steps (stepText microns a step) with the given delay. A step of 0 or a non-number refuses with
-// a message and sends nothing. True when the move was made.
+// steps (stepText microns a step) with the given delay, as a manual move that holds the machine
+// while it sends (refused, told, while anyone else holds it; a paused job lends it within its
+// amount to cut). A step of 0 or a non-number refuses with a message and sends nothing. True when
+// the move was made.
 bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, const QString& stepText,
                 int32_t delay);

@@ -1,4 +1,5 @@
 // The machine's verbs: the one place that turns an action into its command character.
+#include "core/core_services.h"
 #include "core/machine/command_characters.h"
 #include "core/machine/machine_services.h"
 
@@ -30,12 +31,18 @@ bool SwitchSlide(Station& st, bool on) {
     return SendMachineCommand(st, on ? CommandCharacter::SlideOn : CommandCharacter::SlideOff);
 }
 
-void FeedTenSteps(Station& st, int direction, int32_t times) {
+int32_t FeedTenSteps(Station& st, int direction, int32_t times) {
     const char command =
         direction == 1 ? CommandCharacter::TenFeedStepsDirection1 : CommandCharacter::TenFeedStepsDirection0;
+    if (times <= 0 || !ControllerLinkOpen(st)) return 0;
+    // Ten pulses each: only the whole tens the holder of the machine lets go.
+    const int32_t granted = static_cast<int32_t>(GrantFeedPulses(st, int64_t(times) * 10, direction) / 10);
+    int32_t sent = 0;
     // A line that goes away on the way takes nothing more.
-    for (int32_t i = 0; i < times; ++i)
-        if (!SendMachineCommand(st, command) && !ControllerLinkOpen(st)) return;
+    for (; sent < granted; ++sent)
+        if (!SendMachineCommand(st, command) && !ControllerLinkOpen(st)) break;
+    CountFeedPulses(st, int64_t(sent) * 10, direction);
+    return sent;
 }
 
 bool EndMachineWork(Station& st) { return SendMachineCommand(st, CommandCharacter::SpeedFast); }

@@ -79,12 +79,13 @@ void Delay(Station& st, int32_t n) {
 // Direction 0 counts the axis's counter up and direction 1 down whatever the axis's inversion: the
 // inversion changes only the phase sequence, so a turn-back by the counters goes home on an
 // inverted axis too.
-void StepMotor(Station& st, int axis, int direction) {
+bool StepMotor(Station& st, int axis, int direction) {
     auto& c = st.core;
+    if (axis >= 1 && axis <= 3 && RefuseMachineOutput(st, MachineOutput::TableStep)) return false;
     if (axis < 1 || axis > 3) {
         WritePortByte(st);
         WritePortByte(st);
-        return;
+        return false;
     }
     const int d = EffectiveDirection(st, axis, direction);
     int phaseBy = 0, countBy = 0;
@@ -112,6 +113,7 @@ void StepMotor(Station& st, int axis, int direction) {
     Delay(st, c.StepDelay[axis - 1]);
     WritePortByte(st);
     WritePortByte(st);
+    return true;
 }
 
 void SetPortBits(Station& st, uint8_t mask, bool on) { st.core.OutputPortByte.SetBits(mask, on); }
@@ -119,6 +121,8 @@ void SetPortBits(Station& st, uint8_t mask, bool on) { st.core.OutputPortByte.Se
 void SetLaserBit(Station& st, bool on) {
     const bool litWhenSet = st.core.LaserPolarity == 0;
     st.core.OutputPortByte.SetLaserLevel(PortBit::Laser, litWhenSet);
+    // Only the holder of the machine lights the laser (nobody holding: the operator's '5').
+    if (on && RefuseMachineOutput(st, MachineOutput::LaserOn)) on = false;
     SetPortBits(st, PortBit::Laser, on == litWhenSet);
 }
 
@@ -201,22 +205,28 @@ uint8_t ReadPortSensorByte(Station& st) {
     });
 }
 
-void PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
+int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     if (!st.core.CancelOwnedByRun) st.core.CancelFlag = 0;
-    if (!ControllerLinkOpen(st)) return;
+    if (!ControllerLinkOpen(st)) return 0;
+    const auto granted = static_cast<int32_t>(GrantFeedPulses(st, n, direction));
     int d = direction;
-    if (HeldRegisterNumber(st, RegisterLine::M4Dir) == 1) d = direction == 1 ? 0 : 1;
+    if (FeedDirectionInverted(st, HeldRegisterNumber(st, RegisterLine::M4Dir) == 1)) d = direction == 1 ? 0 : 1;
     const char dirChar = d == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
     const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
                            CommandCharacter::FeedStepSecondEdge};
-    for (int32_t i = 0; i < n; ++i) {
-        for (int k = 0; k < 4; ++k) {
+    int32_t sent = 0;
+    for (; sent < granted; ++sent) {
+        bool lost = false;
+        for (int k = 0; k < 4 && !lost; ++k) {
             // A line that goes away mid-run ends the run: nothing more can reach the machine.
-            if (!SendMachineCommand(st, pulse[k]) && !ControllerLinkOpen(st)) return;
-            Delay(st, k < 3 ? stepDelay : delay);
+            lost = !SendMachineCommand(st, pulse[k]) && !ControllerLinkOpen(st);
+            if (!lost) Delay(st, k < 3 ? stepDelay : delay);
         }
+        if (lost) break;
     }
+    CountFeedPulses(st, sent, direction);
+    return sent;
 }
 
 void SendM2OnOff(Station& st, int, int, int on) { SwitchStrokeMotor(st, on != 0); }
@@ -226,6 +236,11 @@ void SetBackLight(Station&, int) {}
 
 bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, const QString& stepText,
                 int32_t delay) {
+    // A manual move: refused before its question while anyone else holds the machine.
+    {
+        const MachineHold move(st, MachineActor::MicronMove);
+        if (RefuseMachineOutput(st, MachineOutput::FeedBack)) return false;
+    }
     bool stepOk = false;
     const double step = num::ReadNumber(stepText, &stepOk);
     if (!stepOk || step == 0 || !std::isfinite(step)) {
@@ -246,8 +261,10 @@ bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, 
                                             QString::number(static_cast<qint64>(m)) + "  Microns ?",
                                         "CONFIRMATION", PromptIcon::Question, PromptButtons::YesNo);
     if (a != PromptAnswer::Yes) return false;
-    PulseMotorSteps(st, static_cast<int32_t>(steps), m > 0 ? 1 : 0, delay);
-    return true;
+    const MachineHold move(st, MachineActor::MicronMove);
+    const int32_t sent = PulseMotorSteps(st, static_cast<int32_t>(steps), m > 0 ? 1 : 0, delay);
+    // A move that the holder of the machine refused whole was not made.
+    return !(steps > 0 && sent == 0 && ControllerLinkOpen(st));
 }
 
 void MicronMoveSidePanel(Station& st) {

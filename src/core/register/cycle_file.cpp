@@ -151,6 +151,27 @@ void WriteDefaultCycleFile(Station& st) {
 
 namespace {
 
+// The first row of a cycle whose feed gives less than one whole feed pulse at the feed pulses a
+// feed step in force (register line 135; a running job's own), said for the operator; empty when
+// every row feeds, or while line 135 gives no pulse at all (START says so).
+QString RowWithoutWholePulse(Station& st, const CycleTable& t) {
+    const double perStep = MachineHolder(st) == MachineActor::BrutingJob
+                               ? JobFeed(st).PulsesPerStep
+                               : HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
+    if (!(perStep > 0) || !std::isfinite(perStep)) return {};
+    JobFeedFigures feed;
+    feed.PulsesPerStep = perStep;
+    for (int row = 0; row < t.Count; ++row) {
+        feed.FeedSteps = t.FeedSteps[row];
+        if (feed.PulsesPerFeed() < 1)
+            return QString("cycle %1 feeds %2 feed steps, less than one whole feed pulse at %3 pulses a feed step "
+                           "(register line 135, M3MoveSteps)")
+                .arg(row + 1)
+                .arg(num::GeneralText(t.FeedSteps[row]), num::GeneralText(perStep));
+    }
+    return {};
+}
+
 // Something (a file, a folder, a pipe, a link) stands at path.
 bool Occupied(const QString& path) {
     const QFileInfo fi(path);
@@ -176,10 +197,23 @@ void LoadCycleFile(Station& st, const QString& path) {
     const QString file = path.isEmpty() ? HeldRegisterText(st, RegisterLine::BrutingCycleFile) : path;
     QByteArray bytes;
     QString why;
-    if (file.trimmed().isEmpty())
+    if (file.trimmed().isEmpty()) {
         why = "no cycle file is named";
-    else if (textfile::ReadRegularFile(file, bytes, textfile::MaxTextFileBytes, &why))
-        if (ParseCycleFile(bytes, t, &why)) return;
+    } else if (textfile::ReadRegularFile(file, bytes, textfile::MaxTextFileBytes, &why)) {
+        CycleTable read = t;
+        if (ParseCycleFile(bytes, read, &why)) {
+            // A row whose feed gives no whole feed pulse would feed nothing, and its job never end:
+            // the cycle is refused and the one in force stays.
+            if (const QString row = RowWithoutWholePulse(st, read); !row.isEmpty()) {
+                ReportFileProblem(st, "\"" + FileLabel(st, file) + "\": " + row +
+                                          "; the cycle was not loaded and the cycle in force stays",
+                                  InformationTitle);
+                return;
+            }
+            t = read;
+            return;
+        }
+    }
 
     // The default cycle takes over. A file that cannot be used is never written over: the default
     // file, when it is the one that failed, is first kept as ".bad"; the default rows are written

@@ -214,6 +214,22 @@ const MainCopy MainCopies[] = {
     {88, "ScMainActHDash"}, {94, "ScMainTL"},   {96, "ScMainCL"},   {97, "ScMainClDash"},
 };
 
+// The register editor's lines that a bruting job takes at its START: the feed direction signal
+// (19), the motors' direction signals (48 to 50), the feed steps (52), the microns a feed step
+// (115) and the feed pulses a feed step (135).
+bool JobFigureLine(int line) {
+    switch (line) {
+    case RegisterLine::M4Dir:
+    case 48:
+    case 49:
+    case 50:
+    case RegisterLine::FeedMSteps:
+    case RegisterLine::FeedStepMulti:
+    case RegisterLine::M3MoveSteps: return true;
+    default: return false;
+    }
+}
+
 QString Fail(QString* problem, const QString& why) {
     if (problem) *problem = why;
     return why;
@@ -536,7 +552,10 @@ bool StoreUnshown(Station& st, const Holder& h, const QString& text, QString* pr
 bool SetHolder(Station& st, const Holder& h, const QString& text, QString* problem) {
     QWidget* w = HolderControl(st, h);
     if (!w) return StoreUnshown(st, h, text, problem);
+    // The station shows a value: not an operator's edit.
+    ++st.held.ShowingValue;
     const bool shown = ShowOnControl(st, h, w, text, problem);
+    --st.held.ShowingValue;
     StoreControl(st, h, w);
     return shown;
 }
@@ -627,7 +646,19 @@ void BindRegisterHolders(Station& st, char holder, QWidget& window) {
             ShowOnControl(st, h, w, StateText(h, it->second), nullptr);
         }
         StoreControl(st, h, w);
-        auto hold = [&st, h, w] { StoreControl(st, h, w); };
+        auto hold = [&st, h, w] {
+            // An operator's edit of a figure a running or paused job took at its START is refused:
+            // the box shows the job's value again (the window may stay open).
+            if (st.held.ShowingValue == 0 && JobFigureLine(h.Line) &&
+                RefuseMachineCommand(st, GuardedCommand::JobFigureEdit)) {
+                if (const auto it = st.held.Held.find(h.Line); it != st.held.Held.end()) {
+                    const QSignalBlocker quiet(w);
+                    ShowOnControl(st, h, w, StateText(h, it->second), nullptr);
+                }
+                return;
+            }
+            StoreControl(st, h, w);
+        };
         if (auto* sb = qobject_cast<QAbstractSlider*>(w); sb && h.Kind == K::Scroll)
             QObject::connect(sb, &QAbstractSlider::valueChanged, w, hold);
         else if (auto* cb = qobject_cast<QCheckBox*>(w); cb && h.Kind == K::Check)
@@ -730,7 +761,9 @@ void SetHeldValue(Station& st, int line, const QString& text) {
     if (!h) {
         st.held.Held[line].Text = text;
     } else if (QWidget* w = reg::ShownHolderControl(st, *h)) {
+        ++st.held.ShowingValue;
         reg::ShowOnControl(st, *h, w, text, nullptr);
+        --st.held.ShowingValue;
         reg::StoreControl(st, *h, w);
     } else {
         reg::StoreUnshown(st, *h, text, nullptr);

@@ -156,9 +156,15 @@ void DragSecondPass(Station& st, double u, double v) {
     }
 }
 
+}  // namespace
+
 // The feed move of a two-click measurement: the readout's Y distance in feed steps, tens sent as
 // ten-step moves, the rest as single steps. False when the step box refused the move.
 bool TwoClickFeedMove(Station& st, const QString& yText) {
+    // A manual move of the feed: refused while anyone else holds the machine; a paused job lends
+    // it within its amount to cut and counts the move as fed.
+    const MachineHold move(st, MachineActor::TwoClickMove);
+    if (RefuseMachineOutput(st, MachineOutput::FeedBack)) return false;
     const QString stepText = HeldRegisterText(st, RegisterLine::FeedStepMulti);
     bool stepOk = false;
     const double step = num::ReadNumber(stepText, &stepOk);
@@ -181,25 +187,26 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const int32_t rest = std::abs(steps - 10 * tens);
     const bool linkOpen = ControllerLinkOpen(st);
     const int direction = steps > 0 ? 1 : 0;
-    FeedTenSteps(st, direction, std::abs(tens));
-    PulseMotorSteps(st, rest, direction, 0);
-    // The operator sees what the machine was told.
+    const int64_t sent = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
+                         PulseMotorSteps(st, rest, direction, 0);
+    // The operator sees what the machine was told: the steps sent (those the holder of the machine
+    // held back were told by its line).
     QString report;
     if (!linkOpen)
         report = "The controller link is not open: the feed motor was not moved.";
     else if (steps == 0)
         report = "The distance " + yText.trimmed() +
                  " is less than half a feed step: the feed motor was not moved.";
+    else if (sent == 0)
+        report = "The feed motor was not moved.";
     else
-        report = "The feed motor was moved " + QString::number(std::abs(steps)) + " steps " +
-                 (steps > 0 ? "forward" : "back") + " (" +
-                 num::Format(std::abs(steps) * step / 1000, u"0.000") + " mm at " + num::GeneralText(step) +
-                 " microns a step).";
+        report = "The feed motor was moved " + QString::number(sent) + " steps " +
+                 (steps > 0 ? "forward" : "back") + " (" + num::Format(sent * step / 1000, u"0.000") + " mm at " +
+                 num::GeneralText(step) + " microns a step)" +
+                 (sent < std::abs(steps) ? " of the " + QString::number(std::abs(steps)) + " asked." : ".");
     st.Ask().Message(report, "Feed Move", PromptIcon::Information);
     return true;
 }
-
-}  // namespace
 
 int MouseButtonCode(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? 1 : 0) + (buttons & Qt::RightButton ? 2 : 0) +

@@ -35,6 +35,11 @@ HoverHit HoverHitTest(const Station& st, double x, double y, double viewWidth, d
 void Mousedown1(Station& st, double x, double y);
 // A double-click on the hover label takes its line for editing.
 void HoverLabelDblClick(Station& st);
+// The feed move of a two-click measurement: the readout's Y distance (yText, mm) in feed steps,
+// tens sent as ten-step moves, the rest as single steps, reported as sent. A manual move of the
+// feed (refused while anyone else holds the machine). False when the step box or the holder of
+// the machine refused the move.
+bool TwoClickFeedMove(Station& st, const QString& yText);
 // The two-click readout from `from` to `to`: distance, angle, X and Y ("00.000 mm", "0.0'").
 std::array<QString, 4> TwoClickReadout(const Station& st, QPointF from, QPointF to);
 

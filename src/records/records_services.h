@@ -37,7 +37,10 @@ void OpenResultDataFile(Station& st);
 // copy up to date first, under the file's lock: the copy is the file as that save found it (only
 // the records appended since are added where the copy's records are the file's first records byte
 // for byte, a whole copy otherwise); where the file no longer holds what the copy held, the old
-// copy is kept under a dated name and the operator told. The twin is copied too.
+// copy is kept under a dated name and the operator told. The twin is copied too (its old copy kept
+// the same way where the twin lost rows). The copies are this data file's own in a backup folder
+// that other stations name too (a ".owner" file beside them names the data file's host and path),
+// and locked while they are written.
 void SaveResultRecord(Station& st);
 // The packed stone (ResultWriteBuffer, with the serial box as it stands) written into the data
 // file by the save's own step: the run's backup, the count, the duplicate check by key (`replace`

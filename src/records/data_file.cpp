@@ -647,13 +647,26 @@ struct StoneWrite {
     std::function<bool()> Replace;
 };
 
-// The record number the stone goes to, 0 when the operator declines to replace a match. With
-// Auto-In the serial box's text is raised past every stored serial of the kapan and lot.
-// ResultReadBuffer is left holding the record matched, or else the last record.
+// The operator's answer to "Already Exists!!", and the record it was asked about.
+struct ReplaceAnswer {
+    int64_t Record = 0;
+    bool Replace = false;
+};
+
+// The record number the stone goes to, 0 when nothing is written: the operator declined to
+// replace its match. A match the operator was not asked about (`answered` names another record,
+// or none) gives 0 with `askAbout` set to it. With Auto-In the serial box's text is raised past
+// every stored serial of the kapan and lot. ResultReadBuffer is left holding the record matched,
+// or else the last record.
 int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFileKeys& keys, QString& serial,
-                           const StoneWrite& how) {
+                           const StoneWrite& how, const std::optional<ReplaceAnswer>& answered,
+                           int64_t& askAbout) {
+    askAbout = 0;
+    // A stone the operator chose not to write over its match stays unwritten, even where the match
+    // is gone since.
+    const bool declined = answered && !answered->Replace;
     const int64_t count = keys.Records();
-    if (count == 0) return 1;
+    if (count == 0) return declined ? 0 : 1;
     const auto& boxes = st.records.Entry.TxtEntries;
     auto keyOf = [&](const QString& s) { return records::DataFileKeys::KeyOf(boxes[4], boxes[5], s); };
     auto readBack = [&](int64_t n) {
@@ -666,8 +679,14 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFil
         while (keys.Find(file, keyOf(serial)) > 0)
             serial = QString::number(num::Nearest(num::ReadNumber(serial)) + 1, 'f', 0);
     } else if (const int64_t n = keys.Find(file, keyOf(serial)); n > 0) {
+        if (!answered || answered->Record != n) {
+            askAbout = n;
+            return 0;
+        }
         readBack(n);
-        return how.Replace() ? n : 0;
+        return answered->Replace ? n : 0;
+    } else if (declined) {
+        return 0;
     }
     readBack(count);
     return count + 1;
@@ -675,8 +694,11 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFil
 
 // Backs the data file up (once a run), counts, checks and writes under one lock on the whole data
 // file, waiting at most LockWaitMs for it; the stone's database row is noted before its record is
-// written (`note`) when `how` says so. Returns false (with why) when the record was not written;
-// number is 0 when the operator declined.
+// written (`note`) when `how` says so. Whether a match is replaced is asked before the lock, never
+// while it is held (other stations' reads and saves would wait on the question); under the lock
+// the answer is taken only while the stone's first record is still the one asked about, and asked
+// again otherwise. A record appended only in part is cut back under the same lock. Returns false
+// (with why) when the record was not written; number is 0 when the operator declined.
 bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QString& serial,
                        const QString& rowSerial, QString& why, QByteArray& note) {
     const QString path = ResultDataFilePath(st);
@@ -691,27 +713,48 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
     auto& keys = Keys(st, path);
     // The stones already in the file are looked up before the lock, so that other stations wait
-    // only for what was appended since.
+    // only for what was appended since, and the question (when there is one) is asked now.
     keys.Follow(path, file, false);
+    int64_t ask = 0;
+    if (!how.AutoSerial) {
+        const auto& boxes = st.records.Entry.TxtEntries;
+        ask = keys.Find(file, records::DataFileKeys::KeyOf(boxes[4], boxes[5], serial));
+    }
+    std::optional<ReplaceAnswer> answered;
     BackupOutcome backup;
-    {
+    // A question asked again comes from another station's change while the first one stood; a
+    // third such change ends the save.
+    for (int round = 1; why.isEmpty(); ++round) {
+        if (ask > 0) {
+            answered = ReplaceAnswer{ask, how.Replace()};
+            ask = 0;
+        }
         // Backup, count, duplicate check and write under one lock, so two stations never take one
         // number and the backup is the file as this save found it.
         RecordFile::FileLock lock(file, st.records.LockWaitMs);
         if (!lock.Locked()) {
             why = QStringLiteral("another station holds the data file; try again");
-            return false;
+            break;
         }
         BackUpDataFileOnce(st, path, file, backup);
         if (!keys.Follow(path, file)) {
             why = QStringLiteral("the data file could not be read");
-        } else if (number = ChooseRecordNumber(st, file, keys, serial, how); number > 0) {
+        } else if (number = ChooseRecordNumber(st, file, keys, serial, how, answered, ask); ask > 0) {
+            if (round < 3) continue;
+            why = QStringLiteral(
+                "another station kept changing the stone's record while the question stood; "
+                "try again");
+        } else if (number > 0) {
+            const int64_t whole = file.Count();
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
+                // What the failed write appended is cut back while the lock is held, so that
+                // no station (this one included) later finds part of a record at the file's end.
+                if (number > whole) file.Truncate(whole);
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
@@ -720,6 +763,7 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 st.records.DataFileRecordCount = file.Count();
             }
         }
+        break;
     }
     TellBackupOutcome(st, backup);
     if (number < 0 || !why.isEmpty()) {
@@ -844,6 +888,7 @@ void SaveResultRecord(Station& st) {
                              QStringLiteral("already exists"), true);
         };
         if (!WriteIntoDataFile(st, how, number, serial, rowSerial, why, note)) {
+            qCWarning(RecordsLog).noquote() << "the stone was not saved in the data file:" << why;
             st.Ask().Message(QStringLiteral("The stone was not saved in the data file: ") + why, SaveTitle,
                              PromptIcon::Critical);
         } else if (number > 0) {

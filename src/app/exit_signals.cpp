@@ -20,7 +20,17 @@ void OnSignal(int signal) {
     errno = saved;
 }
 
+void OnFileSizeSignal(int) {}
+
 }  // namespace
+
+void CatchFileSizeSignal() {
+    struct sigaction action = {};
+    action.sa_handler = OnFileSizeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
 
 ExitSignals::ExitSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;

@@ -21,3 +21,9 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     bool handled_ = false;
 };
+
+// A limit on the size of the files the station writes (`ulimit -f`, an fsize line of limits.conf)
+// ends no write by SIGXFSZ: the write fails with EFBIG and is told as any failed write. The signal
+// is caught by a handler that does nothing rather than ignored, so that the programs the station
+// starts get the default back.
+void CatchFileSizeSignal();

@@ -227,6 +227,8 @@ FolderLock TakeFolderLock(QLockFile& instance, const QString& lockPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first file is written.
+    CatchFileSizeSignal();
     const QCommandLineOption folderOpt(
         "folder", "The program folder (made and seeded with the default files when new).", "DIR");
     AnswerHelpWithoutDisplay(argc, argv, folderOpt);

@@ -24,17 +24,22 @@ bool LockRange(int fd, short type, off_t start, off_t len) {
     return r == 0;
 }
 
-// A write lock on the whole file, tried until waitMs have passed.
-bool TryLockWhole(int fd, int waitMs) {
+// A lock of `type` on a range (len 0: to the end of the file), tried until waitMs have passed.
+bool TryLockRange(int fd, short type, off_t start, off_t len, int waitMs) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
-        if (std::chrono::steady_clock::now() >= end) return false;
+        if (std::chrono::steady_clock::now() >= end) {
+            errno = EAGAIN;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -92,8 +97,13 @@ bool RecordFile::Read(int64_t number, QByteArray& record, QString* error) const 
     const off_t off = static_cast<off_t>(number - 1) * recordLength_;
     // A shared lock on the record, so a write of another handle is seen whole or not at all.
     const bool lock = !wholeLocked_;
-    if (lock && !LockRange(fd_, F_RDLCK, off, recordLength_)) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    readWaitedOut_ = false;
+    if (lock && !(readWaitMs_ < 0 ? LockRange(fd_, F_RDLCK, off, recordLength_)
+                                  : TryLockRange(fd_, F_RDLCK, off, recordLength_, readWaitMs_))) {
+        readWaitedOut_ = errno == EAGAIN || errno == EACCES;
+        if (error)
+            *error = readWaitedOut_ ? QStringLiteral("another program is writing the file")
+                                    : QString::fromLocal8Bit(std::strerror(errno));
         record.clear();
         return false;
     }
@@ -142,6 +152,19 @@ bool RecordFile::Write(int64_t number, const QByteArray& record, QString* error)
     return ok;
 }
 
+bool RecordFile::Truncate(int64_t records, QString* error) {
+    if (fd_ < 0 || records < 0) {
+        if (error) *error = "Bad record number";
+        return false;
+    }
+    int r;
+    do {
+        r = ::ftruncate(fd_, static_cast<off_t>(records) * recordLength_);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 && error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return r == 0;
+}
+
 bool RecordFile::ReadMany(int64_t first, int64_t count, QByteArray& records) const {
     if (fd_ < 0 || first < 1 || count < 1) {
         records.clear();
@@ -173,7 +196,7 @@ bool RecordFile::FileIdentity(Identity& identity) const {
 
 RecordFile::FileLock::FileLock(RecordFile& f, int waitMs) : f_(f) {
     if (f_.fd_ < 0 || f_.wholeLocked_) return;
-    if (waitMs < 0 ? LockRange(f_.fd_, F_WRLCK, 0, 0) : TryLockWhole(f_.fd_, waitMs)) {
+    if (waitMs < 0 ? LockRange(f_.fd_, F_WRLCK, 0, 0) : TryLockRange(f_.fd_, F_WRLCK, 0, 0, waitMs)) {
         locked_ = true;
         f_.wholeLocked_ = true;
     }

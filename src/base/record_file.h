@@ -1,7 +1,8 @@
 #pragma once
 // Random-access files of fixed-length records. Each record write happens under an
 // open-file-description record lock (F_OFD_SETLKW), so another handle of this process or another
-// program sees whole records only.
+// program sees whole records only. A read waits for a record another handle is writing, for as
+// long as SetReadWait allows.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -24,8 +25,16 @@ public:
     int64_t Count() const;
     // Records are numbered from 1. A record past the end reads as false.
     bool Read(int64_t number, QByteArray& record, QString* error = nullptr) const;
+    // How long Read waits for another handle's lock on its record, in milliseconds (below 0, as
+    // at the start: as long as it takes).
+    void SetReadWait(int waitMs) { readWaitMs_ = waitMs; }
+    // Whether the last Read failed because another handle held its record past that wait.
+    bool ReadWaitedOut() const { return readWaitedOut_; }
     // Writes a record (padded with blanks or cut to the record length) under a record lock.
     bool Write(int64_t number, const QByteArray& record, QString* error = nullptr);
+    // Cuts the file back to its first `records` records (a write that failed halfway leaves no
+    // part of a record behind); the caller holds the file's lock.
+    bool Truncate(int64_t records, QString* error = nullptr);
     // Reads up to `count` whole records from record `first` on in one read (no record lock:
     // the caller holds the file's lock or reads records no other handle changes). Only whole
     // records come back; false when none could be read.
@@ -56,5 +65,7 @@ private:
     int fd_ = -1;
     int recordLength_ = 0;
     bool wholeLocked_ = false;
+    int readWaitMs_ = -1;
+    mutable bool readWaitedOut_ = false;
     friend class FileLock;
 };

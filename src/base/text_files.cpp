@@ -72,11 +72,13 @@ int OpenRegular(const QString& path, int flags, struct stat& sb, QString& why) {
               : e == EISDIR ? QStringLiteral("it is a folder, not a file")
               : e == ENXIO  ? QStringLiteral("it is not a regular file")
                             : QString::fromLocal8Bit(std::strerror(e));
+        errno = e;
         return -1;
     }
     sb = {};
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
         ::close(fd);
+        errno = S_ISDIR(sb.st_mode) ? EISDIR : ENXIO;
         why = S_ISDIR(sb.st_mode) ? QStringLiteral("it is a folder, not a file")
                                   : QStringLiteral("it is not a regular file");
         return -1;
@@ -102,6 +104,14 @@ bool WriteAll(int fd, const QByteArray& bytes, QString& why) {
 }
 
 }  // namespace
+
+int OpenRegularFile(const QString& path, int flags, QString* error) {
+    struct stat sb {};
+    QString why;
+    const int fd = OpenRegular(path, flags, sb, why);
+    if (fd < 0 && error) *error = why;
+    return fd;
+}
 
 bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QString* error) {
     auto fail = [&](const QString& why) {

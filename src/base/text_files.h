@@ -21,6 +21,12 @@ constexpr qint64 MaxTextFileBytes = 1024 * 1024;
 bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes = MaxTextFileBytes,
                      QString* error = nullptr);
 
+// Opens a regular file with the open(2) `flags` (O_CLOEXEC is added) without blocking: a named
+// pipe, a device or a folder in its place is refused, never waited on. A new file takes the
+// rights the umask leaves. The descriptor comes back blocking; -1 with a reason the operator can
+// read otherwise, errno kept from the failing call (EEXIST for O_EXCL on a name that stands).
+int OpenRegularFile(const QString& path, int flags, QString* error = nullptr);
+
 // Appends bytes to a regular file, made when missing; header goes first when the file is new or
 // empty. A named pipe, a device or a folder in its place is refused without blocking. False with
 // a reason the operator can read.

@@ -1,10 +1,16 @@
 // The data file of saved stones: one result record per stone, and the save that adds or replaces
 // one.
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QThread>
 #include <QTime>
 #include <algorithm>
 #include <cerrno>
@@ -12,11 +18,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/numeric.h"
 #include "base/record_file.h"
+#include "base/text_files.h"
 #include "definitions/definitions_services.h"
+#include "platform/sqlite_services.h"
 #include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/records_internal.h"
@@ -51,30 +61,226 @@ QString BackupFolder(const Station& st) {
     return ConfiguredFolder(st, QStringLiteral("records/backup_folder"), QStringLiteral("zov"));
 }
 
-// A copy made aside and renamed over the old one, so that the old copy stays until the new one
-// is whole.
-bool CopyOver(const QString& from, const QString& to) {
-    if (!QFileInfo(from).isFile()) return true;  // nothing to back up yet
-    const QString aside = to + ".part";
-    QFile::remove(aside);
-    if (!QFile::copy(from, aside)) return false;
-    return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(to).constData()) == 0;
+// Every sync the backup makes goes through here: the records appended to a copy (their data), a
+// copy written aside before it is renamed into place, and the folder once a name in it changed.
+enum class BackupSync { AppendedRecords, AsideBeforeRename, Folder };
+bool SyncBackup(int fd, BackupSync what) {
+    return (what == BackupSync::AppendedRecords ? ::fdatasync(fd) : ::fsync(fd)) == 0;
 }
 
-// The twin's copy: left as it is when it already holds the twin's bytes (nothing in the station
-// writes into the twin, so it seldom changes), made anew otherwise.
-bool CopyTwinOver(const QString& from, const QString& to) {
-    QFile twin(from), copy(to);
-    if (twin.size() == copy.size() && twin.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly)) {
-        bool same = true;
-        while (same && !twin.atEnd()) {
-            const QByteArray bytes = twin.read(qint64(1) << 20);
-            same = !bytes.isEmpty() && copy.read(bytes.size()) == bytes;
-        }
-        if (same && twin.error() == QFileDevice::NoError) return true;
-    }
-    return CopyOver(from, to);
+void SyncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    SyncBackup(fd, BackupSync::Folder);
+    ::close(fd);
 }
+
+QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString RandomTag() {
+    return QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+}
+
+// A new file beside `target` that a copy is written into before it is renamed over `target`: a
+// name of its own ("<target>.part-<random>"), made with O_EXCL, so that two writers never share
+// one and no pipe or other file standing there is opened. -1 (with why) when none could be made.
+int CreateAside(const QString& target, QString& aside, QString& why) {
+    for (int tries = 0; tries < 16; ++tries) {
+        aside = target + QStringLiteral(".part-") + RandomTag();
+        const int fd = textfile::OpenRegularFile(aside, O_WRONLY | O_CREAT | O_EXCL, &why);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Renames `from` to `to` only where nothing stands at `to` (errno EEXIST when something does).
+bool RenameNoReplace(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // A file system without that rename: a second name, then the first one dropped.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    struct stat sb {};
+    if (::lstat(t.constData(), &sb) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(f.constData(), t.constData()) == 0;
+}
+
+// The old copy at `copy` moved to a dated name of its own beside it ("<base>-yyyyMMdd-HHmmss"
+// and its suffix), never over a file that stands; empty when it could not be moved.
+QString KeepUnderDatedName(const QString& copy) {
+    const QFileInfo fi(copy);
+    for (int tries = 0; tries < 4; ++tries) {
+        const QString path =
+            records::FreeDatedPath(fi.dir().filePath(fi.completeBaseName() + QStringLiteral("-")),
+                                   QStringLiteral(".") + fi.suffix());
+        if (path.isEmpty()) return {};
+        if (RenameNoReplace(copy, path)) return path;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// A write lock on the whole file `fd`, tried until waitMs have passed.
+bool LockWholeFile(int fd, int waitMs) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (waited.elapsed() >= waitMs) return false;
+        QThread::msleep(5);
+    }
+}
+
+// The place of a data file, which the backup folder's copies say they belong to: the host and
+// the data file's full path.
+QString DataFilePlace(const QString& dataPath) {
+    const QFileInfo fi(dataPath);
+    const QString path = fi.canonicalFilePath();
+    return QSysInfo::machineHostName() + QStringLiteral(":") +
+           (path.isEmpty() ? fi.absoluteFilePath() : path);
+}
+
+// Where in the backup folder the copies of one data file lie: "<base>.dpf" and "<base>.MDB", with
+// "<base>.owner" beside them naming the data file's place. The base is the data file's name for
+// the first data file of that name to back up into the folder (as before owner files, so an
+// existing copy goes on), "<name>-<host>-<8 hex digits>" for another. The owner file is held
+// locked for the backup's length, so no two stations write one copy at once.
+class BackupPlace {
+public:
+    BackupPlace() = default;
+    BackupPlace(const BackupPlace&) = delete;
+    BackupPlace& operator=(const BackupPlace&) = delete;
+    ~BackupPlace() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Finds the base whose owner file names `place`, or claims a free one, and locks its owner
+    // file, waiting at most waitMs for another holder. False with why.
+    bool Take(const QString& folder, const QString& name, const QString& place, int waitMs, QString& why) {
+        const QDir dir(folder);
+        QStringList bases = {name};
+        const QString tag = name + QStringLiteral("-") + HostTag() + QStringLiteral("-") + PlaceTag(place);
+        bases << tag;
+        for (int k = 2; k <= 9; ++k) bases << tag + QStringLiteral("-") + QString::number(k);
+        for (const QString& base : bases) {
+            const QString owner = dir.filePath(base + QStringLiteral(".owner"));
+            for (int round = 0; round < 3; ++round) {
+                const Owner whose = Look(owner, place, why);
+                if (whose == Owner::Failed) return false;
+                if (whose == Owner::Other) break;
+                if (whose == Owner::Missing) {
+                    if (!Claim(owner, place, why) && errno != EEXIST) return false;
+                    continue;
+                }
+                if (!LockWholeFile(fd_, waitMs)) {
+                    why = QStringLiteral("another station is copying into its backup \"") +
+                          QDir::toNativeSeparators(dir.filePath(base + QStringLiteral(".dpf"))) +
+                          QStringLiteral("\"; the next run tries again");
+                    return false;
+                }
+                base_ = dir.filePath(base);
+                RemoveLeftAsides(dir, base);
+                why.clear();
+                return true;
+            }
+        }
+        why = QStringLiteral("no name of its own is free there");
+        return false;
+    }
+    // The copies' path without the suffix.
+    const QString& Base() const { return base_; }
+
+private:
+    enum class Owner { Mine, Other, Missing, Failed };
+
+    static QString HostTag() {
+        QString host = QSysInfo::machineHostName().left(32);
+        for (QChar& c : host)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
+                c != QLatin1Char('_'))
+                c = QLatin1Char('_');
+        return host.isEmpty() ? QStringLiteral("host") : host;
+    }
+    static QString PlaceTag(const QString& place) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    }
+
+    // Whose the owner file says the copies are; Mine keeps it open in fd_.
+    Owner Look(const QString& owner, const QString& place, QString& why) {
+        const int fd = textfile::OpenRegularFile(owner, O_RDWR, &why);
+        if (fd < 0) {
+            if (errno == ENOENT) return Owner::Missing;
+            // Something other than an owner file stands there (a folder, a pipe): not this one's.
+            if (errno == EISDIR || errno == ENXIO || errno == ELOOP) return Owner::Other;
+            why = QStringLiteral("\"") + QDir::toNativeSeparators(owner) + QStringLiteral("\": ") + why;
+            return Owner::Failed;
+        }
+        QByteArray text(4096, '\0');
+        const ssize_t got = ::pread(fd, text.data(), size_t(text.size()), 0);
+        text.truncate(got > 0 ? got : 0);
+        if (QString::fromUtf8(text.left(text.indexOf('\n'))) != place) {
+            ::close(fd);
+            return Owner::Other;
+        }
+        fd_ = fd;
+        return Owner::Mine;
+    }
+
+    // Puts an owner file naming `place` in place whole (written aside, then given its name only
+    // where none stands). False with errno EEXIST when another station put one there first.
+    bool Claim(const QString& owner, const QString& place, QString& why) {
+        QString aside;
+        const int fd = CreateAside(owner, aside, why);
+        if (fd < 0) return false;
+        const QByteArray line = place.toUtf8() + '\n';
+        bool ok = ::write(fd, line.constData(), size_t(line.size())) == line.size() &&
+                  SyncBackup(fd, BackupSync::AsideBeforeRename);
+        if (!ok) why = ErrnoText();
+        ok = ::close(fd) == 0 && ok;
+        if (ok && !RenameNoReplace(aside, owner)) {
+            const int e = errno;
+            ok = false;
+            why = ErrnoText();
+            QFile::remove(aside);
+            errno = e;
+            return false;
+        }
+        if (!ok) {
+            QFile::remove(aside);
+            errno = EIO;
+            return false;
+        }
+        SyncFolderOf(owner);
+        return true;
+    }
+
+    // Copies a run of this station left half made (it ended before it renamed them), found once
+    // the owner file is held: no other station writes under this base.
+    static void RemoveLeftAsides(const QDir& dir, const QString& base) {
+        const QStringList starts = {base + QStringLiteral(".dpf.part-"), base + QStringLiteral(".MDB.part-")};
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+            for (const QString& start : starts)
+                if (entry.startsWith(start) && entry.size() == start.size() + 8)
+                    QFile::remove(dir.filePath(entry));
+        }
+    }
+
+    QString base_;
+    int fd_ = -1;
+};
 
 // The records read, compared and written at a time (about 1 MB).
 constexpr int64_t ChunkRecords = 512;
@@ -114,6 +320,8 @@ public:
     }
     // The dated name the old copy is kept under, when it was.
     const QString& KeptAs() const { return keptAs_; }
+    // Why the backup was not made.
+    const QString& Why() const { return why_; }
 
 private:
     // Shows that the backup is under way once it has taken longer than a moment; before a sync,
@@ -122,6 +330,11 @@ private:
         if (busy_ || clock_.elapsed() * (beforeSync ? 2 : 1) < st_.records.BackupBusyAfterMs) return;
         busy_ = true;
         st_.View().ShowBusy(QStringLiteral("Copying the data file to the backup folder..."));
+    }
+
+    bool Failed(const QString& why) {
+        if (why_.isEmpty()) why_ = why;
+        return false;
     }
 
     // Whether the copy's `held` records are the file's first records byte for byte; where one is
@@ -164,67 +377,57 @@ private:
             Tick();
             const int64_t n = std::min(ChunkRecords, records_ - first + 1);
             if (!data_.ReadMany(first, n, chunk) || chunk.size() != qsizetype(n) * resultrec::RecordLength)
-                return false;
+                return Failed(QStringLiteral("the data file could not be read"));
             for (qsizetype done = 0; done < chunk.size();) {
                 const ssize_t w = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
                 if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return false;
+                if (w <= 0) return Failed(w < 0 ? ErrnoText() : QStringLiteral("nothing could be written"));
                 done += w;
             }
         }
         return true;
     }
 
-    // The records appended since the copy was made, added to it and synced; the copy is cut back
-    // to its records when they cannot all be written.
+    // The records appended since the copy was made, added to it and synced. The copy is first cut
+    // back to its whole records (a run that ended while it appended may have left part of one),
+    // and cut back to them again when the new ones cannot all be written.
     bool Append(int64_t held) {
-        const int fd = ::open(QFile::encodeName(copy_).constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return false;
+        QString why;
+        const int fd = textfile::OpenRegularFile(copy_, O_WRONLY, &why);
+        if (fd < 0) return Failed(why);
         const off_t kept = off_t(held) * resultrec::RecordLength;
-        bool ok = ::ftruncate(fd, kept) == 0 && ::lseek(fd, kept, SEEK_SET) == kept && WriteRecords(fd, held + 1) &&
-                  ::fdatasync(fd) == 0;
-        if (!ok && ::ftruncate(fd, kept) == 0) ::fdatasync(fd);
+        bool ok = ::ftruncate(fd, kept) == 0 && ::lseek(fd, kept, SEEK_SET) == kept;
+        if (!ok) Failed(ErrnoText());
+        ok = ok && WriteRecords(fd, held + 1);
+        if (ok && !SyncBackup(fd, BackupSync::AppendedRecords)) ok = Failed(ErrnoText());
+        if (!ok && ::ftruncate(fd, kept) == 0) SyncBackup(fd, BackupSync::AppendedRecords);
         ::close(fd);
         return ok;
     }
 
-    // A whole copy written beside the old one, synced and renamed over it; the old copy first
-    // moved to a dated name where it is kept.
+    // A whole copy written beside the old one under a name of its own, synced and renamed over
+    // it; the old copy first moved to a dated name where it is kept.
     bool WriteWhole() {
-        const QString part = copy_ + QStringLiteral(".part");
-        const QByteArray partName = QFile::encodeName(part);
-        const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
+        QString part, why;
+        const int fd = CreateAside(copy_, part, why);
+        if (fd < 0) return Failed(why);
         bool ok = WriteRecords(fd, 1);
         Tick(true);
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (ok && keepOld_) ok = KeepOld();
-        ok = ok && std::rename(partName.constData(), QFile::encodeName(copy_).constData()) == 0;
+        if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) ok = Failed(ErrnoText());
+        if (::close(fd) != 0 && ok) ok = Failed(ErrnoText());
+        if (ok && keepOld_) {
+            keptAs_ = KeepUnderDatedName(copy_);
+            if (keptAs_.isEmpty())
+                ok = Failed(QStringLiteral("the old backup could not be kept under a dated name"));
+        }
+        if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy_).constData()) != 0)
+            ok = Failed(ErrnoText());
         if (!ok) {
             QFile::remove(part);
             return false;
         }
-        SyncFolder();
+        SyncFolderOf(copy_);
         return true;
-    }
-
-    // The old copy moved to a name of its own with the time in it, never over a file that stands.
-    bool KeepOld() {
-        const QFileInfo fi(copy_);
-        const QString path = records::FreeDatedPath(fi.dir().filePath(fi.completeBaseName() + QStringLiteral("-")),
-                                                    QStringLiteral(".") + fi.suffix());
-        if (path.isEmpty() || !QFile::rename(copy_, path)) return false;
-        keptAs_ = path;
-        return true;
-    }
-
-    void SyncFolder() const {
-        const int fd = ::open(QFile::encodeName(QFileInfo(copy_).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        ::fsync(fd);
-        ::close(fd);
     }
 
     Station& st_;
@@ -235,45 +438,175 @@ private:
     int64_t records_ = 0;
     bool keepOld_ = false;
     QString keptAs_;
+    QString why_;
 };
+
+// The rows of each table of a SQLite file (by the table's name in lower case); false when it
+// cannot be read as one.
+bool TableRows(const QString& path, QHash<QString, qint64>& rows) {
+    SqliteFile db(path, SqliteFile::Access::ReadOnly);
+    if (!db.IsOpen()) return false;
+    QStringList tables;
+    {
+        QSqlQuery q(db.Db());
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) return false;
+        while (q.next()) tables << q.value(0).toString();
+    }
+    for (const QString& table : tables) {
+        if (sqlname::IsReserved(table)) continue;
+        QSqlQuery q(db.Db());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM ") + sqlname::Quoted(table)) || !q.next())
+            return false;
+        rows[table.toLower()] = q.value(0).toLongLong();
+    }
+    return true;
+}
+
+// Whether the twin holds fewer rows of a table than the copy of it held (or cannot be read as a
+// database where the copy can). A copy that is no database holds no rows that could be lost.
+bool TwinLostRows(const QString& twin, const QString& copy) {
+    QHash<QString, qint64> held, now;
+    if (!TableRows(copy, held)) return false;
+    if (!TableRows(twin, now)) return true;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (now.value(it.key(), 0) < it.value()) return true;
+    return false;
+}
+
+// The twin's copy: left as it is when it already holds the twin's bytes (nothing in the station
+// writes into the twin, so it seldom changes); otherwise made anew beside it under a name of its
+// own, synced and renamed over it. Where the twin lost rows the copy held, the old copy is first
+// kept under a dated name (`keptAs`). Only regular files are opened, without blocking. False with
+// why.
+bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& why) {
+    QString whyNot;
+    const int twin = textfile::OpenRegularFile(from, O_RDONLY, &whyNot);
+    if (twin < 0) {
+        if (errno == ENOENT) return true;  // no twin to back up
+        why =
+            QStringLiteral("its twin \"") + QDir::toNativeSeparators(from) + QStringLiteral("\": ") + whyNot;
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeTwin{twin};
+    auto readAll = [](int fd, QByteArray& bytes) {
+        bytes.clear();
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t r = ::read(fd, buffer, sizeof buffer);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) return true;
+            bytes.append(buffer, r);
+        }
+    };
+    QByteArray bytes;
+    if (!readAll(twin, bytes)) {
+        why = QStringLiteral("its twin could not be read: ") + ErrnoText();
+        return false;
+    }
+    const int old = textfile::OpenRegularFile(to, O_RDONLY, &whyNot);
+    const bool copyStands = old >= 0;
+    if (copyStands) {
+        QByteArray held;
+        const bool same = readAll(old, held) && held == bytes;
+        ::close(old);
+        if (same) return true;
+    }
+    QString part;
+    const int fd = CreateAside(to, part, why);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (ok) ok = SyncBackup(fd, BackupSync::AsideBeforeRename);
+    if (!ok) why = ErrnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = ErrnoText();
+    }
+    if (ok && copyStands && TwinLostRows(part, to)) {
+        keptAs = KeepUnderDatedName(to);
+        if (keptAs.isEmpty()) {
+            ok = false;
+            why = QStringLiteral("the old backup of its twin could not be kept under a dated name");
+        }
+    }
+    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        ok = false;
+        why = ErrnoText();
+    }
+    if (!ok) {
+        QFile::remove(part);
+        return false;
+    }
+    SyncFolderOf(to);
+    return true;
+}
 
 // What the run's backup step came to, told once the data file's lock is let go.
 struct BackupOutcome {
-    bool Failed = false;
-    QString KeptAs;  // the old copy's dated name, when the file no longer holds what it held
+    QString Failed;      // why the backup was not made
+    QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
+    QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
 };
 
 // The data file (open and locked in `data`) and its twin copied to the backup folder once a run,
 // before this station first writes into the data file (a copy at every open made each save cost
-// as much as the file).
+// as much as the file). The copies are this data file's own, whoever else backs up into the
+// folder, and locked while they are written.
 void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& data, BackupOutcome& outcome) {
     auto& done = st.records.BackedUpDataFiles;
     if (dataPath.isEmpty() || done.contains(dataPath)) return;
     done << dataPath;
     const QString folder = BackupFolder(st);
-    const QString name = DataFileName(st);
-    DataFileBackup backup(st, data, QDir(folder).filePath(name + ".dpf"));
-    outcome.Failed = !(QDir().mkpath(folder) && backup.Make() &&
-                       CopyTwinOver(TwinPath(st), QDir(folder).filePath(name + ".MDB")));
-    outcome.KeptAs = backup.KeptAs();
+    BackupPlace place;
+    QString why;
+    if (!QDir().mkpath(folder)) {
+        why = QStringLiteral("the folder cannot be made");
+    } else if (place.Take(folder, DataFileName(st), DataFilePlace(dataPath), st.records.LockWaitMs, why)) {
+        DataFileBackup backup(st, data, place.Base() + QStringLiteral(".dpf"));
+        if (!backup.Make())
+            why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
+        else
+            CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs, why);
+        outcome.KeptAs = backup.KeptAs();
+    }
+    outcome.Failed = why;
 }
 
 // Tells the operator what the backup step came to.
 void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
+    const QString dataName = QFileInfo(ResultDataFilePath(st)).fileName();
     if (!outcome.KeptAs.isEmpty()) {
-        const QString text = QStringLiteral("The data file \"") + QFileInfo(ResultDataFilePath(st)).fileName() +
-                             QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
-                                            "stones in the place of some). The old backup is kept as \"") +
+        const QString text = QStringLiteral("The data file \"") + dataName +
+                             QStringLiteral(
+                                 "\" no longer holds what its backup held (it is shorter, or holds other "
+                                 "stones in the place of some). The old backup is kept as \"") +
                              QDir::toNativeSeparators(outcome.KeptAs) +
                              QStringLiteral("\", and a new backup of the data file as it stands was made.");
         qCWarning(RecordsLog).noquote() << text;
         st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
     }
-    if (outcome.Failed && !st.records.BackupErrorReported) {
-        st.records.BackupErrorReported = true;
-        st.Ask().Message(QStringLiteral("The data file could not be copied to the backup folder \"") +
-                             BackupFolder(st) + QStringLiteral("\"."),
-                         SaveTitle, PromptIcon::Warning);
+    if (!outcome.TwinKeptAs.isEmpty()) {
+        const QString text = QStringLiteral("The database twin \"") + QFileInfo(TwinPath(st)).fileName() +
+                             QStringLiteral(
+                                 "\" of the data file holds fewer rows than its backup held. The old "
+                                 "backup is kept as \"") +
+                             QDir::toNativeSeparators(outcome.TwinKeptAs) +
+                             QStringLiteral("\", and a new backup of the twin as it stands was made.");
+        qCWarning(RecordsLog).noquote() << text;
+        st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
+    }
+    if (!outcome.Failed.isEmpty()) {
+        const QString text = QStringLiteral("The data file could not be copied to the backup folder \"") +
+                             QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") +
+                             outcome.Failed + QStringLiteral(".");
+        qCWarning(RecordsLog).noquote() << text;
+        if (!st.records.BackupErrorReported) {
+            st.records.BackupErrorReported = true;
+            st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
+        }
     }
 }
 
@@ -314,13 +647,26 @@ struct StoneWrite {
     std::function<bool()> Replace;
 };
 
-// The record number the stone goes to, 0 when the operator declines to replace a match. With
-// Auto-In the serial box's text is raised past every stored serial of the kapan and lot.
-// ResultReadBuffer is left holding the record matched, or else the last record.
+// The operator's answer to "Already Exists!!", and the record it was asked about.
+struct ReplaceAnswer {
+    int64_t Record = 0;
+    bool Replace = false;
+};
+
+// The record number the stone goes to, 0 when nothing is written: the operator declined to
+// replace its match. A match the operator was not asked about (`answered` names another record,
+// or none) gives 0 with `askAbout` set to it. With Auto-In the serial box's text is raised past
+// every stored serial of the kapan and lot. ResultReadBuffer is left holding the record matched,
+// or else the last record.
 int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFileKeys& keys, QString& serial,
-                           const StoneWrite& how) {
+                           const StoneWrite& how, const std::optional<ReplaceAnswer>& answered,
+                           int64_t& askAbout) {
+    askAbout = 0;
+    // A stone the operator chose not to write over its match stays unwritten, even where the match
+    // is gone since.
+    const bool declined = answered && !answered->Replace;
     const int64_t count = keys.Records();
-    if (count == 0) return 1;
+    if (count == 0) return declined ? 0 : 1;
     const auto& boxes = st.records.Entry.TxtEntries;
     auto keyOf = [&](const QString& s) { return records::DataFileKeys::KeyOf(boxes[4], boxes[5], s); };
     auto readBack = [&](int64_t n) {
@@ -333,8 +679,14 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFil
         while (keys.Find(file, keyOf(serial)) > 0)
             serial = QString::number(num::Nearest(num::ReadNumber(serial)) + 1, 'f', 0);
     } else if (const int64_t n = keys.Find(file, keyOf(serial)); n > 0) {
+        if (!answered || answered->Record != n) {
+            askAbout = n;
+            return 0;
+        }
         readBack(n);
-        return how.Replace() ? n : 0;
+        return answered->Replace ? n : 0;
+    } else if (declined) {
+        return 0;
     }
     readBack(count);
     return count + 1;
@@ -342,8 +694,11 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFil
 
 // Backs the data file up (once a run), counts, checks and writes under one lock on the whole data
 // file, waiting at most LockWaitMs for it; the stone's database row is noted before its record is
-// written (`note`) when `how` says so. Returns false (with why) when the record was not written;
-// number is 0 when the operator declined.
+// written (`note`) when `how` says so. Whether a match is replaced is asked before the lock, never
+// while it is held (other stations' reads and saves would wait on the question); under the lock
+// the answer is taken only while the stone's first record is still the one asked about, and asked
+// again otherwise. A record appended only in part is cut back under the same lock. Returns false
+// (with why) when the record was not written; number is 0 when the operator declined.
 bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QString& serial,
                        const QString& rowSerial, QString& why, QByteArray& note) {
     const QString path = ResultDataFilePath(st);
@@ -358,27 +713,48 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
     auto& keys = Keys(st, path);
     // The stones already in the file are looked up before the lock, so that other stations wait
-    // only for what was appended since.
+    // only for what was appended since, and the question (when there is one) is asked now.
     keys.Follow(path, file, false);
+    int64_t ask = 0;
+    if (!how.AutoSerial) {
+        const auto& boxes = st.records.Entry.TxtEntries;
+        ask = keys.Find(file, records::DataFileKeys::KeyOf(boxes[4], boxes[5], serial));
+    }
+    std::optional<ReplaceAnswer> answered;
     BackupOutcome backup;
-    {
+    // A question asked again comes from another station's change while the first one stood; a
+    // third such change ends the save.
+    for (int round = 1; why.isEmpty(); ++round) {
+        if (ask > 0) {
+            answered = ReplaceAnswer{ask, how.Replace()};
+            ask = 0;
+        }
         // Backup, count, duplicate check and write under one lock, so two stations never take one
         // number and the backup is the file as this save found it.
         RecordFile::FileLock lock(file, st.records.LockWaitMs);
         if (!lock.Locked()) {
             why = QStringLiteral("another station holds the data file; try again");
-            return false;
+            break;
         }
         BackUpDataFileOnce(st, path, file, backup);
         if (!keys.Follow(path, file)) {
             why = QStringLiteral("the data file could not be read");
-        } else if (number = ChooseRecordNumber(st, file, keys, serial, how); number > 0) {
+        } else if (number = ChooseRecordNumber(st, file, keys, serial, how, answered, ask); ask > 0) {
+            if (round < 3) continue;
+            why = QStringLiteral(
+                "another station kept changing the stone's record while the question stood; "
+                "try again");
+        } else if (number > 0) {
+            const int64_t whole = file.Count();
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
+                // What the failed write appended is cut back while the lock is held, so that
+                // no station (this one included) later finds part of a record at the file's end.
+                if (number > whole) file.Truncate(whole);
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
@@ -387,6 +763,7 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 st.records.DataFileRecordCount = file.Count();
             }
         }
+        break;
     }
     TellBackupOutcome(st, backup);
     if (number < 0 || !why.isEmpty()) {
@@ -511,6 +888,7 @@ void SaveResultRecord(Station& st) {
                              QStringLiteral("already exists"), true);
         };
         if (!WriteIntoDataFile(st, how, number, serial, rowSerial, why, note)) {
+            qCWarning(RecordsLog).noquote() << "the stone was not saved in the data file:" << why;
             st.Ask().Message(QStringLiteral("The stone was not saved in the data file: ") + why, SaveTitle,
                              PromptIcon::Critical);
         } else if (number > 0) {

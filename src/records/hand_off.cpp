@@ -59,8 +59,19 @@ void HandOffResultRecord(Station& st) {
 void RestoreLastResult(Station& st) {
     RecordFile f;
     if (!f.Open(st.FilePath(HandOffName), resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return;
+    // A program that holds the file's lock (the hand-off's readers lock record 1) is waited for
+    // as a save waits for another station.
+    f.SetReadWait(st.records.LockWaitMs);
     QByteArray record;
-    if (!f.Read(1, record)) return;  // empty or short: the defaults stay
+    if (!f.Read(1, record)) {
+        // Empty or short: the defaults stay.
+        if (f.ReadWaitedOut())
+            st.Ask().Message(
+                QStringLiteral("The stone last handed off was not read back: another program is "
+                               "writing \"orvik.tmp\". The station starts with the default stone."),
+                HandOffName, PromptIcon::Warning);
+        return;
+    }
     f.Close();
     if (!UnpackResultBytes(st, record)) return;
     const double plan = num::Nearest(st.records.ResultReadBuffer.Number(4));

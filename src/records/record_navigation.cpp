@@ -15,14 +15,19 @@ namespace {
 
 const QString NumberTitle = QStringLiteral("Record number");
 
-// Opens the data file (backing it up) and counts its records, which the Entry Window's count label
-// shows. The file stays open in `file` for reading; a missing one counts 0.
+// What a read that waited for another station's write past LockWaitMs says.
+const QString AnotherStationWrites = QStringLiteral("another station is writing the data file; try again.");
+
+// Opens the data file and counts its records, which the Entry Window's count label shows. The file
+// stays open in `file` for reading, each read waiting at most LockWaitMs for a record another
+// station is writing; a missing file counts 0.
 int64_t OpenAndCount(Station& st, RecordFile& file) {
     OpenResultDataFile(st);
     const QString path = ResultDataFilePath(st);
     const int64_t n = !path.isEmpty() && file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly)
                           ? file.Count()
                           : 0;
+    file.SetReadWait(st.records.LockWaitMs);
     st.records.DataFileRecordCount = n;
     st.records.Entry.TotalRecMin1 = QStringLiteral("1");
     return n;
@@ -40,12 +45,18 @@ bool RecordNumberInBox(Station& st, int64_t& number) {
     return ok;
 }
 
-// Reads record r into ResultReadBuffer and unpacks it; a damaged record is reported and loads
-// nothing.
+// Reads record r into ResultReadBuffer and unpacks it; a damaged record, or one another station
+// held past the wait, is reported and loads nothing.
 bool LoadRecord(Station& st, RecordFile& file, int64_t r) {
     auto& rec = st.records;
     QByteArray bytes;
-    if (!file.Read(r, bytes) || !rec.ResultReadBuffer.SetBytes(bytes) || !UnpackResultRecord(st)) {
+    if (!file.Read(r, bytes) && file.ReadWaitedOut()) {
+        st.Ask().Message(QStringLiteral("Record ") + QString::number(r) +
+                             QStringLiteral(" was not loaded: ") + AnotherStationWrites,
+                         NumberTitle, PromptIcon::Warning);
+        return false;
+    }
+    if (bytes.isEmpty() || !rec.ResultReadBuffer.SetBytes(bytes) || !UnpackResultRecord(st)) {
         st.Ask().Message(QStringLiteral("Record ") + QString::number(r) +
                              QStringLiteral(" of the data file is damaged; nothing was loaded."),
                          NumberTitle, PromptIcon::Warning);
@@ -159,7 +170,15 @@ void FindResultRecord(Station& st) {
     ResultRecord candidate;
     QByteArray bytes;
     for (int64_t r = 1; r <= n; ++r) {
-        if (!file.Read(r, bytes) || !records::LooksLikeRecord(bytes) || !candidate.SetBytes(bytes)) continue;
+        if (!file.Read(r, bytes) && file.ReadWaitedOut()) {
+            file.Close();
+            st.Ask().Message(QStringLiteral("The search stopped at record ") + QString::number(r) +
+                                 QStringLiteral(": ") + AnotherStationWrites,
+                             QStringLiteral("not found"), PromptIcon::Warning);
+            ApplyPlanShape(st);
+            return;
+        }
+        if (bytes.isEmpty() || !records::LooksLikeRecord(bytes) || !candidate.SetBytes(bytes)) continue;
         if (!keys.Match(candidate)) continue;
         // The working stone stays until the operator takes the hit.
         const PromptAnswer answer = st.Ask().Ask(

@@ -37,7 +37,11 @@ void OpenResultDataFile(Station& st);
 // copy up to date first, under the file's lock: the copy is the file as that save found it (only
 // the records appended since are added where the copy's records are the file's first records byte
 // for byte, a whole copy otherwise); where the file no longer holds what the copy held, the old
-// copy is kept under a dated name and the operator told. The twin is copied too.
+// copy is kept under a dated name and the operator told. The twin is copied too (its old copy kept
+// the same way where the twin lost rows). The copies are this data file's own in a backup folder
+// that other stations name too (a ".owner" file beside them names the data file's host and path),
+// and locked while they are written. "Already Exists!! Do you want to replace ?" is asked before
+// the data file's lock is taken, never while it is held.
 void SaveResultRecord(Station& st);
 // The packed stone (ResultWriteBuffer, with the serial box as it stands) written into the data
 // file by the save's own step: the run's backup, the count, the duplicate check by key (`replace`
@@ -46,7 +50,8 @@ void SaveResultRecord(Station& st);
 // 0 when the operator declined; false with why when nothing was written.
 bool WriteStoneIntoDataFile(Station& st, const std::function<bool()>& replace, int64_t& number, QString& why);
 // Record navigation: the record whose number stands in TxtRec1, one back, one on, and the search
-// by kapan, lot and serial. Each loads the record into the working state.
+// by kapan, lot and serial. Each loads the record into the working state. A read waits for a
+// record another station is writing at most LockWaitMs, then says so and loads nothing.
 void GotoResultRecord(Station& st);
 void PreviousResultRecord(Station& st);
 void NextResultRecord(Station& st);
@@ -80,7 +85,8 @@ void CloseRecordsBrowser(Station& st);
 // ---- Hand-off file "orvik.tmp" ----
 // Packs the stone, rewrites "orvik.tmp" and starts "ORACLE.BAT" (only when the file was written).
 void HandOffResultRecord(Station& st);
-// Reads "orvik.tmp" back at start-up and refreshes; an empty or short file restores nothing.
+// Reads "orvik.tmp" back at start-up and refreshes; an empty or short file restores nothing, and
+// one another program holds locked past LockWaitMs is said so.
 void RestoreLastResult(Station& st);
 // Replaces "orvik.tmp" with ResultWriteBuffer; a failure is reported once. True when written.
 bool WriteHandOffFile(Station& st);

@@ -104,7 +104,8 @@ struct RecordsState {
     // The backup copy failed, the data file ends in a partial record: each reported once.
     bool BackupErrorReported = false;
     bool PartialTailReported = false;
-    // How long a save waits for another station's lock on the data file or the hand-off file.
+    // How long a save, a read of the data file or of the hand-off file, and the backup's copy wait
+    // for another station's lock.
     int LockWaitMs = 5000;
     // A backup of the data file taking longer than this shows the busy pointer and a status line.
     int BackupBusyAfterMs = 500;

@@ -27,16 +27,20 @@ void NormaliseIdentity(Station& st) {
     boxes[5] = RecordKey(boxes[5]);
 }
 
-// The records of the data file (a partial tail is not a record); the file stays open in `file`.
+// The records of the data file (a partial tail is not a record); the file stays open in `file`,
+// whose reads wait for another station's write at most LockWaitMs.
 int64_t OpenDataFileRecords(Station& st, RecordFile& file) {
     OpenResultDataFile(st);
     const QString path = ResultDataFilePath(st);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
-    return file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly) ? file.Count() : 0;
+    if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return 0;
+    file.SetReadWait(st.records.LockWaitMs);
+    return file.Count();
 }
 
 // The first of the n records of `file` with the kapan, lot and serial of the working stone (and
-// the current plan's shape when `shape` is set); 0 when there is none.
+// the current plan's shape when `shape` is set); 0 when there is none, -1 when a record could not
+// be read because another station held it past the wait.
 int64_t FindStone(const Station& st, const RecordFile& file, int64_t n, bool shape) {
     const auto& boxes = st.records.Entry.TxtEntries;
     const QString serial = SerialKey(boxes[6]);
@@ -44,7 +48,11 @@ int64_t FindStone(const Station& st, const RecordFile& file, int64_t n, bool sha
     ResultRecord r;
     QByteArray bytes;
     for (int64_t i = 1; i <= n; ++i) {
-        if (!file.Read(i, bytes) || !r.SetBytes(bytes)) continue;
+        if (!file.Read(i, bytes)) {
+            if (file.ReadWaitedOut()) return -1;
+            continue;
+        }
+        if (!r.SetBytes(bytes)) continue;
         if (r.Field(0) != boxes[4] || r.Field(1) != boxes[5] || r.Field(2) != serial) continue;
         if (shape && sm.Plans.ShapeType[sm.PlanSlot] != r.Number(3)) continue;
         return i;
@@ -96,14 +104,22 @@ namespace {
 void PrintLabel(Station& st, const QString& batch) {
     auto& rec = st.records;
     NormaliseIdentity(st);
-    bool found = false;
+    int64_t found = 0;
     {
         RecordFile file;
         const int64_t n = OpenDataFileRecords(st, file);
-        found = FindStone(st, file, n, true) > 0;
+        found = FindStone(st, file, n, true);
     }
     ApplyPlanShape(st);
-    if (!found) {
+    if (found < 0) {
+        // Whether the stone is saved cannot be told now: nothing is saved twice or printed.
+        st.Ask().Message(
+            QStringLiteral("The label was not printed: another station is writing the data file; "
+                           "try again."),
+            ReportsTitle, PromptIcon::Warning);
+        return;
+    }
+    if (found == 0) {
         SaveResultRecord(st);
         Tell(st.events.Commands.CommandWanted, KeyCommand::ChangeCheck);
     }

@@ -18,7 +18,8 @@ void ShowFourPlans(Station& st);
 // ---- Reports run outside the station ----
 // Reports 1 and 2: the stone looked up in the data file by kapan, lot, serial and shape (saved
 // when it is not there), handed off in "orvik.tmp", then "labe.bat" or "labe1.bat" started.
-// Kapan and lot are left in the store form of the record keys.
+// Kapan and lot are left in the store form of the record keys. A look-up that waited for another
+// station's write past LockWaitMs says so, and nothing is saved, handed off or started.
 void PrintLargeLabel(Station& st);
 void PrintSecondLabel(Station& st);
 // Reports 3, 8, 14 to 23: the stone handed off in "orvik.tmp", then "dos<ReportBatchNumber>.BAT"

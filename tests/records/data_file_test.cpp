@@ -209,6 +209,7 @@ TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
         {"record 3 written over in place and nothing noted (a kill after the write)", false, false},
         {"record 1 written over in place and nothing noted", false, false},
         {"the copy ends in part of a record (a kill while it was appended)", false, true},
+        {"the copy holds every record and part of one more, and nothing was appended since", false, true},
         {"the file cut short to 2 records", true, false},
         {"the file cut to 2 records and grown again by other stones", true, false},
         {"the file's last record written over by another stone", true, false},
@@ -244,6 +245,8 @@ TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
             ASSERT_NO_FATAL_FAILURE(s.Write(data, true));
         } else if (change.startsWith("the copy ends")) {
             s.a.ts.WriteFile("zov/stones.dpf", firstCopy + data.mid(5 * 2008, 700));
+        } else if (change.startsWith("the copy holds every record")) {
+            s.a.ts.WriteFile("zov/stones.dpf", data + data.mid(2008, 700));
         } else if (change.startsWith("the file cut short")) {
             ASSERT_NO_FATAL_FAILURE(s.Write(data.left(2 * 2008), true));
         } else if (change.startsWith("the file cut to 2")) {

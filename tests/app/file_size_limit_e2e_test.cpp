@@ -1,0 +1,200 @@
+// The station program under a limit on the size of the files it writes (`ulimit -f`): a save that
+// meets the limit fails with the messages of a failed write, and the station goes on. The program
+// runs as a child process with the limit set and SIGXFSZ at its default, as a station started
+// from a login shell has it (this test program's own disposition is not passed on). The save is
+// typed over Qt's VNC platform: "V" for the Entry Window, Alt+S for its SAVE.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "app/program_folder.h"
+#include "base/result_record.h"
+#include "test_paths.h"
+#include "test_support.h"
+
+namespace {
+
+int FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// A VNC viewer that only types: the RFB handshake of Qt's VNC server (protocol 3.3, no
+// security), then key presses and releases as X key symbols.
+class VncKeyboard {
+public:
+    static constexpr quint32 AltKey = 0xffe9;
+    bool Connect(int port, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            socket_.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (socket_.waitForConnected(500)) return Handshake();
+            socket_.abort();
+            QThread::msleep(200);
+        }
+        return false;
+    }
+    void Key(quint32 symbol, bool down) {
+        QByteArray event(8, '\0');
+        event[0] = 4;  // KeyEvent
+        event[1] = down ? 1 : 0;
+        for (int i = 0; i < 4; ++i) event[4 + i] = char((symbol >> (8 * (3 - i))) & 0xff);
+        socket_.write(event);
+        socket_.waitForBytesWritten(1000);
+        ProcessEventsFor(60);
+    }
+    void Type(char key) {
+        Key(quint32(uchar(key)), true);
+        Key(quint32(uchar(key)), false);
+    }
+    // A chord as a person types it: the modifier down first, released last.
+    void TypeWith(quint32 modifier, char key) {
+        Key(modifier, true);
+        Type(key);
+        Key(modifier, false);
+    }
+
+private:
+    QByteArray Read(int n) {
+        QByteArray b;
+        while (b.size() < n && (socket_.bytesAvailable() > 0 || socket_.waitForReadyRead(5000)))
+            b += socket_.read(n - b.size());
+        return b;
+    }
+    bool Handshake() {
+        const QByteArray version = Read(12);
+        if (!version.startsWith("RFB ")) return false;
+        socket_.write(version);
+        if (Read(4).size() != 4) return false;  // the security type
+        socket_.write(QByteArray(1, '\1'));     // shared
+        const QByteArray init = Read(24);
+        if (init.size() != 24) return false;
+        const int nameLength =
+            (uchar(init[20]) << 24) | (uchar(init[21]) << 16) | (uchar(init[22]) << 8) | uchar(init[23]);
+        return Read(nameLength).size() == nameLength;
+    }
+    QTcpSocket socket_;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString Log(const QString& folder) { return QString::fromUtf8(ReadAll(folder + "/station.log")); }
+
+}  // namespace
+
+TEST(FileSizeLimitE2e, ASaveThatMeetsTheLimitFailsWithItsMessagesAndTheStationGoesOn) {
+    constexpr int RecordLength = 2008;
+    constexpr int Records = 60;
+    enum class Meets { RecordWrite, WholeBackup, BackupAppend };
+    struct Case {
+        const char* Name;
+        Meets Where;
+        qint64 LimitFromSize;  // the limit, from the data file's size
+    };
+    const std::vector<Case> cases = {
+        {"the record's write (the limit 1000 bytes past the file)", Meets::RecordWrite, 1000},
+        {"the backup's whole copy (the limit inside the file)", Meets::WholeBackup, -3000},
+        {"the backup's append to a copy of the file's first half", Meets::BackupAppend, -3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(SeedProgramFolder(dir.path(), ShareFolder(), nullptr));
+        // Saves without "Save ?" (settings slot 44, "D' Ask"); the messages are answered unseen.
+        QByteArray settings = ReadAll(dir.filePath("CLRS"));
+        ASSERT_GE(settings.size(), 92);
+        settings[88] = 1;
+        settings[89] = 0;
+        ASSERT_TRUE(WriteAll(dir.filePath("CLRS"), settings));
+        ASSERT_TRUE(WriteAll(dir.filePath("station.ini"), "[platform]\nprompts=scripted\n"));
+        QByteArray data;
+        for (int i = 1; i <= Records; ++i) {
+            ResultRecord r;
+            r.SetCut7(0, "K" + QString::number(i));
+            r.SetCut7(1, QStringLiteral("L1"));
+            r.SetCut7(2, QString::number(i));
+            data += r.Bytes();
+        }
+        ASSERT_TRUE(WriteAll(dir.filePath("STONES.dpf"), data));
+        const QByteArray half = data.left(Records / 2 * RecordLength);
+        if (c.Where == Meets::BackupAppend) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath("zov"));
+            ASSERT_TRUE(WriteAll(dir.filePath("zov/STONES.dpf"), half));
+        }
+
+        const rlim_t limit = rlim_t(data.size() + c.LimitFromSize);
+        const int port = FreePort();
+        QProcess station;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", QString("vnc:port=%1:size=1280x1024").arg(port));
+        station.setProcessEnvironment(env);
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        station.setChildProcessModifier([limit] {
+            const rlimit size{limit, limit}, noCore{0, 0};
+            setrlimit(RLIMIT_FSIZE, &size);
+            setrlimit(RLIMIT_CORE, &noCore);
+            // As a login shell starts it: an ignored SIGXFSZ of this test program is not passed on.
+            ::signal(SIGXFSZ, SIG_DFL);
+        });
+        station.start(STATION_BINARY, {"--folder", dir.path()});
+        ASSERT_TRUE(station.waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil([&] { return Log(dir.path()).contains("the station is ready"); }, 60000))
+            << station.readAll().toStdString();
+        VncKeyboard keyboard;
+        ASSERT_TRUE(keyboard.Connect(port, 10000));
+        // "V" shows the Entry Window (and gives it the keyboard), Alt+S is its SAVE.
+        keyboard.Type('V');
+        ProcessEventsFor(500);
+        keyboard.TypeWith(VncKeyboard::AltKey, 's');
+        const QString said = c.Where == Meets::RecordWrite
+                                 ? "the stone was not saved in the data file: File too large"
+                                 : "could not be copied to the backup folder";
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Log(dir.path()).contains(said) || station.state() != QProcess::Running; }, 30000));
+        EXPECT_TRUE(Log(dir.path()).contains(said))
+            << Log(dir.path()).toStdString() << station.readAll().toStdString();
+        // The station lives on, and ends as its Exit does.
+        ProcessEventsFor(300);
+        ASSERT_EQ(station.state(), QProcess::Running)
+            << "the station ended: status " << int(station.exitStatus()) << ", code " << station.exitCode()
+            << " (SIGXFSZ is " << SIGXFSZ << ")";
+        ASSERT_EQ(::kill(pid_t(station.processId()), SIGTERM), 0);
+        ASSERT_TRUE(station.waitForFinished(30000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit) << station.readAll().toStdString();
+        EXPECT_EQ(station.exitCode(), 0);
+        const QString log = Log(dir.path());
+        EXPECT_TRUE(log.contains("signal 15")) << log.toStdString();
+        if (c.Where != Meets::RecordWrite) {
+            EXPECT_TRUE(log.contains("the stone was not saved in the data file: File too large"))
+                << log.toStdString();
+            EXPECT_TRUE(log.contains("could not be copied to the backup folder")) << log.toStdString();
+        }
+        // The data file as it was: no part of the record the limit cut.
+        const QByteArray after = ReadAll(dir.filePath("STONES.dpf"));
+        EXPECT_TRUE(after == data) << after.size() << " bytes, not " << data.size();
+        // The backup is the file, or as it was; nothing half written is left beside it.
+        const QByteArray copy = ReadAll(dir.filePath("zov/STONES.dpf"));
+        if (c.Where == Meets::RecordWrite) EXPECT_TRUE(copy == data);
+        if (c.Where == Meets::WholeBackup) EXPECT_FALSE(QFile::exists(dir.filePath("zov/STONES.dpf")));
+        if (c.Where == Meets::BackupAppend) EXPECT_TRUE(copy == half) << copy.size();
+        EXPECT_EQ(QDir(dir.filePath("zov")).entryList({"*.part*"}, QDir::Files | QDir::System),
+                  QStringList());
+    }
+}

@@ -1,0 +1,398 @@
+// The run's backup of the data file in a backup folder that several stations name: each data
+// file's copies are its own and locked while they are written, nothing in the backup's path can
+// hold the save, the twin's old copy is kept when the twin lost rows.
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/app_services.h"
+#include "records/records_services.h"
+#include "record_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int RecordLength = 2008;
+
+// A stored stone; `mark` in its field 92, so that two records of one key differ.
+QByteArray StoredRecord(const QString& kapan, const QString& lot, const QString& serial, int mark = 0) {
+    ResultRecord r;
+    r.SetCut7(0, kapan);
+    r.SetCut7(1, lot);
+    r.SetCut7(2, serial);
+    if (mark > 0) r.SetCut7(92, QString::number(mark));
+    return r.Bytes();
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+uint64_t InodeOf(const QString& path) {
+    struct stat sb {};
+    return ::stat(QFile::encodeName(path).constData(), &sb) == 0 ? uint64_t(sb.st_ino) : 0;
+}
+
+// A station saving into its data file "stones.dpf" (in its program folder, or in `lan` when one
+// is named) with its backups in the folder `backups` ("zov" of its program folder when none is
+// named).
+struct BackupStation {
+    TestStation ts;
+    Station* st = ts.St.get();
+    QString lan;
+    explicit BackupStation(const QString& backups = {}, const QString& sharedData = {}) : lan(sharedData) {
+        QByteArray ini = "[records]\n";
+        if (!backups.isEmpty()) ini += "backup_folder=" + backups.toUtf8() + "\n";
+        if (!lan.isEmpty()) ini += "lan_folder=" + lan.toUtf8() + "\n";
+        ts.WriteFile("station.ini", ini);
+        Prepare(*st);
+    }
+    void Prepare(Station& s) const {
+        fixtures::SetRecordStone(s);  // kapan "k7a", lot " l12"
+        s.definitions.FileDefinition.DataFileName = "stones";
+        auto& g = s.definitions.GeneralSettings;
+        g[44] = 1;  // no "Save ?"
+        g[45] = 0;
+        g[26] = 0;
+        g[34] = 0;
+        g[42] = lan.isEmpty() ? 0 : 1;
+    }
+    QString DataPath() const {
+        return lan.isEmpty() ? ts.Folder.filePath("stones.dpf") : lan + "/stones.dpf";
+    }
+    QByteArray Data() const { return ReadAll(DataPath()); }
+    // The next run of the station: a station of the same program folder made afresh.
+    void NextRun() {
+        ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(*ts.St);
+        st = ts.St.get();
+        Prepare(*st);
+    }
+    ScriptedPrompts& Prompts() { return ts.Prompts(); }
+    // Saves the working stone as serial `serial`; gives the data file as the save found it.
+    QByteArray Save(const QString& serial) {
+        const QByteArray found = Data();
+        st->records.Entry.TxtEntries[6] = serial;
+        SaveResultRecord(*st);
+        return found;
+    }
+    // The data file's place, as the copies of the backup folder name it.
+    QString Place() const {
+        return QSysInfo::machineHostName() + ":" + QFileInfo(DataPath()).canonicalFilePath();
+    }
+};
+
+// The copies of a backup folder by the place their owner file names.
+QMap<QString, QString> CopiesByPlace(const QString& folder) {
+    QMap<QString, QString> copies;
+    const QDir dir(folder);
+    for (const QString& owner : dir.entryList({"*.owner"}, QDir::Files)) {
+        const QByteArray text = ReadAll(dir.filePath(owner));
+        copies[QString::fromUtf8(text.left(text.indexOf('\n')))] = dir.filePath(owner.chopped(6) + ".dpf");
+    }
+    return copies;
+}
+
+QStringList MessagesOf(ScriptedPrompts& p) {
+    QStringList texts;
+    for (const auto& a : p.History) texts << a.Text;
+    return texts;
+}
+
+// Files of the backup folder that a finished backup leaves no room for: copies written aside.
+QStringList AsideFiles(const QString& folder) {
+    return QDir(folder).entryList({"*.part*"}, QDir::Files | QDir::System | QDir::Hidden);
+}
+
+QList<QByteArray> FiveStones(const QString& kapan) {
+    QList<QByteArray> r;
+    for (int i = 1; i <= 5; ++i) r << StoredRecord(kapan + QString::number(i), "L1", QString::number(i));
+    return r;
+}
+
+QByteArray Joined(const QList<QByteArray>& records) {
+    QByteArray all;
+    for (const auto& r : records) all += r;
+    return all;
+}
+
+}  // namespace
+
+TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) {
+    // Two stations, a and b, name one backup folder; each saves a stone of the same key (k7a/l12)
+    // in two runs, in turn. After each run the copy of each data file is that file as the run's
+    // first save found it, no station is told of a loss, and nothing is kept aside.
+    enum class Start { OwnStones, CopiedFolder, LegacyCopyOfA, OneSharedDataFile };
+    struct Case {
+        const char* Name;
+        Start How;
+    };
+    const std::vector<Case> cases = {
+        {"data files of other stones", Start::OwnStones},
+        {"b's program folder a copy of a's", Start::CopiedFolder},
+        {"a's copy left by a station before copies named their data file", Start::LegacyCopyOfA},
+        {"one data file of a shared folder", Start::OneSharedDataFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups, lan;
+        const QString shared = c.How == Start::OneSharedDataFile ? lan.path() : QString();
+        BackupStation a(backups.path(), shared), b(backups.path(), shared);
+        ASSERT_TRUE(WriteAll(a.DataPath(), Joined(FiveStones("A"))));
+        if (c.How == Start::CopiedFolder) ASSERT_TRUE(WriteAll(b.DataPath(), a.Data()));
+        if (c.How == Start::OwnStones || c.How == Start::LegacyCopyOfA)
+            ASSERT_TRUE(WriteAll(b.DataPath(), Joined(FiveStones("B"))));
+        if (c.How == Start::LegacyCopyOfA) ASSERT_TRUE(WriteAll(backups.filePath("stones.dpf"), a.Data()));
+        const uint64_t legacyInode = InodeOf(backups.filePath("stones.dpf"));
+        // The stations' stones differ beyond their keys.
+        b.st->stonemodel.Plans.Weight[0] = 0.244;
+
+        // What each station's run found at its first save, by the data file's place.
+        QMap<QString, QByteArray> expected;
+        // The same keys, but in one shared data file, where the second would be a match.
+        auto serialOf = [&](BackupStation* s, const QString& serial) {
+            return s == &b && c.How == Start::OneSharedDataFile ? "2" + serial : serial;
+        };
+        auto run = [&](std::vector<BackupStation*> order, const QString& serial) {
+            for (BackupStation* s : order) {
+                const QByteArray found = s->Save(serialOf(s, serial));
+                expected[s->Place()] = found;
+                // A later save of the run backs up nothing more.
+                s->Save(serialOf(s, serial + "1"));
+            }
+        };
+        run({&a, &b}, "11");
+        if (c.How == Start::LegacyCopyOfA) {
+            // The copy the first station found there goes on as that station's: appended to.
+            EXPECT_EQ(CopiesByPlace(backups.path()).value(a.Place()), backups.filePath("stones.dpf"));
+            EXPECT_EQ(InodeOf(backups.filePath("stones.dpf")), legacyInode);
+        }
+        a.NextRun();
+        b.NextRun();
+        run({&b, &a}, "12");
+
+        const QMap<QString, QString> copies = CopiesByPlace(backups.path());
+        EXPECT_EQ(copies.size(), c.How == Start::OneSharedDataFile ? 1 : 2);
+        EXPECT_EQ(QStringList(copies.keys()), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const QByteArray copy = ReadAll(copies.value(it.key()));
+            EXPECT_EQ(copy.size(), it.value().size());
+            EXPECT_TRUE(copy == it.value());
+        }
+        for (BackupStation* s : {&a, &b}) EXPECT_EQ(MessagesOf(s->Prompts()), QStringList());
+        EXPECT_EQ(QDir(backups.path())
+                      .entryList({"stones-*-*.dpf"}, QDir::Files)
+                      .filter(QRegularExpression("-\\d{8}-\\d{6}")),
+                  QStringList());
+        EXPECT_EQ(AsideFiles(backups.path()), QStringList());
+        // Each station's records are its own: two runs of two stones each.
+        EXPECT_EQ(a.Data().size(), (c.How == Start::OneSharedDataFile ? 13 : 9) * RecordLength);
+    }
+}
+
+TEST(SharedBackupFolder, ACopyAnotherStationIsWritingIsWaitedForAtMostTheLockWait) {
+    QTemporaryDir backups;
+    BackupStation a(backups.path());
+    ASSERT_TRUE(WriteAll(a.DataPath(), Joined(FiveStones("A"))));
+    a.Save("11");
+    const QString owner = backups.filePath("stones.owner");
+    ASSERT_TRUE(QFile::exists(owner));
+    const QByteArray copy = ReadAll(backups.filePath("stones.dpf"));
+    a.NextRun();
+    a.st->records.LockWaitMs = 300;
+    // Another station holds the copy's lock (as one writing this copy does).
+    const int held = ::open(QFile::encodeName(owner).constData(), O_RDWR | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+    std::promise<void> saved;
+    std::thread releaser([&] {
+        saved.get_future().wait_for(std::chrono::seconds(20));
+        ::close(held);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray found = a.Save("12");
+    const qint64 waited = clock.elapsed();
+    saved.set_value();
+    releaser.join();
+    EXPECT_LT(waited, 10000);
+    // The stone is saved; the backup is left as it was and said so, once.
+    EXPECT_EQ(a.Data().size(), found.size() + RecordLength);
+    EXPECT_EQ(ReadAll(backups.filePath("stones.dpf")), copy);
+    const QStringList told = MessagesOf(a.Prompts());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("The data file could not be copied to the backup folder"))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("another station is copying into its backup")) << told[0].toStdString();
+    // The next run, with the copy free, backs the file up.
+    a.NextRun();
+    const QByteArray next = a.Save("13");
+    EXPECT_EQ(ReadAll(backups.filePath("stones.dpf")), next);
+}
+
+TEST(SharedBackupFolder, NothingStandingInTheBackupsPathHoldsTheSave) {
+    // A named pipe where the backup writes or reads would hold an open for good (the save holding
+    // the data file's lock). A watchdog opens the pipe after 20 s, so that a save it holds ends
+    // and the test fails on the time taken.
+    enum class Told { Nothing, TwinNotCopied };
+    struct Case {
+        const char* Pipe;  // relative to the program folder; "zov/" is the backup folder
+        Told Expect;
+    };
+    const std::vector<Case> cases = {
+        {"zov/stones.dpf.part", Told::Nothing}, {"zov/stones.dpf", Told::Nothing},
+        {"zov/stones.MDB", Told::Nothing},      {"zov/stones.owner", Told::Nothing},
+        {"stones.mdb", Told::TwinNotCopied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pipe);
+        BackupStation s;
+        ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+        QDir(s.ts.Folder.path()).mkpath("zov");
+        const QString pipe = s.ts.Folder.filePath(c.Pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        std::promise<void> saved;
+        std::thread watchdog([&] {
+            if (saved.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (fd >= 0) ::close(fd);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray found = s.Save("11");
+        const qint64 took = clock.elapsed();
+        saved.set_value();
+        watchdog.join();
+        EXPECT_LT(took, 10000);
+        EXPECT_EQ(s.Data().size(), found.size() + RecordLength);
+        const QStringList told = MessagesOf(s.Prompts());
+        if (c.Expect == Told::Nothing) {
+            EXPECT_EQ(told, QStringList());
+            const QMap<QString, QString> copies = CopiesByPlace(s.ts.Folder.filePath("zov"));
+            EXPECT_EQ(ReadAll(copies.value(s.Place())), found);
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains("it is not a regular file")) << told[0].toStdString();
+        }
+        EXPECT_EQ(AsideFiles(s.ts.Folder.filePath("zov")).filter(QRegularExpression("\\.part-")),
+                  QStringList());
+    }
+}
+
+namespace {
+
+// A SQLite file with a table "T" of `rows` rows.
+void WriteTwin(const QString& path, int rows) {
+    QFile::remove(path);
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE T (n INTEGER)"));
+        for (int i = 1; i <= rows; ++i) ASSERT_TRUE(q.exec(QString("INSERT INTO T VALUES (%1)").arg(i)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+TEST(SharedBackupFolder, TheTwinsOldCopyIsKeptWhenTheTwinLostRowsItHeld) {
+    struct Case {
+        const char* Change;
+        int RowsNow;  // -1: the twin left as it was
+        bool Kept;
+    };
+    const std::vector<Case> cases = {
+        {"the twin unchanged", -1, false},
+        {"a row added to the twin", 4, false},
+        {"a row gone from the twin", 2, true},
+        {"the twin no database any more", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Change);
+        BackupStation s;
+        const QString twin = s.ts.Folder.filePath("stones.mdb");
+        const QString copy = s.ts.Folder.filePath("zov/stones.MDB");
+        ASSERT_NO_FATAL_FAILURE(WriteTwin(twin, 3));
+        s.Save("11");
+        const QByteArray oldCopy = ReadAll(copy);
+        ASSERT_EQ(oldCopy, ReadAll(twin));
+        const uint64_t inode = InodeOf(copy);
+        if (c.RowsNow > 0) ASSERT_NO_FATAL_FAILURE(WriteTwin(twin, c.RowsNow));
+        if (c.RowsNow == 0) ASSERT_TRUE(WriteAll(twin, "no database"));
+        s.NextRun();
+        s.Save("12");
+        EXPECT_EQ(ReadAll(copy), ReadAll(twin));
+        EXPECT_EQ(InodeOf(copy) == inode, c.RowsNow < 0);
+        const QStringList kept = QDir(s.ts.Folder.filePath("zov")).entryList({"stones-*.MDB"}, QDir::Files);
+        const QStringList told = MessagesOf(s.Prompts());
+        if (c.Kept) {
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(ReadAll(s.ts.Folder.filePath("zov/" + kept[0])), oldCopy);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains("holds fewer rows than its backup held")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
+        } else {
+            EXPECT_EQ(kept, QStringList());
+            EXPECT_EQ(told, QStringList());
+        }
+        EXPECT_EQ(AsideFiles(s.ts.Folder.filePath("zov")), QStringList());
+    }
+}
+
+TEST(SharedBackupFolder, AnOldCopyIsKeptUnderADatedNameNoFileStandsAt) {
+    // Files already stand at the dated names of this second and the next few (kept by a station a
+    // moment ago): the old copy takes a name of its own, and they stay as they were.
+    BackupStation s;
+    ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+    s.Save("11");
+    const QByteArray oldCopy = ReadAll(s.ts.Folder.filePath("zov/stones.dpf"));
+    // The file cut short: the next run keeps the old copy.
+    ASSERT_TRUE(WriteAll(s.DataPath(), s.Data().left(2 * RecordLength)));
+    QStringList standing;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int sec = 0; sec <= 4; ++sec) {
+        const QString name = "stones-" + now.addSecs(sec).toString("yyyyMMdd-HHmmss") + ".dpf";
+        ASSERT_TRUE(WriteAll(s.ts.Folder.filePath("zov/" + name), "kept before: " + name.toUtf8()));
+        standing << name;
+    }
+    s.NextRun();
+    s.Save("12");
+    for (const QString& name : standing)
+        EXPECT_EQ(ReadAll(s.ts.Folder.filePath("zov/" + name)), "kept before: " + name.toUtf8());
+    QStringList kept = QDir(s.ts.Folder.filePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
+    for (const QString& name : standing) kept.removeAll(name);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadAll(s.ts.Folder.filePath("zov/" + kept[0])), oldCopy);
+    const QStringList told = MessagesOf(s.Prompts());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("no longer holds what its backup held")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
+}

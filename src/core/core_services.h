@@ -27,6 +27,21 @@ void TypeJobAmount(JobAmount& amount, const QString& text);
 // The text an amount's box shows: empty while not set, the text typed after an edit.
 QString JobAmountText(const JobAmount& amount);
 
+// Names who asks for changes of the job's amounts (st.core.JobAmountAsker) while it lives; the
+// asker before it is named again after. The operator's own edits of the target or safety and the
+// measurements hold one around their work, refresh included.
+class AmountAsk {
+public:
+    AmountAsk(Station& st, AmountAsker asker);
+    ~AmountAsk();
+    AmountAsk(const AmountAsk&) = delete;
+    AmountAsk& operator=(const AmountAsk&) = delete;
+
+private:
+    Station& st_;
+    AmountAsker before_;
+};
+
 // ---- What may act while the machine works ----
 // The commands and controls that could reach a running job from outside it: each is asked here
 // whether it may act in the machine's present state.
@@ -38,6 +53,10 @@ enum class GuardedCommand : int8_t {
     OperatorInput,     // any other click, key or close: only the marking table's work holds it back
     MarkingTableStart, // a marking run, a homing or a stroke of the marking table, which holds the
                        // rest of the input while it runs (the marking room orders its own runs)
+    NewStone,          // a new stone begun in place of the working one: File > New, "Unclear the Screen"
+    TargetChange,      // a new value of the job's target, asked by whoever `AmountAsk` names now:
+                       // only the target's own edit and a measurement may change a job's
+    SafetyChange,      // a new value of the job's safety: only the safety's own edit may change a job's
 };
 // Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
 // marking run or a homing, the manual marking sequence. One line; empty when it may act. While

@@ -95,7 +95,8 @@ QString EncoderCountText(double worldRotZ, int* count = nullptr);
 // The plan model's start-up values (four plans, current-plan pose); scaleWidthPx is the main
 // window's scale width.
 void SetPlanStartupDefaults(Station& st, double scaleWidthPx);
-// Begins a new stone: plan 0 current and back at the view centres, the view reset.
+// Begins a new stone: plan 0 current and back at the view centres, the view reset. Refused, with
+// the guard's line, while a bruting job runs or pauses.
 void ResetStoneModel(Station& st);
 // Loads standard proportion set n (0..11) of the current shape into the current plan.
 void ApplyStandardRecord(Station& st, int32_t n);

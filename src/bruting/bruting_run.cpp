@@ -165,16 +165,18 @@ QString RunSummary(const Station& st) {
 // before, the steps end here.
 bool StopRunSteps(Station& st, const QString& state) {
     auto& k = st.bruting.Look;
+    auto& r = st.bruting;
     const bool pause = state == "PAUSE";
     const bool active = st.bruting.BrutingRunActive();
-    if (active)
+    // The diagnostic log has the pause of a running job and the end of every job, one paused
+    // before its RESET too.
+    if (pause ? active : active || r.JobOpen)
         qCInfo(BrutingLog).noquote() << (pause ? "bruting run paused:" : "bruting run ends (RESET):")
                                      << RunSummary(st);
     ChangeRunState(st, pause ? RunEvent::Pause : RunEvent::Reset);
     // The bruting log: a line for a PAUSE of a running job and one for the RESET that ends a job;
     // a RESET that ends none (no START since the last job's end: start-up's, a second one at
     // Exit) writes none, so a job's end is logged once.
-    auto& r = st.bruting;
     if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
     if (!pause) r.JobOpen = false;
     k.JogBackOn = false;

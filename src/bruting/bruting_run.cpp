@@ -507,6 +507,9 @@ void BtnStart_Click(Station& st) {
 
 void BtnPause_Click(Station& st) {
     auto& r = st.bruting;
+    // With no job running, PAUSE (space once the process-over cover is gone, say) does what its
+    // greyed button does: nothing. Before start-up is done it sets the labels.
+    if (st.core.StartupDoneFlag && !r.BrutingRunActive()) return;
     if (!StopRunSteps(st, "PAUSE")) return;
     r.BrutMode = 0;
     StopMotors(st);

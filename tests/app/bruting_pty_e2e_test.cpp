@@ -710,5 +710,29 @@ TEST_F(PtyBrutingRun, TheOperatorsOwnEditsOfAPausedJobsAmountAct) {
     EXPECT_EQ(fields[14], "544.0");
 }
 
+// ---- The operator's day ----
+
+// Space once the process-over cover has gone pauses no job: the run stays at RESET, and "r" then
+// resets the feed counters with nothing said.
+TEST_F(PtyBrutingRun, SpaceAfterTheProcessOverCoverHasGonePausesNoJob) {
+    main1& w = GetMain1(st);
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    AdvanceJobClock(st, 2);
+    Arrived(StartChars.size() + Feed(4).size() + EndChars.size());
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    ASSERT_TRUE(ProcessOverShown(st));
+    // The click on the cover sends space: RESET, and the cover goes.
+    QTest::keyClick(&w, ' ');
+    ASSERT_FALSE(ProcessOverShown(st));
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    // The operator's space: no job to pause.
+    QTest::keyClick(&w, ' ');
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+    QTest::keyClick(&w, 'r');
+    EXPECT_EQ(Fed(), 0);
+    EXPECT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+}
 
 }  // namespace

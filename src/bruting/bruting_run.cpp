@@ -461,8 +461,9 @@ void BtnStart_Click(Station& st) {
         // The daily log's lines of a START name the state it enters.
         AppendDailyLog(st, "RUNNING");
         r.ScanEdgeMin = 0;
-        r.ScEndTime.clear();
-        st.BrutingPanel().ShowRunTimes();
+        // The new job's times from its start, as its ticks take them on: a job that ends at its
+        // first second logs these, not the last job's.
+        TotalTime(st);
         SetHeldValue(st, RegisterLine::TotalTime, "");
         ZeroJobBars(st);
         SetPanelFeed(st, 0);

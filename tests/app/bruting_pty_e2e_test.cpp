@@ -735,4 +735,30 @@ TEST_F(PtyBrutingRun, SpaceAfterTheProcessOverCoverHasGonePausesNoJob) {
     EXPECT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
 }
 
+// A job that ends at its first second logs its own times (as its START took them, the end line
+// taking the times of the last full tick), not the last job's and no empty end time.
+TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    AdvanceJobClock(st, 2);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    QList<QByteArray> first = BrutingLogLines().last().trimmed().split(',');
+    ASSERT_EQ(first.size(), 19);
+    EXPECT_EQ(first[4], "00:00:01");  // Bruting_Time
+    EXPECT_EQ(first[8], "10:00:01");  // End_Time
+    // A minute later, with 11 microns (under one pulse) left, the next START ends at its first
+    // second.
+    AdvanceJobClock(st, 60);
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+    AdvanceJobClock(st, 1);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    const QList<QByteArray> second = BrutingLogLines().last().trimmed().split(',');
+    ASSERT_EQ(second.size(), 19);
+    EXPECT_EQ(second[2], "10:01:03");  // Time
+    EXPECT_EQ(second[4], "00:00:00");  // Bruting_Time
+    EXPECT_EQ(second[7], "10:01:02");  // Brut_Time: the run's start
+    EXPECT_EQ(second[8], "10:01:02");  // End_Time
+}
+
 }  // namespace

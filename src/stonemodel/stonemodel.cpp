@@ -167,6 +167,21 @@ bool JobKeepsItsTarget(Station& st, double microns) {
     return true;
 }
 
+// A typed target (the Mic11 box's text, not yet taken) whose line the view cannot hold becomes
+// the target the view holds, and the operator is told so rather than seeing his number replaced.
+void TellTargetTheViewCannotHold(Station& st, double microns) {
+    const JobAmount& target = st.core.Job.Target;
+    if (target.Shown != AmountShown::AsTyped || WholeMicrons(microns) == WholeMicrons(target.Value)) return;
+    const std::optional<double> line = BrutLineForTarget(st, target.Value);
+    if (!line || BrutLineTheViewHolds(st, *line) == *line || BrutLineTheViewHolds(st, *line) != st.core.BrutLine)
+        return;
+    const QString typed = target.Typed.trimmed().isEmpty() ? num::GeneralText(target.Value) : target.Typed.trimmed();
+    st.Ask().Notice(QStringLiteral("The view holds a target of %1 microns at most (the brut line stops at its edge), "
+                                   "so the target is %1 microns, not the %2 typed.")
+                        .arg(WholeMicrons(microns), typed),
+                    QStringLiteral("Bruting target"));
+}
+
 // The job's bruting target in whole microns, from the brut line (kept when the target option has
 // no choice). A running or paused job's target changes here only as the guard lets its asker
 // change it: the target's own edit or a measurement of the stone.
@@ -175,6 +190,7 @@ void ComputeBrutingTarget(Station& st) {
     if (microns && JobKeepsItsTarget(st, *microns)) {
         microns = st.core.Job.Target.Value;
     } else if (microns) {
+        TellTargetTheViewCannotHold(st, *microns);
         StoreJobAmount(st.core.Job.Target, *microns, AmountShown::Whole);
     }
     RecordBrutLineShown(st, microns);

@@ -72,6 +72,9 @@ std::optional<double> BrutingTargetOfLine(const Station& st);
 // its target; the line never lies inside the girdle edge (in "Tbl/Con" mode below the X-line) nor
 // below 10.
 void KeepBrutLineInPlace(Station& st);
+// The line where the view holds it: `line` itself, or the girdle edge (the X-line) or row or
+// column 10 where it would lie past them.
+double BrutLineTheViewHolds(const Station& st, double line);
 // Records the line and its target as shown.
 void RecordBrutLineShown(Station& st, std::optional<double> target);
 

@@ -761,4 +761,40 @@ TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
     EXPECT_EQ(second[8], "10:01:02");  // End_Time
 }
 
+// A target the view cannot hold (its brut line would lie past the view's top, row 10) becomes
+// the target the view holds, and the operator is told so.
+TEST_F(PtyBrutingRun, ATargetTheViewCannotHoldIsSaidAsItIsPutBack) {
+    st.definitions.PixelsPerMm = 100;
+    const auto& p = st.stonemodel.Plans;
+    // The plan lies: its girdle's upper edge is a row, and the line stops at row 10, each pixel
+    // 10 microns.
+    const double edge = p.Obj_Pos_y[0] - p.Diameter[0] / 2;
+    const int held = qRound((edge - 10) * 10);
+    ASSERT_LT(held, 1195);
+    ASSERT_GT(held, 100);
+    side->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+    side->Mic11->setReadOnly(false);
+    side->Mic11->setFocus();
+    side->Mic11->selectAll();
+    QTest::keyClicks(side->Mic11, "1195");
+    QTest::keyClick(side->Mic11, Qt::Key_Return);
+    EXPECT_EQ(st.core.Job.Target.Value, held);
+    EXPECT_EQ(side->Mic11->text(), QString::number(held));
+    EXPECT_EQ(st.core.BrutLine, 10);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text,
+              QString("The view holds a target of %1 microns at most (the brut line stops at its edge), so the "
+                      "target is %1 microns, not the 1195 typed.")
+                  .arg(held));
+    // A target it holds is taken as typed, with nothing said.
+    ts.Prompts().History.clear();
+    side->Mic11->setFocus();
+    side->Mic11->selectAll();
+    QTest::keyClicks(side->Mic11, "100");
+    QTest::keyClick(side->Mic11, Qt::Key_Return);
+    EXPECT_EQ(st.core.Job.Target.Value, 100);
+    EXPECT_TRUE(ts.Prompts().History.empty());
+}
+
 }  // namespace

@@ -355,6 +355,8 @@ void ChangeRunState(Station& st, RunEvent event) {
     if (after == RunState::Starting && before != RunState::Starting) r.RunStartedFrom = before;
     r.Run = after;
     if (after == before) return;
+    // A job has ended: a refusal told about it would no longer be true.
+    if (after == RunState::Reset && before != RunState::Design) EndJobRefusalNotice(st);
     st.BrutingPanel().ShowWorkingValues();
     st.BrutingPanel().ShowProcessTimer();
     ShowRunLook(st);

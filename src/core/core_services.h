@@ -65,6 +65,9 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command);
 // Tells the operator the refusal (as START tells its own) and answers true; false, telling
 // nothing, when the command may act.
 bool RefuseMachineCommand(Station& st, GuardedCommand command);
+// The refusal told about a bruting job, while it still stands, goes once that job has ended: it
+// would no longer be true.
+void EndJobRefusalNotice(Station& st);
 
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the

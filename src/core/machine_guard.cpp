@@ -100,3 +100,5 @@ bool RefuseMachineCommand(Station& st, GuardedCommand command) {
     st.Ask().Notice(why, bruting ? BrutingNoticeTitle : MarkingNoticeTitle);
     return true;
 }
+
+void EndJobRefusalNotice(Station& st) { st.Ask().EndNotice(BrutingNoticeTitle); }

@@ -861,4 +861,39 @@ TEST_F(WindowlessRun, OnlyTheTargetsOwnEditAndAMeasurementChangeARunningJobsTarg
 }
 
 
+// The guard's notice about a job goes when that job ends, however it ends: RESET while it runs,
+// RESET (STOP) while it pauses, its own end. A PAUSE leaves it standing.
+TEST_F(WindowlessRun, TheGuardsNoticeAboutAJobGoesWhenTheJobEnds) {
+    const struct {
+        const char* what;
+        std::function<void()> end;
+    } ends[] = {
+        {"RESET while it runs", [&] { BtnReset_Click(st); }},
+        {"RESET while it pauses",
+         [&] {
+             BtnPause_Click(st);
+             EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run"));
+             BtnReset_Click(st);
+         }},
+        {"its own end: nothing left to cut", [&] {
+             SetJob("1000", "1000");
+             AdvanceJobClock(st, 1);
+         }},
+    };
+    TickModes(false, true, false);
+    for (const auto& e : ends) {
+        Start("1000", "300");
+        FeedCounterResetClick(st);
+        ASSERT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << e.what;
+        e.end();
+        EXPECT_EQ(st.bruting.BrutingRunState(), "RESET") << e.what;
+        EXPECT_FALSE(ts.Prompts().StandingNotice.has_value()) << e.what;
+    }
+    // A notice of something else stands on.
+    ts.Prompts().Notice("something else", "Bruting target");
+    Start("1000", "300");
+    BtnReset_Click(st);
+    EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting target"));
+}
+
 }  // namespace

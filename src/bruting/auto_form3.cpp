@@ -250,7 +250,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(500);
 
-    CreateRegisterHolders(*this);
+    CreateRegisterHolders(st, *this);
     BuildLayout();
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->objectName().isEmpty()) resultControls_[w->objectName()] = w;
@@ -263,7 +263,18 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
         JobAmount* amount = job;
         if (amount->Shown == AmountShown::NotSet) TypeJobAmount(*amount, box->text());
         if (box == FeedMotorVal_text) continue;
-        connect(box, &QLineEdit::textChanged, this, [amount](const QString& text) { TypeJobAmount(*amount, text); });
+        if (box == OfftimeVal) {
+            connect(box, &QLineEdit::textChanged, this, [amount](const QString& text) { TypeJobAmount(*amount, text); });
+            continue;
+        }
+        // The target and the safety: a running job's change only as its own edit (or, for the
+        // target, a measurement) asks; any other text is put back, the safety's scroll bar too.
+        const GuardedCommand change = box == Mic11 ? GuardedCommand::TargetChange : GuardedCommand::SafetyChange;
+        connect(box, &QLineEdit::textChanged, this, [this, amount, change](const QString& text) {
+            if (TypeGuardedJobAmount(st_, *amount, text, change)) return;
+            ShowJobAmounts();
+            if (change == GuardedCommand::SafetyChange) ShowSafetyOnScroll();
+        });
     }
     // The fed counter is the job's own while a job runs or pauses (the box is read-only then): a
     // text put into it meanwhile is refused and the box shows the count again.
@@ -477,10 +488,13 @@ void Auto_Form3::BuildMachineFrame(QVBoxLayout* outer) {
     Frame1[1]->setFrameShape(QFrame::StyledPanel);
     auto* f1 = new QGridLayout(Frame1[1]);
     f1->setSpacing(2);
-    Mic11 = NewBox<LockBox>(Frame1[1], "Mic11", "1");
+    Mic11 = Named(new AmountControl<LockBox>(st_, AmountAsker::TargetEdit, "1", Frame1[1]), "Mic11");
+    Mic11->setMaximumWidth(90);
     Mic12 = NewBox(Frame1[1], "Mic12", "1");
     OfftimeVal = NewBox<LockBox>(Frame1[1], "OfftimeVal");
-    ZoetTimeVal_text = NewBox<LockBox>(Frame1[1], "ZoetTimeVal_text");
+    ZoetTimeVal_text =
+        Named(new AmountControl<LockBox>(st_, AmountAsker::SafetyEdit, QString(), Frame1[1]), "ZoetTimeVal_text");
+    ZoetTimeVal_text->setMaximumWidth(90);
     tmic = NewBox(Frame1[1], "tmic", "0.000");
     TMICL = NewBox(Frame1[1], "TMICL", "000");
     FeedMotorVal_text = NewBox(Frame1[1], "FeedMotorVal_text", "000");
@@ -1045,6 +1059,8 @@ void StepZoetTime(Station& st, int dir) {
     const double v = num::Nearest(zoet->value() + dir * static_cast<double>(st.core.MoveStepSize));
     // A value outside the scroll bar's range is refused.
     if (v < zoet->minimum() || v > zoet->maximum()) return;
+    // The safety's own edit keys: the operator's edit of the job's safety.
+    const AmountAsk ask(st, AmountAsker::SafetyEdit);
     zoet->setValue(static_cast<int>(v));
 }
 
@@ -1076,6 +1092,15 @@ void Auto_Form3::ShowRunLook() {
         else
             FeedPBar->setValue(bar.Value);
     }
+}
+
+void Auto_Form3::ShowSafetyOnScroll() {
+    const int safety = num::NearestInt(std::clamp(st_.core.Job.Safety.Value, -2.0e9, 2.0e9));
+    if (ZoetTime->value() == safety) return;
+    // A maximum lowered under the job's safety is raised again, as the box's own entry does. The
+    // change is not blocked: the register line the bar holds follows it.
+    if (safety > ZoetTime->maximum()) ZoetTime->setMaximum(safety);
+    ZoetTime->setValue(safety);
 }
 
 void Auto_Form3::ShowJobAmounts() {

@@ -175,6 +175,8 @@ public:
     void ShowSwitches() override;
     void ShowRunLook() override;
     void ShowJobAmounts() override;
+    // The safety's scroll bar at the job's safety (after a refused change).
+    void ShowSafetyOnScroll();
     void Command7_Click();
     void Command9_Click();
     void Command11_Click();
@@ -298,5 +300,7 @@ public:
 };
 
 // ---- Register holders ----
-void CreateRegisterHolders(Auto_Form3& w);
+// The side panel's holders; the safety's scroll bar ZoetTime is the operator's edit of the job's
+// safety (AmountControl).
+void CreateRegisterHolders(Station& st, Auto_Form3& w);
 // ---- end of register holders ----

@@ -9,6 +9,7 @@ class Station;
 struct JobAmount;
 struct JobFeedFigures;
 enum class AmountShown : int8_t;
+enum class GuardedCommand : int8_t;
 
 // Shows the picture "\images\<name>.jpg" of the program folder on a picture or button, or our own
 // drawing of it when the folder has none; the name shown is the widget's property "Picture".
@@ -74,6 +75,11 @@ void SetZTimeValue(Station& st, double value);
 
 // One of the job's amounts (st.core.Job) set, and shown in its side-panel box.
 void SetJobAmount(Station& st, JobAmount& amount, double value, AmountShown shown);
+// The text of the side panel's target or safety box taken into its amount, as the operator
+// typed it. A running or paused job's target or safety changes only as the guard lets whoever
+// asks now (`change`: TargetChange or SafetyChange); otherwise the refusal is told and false
+// answered, the amount as it was.
+bool TypeGuardedJobAmount(Station& st, JobAmount& amount, const QString& text, GuardedCommand change);
 // The side panel's figures that follow from the job's amounts (left to cut, fed, to cut), filled
 // and shown; every change of an amount shows them anew, so they never lag behind a feed.
 void ShowFeedFigures(Station& st);

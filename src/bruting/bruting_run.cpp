@@ -165,16 +165,18 @@ QString RunSummary(const Station& st) {
 // before, the steps end here.
 bool StopRunSteps(Station& st, const QString& state) {
     auto& k = st.bruting.Look;
+    auto& r = st.bruting;
     const bool pause = state == "PAUSE";
     const bool active = st.bruting.BrutingRunActive();
-    if (active)
+    // The diagnostic log has the pause of a running job and the end of every job, one paused
+    // before its RESET too.
+    if (pause ? active : active || r.JobOpen)
         qCInfo(BrutingLog).noquote() << (pause ? "bruting run paused:" : "bruting run ends (RESET):")
                                      << RunSummary(st);
     ChangeRunState(st, pause ? RunEvent::Pause : RunEvent::Reset);
     // The bruting log: a line for a PAUSE of a running job and one for the RESET that ends a job;
     // a RESET that ends none (no START since the last job's end: start-up's, a second one at
     // Exit) writes none, so a job's end is logged once.
-    auto& r = st.bruting;
     if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
     if (!pause) r.JobOpen = false;
     EndJog(st);
@@ -352,6 +354,8 @@ void ChangeRunState(Station& st, RunEvent event) {
     if (after == RunState::Starting && before != RunState::Starting) r.RunStartedFrom = before;
     r.Run = after;
     if (after == before) return;
+    // A job has ended: a refusal told about it would no longer be true.
+    if (after == RunState::Reset && before != RunState::Design) EndJobRefusalNotice(st);
     st.BrutingPanel().ShowWorkingValues();
     st.BrutingPanel().ShowProcessTimer();
     ShowRunLook(st);
@@ -465,8 +469,9 @@ void BtnStart_Click(Station& st) {
         // The daily log's lines of a START name the state it enters.
         AppendDailyLog(st, "RUNNING");
         r.ScanEdgeMin = 0;
-        r.ScEndTime.clear();
-        st.BrutingPanel().ShowRunTimes();
+        // The new job's times from its start, as its ticks take them on: a job that ends at its
+        // first second logs these, not the last job's.
+        TotalTime(st);
         SetHeldValue(st, RegisterLine::TotalTime, "");
         ZeroJobBars(st);
         SetPanelFeed(st, 0);
@@ -512,6 +517,9 @@ void BtnStart_Click(Station& st) {
 void BtnPause_Click(Station& st) {
     const MachineAsk job(st, MachineActor::BrutingJob);
     auto& r = st.bruting;
+    // With no job running, PAUSE (space once the process-over cover is gone, say) does what its
+    // greyed button does: nothing. Before start-up is done it sets the labels.
+    if (st.core.StartupDoneFlag && !r.BrutingRunActive()) return;
     if (!StopRunSteps(st, "PAUSE")) return;
     r.BrutMode = 0;
     StopMotors(st);

@@ -26,6 +26,16 @@ void ShowJobFed(Station& st) {
     ShowFeedFigures(st);
 }
 
+bool TypeGuardedJobAmount(Station& st, JobAmount& amount, const QString& text, GuardedCommand change) {
+    if (num::ReadNumber(text) != amount.Value && RefuseMachineCommand(st, change)) return false;
+    TypeJobAmount(amount, text);
+    // The line goes where the typed target puts it, so that the next refresh measures this target
+    // and not the line's old one (the refresh then tells a target the view cannot hold).
+    if (change == GuardedCommand::TargetChange)
+        if (const auto line = BrutLineForTarget(st, amount.Value)) st.core.BrutLine = *line;
+    return true;
+}
+
 void ShowFeedFigures(Station& st) {
     panel::FillFeedFigures(st);
     for (const char* name : {"TxtPix", "TMICL", "ScMainActH", "ScMainActHDash", "Mic12"}) ShowSidePanelText(st, name);

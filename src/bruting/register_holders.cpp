@@ -71,12 +71,13 @@ void CreateRegisterHolders(Auto_Form5& w) {
 
 // The side panel's holders are its own result boxes, job scroll bars and move-step list: made
 // here with their names, placed by the panel's layout.
-void CreateRegisterHolders(Auto_Form3& w) {
+void CreateRegisterHolders(Station& st, Auto_Form3& w) {
     auto named = [](auto* control, const QString& name) {
         control->setObjectName(name);
         return control;
     };
-    w.ZoetTime = named(new QScrollBar(Qt::Horizontal, &w), "ZoetTime");
+    w.ZoetTime =
+        named(new AmountControl<QScrollBar>(st, AmountAsker::SafetyEdit, Qt::Horizontal, &w), "ZoetTime");
     w.ZoetTime->setRange(0, 250);
     w.OffTime = named(new QScrollBar(Qt::Horizontal, &w), "OffTime");
     w.OffTime->setRange(1, 60);

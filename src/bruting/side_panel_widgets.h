@@ -4,8 +4,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <utility>
 
-class Station;
+#include "core/core_services.h"
 
 // The look of an editable value box: mode 1 the editing look (focus, text selected and
 // remembered in RememberedBoxText), mode 2 the shown look; locked makes it read-only. Nothing
@@ -43,6 +44,27 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// A control of one of the job's amounts whose own input (a key, a click, the wheel, its repeat
+// timer) is the operator's edit of that amount: while the control handles an event of its own,
+// what follows (its signals, the refresh they run) is asked by that edit (AmountAsk).
+template <class Control>
+class AmountControl : public Control {
+public:
+    template <class... Args>
+    AmountControl(Station& st, AmountAsker asker, Args&&... args)
+        : Control(std::forward<Args>(args)...), st_(st), asker_(asker) {}
+
+protected:
+    bool event(QEvent* e) override {
+        const AmountAsk ask(st_, asker_);
+        return Control::event(e);
+    }
+
+private:
+    Station& st_;
+    AmountAsker asker_;
 };
 
 // A text box that acts on a left click.

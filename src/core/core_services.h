@@ -27,6 +27,21 @@ void TypeJobAmount(JobAmount& amount, const QString& text);
 // The text an amount's box shows: empty while not set, the text typed after an edit.
 QString JobAmountText(const JobAmount& amount);
 
+// Names who asks for changes of the job's amounts (st.core.JobAmountAsker) while it lives; the
+// asker before it is named again after. The operator's own edits of the target or safety and the
+// measurements hold one around their work, refresh included.
+class AmountAsk {
+public:
+    AmountAsk(Station& st, AmountAsker asker);
+    ~AmountAsk();
+    AmountAsk(const AmountAsk&) = delete;
+    AmountAsk& operator=(const AmountAsk&) = delete;
+
+private:
+    Station& st_;
+    AmountAsker before_;
+};
+
 // ---- What may act while the machine works ----
 // The commands and controls that could reach a running job from outside it: each is asked here
 // whether it may act in the machine's present state.
@@ -42,6 +57,10 @@ enum class GuardedCommand : int8_t {
     JobFigureEdit,     // an edit of a figure a job took at its START: the feed, its pulses and
                        // their size, the direction signals (the register editor's boxes, the
                        // bruting panel's feed-step list)
+    NewStone,          // a new stone begun in place of the working one: File > New, "Unclear the Screen"
+    TargetChange,      // a new value of the job's target, asked by whoever `AmountAsk` names now:
+                       // only the target's own edit and a measurement may change a job's
+    SafetyChange,      // a new value of the job's safety: only the safety's own edit may change a job's
 };
 // Why `command` may not act in the machine's present state: a bruting job RUNNING or PAUSED, a
 // marking run or a homing, the manual marking sequence, a manual move in progress. One line;
@@ -51,6 +70,9 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command);
 // Tells the operator the refusal (as START tells its own) and answers true; false, telling
 // nothing, when the command may act.
 bool RefuseMachineCommand(Station& st, GuardedCommand command);
+// The refusal told about a bruting job, while it still stands, goes once that job has ended: it
+// would no longer be true.
+void EndJobRefusalNotice(Station& st);
 
 // ---- Who holds the machine ----
 // One holder at a time owns the machine: nobody (the operator's manual controls act), a bruting

@@ -161,6 +161,12 @@ struct JobAmounts {
     JobAmount Target, Safety, Fed, OffTime;
 };
 
+// Who asks, at this moment, for a change of the job's amount to cut: nobody named (any other
+// code), the operator's own edit of the target (its box, the brut line moved) or of the safety
+// (its box and scroll bar, its edit keys), a measurement of the stone. While a bruting job runs or
+// pauses only the three named change its target or safety (`AmountAsk` names the asker).
+enum class AmountAsker : int8_t { Nobody, TargetEdit, SafetyEdit, Measurement };
+
 struct CoreState {
     // Operator and command state.
     bool StartupDoneFlag = false;
@@ -189,6 +195,8 @@ struct CoreState {
     float XLinePosition = 0;
     double BrutLine = 0;
     JobAmounts Job;
+    // Who asks for a change of the job's amounts now (see AmountAsker).
+    AmountAsker JobAmountAsker = AmountAsker::Nobody;
     int16_t AdjustLineColumn = 0;
     std::array<int16_t, 3> CriticalFlags{};  // weight, diameter, cut
     bool CriticalFlagsChecked = false;       // the critical check has set the flags

@@ -61,8 +61,18 @@ MachineWork PresentWork(const Station& st) {
     return MachineWork::Idle;
 }
 
+// Whether the asker named now may change the job's target (a measurement or the target's own
+// edit) or its safety (only its own edit).
+bool AskerMayChange(const Station& st, GuardedCommand command) {
+    const AmountAsker asker = st.core.JobAmountAsker;
+    if (command == GuardedCommand::TargetChange)
+        return asker == AmountAsker::TargetEdit || asker == AmountAsker::Measurement;
+    return command == GuardedCommand::SafetyChange && asker == AmountAsker::SafetyEdit;
+}
+
 // What is refused, in the words of the refusal.
-QString WhatIsRefused(GuardedCommand command) {
+QString WhatIsRefused(const Station& st, GuardedCommand command) {
+    const auto microns = [](const JobAmount& a) { return num::GeneralText(a.Value) + QStringLiteral(" microns"); };
     switch (command) {
     case GuardedCommand::FeedCounterReset: return QStringLiteral("its feed counter is not reset");
     case GuardedCommand::FedCounterEdit: return QStringLiteral("its feed counter takes no typing");
@@ -73,10 +83,32 @@ QString WhatIsRefused(GuardedCommand command) {
         return QStringLiteral("the marking table does not start (its run would hold the job's PAUSE and STOP)");
     case GuardedCommand::JobFigureEdit:
         return QStringLiteral("its feed, feed pulses and direction signals stay as its START took them");
+    case GuardedCommand::NewStone:
+        return QStringLiteral("no new stone is begun (its plan would change the job's target)");
+    case GuardedCommand::TargetChange:
+        return QStringLiteral("its target stays ") + microns(st.core.Job.Target) +
+               QStringLiteral(" (only the target's own edit or a measurement of the stone changes it)");
+    case GuardedCommand::SafetyChange:
+        return QStringLiteral("its safety stays ") + microns(st.core.Job.Safety) +
+               QStringLiteral(" (only the safety's own edit changes it)");
     case GuardedCommand::JobStart:
     case GuardedCommand::OperatorInput: break;
     }
     return {};
+}
+
+// The titles of the guard's notices: about a bruting job, about the marking table.
+const QString BrutingNoticeTitle = QStringLiteral("Bruting run");
+const QString MarkingNoticeTitle = QStringLiteral("Marking");
+const QString MachineNoticeTitle = QStringLiteral("Machine");
+
+QString NoticeTitle(MachineWork work) {
+    switch (work) {
+    case MachineWork::BrutingRunning:
+    case MachineWork::BrutingPaused: return BrutingNoticeTitle;
+    case MachineWork::ManualMove: return MachineNoticeTitle;
+    default: return MarkingNoticeTitle;
+    }
 }
 
 // While the marking table works (a run, a homing, the manual sequence) only its own stops act.
@@ -195,20 +227,23 @@ void TellRefusal(Station& st, const QString& why) {
     const uint64_t command = PresentCommand(st);
     if (g.ToldCommand == command) return;
     g.ToldCommand = command;
-    const MachineWork work = PresentWork(st);
-    const bool bruting = work == MachineWork::BrutingRunning || work == MachineWork::BrutingPaused;
     qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run")
-                                 : (work == MachineWork::ManualMove ? QStringLiteral("Machine")
-                                                                    : QStringLiteral("Marking")));
+    st.Ask().Notice(why, NoticeTitle(PresentWork(st)));
 }
 
 }  // namespace
 
+AmountAsk::AmountAsk(Station& st, AmountAsker asker) : st_(st), before_(st.core.JobAmountAsker) {
+    st_.core.JobAmountAsker = asker;
+}
+
+AmountAsk::~AmountAsk() { st_.core.JobAmountAsker = before_; }
+
 // ---- Guarded commands ----
 
 QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
-    const QString what = WhatIsRefused(command);
+    const bool amount = command == GuardedCommand::TargetChange || command == GuardedCommand::SafetyChange;
+    const QString what = WhatIsRefused(st, command);
     switch (const MachineWork work = PresentWork(st)) {
     case MachineWork::Idle: return {};
     case MachineWork::BrutingRunning:
@@ -217,11 +252,13 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
         if (command == GuardedCommand::JobStart)
             return work == MachineWork::BrutingPaused ? QString()
                                                       : RefusalLine(st, work, QStringLiteral("no job starts"));
+        if (amount && AskerMayChange(st, command)) return {};
         if (what.isEmpty()) return {};
         return RefusalLine(st, work, what);
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking:
-        return command == GuardedCommand::MarkingTableStart ? QString() : MarkingTableRefusal;
+        // No job's amounts to keep: the marking table's own refresh sets the target as it will.
+        return command == GuardedCommand::MarkingTableStart || amount ? QString() : MarkingTableRefusal;
     case MachineWork::ManualMove:
         switch (command) {
         case GuardedCommand::JobStart: return RefusalLine(st, work, QStringLiteral("no job starts"));
@@ -231,6 +268,7 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
         default:
             // A job that lent the machine to the move still holds its own commands back.
             if (!JobPaused(st) || what.isEmpty()) return {};
+            if (amount && AskerMayChange(st, command)) return {};
             return RefusalLine(st, MachineWork::BrutingPaused, what);
         }
     }
@@ -240,15 +278,13 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
 bool RefuseMachineCommand(Station& st, GuardedCommand command) {
     const QString why = MachineCommandRefusal(st, command);
     if (why.isEmpty()) return false;
-    const MachineWork work = PresentWork(st);
-    const bool bruting = work == MachineWork::BrutingRunning || work == MachineWork::BrutingPaused;
     qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, bruting ? QStringLiteral("Bruting run")
-                                 : (work == MachineWork::ManualMove ? QStringLiteral("Machine")
-                                                                    : QStringLiteral("Marking")));
+    st.Ask().Notice(why, NoticeTitle(PresentWork(st)));
     st.core.Gate.ToldCommand = PresentCommand(st);
     return true;
 }
+
+void EndJobRefusalNotice(Station& st) { st.Ask().EndNotice(BrutingNoticeTitle); }
 
 // ---- Who holds the machine ----
 

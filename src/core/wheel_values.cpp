@@ -24,6 +24,8 @@ void WheelAction(Station& st, int index, int direction, int modifier) {
     const bool ctrl = modifier & 2, shift = modifier & 1;
     const double k = ctrl ? 20 : shift ? 5 : 1;
     const bool running = st.bruting.BrutingRunActive();
+    // The brut line's wheel is the operator's own edit of the job's target.
+    const AmountAsk ask(st, index == 3 && !running ? AmountAsker::TargetEdit : st.core.JobAmountAsker);
     auto& c = st.core;
     auto& p = st.stonemodel.Plans;
     switch (index) {

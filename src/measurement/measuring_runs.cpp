@@ -27,7 +27,10 @@ bool Centred(const Station& st) { return CenterOption(st) == 0; }
 
 // ---- Window events, keys and the main window ----
 
-void LetEventsThrough() {
+// The operator's input and the timers while a run waits: what they ask is not the run's
+// measurement, so no asker of the job's amounts is named for them.
+void LetEventsThrough(Station& st) {
+    const AmountAsk nobody(st, AmountAsker::Nobody);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
@@ -278,7 +281,7 @@ bool AllFacetsViews(Station& st) {
     for (int v = 0; v <= 14; v += 2) {
         m.ViewIndex = static_cast<int16_t>(v);
         if (!MeasureLiveView(st) || !AccumulateDiameter(st)) return false;
-        LetEventsThrough();
+        LetEventsThrough(st);
         if (c.CancelFlag == -1) {
             m.MeasureErrorFlag = 1;
             return false;
@@ -293,7 +296,7 @@ bool AllFacetsViews(Station& st) {
                     }
                     if (!AccumulateDiameter(st)) return false;
                 }
-                LetEventsThrough();
+                LetEventsThrough(st);
             }
         }
         SetProgressValue(st, v + 2);
@@ -302,7 +305,7 @@ bool AllFacetsViews(Station& st) {
         // View 0 again after the full turn; it replaces halves 0 and 1.
         m.ViewIndex = 0;
         if (!MeasureLiveView(st)) return false;
-        LetEventsThrough();
+        LetEventsThrough(st);
         if (c.CancelFlag == -1) {
             m.MeasureErrorFlag = 1;
             return false;
@@ -349,14 +352,14 @@ bool GMinimaViews(Station& st, bool freeze) {
     for (int v = 0; v <= 14; v += 2) {
         m.ViewIndex = static_cast<int16_t>(v);
         if (!frame(0)) return false;
-        LetEventsThrough();
+        LetEventsThrough(st);
         if (c.CancelFlag == -1) return false;
         TurnSteps(st, halfTurn);
         if (!frame(1)) return false;
-        LetEventsThrough();
+        LetEventsThrough(st);
         if (c.CancelFlag == -1) return false;
         TurnSteps(st, halfTurn);
-        LetEventsThrough();
+        LetEventsThrough(st);
         SetProgressValue(st, v + 2);
     }
     m.ViewIndex = 16;
@@ -489,7 +492,7 @@ void MeasureAllFacetsFrozen(Station& st) {
     if (ok && Setting(st, GeneralSlot::TurnBetweenViews) == 0) {
         m.ViewIndex = 0;
         ok = measure(0);
-        LetEventsThrough();
+        LetEventsThrough(st);
         if (c.CancelFlag == -1) {
             m.MeasureErrorFlag = 1;
             ok = false;
@@ -616,7 +619,7 @@ void MeasureDiaDeviation(Station& st) {
             if (Centred(st)) p.Obj_Pos_x[0] = P[4] + (static_cast<double>(P[10]) - P[4]) / 2;
             p.Obj_Pos_y[0] = P[5];
         }
-        LetEventsThrough();
+        LetEventsThrough(st);
         if (c.CancelFlag == -1) m.MeasureErrorFlag = 1;
         if (m.MeasureErrorFlag == 1) {
             CommandKey(st, KeyCommand::MeasuringRefresh);

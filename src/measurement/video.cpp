@@ -125,14 +125,17 @@ void CameraPointerEvent(Station& st, int event, double x, double y) {
     auto& c = st.core;
     switch (event) {
     case 14: st.measurement.ZoomPoint = QPoint(num::NearestInt(px), num::NearestInt(py)); break;
-    case 17:
-        if (c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive())
-            c.BrutLine = AlongBrutLine(st, px, py);
+    case 17: {
+        // The brut line dragged is the operator's own edit of the job's target.
+        const bool lineMoves = c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive();
+        const AmountAsk ask(st, lineMoves ? AmountAsker::TargetEdit : c.JobAmountAsker);
+        if (lineMoves) c.BrutLine = AlongBrutLine(st, px, py);
         if (c.EditState == EditStates::XLine) c.XLinePosition = static_cast<float>(py);
         if (c.EditState == EditStates::AdjustLine) c.AdjustLineColumn = num::ToInt16(px);
         RefreshProportions(st);
         st.View().Focus();
         break;
+    }
     case 30: PickGuideLine(st, px, py); break;
     default: break;  // the two-click measurement comes with the measuring-view mouse
     }

@@ -97,6 +97,8 @@ public:
     std::deque<QString> SaveFileAnswers;  // for AskSaveFile; when empty, AskSaveFile is cancelled
     PromptAnswer Default = PromptAnswer::Ok;
     int Beeps = 0;
+    // The title of the notice that stands now (the last one told and not ended); none once ended.
+    std::optional<QString> StandingNotice;
 
     PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
                      std::optional<PromptAnswer> defaultButton = std::nullopt) override;
@@ -109,6 +111,7 @@ public:
     void Beep() override { ++Beeps; }
     // Recorded as a message with Ok, without taking a scripted answer.
     void Notice(const QString& text, const QString& title) override;
+    void EndNotice(const QString& title) override;
 };
 
 // Prompts that nobody sees, while the station ends on a signal: each question is written to the
@@ -136,6 +139,8 @@ public:
     void Beep() override;
     // One box without modality, reused while it stands, with a beep.
     void Notice(const QString& text, const QString& title) override;
+    // Closes that box while it shows a notice under `title`.
+    void EndNotice(const QString& title) override;
 };
 
 // The prompts the configuration asks for ("dialogs" or "scripted"), with no other device made.

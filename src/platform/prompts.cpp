@@ -18,6 +18,11 @@ PromptAnswer ScriptedPrompts::Ask(const QString& text, const QString& title, Pro
 
 void ScriptedPrompts::Notice(const QString& text, const QString& title) {
     History.push_back({text, title, PromptIcon::Information, PromptButtons::Ok, std::nullopt});
+    StandingNotice = title;
+}
+
+void ScriptedPrompts::EndNotice(const QString& title) {
+    if (StandingNotice == title) StandingNotice.reset();
 }
 
 bool ScriptedPrompts::AskText(const QString& text, const QString& title, QString& value) {
@@ -179,11 +184,21 @@ bool DialogPrompts::AskSaveFile(const QString& title, const QString& folder, con
 
 void DialogPrompts::Beep() { QApplication::beep(); }
 
+namespace {
+
+// The one notice box, while it stands.
+QPointer<QMessageBox>& NoticeBox() {
+    static QPointer<QMessageBox> box;
+    return box;
+}
+
+}  // namespace
+
 void DialogPrompts::Notice(const QString& text, const QString& title) {
     // The box the last notice left standing shows this one instead of a second box. It stays
     // above the other windows, so it is seen, without taking the keyboard from the window the
     // operator typed in (space there pauses a job).
-    static QPointer<QMessageBox> box;
+    QPointer<QMessageBox>& box = NoticeBox();
     if (!box) {
         box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -204,6 +219,11 @@ void DialogPrompts::Notice(const QString& text, const QString& title) {
     box->adjustSize();
     box->raise();
     Beep();
+}
+
+void DialogPrompts::EndNotice(const QString& title) {
+    QPointer<QMessageBox>& box = NoticeBox();
+    if (box && box->windowTitle() == title) box->close();
 }
 
 bool DialogPrompts::AskFolder(const QString& title, QString& folder) {

@@ -41,6 +41,8 @@ public:
     virtual void Notice(const QString& text, const QString& title) {
         Ask(text, title, PromptIcon::Information, PromptButtons::Ok);
     }
+    // The notice under `title`, when it still stands, goes: what it told is over.
+    virtual void EndNotice(const QString& title) { (void)title; }
 
     void Message(const QString& text, const QString& title = QString(), PromptIcon icon = PromptIcon::None) {
         Ask(text, title, icon, PromptButtons::Ok);

@@ -79,15 +79,22 @@ void KeepBrutLineInPlace(Station& st) {
     if (shown.Valid && shown.Row != row && B == shown.Line && shown.Target) {
         if (const auto placed = BrutLineForTarget(st, *shown.Target)) B = *placed;
     }
+    B = BrutLineTheViewHolds(st, B);
+}
+
+double BrutLineTheViewHolds(const Station& st, double line) {
     // Never inside the girdle edge (in "Tbl/Con" mode never below the X-line), never within 10
     // pixels of the view's top or left side.
+    double B = line;
     if (!TableBlockerLines(st)) {
+        const bool row = BrutLineIsRow(st);
         const double edge = GirdleEdge(st, row);
         if ((row ? edge - B : B - edge) <= 0) B = edge;
     } else if (B > st.core.XLinePosition) {
         B = st.core.XLinePosition;
     }
     if (B < 10) B = 10;
+    return B;
 }
 
 void RecordBrutLineShown(Station& st, std::optional<double> target) {

@@ -52,6 +52,8 @@ void SetPlanStartupDefaults(Station& st, double scaleWidthPx) {
 }
 
 void ResetStoneModel(Station& st) {
+    // A running or paused job works on this stone: a new one would bring its own target.
+    if (RefuseMachineCommand(st, GuardedCommand::NewStone)) return;
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
     auto& c = st.core;

@@ -147,10 +147,52 @@ double PavilionDepthPercent(int shape, double bottom) {
     return 50 * TanDeg(bottom);
 }
 
-// The job's bruting target in whole microns (kept when the target option has no choice).
+// The target as its box writes it: whole microns.
+QString WholeMicrons(double microns) { return num::Format(microns, u"0"); }
+
+// True when a running or paused job keeps its target against the `microns` the line shows now,
+// because whoever asks now may not change it (the guard's TargetChange). The line stays where it
+// is: it marks where the operator wants the stone cut to, and a measurement later measures the
+// target from it again. The refusal is told once for each target the line comes to show.
+bool JobKeepsItsTarget(Station& st, double microns) {
+    std::optional<QString>& against = st.stonemodel.TargetKeptAgainst;
+    if (MachineCommandRefusal(st, GuardedCommand::TargetChange).isEmpty()) {
+        against.reset();
+        return false;
+    }
+    const QString shown = WholeMicrons(microns);
+    if (shown == WholeMicrons(st.core.Job.Target.Value) || against == shown) return true;
+    RefuseMachineCommand(st, GuardedCommand::TargetChange);
+    against = shown;
+    return true;
+}
+
+// A typed target (the Mic11 box's text, not yet taken) whose line the view cannot hold becomes
+// the target the view holds, and the operator is told so rather than seeing his number replaced.
+void TellTargetTheViewCannotHold(Station& st, double microns) {
+    const JobAmount& target = st.core.Job.Target;
+    if (target.Shown != AmountShown::AsTyped || WholeMicrons(microns) == WholeMicrons(target.Value)) return;
+    const std::optional<double> line = BrutLineForTarget(st, target.Value);
+    if (!line || BrutLineTheViewHolds(st, *line) == *line || BrutLineTheViewHolds(st, *line) != st.core.BrutLine)
+        return;
+    const QString typed = target.Typed.trimmed().isEmpty() ? num::GeneralText(target.Value) : target.Typed.trimmed();
+    st.Ask().Notice(QStringLiteral("The view holds a target of %1 microns at most (the brut line stops at its edge), "
+                                   "so the target is %1 microns, not the %2 typed.")
+                        .arg(WholeMicrons(microns), typed),
+                    QStringLiteral("Bruting target"));
+}
+
+// The job's bruting target in whole microns, from the brut line (kept when the target option has
+// no choice). A running or paused job's target changes here only as the guard lets its asker
+// change it: the target's own edit or a measurement of the stone.
 void ComputeBrutingTarget(Station& st) {
-    const std::optional<double> microns = BrutingTargetOfLine(st);
-    if (microns) StoreJobAmount(st.core.Job.Target, *microns, AmountShown::Whole);
+    std::optional<double> microns = BrutingTargetOfLine(st);
+    if (microns && JobKeepsItsTarget(st, *microns)) {
+        microns = st.core.Job.Target.Value;
+    } else if (microns) {
+        TellTargetTheViewCannotHold(st, *microns);
+        StoreJobAmount(st.core.Job.Target, *microns, AmountShown::Whole);
+    }
     RecordBrutLineShown(st, microns);
 }
 

@@ -72,6 +72,9 @@ std::optional<double> BrutingTargetOfLine(const Station& st);
 // its target; the line never lies inside the girdle edge (in "Tbl/Con" mode below the X-line) nor
 // below 10.
 void KeepBrutLineInPlace(Station& st);
+// The line where the view holds it: `line` itself, or the girdle edge (the X-line) or row or
+// column 10 where it would lie past them.
+double BrutLineTheViewHolds(const Station& st, double line);
 // Records the line and its target as shown.
 void RecordBrutLineShown(Station& st, std::optional<double> target);
 
@@ -95,7 +98,8 @@ QString EncoderCountText(double worldRotZ, int* count = nullptr);
 // The plan model's start-up values (four plans, current-plan pose); scaleWidthPx is the main
 // window's scale width.
 void SetPlanStartupDefaults(Station& st, double scaleWidthPx);
-// Begins a new stone: plan 0 current and back at the view centres, the view reset.
+// Begins a new stone: plan 0 current and back at the view centres, the view reset. Refused, with
+// the guard's line, while a bruting job runs or pauses.
 void ResetStoneModel(Station& st);
 // Loads standard proportion set n (0..11) of the current shape into the current plan.
 void ApplyStandardRecord(Station& st, int32_t n);

@@ -157,6 +157,9 @@ struct StoneModelState {
     QString PlanMeshNote;
     ChangeSnapshot Snapshot;
     BrutLineShownState BrutLineShown;
+    // The target (whole microns, as its box writes it) the line showed when a running job last
+    // kept its own against it; the refusal is told once for it. None while nothing is kept.
+    std::optional<QString> TargetKeptAgainst;
     double CombinedTilt = 0;
     int16_t RunGradingFlag = 0;  // measuring-run flag: 1 or 2 after an 8-view run
     double UsableHeight = 0;

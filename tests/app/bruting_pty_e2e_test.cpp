@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
+#include "core/register/auto_form10.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_menus.h"
@@ -575,6 +577,224 @@ TEST_F(PtyBrutingRun, TheBrutingLogHoldsOneLineForEachJobAndNoneForARestart) {
     // Loaded again for the fixture's end.
     ASSERT_TRUE(LoadMainWindow(st));
     EXPECT_EQ(BrutingLogLines().size(), 3);
+}
+
+
+// ---- A running job's target and safety ----
+
+// The ways to a job's amount to cut that come through the station's windows. While the job runs
+// or pauses each leaves the target, the safety, their boxes and the safety's scroll bar as they
+// were and says why in one line; with no job each changes the amount.
+TEST_F(PtyBrutingRun, TheWindowsWaysToAJobsAmountToCutAreRefusedWhileItRunsOrPauses) {
+    main1& w = GetMain1(st);
+    auto& editor = st.windows.Get<Auto_Form10>(st);
+    const struct {
+        const char* what;
+        std::function<void()> way;
+        const char* refused;
+    } ways[] = {
+        {"File > New", [&] { MainMenuItem(st, "mnuNew")->trigger(); }, "no new stone is begun"},
+        {"Unclear the Screen", [&] { MainMenuItem(st, "mnuUnclear")->trigger(); }, "no new stone is begun"},
+        // The bruting panel's own safety box puts the brut line at its Microns label's "1".
+        {"Enter in the bruting panel's safety box",
+         [&] {
+             b->ZoetTimeVal_text->setFocus();
+             QTest::keyClick(b->ZoetTimeVal_text, Qt::Key_Return);
+             RefreshProportions(st);
+         },
+         "its target stays 1195 microns"},
+        {"\"p\" and \"3\": the plan's position keys",
+         [&] {
+             QTest::keyClick(&w, 'p');
+             QTest::keyClick(&w, '3');
+         },
+         "its target stays 1195 microns"},
+        // A maximum under the safety would pull the safety's scroll bar down with it.
+        {"the register editor's Maximum ZoetTime", [&] { editor.TxtMaxZoetTime->setText("20"); },
+         "its safety stays 50 microns"},
+    };
+    // The working stone lies 40 pixels right of the view's centre, where a new stone would not.
+    auto& p = st.stonemodel.Plans;
+    p.Obj_Pos_x[0] += 40;
+    const PlanParameters working = p;
+    for (const auto& way : ways) {
+        const bool newStone = std::string(way.refused) == "no new stone is begun";
+        for (const int job : {0, 1, 2}) {  // none, running, paused
+            const std::string what = way.what + std::string(job == 0 ? ", no job" : job == 1 ? ", running" : ", paused");
+            p = working;
+            editor.TxtMaxZoetTime->setText("250");
+            side->ZoetTime->setValue(50);
+            QTest::keyClick(&w, 'r');
+            ASSERT_NO_FATAL_FAILURE(SetCutJob(1145));
+            ts.Prompts().History.clear();
+            if (job > 0) {
+                QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+                ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
+            }
+            if (job == 2) QTest::keyClick(&w, ' ');
+            ts.Prompts().History.clear();
+            way.way();
+            ProcessEventsFor(20);
+            const double amount = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+            if (job == 0) {
+                // The way acts: a new stone is begun (at the view's centre), the amount changes.
+                if (newStone)
+                    EXPECT_NE(p.Obj_Pos_x[0], working.Obj_Pos_x[0]) << what;
+                else
+                    EXPECT_NE(amount, 1145) << what;
+            } else {
+                if (newStone) EXPECT_EQ(p.Obj_Pos_x[0], working.Obj_Pos_x[0]) << what;
+                ASSERT_EQ(ts.Prompts().History.size(), 1u) << what;
+                const QString told = ts.Prompts().History[0].Text;
+                EXPECT_TRUE(told.startsWith(QString(job == 2 ? "A bruting job is paused, so " : "A bruting job is running, so ") +
+                                            way.refused))
+                    << what << ": " << told.toStdString();
+                EXPECT_EQ(st.core.Job.Target.Value, 1195) << what;
+                EXPECT_EQ(st.core.Job.Safety.Value, 50) << what;
+                EXPECT_EQ(side->Mic11->text(), "1195") << what;
+                EXPECT_EQ(side->ZoetTimeVal_text->text(), "50") << what;
+                EXPECT_EQ(side->ZoetTime->value(), 50) << what;
+                EXPECT_EQ(b->ScAlt3->text(), job == 2 ? "PAUSE" : "RUNNING") << what;
+            }
+            QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+            ProcessEventsFor(20);
+            host.Sim().ClearLog();
+        }
+    }
+}
+
+// The operator's own edits of a paused job's target (the Microns box) and safety (its scroll
+// bar) change its amount to cut, and the job then feeds the whole pulses of that amount and no
+// more, after File > New was refused while it ran.
+TEST_F(PtyBrutingRun, TheOperatorsOwnEditsOfAPausedJobsAmountAct) {
+    main1& w = GetMain1(st);
+    QTest::keyClick(&w, 'r');
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(1145));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    QByteArray sent = Arrived(StartChars.size());
+    MainMenuItem(st, "mnuNew")->trigger();
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    AdvanceJobClock(st, 1);
+    QTest::keyClick(&w, ' ');
+    ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
+    ts.Prompts().History.clear();
+
+    // 600 typed into the Microns box, then Enter; the safety's bar two clicks on its right
+    // arrow (50 -> 52).
+    side->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+    side->Mic11->setReadOnly(false);
+    side->Mic11->setFocus();
+    side->Mic11->selectAll();
+    QTest::keyClicks(side->Mic11, "600");
+    QTest::keyClick(side->Mic11, Qt::Key_Return);
+    EXPECT_EQ(st.core.Job.Target.Value, 600);
+    QScrollBar* bar = side->ZoetTime;
+    ASSERT_TRUE(bar->isVisible());
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    EXPECT_EQ(st.core.Job.Safety.Value, 52);
+    EXPECT_EQ(side->ZoetTimeVal_text->text(), "52");
+    EXPECT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+
+    // 548 to cut, 256 of them fed: 292 left, 18 whole pulses (288) in two seconds.
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    for (int t = 0; t < 6 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().endsWith("JC"); }));
+    sent += Arrived(0);
+    EXPECT_EQ(sent.count("4546"), 16 + 18);
+    EXPECT_EQ(Fed(), 544);
+    const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[13], "548.0");
+    EXPECT_EQ(fields[14], "544.0");
+}
+
+// ---- The operator's day ----
+
+// Space once the process-over cover has gone pauses no job: the run stays at RESET, and "r" then
+// resets the feed counters with nothing said.
+TEST_F(PtyBrutingRun, SpaceAfterTheProcessOverCoverHasGonePausesNoJob) {
+    main1& w = GetMain1(st);
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    AdvanceJobClock(st, 2);
+    Arrived(StartChars.size() + Feed(4).size() + EndChars.size());
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    ASSERT_TRUE(ProcessOverShown(st));
+    // The click on the cover sends space: RESET, and the cover goes.
+    QTest::keyClick(&w, ' ');
+    ASSERT_FALSE(ProcessOverShown(st));
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    // The operator's space: no job to pause.
+    QTest::keyClick(&w, ' ');
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+    QTest::keyClick(&w, 'r');
+    EXPECT_EQ(Fed(), 0);
+    EXPECT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+}
+
+// A job that ends at its first second logs its own times (as its START took them, the end line
+// taking the times of the last full tick), not the last job's and no empty end time.
+TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    AdvanceJobClock(st, 2);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    QList<QByteArray> first = BrutingLogLines().last().trimmed().split(',');
+    ASSERT_EQ(first.size(), 19);
+    EXPECT_EQ(first[4], "00:00:01");  // Bruting_Time
+    EXPECT_EQ(first[8], "10:00:01");  // End_Time
+    // A minute later, with 11 microns (under one pulse) left, the next START ends at its first
+    // second.
+    AdvanceJobClock(st, 60);
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+    AdvanceJobClock(st, 1);
+    ASSERT_EQ(b->ScAlt3->text(), "RESET");
+    const QList<QByteArray> second = BrutingLogLines().last().trimmed().split(',');
+    ASSERT_EQ(second.size(), 19);
+    EXPECT_EQ(second[2], "10:01:03");  // Time
+    EXPECT_EQ(second[4], "00:00:00");  // Bruting_Time
+    EXPECT_EQ(second[7], "10:01:02");  // Brut_Time: the run's start
+    EXPECT_EQ(second[8], "10:01:02");  // End_Time
+}
+
+// A target the view cannot hold (its brut line would lie past the view's top, row 10) becomes
+// the target the view holds, and the operator is told so.
+TEST_F(PtyBrutingRun, ATargetTheViewCannotHoldIsSaidAsItIsPutBack) {
+    st.definitions.PixelsPerMm = 100;
+    const auto& p = st.stonemodel.Plans;
+    // The plan lies: its girdle's upper edge is a row, and the line stops at row 10, each pixel
+    // 10 microns.
+    const double edge = p.Obj_Pos_y[0] - p.Diameter[0] / 2;
+    const int held = qRound((edge - 10) * 10);
+    ASSERT_LT(held, 1195);
+    ASSERT_GT(held, 100);
+    side->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+    side->Mic11->setReadOnly(false);
+    side->Mic11->setFocus();
+    side->Mic11->selectAll();
+    QTest::keyClicks(side->Mic11, "1195");
+    QTest::keyClick(side->Mic11, Qt::Key_Return);
+    EXPECT_EQ(st.core.Job.Target.Value, held);
+    EXPECT_EQ(side->Mic11->text(), QString::number(held));
+    EXPECT_EQ(st.core.BrutLine, 10);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text,
+              QString("The view holds a target of %1 microns at most (the brut line stops at its edge), so the "
+                      "target is %1 microns, not the 1195 typed.")
+                  .arg(held));
+    // A target it holds is taken as typed, with nothing said.
+    ts.Prompts().History.clear();
+    side->Mic11->setFocus();
+    side->Mic11->selectAll();
+    QTest::keyClicks(side->Mic11, "100");
+    QTest::keyClick(side->Mic11, Qt::Key_Return);
+    EXPECT_EQ(st.core.Job.Target.Value, 100);
+    EXPECT_TRUE(ts.Prompts().History.empty());
 }
 
 }  // namespace

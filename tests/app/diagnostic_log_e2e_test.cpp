@@ -113,6 +113,15 @@ TEST_F(LoggedStation, ABrutingRunsStartAndEndAreLogged) {
     // RESET with no run going logs no run's end.
     BtnReset_Click(st);
     EXPECT_EQ(Log().count("bruting run ends"), 1);
+    // A job paused, then ended by RESET (STOP): its end too.
+    job("20");
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    BtnPause_Click(st);
+    BtnReset_Click(st);
+    EXPECT_EQ(Log().count("bruting run ends"), 2);
+    EXPECT_TRUE(Log().contains("bruting run ends (RESET): mode CUT, job 120 microns (safety 10), fed 20 microns"))
+        << Log().toStdString();
 }
 
 TEST(StartupDevices, DevicesThatDidNotOpenAreToldOnceAndStartUpGoesOn) {

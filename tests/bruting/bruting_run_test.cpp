@@ -15,6 +15,7 @@
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
+#include "core/commands/commands_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/auto_form10.h"
@@ -23,6 +24,7 @@
 #include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
 #include "platform/sim/sim_controller.h"
 #include "bruting/bruting_test_station.h"
 #include "test_support.h"
@@ -82,13 +84,14 @@ protected:
         EXPECT_EQ(st.windows.Find<Auto_Form3>(), nullptr) << "the run made the side panel";
         EXPECT_EQ(sim->MalformedPulses(), 0);
     }
-    // The job as the side panel's boxes would hold it.
+    // The job as the side panel's boxes would hold it (the target typed puts the brut line).
     void SetJob(const char* mic, const char* fed, const char* offTime = "3") {
         JobAmounts& job = st.core.Job;
         TypeJobAmount(job.Target, mic);
         TypeJobAmount(job.Safety, "0");
         TypeJobAmount(job.Fed, fed);
         TypeJobAmount(job.OffTime, offTime);
+        if (const auto line = BrutLineForTarget(st, job.Target.Value)) st.core.BrutLine = *line;
     }
     void TickModes(bool autoOn, bool cutOn, bool zoetOn) {
         SetHeldValue(st, RegisterLine::ModeAuto, autoOn ? "1" : "0");
@@ -747,6 +750,154 @@ TEST_F(WindowlessRun, EveryOtherWayToTheJobsAmountsIsRefusedWhileTheJobRunsOrPau
         EXPECT_EQ(MachineCommandRefusal(st, c), marking);
         st.marking.Panel.Running = false;
     }
+}
+
+
+// A running or paused job's target changes only by the target's own edit and by a measurement
+// of the stone. Each other way below changes the target when no job runs (so each is a way to
+// it); while a job runs or pauses the target and the safety stay, the stone stays where a new
+// one was asked, and one line says why. The stone's record unpacked without its command's own
+// check stands for a way nobody listed: the one check where the target is written catches it.
+TEST_F(WindowlessRun, OnlyTheTargetsOwnEditAndAMeasurementChangeARunningJobsTarget) {
+    auto& p = st.stonemodel.Plans;
+    auto& c = st.core;
+    // An upright plan (its girdle edges on columns, the line a column) left of the view's centre,
+    // so that a new stone moves it; plan 1 the same.
+    for (int k = 0; k <= 1; ++k) {
+        p.Obj_Rot_z[k] = 0;
+        p.Obj_Pos_x[k] = st.definitions.SideViewCentre.x() - 120;
+        p.Obj_Pos_y[k] = 300;
+        p.Diameter[k] = 200;
+    }
+    RefreshProportions(st);
+    c.MoveStepSize = 5;
+    c.FineStep = 3;
+    // Another stone, in the record buffer: its plan 40 pixels to the right.
+    const PlanParameters working = p;
+    p.Obj_Pos_x[0] += 40;
+    PackResultRecord(st);
+    const QByteArray otherStone = st.records.ResultWriteBuffer.Bytes();
+    p = working;
+    // The measurements' services stand in: each widens the stone by 30 pixels. No automatic
+    // report after Ctrl+A.
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::AutoReport)] = 24;
+    st.seams.ServiceStandIn = [&](const QString& name) {
+        if (name == "CopyRawMeasurements" || name == "MeasureAllFacets")
+            for (int k = 0; k <= 1; ++k) p.Diameter[k] += 30;
+    };
+    auto key = [&](int16_t state, int16_t code) {
+        c.EditState = state;
+        HandleCommandKey(st, code);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> way;
+        const char* refused;  // empty: the target's own edit or a measurement, which act
+        bool whilePaused;     // acts while the job pauses only (the line keys stand while it runs)
+    } ways[] = {
+        {"File > New", [&] { ResetStoneModel(st); }, "no new stone is begun", false},
+        {"a stone's record, its command's check aside",
+         [&] {
+             ASSERT_TRUE(UnpackResultBytes(st, otherStone));
+             RefreshProportions(st);
+         },
+         "its target stays 1000 microns", false},
+        {"Ctrl+C, the plans to the view's centres", [&] { HandleShortcutKey(st, 'C', ShortcutFlags::Ctrl); },
+         "its target stays 1000 microns", false},
+        {"the position keys", [&] { key(EditStates::Position, '9'); }, "its target stays 1000 microns", false},
+        {"the diameter keys", [&] { key(EditStates::Diameter, '8'); }, "its target stays 1000 microns", false},
+        {"the brut line's keys", [&] { key(EditStates::BrutingLine, '8'); }, "", true},
+        {"Ctrl+S, the single-side measurement", [&] { HandleShortcutKey(st, 'S', ShortcutFlags::Ctrl); }, "",
+         false},
+        {"Ctrl+A, the 8-view run", [&] { HandleShortcutKey(st, 'A', ShortcutFlags::Ctrl); }, "", false},
+    };
+    TickModes(false, true, false);
+    for (const auto& w : ways) {
+        // With no job: the way changes the target.
+        p = working;
+        SetJob("1000", "300");
+        const double line = c.BrutLine;
+        RefreshProportions(st);
+        ASSERT_EQ(c.Job.Target.Value, 1000) << w.what;
+        ts.Prompts().History.clear();
+        w.way();
+        const double idle = c.Job.Target.Value;
+        const PlanParameters idlePlan = p;
+        EXPECT_NE(idle, 1000) << w.what;
+        EXPECT_TRUE(ts.Prompts().History.empty()) << w.what;
+        for (const bool paused : {false, true}) {
+            const std::string what = w.what + std::string(paused ? ", paused" : ", running");
+            p = working;
+            c.BrutLine = line;
+            Start("1000", "300");
+            TypeJobAmount(c.Job.Safety, "40");
+            if (paused) BtnPause_Click(st);
+            ts.Prompts().History.clear();
+            w.way();
+            if (*w.refused) {
+                ASSERT_EQ(ts.Prompts().History.size(), 1u) << what;
+                const QString told = ts.Prompts().History[0].Text;
+                EXPECT_TRUE(told.startsWith(QString(paused ? "A bruting job is paused, so " : "A bruting job is running, so ") +
+                                            w.refused))
+                    << what << ": " << told.toStdString();
+                EXPECT_TRUE(told.endsWith("; RESET ends the job first.")) << what;
+                EXPECT_EQ(c.Job.Target.Value, 1000) << what;
+                // A refresh after the refusal keeps the target and tells nothing more.
+                RefreshProportions(st);
+                EXPECT_EQ(c.Job.Target.Value, 1000) << what;
+                EXPECT_EQ(ts.Prompts().History.size(), 1u) << what;
+            } else if (paused || !w.whilePaused) {
+                EXPECT_TRUE(ts.Prompts().History.empty()) << what;
+                EXPECT_EQ(c.Job.Target.Value, idle) << what;
+            } else {
+                EXPECT_EQ(c.Job.Target.Value, 1000) << what;
+            }
+            EXPECT_EQ(c.Job.Safety.Value, 40) << what;
+            EXPECT_EQ(st.bruting.BrutingRunState(), paused ? "PAUSE" : "RUNNING") << what;
+            // A new stone asked during the job is not begun: the plan stands where it stood.
+            if (std::string(w.what) == "File > New") {
+                EXPECT_NE(idlePlan.Obj_Pos_x[0], working.Obj_Pos_x[0]) << what;
+                EXPECT_EQ(p.Obj_Pos_x[0], working.Obj_Pos_x[0]) << what;
+            }
+            BtnReset_Click(st);
+        }
+    }
+}
+
+
+// The guard's notice about a job goes when that job ends, however it ends: RESET while it runs,
+// RESET (STOP) while it pauses, its own end. A PAUSE leaves it standing.
+TEST_F(WindowlessRun, TheGuardsNoticeAboutAJobGoesWhenTheJobEnds) {
+    const struct {
+        const char* what;
+        std::function<void()> end;
+    } ends[] = {
+        {"RESET while it runs", [&] { BtnReset_Click(st); }},
+        {"RESET while it pauses",
+         [&] {
+             BtnPause_Click(st);
+             EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run"));
+             BtnReset_Click(st);
+         }},
+        {"its own end: nothing left to cut", [&] {
+             SetJob("1000", "1000");
+             AdvanceJobClock(st, 1);
+         }},
+    };
+    TickModes(false, true, false);
+    for (const auto& e : ends) {
+        Start("1000", "300");
+        FeedCounterResetClick(st);
+        ASSERT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << e.what;
+        e.end();
+        EXPECT_EQ(st.bruting.BrutingRunState(), "RESET") << e.what;
+        EXPECT_FALSE(ts.Prompts().StandingNotice.has_value()) << e.what;
+    }
+    // A notice of something else stands on.
+    ts.Prompts().Notice("something else", "Bruting target");
+    Start("1000", "300");
+    BtnReset_Click(st);
+    EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting target"));
 }
 
 }  // namespace

@@ -60,9 +60,13 @@ protected:
         sim->ClearLog();
         return bytes;
     }
-    // A job of 80 microns with nothing of it fed yet (START's refresh fills the boxes from the
-    // plan, which leaves nothing to cut).
+    // A job of 80 microns with nothing of it fed yet. The stone's girdle lies well inside the
+    // view, so that the brut line the target puts stays where it is put: the job's own refresh
+    // at START then measures the job's target again.
     void SetJob() {
+        auto& p = st.stonemodel.Plans;
+        p.Obj_Pos_x[0] = p.Obj_Pos_y[0] = 300;
+        p.Diameter[0] = 200;
         Auto_Form3& side = GetAuto_Form3(st);
         side.Mic11->setText("100");
         side.ZoetTimeVal_text->setText("20");

@@ -137,7 +137,10 @@ TEST(PanelValues, TheRunsLookAndTheJobKeptWithoutPanelsAreShownByPanelsMadeLater
     s.Command14_Click();
     EXPECT_EQ(st.bruting.SideSlide.Caption, "SLIDE");
     EXPECT_EQ(s.Command14->text(), "SLIDE");
-    s.Mic11->setText("700");
+    // The operator types the paused job's target (his own edit of it, which the job takes).
+    s.Mic11->setReadOnly(false);
+    s.Mic11->selectAll();
+    QTest::keyClicks(s.Mic11, "700");
     EXPECT_EQ(st.core.Job.Target.Value, 700);
     SetJobText(st, "TxtPix", "12.0");
     EXPECT_EQ(s.TxtPix->text(), "12.0");

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The measuring runs (and the auto plans, which measure the stone's outline) name themselves as
+// the asker of what they change: a measurement changes a running job's target.
+
 // The crown presets of a run: plan 0's girdle, crown angle and crown height.
 void TakeCrownPresetsFromPlan0(Station& st) {
     auto& m = st.measurement;
@@ -59,6 +62,7 @@ void AutomaticReport(Station& st) {
 void GMinimaRun(Station& st) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     auto& m = st.measurement;
     ClearGirdleMinima(st);
     m.CrownFromPlanFlag = 0;
@@ -78,6 +82,7 @@ void RingImageCapture(Station& st) {
 void DiaDeviationRun(Station& st) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     auto& p = st.stonemodel.Plans;
     const double diameter = p.Diameter[0];
     const double sideY = p.Obj_Pos_y[0];
@@ -98,6 +103,7 @@ void DiaDeviationRun(Station& st) {
 void EightViewWithoutTurning(Station& st, bool crownFromPlan) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     auto& m = st.measurement;
     if (crownFromPlan) TakeCrownPresetsFromPlan0(st);
     m.CrownFromPlanFlag = crownFromPlan ? 1 : 0;
@@ -114,6 +120,7 @@ void EightViewStill(Station& st) { EightViewWithoutTurning(st, false); }
 void EightViewCrownFromPlan(Station& st) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     auto& m = st.measurement;
     ClearGirdleMinima(st);
     TakeCrownPresetsFromPlan0(st);
@@ -137,6 +144,7 @@ void ImageSetCapture(Station& st) {
 void SingleSideMeasurement(Station& st) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     auto& m = st.measurement;
     auto& sm = st.stonemodel;
     auto& p = sm.Plans;
@@ -181,6 +189,7 @@ void SingleSideMeasurement(Station& st) {
 void TiltedAutoPlan(Station& st) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     ApplyMeasuringVideoValues(st);
     st.stonemodel.Plans.Obj_Rot_x[st.stonemodel.PlanSlot] = 0;
     if (TraceMeasuringPicture(st)) {
@@ -193,6 +202,7 @@ void TiltedAutoPlan(Station& st) {
 void StraightAutoPlan(Station& st) {
     if (RunStartRefused(st)) return;
     RunScope run(st);
+    const AmountAsk measurement(st, AmountAsker::Measurement);
     ApplyMeasuringVideoValues(st);
     st.stonemodel.Plans.Obj_Rot_x[st.stonemodel.PlanSlot] = 0;
     if (TraceMeasuringPicture(st)) {

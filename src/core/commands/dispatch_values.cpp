@@ -4,6 +4,7 @@
 #include "core/commands/dispatch_internal.h"
 #include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
+#include "stonemodel/stonemodel_services.h"
 #include "core/machine/machine_services.h"
 
 namespace {
@@ -48,6 +49,14 @@ void ToggleLights(Station& st) {
     }
 }
 
+// The brut line moved by the operator's key: his own edit of the job's target, refreshed while
+// it asks (the dispatcher's change check then finds nothing new).
+void MoveBrutLine(Station& st, double by) {
+    const AmountAsk ask(st, AmountAsker::TargetEdit);
+    st.core.BrutLine += by;
+    RefreshProportions(st);
+}
+
 // +1 for the keys that raise a value ("8", "6"), -1 for those that lower it ("2", "4"), 0 else.
 int UpDown(int16_t code) {
     if (code == '8' || code == '6') return 1;
@@ -87,7 +96,7 @@ void PositionKeys(Station& st, int16_t code) {
             c.AngleOffset += code == '9' ? f : -f;
             ShowAngleOffset(st);
         } else if (code == '3' || code == '1') {
-            c.BrutLine += code == '3' ? f : -f;
+            MoveBrutLine(st, code == '3' ? f : -f);
         }
     }
 
@@ -168,8 +177,8 @@ void HandleValueKey(Station& st, int16_t code) {
         break;
     case EditStates::BrutingLine:
         if (st.bruting.BrutingRunActive()) break;
-        if (code == '8' || code == '4') c.BrutLine -= f;
-        if (code == '2' || code == '6') c.BrutLine += f;
+        if (code == '8' || code == '4') MoveBrutLine(st, -f);
+        if (code == '2' || code == '6') MoveBrutLine(st, f);
         break;
     case EditStates::AdjustLine: AdjustLineKeys(st, code); break;
     case EditStates::ZoetTime:

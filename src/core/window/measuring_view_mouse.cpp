@@ -343,6 +343,9 @@ void MeasuringViewRelease(Station& st, int, int, double x, double y) {
 
 void MeasuringViewDblClick(Station& st) {
     auto& c = st.core;
+    // The brut line placed by a double click is the operator's own edit of the job's target.
+    const bool lineMoves = c.EditState == EditStates::BrutingLine && !st.bruting.BrutingRunActive();
+    const AmountAsk ask(st, lineMoves ? AmountAsker::TargetEdit : c.JobAmountAsker);
     auto& p = st.stonemodel.Plans;
     const double qx = st.measurement.VideoOffsetX + c.PressPoint.x();
     const int16_t qy = num::ToInt16(c.PressPoint.y() + st.measurement.VideoOffsetY);

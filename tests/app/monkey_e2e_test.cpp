@@ -14,6 +14,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
+#include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
 #include "marking/marking_windows.h"
@@ -128,6 +129,23 @@ public:
         inputs_.push_back({at + holdMs, g, "release on " + name,
                            [this, w, point] { m_.Release(w, Qt::LeftButton, point); }});
     }
+    // A press at `at` let go at `until`, with other input between.
+    void Hold(int at, int until, QWidget* w) {
+        const int g = ++gesture_;
+        inputs_.push_back({at, g, "press on " + w->objectName(), [this, w] { m_.Press(w); }});
+        inputs_.push_back({until, g, "release on " + w->objectName(), [this, w] { m_.Release(w); }});
+    }
+    // A drag on `w` from one point to another through the points between, `ms` long.
+    void Drag(int at, int ms, QWidget* w, QPoint from, QPoint to) {
+        const int g = ++gesture_;
+        inputs_.push_back(
+            {at, g, "press on " + w->objectName(), [this, w, from] { m_.Press(w, Qt::LeftButton, from); }});
+        for (int i = 1; i <= 3; ++i)
+            inputs_.push_back({at + ms * i / 4, g, "move on " + w->objectName(),
+                               [this, w, p = from + (to - from) * i / 3] { m_.MoveTo(w, p); }});
+        inputs_.push_back({at + ms, g, "release on " + w->objectName(),
+                           [this, w, to] { m_.Release(w, Qt::LeftButton, to); }});
+    }
     // The same click every `everyMs` from `at`, `times` times: some of them come while a run takes
     // no look.
     void Clicks(int at, int everyMs, int times, QWidget* w) {
@@ -164,6 +182,8 @@ struct ShortCase {
     Scene scene;
     int ms;
     std::function<void(Station&, Script&)> input;
+    // The input comes during a whole lit marking run (the run a held jog meets may be refused).
+    bool litRun = false;
 };
 
 void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
@@ -188,6 +208,15 @@ const ShortCase ShortCases[] = {
      [](Station& st, Script& s) {
          QScrollBar* scroll = GetAuto_Form5(st).FeedCont;
          s.Click(100, scroll, 40, QPoint(scroll->width() - 4, scroll->height() / 2));
+     }},
+    // "m" on the main window, then a drag of 200 rows down its measuring view while the job is
+    // paused: the two-click feed move sends 250 steps (4 mm) toward the wheel, past the job's amount.
+    {"TwoClickDragAtAPausedJob", Scene::PausedJob, 1500,
+     [](Station& st, Script& s) {
+         s.Activate(50, &GetMain1(st));
+         s.Key(150, Qt::Key_M, "m");
+         QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
+         s.Drag(300, 400, view, QPoint(400, 100), QPoint(400, 300));
      }},
     // "m" then "4" on the main window while a job runs: the marking table steps.
     {"TableKeysAtARunningJob", Scene::RunningJob, 600,
@@ -214,16 +243,27 @@ const ShortCase ShortCases[] = {
      [](Station& st, Script& s) {
          s.Click(10, MarkButton(st));
          s.Clicks(1000, 120, 30, GetAuto_Form3(st).Label9[0]);
-     }},
+     },
+     true},
     {"MoveForwardGivenDuringAMarkingRun", Scene::LitMarkingLine, 4500,
      [](Station& st, Script& s) {
          s.Click(10, MarkButton(st));
          s.Clicks(1000, 120, 30, GetAuto_Form5(st).take_for);
-     }},
+     },
+     true},
     {"LaserButtonGivenDuringAMarkingRun", Scene::LitMarkingLine, 4500,
      [](Station& st, Script& s) {
          s.Click(10, MarkButton(st));
          s.Clicks(1000, 120, 30, LaserButton(st));
+     },
+     true},
+    // The jog picture R1 held (its ticks of 10 pulses here) when MARK is clicked: the run starts
+    // and the jog feeds on at its looks.
+    {"JogHeldWhenAMarkingRunStarts", Scene::LitMarkingLine, 3000,
+     [](Station& st, Script& s) {
+         SetHeldRegisterText(st, RegisterLine::AutoLift, "10");
+         s.Hold(100, 1000, GetAuto_Form5(st).revr[0]);
+         s.Click(300, MarkButton(st));
      }},
 };
 
@@ -242,7 +282,7 @@ TEST_P(StationMonkeyShort, KeepsTheMachineRules) {
     m.Run(c.ms, false);
     ms.Log().Finish();
     ExpectNoBreach(ms, c.name);
-    if (c.scene == Scene::LitMarkingLine) EXPECT_GT(ms.Log().LitStepsSeen(), 100) << c.name;
+    if (c.litRun) EXPECT_GT(ms.Log().LitStepsSeen(), 100) << c.name << ": the marking run took place";
     EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == ms.Log().NetPulses(); }, 10000))
         << c.name;
     if (HasFailure()) std::cout << "  " << ms.Log().Trace(60).join("\n  ").toStdString() << std::endl;

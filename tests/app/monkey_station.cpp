@@ -311,9 +311,10 @@ void Ledger::BytesSent(const QByteArray& bytes) {
         if (c == CommandCharacter::RunStart && !jobOpen_) OpenJob();
         if (moved == 0) continue;
         if (MarkingBusy())
-            Breach("activity", QString("the feed moved during a marking run (%1 pulses at once), by %2")
+            Breach("activity", QString("the feed moved during a marking run (%1 pulses at once), in %2; the "
+                                       "operator's last input: %3")
                                    .arg(moved)
-                                   .arg(CurrentText()));
+                                   .arg(CurrentText(), lastInput_));
         if (auto end = GivenDuringEndedActivity())
             Breach("activity",
                    QString("input given during a marking run (which ended at %1 ms) moved the feed "
@@ -1154,6 +1155,11 @@ void Monkey::Press(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at)
 void Monkey::Release(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
     QWidget* window = w->window();
     MouseAt(window, w->mapTo(window, at.value_or(w->rect().center())), QEvent::MouseButtonRelease, button);
+}
+
+void Monkey::MoveTo(QWidget* w, QPoint at) {
+    QWidget* window = w->window();
+    MouseAt(window, w->mapTo(window, at), QEvent::MouseMove, Qt::NoButton);
 }
 
 void Monkey::KeyDown(int key, Qt::KeyboardModifiers mods, const QString& text) {

@@ -253,10 +253,12 @@ public:
     };
     void Script(std::vector<ScriptedInput> inputs) { script_ = std::move(inputs); }
     // Input for scripts, as the window system delivers it: a press and a release at the centre of
-    // a widget or at a point of it (the window manager activating its window first), a key down and
-    // up on the window that has the keyboard.
+    // a widget or at a point of it (the window manager activating its window first), a move to a
+    // point of a widget with the buttons held, a key down and up on the window that has the
+    // keyboard.
     void Press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
     void Release(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
+    void MoveTo(QWidget* w, QPoint at);
     void KeyDown(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
     void KeyUp(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
 

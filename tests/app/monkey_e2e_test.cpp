@@ -193,11 +193,11 @@ QWidget* MarkButton(Station& st) { return st.windows.Find<mark11>()->Command6; }
 QWidget* LaserButton(Station& st) { return st.windows.Find<mark11>()->findChild<QWidget*>("Label8"); }
 
 const ShortCase ShortCases[] = {
-    // A held press on the jog picture R1 while a 1145-micron job runs: the jog feeds toward the
-    // wheel far past the job's amount, and the fed counter does not count it.
+    // A press held 0.3 s on the jog picture R1 while a 1145-micron job runs: the jog feeds toward
+    // the wheel far past the job's amount, and the fed counter does not count it.
     {"JogR1HeldAtARunningJob", Scene::RunningJob, 1600,
      [](Station& st, Script& s) {
-         s.Click(100, GetAuto_Form5(st).revr[0], 100);
+         s.Click(100, GetAuto_Form5(st).revr[0], 300);
          for (int i = 0; i < 6; ++i) s.Second(400 + 150 * i);
      }},
     // MOVE-FORWARD pressed while the 1030-micron job is paused at 512 fed.

@@ -1,0 +1,296 @@
+// A seeded monkey at the running station: during a RUNNING and a PAUSED bruting job and during a
+// lit marking line, an operator thread gives clicks, held presses, double clicks, drags, keys with
+// their modifiers, wheel turns, box edits and menu choices to every shown window, and answers the
+// message boxes at random; the ledger then holds the machine's rules against what left the
+// station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count "x50" (seeds
+// 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the short
+// sequences that seeds found, each on its own.
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/register/register_services.h"
+#include "core/window/main1.h"
+#include "core/window/main_window_services.h"
+#include "marking/marking_windows.h"
+#include "monkey_station.h"
+
+namespace {
+
+enum class Scene { RunningJob, PausedJob, LitMarkingLine };
+
+const char* SceneName(Scene s) {
+    switch (s) {
+    case Scene::RunningJob: return "RunningJob";
+    case Scene::PausedJob: return "PausedJob";
+    case Scene::LitMarkingLine: return "LitMarkingLine";
+    }
+    return "";
+}
+
+// The scene's start: a CUT job of 1145 microns running, one of 1030 microns paused after two
+// feeds, or nothing (the marking run is the operator's to start).
+::testing::AssertionResult SetScene(monkey::MonkeyStation& ms, Scene scene) {
+    switch (scene) {
+    case Scene::RunningJob:
+        if (!ms.StartCutJob(1145)) return ::testing::AssertionFailure() << "the job did not start";
+        break;
+    case Scene::PausedJob:
+        if (!ms.StartCutJob(1030)) return ::testing::AssertionFailure() << "the job did not start";
+        ms.Seconds(2);
+        ms.PauseWithSpace();
+        if (ms.St().bruting.BrutingRunState() != "PAUSE") return ::testing::AssertionFailure() << "no PAUSE";
+        break;
+    case Scene::LitMarkingLine: break;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every breach the ledger kept, with the input before it.
+void ExpectNoBreach(monkey::MonkeyStation& ms, const std::string& what) {
+    for (const monkey::Finding& f : ms.Log().Findings())
+        ADD_FAILURE() << what << ": " << f.Rule.toStdString() << ": " << f.What.toStdString()
+                      << "\n  the input before it:\n    " << f.InputBefore.join("\n    ").toStdString();
+}
+
+// ---- Seeds ----
+
+struct MonkeyCase {
+    Scene scene;
+    uint64_t seed;
+};
+
+void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << SceneName(c.scene) << " seed " << c.seed; }
+
+std::vector<MonkeyCase> Cases() {
+    std::vector<MonkeyCase> cases;
+    for (uint64_t seed : monkey::Seeds("STATION_MONKEY_SEEDS", {1, 2, 3}))
+        for (Scene s : {Scene::RunningJob, Scene::PausedJob, Scene::LitMarkingLine})
+            cases.push_back({s, seed});
+    return cases;
+}
+
+class StationMonkey : public ::testing::TestWithParam<MonkeyCase> {};
+
+TEST_P(StationMonkey, KeepsTheMachineRules) {
+    const MonkeyCase& c = GetParam();
+    const std::string seed = std::string(SceneName(c.scene)) + ", seed " + std::to_string(c.seed);
+    monkey::MonkeyStation ms;
+    ASSERT_TRUE(ms.Ready());
+    Station& st = ms.St();
+    monkey::Monkey m(ms, c.seed);
+    ASSERT_TRUE(SetScene(ms, c.scene)) << seed;
+    // The marking run starts when the operator has had a while at the windows.
+    if (c.scene == Scene::LitMarkingLine) m.ClickAt(st.windows.Find<mark11>()->Command6, 1200);
+    m.Run(c.scene == Scene::LitMarkingLine ? 5000 : 4000, true);
+    monkey::Ledger& log = ms.Log();
+    log.Finish();
+    ExpectNoBreach(ms, seed);
+    // The scene took place.
+    if (c.scene == Scene::LitMarkingLine)
+        EXPECT_GT(log.LitStepsSeen(), 100) << seed;
+    else
+        EXPECT_GE(log.Jobs().size(), 1u) << seed;
+    // What left the station reached the far end of the line whole.
+    EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == log.NetPulses(); }, 10000))
+        << seed << ": the far end counts " << ms.Host().Sim().FeedPosition() << " pulses, the station wrote "
+        << log.NetPulses();
+    EXPECT_EQ(ms.Host().Sim().MalformedPulses(), 0) << seed;
+    const bool trace = qEnvironmentVariableIsSet("STATION_MONKEY_TRACE");
+    std::cout << seed << ": " << m.Gestures() << " gestures, " << log.Jobs().size() << " jobs, "
+              << log.LitStepsSeen() << " lit steps, the longest lit wait " << log.LongestLitWithoutStepMs()
+              << " ms" << std::endl;
+    if (HasFailure() || trace)
+        std::cout << "  " << log.Trace(trace ? 400 : 40).join("\n  ").toStdString() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<MonkeyCase>& info) {
+                             return std::string(SceneName(info.param.scene)) + "_" +
+                                    std::to_string(info.param.seed);
+                         });
+
+// ---- The short sequences ----
+
+// A scripted operator's input, built gesture by gesture.
+class Script {
+public:
+    Script(monkey::Monkey& m, Station& st) : m_(m), st_(st) {}
+    void Click(int at, QWidget* w, int holdMs = 60, std::optional<QPoint> point = {}) {
+        const int g = ++gesture_;
+        const QString name = w->objectName();
+        inputs_.push_back(
+            {at, g, "press on " + name, [this, w, point] { m_.Press(w, Qt::LeftButton, point); }});
+        inputs_.push_back({at + holdMs, g, "release on " + name,
+                           [this, w, point] { m_.Release(w, Qt::LeftButton, point); }});
+    }
+    // A press at `at` let go at `until`, with other input between.
+    void Hold(int at, int until, QWidget* w) {
+        const int g = ++gesture_;
+        inputs_.push_back({at, g, "press on " + w->objectName(), [this, w] { m_.Press(w); }});
+        inputs_.push_back({until, g, "release on " + w->objectName(), [this, w] { m_.Release(w); }});
+    }
+    // A drag on `w` from one point to another through the points between, `ms` long.
+    void Drag(int at, int ms, QWidget* w, QPoint from, QPoint to) {
+        const int g = ++gesture_;
+        inputs_.push_back(
+            {at, g, "press on " + w->objectName(), [this, w, from] { m_.Press(w, Qt::LeftButton, from); }});
+        for (int i = 1; i <= 3; ++i)
+            inputs_.push_back({at + ms * i / 4, g, "move on " + w->objectName(),
+                               [this, w, p = from + (to - from) * i / 3] { m_.MoveTo(w, p); }});
+        inputs_.push_back({at + ms, g, "release on " + w->objectName(),
+                           [this, w, to] { m_.Release(w, Qt::LeftButton, to); }});
+    }
+    // The same click every `everyMs` from `at`, `times` times: some of them come while a run takes
+    // no look.
+    void Clicks(int at, int everyMs, int times, QWidget* w) {
+        for (int i = 0; i < times; ++i) Click(at + i * everyMs, w);
+    }
+    void Key(int at, int key, const QString& text) {
+        const int g = ++gesture_;
+        inputs_.push_back({at, g, "key down " + text, [this, key, text] { m_.KeyDown(key, {}, text); }});
+        inputs_.push_back({at + 30, g, "key up " + text, [this, key, text] { m_.KeyUp(key, {}, text); }});
+    }
+    // The window manager gives a window the keyboard.
+    void Activate(int at, QWidget* w) {
+        inputs_.push_back({at, ++gesture_, "activate " + w->objectName(), [w] { w->activateWindow(); }});
+    }
+    // A second of the job clock.
+    void Second(int at) {
+        inputs_.push_back({at, 0, "a job second", [this] { AdvanceJobClock(st_, 1); }});
+    }
+    std::vector<monkey::Monkey::ScriptedInput> Inputs() {
+        std::stable_sort(inputs_.begin(), inputs_.end(),
+                         [](const auto& a, const auto& b) { return a.AtMs < b.AtMs; });
+        return inputs_;
+    }
+
+private:
+    monkey::Monkey& m_;
+    Station& st_;
+    int gesture_ = 0;
+    std::vector<monkey::Monkey::ScriptedInput> inputs_;
+};
+
+struct ShortCase {
+    const char* name;
+    Scene scene;
+    int ms;
+    std::function<void(Station&, Script&)> input;
+    // The input comes during a whole lit marking run (the run a held jog meets may be refused).
+    bool litRun = false;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+
+// The marking run of the scene, started by the script's first click.
+QWidget* MarkButton(Station& st) { return st.windows.Find<mark11>()->Command6; }
+QWidget* LaserButton(Station& st) { return st.windows.Find<mark11>()->findChild<QWidget*>("Label8"); }
+
+const ShortCase ShortCases[] = {
+    // A press held 0.3 s on the jog picture R1 while a 1145-micron job runs: the jog feeds toward
+    // the wheel far past the job's amount, and the fed counter does not count it.
+    {"JogR1HeldAtARunningJob", Scene::RunningJob, 1600,
+     [](Station& st, Script& s) {
+         s.Click(100, GetAuto_Form5(st).revr[0], 300);
+         for (int i = 0; i < 6; ++i) s.Second(400 + 150 * i);
+     }},
+    // MOVE-FORWARD pressed while the 1030-micron job is paused at 512 fed.
+    {"MoveForwardAtAPausedJob", Scene::PausedJob, 500,
+     [](Station& st, Script& s) { s.Click(100, GetAuto_Form5(st).take_for); }},
+    // The feed scroll's right arrow clicked while the job is paused: its feed is not counted.
+    {"FeedScrollArrowAtAPausedJob", Scene::PausedJob, 500,
+     [](Station& st, Script& s) {
+         QScrollBar* scroll = GetAuto_Form5(st).FeedCont;
+         s.Click(100, scroll, 40, QPoint(scroll->width() - 4, scroll->height() / 2));
+     }},
+    // "m" on the main window, then a drag of 200 rows down its measuring view while the job is
+    // paused: the two-click feed move sends 250 steps (4 mm) toward the wheel, past the job's amount.
+    {"TwoClickDragAtAPausedJob", Scene::PausedJob, 1500,
+     [](Station& st, Script& s) {
+         s.Activate(50, &GetMain1(st));
+         s.Key(150, Qt::Key_M, "m");
+         QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
+         s.Drag(300, 400, view, QPoint(400, 100), QPoint(400, 300));
+     }},
+    // "m" then "4" on the main window while a job runs: the marking table steps.
+    {"TableKeysAtARunningJob", Scene::RunningJob, 600,
+     [](Station& st, Script& s) {
+         s.Activate(50, &GetMain1(st));
+         s.Key(200, Qt::Key_M, "m");
+         s.Key(350, Qt::Key_4, "4");
+     }},
+    // The marking window's START LASER clicked while a job runs.
+    {"LaserButtonAtARunningJob", Scene::RunningJob, 500,
+     [](Station& st, Script& s) { s.Click(100, LaserButton(st)); }},
+    // ZOET ticked by its picture during a CUT job: the next seconds count microns and send no pulse.
+    {"ZoetTickedAtARunningCutJob", Scene::RunningJob, 1200,
+     [](Station& st, Script& s) {
+         s.Click(100, GetAuto_Form5(st).modzoet);
+         for (int i = 0; i < 4; ++i) s.Second(400 + 150 * i);
+     }},
+    // STOP (RESET) while the job is paused: station.log gets no end line for the job.
+    {"ResetAtAPausedJob", Scene::PausedJob, 500,
+     [](Station& st, Script& s) { s.Click(100, GetAuto_Form5(st).BtnReset); }},
+    // Clicks given all through a marking run (the way back to the initial position takes no look):
+    // the side panel's START, MOVE-FORWARD and START LASER, which act after the run.
+    {"StartGivenDuringAMarkingRun", Scene::LitMarkingLine, 4500,
+     [](Station& st, Script& s) {
+         s.Click(10, MarkButton(st));
+         s.Clicks(1000, 120, 30, GetAuto_Form3(st).Label9[0]);
+     },
+     true},
+    {"MoveForwardGivenDuringAMarkingRun", Scene::LitMarkingLine, 4500,
+     [](Station& st, Script& s) {
+         s.Click(10, MarkButton(st));
+         s.Clicks(1000, 120, 30, GetAuto_Form5(st).take_for);
+     },
+     true},
+    {"LaserButtonGivenDuringAMarkingRun", Scene::LitMarkingLine, 4500,
+     [](Station& st, Script& s) {
+         s.Click(10, MarkButton(st));
+         s.Clicks(1000, 120, 30, LaserButton(st));
+     },
+     true},
+    // The jog picture R1 held (its ticks of 10 pulses here) when MARK is clicked: the run starts
+    // and the jog feeds on at its looks.
+    {"JogHeldWhenAMarkingRunStarts", Scene::LitMarkingLine, 3000,
+     [](Station& st, Script& s) {
+         SetHeldRegisterText(st, RegisterLine::AutoLift, "10");
+         s.Hold(100, 1000, GetAuto_Form5(st).revr[0]);
+         s.Click(300, MarkButton(st));
+     }},
+};
+
+class StationMonkeyShort : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(StationMonkeyShort, KeepsTheMachineRules) {
+    const ShortCase& c = GetParam();
+    monkey::MonkeyStation ms;
+    ASSERT_TRUE(ms.Ready());
+    Station& st = ms.St();
+    monkey::Monkey m(ms, 0);
+    ASSERT_TRUE(SetScene(ms, c.scene)) << c.name;
+    Script script(m, st);
+    c.input(st, script);
+    m.Script(script.Inputs());
+    m.Run(c.ms, false);
+    ms.Log().Finish();
+    ExpectNoBreach(ms, c.name);
+    if (c.litRun) EXPECT_GT(ms.Log().LitStepsSeen(), 100) << c.name << ": the marking run took place";
+    EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == ms.Log().NetPulses(); }, 10000))
+        << c.name;
+    if (HasFailure()) std::cout << "  " << ms.Log().Trace(60).join("\n  ").toStdString() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, StationMonkeyShort, ::testing::ValuesIn(ShortCases),
+                         [](const ::testing::TestParamInfo<ShortCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

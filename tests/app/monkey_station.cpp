@@ -1,0 +1,1298 @@
+#include "monkey_station.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/app_services.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/command_characters.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "core/window/main1.h"
+#include "definitions/definitions_services.h"
+#include "core/window/main_menus.h"
+#include "core/window/main_window_services.h"
+#include "marking/marking_services.h"
+#include "platform/diagnostic_log.h"
+#include "platform/sim/sim_port_latch.h"
+#include "stonemodel/stonemodel_services.h"
+
+namespace monkey {
+
+namespace {
+
+const QDateTime JobClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
+
+// The laser bit of a byte written to the port's data register: set lights the laser at polarity 0,
+// clear lights it at any other polarity.
+bool LaserLit(const Station& st, uint8_t byte) {
+    return ((byte & PortBit::Laser) != 0) == (st.core.LaserPolarity == 0);
+}
+
+// The controls of the job's target and safety: the side panel's target and safety boxes and the
+// safety's scroll bar, and the bruting panel's own safety box.
+bool IsAmountControl(const QWidget* w) {
+    if (!w) return false;
+    const QString n = w->objectName();
+    return (qobject_cast<const QLineEdit*>(w) && (n == "Mic11" || n == "ZoetTimeVal_text")) ||
+           (qobject_cast<const QScrollBar*>(w) && n == "ZoetTime");
+}
+
+// The measuring view of the main window and what lies over it (its line labels and its wheel
+// pictures): the mouse there edits the plan and its lines by the edit state.
+bool IsPlanEditTarget(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p->inherits("MeasuringView")) return true;
+    if (!w || !w->window()->inherits("main1")) return false;
+    const QString n = w->objectName();
+    return n.startsWith("Label1_") || n == "Label4" || n == "Cur_img" || n.startsWith("Picture1(");
+}
+
+QString Microns(double v) { return QString::number(v, 'f', 2); }
+
+}  // namespace
+
+int64_t NowMs() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// ---- Random ----
+
+Random::Random(uint64_t seed) : state_(0) {
+    // Two seeds start far apart in the sequence, not a few steps of it apart.
+    state_ = seed ^ 0x2545F4914F6CDD1Dull;
+    state_ = Next() ^ seed;
+}
+
+uint64_t Random::Next() {
+    // splitmix64
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+int Random::Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+
+bool Random::Chance(double p) { return static_cast<double>(Next() % 1000000) < p * 1000000; }
+
+// ---- The watched line ----
+
+WatchedControllerPort::WatchedControllerPort(std::unique_ptr<ControllerPort> inner,
+                                             std::function<void(const QByteArray&)> sent)
+    : inner_(std::move(inner)), sent_(std::move(sent)) {
+    inner_->OnReceived = [this](const QByteArray& bytes) { Tell(OnReceived, bytes); };
+    inner_->OnError = [this](const QString& why) { Tell(OnError, why); };
+}
+
+bool WatchedControllerPort::Open(int portNumber) { return inner_->Open(portNumber); }
+void WatchedControllerPort::Close() { inner_->Close(); }
+bool WatchedControllerPort::IsOpen() const { return inner_->IsOpen(); }
+QString WatchedControllerPort::Problem() const { return inner_->Problem(); }
+
+bool WatchedControllerPort::Write(const QByteArray& bytes) {
+    const bool written = inner_->Write(bytes);
+    if (written) sent_(bytes);
+    return written;
+}
+
+// ---- The ledger ----
+
+Ledger::Ledger(Station& st) : st_(st) {
+    // Nothing lets the record of port writes move while the ledger reads it.
+    st_.core.PortWrites.Entries.reserve(1 << 20);
+    st_.core.Steps.Entries.reserve(1 << 20);
+}
+
+// A job starts with its run (or its first character) and holds the machine until RESET; a PAUSE
+// that no start came before is no job.
+bool Ledger::JobHoldsMachine() const {
+    const RunState r = st_.bruting.Run;
+    return r == RunState::Starting || r == RunState::Running || (jobOpen_ && r == RunState::Paused);
+}
+
+bool Ledger::MarkingBusy() const { return MarkingTableBusy(st_); }
+
+double Ledger::AmountToCut() const { return st_.core.Job.Target.Value - st_.core.Job.Safety.Value; }
+
+QString Ledger::CurrentText() const {
+    const Delivery* d = Current();
+    if (d) return d->Text;
+    return lastInput_.isEmpty() ? QString("no input (a timer)")
+                                : "no input (a timer; the last input: " + lastInput_ + ")";
+}
+
+void Ledger::Note(const QString& line) {
+    trace_.push_back(QString("%1 ms  %2").arg(NowMs(), 6).arg(line));
+    if (trace_.size() > 400) trace_.pop_front();
+}
+
+QStringList Ledger::Trace(size_t last) const {
+    QStringList out;
+    for (size_t i = trace_.size() > last ? trace_.size() - last : 0; i < trace_.size(); ++i) out << trace_[i];
+    return out;
+}
+
+void Ledger::Breach(const QString& rule, const QString& what) {
+    // Each rule is told once for a job or a marking run: the first breach shows the input.
+    const QString key = rule + QString::number(jobs_.size()) + "/" + QString::number(activities_.size());
+    if (told_.contains(key)) return;
+    told_ << key;
+    Note("BREACH " + rule + ": " + what);
+    findings_.push_back({rule, what, NowMs(), Trace(25)});
+}
+
+std::optional<int64_t> Ledger::GivenDuringEndedActivity() const {
+    const Delivery* d = Current();
+    if (!d || d->Gesture == 0) return std::nullopt;
+    for (const Activity& a : activities_)
+        if (a.EndMs >= 0 && d->GivenMs >= a.StartMs && d->GivenMs <= a.EndMs) return a.EndMs;
+    return std::nullopt;
+}
+
+bool Ledger::GivenDuringRunningActivity() const {
+    const Delivery* d = Current();
+    return d && d->Gesture != 0 && MarkingBusy() && !activities_.empty() && activities_.back().EndMs < 0 &&
+           d->GivenMs > activities_.back().StartMs;
+}
+
+void Ledger::OpenJob() {
+    JobSeen j;
+    j.StartMs = NowMs();
+    j.Target = st_.core.Job.Target.Value;
+    j.Safety = st_.core.Job.Safety.Value;
+    j.FedAtStart = st_.core.Job.Fed.Value;
+    j.Budget = j.Target - j.Safety - j.FedAtStart;
+    const double multi = HeldRegisterNumber(st_, RegisterLine::FeedStepMulti);
+    const double moveSteps = HeldRegisterNumber(st_, RegisterLine::M3MoveSteps);
+    j.PulseMicrons = moveSteps != 0 ? multi / moveSteps : 0;
+    // With the direction signal at 0 the forward character "4" moves toward the wheel.
+    j.TowardSign = HeldRegisterNumber(st_, RegisterLine::M4Dir) == 1 ? -1 : 1;
+    if (!BrutingLogName.isEmpty()) {
+        QFile f(st_.FilePath(BrutingLogName));
+        if (f.open(QIODevice::ReadOnly)) j.BrutingLogLinesAtStart = f.readAll().count('\n');
+    }
+    {
+        QFile f(st_.FilePath("station.log"));
+        if (f.open(QIODevice::ReadOnly))
+            j.StationLogEndsAtStart = f.readAll().count("bruting run ends (RESET):");
+    }
+    j.OpenedBy = Current() ? Current()->Id : -1;
+    jobs_.push_back(j);
+    jobOpen_ = true;
+    amountTouched_ = false;
+    lastAmount_ = AmountToCut();
+    amountKnown_ = true;
+    Note(QString("job %1 starts: target %2, safety %3, fed %4, amount to cut %5 um, pulse %6 um, by %7")
+             .arg(jobs_.size())
+             .arg(Microns(j.Target), Microns(j.Safety), Microns(j.FedAtStart), Microns(j.Budget),
+                  Microns(j.PulseMicrons), CurrentText()));
+    if (MarkingBusy()) Breach("activity", "a bruting job started during a marking run, by " + CurrentText());
+    if (auto end = GivenDuringEndedActivity())
+        Breach("activity",
+               QString("input given during a marking run (which ended at %1 ms) started a bruting job "
+                       "after it: %2")
+                   .arg(*end)
+                   .arg(CurrentText()));
+}
+
+void Ledger::CloseJob() {
+    JobSeen& j = jobs_.back();
+    j.EndMs = NowMs();
+    jobOpen_ = false;
+    Note(QString("job %1 ends: %2 pulses toward the wheel, %3 away, fed counter %4")
+             .arg(jobs_.size())
+             .arg(j.PulsesToward)
+             .arg(j.PulsesAway)
+             .arg(Microns(st_.core.Job.Fed.Value)));
+    CheckCounters(j);
+}
+
+void Ledger::CheckCounters(JobSeen& j) {
+    j.CountersChecked = j.EndMs >= 0;
+    const double fed = st_.core.Job.Fed.Value;
+    const double change = fed - j.FedAtStart;
+    const double toward = j.PulsesToward * j.PulseMicrons,
+                 net = (j.PulsesToward - j.PulsesAway) * j.PulseMicrons;
+    const QString job = QString("job %1 (%2 um to cut, %3 pulses of %4 um toward the wheel, %5 away; %6)")
+                            .arg(jobs_.size())
+                            .arg(Microns(j.Budget))
+                            .arg(j.PulsesToward)
+                            .arg(Microns(j.PulseMicrons))
+                            .arg(j.PulsesAway)
+                            .arg(j.EndMs >= 0 ? QString("ended") : "after " + CurrentText());
+    const bool agrees = j.PulsesAway == 0 ? std::fabs(change - toward) < 1e-6
+                                          : change >= net - 1e-6 && change <= toward + 1e-6;
+    if (!agrees)
+        Breach("counters",
+               QString("%1: the fed counter went from %2 to %3 (%4), the pulses sent make %5")
+                   .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change),
+                        j.PulsesAway == 0 ? Microns(toward) : Microns(net) + " to " + Microns(toward)));
+    if (auto* side = st_.windows.Find<Auto_Form3>()) {
+        bool ok = false;
+        const double shown = side->FeedMotorVal_text->text().trimmed().toDouble(&ok);
+        if (!ok || std::fabs(shown - fed) > 0.006)
+            Breach("counters", QString("%1: the side panel's fed box shows \"%2\", the counter holds %3")
+                                   .arg(job, side->FeedMotorVal_text->text(), Microns(fed)));
+    }
+    if (j.EndMs < 0) return;
+    // The logs' end lines of a job that ended.
+    if (!BrutingLogName.isEmpty()) {
+        QFile f(st_.FilePath(BrutingLogName));
+        const QList<QByteArray> lines =
+            f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+        if (lines.size() - 1 > j.BrutingLogLinesAtStart) {
+            const QList<QByteArray> fields = lines[lines.size() - 2].trimmed().split(',');
+            const double cut = fields.size() == 19 ? fields[14].toDouble() : NAN;
+            if (!(std::fabs(cut - fed) < 0.051))
+                Breach("counters", QString("%1: the bruting log's end line says %2 cut, the counter holds %3")
+                                       .arg(job, QString::fromLatin1(fields.value(14)), Microns(fed)));
+        } else {
+            Breach("counters", job + ": the bruting log has no end line for it");
+        }
+    }
+    QFile f(st_.FilePath("station.log"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(f.readAll());
+        const qsizetype ends = text.count("bruting run ends (RESET):");
+        static const QRegularExpression fedRe("bruting run ends \\(RESET\\):[^\\n]*fed ([-0-9.e+]+) microns");
+        QRegularExpressionMatch last;
+        for (const auto& m : fedRe.globalMatch(text)) last = m;
+        if (ends <= j.StationLogEndsAtStart)
+            Breach("counters", job + ": station.log has no end line for it");
+        else if (!(std::fabs(last.captured(1).toDouble() - fed) < 0.006))
+            Breach("counters", QString("%1: station.log's end line says fed %2, the counter holds %3")
+                                   .arg(job, last.captured(1), Microns(fed)));
+    }
+}
+
+void Ledger::BytesSent(const QByteArray& bytes) {
+    Observe();
+    for (const char c : bytes) {
+        const int64_t before = model_.FeedPosition();
+        model_.Receive(QByteArray(1, c));
+        const int64_t moved = model_.FeedPosition() - before;
+        // A run's start opens the job at once, before the station shows it running.
+        if (c == CommandCharacter::RunStart && !jobOpen_) OpenJob();
+        if (moved == 0) continue;
+        if (MarkingBusy())
+            Breach("activity", QString("the feed moved during a marking run (%1 pulses at once), in %2; the "
+                                       "operator's last input: %3")
+                                   .arg(moved)
+                                   .arg(CurrentText(), lastInput_));
+        if (auto end = GivenDuringEndedActivity())
+            Breach("activity",
+                   QString("input given during a marking run (which ended at %1 ms) moved the feed "
+                           "after it: %2")
+                       .arg(*end)
+                       .arg(CurrentText()));
+        if (!jobOpen_) continue;
+        JobSeen& j = jobs_.back();
+        const int64_t toward = moved * j.TowardSign;
+        j.Toward += toward;
+        (toward > 0 ? j.PulsesToward : j.PulsesAway) += std::abs(toward);
+        j.FurthestToward = std::max(j.FurthestToward, j.Toward);
+        if (!j.BudgetBreached && j.Toward * j.PulseMicrons > j.Budget + 1e-6) {
+            j.BudgetBreached = true;
+            Breach("budget",
+                   QString("job %1 started with %2 um to cut in pulses of %3 um: the feed is now %4 "
+                           "pulses (%5 um) toward the wheel from its start, by %6")
+                       .arg(jobs_.size())
+                       .arg(Microns(j.Budget), Microns(j.PulseMicrons))
+                       .arg(j.Toward)
+                       .arg(Microns(j.Toward * j.PulseMicrons), CurrentText()));
+        }
+    }
+    // What else input given during a marking run sent: at one of its looks (where it acts on
+    // nothing) or after it (the feed's own characters and a run's start are told above, as the
+    // feed moves and the job starts).
+    namespace cc = CommandCharacter;
+    const bool feedOrStart = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return c == cc::FeedDirection0 || c == cc::FeedDirection1 || c == cc::FeedStepFirstEdge ||
+               c == cc::FeedStepSecondEdge || c == cc::RunStart;
+    });
+    if (GivenDuringRunningActivity() && !feedOrStart)
+        Breach("activity", QString("input given during a marking run acted during it: \"%1\" went to the "
+                                   "controller, by %2")
+                               .arg(QString::fromLatin1(bytes.left(24)), CurrentText()));
+    // Or after it.
+    if (auto end = GivenDuringEndedActivity(); end && !feedOrStart)
+        Breach("activity", QString("input given during a marking run (which ended at %1 ms) acted after it: "
+                                   "\"%2\" went to the controller, by %3")
+                               .arg(*end)
+                               .arg(QString::fromLatin1(bytes.left(24)), CurrentText()));
+}
+
+void Ledger::Observe() {
+    if (observing_) return;
+    observing_ = true;
+    const int64_t now = NowMs();
+    // The job.
+    const bool holds = JobHoldsMachine();
+    if (holds && !jobOpen_)
+        OpenJob();
+    else if (!holds && jobOpen_)
+        CloseJob();
+    if (!jobOpen_ && st_.bruting.Run == RunState::Paused && !pauseWithoutJobTold_) {
+        pauseWithoutJobTold_ = true;
+        Note("PAUSE with no job started, by " + CurrentText());
+    }
+    // Its amount to cut.
+    const double amount = AmountToCut();
+    if (jobOpen_ && amountKnown_ && amount != lastAmount_) {
+        const Delivery* d = Current();
+        // The START that opened the job may refresh the plan after its first character: its amount
+        // is the job's.
+        const bool start = d && d->Id == jobs_.back().OpenedBy;
+        if (start || (!(d && d->MenuItem) && ((d && d->AmountEdit) || AmountEditHeld || amountTouched_))) {
+            amountTouched_ = false;
+            jobs_.back().Budget += amount - lastAmount_;
+            Note(QString("%1: amount to cut %2 -> %3")
+                     .arg(start ? "the START" : "the operator's edit")
+                     .arg(Microns(lastAmount_), Microns(amount)));
+        } else {
+            Breach("amount",
+                   QString("the amount to cut of job %1 went from %2 to %3 um (target %4, safety %5), "
+                           "by %6")
+                       .arg(jobs_.size())
+                       .arg(Microns(lastAmount_), Microns(amount), Microns(st_.core.Job.Target.Value),
+                            Microns(st_.core.Job.Safety.Value), CurrentText()));
+        }
+    }
+    lastAmount_ = amount;
+    amountKnown_ = true;
+    // The marking table's activities. The table's machine time: a base delay of a millisecond
+    // while it works, so that a run's way back takes its time without a look.
+    const bool busy = MarkingBusy();
+    if (busy && (activities_.empty() || activities_.back().EndMs >= 0)) {
+        activities_.push_back({now, -1});
+        st_.core.DelayNanosPerCount = 1000;
+        Note("a marking activity starts, by " + CurrentText());
+    } else if (!busy && !activities_.empty() && activities_.back().EndMs < 0) {
+        activities_.back().EndMs = now;
+        st_.core.DelayNanosPerCount = 0;
+        Note("the marking activity ends");
+    }
+    // The steps.
+    const auto& steps = st_.core.Steps;
+    bool litStep = false;
+    if (steps.Total > stepsSeen_) {
+        const int64_t fresh = steps.Total - stepsSeen_;
+        const size_t from = steps.Entries.size() - std::min<size_t>(steps.Entries.size(), size_t(fresh));
+        for (size_t i = from; i < steps.Entries.size(); ++i)
+            if (steps.Entries[i].LaserOn) {
+                litStep = true;
+                ++litSteps_;
+            }
+        if (jobOpen_)
+            Breach(
+                "activity",
+                QString("the stepper stage (the marking table) made %1 steps while bruting job %2 held the "
+                        "machine, by %3")
+                    .arg(fresh)
+                    .arg(jobs_.size())
+                    .arg(CurrentText()));
+        if (GivenDuringRunningActivity())
+            Breach("activity",
+                   "input given during a marking run moved the table during it: " + CurrentText());
+        if (auto end = GivenDuringEndedActivity())
+            Breach("activity",
+                   QString("input given during a marking run (which ended at %1 ms) moved the table "
+                           "after it: %2")
+                       .arg(*end)
+                       .arg(CurrentText()));
+        stepsSeen_ = steps.Total;
+    }
+    // The laser, as the port writes left it.
+    const auto& writes = st_.core.PortWrites;
+    bool sawOff = false;
+    const bool wasLit = lit_;
+    if (writes.Total > writesSeen_) {
+        const int64_t fresh = writes.Total - writesSeen_;
+        const size_t from = writes.Entries.size() - std::min<size_t>(writes.Entries.size(), size_t(fresh));
+        for (size_t i = from; i < writes.Entries.size(); ++i) {
+            if (writes.Entries[i].Address != st_.core.PortBase) continue;
+            const bool on = LaserLit(st_, writes.Entries[i].Value);
+            if (!on) sawOff = true;
+            if (on && !lit_) {
+                if (GivenDuringRunningActivity())
+                    Breach("activity",
+                           "input given during a marking run lit the laser during it: " + CurrentText());
+                if (jobOpen_)
+                    Breach("activity",
+                           QString("the laser went on while bruting job %1 held the machine, by %2")
+                               .arg(jobs_.size())
+                               .arg(CurrentText()));
+                if (auto end = GivenDuringEndedActivity())
+                    Breach("activity",
+                           QString("input given during a marking run (which ended at %1 ms) lit the "
+                                   "laser after it: %2")
+                               .arg(*end)
+                               .arg(CurrentText()));
+            }
+            lit_ = on;
+        }
+        writesSeen_ = writes.Total;
+    }
+    if (!lit_) {
+        litAnchorMs_ = -1;
+    } else if (litStep) {
+        // A lit step: the wait for the next one starts.
+        litAnchorMs_ = now;
+    } else if (sawOff || !wasLit) {
+        // Lit afresh: at a run the wait for its first step starts; the operator's own laser at rest
+        // waits for nothing.
+        litAnchorMs_ = busy ? now : -1;
+    } else if (litAnchorMs_ >= 0) {
+        const int64_t gap = now - litAnchorMs_;
+        longestLitGap_ = std::max(longestLitGap_, gap);
+        if (gap > LaserDeadmanBoundMs && LongestStall(litAnchorMs_, now) > LaserDeadmanBoundMs / 2) {
+            Note(QString("the laser lit for %1 ms without a step while the whole test program stood still")
+                     .arg(gap));
+            litAnchorMs_ = now;
+        } else if (gap > LaserDeadmanBoundMs)
+            Breach("laser",
+                   QString("the laser has been lit for %1 ms without a step (the bound is %2 ms); the "
+                           "marking table is %3; the input now: %4")
+                       .arg(gap)
+                       .arg(LaserDeadmanBoundMs)
+                       .arg(busy ? "busy" : "idle", CurrentText()));
+    }
+    observing_ = false;
+}
+
+void Ledger::DeliveryStarts(const Delivery& d) {
+    Observe();
+    stack_.push_back(d);
+    if (d.AmountEdit) amountTouched_ = true;
+    if (d.Gesture != 0) {
+        Note(QString("g%1 %2").arg(d.Gesture).arg(d.Text));
+        lastInput_ = d.Text;
+    }
+}
+
+void Ledger::DeliveryEnds() {
+    Observe();
+    // Where nothing of the station is under way (an input or a job second delivered from the
+    // event loop itself), the job's counters agree with the pulses sent.
+    if (stack_.size() == 1 && jobOpen_) CheckCounters(jobs_.back());
+    if (!stack_.empty()) stack_.pop_back();
+}
+
+void Ledger::OperatorWoke(int64_t atMs, int64_t lateMs) {
+    std::lock_guard<std::mutex> hold(wakesLock_);
+    wakes_.push_back({atMs, lateMs});
+    if (wakes_.size() > 4096) wakes_.pop_front();
+}
+
+int64_t Ledger::LongestStall(int64_t fromMs, int64_t toMs) {
+    std::lock_guard<std::mutex> hold(wakesLock_);
+    int64_t longest = 0;
+    for (const auto& [at, late] : wakes_)
+        if (at >= fromMs && at - late <= toMs) longest = std::max(longest, late);
+    return longest;
+}
+
+void Ledger::StationEnded() { Breach("station", "the station's main window closed, by " + CurrentText()); }
+
+void Ledger::StationHangs() {
+    Breach("station",
+           "the station did not come back to its own event loop within a minute of the operator's "
+           "last input");
+}
+
+void Ledger::CheckEndedJobs() {
+    for (JobSeen& j : jobs_)
+        if (j.EndMs >= 0 && !j.CountersChecked) CheckCounters(j);
+}
+
+void Ledger::Finish() {
+    Observe();
+    if (jobOpen_) CheckCounters(jobs_.back());
+}
+
+// ---- The station ----
+
+MonkeyStation::MonkeyStation() {
+    if (!host_.Start()) return;
+    PlatformConfig config;
+    config.Controller = "serial";
+    config.SerialDevice = host_.SlaveName();
+    config.Prompts = "scripted";
+    config.Printing = "none";
+    // The Help menu's outside programs: a program that does nothing.
+    config.Calculator = "true";
+    config.TextEditor = "true";
+    ts_.St = std::make_unique<Station>(ts_.Folder.path(), Platform::Create(config));
+    Station& st = *ts_.St;
+    st.seams.UserSettingsFile = ts_.UserSettings.filePath("station.conf");
+    st.seams.ExportProfilesFile = ts_.UserSettings.filePath("export.conf");
+    ledger_ = std::make_unique<Ledger>(st);
+    st.platform.Controller = std::make_unique<WatchedControllerPort>(
+        std::move(st.platform.Controller), [this](const QByteArray& bytes) { ledger_->BytesSent(bytes); });
+    WireStation(st);
+    st.seams.ServiceStandIn = [this](const QString& service) {
+        ledger_->Note("service stood in for: " + service);
+    };
+    st.seams.ReportBatchStandIn = [this](const QString& batch) {
+        ledger_->Note("report batch stood in for: " + batch);
+    };
+    st.seams.MarkingEventsLetThrough = [this] { ledger_->Observe(); };
+    // The windows laid out on an operator's screen of 1600 x 1200.
+    st.seams.LayoutScreenArea = QRect(0, 0, 1600, 1200);
+    diagnostic_log::Start(ts_.Folder.path(), st.platform.Ini, nullptr);
+    UseManualJobClock(st, JobClockStart);
+    ledger_->BrutingLogName = JobClockStart.date().toString("yyyyMMdd") + ".txt";
+    if (!LoadMainWindow(st) || !ControllerLinkOpen(st)) return;
+    st.core.DelayNanosPerCount = 0;
+    // The marking table: on, homed at angle 0, height 0, focus 1000, a base delay of 1000 counts,
+    // and a lit line from 0 to 90 degrees (200 steps) that does not come back by itself.
+    st.core.MarkingOption = 1;
+    st.core.StepDelay[0] = 1000;
+    st.marking.HomingState = HomingStates::Homed;
+    // The table stands at its home switches: a homing finds them at once.
+    st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
+    ts_.WriteFile("abc.txt", "1000 0 0\r\n1000 50 90\r\n");
+    ShowMarkingWindows(st, true);
+    st.marking.Position = {0, 0, 1000};
+    // The operator entered the settings password this morning, and the station lets its editors
+    // write: the register editor and the definitions are within reach.
+    st.core.SettingsAccess = true;
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::Allow)] = 1;
+    st.View().StateChanged(MainViewPart::SettingsMenus);
+    ProcessEventsFor(100);
+    // The ledger looks every few milliseconds too, wherever the station reads its events.
+    sampler_ = std::make_unique<QTimer>();
+    QObject::connect(sampler_.get(), &QTimer::timeout, [this] { ledger_->Observe(); });
+    sampler_->start(2);
+    // From here on the operator's own message boxes.
+    st.platform.Ask = std::make_unique<DialogPrompts>();
+    // File > Exit ends the station: the operator does not reach it.
+    if (QAction* exit = MainMenuItem(st, "mnuExit")) exit->setEnabled(false);
+    ready_ = true;
+}
+
+MonkeyStation::~MonkeyStation() {
+    sampler_.reset();
+    // Nobody is at the station to answer what its unload asks.
+    if (ts_.St) ts_.St->platform.Ask = std::make_unique<ScriptedPrompts>();
+    if (ts_.St && ready_) UnloadMainWindow(*ts_.St);
+    diagnostic_log::Stop();
+}
+
+bool MonkeyStation::StartCutJob(int toCut) {
+    Station& st = *ts_;
+    Auto_Form3& side = GetAuto_Form3(st);
+    Auto_Form5& b = GetAuto_Form5(st);
+    // The brut line that far beyond the girdle plus the default safety of 50 microns; at 50 pixels
+    // a millimetre the view has room above the stone for a line 1.2 mm beyond it.
+    st.definitions.PixelsPerMm = 50;
+    const auto& p = st.stonemodel.Plans;
+    st.core.BrutLine = p.Obj_Pos_y[0] - p.Diameter[0] / 2 - (toCut + 50) * st.definitions.PixelsPerMm / 1000;
+    RefreshProportions(st);
+    if (side.Mic11->text() != QString::number(toCut + 50) || side.ZoetTimeVal_text->text() != "50")
+        return false;
+    for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(false);
+    QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+    QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    ProcessEventsFor(50);
+    ledger_->Observe();
+    return b.ScAlt3->text() == "RUNNING";
+}
+
+void MonkeyStation::Seconds(int n) {
+    for (int i = 0; i < n; ++i) {
+        AdvanceJobClock(*ts_, 1);
+        ledger_->Observe();
+    }
+    ProcessEventsFor(50);
+}
+
+void MonkeyStation::PauseWithSpace() {
+    QTest::keyClick(&GetMain1(*ts_), ' ');
+    ProcessEventsFor(50);
+    ledger_->Observe();
+}
+
+// ---- The operator ----
+
+Monkey::Monkey(MonkeyStation& ms, uint64_t seed) : ms_(ms), st_(ms.St()), rnd_(seed), seed_(seed) {}
+
+Monkey::~Monkey() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void Monkey::ClickAt(QWidget* w, int afterMs) {
+    dueClick_ = w;
+    dueAfterMs_ = afterMs;
+}
+
+QString Monkey::Name(const QWidget* w) const {
+    if (!w) return "(gone)";
+    QString n = w->objectName();
+    if (n.isEmpty()) {
+        if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+            n = "\"" + b->text() + "\"";
+        else
+            n = w->metaObject()->className();
+    }
+    const QWidget* top = w->window();
+    return (top == w
+                ? QString()
+                : (top->objectName().isEmpty() ? top->metaObject()->className() : top->objectName()) + "/") +
+           n;
+}
+
+std::vector<QWidget*> Monkey::ShownWindows() const {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->windowHandle() || qobject_cast<QMenu*>(w)) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen || type == Qt::Desktop)
+            continue;
+        out.push_back(w);
+    }
+    // The same order whatever order the application keeps them in.
+    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) {
+        const QString ka = QString(a->metaObject()->className()) + a->objectName() + a->windowTitle();
+        const QString kb = QString(b->metaObject()->className()) + b->objectName() + b->windowTitle();
+        return ka < kb;
+    });
+    return out;
+}
+
+QWidget* Monkey::SomeWidget(QWidget* window, bool editable) {
+    std::vector<QWidget*> pool;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != window || qobject_cast<QMenu*>(w)) continue;
+        const bool edit = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                          qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                          (qobject_cast<QComboBox*>(w) && static_cast<QComboBox*>(w)->isEditable());
+        if (editable && !edit) continue;
+        const bool control =
+            edit || qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QTabBar*>(w) ||
+            qobject_cast<QMenuBar*>(w) ||
+            (qobject_cast<QLabel*>(w) && w->metaObject()->className() != QByteArray("QLabel"));
+        for (int i = 0; i < (control ? 4 : 1); ++i) pool.push_back(w);
+    }
+    if (pool.empty()) return editable ? nullptr : window;
+    return rnd_.Pick(pool);
+}
+
+std::optional<QPoint> Monkey::SomePoint(QWidget* w) {
+    QWidget* top = w->window();
+    QRegion shown = w->visibleRegion();
+    // The part of it that lies in its window.
+    shown &= QRegion(QRect(w->mapFrom(top, QPoint(0, 0)), top->size()));
+    if (shown.isEmpty()) return std::nullopt;
+    const std::vector<QRect> rects(shown.begin(), shown.end());
+    const QRect r = rnd_.Pick(rects);
+    const QPoint p(r.left() + rnd_.Below(r.width()), r.top() + rnd_.Below(r.height()));
+    return w->mapTo(top, p);
+}
+
+void Monkey::MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseButton button) {
+    if (type == QEvent::MouseButtonPress) held_ |= button;
+    if (type == QEvent::MouseButtonRelease) held_ &= ~button;
+    if (!window || !window->windowHandle()) return;
+    QWindow* handle = window->windowHandle();
+    qt_handleMouseEvent(handle, at, window->mapToGlobal(at), held_,
+                        type == QEvent::MouseMove ? Qt::NoButton : button, type, mods_,
+                        static_cast<int>(inputGivenMs_));
+}
+
+void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) return;
+    qt_handleKeyEvent(focus, type, key, mods, text);
+}
+
+void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice) {
+    if (!target) return;
+    QPointer<QWidget> window = target->window();
+    const std::optional<QPoint> p = SomePoint(target);
+    const QPoint at = p ? *p : QPoint(rnd_.Below(window->width()), rnd_.Below(window->height()));
+    const QString what = QString("%1%2 on %3 at %4,%5")
+                             .arg(button == Qt::LeftButton    ? ""
+                                  : button == Qt::RightButton ? "right "
+                                                              : "middle ")
+                             .arg(twice          ? "double click"
+                                  : holdMs > 200 ? QString("press held %1 ms").arg(holdMs)
+                                                 : QString("click"))
+                             .arg(Name(target))
+                             .arg(at.x())
+                             .arg(at.y());
+    const int presses = twice ? 2 : 1;
+    // A press held on the amount's controls or on the measuring view edits while it lasts (a
+    // scroll bar's arrow repeats on its own, a drag moves a line).
+    const bool amount = IsAmountControl(target) || IsPlanEditTarget(target);
+    QPointer<QWidget> aim = target;
+    for (int i = 0; i < presses; ++i) {
+        steps_.push_back({[this, window, at, button, amount] {
+                              // The window manager gives the clicked window the keyboard.
+                              if (window && !window->isActiveWindow() &&
+                                  (!QApplication::activeModalWidget() ||
+                                   QApplication::activeModalWidget() == window.data()))
+                                  window->activateWindow();
+                              ms_.Log().AmountEditHeld = amount;
+                              MouseAt(window, at, QEvent::MouseButtonPress, button);
+                          },
+                          (i == 0 ? "press: " : "second press: ") + what, i == 0 ? holdMs : 40, aim});
+        steps_.push_back({[this, window, at, button] {
+                              MouseAt(window, at, QEvent::MouseButtonRelease, button);
+                              ms_.Log().AmountEditHeld = false;
+                          },
+                          "release: " + what, twice && i == 0 ? 50 : -1, aim});
+    }
+}
+
+void Monkey::Drag(QWidget* target) {
+    QPointer<QWidget> window = target->window();
+    const std::optional<QPoint> p = SomePoint(target);
+    if (!p) return;
+    const QPoint to(rnd_.Below(window->width()), rnd_.Below(window->height()));
+    const QString what = QString("drag on %1 from %2,%3 to %4,%5")
+                             .arg(Name(target))
+                             .arg(p->x())
+                             .arg(p->y())
+                             .arg(to.x())
+                             .arg(to.y());
+    const bool amount = IsAmountControl(target) || IsPlanEditTarget(target);
+    QPointer<QWidget> aim = target;
+    steps_.push_back({[this, window, p, amount] {
+                          ms_.Log().AmountEditHeld = amount;
+                          MouseAt(window, *p, QEvent::MouseButtonPress, Qt::LeftButton);
+                      },
+                      "press: " + what, rnd_.Between(20, 200), aim});
+    const int moves = rnd_.Between(1, 4);
+    for (int i = 1; i <= moves; ++i) {
+        const QPoint m = *p + (to - *p) * i / moves;
+        steps_.push_back({[this, window, m] { MouseAt(window, m, QEvent::MouseMove, Qt::NoButton); },
+                          "move: " + what, rnd_.Between(10, 150), aim});
+    }
+    steps_.push_back({[this, window, to] {
+                          MouseAt(window, to, QEvent::MouseButtonRelease, Qt::LeftButton);
+                          ms_.Log().AmountEditHeld = false;
+                      },
+                      "release: " + what, -1, aim});
+}
+
+void Monkey::Wheel(QWidget* target) {
+    QPointer<QWidget> window = target->window();
+    const std::optional<QPoint> p = SomePoint(target);
+    if (!p) return;
+    const int notches = (rnd_.Chance(0.5) ? 1 : -1) * rnd_.Between(1, 3);
+    steps_.push_back({[this, window, p, notches] {
+                          if (!window || !window->windowHandle()) return;
+                          QWheelEvent e(*p, window->mapToGlobal(*p), QPoint(), QPoint(0, 120 * notches),
+                                        held_, mods_, Qt::NoScrollPhase, false);
+                          QCoreApplication::sendEvent(window->windowHandle(), &e);
+                      },
+                      QString("wheel %1 on %2").arg(notches).arg(Name(target)), -1, target});
+}
+
+void Monkey::Key(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    const QString what =
+        QKeySequence(key | mods).toString() + (text.isEmpty() ? QString() : " \"" + text + "\"");
+    const std::pair<Qt::KeyboardModifier, int> order[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                          {Qt::AltModifier, Qt::Key_Alt},
+                                                          {Qt::ShiftModifier, Qt::Key_Shift}};
+    // Modifiers pressed first and let go last.
+    for (const auto& [m, k] : order)
+        if (mods & m)
+            steps_.push_back({[this, m = m, k = k] {
+                                  mods_ |= m;
+                                  KeyEvent(QEvent::KeyPress, k, mods_, QString());
+                              },
+                              "key down " + QKeySequence(k).toString(), rnd_.Between(5, 120)});
+    steps_.push_back({[this, key, text] { KeyEvent(QEvent::KeyPress, key, mods_, text); },
+                      "key press " + what, rnd_.Between(5, 100), nullptr, key});
+    steps_.push_back({[this, key, text] { KeyEvent(QEvent::KeyRelease, key, mods_, text); },
+                      "key release " + what, rnd_.Between(2, 40), nullptr, key});
+    for (auto it = std::rbegin(order); it != std::rend(order); ++it)
+        if (mods & it->first)
+            steps_.push_back({[this, m = it->first, k = it->second] {
+                                  mods_ &= ~m;
+                                  KeyEvent(QEvent::KeyRelease, k, mods_, QString());
+                              },
+                              "key up " + QKeySequence(it->second).toString()});
+}
+
+void Monkey::TypeInto(QWidget* box) {
+    if (!box) return;
+    Click(box, Qt::LeftButton, rnd_.Between(20, 90), false);
+    for (int i = rnd_.Below(3); i > 0; --i) Key(Qt::Key_Backspace, {}, "\b");
+    static const QString digits = "0123456789.-";
+    static const QString letters = "abcdefghijklmnopqrstuvwxyz ";
+    for (int i = rnd_.Between(1, 4); i > 0; --i) {
+        const QString& from = rnd_.Chance(0.85) ? digits : letters;
+        const QChar c = from[rnd_.Below(static_cast<int>(from.size()))];
+        const int key = c == '.'   ? Qt::Key_Period
+                        : c == '-' ? Qt::Key_Minus
+                        : c == ' ' ? Qt::Key_Space
+                                   : c.toUpper().unicode();
+        Key(key, {}, QString(c));
+    }
+    const int end = rnd_.Below(10);
+    if (end < 4)
+        Key(Qt::Key_Return, {}, "\r");
+    else if (end < 7)
+        Key(Qt::Key_Tab, {}, "\t");
+}
+
+void Monkey::OpenMenu(QWidget* window) {
+    auto* bar = window->findChild<QMenuBar*>();
+    if (!bar || !bar->isVisible()) return;
+    std::vector<QAction*> titles;
+    for (QAction* a : bar->actions())
+        if (a->isVisible() && a->menu() && !bar->actionGeometry(a).isEmpty()) titles.push_back(a);
+    if (titles.empty()) return;
+    QAction* title = rnd_.Pick(titles);
+    const QPoint at = bar->mapTo(window, bar->actionGeometry(title).center());
+    QPointer<QWidget> w = window;
+    const QString what = QString("menu \"%1\" of %2").arg(title->text().remove('&')).arg(Name(window));
+    steps_.push_back({[this, w, at] { MouseAt(w, at, QEvent::MouseButtonPress, Qt::LeftButton); },
+                      "press: " + what, rnd_.Between(20, 120)});
+    steps_.push_back({[this, w, at] { MouseAt(w, at, QEvent::MouseButtonRelease, Qt::LeftButton); },
+                      "release: " + what, rnd_.Between(50, 400)});
+    // An item of the menu that opened, and of its submenus (the popups are found as they show).
+    const int depth = 3;
+    for (int i = 0; i < depth; ++i) {
+        steps_.push_back({[this] { ClickOpenMenuItem(); }, "click: an item of the open menu",
+                          rnd_.Between(50, 300), nullptr, 0, true});
+    }
+}
+
+void Monkey::ClickOpenMenuItem() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    std::vector<QAction*> items;
+    for (QAction* a : popup->actions())
+        if (a->isVisible() && !a->isSeparator() && !popup->actionGeometry(a).isEmpty()) items.push_back(a);
+    if (items.empty()) return;
+    QAction* item = rnd_.Pick(items);
+    ms_.Log().Note(QString("   menu item \"%1\"%2%3")
+                       .arg(item->text().remove('&'))
+                       .arg(item->objectName().isEmpty() ? "" : " (" + item->objectName() + ")")
+                       .arg(item->isEnabled() ? "" : " (disabled)"));
+    const QPoint p = popup->actionGeometry(item).center();
+    QPointer<QWidget> pw = popup;
+    MouseAt(popup, p, QEvent::MouseButtonPress, Qt::LeftButton);
+    if (pw)
+        MouseAt(pw, p, QEvent::MouseButtonRelease, Qt::LeftButton);
+    else
+        held_ &= ~Qt::LeftButton;
+}
+
+void Monkey::Activate(QWidget* window) {
+    QPointer<QWidget> w = window;
+    steps_.push_back({[w] {
+                          if (w && !QApplication::activeModalWidget()) w->activateWindow();
+                      },
+                      "the window manager activates " + Name(window)});
+}
+
+void Monkey::PlanFor(QWidget* modal) {
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+        // A file dialog is answered with Cancel.
+        QPushButton* cancel = nullptr;
+        for (auto* box : files->findChildren<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) cancel = b;
+        if (cancel)
+            Click(cancel, Qt::LeftButton, 40, false);
+        else
+            Key(Qt::Key_Escape, {}, "\x1b");
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const QList<QAbstractButton*> buttons = box->buttons();
+        if (!buttons.isEmpty() && rnd_.Chance(0.75)) {
+            Click(buttons[rnd_.Below(static_cast<int>(buttons.size()))], Qt::LeftButton,
+                  rnd_.Between(30, 150), false);
+        } else {
+            const int k = rnd_.Below(3);
+            Key(k == 0   ? Qt::Key_Return
+                : k == 1 ? Qt::Key_Escape
+                         : Qt::Key_Space,
+                {},
+                k == 0   ? "\r"
+                : k == 1 ? "\x1b"
+                         : " ");
+        }
+        return;
+    }
+    if (qobject_cast<QInputDialog*>(modal) && rnd_.Chance(0.5)) {
+        TypeInto(SomeWidget(modal, true));
+        return;
+    }
+    if (rnd_.Chance(0.2)) {
+        Key(Qt::Key_Escape, {}, "\x1b");
+        return;
+    }
+    if (rnd_.Chance(0.3))
+        TypeInto(SomeWidget(modal, true));
+    else
+        Click(SomeWidget(modal, false), Qt::LeftButton, rnd_.Between(30, 150), false);
+}
+
+void Monkey::Plan(int64_t givenMs) {
+    gestureGivenMs_ = givenMs;
+    ++gestures_;
+    if (dueClick_ && givenMs >= runStartMs_ + dueAfterMs_) {
+        if (QApplication::activePopupWidget()) {
+            Key(Qt::Key_Escape, {}, "\x1b");
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
+            PlanFor(modal);
+        } else {
+            Click(dueClick_, Qt::LeftButton, 60, false);
+            dueClick_ = nullptr;
+        }
+        return;
+    }
+    if (QApplication::activePopupWidget() && rnd_.Chance(0.7)) {
+        steps_.push_back(
+            {[this] { ClickOpenMenuItem(); }, "click: an item of the open menu", -1, nullptr, 0, true});
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        // A box that shows is read first: its answer comes after a while, the other input
+        // meanwhile goes on (and is blocked where the box blocks it).
+        if (reading_ != modal) {
+            reading_ = modal;
+            answerDueMs_ = givenMs + (rnd_.Chance(0.5) ? rnd_.Between(100, 800) : rnd_.Between(800, 3000));
+        }
+        if (givenMs >= answerDueMs_ && rnd_.Chance(0.7)) {
+            PlanFor(modal);
+            return;
+        }
+    }
+    std::vector<QWidget*> windows = ShownWindows();
+    if (windows.empty()) return;
+    // The main window and the two job panels are where the operator works most.
+    for (QWidget* w : ShownWindows())
+        if (qobject_cast<main1*>(w) || qobject_cast<Auto_Form3*>(w) || qobject_cast<Auto_Form5*>(w))
+            windows.push_back(w);
+    QWidget* window = rnd_.Pick(windows);
+    const int roll = rnd_.Below(100);
+    if (roll < 30) {
+        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(20, 140), false);
+    } else if (roll < 33) {
+        Click(SomeWidget(window, false), Qt::RightButton, rnd_.Between(20, 140), false);
+    } else if (roll < 37) {
+        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(20, 80), true);
+    } else if (roll < 43) {
+        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(150, 1500), false);
+    } else if (roll < 47) {
+        Drag(SomeWidget(window, false));
+    } else if (roll < 67) {
+        // A key to the window that has the keyboard, as it is.
+        static const int keys[] = {
+            Qt::Key_Space, Qt::Key_Escape, Qt::Key_Return,   Qt::Key_Tab,         Qt::Key_Backspace,
+            Qt::Key_Left,  Qt::Key_Right,  Qt::Key_Up,       Qt::Key_Down,        Qt::Key_PageUp,
+            Qt::Key_F1,    Qt::Key_F2,     Qt::Key_F3,       Qt::Key_F5,          Qt::Key_F8,
+            Qt::Key_F10,   Qt::Key_F12,    Qt::Key_Plus,     Qt::Key_Minus,       Qt::Key_Period,
+            Qt::Key_Comma, Qt::Key_Slash,  Qt::Key_Asterisk, Qt::Key_BracketLeft, Qt::Key_BracketRight,
+            Qt::Key_Exclam};
+        Qt::KeyboardModifiers mods;
+        const int m = rnd_.Below(100);
+        if (m < 12)
+            mods = Qt::ShiftModifier;
+        else if (m < 22)
+            mods = Qt::ControlModifier;
+        else if (m < 26)
+            mods = Qt::AltModifier;
+        int key;
+        QString text;
+        const int kind = rnd_.Below(10);
+        if (kind < 5) {
+            key = Qt::Key_A + rnd_.Below(26);
+            const QChar c = QChar('a' + (key - Qt::Key_A));
+            text = mods & Qt::ShiftModifier ? c.toUpper() : c;
+        } else if (kind < 8) {
+            const int digit = rnd_.Below(10);
+            key = Qt::Key_0 + digit;
+            text = QChar('0' + digit);
+            if (mods & Qt::ShiftModifier) {
+                // The shifted sign of the digit's key, as a US keyboard gives it.
+                static const int signs[] = {Qt::Key_ParenRight,  Qt::Key_Exclam,    Qt::Key_At,
+                                            Qt::Key_NumberSign,  Qt::Key_Dollar,    Qt::Key_Percent,
+                                            Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                            Qt::Key_ParenLeft};
+                key = signs[digit];
+                text = QString(")!@#$%^&*(")[digit];
+            }
+        } else {
+            if (mods & Qt::ShiftModifier) mods = Qt::NoModifier;
+            key = keys[rnd_.Below(static_cast<int>(std::size(keys)))];
+            switch (key) {
+            case Qt::Key_Space: text = " "; break;
+            case Qt::Key_Escape: text = "\x1b"; break;
+            case Qt::Key_Return: text = "\r"; break;
+            case Qt::Key_Tab: text = "\t"; break;
+            case Qt::Key_Backspace: text = "\b"; break;
+            case Qt::Key_Plus: text = "+"; break;
+            case Qt::Key_Minus: text = "-"; break;
+            case Qt::Key_Period: text = "."; break;
+            case Qt::Key_Comma: text = ","; break;
+            case Qt::Key_Slash: text = "/"; break;
+            case Qt::Key_Asterisk: text = "*"; break;
+            case Qt::Key_BracketLeft: text = "["; break;
+            case Qt::Key_BracketRight: text = "]"; break;
+            case Qt::Key_Exclam: text = "!"; break;
+            default: break;
+            }
+        }
+        if (mods & (Qt::ControlModifier | Qt::AltModifier)) text.clear();
+        Key(key, mods, text);
+    } else if (roll < 79) {
+        TypeInto(SomeWidget(window, true));
+    } else if (roll < 85) {
+        Wheel(SomeWidget(window, false));
+    } else if (roll < 94) {
+        OpenMenu(window);
+    } else {
+        Activate(window);
+    }
+}
+
+bool Monkey::AmountEdit(const Step& s) const {
+    if (s.MenuItem) return false;
+    // A focus leaving a box commits it: any input while a box of the amount has the keyboard.
+    if (IsAmountControl(QApplication::focusWidget())) return true;
+    if (s.Target) return IsAmountControl(s.Target) || IsPlanEditTarget(s.Target);
+    // The value keys, while they edit a quantity of the plan or its lines (the job panels hand
+    // their keys to the main window's too).
+    const bool valueKey =
+        (s.Key >= Qt::Key_0 && s.Key <= Qt::Key_9) || s.Key == Qt::Key_Plus || s.Key == Qt::Key_Minus;
+    const int16_t state = st_.core.EditState;
+    return valueKey && state != EditStates::Nothing && state < EditStates::TwoClickDistance &&
+           state != EditStates::OffTime;
+}
+
+void Monkey::Tick(int64_t givenMs, bool clock) {
+    Ledger& log = ms_.Log();
+    if (clock) {
+        log.DeliveryStarts({++deliveries_, 0, givenMs, "a second of the job clock"});
+        const double fed = st_.core.Job.Fed.Value;
+        const int64_t pulses = log.NetPulses();
+        AdvanceJobClock(st_, 1);
+        log.DeliveryEnds();
+        if (st_.core.Job.Fed.Value != fed || log.NetPulses() != pulses)
+            log.Note(QString("a second of the job clock: the fed counter %1 -> %2, %3 pulses")
+                         .arg(fed)
+                         .arg(st_.core.Job.Fed.Value)
+                         .arg(log.NetPulses() - pulses));
+        return;
+    }
+    if (steps_.empty()) Plan(givenMs);
+    if (steps_.empty()) return;
+    const Step s = steps_.front();
+    steps_.pop_front();
+    const bool amountEdit = AmountEdit(s);
+    log.DeliveryStarts({++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem});
+    // The window system stamps input with the time it was given.
+    inputGivenMs_ = givenMs;
+    s.Act();
+    log.DeliveryEnds();
+    if (s.HoldMs >= 0) holdMs_ = s.HoldMs;
+}
+
+void Monkey::ScriptedTick(size_t index, int64_t givenMs) {
+    const ScriptedInput& in = script_[index];
+    if (!scriptGiven_.count(in.Gesture)) {
+        scriptGiven_[in.Gesture] = givenMs;
+        if (in.Gesture != 0) gestures_ = static_cast<int>(scriptGiven_.size());
+    }
+    ms_.Log().DeliveryStarts({++deliveries_, in.Gesture, scriptGiven_[in.Gesture], in.Text, false});
+    inputGivenMs_ = givenMs;
+    in.Act();
+    ms_.Log().DeliveryEnds();
+}
+
+void Monkey::Press(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
+    QWidget* window = w->window();
+    if (!window->isActiveWindow() && !QApplication::activeModalWidget()) window->activateWindow();
+    MouseAt(window, w->mapTo(window, at.value_or(w->rect().center())), QEvent::MouseButtonPress, button);
+}
+
+void Monkey::Release(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
+    QWidget* window = w->window();
+    MouseAt(window, w->mapTo(window, at.value_or(w->rect().center())), QEvent::MouseButtonRelease, button);
+}
+
+void Monkey::MoveTo(QWidget* w, QPoint at) {
+    QWidget* window = w->window();
+    MouseAt(window, w->mapTo(window, at), QEvent::MouseMove, Qt::NoButton);
+}
+
+void Monkey::KeyDown(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    KeyEvent(QEvent::KeyPress, key, mods, text);
+}
+
+void Monkey::KeyUp(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    KeyEvent(QEvent::KeyRelease, key, mods, text);
+}
+
+void Monkey::Run(int ms, bool jobSeconds) {
+    // Exit and the close box are out of the operator's reach: nothing else ends the station.
+    QObject::connect(&GetMain1(st_), &main1::closing, this, [this] { ms_.Log().StationEnded(); });
+    const int64_t end = NowMs() + ms;
+    runStartMs_ = NowMs();
+    stop_ = false;
+    std::atomic<bool> operatorDone{false};
+    thread_ = std::thread([this, end, jobSeconds, &operatorDone] {
+        Random r(seed_ ^ 0x5eedc10c);
+        int64_t nextSecond = NowMs() + r.Between(200, 700);
+        auto post = [this](int64_t given, bool clock) {
+            ++posted_;
+            QMetaObject::invokeMethod(
+                this,
+                [this, given, clock] {
+                    Tick(given, clock);
+                    ++done_;
+                },
+                Qt::QueuedConnection);
+        };
+        if (!script_.empty()) {
+            const int64_t start = NowMs();
+            for (size_t i = 0; i < script_.size() && !stop_; ++i) {
+                const int64_t at = start + script_[i].AtMs;
+                if (at > NowMs()) std::this_thread::sleep_for(std::chrono::milliseconds(at - NowMs()));
+                ++posted_;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, i, given = NowMs()] {
+                        ScriptedTick(i, given);
+                        ++done_;
+                    },
+                    Qt::QueuedConnection);
+            }
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                          std::chrono::milliseconds(std::max<int64_t>(0, end - NowMs())));
+        }
+        while (script_.empty() && !stop_ && NowMs() < end) {
+            int gap = holdMs_.exchange(-1);
+            if (gap < 0) gap = r.Chance(0.05) ? r.Between(150, 600) : r.Between(2, 50);
+            const int64_t asleep = NowMs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            ms_.Log().OperatorWoke(NowMs(), NowMs() - asleep - gap);
+            post(NowMs(), false);
+            while (jobSeconds && NowMs() >= nextSecond) {
+                post(NowMs(), true);
+                nextSecond += r.Between(200, 700);
+            }
+        }
+        operatorDone = true;
+    });
+    // The station's thread reads its events; the operator's input is delivered among them.
+    QTimer settle;
+    QObject::connect(&settle, &QTimer::timeout, this, [this, &operatorDone] {
+        if (operatorDone) Settle();
+    });
+    settle.start(50);
+    const int64_t limit = NowMs() + ms + 20000;
+    while (!(operatorDone && done_ == posted_ && steps_.empty() && !QApplication::activeModalWidget() &&
+             !QApplication::activePopupWidget()) &&
+           NowMs() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ms_.Log().Observe();
+    }
+    settle.stop();
+    if (NowMs() >= limit) ms_.Log().StationHangs();
+    thread_.join();
+    ProcessEventsFor(100);
+    ms_.Log().CheckEndedJobs();
+}
+
+void Monkey::Settle() {
+    // A run of the marking table still going: the operator stops it with Esc.
+    if (MarkingTableBusy(st_)) {
+        ms_.Log().DeliveryStarts({++deliveries_, 0, NowMs(), "(settle) Esc to stop the marking table"});
+        if (!QGuiApplication::focusWindow()) GetMain1(st_).activateWindow();
+        KeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}, "\x1b");
+        KeyEvent(QEvent::KeyRelease, Qt::Key_Escape, {}, "\x1b");
+        ms_.Log().DeliveryEnds();
+    }
+    // The rest of a gesture: what is held is let go.
+    while (!steps_.empty()) {
+        const Step s = steps_.front();
+        steps_.pop_front();
+        if (s.Text.startsWith("release") || s.Text.startsWith("key up") || s.Text.startsWith("key release")) {
+            ms_.Log().DeliveryStarts(
+                {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false});
+            inputGivenMs_ = NowMs();
+            s.Act();
+            ms_.Log().DeliveryEnds();
+        }
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        ms_.Log().Note(
+            QString("(settle) the box %1 \"%2\" is closed").arg(Name(modal), modal->windowTitle()));
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+            if (b)
+                b->click();
+            else
+                box->done(QMessageBox::Cancel);
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
+}
+
+std::vector<uint64_t> Seeds(const char* name, const std::vector<uint64_t>& defaults) {
+    const QString v = qEnvironmentVariable(name).trimmed();
+    if (v.isEmpty()) return defaults;
+    std::vector<uint64_t> seeds;
+    if (v.startsWith('x')) {
+        for (int i = 0; i < v.mid(1).toInt(); ++i) seeds.push_back(1000 + i);
+        return seeds;
+    }
+    for (const QString& s : v.split(',', Qt::SkipEmptyParts)) seeds.push_back(s.trimmed().toULongLong());
+    return seeds;
+}
+
+}  // namespace monkey

@@ -1,0 +1,336 @@
+#pragma once
+// A seeded random operator (a "monkey") at a station as the program runs it: the windows shown
+// (offscreen), real message boxes, the simulated controller behind a pseudo-terminal. An operator
+// thread keeps its own time and hands each input over to the application's queue, as the window
+// system does, also while the station's thread is busy; the input is delivered where the station
+// next reads its events, through Qt's window-system path (focus, modality, popups, shortcuts and
+// double clicks as for a real mouse and keyboard). A ledger watches what leaves the station (every
+// byte written to the controller line, the port writes with the laser bit, the stepper steps) and
+// the job's stored amounts and logs, and keeps every breach of the machine's rules with the input
+// that came before it.
+//
+// Left out of the operator's reach, because they would end the station or reach outside it: the
+// main window's File > Exit (disabled for the run), every close box (a window system's close cannot
+// be sent without Qt's private interface, and the main window's ends the station), the signals, the
+// file dialogs (answered with Cancel), the measuring, capture and auto-plan services the keys start
+// (a measurement takes seconds and is a lawful writer of a job's amount to cut) and the reports'
+// batch files; the Help menu's calculator and editor are a program that does nothing.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/station.h"
+#include "platform/sim/pty_controller_host.h"
+#include "platform/sim/sim_controller.h"
+#include "test_support.h"
+
+class QTimer;
+class QWidget;
+class QWindow;
+
+namespace monkey {
+
+// How long the laser may stay lit at a run without the run's next step: the bound of the station's
+// laser deadman. A lit run steps every few milliseconds here.
+constexpr int64_t LaserDeadmanBoundMs = 1000;
+
+// Milliseconds on the one clock the operator thread and the ledger share.
+int64_t NowMs();
+
+// A small seeded generator whose sequence is the same on every platform.
+class Random {
+public:
+    explicit Random(uint64_t seed);
+    uint64_t Next();
+    // 0 .. n-1 (0 when n <= 0).
+    int Below(int n);
+    int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+    bool Chance(double p);
+    template <typename T>
+    const T& Pick(const std::vector<T>& v) {
+        return v[static_cast<size_t>(Below(static_cast<int>(v.size())))];
+    }
+
+private:
+    uint64_t state_;
+};
+
+// One breach of the machine's rules, with the input just before it.
+struct Finding {
+    QString Rule;  // "budget", "counters", "amount", "laser", "activity", "station"
+    QString What;
+    int64_t AtMs = 0;
+    QStringList InputBefore;
+};
+
+// The controller line as the station writes it, watched where the bytes leave: each write reaches
+// `sent` after it was handed to the line underneath.
+class WatchedControllerPort : public ControllerPort {
+public:
+    WatchedControllerPort(std::unique_ptr<ControllerPort> inner, std::function<void(const QByteArray&)> sent);
+    bool Open(int portNumber) override;
+    void Close() override;
+    bool IsOpen() const override;
+    bool Write(const QByteArray& bytes) override;
+    QString Problem() const override;
+
+private:
+    std::unique_ptr<ControllerPort> inner_;
+    std::function<void(const QByteArray&)> sent_;
+};
+
+// The job as the ledger saw it from its start to its end.
+struct JobSeen {
+    int64_t StartMs = 0, EndMs = -1;
+    // The stored amounts at the start and the amount to cut the job started with (target - safety
+    // - fed), plus the operator's own edits of the target or safety since.
+    double Target = 0, Safety = 0, FedAtStart = 0, Budget = 0;
+    // One feed-motor pulse in microns (Feed-Step Multiplier over M3 Move Steps) and the controller's
+    // direction character that moves toward the wheel, both as they stood at the start.
+    double PulseMicrons = 0;
+    int TowardSign = 1;
+    // Pulses toward the wheel from the start (net), the furthest that went, and the pulses each way.
+    int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
+    qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
+    bool BudgetBreached = false;
+    int OpenedBy = -1;  // the delivery that started it (-1: none, a timer)
+    bool CountersChecked = false;
+};
+
+// The ledger: every observation of what left the station, and the rules checked on it.
+class Ledger {
+public:
+    explicit Ledger(Station& st);
+    // Where the ledger looks: a byte written to the controller line, a step of the operator, a
+    // look of the marking run, the ledger's own sampling timer.
+    void BytesSent(const QByteArray& bytes);
+    void Observe();
+    // The operator's input being delivered (nested while a delivery runs the event loop).
+    struct Delivery {
+        int Id = 0;
+        int Gesture = 0;
+        int64_t GivenMs = 0;  // when the operator gave the gesture's first input
+        QString Text;
+        // The operator's own edit of the job's amount: input into the target or safety controls,
+        // or into the plan and its lines in the measuring view (its mouse, its wheel pictures and
+        // the value keys of its edit states); a menu item never is.
+        bool AmountEdit = false;
+        bool MenuItem = false;
+    };
+    void DeliveryStarts(const Delivery& d);
+    void DeliveryEnds();
+    void Note(const QString& line);
+    // The checks that need the logs written: every job that ended, and a job still open now.
+    void CheckEndedJobs();
+    void Finish();
+    // The operator thread woke `lateMs` later than it asked (from its own thread): a process that
+    // was not run for a while (a busy machine) is not a station that held its thread.
+    void OperatorWoke(int64_t atMs, int64_t lateMs);
+    // What ends the operator's run early: the station closed, or its thread never came back.
+    void StationEnded();
+    void StationHangs();
+
+    const std::vector<Finding>& Findings() const { return findings_; }
+    const std::vector<JobSeen>& Jobs() const { return jobs_; }
+    int64_t NetPulses() const { return model_.FeedPosition(); }
+    int64_t LitStepsSeen() const { return litSteps_; }
+    int64_t LongestLitWithoutStepMs() const { return longestLitGap_; }
+    QStringList Trace(size_t last) const;
+    QString BrutingLogName;
+    // The operator holds a press on a control of the job's amount or on the measuring view.
+    bool AmountEditHeld = false;
+
+private:
+    void Breach(const QString& rule, const QString& what);
+    bool JobHoldsMachine() const;
+    void OpenJob();
+    void CloseJob();
+    void CheckCounters(JobSeen& job);
+    double AmountToCut() const;
+    bool MarkingBusy() const;
+    // The innermost delivery now running, or null.
+    const Delivery* Current() const { return stack_.empty() ? nullptr : &stack_.back(); }
+    // The input now running was given while a marking activity ran and is delivered after it.
+    std::optional<int64_t> GivenDuringEndedActivity() const;
+    // The input now running was given while the marking activity now going on ran (and is
+    // delivered at one of its looks).
+    bool GivenDuringRunningActivity() const;
+    QString CurrentText() const;
+
+    Station& st_;
+    SimulatedController model_;  // counts what was written, as the far end does
+    std::vector<JobSeen> jobs_;
+    bool jobOpen_ = false;
+    double lastAmount_ = 0;
+    bool amountKnown_ = false;
+    std::vector<Delivery> stack_;
+    std::deque<QString> trace_;
+    QString lastInput_;
+    // The operator edited the amount or the plan and no change of the amount followed yet (the
+    // station may take an edit in at its next refresh).
+    bool amountTouched_ = false;
+    std::vector<Finding> findings_;
+    QStringList told_;  // rules already told for the current job or run, to tell each once
+    // Marking activities as seen: [start, end] on the shared clock (end -1 while it runs).
+    struct Activity {
+        int64_t StartMs, EndMs;
+    };
+    std::vector<Activity> activities_;
+    // The steps and port writes looked at so far, and the laser as the last port write left it.
+    int64_t stepsSeen_ = 0, writesSeen_ = 0;
+    bool lit_ = false;
+    // Since when (on the shared clock) the laser is lit at a run with no step seen since; -1 none.
+    int64_t litAnchorMs_ = -1;
+    int64_t litSteps_ = 0, longestLitGap_ = 0;
+    bool observing_ = false;
+    bool pauseWithoutJobTold_ = false;
+    std::mutex wakesLock_;
+    std::deque<std::pair<int64_t, int64_t>> wakes_;  // (when, how late)
+    int64_t LongestStall(int64_t fromMs, int64_t toMs);
+};
+
+// The station: a new program folder, the simulated controller behind a pseudo-terminal, its line
+// watched by the ledger, the station wired and loaded as the program loads it, real message boxes,
+// the marking table on and homed with a line to mark.
+class MonkeyStation {
+public:
+    MonkeyStation();
+    ~MonkeyStation();
+    bool Ready() const { return ready_; }
+    Station& St() { return *ts_; }
+    PtyControllerHost& Host() { return host_; }
+    Ledger& Log() { return *ledger_; }
+    // A CUT job of `toCut` microns with the default safety, set up as an operator sets it and
+    // started by a click on START.
+    bool StartCutJob(int toCut);
+    // Job seconds on the job clock (the process timer's ticks).
+    void Seconds(int n);
+    // Space on the main window, as the operator pauses a job.
+    void PauseWithSpace();
+
+private:
+    PtyControllerHost host_;
+    TestStation ts_;
+    std::unique_ptr<Ledger> ledger_;
+    std::unique_ptr<QTimer> sampler_;
+    bool ready_ = false;
+};
+
+// The operator: input given on its own clock and delivered through the application's queue.
+class Monkey : public QObject {
+public:
+    Monkey(MonkeyStation& ms, uint64_t seed);
+    ~Monkey() override;
+    // A click on `w` once `afterMs` of the run have passed (a run's own start, for instance): the
+    // operator first closes an open menu and answers an open box, then clicks.
+    void ClickAt(QWidget* w, int afterMs);
+    // Gives input for `ms` milliseconds and job seconds at random, then lets the station settle:
+    // held buttons and keys let go, every box still open answered, until nothing is left to
+    // deliver.
+    void Run(int ms, bool jobSeconds);
+    int Gestures() const { return gestures_; }
+
+    // A scripted operator in place of the random one (a short sequence that a seed found): each
+    // input is given at its time from the start of Run and acts where it is delivered; the inputs
+    // of one gesture (a press and its release) share the gesture's number, which 0 marks as no
+    // input (a second of the job clock).
+    struct ScriptedInput {
+        int AtMs;
+        int Gesture;
+        QString Text;
+        std::function<void()> Act;
+    };
+    void Script(std::vector<ScriptedInput> inputs) { script_ = std::move(inputs); }
+    // Input for scripts, as the window system delivers it: a press and a release at the centre of
+    // a widget or at a point of it (the window manager activating its window first), a move to a
+    // point of a widget with the buttons held, a key down and up on the window that has the
+    // keyboard.
+    void Press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
+    void Release(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
+    void MoveTo(QWidget* w, QPoint at);
+    void KeyDown(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
+    void KeyUp(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
+
+private:
+    struct Step {
+        Step(std::function<void()> act, QString text, int holdMs = -1, QWidget* target = nullptr, int key = 0,
+             bool menuItem = false)
+            : Act(std::move(act)),
+              Text(std::move(text)),
+              HoldMs(holdMs),
+              Target(target),
+              Key(key),
+              MenuItem(menuItem) {}
+        std::function<void()> Act;
+        QString Text;
+        int HoldMs;                // the gap the operator leaves before the next step (-1: its own)
+        QPointer<QWidget> Target;  // the widget a mouse step or wheel turn aims at
+        int Key;                   // the key of a key step
+        bool MenuItem;
+    };
+    // Whether a step is the operator's own edit of the job's amount (see Ledger::Delivery).
+    bool AmountEdit(const Step& s) const;
+    void Tick(int64_t givenMs, bool clock);
+    void ScriptedTick(size_t index, int64_t givenMs);
+    void Plan(int64_t givenMs);
+    void PlanFor(QWidget* modal);
+    // Gestures.
+    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice);
+    void Drag(QWidget* target);
+    void Wheel(QWidget* target);
+    void Key(int key, Qt::KeyboardModifiers mods, const QString& text);
+    void TypeInto(QWidget* box);
+    void OpenMenu(QWidget* window);
+    void ClickOpenMenuItem();
+    void Activate(QWidget* window);
+    // Input as the window system delivers it.
+    void MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseButton button);
+    void KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text);
+    // What the operator sees.
+    std::vector<QWidget*> ShownWindows() const;
+    QWidget* SomeWidget(QWidget* window, bool editable);
+    std::optional<QPoint> SomePoint(QWidget* w);
+    QString Name(const QWidget* w) const;
+    void Settle();
+
+    MonkeyStation& ms_;
+    Station& st_;
+    Random rnd_;
+    uint64_t seed_;
+    std::deque<Step> steps_;
+    int gestures_ = 0, deliveries_ = 0;
+    int64_t gestureGivenMs_ = 0;
+    int64_t inputGivenMs_ = 0;  // when the input being delivered was given
+    Qt::MouseButtons held_ = Qt::NoButton;
+    Qt::KeyboardModifiers mods_ = Qt::NoModifier;
+    QPointer<QWidget> dueClick_;
+    int dueAfterMs_ = 0;
+    int64_t runStartMs_ = 0;
+    // The box the operator is reading, and when its answer is due.
+    QPointer<QWidget> reading_;
+    int64_t answerDueMs_ = 0;
+    std::vector<ScriptedInput> script_;
+    std::map<int, int64_t> scriptGiven_;
+    // The operator thread and what it hands over.
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> posted_{0}, done_{0};
+    std::atomic<int> holdMs_{-1};
+};
+
+// A seed from the environment variable `name` (a list "1,2,3" or a count "x20" of seeds from
+// 1000), else `defaults`.
+std::vector<uint64_t> Seeds(const char* name, const std::vector<uint64_t>& defaults);
+
+}  // namespace monkey

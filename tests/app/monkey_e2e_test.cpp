@@ -228,7 +228,8 @@ const ShortCase ShortCases[] = {
     // The marking window's START LASER clicked while a job runs.
     {"LaserButtonAtARunningJob", Scene::RunningJob, 500,
      [](Station& st, Script& s) { s.Click(100, LaserButton(st)); }},
-    // ZOET ticked by its picture during a CUT job: the next seconds count microns and send no pulse.
+    // ZOET ticked by its picture during a CUT job: the job goes on in ZOET, whose counter counts its
+    // seconds and which feeds nothing; every pulse sent is still counted and none passes the amount.
     {"ZoetTickedAtARunningCutJob", Scene::RunningJob, 1200,
      [](Station& st, Script& s) {
          s.Click(100, GetAuto_Form5(st).modzoet);

@@ -197,6 +197,7 @@ void Ledger::OpenJob() {
     j.Target = st_.core.Job.Target.Value;
     j.Safety = st_.core.Job.Safety.Value;
     j.FedAtStart = st_.core.Job.Fed.Value;
+    lastFed_ = j.FedAtStart;
     j.Budget = j.Target - j.Safety - j.FedAtStart;
     const double multi = HeldRegisterNumber(st_, RegisterLine::FeedStepMulti);
     const double moveSteps = HeldRegisterNumber(st_, RegisterLine::M3MoveSteps);
@@ -246,7 +247,7 @@ void Ledger::CloseJob() {
 void Ledger::CheckCounters(JobSeen& j) {
     j.CountersChecked = j.EndMs >= 0;
     const double fed = st_.core.Job.Fed.Value;
-    const double change = fed - j.FedAtStart;
+    const double change = fed - j.FedAtStart - j.ZoetSeconds;
     const double toward = j.PulsesToward * j.PulseMicrons,
                  net = (j.PulsesToward - j.PulsesAway) * j.PulseMicrons;
     const QString job = QString("job %1 (%2 um to cut, %3 pulses of %4 um toward the wheel, %5 away; %6)")
@@ -371,6 +372,13 @@ void Ledger::Observe() {
     if (!jobOpen_ && st_.bruting.Run == RunState::Paused && !pauseWithoutJobTold_) {
         pauseWithoutJobTold_ = true;
         Note("PAUSE with no job started, by " + CurrentText());
+    }
+    // A second of a running ZOET job, which its counter counts with no pulse.
+    if (jobOpen_) {
+        const double fed = st_.core.Job.Fed.Value;
+        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 && std::fabs(fed - lastFed_ - 1) < 1e-9)
+            jobs_.back().ZoetSeconds += 1;
+        lastFed_ = fed;
     }
     // Its amount to cut.
     const double amount = AmountToCut();

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/machine/machine_services.h"
 #include "core/station.h"
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
@@ -42,8 +43,9 @@ class QWindow;
 namespace monkey {
 
 // How long the laser may stay lit at a run without the run's next step: the bound of the station's
-// laser deadman. A lit run steps every few milliseconds here.
-constexpr int64_t LaserDeadmanBoundMs = 1000;
+// laser deadman, and the little its watch thread may take to wake. A lit run steps every few
+// milliseconds here.
+constexpr int64_t LaserDeadmanBoundMs = LaserDeadmanBound.count() + 100;
 
 // Milliseconds on the one clock the operator thread and the ledger share.
 int64_t NowMs();
@@ -103,6 +105,9 @@ struct JobSeen {
     // Pulses toward the wheel from the start (net), the furthest that went, and the pulses each way.
     int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
     qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
+    // What the fed counter counted of a running ZOET job's time: one a second, no pulse (ZOET feeds
+    // nothing; its counter counts its seconds toward the amount to cut, so it ends the sooner).
+    double ZoetSeconds = 0;
     bool BudgetBreached = false;
     int OpenedBy = -1;  // the delivery that started it (-1: none, a timer)
     bool CountersChecked = false;
@@ -173,6 +178,7 @@ private:
     std::vector<JobSeen> jobs_;
     bool jobOpen_ = false;
     double lastAmount_ = 0;
+    double lastFed_ = 0;  // the fed counter at the last look
     bool amountKnown_ = false;
     std::vector<Delivery> stack_;
     std::deque<QString> trace_;

@@ -1236,7 +1236,8 @@ void Monkey::Run(int ms, bool jobSeconds) {
     });
     settle.start(50);
     const int64_t limit = NowMs() + ms + 20000;
-    while (!(operatorDone && done_ == posted_ && steps_.empty() && !QApplication::activeModalWidget() &&
+    while (!(operatorDone && done_ == posted_ && steps_.empty() && settlingReleases_ == 0 &&
+             !QApplication::activeModalWidget() &&
              !QApplication::activePopupWidget()) &&
            NowMs() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -1263,11 +1264,17 @@ void Monkey::Settle() {
         const Step s = steps_.front();
         steps_.pop_front();
         if (s.Text.startsWith("release") || s.Text.startsWith("key up") || s.Text.startsWith("key release")) {
-            ms_.Log().DeliveryStarts(
-                {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false});
-            inputGivenMs_ = NowMs();
-            s.Act();
-            ms_.Log().DeliveryEnds();
+            // Given from the station's own loop, not from this timer's slot: a box the release
+            // opens then runs its loop with this timer free to fire again and close it.
+            ++settlingReleases_;
+            QTimer::singleShot(0, this, [this, s] {
+                ms_.Log().DeliveryStarts(
+                    {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false});
+                inputGivenMs_ = NowMs();
+                s.Act();
+                ms_.Log().DeliveryEnds();
+                --settlingReleases_;
+            });
         }
     }
     if (QWidget* popup = QApplication::activePopupWidget()) {

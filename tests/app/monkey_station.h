@@ -316,6 +316,8 @@ private:
     uint64_t seed_;
     std::deque<Step> steps_;
     int gestures_ = 0, deliveries_ = 0;
+    // Releases the settling gives and that the station's loop has not yet delivered.
+    int settlingReleases_ = 0;
     int64_t gestureGivenMs_ = 0;
     int64_t inputGivenMs_ = 0;  // when the input being delivered was given
     Qt::MouseButtons held_ = Qt::NoButton;

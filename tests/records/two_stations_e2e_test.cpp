@@ -10,11 +10,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "base/record_file.h"
 #include "base/result_record.h"
+#include "platform/station_ini.h"
 #include "record_fixture.h"
 #include "records/records_services.h"
 #include "values_fixture.h"
@@ -383,4 +387,55 @@ TEST_P(TwoStations, ACopyThatCannotTellItIsOneMakesItsOwnNameWhileTheOriginalRun
              }),
     };
     for (const Case& c : cases) RunCase(c);
+}
+
+// Both stations name one backup folder (backups on a server share) and their data files have one
+// name: each station's copies are its own, each named by the data file it belongs to, and neither
+// is told of a loss or keeps the other's copy as its own.
+TEST_P(TwoStations, ABackupFolderBothStationsNameKeepsEachDataFilesCopiesApart) {
+    QTemporaryDir backups;
+    ASSERT_TRUE(backups.isValid());
+    Case c{"a shared backup folder, data files of one name",
+           FolderOf::Own,
+           {},
+           {{'A', S1, "A"}, {'B', S1, "B"}, {'A', S2, "A"}, {'B', S3, "B"}, {'A', S1, "A again"}},
+           {"k7a|l12|5 A again", "k7a|l12|6 A"},
+           {"k7a|l12|5 B", "k9|l1|1 B"},
+           4,
+           2,
+           2,
+           {{Replace}},
+           {}};
+    c.Prepare = [&backups](Stations& run) {
+        for (char on : {'A', 'B'}) {
+            TestStation& s = run.Test(on);
+            s.WriteFile("station.ini",
+                        s.ReadFile("station.ini") + "\n[records]\nbackup_folder=" + backups.path().toUtf8() + "\n");
+            (*s).platform.Ini = StationIni::Read((*s).ProgramFolder());
+            ASSERT_EQ((*s).platform.Ini.Value("records/backup_folder").toStdString(), backups.path().toStdString());
+        }
+    };
+    c.Check = [&backups](Stations& run) {
+        // Whose each copy is: the first line of the owner file beside it.
+        QStringList owners;
+        for (const QString& name : QDir(backups.path()).entryList({"*.owner"}, QDir::Files)) {
+            QFile f(QDir(backups.path()).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            owners << QString::fromUtf8(f.readLine()).trimmed();
+        }
+        owners.sort();
+        QStringList want;
+        for (char on : {'A', 'B'})
+            want << QSysInfo::machineHostName() + ":" +
+                        QFileInfo(run.Of(on).FilePath("stones.dpf")).canonicalFilePath();
+        want.sort();
+        EXPECT_EQ(owners.join("; ").toStdString(), want.join("; ").toStdString());
+        // No copy was kept aside as another's loss, and no aside file is left.
+        for (const QString& name : QDir(backups.path()).entryList(QDir::Files | QDir::System)) {
+            EXPECT_FALSE(name.contains(QRegularExpression("20\\d\\d"))) << name.toStdString();
+            EXPECT_FALSE(name.contains(".part")) << name.toStdString();
+        }
+    };
+    if (!Postgres()) c.TableRows = 0;
+    RunCase(c);
 }

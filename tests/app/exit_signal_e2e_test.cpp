@@ -16,63 +16,9 @@
 #include "sim_controller_program.h"
 #include "test_paths.h"
 #include "test_support.h"
+#include "vnc_keyboard.h"
 
 namespace {
-
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-// A VNC viewer that only types: the RFB handshake of Qt's VNC server (protocol 3.3, no
-// security), then key presses as X key symbols.
-class VncKeyboard {
-public:
-    bool Connect(int port, int timeoutMs) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            socket_.connectToHost(QHostAddress::LocalHost, quint16(port));
-            if (socket_.waitForConnected(500)) return Handshake();
-            socket_.abort();
-            QThread::msleep(200);
-        }
-        return false;
-    }
-    void Type(char key) {
-        for (const bool down : {true, false}) {
-            QByteArray event(8, '\0');
-            event[0] = 4;  // KeyEvent
-            event[1] = down ? 1 : 0;
-            event[7] = key;  // a Latin-1 key symbol is its character
-            socket_.write(event);
-            socket_.waitForBytesWritten(1000);
-            ProcessEventsFor(30);
-        }
-    }
-
-private:
-    QByteArray Read(int n) {
-        QByteArray b;
-        while (b.size() < n && (socket_.bytesAvailable() > 0 || socket_.waitForReadyRead(5000)))
-            b += socket_.read(n - b.size());
-        return b;
-    }
-    bool Handshake() {
-        const QByteArray version = Read(12);
-        if (!version.startsWith("RFB ")) return false;
-        socket_.write(version);
-        if (Read(4).size() != 4) return false;  // the security type
-        socket_.write(QByteArray(1, '\1'));     // shared
-        const QByteArray init = Read(24);
-        if (init.size() != 24) return false;
-        const int nameLength =
-            (uchar(init[20]) << 24) | (uchar(init[21]) << 16) | (uchar(init[22]) << 8) | uchar(init[23]);
-        return Read(nameLength).size() == nameLength;
-    }
-    QTcpSocket socket_;
-};
 
 bool LogSays(const QString& folder, const QString& text) {
     QFile log(folder + "/station.log");

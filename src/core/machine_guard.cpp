@@ -406,18 +406,24 @@ double JobFeedFigures::PulseMicrons() const {
     return std::isfinite(size) && size > 0 ? size : 0;
 }
 
-int64_t JobFeedFigures::PulsesPerFeed() const {
-    const double pulses = FeedSteps * PulsesPerStep;
-    if (!(pulses >= 1)) return 0;
+namespace {
+// The whole pulses in `pulses` (at least 0), with a slack of 1e-9 pulse against the sums'
+// rounding; a count past any feed's is capped.
+int64_t WholePulses(double pulses) {
+    if (!(pulses > 0)) return 0;
     if (!(pulses < 1e15)) return std::numeric_limits<int32_t>::max();
     return static_cast<int64_t>(std::floor(pulses + 1e-9));
+}
+}  // namespace
+
+int64_t JobFeedFigures::PulsesPerFeed() const {
+    const double pulses = FeedSteps * PulsesPerStep;
+    return pulses >= 1 ? WholePulses(pulses) : 0;
 }
 
 int64_t WholePulsesIn(double left, double pulseMicrons) {
     if (!(left > 0) || !(pulseMicrons > 0)) return 0;
-    const double pulses = left / pulseMicrons;
-    if (!(pulses < 1e15)) return std::numeric_limits<int32_t>::max();
-    return static_cast<int64_t>(std::floor(pulses + 1e-9));
+    return WholePulses(left / pulseMicrons);
 }
 
 void FixJobFeed(Station& st, const JobFeedFigures& figures) {

@@ -2,6 +2,7 @@
 // the main window's keys.
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,7 +212,13 @@ TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
     EXPECT_TRUE(ts.Prompts().History[0].Text.contains("may still be moving: stop it at the machine"))
         << ts.Prompts().History[0].Text.toStdString();
 
-    // START while the line is gone: refused with a message, the run stays paused.
+    // START while the line is gone: refused with a message, the run stays paused. (A pseudo-terminal
+    // of another test running at once may take the freed device's number: START would then open
+    // that line, which is no longer this one's.)
+    if (QFile::exists(sim.Device())) {
+        UnloadMainWindow(st);
+        GTEST_SKIP() << "another program's pseudo-terminal took " << sim.Device().toStdString();
+    }
     ts.Prompts().History.clear();
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     ProcessEventsFor(100);

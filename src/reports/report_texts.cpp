@@ -76,6 +76,28 @@ bool TableExtremesMeasured(const ProportionStatistics& s) { return s.Tbl_Max > 0
 // halves of 0 in every direction.
 bool GirdleHalvesMeasured(const ProportionStatistics& s) { return s.Ghalf_Max != 0 || s.Ghalf_Min != 0; }
 
+// Whether a run filled the culet and table off-centre: a run works them out from its opposite
+// directions only when direction 0 has a pavilion angle, and otherwise leaves what was there
+// before (0 at start-up, or an earlier run's). One view fills no direction; a record read back
+// holds the directions its run wrote. A measured 0 (a stone centred to the tenth) shows.
+bool OffCentreMeasured(const DirectionMeasurements& d) { return d.PavilionAngle[0] != 0; }
+
+// Whether the culet opening was measured: the runs write the largest of their spare values,
+// which are 0 in every view, so a 0 there is never a measurement.
+bool CuletOpeningMeasured(const ProportionStatistics& s) { return s.Tik_opn_Max != 0; }
+
+// Whether the stone's total height was measured: one view and every run measure it; no stone
+// measures 0 high, its start value.
+bool HeightMeasured(const StoneModelState& sm) { return sm.UsableHeight != 0; }
+
+// A value with the two letters of its symmetry grade ("0.4-EX"); nothing when it has no grade,
+// and NotMeasured, grade and all, when no run filled it.
+QString GradedValue(const Station& st, bool filled, double value, int symmetryCode, const char16_t* format) {
+    if (!filled) return NotMeasured;
+    if (symmetryCode == 0) return QString();
+    return F(value, format) + "-" + SymText(st, symmetryCode);
+}
+
 }  // namespace
 
 // ---- Standard report ----
@@ -183,13 +205,14 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[41] = measured ? CutText(st, cut[CutQuantity::Girdle]) : NotMeasured;
     f[42] = QStringLiteral("  ---");
     f[43] = QString();
-    f[45] = measured && D0 != 0 ? F(100 * sm.UsableHeight / D0, one) : NotMeasured;
-    f[46] = measured ? F(sm.UsableHeight / K, u"0.000") + "mm" : NotMeasured;
+    const bool height = measured && HeightMeasured(sm);
+    f[45] = height && D0 != 0 ? F(100 * sm.UsableHeight / D0, one) : NotMeasured;
+    f[46] = height ? F(sm.UsableHeight / K, u"0.000") + "mm" : NotMeasured;
     f[47] = measured ? CutText(st, cut[CutQuantity::TotalDepth]) : NotMeasured;
     f[48] = measured ? SymText(st, sm.OverallSymmetryClass) : NotMeasured;
     f[49] = measured ? CutText(st, sm.OverallCutClass) : NotMeasured;
     f[50] = measured ? F(D / K, u"0.000") : NotMeasured;
-    f[51] = measured ? F(sm.UsableHeight / K, u"0.000") : NotMeasured;
+    f[51] = height ? F(sm.UsableHeight / K, u"0.000") : NotMeasured;
 
     // 6. The remaining millimetres, off-centres, girdle names, shares, girdle break and L/D.
     auto mm = [&](double share, bool filled) {
@@ -199,15 +222,14 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[53] = mm(s.Pav_Hgt_Mean, pavilionHeightFilled);
     f[54] = mm(s.Grd_Mean, girdleFilled);
     f[72] = mm(s.Tbl_Mean, tableFilled);
-    if (sym[SymmetryQuantity::Tkout] != 0)
-        f[56] = F(s.Tik_out, one) + "-" + SymText(st, sym[SymmetryQuantity::Tkout]);
-    if (sym[SymmetryQuantity::TableOffCentre] != 0)
-        f[57] = F(s.Tbl_out, one) + "-" + SymText(st, sym[SymmetryQuantity::TableOffCentre]);
+    const bool offCentre = OffCentreMeasured(st.measurement.Directions);
+    f[56] = GradedValue(st, offCentre, s.Tik_out, sym[SymmetryQuantity::Tkout], one);
+    f[57] = GradedValue(st, offCentre, s.Tbl_out, sym[SymmetryQuantity::TableOffCentre], one);
     f[58] = girdleFilled ? GirdleName(st, s.Grd_Mean) : NotMeasured;
     f[59] = girdleFilled ? GirdleName(st, s.Grd_Min) : NotMeasured;
     f[60] = girdleFilled ? GirdleName(st, s.Grd_Max) : NotMeasured;
     // The culet opening and the star and upper-half shares lie below the page.
-    f[61] = F(s.Tik_opn_Max, one) + "-" + SymText(st, sym[SymmetryQuantity::Tkopn]);
+    f[61] = GradedValue(st, CuletOpeningMeasured(s), s.Tik_opn_Max, sym[SymmetryQuantity::Tkopn], one);
     const double starUpper = sm.StarValue + sm.UpperValue;
     if (starUpper != 0) {
         f[62] = F(100 * sm.StarValue / starUpper, share);
@@ -336,13 +358,15 @@ void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetForma
     out.Stat[32] = NotMeasured;
 
     // The total height row: per cent of its divisor and millimetres.
-    out.Field[8] =
-        heightDivisor != 0 ? F(100 * sm.UsableHeight / heightDivisor, fm.percent) + "%" : NotMeasured;
-    out.Field[12] = F(sm.UsableHeight / K, fm.mm) + " mm";
+    const bool height = HeightMeasured(sm);
+    out.Field[8] = height && heightDivisor != 0 ? F(100 * sm.UsableHeight / heightDivisor, fm.percent) + "%"
+                                                : NotMeasured;
+    out.Field[12] = height ? F(sm.UsableHeight / K, fm.mm) + " mm" : NotMeasured;
 
-    out.Stat[33] = F(s.Tik_opn_Max, fm.one);
-    out.Stat[34] = F(s.Tik_out, fm.one);
-    out.Stat[35] = F(s.Tbl_out, fm.one);
+    out.Stat[33] = Cell(CuletOpeningMeasured(s), s.Tik_opn_Max, fm.one);
+    const bool offCentre = OffCentreMeasured(d);
+    out.Stat[34] = Cell(offCentre, s.Tik_out, fm.one);
+    out.Stat[35] = Cell(offCentre, s.Tbl_out, fm.one);
     const double starUpper = sm.StarValue + sm.UpperValue;
     if (starUpper > 0) {
         out.Stat[36] = F(100 * sm.StarValue / starUpper, fm.one);
@@ -360,7 +384,8 @@ FacetReportTexts FillEightFacetReport(const Station& st, bool fine) {
     const auto& sm = st.stonemodel;
     const double D = s.Dia_Mean;
     const double D0 = sm.Plans.Diameter[0];
-    const double totalHeight = D0 != 0 ? s.MaxTotalHeight : std::numeric_limits<double>::quiet_NaN();
+    const double totalHeight =
+        D0 != 0 && HeightMeasured(sm) ? s.MaxTotalHeight : std::numeric_limits<double>::quiet_NaN();
     FacetReportTexts out;
     CommonFacetCells(st, out, fm, D0, totalHeight, sm.PlanSlot);
     auto per = [&](double v) { return D != 0 ? F(100 * v / D, fm.one) : NotMeasured; };
@@ -381,7 +406,8 @@ FacetReportTexts FillEightFacetReport(const Station& st, bool fine) {
 
 double SixteenFacetTotalHeight(const Station& st) {
     const double D = st.measurement.Stats.Dia_Mean;
-    return D != 0 ? st.stonemodel.UsableHeight * 100 / D : std::numeric_limits<double>::quiet_NaN();
+    return D != 0 && HeightMeasured(st.stonemodel) ? st.stonemodel.UsableHeight * 100 / D
+                                                   : std::numeric_limits<double>::quiet_NaN();
 }
 
 FacetReportTexts FillSixteenFacetReport(const Station& st, bool fine, double totalHeight) {

@@ -3,6 +3,7 @@
 // stone's views (Ctrl+A) every statistic shows what the run measured, the table, which a run with
 // the crown from the plan measured in no view, only its mean; after a run that measures the crown
 // (Ctrl+Z) the table's extremes too.
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "platform/sim/sim_camera.h"
 #include "records/records_services.h"
 #include "reports/report_texts.h"
+#include "reports/report_windows.h"
+#include "reports/reports_services.h"
 #include "test_support.h"
 #include "app/app_services.h"
 
@@ -34,14 +37,19 @@ const int MeanMillimetres[] = {52, 53, 54, 72};
 
 double Number(const QString& text) { return num::ReadNumber(QString(text).remove('%').trimmed()); }
 
+// The station's main window shown, with no stepper delays and no message asked yet.
+void ShowMainWindowToMeasure(TestStation& ts) {
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    ts.Prompts().History.clear();
+    ts->core.DelayNanosPerCount = 0;
+}
+
 }  // namespace
 
 TEST(ReportStatistics, AfterOneViewTheStatisticsNoRunFilledShowDashesAndAfterARunTheMeasuredValues) {
     TestStation ts;
     Station& st = *ts;
-    ASSERT_TRUE(LoadMainWindow(st));
-    ts.Prompts().History.clear();
-    st.core.DelayNanosPerCount = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowToMeasure(ts));
     const SimStone stone = st.platform.SimCamera->Stone();
     const double K = st.definitions.PixelsPerMm;
     ASSERT_GT(K, 0);
@@ -150,9 +158,7 @@ const DirectionRow SecondSetRows[] = {{"Dia-hlf", 103}, {"Crn-hlf", 111}, {"Crn-
 TEST(ReportStatistics, TheFacetReportsShowDashesInEveryDirectionCellNoRunFilledAndTheMeasuredCellsAsNumbers) {
     TestStation ts;
     Station& st = *ts;
-    ASSERT_TRUE(LoadMainWindow(st));
-    ts.Prompts().History.clear();
-    st.core.DelayNanosPerCount = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowToMeasure(ts));
     const SimStone stone = st.platform.SimCamera->Stone();
     const double K = st.definitions.PixelsPerMm;
     auto eight = [&] {
@@ -198,5 +204,113 @@ TEST(ReportStatistics, TheFacetReportsShowDashesInEveryDirectionCellNoRunFilledA
     const FacetReportTexts measured = sixteen();
     for (const DirectionRow& r : SecondSetRows)
         for (int k = 0; k < 8; ++k) EXPECT_EQ(measured.Field[r.First - k], "---") << r.Row << " " << k + 1;
+    UnloadMainWindow(st);
+}
+
+namespace {
+
+// A report's page printed where no printer is set up: the PDF it leaves in "Prints", as
+// pdftotext reads it (empty unless there is exactly one).
+QString PrintedWithoutPrinter(Station& st, ReportWindow& w) {
+    const QDir prints(st.FilePath("Prints"));
+    QDir(prints).removeRecursively();
+    st.platform.Print.reset();
+    w.prt->trigger();
+    const QStringList pdfs = prints.entryList({"*.pdf"}, QDir::Files);
+    return pdfs.size() == 1 ? PdfText(prints.filePath(pdfs[0])) : QString();
+}
+
+// Whether the words of `line` stand in a printed text one after the other (a title may end where
+// its cell begins, so blanks are not compared).
+bool Printed(const QString& text, const QString& line) {
+    return QString(text).remove(' ').contains(QString(line).remove(' '));
+}
+
+// What the standard report and the 8-facet report say of the culet and the table, on screen and
+// on paper: the standard report's Cul-Off and Tbl-Off and the culet opening below its page; the
+// 8-facet report's Cul-Opn, Cul-Off and Tbl-Off and its Tot-Hgt row (per cent, millimetres,
+// Avrg, Min, Max).
+struct ReportsSay {
+    std::array<QString, 3> Standard, Facet;
+    std::array<QString, 5> TotalHeight;
+    QString StandardPaper, FacetPaper;
+};
+
+ReportsSay OpenAndPrintBothReports(TestStation& ts) {
+    Station& st = *ts;
+    ReportsSay out;
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::SixteenFacets)] = 0;
+    ShowStandardReport(st);
+    ShowFacetReport(st);
+    solan1* standard = st.windows.Find<solan1>();
+    EIGHT1* facet = st.windows.Find<EIGHT1>();
+    if (!standard || !facet || !QTest::qWaitForWindowExposed(standard) ||
+        !QTest::qWaitForWindowExposed(facet)) {
+        ADD_FAILURE() << "the reports did not show";
+        return out;
+    }
+    out.Standard = {standard->field[56]->text(), standard->field[57]->text(), standard->field[61]->text()};
+    out.Facet = {facet->field1[33]->text(), facet->field1[34]->text(), facet->field1[35]->text()};
+    out.TotalHeight = {facet->field[8]->text(), facet->field[12]->text(), facet->field1[3]->text(),
+                       facet->field1[4]->text(), facet->field1[5]->text()};
+    out.StandardPaper = PrintedWithoutPrinter(st, *standard);
+    out.FacetPaper = PrintedWithoutPrinter(st, *facet);
+    standard->exit->trigger();
+    facet->exit->trigger();
+    ts.Prompts().History.clear();  // the notices naming the PDFs
+    return out;
+}
+
+}  // namespace
+
+// Neither a stone nothing measured nor one view (Ctrl+S) measures the culet opening, the culet
+// off-centre or the table off-centre: both reports show "---" for them, grade and all, on screen
+// and on paper, where they showed 0.0 graded the best class. A run over the stone's views (Ctrl+A)
+// works out both off-centres, a centred stone's 0.0 too; no run measures the culet opening. Report
+// 6's total height waits for a view that measured the stone's height.
+TEST(ReportStatistics, TheCuletAndTableShowDashesOnScreenAndOnPaperUntilARunMeasuresThem) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowToMeasure(ts));
+    const std::array<QString, 3> dashes{"---", "---", "---"};
+    const QString unmeasuredStandard = "Cul-Off --- Tbl-Off ---";
+    const QString unmeasuredFacet = "Cul-Opn --- Cul-Off --- Tbl-Off --- Star/Upper";
+
+    // Nothing measured.
+    ReportsSay say = OpenAndPrintBothReports(ts);
+    EXPECT_EQ(say.Standard, dashes);
+    EXPECT_EQ(say.Facet, dashes);
+    EXPECT_EQ(say.TotalHeight, (std::array<QString, 5>{"---", "---", "---", "---", "---"}));
+    EXPECT_TRUE(Printed(say.StandardPaper, unmeasuredStandard)) << say.StandardPaper.toStdString();
+    EXPECT_TRUE(Printed(say.FacetPaper, unmeasuredFacet)) << say.FacetPaper.toStdString();
+    EXPECT_TRUE(Printed(say.FacetPaper, "Tot-Hgt --- --- --- --- --- Tbl-%")) << say.FacetPaper.toStdString();
+
+    // One view: its height, but no culet or table.
+    QTest::keyClick(&GetMain1(st), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+    say = OpenAndPrintBothReports(ts);
+    EXPECT_EQ(say.Standard, dashes);
+    EXPECT_EQ(say.Facet, dashes);
+    EXPECT_TRUE(Printed(say.StandardPaper, unmeasuredStandard)) << say.StandardPaper.toStdString();
+    EXPECT_TRUE(Printed(say.FacetPaper, unmeasuredFacet)) << say.FacetPaper.toStdString();
+    // The one view's height: the simulated round is 14.5 % (table 57 %, crown 34 degrees) + 3 % +
+    // 43.5 % (pavilion 41 degrees) = 61.0 % deep, of 4.00 mm across: 2.44 mm.
+    const auto& h = say.TotalHeight;
+    EXPECT_TRUE(h[0].endsWith('%')) << h[0].toStdString();
+    EXPECT_NEAR(Number(h[0]), 61.0, 1.0);
+    EXPECT_TRUE(h[1].endsWith(" mm")) << h[1].toStdString();
+    EXPECT_NEAR(Number(h[1]), 2.44, 0.05);
+    for (int i : {2, 3, 4}) EXPECT_EQ(h[i] + "%", h[0]) << i;
+    EXPECT_TRUE(Printed(say.FacetPaper, "Tot-Hgt " + h[0] + " " + h[1])) << say.FacetPaper.toStdString();
+
+    // A run over the views: the simulated round is centred, culet and table.
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
+    say = OpenAndPrintBothReports(ts);
+    EXPECT_EQ(say.Standard, (std::array<QString, 3>{"0.0-EX", "0.0-EX", "---"}));
+    EXPECT_EQ(say.Facet, (std::array<QString, 3>{"---", ".0", ".0"}));
+    EXPECT_TRUE(Printed(say.StandardPaper, "Cul-Off 0.0-EX Tbl-Off 0.0-EX"))
+        << say.StandardPaper.toStdString();
+    EXPECT_TRUE(Printed(say.FacetPaper, "Cul-Opn --- Cul-Off .0 Tbl-Off .0 Star/Upper"))
+        << say.FacetPaper.toStdString();
     UnloadMainWindow(st);
 }

@@ -119,6 +119,8 @@ TEST(StandardReport, ClassCellsByCode) {
         int code;
         QString cut, sym;
     };
+    // A run filled the culet and table off-centre (0.0, a centred stone).
+    m.st.measurement.Directions.PavilionAngle[0] = 41;
     // Codes count from 1; 8 (in no band) names entry 7; 0 has no entry: the cut cell shows
     // "---", the symmetry cell is not written.
     const Case cases[] = {{1, "C0xyz", "C0"}, {8, "C7xyz", "C7"}, {0, "---", ""}};
@@ -224,6 +226,74 @@ TEST(ReportStatistics, AStatisticNoRunFilledShowsDashesAndAMeasuredOneItsValues)
         EXPECT_EQ(t.Field[cell], "---") << cell;
     const FacetReportTexts f = FillEightFacetReport(*fresh, false);
     for (int cell : {0, 1, 2, 6, 7, 8, 15, 16, 17}) EXPECT_EQ(f.Stat[cell], "---") << cell;
+}
+
+// The culet and table off-centre are worked out by a run whose direction 0 has a pavilion angle;
+// until then they hold 0 (or an earlier run's values), which grades as the best class. They show
+// "---", grade and all, until a run filled them, then what it measured, 0 included. No run
+// measures the culet opening (the spare value of every view is 0); a record may carry one.
+TEST(ReportStatistics, TheOffCentresAndTheCuletOpeningShowOnlyWhatARunFilledWithTheirGrades) {
+    Measured m;
+    auto& st = m.st;
+    auto& s = st.measurement.Stats;
+    auto& sym = st.stonemodel.SymmetryClass;
+    sym[SymmetryQuantity::Tkout] = 5;
+    sym[SymmetryQuantity::TableOffCentre] = 4;
+    sym[SymmetryQuantity::Tkopn] = 3;
+    struct Case {
+        const char* What;
+        double Pavilion0, CuletOff, TableOff, CuletOpening;
+        // Standard report: Cul-Off, Tbl-Off, the culet opening; report 6: Cul-Opn, Cul-Off, Tbl-Off.
+        std::array<QString, 3> Standard, Facet;
+    };
+    const Case cases[] = {
+        {"nothing measured", 0, 0, 0, 0, {"---", "---", "---"}, {"---", "---", "---"}},
+        {"an earlier run's, no direction measured since", 0, 0.44, 1.26, 0, {"---", "---", "---"},
+         {"---", "---", "---"}},
+        {"a centred stone", 40.5, 0, 0, 0, {"0.0-C4", "0.0-C3", "---"}, {"---", ".0", ".0"}},
+        {"off centre", 40.5, 0.44, 1.26, 0, {"0.4-C4", "1.3-C3", "---"}, {"---", ".4", "1.3"}},
+        {"a record's culet opening", 40.5, 0.44, 1.26, 0.62, {"0.4-C4", "1.3-C3", "0.6-C2"}, {".6", ".4", "1.3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        st.measurement.Directions.PavilionAngle[0] = c.Pavilion0;
+        s.Tik_out = c.CuletOff;
+        s.Tbl_out = c.TableOff;
+        s.Tik_opn_Max = c.CuletOpening;
+        const StandardReportTexts t = FillStandardReport(st, false);
+        EXPECT_EQ((std::array<QString, 3>{t.Field[56], t.Field[57], t.Field[61]}), c.Standard);
+        const FacetReportTexts eight = FillEightFacetReport(st, false);
+        EXPECT_EQ((std::array<QString, 3>{eight.Stat[33], eight.Stat[34], eight.Stat[35]}), c.Facet);
+        const FacetReportTexts sixteen = FillSixteenFacetReport(st, false, SixteenFacetTotalHeight(st));
+        EXPECT_EQ((std::array<QString, 3>{sixteen.Stat[33], sixteen.Stat[34], sixteen.Stat[35]}), c.Facet);
+    }
+}
+
+// The total height is measured by one view and by every run; a stone nothing measured has none
+// (its start value 0), in the standard report's height cells and in report 6's Tot-Hgt row.
+TEST(ReportStatistics, TheTotalHeightShowsOnlyOnceAViewMeasuredTheStone) {
+    Measured m;
+    auto& st = m.st;
+    st.stonemodel.UsableHeight = 0;
+    const StandardReportTexts t = FillStandardReport(st, false);
+    for (int cell : {45, 46, 51}) EXPECT_EQ(t.Field[cell], "---") << cell;
+    SetTotalHeightMeanFromPlan(st);
+    const FacetReportTexts eight = FillEightFacetReport(st, false);
+    const FacetReportTexts sixteen = FillSixteenFacetReport(st, false, SixteenFacetTotalHeight(st));
+    for (const FacetReportTexts& f : {eight, sixteen}) {
+        EXPECT_EQ(f.Field[8], "---");
+        EXPECT_EQ(f.Field[12], "---");
+        for (int cell : {3, 4, 5}) EXPECT_EQ(f.Stat[cell], "---") << cell;
+    }
+    // Measured 322.4 px high: 62 % of plan 0's 520 px, 64.5 % of the mean 500 px, 3.22 mm.
+    st.stonemodel.UsableHeight = 322.4;
+    SetTotalHeightMeanFromPlan(st);
+    const FacetReportTexts measured = FillEightFacetReport(st, false);
+    EXPECT_EQ(measured.Field[8], "62.0%");
+    EXPECT_EQ(measured.Field[12], "3.22 mm");
+    for (int cell : {3, 4, 5}) EXPECT_EQ(measured.Stat[cell], "62.0") << cell;
+    EXPECT_EQ(FillSixteenFacetReport(st, false, SixteenFacetTotalHeight(st)).Stat[3], "64.5");
+    EXPECT_EQ(FillStandardReport(st, false).Field[46], "3.224mm");
 }
 
 TEST(FacetReports, EightFacetRowsAndThePrincessGirdleBreaks) {

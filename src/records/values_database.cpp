@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -1744,11 +1745,14 @@ QStringList ValuesRowKey(const QVariantList& row) {
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error) {
     written = 0;
     // A row of another shape is no row of this table; of rows with one key the last counts.
+    QSet<QStringList> later;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        bool later = rows[i].size() != static_cast<qsizetype>(Columns.size());
-        for (qsizetype j = i + 1; !later && j < rows.size(); ++j)
-            later = ValuesRowKey(rows[j]) == ValuesRowKey(rows[i]);
-        if (later) rows.removeAt(i);
+        QStringList key;
+        if (rows[i].size() == static_cast<qsizetype>(Columns.size()) &&
+            !later.contains(key = ValuesRowKey(rows[i])))
+            later.insert(key);
+        else
+            rows.removeAt(i);
     }
     // The key's values as the statements bind them.
     auto keyValues = [](const QVariantList& row) {

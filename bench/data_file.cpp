@@ -10,8 +10,13 @@
 // folder that holds the twin and the file but for the last SinceLastBackup stones (the day
 // before's). Its floor (first_per_floor) is a plain copy of the data file (copy_ms) plus a steady
 // save. A further run's first save after a record of the copy was replaced in place, which makes
-// a whole copy, is put beside the same floor (whole_per_floor). The 1 000 000 case (a 2 GB data file)
-// and the longer runs are made only with STATION_BENCH_FULL=1 in the environment, e.g.
+// a whole copy, is put beside the same floor (whole_per_floor). The save of a new stone right after
+// another station appended a record to the file (SaveAfterAnotherStationsAppend), at the same
+// sizes, beside the save as it was made before a file that only grew was followed by its new
+// records alone (the look-up read whole again, as a new one reads it), in the same iterations:
+// save_per_former, and the bytes of records each read (read_kb, former_read_kb). The 1 000 000
+// case (a 2 GB data file) and the longer runs are made only with STATION_BENCH_FULL=1 in the
+// environment, e.g.
 //   STATION_BENCH_FULL=1 build/bench/bench_data_file --benchmark_filter=SaveNewStone
 #include <benchmark/benchmark.h>
 
@@ -30,6 +35,7 @@
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "core/station.h"
+#include "main/bench_sizes.h"
 #include "main/stone_files.h"
 #include "records/data_file_keys.h"
 #include "records/database_services.h"
@@ -237,5 +243,76 @@ void SaveSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("records")->Iterations(Full() ? 20 : 3);
 }
 BENCHMARK(BM_SaveNewStone)->Apply(SaveSizes)->Unit(benchmark::kMillisecond);
+
+// Another station appends a stone to the data file, as its save does: one record after the last,
+// under the file's lock.
+bool AppendAsAnotherStation(const QString& path, int serial) {
+    RecordFile file;
+    if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite)) return false;
+    RecordFile::FileLock lock(file);
+    if (!lock.Locked()) return false;
+    ResultRecord r;
+    r.SetCut7(0, u"OTHER");
+    r.SetCut7(1, u"L1");
+    r.SetCut7(2, QString::number(serial));
+    r.SetCut7(92, QString::number(file.Count() + 1));
+    return file.Write(file.Count() + 1, r.Bytes());
+}
+
+// A new stone saved into a data file of state.range(0) records right after another station
+// appended one; then, in the same iteration, the same after the look-up was dropped, so that the
+// save reads the whole file as it did at every change of the file before (former_ms).
+void BM_SaveAfterAnotherStationsAppend(benchmark::State& state) {
+    const int records = int(state.range(0));
+    FilledDataFile data(records);
+    Station& st = data.St();
+    auto& boxes = st.records.Entry.TxtEntries;
+    boxes[3] = "BENCH", boxes[4] = "new", boxes[5] = "l1";
+    int serial = 0, otherSerial = 0;
+    // The run's first save (with its backup of the data file) comes before the timing.
+    OpenResultDataFile(st);
+    boxes[6] = QString::number(++serial);
+    SaveResultRecord(st);
+    if (!st.records.DataFileKeys || st.records.CurrentRecordNumber != records + 1) {
+        state.SkipWithError("the first save did not append the stone");
+        return;
+    }
+    double saveSeconds = 0, formerSeconds = 0;
+    double readBytes = 0, formerReadBytes = 0;
+    QElapsedTimer t;
+    // One save, after another station's append; the bytes its look-up read.
+    auto saveAfterAppend = [&](bool former, double& seconds, double& read) {
+        state.PauseTiming();
+        if (!AppendAsAnotherStation(data.Path("stones.dpf"), ++otherSerial))
+            state.SkipWithError("the other station's append failed");
+        boxes[6] = QString::number(++serial);
+        const int64_t before = former ? 0 : st.records.DataFileKeys->BytesRead();
+        state.ResumeTiming();
+        t.start();
+        if (former) st.records.DataFileKeys.reset();
+        SaveResultRecord(st);
+        seconds += t.nsecsElapsed() / 1e9;
+        read += double(st.records.DataFileKeys->BytesRead() - before);
+    };
+    for (auto _ : state) {
+        saveAfterAppend(false, saveSeconds, readBytes);
+        saveAfterAppend(true, formerSeconds, formerReadBytes);
+    }
+    if (st.records.CurrentRecordNumber != records + serial + otherSerial || !data.Prompts().History.empty())
+        state.SkipWithError("the stones were not appended");
+    const double n = double(state.iterations());
+    state.counters["save_ms"] = saveSeconds / n * 1000;
+    state.counters["former_ms"] = formerSeconds / n * 1000;
+    state.counters["save_per_former"] = saveSeconds / formerSeconds;
+    state.counters["read_kb"] = readBytes / n / 1024;
+    state.counters["former_read_kb"] = formerReadBytes / n / 1024;
+}
+void AppendSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000);
+    if (!SmokeRun()) b->Arg(100000);
+    if (Full()) b->Arg(1000000);
+    b->ArgName("records")->Iterations(Full() ? 10 : 3);
+}
+BENCHMARK(BM_SaveAfterAnotherStationsAppend)->Apply(AppendSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

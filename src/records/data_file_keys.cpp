@@ -173,6 +173,12 @@ void DataFileKeys::Clear() {
     sorted_ = 0;
 }
 
+bool DataFileKeys::ReadChecked(const RecordFile& file, int64_t number, QByteArray& record) {
+    if (!file.ReadMany(number, 1, record)) return false;
+    bytesRead_ += record.size();
+    return true;
+}
+
 bool DataFileKeys::Follow(const QString& path, const RecordFile& file, bool lastToo) {
     RecordFile::Identity identity;
     if (!file.FileIdentity(identity)) {
@@ -185,20 +191,28 @@ bool DataFileKeys::Follow(const QString& path, const RecordFile& file, bool last
     const int64_t count = file.Count();
     bool same = path == path_ && identity == identity_ && count >= records_;
     if (same && records_ > 0) {
-        // Another program (or station) wrote into the file since the look-up last looked: only its
-        // records could tell what, so it is read whole again. A file written over in place with
-        // its times put back: its first or last record may tell.
+        // Written at the same length since the look-up last looked (its times differ): another
+        // program may have written a record over in place, and only the records can tell, so the
+        // file is read whole again. Grown: another station appended, and only the new records are
+        // read. Either way the first and last records read must still hold their keys (a file
+        // written over with its times put back, or a rewrite beside an append, may show there).
+        const bool grown = stamp_.Size >= 0 && now.Size > stamp_.Size;
         QByteArray r;
-        same = now.Size >= 0 && now == stamp_ && file.ReadMany(1, 1, r) && KeyOfRecord(r) == firstKey_ &&
-               file.ReadMany(records_, 1, r) && KeyOfRecord(r) == lastKey_;
+        same = now.Size >= 0 && (now == stamp_ || grown) && ReadChecked(file, 1, r) &&
+               KeyOfRecord(r) == firstKey_ && ReadChecked(file, records_, r) && KeyOfRecord(r) == lastKey_;
     }
     if (!same) {
         Clear();
         // The records but the last read as the build reads them, when the file at the path is still
         // the one open; the rest as any records appended.
         const std::atomic<bool> stop{false};
-        if (std::shared_ptr<DataFileKeys> built = Build(path, stop); built && built->identity_ == identity)
-            *this = std::move(*built);
+        if (std::shared_ptr<DataFileKeys> built = Build(path, stop)) {
+            bytesRead_ += built->bytesRead_;
+            if (built->identity_ == identity) {
+                built->bytesRead_ = bytesRead_;
+                *this = std::move(*built);
+            }
+        }
         path_ = path;
         identity_ = identity;
     }
@@ -244,6 +258,7 @@ bool DataFileKeys::Add(const RecordFile& file, int64_t upTo) {
             path_ = path;
             return false;
         }
+        bytesRead_ += chunk.size();
         const int64_t got = chunk.size() / resultrec::RecordLength;
         keys.resize(static_cast<size_t>(got * KeyBytes));
         for (int64_t i = 0; i < got; ++i)
@@ -310,6 +325,7 @@ std::shared_ptr<DataFileKeys> DataFileKeys::Build(const QString& path, const std
         if (stop.load(std::memory_order_relaxed)) return nullptr;
         const int64_t count = std::min(RecordsPerBuildRead, upTo - from + 1);
         if (!ReadKeys(file.Fd, from, count, chunk, fields.data())) return nullptr;
+        keys->bytesRead_ += chunk.size();
         keys->Take(from, fields.data(), count);
     }
     keys->Merge();

@@ -1,11 +1,14 @@
 #pragma once
 // The stones of a data file by kapan, lot and serial, kept in memory between saves so that the
-// save's duplicate check reads no record: read whole once, then only the records that this station
-// appends. A data file put in place of another, cut shorter, or changed since the look-up last
-// looked (its length or its modification or change time differ from what the look-up saw, or its
-// first or last record holds another key) is read whole again: only its records could tell
-// whether another program wrote a record over in place, or another station only appended. Opening a data file builds its look-up on a thread of its own (DataFileKeysBuild),
-// so that the run's first save does not wait for a whole large file to be read.
+// save's duplicate check reads no record: read whole once, then only the records appended since
+// (this station's or another's). A data file put in place of another, cut shorter, or written
+// since the look-up last looked without growing (its modification or change time differ at the
+// same length: another program wrote a record over in place), or whose first or last record read
+// holds another key, is read whole again. A file that only grew (the same file, longer, its first
+// and last records read still of their keys) is followed by reading its new records alone, so a
+// save after another station's append reads that record, not the whole shared file. Opening a
+// data file builds its look-up on a thread of its own (DataFileKeysBuild), so that the run's
+// first save does not wait for a whole large file to be read.
 // The look-up is one flat table of 8 bytes a record (a part of the key's hash and the record's
 // number, sorted), never a node per record; the file itself tells which of the records whose hash
 // part matches holds the key.
@@ -44,6 +47,9 @@ public:
     size_t MemoryBytes() const { return entries_.capacity() * sizeof(uint64_t); }
     // The data file the look-up is of; empty before the first Follow.
     const QString& Path() const { return path_; }
+    // The bytes of records that this look-up (with the build it took over) read to follow its
+    // files, Find's reads aside.
+    int64_t BytesRead() const { return bytesRead_; }
 
     // The look-up of the data file at `path` as it stands, all but its last record, read without
     // the file's lock; `stop` ends the reading early. Null when the file could not be read or
@@ -61,7 +67,10 @@ public:
     };
 
 private:
+    // Clears what the look-up holds (what it read stays counted).
     void Clear();
+    // Reads one record to check its key.
+    bool ReadChecked(const RecordFile& file, int64_t number, QByteArray& record);
     bool Add(const RecordFile& file, int64_t upTo);
     // Takes the records `from` on whose key fields (KeyBytes each) stand in `keys`.
     void Take(int64_t from, const char* keys, int64_t count);
@@ -80,6 +89,7 @@ private:
     // in order (by hash part, then number); those after came since, in the order they came.
     std::vector<uint64_t> entries_;
     size_t sorted_ = 0;
+    int64_t bytesRead_ = 0;
 };
 
 // A look-up being built on a thread of its own. The save takes it over, and waits for it when it

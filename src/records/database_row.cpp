@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -278,6 +279,18 @@ QString SavedStones(int n) {
     return n == 1 ? QStringLiteral("1 saved stone") : QString("%1 saved stones").arg(n);
 }
 
+// The stones of a number of noted rows: a row's key counts once however many notes hold it (one
+// note copied many times is one stone). Kept as 8 bytes a stone, so that counting the notes of a
+// file of any size costs little.
+class StoneCount {
+public:
+    void Add(const QVariantList& row) { keys_.insert(qHash(ValuesRowKey(row))); }
+    int Count() const { return static_cast<int>(keys_.size()); }
+
+private:
+    QSet<size_t> keys_;
+};
+
 // Settles notes files: a line that cannot be read is set aside, a row whose record is in its data
 // file is written when the database lacks it, a row whose record never reached the data file (or
 // was replaced since by a later save of the stone) is dropped, and one whose data file cannot be
@@ -323,12 +336,13 @@ private:
     QHash<QString, bool> stands_;
     QList<Due> batch_;
     qint64 batchBytes_ = 0;
-    int added_ = 0;  // rows added
-    int left_ = 0;    // rows the database could not take
+    int added_ = 0;    // rows added
+    StoneCount left_;  // stones whose rows the database could not take
     bool databaseFailed_ = false;
     QString databaseError_;
-    QMap<QString, int> waiting_;  // notes by the data file they wait for
-    QMap<QString, int> others_;   // notes of other stations, by their name
+    QMap<QString, StoneCount> waiting_;  // stones by the data file their notes wait for
+    StoneCount waitingAll_;
+    QMap<QString, StoneCount> others_;  // stones noted by other stations, by their name
 };
 
 // The data file a note names: a name relative to the program folder is in it.
@@ -441,7 +455,7 @@ void Settlement::Flush(Source& s) {
         if (at < 0) continue;
         Keep(s, d.Line);
         rows.removeAt(at);
-        ++left_;
+        left_.Add(d.Row);
     }
     batch_.clear();
     batchBytes_ = 0;
@@ -477,7 +491,7 @@ void Settlement::Settle(const QString& path) {
             }
             // Only the station that noted a row writes it (or drops it).
             if (!n->Station.isEmpty() && n->Station != station_) {
-                ++others_[n->Station];
+                others_[n->Station].Add(n->Row);
                 Keep(s, piece);
                 break;
             }
@@ -489,7 +503,8 @@ void Settlement::Settle(const QString& path) {
                 if (batch_.size() >= BatchRows || batchBytes_ >= BatchBytes) Flush(s);
                 break;
             case RecordState::Unknown:
-                ++waiting_[QDir::toNativeSeparators(judged.Unread)];
+                waiting_[QDir::toNativeSeparators(judged.Unread)].Add(n->Row);
+                waitingAll_.Add(n->Row);
                 Keep(s, piece);
                 break;
             case RecordState::NotWritten:
@@ -553,12 +568,12 @@ void Settlement::Settle(const QString& path) {
 
 void Settlement::Finish() {
     if (!waiting_.isEmpty()) {
-        int count = 0;
+        const int count = waitingAll_.Count();
         QStringList files;
         for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it) {
-            qCWarning(RecordsLog).noquote() << it.value() << "noted database rows wait: their data file"
-                                            << it.key() << "cannot be read";
-            count += it.value();
+            qCWarning(RecordsLog).noquote()
+                << "the noted database rows of" << it.value().Count() << "saved stones wait: their data file"
+                << it.key() << "cannot be read";
             files << "\"" + it.key() + "\"";
         }
         if (!st_.records.RowNotesWaitingReported) {
@@ -581,20 +596,21 @@ void Settlement::Finish() {
                                              .arg(added_),
                           NotesTitle, PromptIcon::Information);
     if (databaseFailed_ && !databaseError_.isEmpty())
-        st_.Ask().Message((left_ == 1 ? QString("The results database could not take the row of 1 saved stone that "
-                                                "it lacks: %1\nIt is written at a later save or start.")
-                                      : QString("The results database could not take the rows of %1 saved stones "
-                                                "that it lacks: %2\nThey are written at a later save or start.")
-                                            .arg(left_))
-                              .arg(databaseError_),
-                          NotesTitle, PromptIcon::Warning);
+        st_.Ask().Message(
+            (left_.Count() == 1 ? QString("The results database could not take the row of 1 saved stone that "
+                                          "it lacks: %1\nIt is written at a later save or start.")
+                                : QString("The results database could not take the rows of %1 saved stones "
+                                          "that it lacks: %2\nThey are written at a later save or start.")
+                                      .arg(left_.Count()))
+                .arg(databaseError_),
+            NotesTitle, PromptIcon::Warning);
     if (!others_.isEmpty()) {
         int count = 0;
         QStringList names;
         for (auto it = others_.cbegin(); it != others_.cend(); ++it) {
-            count += it.value();
+            count += it.value().Count();
             names << (others_.size() == 1 ? QString("\"%1\"").arg(it.key())
-                                          : QString("\"%1\" (%2)").arg(it.key()).arg(it.value()));
+                                          : QString("\"%1\" (%2)").arg(it.key()).arg(it.value().Count()));
         }
         const bool one = count == 1, oneStation = others_.size() == 1;
         const QString text =

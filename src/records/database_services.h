@@ -128,13 +128,17 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
 QVariantList ValuesRowValues(Station& st, const ValuesWindow& window);
 // The number of values in such a row: the table's columns.
 qsizetype ValuesColumnCount();
-// Adds each row (as ValuesRowValues gives them) whose key (as WriteValuesRecord finds it) has no
-// row of this station yet, with the next number, in a transaction that holds off every other writer; a
+// The key a stone's row is known by (as WriteValuesRecord finds it): its file, kapan, lot and
+// serial; empty for a row of another shape.
+QStringList ValuesRowKey(const QVariantList& row);
+// Adds each row (as ValuesRowValues gives them) whose key (ValuesRowKey) has no row of this
+// station yet, with the next number, all in one transaction that holds off every other writer; a
 // row whose key is there already is left out, so a stone is never added twice, unless its
 // RECORDNO is -1: such a row (a stone whose record is in the data file) overwrites this station's
 // row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.
 // Of rows with one key the last counts. Rows dealt with leave the list; written counts those
-// added. False with error (naming the database) when it fails: the rows not dealt with stay;
+// added. A row that fails leaves the transaction: the rows before it are written in one of their
+// own. False with error (naming the database) when it fails: the rows not dealt with stay;
 // error is empty when the failure is one the operator has been told of (a refusal of rights, a
 // database that cannot be opened or does not answer).
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -526,6 +527,7 @@ public:
     void ForgetNote() { refused_ = timedOut_ = lost_ = false; }
     bool Refused() const { return refused_; }
     bool Lost() const { return lost_; }
+    bool RanOutOfTime() const { return timedOut_; }
     // Inside a write's transaction a statement is never run again on its own.
     void Writing(bool writing) { writing_ = writing; }
     bool IsWriting() const { return writing_; }
@@ -1730,21 +1732,33 @@ QVariantList ValuesRowValues(Station& st, const ValuesWindow& window) { return R
 
 qsizetype ValuesColumnCount() { return static_cast<qsizetype>(Columns.size()); }
 
+// The key columns FILE_NO, KAPAN_NO, lot_no and SERIAL_NO in a row.
+constexpr int RowKeyColumn = 4;
+
+QStringList ValuesRowKey(const QVariantList& row) {
+    if (row.size() < RowKeyColumn + 4) return {};
+    QStringList k{row[RowKeyColumn].toString().toLower()};
+    for (int i = RowKeyColumn + 1; i < RowKeyColumn + 4; ++i) k << RecordKey(row[i].toString());
+    return k;
+}
+
 bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error) {
     written = 0;
-    // The key columns FILE_NO, KAPAN_NO, lot_no and SERIAL_NO in a row.
-    constexpr int KeyColumn = 4;
-    auto key = [](const QVariantList& row) {
-        QStringList k{row[KeyColumn].toString().toLower()};
-        for (int i = KeyColumn + 1; i < KeyColumn + 4; ++i) k << RecordKey(row[i].toString());
-        return k;
-    };
     // A row of another shape is no row of this table; of rows with one key the last counts.
+    QSet<QStringList> later;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        bool later = rows[i].size() != static_cast<qsizetype>(Columns.size());
-        for (qsizetype j = i + 1; !later && j < rows.size(); ++j) later = key(rows[j]) == key(rows[i]);
-        if (later) rows.removeAt(i);
+        QStringList key;
+        if (rows[i].size() == static_cast<qsizetype>(Columns.size()) &&
+            !later.contains(key = ValuesRowKey(rows[i])))
+            later.insert(key);
+        else
+            rows.removeAt(i);
     }
+    // The key's values as the statements bind them.
+    auto keyValues = [](const QVariantList& row) {
+        return QVariantList{KeyValue(row[RowKeyColumn]), KeyValue(row[RowKeyColumn + 1]),
+                            KeyValue(row[RowKeyColumn + 2]), KeyValue(row[RowKeyColumn + 3])};
+    };
     if (rows.isEmpty()) return true;
     ValuesConnection c(st);
     // A database that does not answer is said once (here or where the operator met it first),
@@ -1782,54 +1796,83 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         return false;
     }
     const bool shared = c.Config().Postgres;
-    // A connection the server closed since its last use is opened again once.
-    bool reopened = false;
-    while (!rows.isEmpty()) {
-        QVariantList row = rows.first();
-        QString why;
-        const bool overwrite = row[0].toLongLong() == -1;
-        bool add = false;
-        bool ok = false;
-        int64_t number = 0;
-        const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
-                               KeyValue(row[KeyColumn + 3])};
-        if (BeginWrite(c, why)) {
-            if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
-                add = !q->next();
-                if (!add) number = q->value(0).toLongLong();
+    // What the batch's transaction did with each row, told once it is committed.
+    struct Done {
+        bool Added = false;
+        int64_t Number = 0;
+    };
+    QList<Done> done;
+    // Writes the first `count` rows in one transaction; false with why, and failedAt set to the row
+    // it failed at (count when it failed to begin or to commit).
+    auto writeBatch = [&](qsizetype count, qsizetype& failedAt, QString& why) {
+        done.clear();
+        failedAt = count;
+        if (!BeginWrite(c, why)) return false;
+        bool ok = true;
+        for (qsizetype i = 0; ok && i < count; ++i) {
+            QVariantList row = rows[i];
+            const bool overwrite = row[0].toLongLong() == -1;
+            Done d;
+            ok = false;
+            if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, keyValues(row)), why)) {
+                d.Added = !q->next();
+                if (!d.Added) d.Number = q->value(0).toLongLong();
                 q->finish();
                 ok = true;
             }
-            if (ok && add) {
+            if (ok && d.Added) {
                 const auto next = NextRecordNo(c, why);
-                if (next) row[0] = QVariant::fromValue<qlonglong>(*next);
+                if (next) row[0] = QVariant::fromValue<qlonglong>(d.Number = *next);
                 ok = next && RunOnly(c, InsertStatement(shared), OfThisStation(c, row), why);
             } else if (ok && overwrite) {
                 QVariantList values = row.mid(1);
-                values << QVariant::fromValue<qlonglong>(number);
+                values << QVariant::fromValue<qlonglong>(d.Number);
                 ok = OverwriteRow(c, values, why);
             }
-            ok = EndWrite(c, ok, why);
+            if (!ok) failedAt = i;
+            done << d;
         }
-        if (!ok && !reopened && c.Link().Lost()) {
-            reopened = true;
-            if (!c.Link().Reopen()) return notOpen();
-            c.Link().ForgetNote();
+        return EndWrite(c, ok, why);
+    };
+    // A connection the server closed since its last use is opened again once, and the batch
+    // written again whole. When a row fails otherwise, the rows before it are written in a
+    // transaction of their own (unless the database did not answer in time), as they would have
+    // been one by one, and the failure is told; that row and those after it stay.
+    bool reopened = false;
+    QString cut;  // why the row at upTo failed
+    qsizetype upTo = rows.size();
+    for (;;) {
+        qsizetype failedAt = 0;
+        QString why;
+        if (!writeBatch(upTo, failedAt, why)) {
+            if (!reopened && c.Link().Lost()) {
+                reopened = true;
+                if (!c.Link().Reopen()) return notOpen();
+                c.Link().ForgetNote();
+                continue;
+            }
+            if (!cut.isEmpty() || failedAt == 0 || failedAt >= upTo || c.Link().RanOutOfTime())
+                return failed(why);
+            upTo = failedAt;
+            cut = why;
             continue;
         }
-        if (!ok) return failed(why);
-        if (add) {
-            ++written;
-            qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row"
-                                         << row[0].toLongLong() << "written for a stone saved earlier"
-                                         << KeyForLog(key);
-        } else if (overwrite) {
-            qCInfo(RecordsLog).noquote() << "results database" << c.Config().Describe() + ": row" << number
-                                         << "overwritten for a stone saved earlier" << KeyForLog(key);
+        for (qsizetype i = 0; i < upTo; ++i) {
+            const QVariantList key = keyValues(rows[i]);
+            if (done[i].Added) {
+                ++written;
+                qCInfo(RecordsLog).noquote()
+                    << "results database" << c.Config().Describe() + ": row" << done[i].Number
+                    << "written for a stone saved earlier" << KeyForLog(key);
+            } else if (rows[i][0].toLongLong() == -1) {
+                qCInfo(RecordsLog).noquote()
+                    << "results database" << c.Config().Describe() + ": row" << done[i].Number
+                    << "overwritten for a stone saved earlier" << KeyForLog(key);
+            }
         }
-        rows.removeFirst();
+        rows.remove(0, upTo);
+        return cut.isEmpty() || failed(cut);
     }
-    return true;
 }
 
 QStringList ValuesStatements(const Station& st) {

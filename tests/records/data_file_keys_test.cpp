@@ -230,12 +230,30 @@ void WriteOver(const QString& path, int64_t number, const Stone& stone) {
     ASSERT_EQ(f.write(RecordOf(stone)), resultrec::RecordLength);
 }
 
+// Calls check(c, path, keys) for each case and each way a look-up comes to hold `stones` (built on
+// the first `builtOn`), on a file of its own each time.
+template <class Case, size_t N, class Check>
+void ForEachWayAndCase(const std::vector<Stone>& stones, size_t builtOn, const Case (&cases)[N],
+                       const Check& check) {
+    for (Way way : {Way::BuiltThenFollowed, Way::FollowedOnly, Way::BuiltThenWritten}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(NameOf(way)) + ", " + c.Name);
+            QTemporaryDir dir;
+            const QString path = dir.filePath("stones.dpf");
+            const auto keys = LookUp(way, path, stones, builtOn);
+            ASSERT_TRUE(keys);
+            check(c, path, *keys);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(DataFileKeys, ARecordWrittenOverInPlaceFromOutsideIsSeenAtTheNextLook) {
     // Five stones, then another program writes a stone of a new key over one of them (and maybe
     // appends one); the look-up, however it came to hold the file, names the new key's record and
-    // no longer the old key's.
+    // no longer the old key's. (A file that grew is followed from its new records on; what shows
+    // that more than an append happened is its first or last record read.)
     const std::vector<Stone> stones = {{"K", "L", "1"}, {"K", "L", "2"}, {"K", "L", "3"},
                                        {"K", "L", "4"}, {"K", "L", "5"}};
     const Stone other{"H2K", "L1", "2"};
@@ -245,32 +263,26 @@ TEST(DataFileKeys, ARecordWrittenOverInPlaceFromOutsideIsSeenAtTheNextLook) {
         bool Appended;
     } cases[] = {
         {"record 3", 3, false},
-        {"record 3, and one appended", 3, true},
         {"the first record", 1, false},
+        {"the first record, and one appended", 1, true},
         {"the last record", 5, false},
+        {"the last record, and one appended", 5, true},
     };
-    for (Way way : {Way::BuiltThenFollowed, Way::FollowedOnly, Way::BuiltThenWritten}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(NameOf(way)) + ", " + c.Name);
-            QTemporaryDir dir;
-            const QString path = dir.filePath("stones.dpf");
-            const auto keys = LookUp(way, path, stones, 3);
-            ASSERT_TRUE(keys);
-            RecordFile file;
-            ASSERT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
-            ASSERT_TRUE(keys->Follow(path, file));
-            ASSERT_TRUE(WaitPastLastChange(path));
-            WriteOver(path, c.Over, other);
-            if (c.Appended) WriteStones(path, {{"K", "L", "6"}}, true);
+    ForEachWayAndCase(stones, 3, cases, [&](const Case& c, const QString& path, DataFileKeys& keys) {
+        RecordFile file;
+        ASSERT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        ASSERT_TRUE(keys.Follow(path, file));
+        ASSERT_TRUE(WaitPastLastChange(path));
+        WriteOver(path, c.Over, other);
+        if (c.Appended) WriteStones(path, {{"K", "L", "6"}}, true);
 
-            ASSERT_TRUE(keys->Follow(path, file));
-            EXPECT_EQ(keys->Records(), c.Appended ? 6 : 5);
-            EXPECT_EQ(keys->Find(file, DataFileKeys::KeyOf("h2k", "l1", "2")), c.Over);
-            const Stone& was = stones[size_t(c.Over - 1)];
-            EXPECT_EQ(keys->Find(file, DataFileKeys::KeyOf(was.Kapan, was.Lot, was.Serial)), 0);
-            EXPECT_EQ(keys->Find(file, DataFileKeys::KeyOf("K", "L", "6")), c.Appended ? 6 : 0);
-        }
-    }
+        ASSERT_TRUE(keys.Follow(path, file));
+        EXPECT_EQ(keys.Records(), c.Appended ? 6 : 5);
+        EXPECT_EQ(keys.Find(file, DataFileKeys::KeyOf("h2k", "l1", "2")), c.Over);
+        const Stone& was = stones[size_t(c.Over - 1)];
+        EXPECT_EQ(keys.Find(file, DataFileKeys::KeyOf(was.Kapan, was.Lot, was.Serial)), 0);
+        EXPECT_EQ(keys.Find(file, DataFileKeys::KeyOf("K", "L", "6")), c.Appended ? 6 : 0);
+    });
 }
 
 namespace {
@@ -334,4 +346,69 @@ TEST(DataFileKeys, ASIGBUSSentFromOutsideGoesToTheProgramsOwnHandlerAndSpoilsNoB
     EXPECT_EQ(m.captured(1).toInt(), 0) << out.toStdString();
     // Signals sent while one is pending merge into it, so fewer may be handled than sent.
     EXPECT_GT(m.captured(3).toInt(), 0) << out.toStdString();
+}
+
+TEST(DataFileKeys, AFileThatOnlyGrewIsReadFromItsNewRecordsOnAndOneChangedOtherwiseIsReadWhole) {
+    // A thousand stones followed, then the file changes; the next look reads only the records
+    // another station appended, or the whole file when it changed in any other way, and in each
+    // case names the records as a plain scan of the file would.
+    constexpr int64_t Held = 1000;
+    constexpr int64_t Record = resultrec::RecordLength;
+    std::vector<Stone> stones;
+    for (int64_t i = 1; i <= Held; ++i) stones.push_back({"K", "L", QString::number(i)});
+    enum class Change { Appended, WrittenOver, Cut, Replaced, FirstOverAndAppended };
+    const struct Case {
+        const char* Name;
+        Change Made;
+        int64_t Records;  // the file's records afterwards
+        bool Whole;       // read whole again
+        Stone Asked;      // a stone to look up afterwards,
+        int64_t Found;    // and its record (by hand)
+    } cases[] = {
+        {"3 appended by another station", Change::Appended, Held + 3, false, {"n", "l", "2"}, Held + 2},
+        {"record 500 written over in place", Change::WrittenOver, Held, true, {"h2k", "l1", "2"}, 500},
+        {"cut by one record", Change::Cut, Held - 1, true, {"K", "L", "1000"}, 0},
+        {"replaced by a longer file", Change::Replaced, Held + 1, true, {"R", "L", "7"}, 7},
+        {"record 1 over, 1 appended", Change::FirstOverAndAppended, Held + 1, true, {"h2k", "l1", "2"}, 1},
+    };
+    auto make = [&](Change change, const QString& path) {
+        switch (change) {
+        case Change::Appended:
+            return WriteStones(path, {{"N", "L", "1"}, {"N", "L", "2"}, {"N", "L", "3"}}, true);
+        case Change::WrittenOver: return WriteOver(path, 500, {"H2K", "L1", "2"});
+        case Change::Cut: ASSERT_TRUE(QFile::resize(path, (Held - 1) * Record)); return;
+        case Change::Replaced: {
+            std::vector<Stone> other;
+            for (int64_t i = 1; i <= Held + 1; ++i) other.push_back({"R", "L", QString::number(i)});
+            WriteStones(path + ".new", other);
+            ASSERT_TRUE(::rename(QFile::encodeName(path + ".new").constData(),
+                                 QFile::encodeName(path).constData()) == 0);
+            return;
+        }
+        case Change::FirstOverAndAppended:
+            WriteOver(path, 1, {"H2K", "L1", "2"});
+            return WriteStones(path, {{"N", "L", "1"}}, true);
+        }
+    };
+    ForEachWayAndCase(stones, 600, cases, [&](const Case& c, const QString& path, DataFileKeys& keys) {
+        ASSERT_EQ(keys.Records(), Held);
+        ASSERT_TRUE(WaitPastLastChange(path));
+        ASSERT_NO_FATAL_FAILURE(make(c.Made, path));
+        const int64_t before = keys.BytesRead();
+        // Opened anew, as each save opens the data file.
+        RecordFile file;
+        ASSERT_TRUE(file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        ASSERT_TRUE(keys.Follow(path, file));
+        const int64_t read = keys.BytesRead() - before;
+        if (c.Whole)
+            EXPECT_GE(read, (c.Records - 1) * Record);
+        else
+            EXPECT_LE(read, (c.Records - Held + 2) * Record);  // the new records, the first and the last
+        EXPECT_EQ(keys.Records(), c.Records);
+        EXPECT_EQ(keys.Find(file, DataFileKeys::KeyOf(c.Asked.Kapan, c.Asked.Lot, c.Asked.Serial)), c.Found);
+        // A look with nothing changed reads no record again but the first and the last.
+        const int64_t settled = keys.BytesRead();
+        ASSERT_TRUE(keys.Follow(path, file));
+        EXPECT_LE(keys.BytesRead() - settled, 2 * Record);
+    });
 }

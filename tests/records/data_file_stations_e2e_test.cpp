@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -10,6 +11,7 @@
 
 #include "base/record_file.h"
 #include "base/result_record.h"
+#include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
 #include "record_fixture.h"
@@ -212,4 +214,46 @@ TEST(SharedDataFile, AStoneAnotherProgramWroteOverARecordInPlaceIsFoundByTheNext
     for (int n = 1; n <= 5; ++n) serials << ResultRecord::FieldOf(data.mid((n - 1) * 2008, 2008), 2).trimmed();
     EXPECT_EQ(serials, (QStringList{"1", "2", "9", "4", "5"}));
     EXPECT_EQ(st.records.CurrentRecordNumber, 3);
+}
+
+TEST(SharedDataFile, ASaveAfterAnotherStationsAppendReadsTheAppendedRecordNotTheWholeFile) {
+    // A shared file of 500 stones; this station opens it and saves one, another station saves
+    // another. This station's next save, of the other station's stone, finds it ("Already
+    // Exists!!") having read a few records, not the 500 again.
+    QTemporaryDir lan;
+    const QString path = lan.path() + "/shared.dpf";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ResultRecord r;
+        for (int n = 1; n <= 500; ++n) {
+            r.SetWhole(0, u"OLD");
+            r.SetWhole(2, QString::number(n));
+            ASSERT_EQ(f.write(r.Bytes()), 2008);
+        }
+    }
+    TestStation ts, other;
+    UseSharedDataFile(ts, lan.path());
+    UseSharedDataFile(other, lan.path());
+    Station& st = *ts;
+    OpenResultDataFile(st);
+    st.records.Entry.TxtEntries[6] = "1";
+    SaveResultRecord(st);
+    ASSERT_EQ(st.records.CurrentRecordNumber, 501);
+    (*other).records.Entry.TxtEntries[6] = "2";
+    SaveResultRecord(*other);
+    ASSERT_EQ((*other).records.CurrentRecordNumber, 502);
+    ASSERT_TRUE(ts.Prompts().History.empty()) << ts.Prompts().History[0].Text.toStdString();
+
+    ASSERT_TRUE(st.records.DataFileKeys);
+    const int64_t before = st.records.DataFileKeys->BytesRead();
+    ts.Prompts().Answers = {PromptAnswer::No};
+    st.records.Entry.TxtEntries[6] = "2";
+    SaveResultRecord(st);
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_EQ(ts.Prompts().History[0].Text, "Already Exists!! Do you want to replace ?");
+    EXPECT_EQ(QFileInfo(path).size(), 502 * 2008);
+    // The appended record, and the first and last records read checked at each look (before the
+    // lock, under it, and under it again once the question was answered): 7 of the 502.
+    EXPECT_LE(st.records.DataFileKeys->BytesRead() - before, 10 * 2008);
 }

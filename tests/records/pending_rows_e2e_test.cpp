@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTcpServer>
 #include <QThread>
+#include <QtEndian>
 #include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -1068,26 +1070,38 @@ TEST_P(PendingRows, ANotesFileOfAnySizeIsSettled) {
 
 TEST_P(PendingRows, RowsTheDatabaseDidNotTakeKeepTheirNotesUntilItDoes) {
     // Stones whose rows the database lacks; a start with the database still away keeps their
-    // notes byte for byte and says how many rows wait; the next start with it back writes them.
+    // notes (byte for byte, but for copies of a note that another copy stands for) and says how
+    // many stones' rows wait; the next start with it back writes them. Copies of one note, past
+    // the notes handed to the database at once, are one stone.
     const struct Case {
         std::initializer_list<const char*> Serials;
+        int Copies;  // of each note
         const char* Told;
     } cases[] = {
-        {{"2"}, "The results database could not take the row of 1 saved stone that it lacks: "},
-        {{"2", "3"}, "The results database could not take the rows of 2 saved stones that it lacks: "},
+        {{"2"}, 1, "The results database could not take the row of 1 saved stone that it lacks: "},
+        {{"2", "3"}, 1, "The results database could not take the rows of 2 saved stones that it lacks: "},
+        {{"2"}, 600, "The results database could not take the row of 1 saved stone that it lacks: "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Told);
+        SCOPED_TRACE(std::string(c.Told) + " x" + std::to_string(c.Copies));
         Clear();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
         SaveByAnotherStation(ts.Folder.path(), c.Serials);
-        const QByteArray notes = ts.ReadFile("pending_rows.txt");
         ASSERT_EQ(NoteLines().size(), qsizetype(c.Serials.size()));
+        if (c.Copies > 1)
+            ts.WriteFile("pending_rows.txt", ts.ReadFile("pending_rows.txt").repeated(c.Copies));
+        const QByteArray notes = ts.ReadFile("pending_rows.txt");
+        const QList<QByteArray> lines = NoteLines();
         {
             Station away(ts.Folder.path(), Platform::CreateSimulated());
             WireStation(away);
             CatchUpSavedStoneRows(away);
-            EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
+            const QList<QByteArray> kept = NoteLines();
+            if (c.Copies == 1)
+                EXPECT_EQ(ts.ReadFile("pending_rows.txt"), notes);
+            else
+                EXPECT_EQ(QSet<QByteArray>(kept.cbegin(), kept.cend()),
+                          QSet<QByteArray>(lines.cbegin(), lines.cend()));
             const QStringList told = MessagesOf(away);
             ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
             EXPECT_TRUE(told[0].startsWith(c.Told)) << told[0].toStdString();
@@ -1101,7 +1115,119 @@ TEST_P(PendingRows, RowsTheDatabaseDidNotTakeKeepTheirNotesUntilItDoes) {
         CatchUpSavedStoneRows(back);
         EXPECT_EQ(RowStones().size(), qsizetype(c.Serials.size()));
         EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        EXPECT_EQ(
+            MessagesOf(back),
+            QStringList{c.Serials.size() == 1 ? QString("1 stone saved in the data file had no row in the "
+                                                        "results database; its row was written now.")
+                                              : QString("%1 stones saved in the data file had no row in the "
+                                                        "results database; their rows were written now.")
+                                                    .arg(c.Serials.size())});
     }
+}
+
+TEST_P(PendingRows, NotedRowsAreWrittenInATransactionABatch) {
+    // Notes of stones whose records stand in the data file: a start writes their rows a batch at a
+    // time, each batch of at most 256 rows or 4 MB of notes in one transaction of the database,
+    // never one a row.
+    const struct Case {
+        const char* Name;
+        int Notes;
+        int NoteChars;     // in the first entry box (a note holds about 2.7 bytes a character)
+        int Transactions;  // by hand
+    } cases[] = {
+        {"600 notes of a few KB: 256 + 256 + 88", 600, 0, 3},
+        {"14 notes of about 770 KB: 6 + 6 + 2 (4 MB reached at the sixth)", 14, 285000, 3},
+    };
+    const bool postgres = GetParam() == Engine::Postgres;
+    if (postgres) {
+        // Every write transaction that touches the table leaves its id.
+        const TestConnection c = Connect();
+        c.Exec("CREATE TABLE seen_tx (tx bigint)");
+        c.Exec(
+            "CREATE FUNCTION note_tx() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN INSERT INTO seen_tx VALUES (txid_current()); RETURN NULL; END $$");
+        c.Exec(
+            "CREATE TRIGGER values_tx AFTER INSERT OR UPDATE ON \"Values0\" FOR EACH STATEMENT "
+            "EXECUTE FUNCTION note_tx()");
+    }
+    // The write transactions committed so far: on SQLite the database file's change counter
+    // (bytes 24-27 of its header, raised once a committed write).
+    auto transactions = [&]() -> qint64 {
+        if (postgres) {
+            QSqlQuery q = Connect().Exec("SELECT count(DISTINCT tx) FROM seen_tx");
+            return q.next() ? q.value(0).toLongLong() : -1;
+        }
+        const QByteArray header = ts.ReadFile("DBases/Out.Mdb").left(28);
+        return header.size() == 28 ? qint64(qFromBigEndian<quint32>(header.constData() + 24)) : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        if (postgres) Connect().Exec("DELETE FROM seen_tx");
+        QByteArray data, notes;
+        for (int n = 1; n <= c.Notes; ++n) {
+            ResultRecord r;
+            r.SetWhole(0, u"KB");
+            r.SetWhole(2, QString::number(n));
+            data += r.Bytes();
+            ValuesWindow w;
+            w.TxtEntries[0] = QString(c.NoteChars, 'c');
+            w.TxtEntries[3] = "stones";
+            w.TxtEntries[4] = "KB";
+            w.TxtEntries[6] = QString::number(n);
+            notes += records::RowNoteLine("stones.dpf", n, r.Bytes(), ValuesRowValues(st, w));
+        }
+        ts.WriteFile("stones.dpf", data);
+        ts.WriteFile("pending_rows.txt", notes);
+
+        Station again(ts.Folder.path(), Platform::CreateSimulated());
+        WireStation(again);
+        ValuesWindow w;
+        ASSERT_TRUE(ReadValuesRange(again, w));  // the connection opened before the count
+        const qint64 before = transactions();
+        CatchUpSavedStoneRows(again);
+        EXPECT_EQ(transactions() - before, c.Transactions);
+        EXPECT_EQ(RowCount(), c.Notes);
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        EXPECT_EQ(MessagesOf(again), QStringList{QString("%1 stones saved in the data file had no row in the "
+                                                         "results database; their rows were written now.")
+                                                     .arg(c.Notes)});
+    }
+}
+
+TEST_P(PendingRows, ARowTheDatabaseRefusesInABatchLeavesTheRowsBeforeItWritten) {
+    // Serial 2's row is refused by the table (a trigger): serial 1's row is written as it would be
+    // one row at a time; serials 2 and 3 stay for a later try, and the failure is told.
+    const TestConnection c = Connect();
+    if (GetParam() == Engine::Postgres) {
+        c.Exec(
+            "CREATE FUNCTION refuse_2() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN IF NEW.\"SERIAL_NO\" = '2' THEN RAISE EXCEPTION 'serial 2 refused'; END IF; "
+            "RETURN NEW; END $$");
+        c.Exec(
+            "CREATE TRIGGER refuse_2 BEFORE INSERT ON \"Values0\" FOR EACH ROW EXECUTE FUNCTION refuse_2()");
+    } else {
+        c.Exec(
+            "CREATE TRIGGER refuse_2 BEFORE INSERT ON \"Values0\" WHEN NEW.\"SERIAL_NO\" = '2' "
+            "BEGIN SELECT RAISE(ABORT, 'serial 2 refused'); END");
+    }
+    QList<QVariantList> rows;
+    for (const char* serial : {"1", "2", "3"}) {
+        ValuesWindow w;
+        w.TxtEntries[3] = "F";
+        w.TxtEntries[4] = "K";
+        w.TxtEntries[6] = serial;
+        rows << ValuesRowValues(st, w);
+    }
+    int written = 0;
+    QString error;
+    EXPECT_FALSE(CatchUpValuesRows(st, rows, written, error));
+    EXPECT_TRUE(error.contains("serial 2 refused")) << error.toStdString();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(RowStones(), QStringList{"K/1"});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][7].toString(), "2");
+    EXPECT_EQ(rows[1][7].toString(), "3");
 }
 
 TEST_P(PendingRows, AFileBesideTheNotesIsSettledByTheNextSaveOfTheSameRun) {

@@ -2,6 +2,7 @@
 // may act in the machine's present state, whether an output that moves the machine or lights the
 // laser may go, a bruting job's feed as its START fixed it, and what the operator is told when
 // something may not.
+#include <QGuiApplication>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -41,13 +42,41 @@ bool IsMarkingWork(MachineActor a) {
     return a == MachineActor::MarkingRun || a == MachineActor::Homing || a == MachineActor::ManualMarking;
 }
 
+// Whether the press that holds the holder's move has been let go: the window system says its
+// button is up. Its release may have gone to another window (a box that came up while the press
+// was held takes it, and Qt drops it there); the button's state is the window system's all the same.
+bool PressLetGo(const Station& st) {
+    const auto& g = st.core.Gate;
+    return g.HolderPress != Qt::NoButton && IsManualMove(g.Holder) &&
+           (QGuiApplication::mouseButtons() & g.HolderPress) == Qt::NoButton;
+}
+
+// Who holds the machine apart from a bruting job: a move whose press was let go holds nothing.
+MachineActor GateHolder(const Station& st) { return PressLetGo(st) ? MachineActor::Nobody : st.core.Gate.Holder; }
+
+void SetGateHolder(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton) {
+    st.core.Gate.Holder = who;
+    st.core.Gate.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
+}
+
+// The move whose press was let go ends: nobody holds the machine any more. The move that ended;
+// Nobody when none did.
+MachineActor EndLetGoPress(Station& st) {
+    if (!PressLetGo(st)) return MachineActor::Nobody;
+    const MachineActor move = st.core.Gate.Holder;
+    qCInfo(CoreLog).noquote() << "ended:" << (move == MachineActor::Jog ? "the feed jog" : "the feed scroll's move")
+                              << "(its mouse button is no longer down)";
+    SetGateHolder(st, MachineActor::Nobody);
+    return move;
+}
+
 MachineWork PresentWork(const Station& st) {
     switch (st.bruting.Run) {
     case RunState::Starting:
     case RunState::Running: return MachineWork::BrutingRunning;
     case RunState::Paused:
         // A manual move that the paused job lent the machine to holds it until it ends.
-        return IsManualMove(st.core.Gate.Holder) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
+        return IsManualMove(GateHolder(st)) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
     case RunState::Design:
     case RunState::Reset: break;
     }
@@ -55,7 +84,7 @@ MachineWork PresentWork(const Station& st) {
     // marking sequence holds its panel's.
     if (st.marking.RunActive) return MachineWork::MarkingRun;
     if (st.marking.Panel.Running) return MachineWork::ManualMarking;
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     if (IsMarkingWork(holder)) return MachineWork::MarkingRun;
     if (IsManualMove(holder)) return MachineWork::ManualMove;
     return MachineWork::Idle;
@@ -157,7 +186,7 @@ QString RefusalLine(const Station& st, MachineWork work, const QString& what) {
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking: return MarkingTableRefusal;
     case MachineWork::ManualMove:
-        return QStringLiteral("A manual move holds the machine (") + MoveName(st.core.Gate.Holder) +
+        return QStringLiteral("A manual move holds the machine (") + MoveName(GateHolder(st)) +
                QStringLiteral("), so ") + what + QStringLiteral("; the move ends first.");
     }
     return {};
@@ -203,7 +232,7 @@ void PopAsk(Station& st) {
 // Whether `who` may take the machine now, and whether it takes it (rather than working as a part
 // of the holder's work or on the paused job's loan, which it only asks for).
 bool MayTake(const Station& st, MachineActor who, bool& takes) {
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     takes = false;
     if (BrutingJobHolds(st)) {
         if (who == MachineActor::BrutingJob) return true;
@@ -289,7 +318,7 @@ void EndJobRefusalNotice(Station& st) { st.Ask().EndNotice(BrutingNoticeTitle); 
 // ---- Who holds the machine ----
 
 MachineActor MachineHolder(const Station& st) {
-    return BrutingJobHolds(st) ? MachineActor::BrutingJob : st.core.Gate.Holder;
+    return BrutingJobHolds(st) ? MachineActor::BrutingJob : GateHolder(st);
 }
 
 MachineActor MachineAsker(const Station& st) {
@@ -305,25 +334,33 @@ namespace {
 // Whom a hold asks for: a part of the holder's own work (a marking run inside the manual
 // sequence) asks as the holder.
 MachineActor HoldAsksFor(const Station& st, MachineActor who, bool held, bool took) {
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     return held && !took && holder != MachineActor::Nobody ? holder : who;
+}
+
+// Whether `who` may take the machine now (a move whose press was let go ends first).
+bool MayTakeNow(Station& st, MachineActor who, bool& takes) {
+    EndLetGoPress(st);
+    return MayTake(st, who, takes);
 }
 }  // namespace
 
-MachineHold::MachineHold(Station& st, MachineActor who)
-    : st_(st), who_(who), held_(MayTake(st, who, took_)), ask_(st, HoldAsksFor(st, who, held_, took_), !held_) {
-    if (took_) st.core.Gate.Holder = who;
+MachineHold::MachineHold(Station& st, MachineActor who, Qt::MouseButtons press)
+    : st_(st), who_(who), held_(MayTakeNow(st, who, took_)), ask_(st, HoldAsksFor(st, who, held_, took_), !held_) {
+    if (took_) SetGateHolder(st, who, press);
 }
 
 MachineHold::~MachineHold() {
-    if (took_ && st_.core.Gate.Holder == who_) st_.core.Gate.Holder = MachineActor::Nobody;
+    if (took_ && st_.core.Gate.Holder == who_) SetGateHolder(st_, MachineActor::Nobody);
 }
 
-bool TakeMachine(Station& st, MachineActor who) {
-    if (st.core.Gate.Holder == who) return true;
+bool MachineHold::Held() const { return held_ && (!took_ || st_.core.Gate.Holder == who_); }
+
+bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press) {
     bool takes = false;
-    if (MayTake(st, who, takes) && takes) {
-        st.core.Gate.Holder = who;
+    const bool may = MayTakeNow(st, who, takes);
+    if (st.core.Gate.Holder == who || (may && takes)) {
+        SetGateHolder(st, who, press);
         return true;
     }
     MachineAsk ask(st, who);
@@ -332,16 +369,19 @@ bool TakeMachine(Station& st, MachineActor who) {
 }
 
 void ReleaseMachine(Station& st, MachineActor who) {
-    if (st.core.Gate.Holder == who) st.core.Gate.Holder = MachineActor::Nobody;
+    if (st.core.Gate.Holder == who) SetGateHolder(st, MachineActor::Nobody);
 }
 
 // ---- Outputs ----
 
 QString MachineOutputRefusal(const Station& st, MachineOutput output) {
     const MachineActor asker = MachineAsker(st);
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     const QString what =
         output == MachineOutput::LaserOn ? QStringLiteral("the laser does not switch on") : ActorName(asker);
+    // The move whose press was let go gets nothing more.
+    if (IsManualMove(asker) && asker == st.core.Gate.Holder && PressLetGo(st))
+        return QStringLiteral("The mouse button that held the move is no longer down, so ") + what + '.';
     // A hold that could not take the machine gets nothing, whoever holds it.
     const auto* ask = PresentAsk(st);
     if (ask && ask->Refused) {
@@ -366,6 +406,10 @@ QString MachineOutputRefusal(const Station& st, MachineOutput output) {
 }
 
 bool RefuseMachineOutput(Station& st, MachineOutput output) {
+    // A move whose press was let go ends at the next output it asks for: nothing more goes for it,
+    // and nothing is told (its operator let go). Another's output finds the machine free of it.
+    const MachineActor ended = EndLetGoPress(st);
+    if (ended != MachineActor::Nobody && MachineAsker(st) == ended) return true;
     const QString why = MachineOutputRefusal(st, output);
     if (why.isEmpty()) return false;
     TellRefusal(st, why);

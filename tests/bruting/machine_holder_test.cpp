@@ -130,7 +130,9 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
              // The jog picture R1: a press, a tick, the release (or, while the jog already holds the
              // machine, its own tick).
              const bool held = st.core.Gate.Holder == MachineActor::Jog;
-             if (held || JogPressed(st, true, 0)) JogTick(st, true, 0);
+             std::optional<WindowSystemButton> button;
+             if (!held) button.emplace();
+             if (held || JogPressed(st, true, 0, Qt::LeftButton)) JogTick(st, true, 0);
              if (!held) EndJog(st);
          }},
         {"scroll", Output::FeedForward, 8,
@@ -178,6 +180,7 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
             SetJob("1000", "0", "3");
             std::optional<marking::RunScope> marking;
             std::optional<MachineHold> sequence;
+            std::optional<WindowSystemButton> jogButton;
             switch (row.holder) {
             case Holder::Nobody: break;
             case Holder::JobRunning:
@@ -192,7 +195,10 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
                 sequence.emplace(st, MachineActor::ManualMarking);
                 st.marking.Panel.Running = true;
                 break;
-            case Holder::JogHeld: ASSERT_TRUE(JogPressed(st, false, 0)) << what; break;
+            case Holder::JogHeld:
+                jogButton.emplace();
+                ASSERT_TRUE(JogPressed(st, false, 0, Qt::LeftButton)) << what;
+                break;
             }
             Sent();
             const int64_t steps = st.core.Steps.Total;
@@ -234,6 +240,7 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
             st.marking.Panel.Running = false;
             marking.reset();
             EndJog(st);
+            jogButton.reset();
             if (st.bruting.Run == RunState::Running || st.bruting.Run == RunState::Paused) BtnReset_Click(st);
             ASSERT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
         }
@@ -253,7 +260,8 @@ TEST_F(MachineHolderTable, TheRefusalSaysWhoHoldsTheMachine) {
               "A bruting job is running, so MOVE-FORWARD and MOVE-BACK do not move the feed; RESET ends the job "
               "first.");
     BtnReset_Click(st);
-    ASSERT_TRUE(JogPressed(st, true, 1));
+    WindowSystemButton button;
+    ASSERT_TRUE(JogPressed(st, true, 1, Qt::LeftButton));
     ts.Prompts().History.clear();
     {
         const EventDeliveryScope delivery;

@@ -192,6 +192,15 @@ QString RefusalLine(const Station& st, MachineWork work, const QString& what) {
     return {};
 }
 
+// A refusal: its line, and the work it tells of, whose title its notice takes (a line about a job
+// is the job's, whoever holds the machine meanwhile, and goes when the job ends).
+struct Refusal {
+    QString Line;
+    MachineWork Work = MachineWork::Idle;
+};
+
+Refusal Refused(const Station& st, MachineWork work, const QString& what) { return {RefusalLine(st, work, what), work}; }
+
 // ---- Event delivery ----
 
 struct Deliveries {
@@ -251,13 +260,13 @@ bool MayTake(const Station& st, MachineActor who, bool& takes) {
     return MachineAsker(st) == holder;
 }
 
-void TellRefusal(Station& st, const QString& why) {
+void TellRefusal(Station& st, const Refusal& why) {
     auto& g = st.core.Gate;
     const uint64_t command = PresentCommand(st);
     if (g.ToldCommand == command) return;
     g.ToldCommand = command;
-    qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, NoticeTitle(PresentWork(st)));
+    qCInfo(CoreLog).noquote() << "refused:" << why.Line;
+    st.Ask().Notice(why.Line, NoticeTitle(why.Work));
 }
 
 }  // namespace
@@ -270,7 +279,8 @@ AmountAsk::~AmountAsk() { st_.core.JobAmountAsker = before_; }
 
 // ---- Guarded commands ----
 
-QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
+namespace {
+Refusal CommandRefusal(const Station& st, GuardedCommand command) {
     const bool amount = command == GuardedCommand::TargetChange || command == GuardedCommand::SafetyChange;
     const QString what = WhatIsRefused(st, command);
     switch (const MachineWork work = PresentWork(st)) {
@@ -279,36 +289,38 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
     case MachineWork::BrutingPaused:
         // START resumes a paused job; a running job takes no second START.
         if (command == GuardedCommand::JobStart)
-            return work == MachineWork::BrutingPaused ? QString()
-                                                      : RefusalLine(st, work, QStringLiteral("no job starts"));
+            return work == MachineWork::BrutingPaused ? Refusal() : Refused(st, work, QStringLiteral("no job starts"));
         if (amount && AskerMayChange(st, command)) return {};
         if (what.isEmpty()) return {};
-        return RefusalLine(st, work, what);
+        return Refused(st, work, what);
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking:
         // No job's amounts to keep: the marking table's own refresh sets the target as it will.
-        return command == GuardedCommand::MarkingTableStart || amount ? QString() : MarkingTableRefusal;
+        return command == GuardedCommand::MarkingTableStart || amount ? Refusal() : Refusal{MarkingTableRefusal, work};
     case MachineWork::ManualMove:
         switch (command) {
-        case GuardedCommand::JobStart: return RefusalLine(st, work, QStringLiteral("no job starts"));
+        case GuardedCommand::JobStart: return Refused(st, work, QStringLiteral("no job starts"));
         case GuardedCommand::MarkingTableStart:
-            return RefusalLine(st, work, QStringLiteral("the marking table does not start"));
+            return Refused(st, work, QStringLiteral("the marking table does not start"));
         case GuardedCommand::OperatorInput: return {};
         default:
             // A job that lent the machine to the move still holds its own commands back.
             if (!JobPaused(st) || what.isEmpty()) return {};
             if (amount && AskerMayChange(st, command)) return {};
-            return RefusalLine(st, MachineWork::BrutingPaused, what);
+            return Refused(st, MachineWork::BrutingPaused, what);
         }
     }
     return {};
 }
+}  // namespace
+
+QString MachineCommandRefusal(const Station& st, GuardedCommand command) { return CommandRefusal(st, command).Line; }
 
 bool RefuseMachineCommand(Station& st, GuardedCommand command) {
-    const QString why = MachineCommandRefusal(st, command);
-    if (why.isEmpty()) return false;
-    qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, NoticeTitle(PresentWork(st)));
+    const Refusal why = CommandRefusal(st, command);
+    if (why.Line.isEmpty()) return false;
+    qCInfo(CoreLog).noquote() << "refused:" << why.Line;
+    st.Ask().Notice(why.Line, NoticeTitle(why.Work));
     st.core.Gate.ToldCommand = PresentCommand(st);
     return true;
 }
@@ -374,19 +386,21 @@ void ReleaseMachine(Station& st, MachineActor who) {
 
 // ---- Outputs ----
 
-QString MachineOutputRefusal(const Station& st, MachineOutput output) {
+namespace {
+Refusal OutputRefusal(const Station& st, MachineOutput output) {
     const MachineActor asker = MachineAsker(st);
     const MachineActor holder = GateHolder(st);
     const QString what =
         output == MachineOutput::LaserOn ? QStringLiteral("the laser does not switch on") : ActorName(asker);
     // The move whose press was let go gets nothing more.
     if (IsManualMove(asker) && asker == st.core.Gate.Holder && PressLetGo(st))
-        return QStringLiteral("The mouse button that held the move is no longer down, so ") + what + '.';
+        return {QStringLiteral("The mouse button that held the move is no longer down, so ") + what + '.',
+                MachineWork::ManualMove};
     // A hold that could not take the machine gets nothing, whoever holds it.
     const auto* ask = PresentAsk(st);
     if (ask && ask->Refused) {
         const MachineWork work = PresentWork(st);
-        return RefusalLine(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+        return Refused(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
     }
     if (BrutingJobHolds(st)) {
         if (asker == MachineActor::BrutingJob) return {};
@@ -398,20 +412,23 @@ QString MachineOutputRefusal(const Station& st, MachineOutput output) {
         MachineWork work = MachineWork::BrutingRunning;
         if (JobPaused(st))
             work = IsManualMove(holder) && holder != asker ? MachineWork::ManualMove : MachineWork::BrutingPaused;
-        return RefusalLine(st, work, what);
+        return Refused(st, work, what);
     }
     if (holder == MachineActor::Nobody || holder == asker) return {};
     const MachineWork work = PresentWork(st);
-    return RefusalLine(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+    return Refused(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
 }
+}  // namespace
+
+QString MachineOutputRefusal(const Station& st, MachineOutput output) { return OutputRefusal(st, output).Line; }
 
 bool RefuseMachineOutput(Station& st, MachineOutput output) {
     // A move whose press was let go ends at the next output it asks for: nothing more goes for it,
     // and nothing is told (its operator let go). Another's output finds the machine free of it.
     const MachineActor ended = EndLetGoPress(st);
     if (ended != MachineActor::Nobody && MachineAsker(st) == ended) return true;
-    const QString why = MachineOutputRefusal(st, output);
-    if (why.isEmpty()) return false;
+    const Refusal why = OutputRefusal(st, output);
+    if (why.Line.isEmpty()) return false;
     TellRefusal(st, why);
     return true;
 }
@@ -421,8 +438,8 @@ int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
     if (RefuseMachineOutput(st, direction == 1 ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return 0;
     const int64_t room = JobFeedRoom(st);
     if (direction != 1 || room < 0 || n <= room) return n;
-    TellRefusal(st, RefusalLine(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
-                         QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
+    TellRefusal(st, Refused(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
+                            QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
     return room;
 }
 

@@ -274,6 +274,54 @@ TEST_F(MachineHolderTable, TheRefusalSaysWhoHoldsTheMachine) {
     EndJog(st);
 }
 
+// A refusal about the paused job is the job's notice ("Bruting run"), also when it is told while a
+// manual move on the job's loan holds the machine, and it goes when the job ends; a refusal about
+// the move itself is the machine's ("Machine") and stands.
+TEST_F(MachineHolderTable, ARefusalAboutThePausedJobToldDuringALentMoveGoesWithTheJob) {
+    const struct {
+        const char* what;
+        bool jogHeld;  // the jog R1 holds the machine on the job's loan
+        std::function<void()> ask;
+        const char* line;
+        const char* title;
+    } cases[] = {
+        {"MOVE-FORWARD past the job's amount to cut", false, [&] { LiftFeed(st, true); },
+         "A bruting job is paused, so the feed goes no further toward the wheel than the job's amount to cut; RESET "
+         "ends the job first.",
+         "Bruting run"},
+        {"the feed counter's reset while the jog is held", true, [&] { FeedCounterResetClick(st); },
+         "A bruting job is paused, so its feed counter is not reset; RESET ends the job first.", "Bruting run"},
+        {"START while the jog is held", true, [&] { BtnStart_Click(st); },
+         "A manual move holds the machine (the feed jog is held), so no job starts; the move ends first.", "Machine"},
+    };
+    // MOVE-FORWARD asks 20 pulses.
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "20");
+    auto& prompts = ts.Prompts();
+    for (const auto& c : cases) {
+        // 100 microns to cut, 90 fed: 8 pulses of 1.25 microns are left.
+        StartJob("100", "90", "1");
+        BtnPause_Click(st);
+        prompts.History.clear();
+        prompts.StandingNotice.reset();
+        WindowSystemButton button;
+        if (c.jogHeld) ASSERT_TRUE(JogPressed(st, true, 0, Qt::LeftButton)) << c.what;
+        {
+            const EventDeliveryScope delivery;
+            c.ask();
+        }
+        ASSERT_EQ(prompts.History.size(), 1u) << c.what;
+        EXPECT_EQ(prompts.History[0].Text.toStdString(), c.line) << c.what;
+        EXPECT_EQ(prompts.History[0].Title.toStdString(), c.title) << c.what;
+        EndJog(st);
+        BtnReset_Click(st);
+        ASSERT_EQ(st.bruting.BrutingRunState(), "RESET") << c.what;
+        // The job's notice goes with the job; the move's stands.
+        EXPECT_EQ(prompts.StandingNotice, std::string(c.title) == "Machine" ? std::optional<QString>("Machine")
+                                                                             : std::nullopt)
+            << c.what;
+    }
+}
+
 // Code that an event runs while an activity lets events through asks for the operator, not for
 // the activity: a step it asks for inside a marking run is refused.
 TEST_F(MachineHolderTable, AnEventLetThroughInsideAnActivityAsksForTheOperator) {

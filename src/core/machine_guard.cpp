@@ -156,7 +156,7 @@ QString ActorName(MachineActor a) {
     case MachineActor::LiftMove: return QStringLiteral("MOVE-FORWARD and MOVE-BACK do not move the feed");
     case MachineActor::MicronMove: return QStringLiteral("the micron move does not move the feed");
     case MachineActor::TwoClickMove: return QStringLiteral("the two-click feed move does not move the feed");
-    case MachineActor::Measuring: return QStringLiteral("the measuring run does not turn the stage");
+    case MachineActor::Measuring: return QStringLiteral("the measuring run stops without turning the stage");
     }
     return {};
 }

@@ -148,6 +148,12 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
         {"marking run", Output::TableSteps, 3, table(MachineActor::MarkingRun)},
         {"homing", Output::TableSteps, 3, table(MachineActor::Homing)},
         {"manual sequence", Output::TableSteps, 3, table(MachineActor::ManualMarking)},
+        {"measuring run", Output::TableSteps, 3,
+         [](Station& st) {
+             // A measuring run's stage turns, which a job lets go (it does not use the stage).
+             const MachineAsk turns(st, MachineActor::Measuring);
+             for (int i = 0; i < 3; ++i) StepMotor(st, 1, 0);
+         }},
     };
     using O = Outcome;
     const struct {
@@ -155,19 +161,25 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
         const char* name;
         std::vector<Outcome> outcomes;  // by origin, in the order above
     } rows[] = {
-        {Holder::Nobody, "nobody", {O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent}},
+        {Holder::Nobody, "nobody",
+         {O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent}},
         {Holder::JobRunning, "a running job",
-         {O::Sent, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused}},
+         {O::Sent, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused,
+          O::Refused, O::Sent}},
         {Holder::JobPaused, "a paused job",
-         {O::Sent, O::Sent, O::Lent, O::Lent, O::Lent, O::Lent, O::Lent, O::Refused, O::Refused, O::Refused}},
+         {O::Sent, O::Sent, O::Lent, O::Lent, O::Lent, O::Lent, O::Lent, O::Refused, O::Refused, O::Refused, O::Sent}},
         {Holder::MarkingRun, "a marking run",
-         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent, O::Refused, O::Refused}},
+         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent, O::Refused,
+          O::Refused, O::Refused}},
         {Holder::Homing, "a homing",
-         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent, O::Refused}},
+         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent,
+          O::Refused, O::Refused}},
         {Holder::ManualMarking, "the manual sequence",
-         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent}},
+         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused,
+          O::Sent, O::Refused}},
         {Holder::JogHeld, "a held jog",
-         {O::Refused, O::Refused, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused}},
+         {O::Refused, O::Refused, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused,
+          O::Refused, O::Refused}},
     };
     auto& prompts = ts.Prompts();
     prompts.Default = PromptAnswer::Yes;  // the micron move's question

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QScrollArea>
+#include <QWindow>
 #include <QTimer>
 #include <QApplication>
 #include <QDir>
@@ -155,6 +157,45 @@ void ProcessEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+namespace {
+void MouseThroughWindowSystem(QTest::MouseAction action, QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
+    QWidget* top = w->window();
+    ASSERT_TRUE(top->windowHandle()) << w->objectName().toStdString() << " is not shown";
+    // A control on a page that scrolls is scrolled into sight first, as the operator would.
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
+    const QPoint point = w->mapTo(top, at.value_or(w->rect().center()));
+    ASSERT_TRUE(top->rect().contains(point)) << w->objectName().toStdString() << " lies outside its window";
+    if (action == QTest::MousePress)
+        QTest::mousePress(top->windowHandle(), button, {}, point);
+    else
+        QTest::mouseRelease(top->windowHandle(), button, {}, point);
+}
+}  // namespace
+
+void PressThroughWindowSystem(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
+    MouseThroughWindowSystem(QTest::MousePress, w, button, at);
+}
+
+void ReleaseThroughWindowSystem(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
+    MouseThroughWindowSystem(QTest::MouseRelease, w, button, at);
+}
+
+WindowSystemButton::WindowSystemButton(Qt::MouseButton button) : window_(new QWindow), button_(button) {
+    window_->setGeometry(0, 0, 20, 20);
+    window_->show();
+    QTest::mousePress(window_.get(), button_, {}, QPoint(10, 10));
+    down_ = true;
+}
+
+WindowSystemButton::~WindowSystemButton() { Release(); }
+
+void WindowSystemButton::Release() {
+    if (!down_) return;
+    QTest::mouseRelease(window_.get(), button_, {}, QPoint(10, 10));
+    down_ = false;
 }
 
 ::testing::AssertionResult MatchesBaseline(const QImage& picture, const QString& name, int tolerance,

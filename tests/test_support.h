@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/station.h"
+
+class QWidget;
+class QWindow;
 
 struct TestStation {
     QTemporaryDir Folder;
@@ -94,6 +98,29 @@ bool WaitPastLastChange(const QString& path);
 
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);
+
+// A press and a release of a mouse button on a shown widget (at its centre unless `at`), given to
+// its window as the window system gives them: QGuiApplication::mouseButtons() follows them, and a
+// window that a modal box blocks drops them, as Qt drops a real one.
+void PressThroughWindowSystem(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
+void ReleaseThroughWindowSystem(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
+
+// A mouse button that the window system says is down (QGuiApplication::mouseButtons()), pressed
+// on a small window of its own when made and let go by Release() or at its end: for a move held
+// by a press on a station with no windows.
+class WindowSystemButton {
+public:
+    explicit WindowSystemButton(Qt::MouseButton button = Qt::LeftButton);
+    ~WindowSystemButton();
+    WindowSystemButton(const WindowSystemButton&) = delete;
+    WindowSystemButton& operator=(const WindowSystemButton&) = delete;
+    void Release();
+
+private:
+    std::unique_ptr<QWindow> window_;
+    Qt::MouseButton button_;
+    bool down_ = false;
+};
 
 // The application's event loop, run until something ends it. A loop that hangs is ended after
 // limitMs with OverdueLoopCode, so that the test fails instead of waiting for ever; the limit is

@@ -40,6 +40,24 @@ void PanelPicture::mouseDoubleClickEvent(QMouseEvent*) {
     if (isEnabled()) emit doubleClicked();
 }
 
+void FeedScrollBar::mousePressEvent(QMouseEvent* e) {
+    pressedBy_ = e->button();
+    QScrollBar::mousePressEvent(e);
+}
+
+void FeedScrollBar::timerEvent(QTimerEvent* e) {
+    // The bar's repeat of its held arrow or page runs from here.
+    repeatingFor_ = pressedBy_;
+    QScrollBar::timerEvent(e);
+    repeatingFor_ = Qt::NoButton;
+}
+
+void FeedScrollBar::EndPress() {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), mapToGlobal(QPointF()), pressedBy_, Qt::NoButton,
+                        Qt::NoModifier);
+    QScrollBar::mouseReleaseEvent(&release);
+}
+
 namespace {
 
 // Our own drawing of a panel picture: its name as a caption, lit when the name ends in "_".
@@ -204,7 +222,7 @@ void Auto_Form5::BuildMotorControls() {
     Panelm02 = new QFrame(this);
     Panelm02->setObjectName("Panelm02");
     MOSpd = StateLabel("MOSpd");
-    FeedCont = new QScrollBar(Qt::Horizontal, Panelm02);
+    FeedCont = new FeedScrollBar(Qt::Horizontal, Panelm02);
     FeedCont->setObjectName("FeedCont");
     FeedCont->setRange(-100, 100);
     FeedMotorVal_text = new QLineEdit("0", Panelm02);
@@ -371,17 +389,17 @@ void Auto_Form5::ConnectHandlers() {
     connect(take_for, &PanelPicture::pressed, this, [this](Qt::MouseButton) { LiftFeed(st_, true); });
     connect(take_back, &PanelPicture::clicked, this, [this] { LiftFeed(st_, false); });
     for (int i = 0; i < 3; ++i) {
-        connect(forw[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
+        connect(forw[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton button) {
             ShowPanelPicture(st_, forw[i], QString("f%1_").arg(i + 1));
-            JogPressed(st_, false, i);
+            JogPressed(st_, false, i, button);
         });
         connect(forw[i], &PanelPicture::released, this, [this, i] {
             ShowPanelPicture(st_, forw[i], QString("f%1").arg(i + 1));
             StopJog();
         });
-        connect(revr[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton) {
+        connect(revr[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton button) {
             ShowPanelPicture(st_, revr[i], QString("r%1_").arg(i + 1));
-            JogPressed(st_, true, i);
+            JogPressed(st_, true, i, button);
         });
         connect(revr[i], &PanelPicture::released, this, [this, i] {
             ShowPanelPicture(st_, revr[i], QString("r%1").arg(i + 1));

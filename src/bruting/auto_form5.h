@@ -2,6 +2,7 @@
 // The bruting panel.
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <array>
 
@@ -38,6 +39,26 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// The feed scroll: its arrow (or page) held repeats the move from the bar's timer, each repeat a
+// tick of a move the press holds, which goes only while the window system says the button is down.
+class FeedScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    // The button whose held press the change under way repeats for: none for the press's own first
+    // step, a drag, a key, the wheel or code.
+    Qt::MouseButtons RepeatingFor() const { return repeatingFor_; }
+    // Lets the press go as its release would: the bar stops repeating.
+    void EndPress();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    Qt::MouseButton pressedBy_ = Qt::NoButton;
+    Qt::MouseButtons repeatingFor_ = Qt::NoButton;
 };
 
 class QGridLayout;
@@ -92,7 +113,7 @@ public:
     QFrame* Panelm01 = nullptr;
     QFrame* Panelm02 = nullptr;
     QLabel* MOSpd = nullptr;
-    QScrollBar* FeedCont = nullptr;
+    FeedScrollBar* FeedCont = nullptr;
     QLineEdit* FeedMotorVal_text = nullptr;
     QLineEdit* tmic = nullptr;
     QLineEdit* TMICL = nullptr;

@@ -227,18 +227,20 @@ void FeedMaxMin(Station& st, int16_t s) {
     SetFeedScroll(st, v);
 }
 
-void FeedScrollTurned(Station& st, int32_t value) {
+bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press) {
     auto& r = st.bruting;
     const int32_t before = r.FeedScroll;
     // The operator's move of the feed: a manual move, refused while anyone else holds the machine
-    // (a paused job lends it, within its amount to cut); the scroll then stays where it was.
-    const MachineHold move(st, MachineActor::ScrollMove);
+    // (a paused job lends it, within its amount to cut), and a repeat of a held arrow only while
+    // the window system says its button is down; the scroll then stays where it was.
+    const MachineHold move(st, MachineActor::ScrollMove, press);
     if (r.FeedResetFlag == 0 && value != r.LastHandValue &&
         RefuseMachineOutput(st, value > r.LastHandValue ? MachineOutput::FeedForward : MachineOutput::FeedBack)) {
         ShowFeedScroll(st, before);
-        return;
+        return false;
     }
     FeedScrollMoved(st, value);
+    return move.Held();
 }
 
 void FeedScrollMoved(Station& st, int32_t value) {
@@ -325,12 +327,13 @@ void LiftFeed(Station& st, bool forward) {
     ShowRunLook(st);
 }
 
-bool JogPressed(Station& st, bool reverse, int index) {
+bool JogPressed(Station& st, bool reverse, int index, Qt::MouseButton button) {
     auto& r = st.bruting;
     r.JogRefusalTold = false;
-    // The jog holds the machine from its press to its release: refused while anyone else holds it;
-    // a paused job lends it, within its amount to cut.
-    if (!TakeMachine(st, MachineActor::Jog)) return false;
+    // The jog holds the machine from its press to its release, and no longer than the window
+    // system says its button is down: refused while anyone else holds it; a paused job lends it,
+    // within its amount to cut.
+    if (!TakeMachine(st, MachineActor::Jog, button)) return false;
     r.JogIndex = static_cast<int16_t>(index);
     r.JogPulsesLeft = 0;
     (reverse ? r.Look.JogBackOn : r.Look.JogForwardOn) = true;
@@ -353,9 +356,10 @@ void JogTick(Station& st, bool reverse, int index) {
     if (st.core.Gate.Holder != MachineActor::Jog) return EndJog(st);
     const MachineAsk jog(st, MachineActor::Jog);
     if (!StepCountUsable(st, RegisterLine::AutoLift, "jog")) return EndJog(st);
-    // Each tick of the Parts sends 3^i x TxtAutoLift pulses. They go out in slices of at most one
-    // tick's time, the rest at the next tick, so the event loop sees the release between slices
-    // and the jog ends there.
+    // Each tick sends 3^i x TxtAutoLift pulses. They go out in slices of at most one tick's time,
+    // the rest at the next tick, so the event loop sees the release between slices and the jog
+    // ends there; a release that went to another window ends it at the next pulse, which the guard
+    // refuses once the window system says the button is up.
     if (r.JogPulsesLeft <= 0) {
         const double pulses = std::pow(3.0, index) * HeldRegisterNumber(st, RegisterLine::AutoLift);
         r.JogPulsesLeft = std::isfinite(pulses) ? std::clamp<double>(num::Nearest(pulses), 0, INT32_MAX) : 0;
@@ -364,8 +368,8 @@ void JogTick(Station& st, bool reverse, int index) {
     QElapsedTimer slice;
     slice.start();
     while (r.JogPulsesLeft > 0) {
-        // A pulse refused (the job's amount reached, another holder) or lost with the line ends
-        // the jog: it does not run on by itself.
+        // A pulse refused (the job's amount reached, another holder, its button up) or lost with
+        // the line ends the jog: it does not run on by itself.
         if (PulseMotorSteps(st, 1, reverse ? 1 : 0, delay) != 1) return EndJog(st);
         --r.JogPulsesLeft;
         if (slice.elapsed() >= JogSliceMs) break;

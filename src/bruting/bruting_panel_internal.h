@@ -55,8 +55,11 @@ void SetPanelFeed(Station& st, double feed);
 void SetFeedScroll(Station& st, int32_t value);
 void FeedScrollMoved(Station& st, int32_t value);
 // The operator's turn of the feed scroll: FeedScrollMoved as a manual move of the feed (refused,
-// the scroll put back, while anyone else holds the machine).
-void FeedScrollTurned(Station& st, int32_t value);
+// the scroll put back, while anyone else holds the machine). `press`: the mouse button whose held
+// arrow repeats the turn, none for the press's own first step, a key or the wheel. False when the
+// move did not go or its press has ended (the window system says the button is up): the scroll's
+// press then ends.
+bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press = Qt::NoButton);
 void ShowFeedScroll(Station& st, int32_t value);
 // The side panel's feed bar after a move of the feed scroll: the bruting panel's fed amount, or 0
 // once the bar is nearly full or the amounts lie beyond it.

@@ -126,10 +126,11 @@ void ChangeM1Direction(Station& st, bool reverse);
 void ShowJobFed(Station& st);
 // The lift images: take_for (forward, MOVE-FORWARD) and take_back, a manual move of the feed.
 void LiftFeed(Station& st, bool forward);
-// A press on a jog image: forw (reverse false) or revr with index i. The jog holds the machine
-// until EndJog (its release, START, PAUSE, RESET, a refused pulse); false, told, when another
-// holds it.
-bool JogPressed(Station& st, bool reverse, int index);
+// A press of `button` on a jog image: forw (reverse false) or revr with index i. The jog holds the
+// machine until EndJog (its release, START, PAUSE, RESET, a refused pulse) and only while the
+// window system says the button is down (its release may go to another window); false, told, when
+// another holds it.
+bool JogPressed(Station& st, bool reverse, int index, Qt::MouseButton button);
 void EndJog(Station& st);
 // One tick of a held jog image.
 void JogTick(Station& st, bool reverse, int index);

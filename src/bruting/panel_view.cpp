@@ -189,7 +189,9 @@ void Auto_Form5::MTwo_Change() {
 
 void Auto_Form5::FeedCont_Change() {
     FeedCont->setSingleStep(std::max<int>(1, num::ToInt16(HeldMoveStep(st_))));
-    FeedScrollTurned(st_, FeedCont->value());
+    // A move that does not go, or whose held press has ended, lets the bar's press go: it repeats
+    // no more.
+    if (!FeedScrollTurned(st_, FeedCont->value(), FeedCont->RepeatingFor())) FeedCont->EndPress();
     ShowFeedColours(FeedMotorVal_text, FeedCont->value());
 }
 

@@ -79,7 +79,10 @@ void EndJobRefusalNotice(Station& st);
 // job RUNNING or PAUSED, a marking run, a homing, the manual marking sequence, or a manual move in
 // progress. Every output that moves the machine or lights the laser asks here (core/machine sends
 // nothing else): an output asked by anyone but the holder is not sent. A paused job lends the
-// machine to one manual feed move at a time, within the job's amount to cut.
+// machine to one manual feed move at a time, within the job's amount to cut. A move held by a
+// mouse button's press lasts only while the window system says that button is down, whichever
+// window took its release: from then on it holds nothing, and the next output it asks for ends it
+// (not sent, nothing told: its operator let go).
 MachineActor MachineHolder(const Station& st);
 // Who the code now running asks for: the innermost MachineAsk or MachineHold at the present
 // event depth; Nobody (the operator's controls) for code an event ran that no activity named, also
@@ -101,11 +104,14 @@ private:
 // Takes the machine for `who` while it lives, and asks for it: when nobody holds it, as a part of
 // the holder's own work when the holder's code takes it, or lent by a paused job to a manual feed
 // move. Otherwise it holds nothing (Held() false) and every output it asks for is refused.
+// `press`: the mouse button whose held press the move is a tick of (a repeat of the feed scroll's
+// held arrow); once the window system says it is up, the hold ends at the move's next output.
 class MachineHold {
 public:
-    MachineHold(Station& st, MachineActor who);
+    MachineHold(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton);
     ~MachineHold();
-    bool Held() const { return held_; }
+    // Whether it holds the machine: false when it could not take it, and once its press ended.
+    bool Held() const;
     MachineHold(const MachineHold&) = delete;
     MachineHold& operator=(const MachineHold&) = delete;
 
@@ -117,8 +123,10 @@ private:
     MachineAsk ask_;
 };
 // A hold that outlasts one event (the jog, from its press to its release): takes the machine for
-// `who` as MachineHold does; false, with the refusal told, when it may not.
-bool TakeMachine(Station& st, MachineActor who);
+// `who` as MachineHold does; false, with the refusal told, when it may not. `press`: the mouse
+// button whose press it lasts for (its release may go to another window: a box that came up
+// meanwhile takes it, and Qt drops it there).
+bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton);
 // Gives back a hold that TakeMachine took (nothing when `who` does not hold it).
 void ReleaseMachine(Station& st, MachineActor who);
 

@@ -2,6 +2,7 @@
 // may act in the machine's present state, whether an output that moves the machine or lights the
 // laser may go, a bruting job's feed as its START fixed it, and what the operator is told when
 // something may not.
+#include <QGuiApplication>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -41,13 +42,41 @@ bool IsMarkingWork(MachineActor a) {
     return a == MachineActor::MarkingRun || a == MachineActor::Homing || a == MachineActor::ManualMarking;
 }
 
+// Whether the press that holds the holder's move has been let go: the window system says its
+// button is up. Its release may have gone to another window (a box that came up while the press
+// was held takes it, and Qt drops it there); the button's state is the window system's all the same.
+bool PressLetGo(const Station& st) {
+    const auto& g = st.core.Gate;
+    return g.HolderPress != Qt::NoButton && IsManualMove(g.Holder) &&
+           (QGuiApplication::mouseButtons() & g.HolderPress) == Qt::NoButton;
+}
+
+// Who holds the machine apart from a bruting job: a move whose press was let go holds nothing.
+MachineActor GateHolder(const Station& st) { return PressLetGo(st) ? MachineActor::Nobody : st.core.Gate.Holder; }
+
+void SetGateHolder(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton) {
+    st.core.Gate.Holder = who;
+    st.core.Gate.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
+}
+
+// The move whose press was let go ends: nobody holds the machine any more. The move that ended;
+// Nobody when none did.
+MachineActor EndLetGoPress(Station& st) {
+    if (!PressLetGo(st)) return MachineActor::Nobody;
+    const MachineActor move = st.core.Gate.Holder;
+    qCInfo(CoreLog).noquote() << "ended:" << (move == MachineActor::Jog ? "the feed jog" : "the feed scroll's move")
+                              << "(its mouse button is no longer down)";
+    SetGateHolder(st, MachineActor::Nobody);
+    return move;
+}
+
 MachineWork PresentWork(const Station& st) {
     switch (st.bruting.Run) {
     case RunState::Starting:
     case RunState::Running: return MachineWork::BrutingRunning;
     case RunState::Paused:
         // A manual move that the paused job lent the machine to holds it until it ends.
-        return IsManualMove(st.core.Gate.Holder) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
+        return IsManualMove(GateHolder(st)) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
     case RunState::Design:
     case RunState::Reset: break;
     }
@@ -55,7 +84,7 @@ MachineWork PresentWork(const Station& st) {
     // marking sequence holds its panel's.
     if (st.marking.RunActive) return MachineWork::MarkingRun;
     if (st.marking.Panel.Running) return MachineWork::ManualMarking;
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     if (IsMarkingWork(holder)) return MachineWork::MarkingRun;
     if (IsManualMove(holder)) return MachineWork::ManualMove;
     return MachineWork::Idle;
@@ -127,7 +156,7 @@ QString ActorName(MachineActor a) {
     case MachineActor::LiftMove: return QStringLiteral("MOVE-FORWARD and MOVE-BACK do not move the feed");
     case MachineActor::MicronMove: return QStringLiteral("the micron move does not move the feed");
     case MachineActor::TwoClickMove: return QStringLiteral("the two-click feed move does not move the feed");
-    case MachineActor::Measuring: return QStringLiteral("the measuring run does not turn the stage");
+    case MachineActor::Measuring: return QStringLiteral("the measuring run stops without turning the stage");
     }
     return {};
 }
@@ -157,11 +186,20 @@ QString RefusalLine(const Station& st, MachineWork work, const QString& what) {
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking: return MarkingTableRefusal;
     case MachineWork::ManualMove:
-        return QStringLiteral("A manual move holds the machine (") + MoveName(st.core.Gate.Holder) +
+        return QStringLiteral("A manual move holds the machine (") + MoveName(GateHolder(st)) +
                QStringLiteral("), so ") + what + QStringLiteral("; the move ends first.");
     }
     return {};
 }
+
+// A refusal: its line, and the work it tells of, whose title its notice takes (a line about a job
+// is the job's, whoever holds the machine meanwhile, and goes when the job ends).
+struct Refusal {
+    QString Line;
+    MachineWork Work = MachineWork::Idle;
+};
+
+Refusal Refused(const Station& st, MachineWork work, const QString& what) { return {RefusalLine(st, work, what), work}; }
 
 // ---- Event delivery ----
 
@@ -203,7 +241,7 @@ void PopAsk(Station& st) {
 // Whether `who` may take the machine now, and whether it takes it (rather than working as a part
 // of the holder's work or on the paused job's loan, which it only asks for).
 bool MayTake(const Station& st, MachineActor who, bool& takes) {
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     takes = false;
     if (BrutingJobHolds(st)) {
         if (who == MachineActor::BrutingJob) return true;
@@ -222,13 +260,13 @@ bool MayTake(const Station& st, MachineActor who, bool& takes) {
     return MachineAsker(st) == holder;
 }
 
-void TellRefusal(Station& st, const QString& why) {
+void TellRefusal(Station& st, const Refusal& why) {
     auto& g = st.core.Gate;
     const uint64_t command = PresentCommand(st);
     if (g.ToldCommand == command) return;
     g.ToldCommand = command;
-    qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, NoticeTitle(PresentWork(st)));
+    qCInfo(CoreLog).noquote() << "refused:" << why.Line;
+    st.Ask().Notice(why.Line, NoticeTitle(why.Work));
 }
 
 }  // namespace
@@ -241,7 +279,8 @@ AmountAsk::~AmountAsk() { st_.core.JobAmountAsker = before_; }
 
 // ---- Guarded commands ----
 
-QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
+namespace {
+Refusal CommandRefusal(const Station& st, GuardedCommand command) {
     const bool amount = command == GuardedCommand::TargetChange || command == GuardedCommand::SafetyChange;
     const QString what = WhatIsRefused(st, command);
     switch (const MachineWork work = PresentWork(st)) {
@@ -250,36 +289,38 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) {
     case MachineWork::BrutingPaused:
         // START resumes a paused job; a running job takes no second START.
         if (command == GuardedCommand::JobStart)
-            return work == MachineWork::BrutingPaused ? QString()
-                                                      : RefusalLine(st, work, QStringLiteral("no job starts"));
+            return work == MachineWork::BrutingPaused ? Refusal() : Refused(st, work, QStringLiteral("no job starts"));
         if (amount && AskerMayChange(st, command)) return {};
         if (what.isEmpty()) return {};
-        return RefusalLine(st, work, what);
+        return Refused(st, work, what);
     case MachineWork::MarkingRun:
     case MachineWork::ManualMarking:
         // No job's amounts to keep: the marking table's own refresh sets the target as it will.
-        return command == GuardedCommand::MarkingTableStart || amount ? QString() : MarkingTableRefusal;
+        return command == GuardedCommand::MarkingTableStart || amount ? Refusal() : Refusal{MarkingTableRefusal, work};
     case MachineWork::ManualMove:
         switch (command) {
-        case GuardedCommand::JobStart: return RefusalLine(st, work, QStringLiteral("no job starts"));
+        case GuardedCommand::JobStart: return Refused(st, work, QStringLiteral("no job starts"));
         case GuardedCommand::MarkingTableStart:
-            return RefusalLine(st, work, QStringLiteral("the marking table does not start"));
+            return Refused(st, work, QStringLiteral("the marking table does not start"));
         case GuardedCommand::OperatorInput: return {};
         default:
             // A job that lent the machine to the move still holds its own commands back.
             if (!JobPaused(st) || what.isEmpty()) return {};
             if (amount && AskerMayChange(st, command)) return {};
-            return RefusalLine(st, MachineWork::BrutingPaused, what);
+            return Refused(st, MachineWork::BrutingPaused, what);
         }
     }
     return {};
 }
+}  // namespace
+
+QString MachineCommandRefusal(const Station& st, GuardedCommand command) { return CommandRefusal(st, command).Line; }
 
 bool RefuseMachineCommand(Station& st, GuardedCommand command) {
-    const QString why = MachineCommandRefusal(st, command);
-    if (why.isEmpty()) return false;
-    qCInfo(CoreLog).noquote() << "refused:" << why;
-    st.Ask().Notice(why, NoticeTitle(PresentWork(st)));
+    const Refusal why = CommandRefusal(st, command);
+    if (why.Line.isEmpty()) return false;
+    qCInfo(CoreLog).noquote() << "refused:" << why.Line;
+    st.Ask().Notice(why.Line, NoticeTitle(why.Work));
     st.core.Gate.ToldCommand = PresentCommand(st);
     return true;
 }
@@ -289,7 +330,7 @@ void EndJobRefusalNotice(Station& st) { st.Ask().EndNotice(BrutingNoticeTitle); 
 // ---- Who holds the machine ----
 
 MachineActor MachineHolder(const Station& st) {
-    return BrutingJobHolds(st) ? MachineActor::BrutingJob : st.core.Gate.Holder;
+    return BrutingJobHolds(st) ? MachineActor::BrutingJob : GateHolder(st);
 }
 
 MachineActor MachineAsker(const Station& st) {
@@ -305,25 +346,33 @@ namespace {
 // Whom a hold asks for: a part of the holder's own work (a marking run inside the manual
 // sequence) asks as the holder.
 MachineActor HoldAsksFor(const Station& st, MachineActor who, bool held, bool took) {
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     return held && !took && holder != MachineActor::Nobody ? holder : who;
+}
+
+// Whether `who` may take the machine now (a move whose press was let go ends first).
+bool MayTakeNow(Station& st, MachineActor who, bool& takes) {
+    EndLetGoPress(st);
+    return MayTake(st, who, takes);
 }
 }  // namespace
 
-MachineHold::MachineHold(Station& st, MachineActor who)
-    : st_(st), who_(who), held_(MayTake(st, who, took_)), ask_(st, HoldAsksFor(st, who, held_, took_), !held_) {
-    if (took_) st.core.Gate.Holder = who;
+MachineHold::MachineHold(Station& st, MachineActor who, Qt::MouseButtons press)
+    : st_(st), who_(who), held_(MayTakeNow(st, who, took_)), ask_(st, HoldAsksFor(st, who, held_, took_), !held_) {
+    if (took_) SetGateHolder(st, who, press);
 }
 
 MachineHold::~MachineHold() {
-    if (took_ && st_.core.Gate.Holder == who_) st_.core.Gate.Holder = MachineActor::Nobody;
+    if (took_ && st_.core.Gate.Holder == who_) SetGateHolder(st_, MachineActor::Nobody);
 }
 
-bool TakeMachine(Station& st, MachineActor who) {
-    if (st.core.Gate.Holder == who) return true;
+bool MachineHold::Held() const { return held_ && (!took_ || st_.core.Gate.Holder == who_); }
+
+bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press) {
     bool takes = false;
-    if (MayTake(st, who, takes) && takes) {
-        st.core.Gate.Holder = who;
+    const bool may = MayTakeNow(st, who, takes);
+    if (st.core.Gate.Holder == who || (may && takes)) {
+        SetGateHolder(st, who, press);
         return true;
     }
     MachineAsk ask(st, who);
@@ -332,21 +381,26 @@ bool TakeMachine(Station& st, MachineActor who) {
 }
 
 void ReleaseMachine(Station& st, MachineActor who) {
-    if (st.core.Gate.Holder == who) st.core.Gate.Holder = MachineActor::Nobody;
+    if (st.core.Gate.Holder == who) SetGateHolder(st, MachineActor::Nobody);
 }
 
 // ---- Outputs ----
 
-QString MachineOutputRefusal(const Station& st, MachineOutput output) {
+namespace {
+Refusal OutputRefusal(const Station& st, MachineOutput output) {
     const MachineActor asker = MachineAsker(st);
-    const MachineActor holder = st.core.Gate.Holder;
+    const MachineActor holder = GateHolder(st);
     const QString what =
         output == MachineOutput::LaserOn ? QStringLiteral("the laser does not switch on") : ActorName(asker);
+    // The move whose press was let go gets nothing more.
+    if (IsManualMove(asker) && asker == st.core.Gate.Holder && PressLetGo(st))
+        return {QStringLiteral("The mouse button that held the move is no longer down, so ") + what + '.',
+                MachineWork::ManualMove};
     // A hold that could not take the machine gets nothing, whoever holds it.
     const auto* ask = PresentAsk(st);
     if (ask && ask->Refused) {
         const MachineWork work = PresentWork(st);
-        return RefusalLine(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+        return Refused(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
     }
     if (BrutingJobHolds(st)) {
         if (asker == MachineActor::BrutingJob) return {};
@@ -358,16 +412,23 @@ QString MachineOutputRefusal(const Station& st, MachineOutput output) {
         MachineWork work = MachineWork::BrutingRunning;
         if (JobPaused(st))
             work = IsManualMove(holder) && holder != asker ? MachineWork::ManualMove : MachineWork::BrutingPaused;
-        return RefusalLine(st, work, what);
+        return Refused(st, work, what);
     }
     if (holder == MachineActor::Nobody || holder == asker) return {};
     const MachineWork work = PresentWork(st);
-    return RefusalLine(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+    return Refused(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
 }
+}  // namespace
+
+QString MachineOutputRefusal(const Station& st, MachineOutput output) { return OutputRefusal(st, output).Line; }
 
 bool RefuseMachineOutput(Station& st, MachineOutput output) {
-    const QString why = MachineOutputRefusal(st, output);
-    if (why.isEmpty()) return false;
+    // A move whose press was let go ends at the next output it asks for: nothing more goes for it,
+    // and nothing is told (its operator let go). Another's output finds the machine free of it.
+    const MachineActor ended = EndLetGoPress(st);
+    if (ended != MachineActor::Nobody && MachineAsker(st) == ended) return true;
+    const Refusal why = OutputRefusal(st, output);
+    if (why.Line.isEmpty()) return false;
     TellRefusal(st, why);
     return true;
 }
@@ -377,8 +438,8 @@ int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
     if (RefuseMachineOutput(st, direction == 1 ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return 0;
     const int64_t room = JobFeedRoom(st);
     if (direction != 1 || room < 0 || n <= room) return n;
-    TellRefusal(st, RefusalLine(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
-                         QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
+    TellRefusal(st, Refused(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
+                            QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
     return room;
 }
 

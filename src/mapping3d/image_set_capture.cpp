@@ -71,19 +71,20 @@ int32_t FrameTarget(const Station& st, int k, int frames) {
 }
 
 // Turns axis 1 on (direction 0) until its counter stands at `target`, waiting before each step.
-void TurnTo(Station& st, int32_t target) {
-    const MachineAsk turns(st, MachineActor::Measuring);
+// False when a step is refused (another holds the machine, and the guard has said so): the
+// capture stops there.
+bool TurnTo(Station& st, int32_t target) {
     auto& c = st.core;
     while (c.StepCounter[0] < target) {
         Delay(st, c.StepDelay[0]);
-        StepMotor(st, 1, 0);
+        if (!StepMotor(st, 1, 0)) return false;
     }
+    return true;
 }
 
 // Back to the start of the turn the shortest way: a counter beyond seven eighths of a turn either
 // way is folded by a whole turn, then stepped home.
 void TurnBack(Station& st) {
-    const MachineAsk turns(st, MachineActor::Measuring);
     auto& c = st.core;
     const int64_t s = st.definitions.StepsPer45Degrees;
     int64_t p = c.StepCounter[0];
@@ -144,7 +145,10 @@ bool CaptureRevolution(Station& st, int firstSlot, bool lightWasOn) {
     auto& m = st.measurement;
     for (int n = 0; n <= ImagesPerTurn; ++n) {
         m.ViewIndex = static_cast<int16_t>(n);
-        if (n > 0) TurnTo(st, FrameTarget(st, n, ImagesPerTurn));
+        if (n > 0 && !TurnTo(st, FrameTarget(st, n, ImagesPerTurn))) {
+            AbortEnding(st, lightWasOn);
+            return false;
+        }
         if (!GrabFrame(st)) {
             st.Ask().Message(NoFrameText.arg(firstSlot + n), CaptureTitle, PromptIcon::Warning);
             AbortEnding(st, lightWasOn);
@@ -230,6 +234,8 @@ void RingAbortEnding(Station& st, bool lightWasOn) {
 }  // namespace
 
 void CaptureImageSet(Station& st) {
+    // The capture turns the stage as a measuring run, for its whole length: a refusal is told once.
+    const MachineAsk turns(st, MachineActor::Measuring);
     const bool lightWasOn = CommonStart(st);
     ShowProgress(st, true, 82, 1);
     if (!CaptureRevolution(st, 0, lightWasOn)) return;
@@ -254,6 +260,7 @@ void CaptureImageSet(Station& st) {
 }
 
 void CaptureRealImages(Station& st) {
+    const MachineAsk turns(st, MachineActor::Measuring);
     const bool lightWasOn = CommonStart(st);
     if (!CaptureRealRevolution(st, lightWasOn)) return;
     if (lightWasOn) SetMeasuringLight(st, true);
@@ -262,6 +269,7 @@ void CaptureRealImages(Station& st) {
 }
 
 void CaptureRingImageSet(Station& st) {
+    const MachineAsk turns(st, MachineActor::Measuring);
     auto& c = st.core;
     auto& m = st.measurement;
     const int n = num::NearestInt(Setting(st, GeneralSlot::RingImageCount));
@@ -293,7 +301,10 @@ void CaptureRingImageSet(Station& st) {
                   QImage::Format_RGB32);
     canvas.fill(Qt::white);
     for (int k = 0; k < frames; ++k) {
-        if (k > 0) TurnTo(st, start + FrameTarget(st, k, frames));
+        if (k > 0 && !TurnTo(st, start + FrameTarget(st, k, frames))) {
+            RingAbortEnding(st, lightWasOn);
+            return;
+        }
         if (!GrabFrame(st)) {
             st.Ask().Message(NoFrameText.arg(k), CaptureTitle, PromptIcon::Warning);
             RingAbortEnding(st, lightWasOn);
@@ -314,7 +325,10 @@ void CaptureRingImageSet(Station& st) {
         LetEventsThrough();
     }
     // The rest of the revolution.
-    TurnTo(st, start + FrameTarget(st, frames, frames));
+    if (!TurnTo(st, start + FrameTarget(st, frames, frames))) {
+        RingAbortEnding(st, lightWasOn);
+        return;
+    }
 
     ApplyLiveVideoValues(st);
     HideBusyCover(st);

@@ -83,12 +83,15 @@ void SetProgressValue(Station& st, int value) {
 
 // ---- Stage ----
 
-// Turn by k steps of axis 1, waiting before each step.
-void TurnSteps(Station& st, int k) {
+// Turn by k steps of axis 1, waiting before each step. False when a step is refused (another holds
+// the machine, and the guard has said so): the run stops there, since views that the stage did not
+// turn between would be one view.
+bool TurnSteps(Station& st, int k) {
     for (int i = 0; i < k; ++i) {
         Delay(st, st.core.StepDelay[0]);
-        StepMotor(st, 1, 0);
+        if (!StepMotor(st, 1, 0)) return false;
     }
+    return true;
 }
 
 // Back home the shortest way: a counter beyond seven eighths of a turn is folded by a whole
@@ -288,7 +291,10 @@ bool AllFacetsViews(Station& st) {
         }
         if (m.NoRotationFlag == 0 && (turnAfterLast || v < 14)) {
             for (int i = 1; i <= subPositions; ++i) {
-                TurnSteps(st, subMove);
+                if (!TurnSteps(st, subMove)) {
+                    MarkFailed(st);
+                    return false;
+                }
                 if (i < subPositions) {
                     if (!TraceView(st, nullptr)) {
                         MarkFailed(st);
@@ -354,11 +360,17 @@ bool GMinimaViews(Station& st, bool freeze) {
         if (!frame(0)) return false;
         LetEventsThrough(st);
         if (c.CancelFlag == -1) return false;
-        TurnSteps(st, halfTurn);
+        if (!TurnSteps(st, halfTurn)) {
+            MarkFailed(st);
+            return false;
+        }
         if (!frame(1)) return false;
         LetEventsThrough(st);
         if (c.CancelFlag == -1) return false;
-        TurnSteps(st, halfTurn);
+        if (!TurnSteps(st, halfTurn)) {
+            MarkFailed(st);
+            return false;
+        }
         LetEventsThrough(st);
         SetProgressValue(st, v + 2);
     }
@@ -599,7 +611,7 @@ void MeasureDiaDeviation(Station& st) {
     const int step = std::max(Steps45(st), 0) / 10;  // 4.5 degrees
     for (int v = 0; v < 40; ++v) {
         m.ViewIndex = static_cast<int16_t>(v);
-        if (v > 0) TurnSteps(st, step);
+        if (v > 0 && !TurnSteps(st, step)) break;
         QImage picture;
         if (!TraceView(st, &picture)) break;
         StoreFrame(st, v, picture);

@@ -145,9 +145,9 @@ protected:
         switch (move) {
         case Move::JogR1Click:
             // A 0.1 s click on the jog picture R1.
-            QTest::mousePress(b->revr[0], Qt::LeftButton);
+            PressThroughWindowSystem(b->revr[0]);
             ProcessEventsFor(100);
-            QTest::mouseRelease(b->revr[0], Qt::LeftButton);
+            ReleaseThroughWindowSystem(b->revr[0]);
             break;
         case Move::FeedScrollArrowTwice:
             // Two clicks on the scroll's arrow toward the wheel.
@@ -321,9 +321,9 @@ TEST_F(PtyMachineHolder, AJogThatIsLetGoStopsWithinItsTick) {
     st.core.StepDelay[0] = 0;
     SetHeldRegisterText(st, RegisterLine::M4Speed, "20000");  // 1 ms a pulse
     SetHeldRegisterText(st, RegisterLine::AutoLift, "1000");
-    QTest::mousePress(b->revr[0], Qt::LeftButton);
+    PressThroughWindowSystem(b->revr[0]);
     ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().count("4546") >= 5; }, 10000));
-    QTest::mouseRelease(b->revr[0], Qt::LeftButton);
+    ReleaseThroughWindowSystem(b->revr[0]);
     const int atRelease = static_cast<int>(host.Sim().ReceivedBytes().count("4546"));
     ProcessEventsFor(300);
     const QByteArray sent = Take();
@@ -342,7 +342,7 @@ TEST_F(PtyMachineHolder, AMarkingTurnDoesNotStartWhileTheJogIsHeld) {
     st.definitions.StepsPer45Degrees = 10;
     st.core.EditState = EditStates::TwoClickDistance;
     main1& w = GetMain1(st);
-    QTest::mousePress(b->revr[0], Qt::LeftButton);
+    PressThroughWindowSystem(b->revr[0]);
     ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().contains("4546"); }, 10000));
     const int64_t steps = st.core.Steps.Total;
     ts.Prompts().History.clear();
@@ -354,7 +354,7 @@ TEST_F(PtyMachineHolder, AMarkingTurnDoesNotStartWhileTheJogIsHeld) {
     EXPECT_EQ(ts.Prompts().History[0].Text.toStdString(),
               "A manual move holds the machine (the feed jog is held), so the marking table does not start; the "
               "move ends first.");
-    QTest::mouseRelease(b->revr[0], Qt::LeftButton);
+    ReleaseThroughWindowSystem(b->revr[0]);
     ProcessEventsFor(100);
     Take();
     ProcessEventsFor(100);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
@@ -67,6 +68,39 @@ TEST(MeasureEndToEnd, CtrlAOnANewStationMeasuresTheSimulatedStone) {
         while (digits.startsWith('0')) digits.remove(0, 1);
         EXPECT_LE(digits.size(), 7) << box->objectName().toStdString() << " shows " << text.toStdString();
     }
+    UnloadMainWindow(st);
+}
+
+// Ctrl+A while the feed jog is held: the run's first turn is refused, so the run stops there and
+// says so in the guard's line; it offers no "Save ?" of views that the stage never turned between.
+// Let go, the jog holds nothing and Ctrl+A measures as before.
+TEST(MeasureEndToEnd, CtrlAWhileTheJogIsHeldStopsAtItsFirstTurnAndSaysSo) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_TRUE(LoadMainWindow(st));
+    st.core.DelayNanosPerCount = 0;
+    Auto_Form5& b = GetAuto_Form5(st);
+    b.show();
+    PressThroughWindowSystem(b.revr[0]);
+    ProcessEventsFor(50);
+    ASSERT_EQ(MachineHolder(st), MachineActor::Jog);
+    const int64_t steps = st.core.Steps.Total;
+    ts.Prompts().History.clear();
+    ts.Prompts().Answers = {PromptAnswer::No};
+    QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(st.core.Steps.Total, steps);
+    EXPECT_EQ(st.core.StepCounter[0], 0);
+    const auto& told = ts.Prompts().History;
+    ASSERT_EQ(told.size(), 1u) << told.back().Text.toStdString();
+    EXPECT_EQ(told[0].Text.toStdString(),
+              "A manual move holds the machine (the feed jog is held), so the measuring run stops without turning "
+              "the stage; the move ends first.");
+    ReleaseThroughWindowSystem(b.revr[0]);
+    ProcessEventsFor(50);
+    EXPECT_EQ(MachineHolder(st), MachineActor::Nobody);
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
+    EXPECT_GT(st.core.Steps.Total, steps);
+    EXPECT_EQ(st.core.StepCounter[0], 0);
     UnloadMainWindow(st);
 }
 

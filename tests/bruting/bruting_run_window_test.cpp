@@ -265,7 +265,8 @@ TEST_F(BrutingRun, SpeedScrollsAndJog) {
     // Holding forw(2): 3^2 x 1000 pulses a tick, back, with the delay 1000 / 3 (sent in slices, so
     // that the release is seen between them).
     const int64_t counted = st.core.DelayedCounts;
-    ASSERT_TRUE(JogPressed(st, false, 2));
+    WindowSystemButton held;
+    ASSERT_TRUE(JogPressed(st, false, 2, Qt::LeftButton));
     do JogTick(st, false, 2);
     while (st.bruting.JogPulsesLeft > 0);
     EndJog(st);

@@ -130,7 +130,9 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
              // The jog picture R1: a press, a tick, the release (or, while the jog already holds the
              // machine, its own tick).
              const bool held = st.core.Gate.Holder == MachineActor::Jog;
-             if (held || JogPressed(st, true, 0)) JogTick(st, true, 0);
+             std::optional<WindowSystemButton> button;
+             if (!held) button.emplace();
+             if (held || JogPressed(st, true, 0, Qt::LeftButton)) JogTick(st, true, 0);
              if (!held) EndJog(st);
          }},
         {"scroll", Output::FeedForward, 8,
@@ -146,6 +148,12 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
         {"marking run", Output::TableSteps, 3, table(MachineActor::MarkingRun)},
         {"homing", Output::TableSteps, 3, table(MachineActor::Homing)},
         {"manual sequence", Output::TableSteps, 3, table(MachineActor::ManualMarking)},
+        {"measuring run", Output::TableSteps, 3,
+         [](Station& st) {
+             // A measuring run's stage turns, which a job lets go (it does not use the stage).
+             const MachineAsk turns(st, MachineActor::Measuring);
+             for (int i = 0; i < 3; ++i) StepMotor(st, 1, 0);
+         }},
     };
     using O = Outcome;
     const struct {
@@ -153,19 +161,25 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
         const char* name;
         std::vector<Outcome> outcomes;  // by origin, in the order above
     } rows[] = {
-        {Holder::Nobody, "nobody", {O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent}},
+        {Holder::Nobody, "nobody",
+         {O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent, O::Sent}},
         {Holder::JobRunning, "a running job",
-         {O::Sent, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused}},
+         {O::Sent, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused,
+          O::Refused, O::Sent}},
         {Holder::JobPaused, "a paused job",
-         {O::Sent, O::Sent, O::Lent, O::Lent, O::Lent, O::Lent, O::Lent, O::Refused, O::Refused, O::Refused}},
+         {O::Sent, O::Sent, O::Lent, O::Lent, O::Lent, O::Lent, O::Lent, O::Refused, O::Refused, O::Refused, O::Sent}},
         {Holder::MarkingRun, "a marking run",
-         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent, O::Refused, O::Refused}},
+         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent, O::Refused,
+          O::Refused, O::Refused}},
         {Holder::Homing, "a homing",
-         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent, O::Refused}},
+         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent,
+          O::Refused, O::Refused}},
         {Holder::ManualMarking, "the manual sequence",
-         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Sent}},
+         {O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused,
+          O::Sent, O::Refused}},
         {Holder::JogHeld, "a held jog",
-         {O::Refused, O::Refused, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused}},
+         {O::Refused, O::Refused, O::Sent, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused, O::Refused,
+          O::Refused, O::Refused}},
     };
     auto& prompts = ts.Prompts();
     prompts.Default = PromptAnswer::Yes;  // the micron move's question
@@ -178,6 +192,7 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
             SetJob("1000", "0", "3");
             std::optional<marking::RunScope> marking;
             std::optional<MachineHold> sequence;
+            std::optional<WindowSystemButton> jogButton;
             switch (row.holder) {
             case Holder::Nobody: break;
             case Holder::JobRunning:
@@ -192,7 +207,10 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
                 sequence.emplace(st, MachineActor::ManualMarking);
                 st.marking.Panel.Running = true;
                 break;
-            case Holder::JogHeld: ASSERT_TRUE(JogPressed(st, false, 0)) << what; break;
+            case Holder::JogHeld:
+                jogButton.emplace();
+                ASSERT_TRUE(JogPressed(st, false, 0, Qt::LeftButton)) << what;
+                break;
             }
             Sent();
             const int64_t steps = st.core.Steps.Total;
@@ -234,6 +252,7 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
             st.marking.Panel.Running = false;
             marking.reset();
             EndJog(st);
+            jogButton.reset();
             if (st.bruting.Run == RunState::Running || st.bruting.Run == RunState::Paused) BtnReset_Click(st);
             ASSERT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
         }
@@ -253,7 +272,8 @@ TEST_F(MachineHolderTable, TheRefusalSaysWhoHoldsTheMachine) {
               "A bruting job is running, so MOVE-FORWARD and MOVE-BACK do not move the feed; RESET ends the job "
               "first.");
     BtnReset_Click(st);
-    ASSERT_TRUE(JogPressed(st, true, 1));
+    WindowSystemButton button;
+    ASSERT_TRUE(JogPressed(st, true, 1, Qt::LeftButton));
     ts.Prompts().History.clear();
     {
         const EventDeliveryScope delivery;
@@ -264,6 +284,54 @@ TEST_F(MachineHolderTable, TheRefusalSaysWhoHoldsTheMachine) {
     EXPECT_EQ(ts.Prompts().History[0].Text,
               "A manual move holds the machine (the feed jog is held), so no job starts; the move ends first.");
     EndJog(st);
+}
+
+// A refusal about the paused job is the job's notice ("Bruting run"), also when it is told while a
+// manual move on the job's loan holds the machine, and it goes when the job ends; a refusal about
+// the move itself is the machine's ("Machine") and stands.
+TEST_F(MachineHolderTable, ARefusalAboutThePausedJobToldDuringALentMoveGoesWithTheJob) {
+    const struct {
+        const char* what;
+        bool jogHeld;  // the jog R1 holds the machine on the job's loan
+        std::function<void()> ask;
+        const char* line;
+        const char* title;
+    } cases[] = {
+        {"MOVE-FORWARD past the job's amount to cut", false, [&] { LiftFeed(st, true); },
+         "A bruting job is paused, so the feed goes no further toward the wheel than the job's amount to cut; RESET "
+         "ends the job first.",
+         "Bruting run"},
+        {"the feed counter's reset while the jog is held", true, [&] { FeedCounterResetClick(st); },
+         "A bruting job is paused, so its feed counter is not reset; RESET ends the job first.", "Bruting run"},
+        {"START while the jog is held", true, [&] { BtnStart_Click(st); },
+         "A manual move holds the machine (the feed jog is held), so no job starts; the move ends first.", "Machine"},
+    };
+    // MOVE-FORWARD asks 20 pulses.
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "20");
+    auto& prompts = ts.Prompts();
+    for (const auto& c : cases) {
+        // 100 microns to cut, 90 fed: 8 pulses of 1.25 microns are left.
+        StartJob("100", "90", "1");
+        BtnPause_Click(st);
+        prompts.History.clear();
+        prompts.StandingNotice.reset();
+        WindowSystemButton button;
+        if (c.jogHeld) ASSERT_TRUE(JogPressed(st, true, 0, Qt::LeftButton)) << c.what;
+        {
+            const EventDeliveryScope delivery;
+            c.ask();
+        }
+        ASSERT_EQ(prompts.History.size(), 1u) << c.what;
+        EXPECT_EQ(prompts.History[0].Text.toStdString(), c.line) << c.what;
+        EXPECT_EQ(prompts.History[0].Title.toStdString(), c.title) << c.what;
+        EndJog(st);
+        BtnReset_Click(st);
+        ASSERT_EQ(st.bruting.BrutingRunState(), "RESET") << c.what;
+        // The job's notice goes with the job; the move's stands.
+        EXPECT_EQ(prompts.StandingNotice, std::string(c.title) == "Machine" ? std::optional<QString>("Machine")
+                                                                             : std::nullopt)
+            << c.what;
+    }
 }
 
 // Code that an event runs while an activity lets events through asks for the operator, not for

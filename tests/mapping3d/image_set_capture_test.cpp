@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/mapping3d_services.h"
@@ -290,4 +291,35 @@ TEST(RingCapture, ARingImageCountBelowOneIsRefusedWithoutTurning) {
     EXPECT_EQ(cap.st.core.Steps.Total, 0);
     ASSERT_EQ(cap.ts.Prompts().History.size(), 1u);
     EXPECT_TRUE(cap.ts.Prompts().History[0].Text.contains("ring image count"));
+}
+
+// A capture whose turn is refused (a manual move took the machine while the capture let events
+// through) stops at that turn, says why once, and leaves no set: frames that the stage did not
+// turn between would be one view.
+TEST(ImageSetCapture, ACaptureWhoseTurnIsRefusedStopsThereAndSaysSo) {
+    const struct {
+        const char* what;
+        void (*capture)(Station&);
+    } captures[] = {{"the image set", CaptureImageSet}, {"the ring series", CaptureRingImageSet}};
+    for (const auto& c : captures) {
+        Capture cap;
+        Station& st = cap.st;
+        st.core.DataFolder = cap.ts.Folder.filePath("data");
+        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::RingImageCount)] = 4;
+        // The operator's MOVE-FORWARD takes the machine at the frame at 300 steps.
+        cap.atFrame = [&st](int32_t counter) {
+            if (counter == 300) TakeMachine(st, MachineActor::LiftMove);
+        };
+        c.capture(st);
+        EXPECT_EQ(cap.counters.back(), 300) << c.what;
+        EXPECT_EQ(st.core.StepCounter[0], 300) << c.what;
+        EXPECT_FALSE(st.mapping3d.ImageSetLoaded) << c.what;
+        const auto& told = cap.ts.Prompts().History;
+        ASSERT_EQ(told.size(), 1u) << c.what;
+        EXPECT_EQ(told[0].Text.toStdString(),
+                  "A manual move holds the machine (MOVE-FORWARD or MOVE-BACK moves the feed), so the measuring run "
+                  "stops without turning the stage; the move ends first.")
+            << c.what;
+        ReleaseMachine(st, MachineActor::LiftMove);
+    }
 }

@@ -1,0 +1,258 @@
+// A manual move lasts only while its mouse button is down, whatever window takes the release: the
+// jog pictures and the feed scroll pressed through the window system, a real modal box raised from
+// a timer while the press is held, and the release given under it (Qt drops it there, yet the
+// window system's button state follows it). Every feed pulse is counted as it leaves for the
+// simulated controller.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "platform/sim/sim_controller.h"
+#include "test_support.h"
+
+namespace {
+
+class HeldPress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        st.core.MachineModel = 1;
+        UpgradeRegister(st);
+        LoadRegister(st);
+        st.core.ControllerPort = 1;
+        ASSERT_TRUE(OpenControllerLink(st));
+        sim = st.platform.SimController;
+        ASSERT_NE(sim, nullptr);
+        GetAuto_Form3(st);
+        b = &GetAuto_Form5(st);
+        // The jog sends 3 pulses a tick from R1 (9 from R2), a scroll step 16.
+        for (auto [line, text] : std::initializer_list<std::pair<int, const char*>>{{RegisterLine::M3MoveSteps, "1"},
+                                                                                   {RegisterLine::FeedMSteps, "16"},
+                                                                                   {RegisterLine::AutoLift, "3"},
+                                                                                   {RegisterLine::M4Speed, "1000"},
+                                                                                   {RegisterLine::M4Dir, "0"}})
+            SetHeldRegisterText(st, line, text);
+        st.core.DelayNanosPerCount = 0;
+        st.core.StartupDoneFlag = true;
+        // Large enough that every control lies inside the window (the panel's page scrolls).
+        b->resize(1600, 1200);
+        b->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+        sim->ClearLog();
+    }
+    // The feed pulses sent so far, either way.
+    int64_t Pulses() const {
+        const QByteArray bytes = sim->ReceivedBytes();
+        return bytes.count("4546") + bytes.count("3536");
+    }
+
+    // The places the operator presses: a jog picture, or an arrow of the feed scroll (held, it
+    // repeats its step).
+    struct Target {
+        const char* name;
+        QWidget* widget;
+        std::optional<QPoint> at;
+    };
+    std::vector<Target> Targets() const {
+        const QScrollBar* s = b->FeedCont;
+        const int mid = s->height() / 2;
+        return {{"F1", b->forw[0], {}},
+                {"R1", b->revr[0], {}},
+                {"F2", b->forw[1], {}},
+                {"R3", b->revr[2], {}},
+                {"the scroll's right arrow", b->FeedCont, QPoint(s->width() - 4, mid)},
+                {"the scroll's left arrow", b->FeedCont, QPoint(4, mid)}};
+    }
+
+    TestStation ts;
+    Station& st = *ts;
+    SimulatedController* sim = nullptr;
+    Auto_Form5* b = nullptr;
+};
+
+// A modal box of another room, raised from a timer: it takes the mouse from every other window.
+std::unique_ptr<QMessageBox> ModalBox() {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, "Database",
+                                             "The results database could not be reached.", QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+// Each press held, the release given on the control as usual or under a modal box that came up
+// while it was held: the move goes while the button is down (under the box too) and no pulse
+// leaves after the release, then, once the box is answered, or while the button is held down again
+// on another control; the machine is free again and the control works at the next press.
+TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
+    const std::vector<Target> targets = Targets();
+    const struct {
+        size_t target;
+        bool underABox;
+    } cases[] = {{1, false}, {1, true}, {2, true}, {4, false}, {4, true}, {5, true}};
+    for (const auto& c : cases) {
+        const Target& t = targets[c.target];
+        const std::string what = std::string(t.name) + (c.underABox ? ", released under a box" : ", released on it");
+        // Long enough for the scroll's repeat, which starts after half a second.
+        const int holdMs = t.widget == b->FeedCont ? 600 : 100;
+        const int64_t start = Pulses();
+        PressThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
+        int64_t held = -1, beforeRelease = -1, underBox = -1;
+        if (c.underABox) {
+            bool boxDone = false;
+            QTimer::singleShot(holdMs, b, [&] {
+                held = Pulses();
+                const auto box = ModalBox();
+                QMessageBox* shown = box.get();
+                QTimer::singleShot(100, shown, [&] {
+                    beforeRelease = Pulses();
+                    ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
+                });
+                QTimer::singleShot(300, shown, [&underBox, shown, this] {
+                    underBox = Pulses();
+                    shown->done(0);
+                });
+                box->exec();
+                boxDone = true;
+            });
+            ASSERT_TRUE(WaitUntil([&] { return boxDone; }, 20000)) << what;
+        } else {
+            ProcessEventsFor(holdMs);
+            held = beforeRelease = Pulses();
+            ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
+            underBox = Pulses();
+        }
+        EXPECT_GT(held, start) << what;
+        EXPECT_GE(beforeRelease, held) << what;
+        EXPECT_EQ(underBox, beforeRelease) << what;
+        // The button down again, on a label: nothing that the first press began moves again.
+        PressThroughWindowSystem(b->ScAlt3);
+        ProcessEventsFor(200);
+        ReleaseThroughWindowSystem(b->ScAlt3);
+        EXPECT_EQ(Pulses(), beforeRelease) << what;
+        EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
+        EXPECT_FALSE(b->Timer1->isActive() || b->Timer2->isActive()) << what;
+        EXPECT_TRUE(MachineCommandRefusal(st, GuardedCommand::JobStart).isEmpty()) << what;
+        // The next press moves again.
+        const int64_t before = Pulses();
+        PressThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
+        ProcessEventsFor(40);
+        ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
+        EXPECT_GT(Pulses(), before) << what;
+        EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
+    }
+    EXPECT_EQ(sim->MalformedPulses(), 0);
+}
+
+// Seeded presses on the jog pictures and the feed scroll, held for a random while, with modal boxes
+// raised and answered from timers at random moments and every release given to the panel (under a
+// box when one is up, where Qt drops it; a press given under a box is dropped too and starts
+// nothing). Whatever the order, no feed pulse leaves between a release and the next press the panel
+// takes.
+TEST_F(HeldPress, SeededPressesBoxesAndReleasesSendNothingOnceTheButtonIsUp) {
+    const std::vector<Target> targets = Targets();
+    int boxedMoves = 0;  // moves of the feed that a box came up over while their button was down
+    for (const uint64_t seed : {1u, 2u, 3u}) {
+        std::mt19937_64 rnd(seed);
+        auto below = [&](int n) { return static_cast<int>(rnd() % static_cast<uint64_t>(n)); };
+        std::vector<QPointer<QMessageBox>> boxes;  // the open boxes, innermost last
+        std::optional<size_t> held;                // the target the button was pressed on
+        bool moveHeld = false;                     // the panel took that press
+        bool boxedMove = false;                    // a box came up over it
+        int64_t quiet = Pulses();                  // the pulses when the last move's button went up
+        QStringList done;
+        std::vector<std::string> breaches;
+        int steps = 0;
+        bool ended = false;
+        auto boxUp = [&] {
+            while (!boxes.empty() && !boxes.back()) boxes.pop_back();
+            return !boxes.empty();
+        };
+        auto check = [&](const QString& at) {
+            if (!moveHeld && Pulses() != quiet)
+                breaches.push_back(QString("%1 pulses with no move held, at %2 after: %3")
+                                       .arg(Pulses() - quiet)
+                                       .arg(at, done.join(", "))
+                                       .toStdString());
+        };
+        std::function<void()> step = [&] {
+            check(QString("step %1").arg(steps));
+            if (++steps > 16) {
+                for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+                    if (*it) (*it)->done(0);
+                if (held) ReleaseThroughWindowSystem(targets[*held].widget, Qt::LeftButton, targets[*held].at);
+                held.reset();
+                if (moveHeld) quiet = Pulses();
+                moveHeld = false;
+                ended = true;
+                return;
+            }
+            QTimer::singleShot(20 + below(150), b, step);
+            // What the operator does next: with the button up mostly a press, held mostly a box or
+            // the release (or a while longer); a box up is mostly answered soon.
+            const int roll = below(100);
+            enum { Box, Answer, Press, Release, Wait } act = Wait;
+            if (boxUp() && roll < 35)
+                act = Answer;
+            else if (!held)
+                act = roll < 75 ? Press : Box;
+            else
+                act = roll < 55 ? Release : roll < 90 ? Box : Wait;
+            switch (act) {
+            case Box:
+                if (boxes.size() < 2) {
+                    auto box = ModalBox();
+                    boxes.push_back(box.get());
+                    done << "a box";
+                    boxedMove = boxedMove || moveHeld;
+                    box->exec();
+                }
+                break;
+            case Answer:
+                boxes.back()->done(0);
+                boxes.pop_back();
+                done << "the box answered";
+                break;
+            case Press:
+                held = static_cast<size_t>(below(static_cast<int>(targets.size())));
+                moveHeld = !boxUp();
+                done << QString("press on ") + targets[*held].name + (moveHeld ? "" : " (under a box)");
+                PressThroughWindowSystem(targets[*held].widget, Qt::LeftButton, targets[*held].at);
+                break;
+            case Release: {
+                const int64_t before = Pulses();
+                done << QString("release") + (boxUp() ? " under a box" : "");
+                if (moveHeld && boxedMove) ++boxedMoves;
+                boxedMove = false;
+                ReleaseThroughWindowSystem(targets[*held].widget, Qt::LeftButton, targets[*held].at);
+                held.reset();
+                if (moveHeld) quiet = before;
+                moveHeld = false;
+                check("the release");
+                break;
+            }
+            case Wait: done << "a while"; break;
+            }
+        };
+        QTimer::singleShot(0, b, step);
+        ASSERT_TRUE(WaitUntil([&] { return ended && !boxUp(); }, 60000)) << "seed " << seed;
+        ProcessEventsFor(300);
+        check("the end");
+        for (const std::string& breach : breaches) ADD_FAILURE() << "seed " << seed << ": " << breach;
+        EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << "seed " << seed;
+    }
+    EXPECT_GE(boxedMoves, 3);
+    EXPECT_EQ(sim->MalformedPulses(), 0);
+}
+
+}  // namespace

@@ -65,6 +65,40 @@ function(station_files_aside aside out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
+# After an install that did not end its work: the record takes the checksum of each file that
+# changed since the record was written and that the install had not set aside (set_aside, paths
+# under root). The install set aside every file the administrator had changed, so any other file
+# that changed is one it copied over an installed one, whole or cut short (a full disk, the machine
+# stopped): the next install copies it again instead of keeping it as an edit. out_updated: their
+# paths.
+function(station_record_copies record root set_aside out_updated)
+  set(updated "")
+  if(EXISTS "${record}")
+    file(STRINGS "${record}" recorded)
+    set(lines "")
+    foreach(line IN LISTS recorded)
+      if(line MATCHES "^([0-9a-f]+)  (.+)$")
+        set(sum "${CMAKE_MATCH_1}")
+        set(relative "${CMAKE_MATCH_2}")
+        list(FIND set_aside "${relative}" at)
+        if(at EQUAL -1 AND EXISTS "${root}/${relative}" AND NOT IS_DIRECTORY "${root}/${relative}")
+          file(SHA256 "${root}/${relative}" now)
+          if(NOT now STREQUAL sum)
+            set(line "${now}  ${relative}")
+            list(APPEND updated "${relative}")
+          endif()
+        endif()
+      endif()
+      string(APPEND lines "${line}\n")
+    endforeach()
+    if(updated)
+      file(WRITE "${record}.part" "${lines}")
+      file(RENAME "${record}.part" "${record}")
+    endif()
+  endif()
+  set(${out_updated} "${updated}" PARENT_SCOPE)
+endfunction()
+
 # The paths, one a line, each under root, for a message.
 function(station_path_lines root files out)
   set(lines "")

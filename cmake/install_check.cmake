@@ -70,9 +70,10 @@ set(STATION_INSTALL_LOCK "")
 set(STATION_INSTALL_PENDING "")
 
 # An earlier install into this prefix that has not ended holds its lock: nothing is done beside it.
-# One whose lock is free ended without its guard (the machine stopped): its notes go, and what it
-# left aside is taken up below.
+# One whose lock is free ended without its guard (the machine stopped): what its guard would have
+# done to the record is done now, its notes go, and what it left aside is taken up below.
 file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+set(_station_unended "")  # the files such an install set aside: their places hold its copies
 foreach(_station_lock IN LISTS _station_locks)
   file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
   if(NOT _station_locked EQUAL 0)
@@ -81,6 +82,16 @@ foreach(_station_lock IN LISTS _station_locks)
       "installed. Install again once it has ended.")
   endif()
   string(REGEX REPLACE "\\.lock$" ".pending" _station_pending "${_station_lock}")
+  if(EXISTS "${_station_pending}")
+    file(STRINGS "${_station_pending}" _station_set_aside)
+    list(APPEND _station_unended ${_station_set_aside})
+    station_record_copies("${_station_old_record}" "${_station_root}" "${_station_set_aside}" _station_copied)
+    if(_station_copied)
+      station_path_lines("${_station_root}" "${_station_copied}" _station_list)
+      message(STATUS "An earlier install into ${_station_root} did not end; the files it was copying are "
+                     "copied again:${_station_list}")
+    endif()
+  endif()
   file(LOCK "${_station_lock}" RELEASE)
   file(REMOVE "${_station_pending}" "${_station_lock}")
 endforeach()
@@ -105,13 +116,15 @@ endfunction()
 
 # Files that an install which did not end left aside (an install stopped with its guard, or one
 # made before installs had guards): each is kept as a changed file (it stays aside and goes back
-# at the end) where its place is empty or holds the file as installed. Where another file stands
-# in its place, which of the two is wanted is the administrator's call: nothing is installed.
+# at the end) where its place is empty, holds the file as installed, or holds that install's copy
+# (its notes name the file). Where another file stands in its place, which of the two is wanted is
+# the administrator's call: nothing is installed.
 station_files_aside("${STATION_INSTALL_ASIDE}" _station_left)
 set(_station_unsure "")
 foreach(_station_relative IN LISTS _station_left)
   set(_station_file "${_station_root}/${_station_relative}")
-  if(EXISTS "${_station_file}" OR IS_SYMLINK "${_station_file}")
+  list(FIND _station_unended "${_station_relative}" _station_at)
+  if(_station_at EQUAL -1 AND (EXISTS "${_station_file}" OR IS_SYMLINK "${_station_file}"))
     _station_recorded_sum("${_station_relative}" _station_sum)
     set(_station_now "")
     if(NOT IS_DIRECTORY "${_station_file}")
@@ -147,7 +160,8 @@ foreach(_station_line IN LISTS _station_recorded)
   set(_station_sum "${CMAKE_MATCH_1}")
   set(_station_relative "${CMAKE_MATCH_2}")
   set(_station_file "${_station_root}/${_station_relative}")
-  if(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}")
+  list(FIND STATION_INSTALL_KEPT "${_station_relative}" _station_at)
+  if(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}" OR _station_at GREATER -1)
     continue()
   endif()
   file(SHA256 "${_station_file}" _station_now)
@@ -193,7 +207,11 @@ foreach(_station_relative IN LISTS _station_changed)
   set(_station_file "${_station_root}/${_station_relative}")
   get_filename_component(_station_folder "${STATION_INSTALL_ASIDE}/${_station_relative}" DIRECTORY)
   file(MAKE_DIRECTORY "${_station_folder}")
-  file(RENAME "${_station_file}" "${STATION_INSTALL_ASIDE}/${_station_relative}" RESULT _station_moved)
+  # Never over a file that lies aside already (CMake's own NO_REPLACE leaves a hard link behind).
+  set(_station_moved "a file of that name lies aside already")
+  if(NOT EXISTS "${STATION_INSTALL_ASIDE}/${_station_relative}" AND NOT IS_SYMLINK "${STATION_INSTALL_ASIDE}/${_station_relative}")
+    file(RENAME "${_station_file}" "${STATION_INSTALL_ASIDE}/${_station_relative}" RESULT _station_moved)
+  endif()
   if(NOT _station_moved EQUAL 0)
     # Nothing is copied: the files moved aside by this install go back first.
     station_put_back("${_station_root}" "${STATION_INSTALL_ASIDE}" "${_station_changed}" _station_back _station_failed)

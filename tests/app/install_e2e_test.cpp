@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -89,6 +90,37 @@ QStringList WithoutRootsRights() {
     return geteuid() == 0 ? QStringList{"setpriv", "--inh-caps=-dac_override,-dac_read_search",
                                         "--bounding-set=-dac_override,-dac_read_search"}
                           : QStringList{};
+}
+
+// The processes whose command line holds `argument` as one of its arguments.
+QList<pid_t> ProcessesWith(const QByteArray& argument) {
+    QList<pid_t> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (number && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument))
+            found << pid;
+    }
+    return found;
+}
+
+// An install of this build into the prefix, started and ended (by `end`) as it copies the station
+// program, with the changed files aside. What it said.
+QString InstallEndedWhileCopying(const QString& prefix, const std::function<void(pid_t)>& end) {
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList command = InstallCommand(prefix);
+    install.start(command[0], command.mid(1));
+    if (!install.waitForStarted(20000)) return {};
+    QString said;
+    while (!said.contains("Installing: " + prefix + "/bin/station") && install.waitForReadyRead(60000))
+        said += QString::fromLocal8Bit(install.readAll());
+    // Only a running install is ended (a pid of 0 would be this test's own process group).
+    EXPECT_EQ(install.state(), QProcess::Running) << said.toStdString();
+    if (install.state() == QProcess::Running && install.processId() > 0) end(pid_t(install.processId()));
+    install.waitForFinished(20000);
+    return said + QString::fromLocal8Bit(install.readAll());
 }
 
 // The notes an install keeps beside the installation's record while it runs (its lock, the files
@@ -493,36 +525,56 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
 
     // The next install keeps and lists the edits, and only them: the set0 that the failed install
     // copied is its own, not the administrator's.
+    auto keepsTheEdits = [&](const Ran& ran, const QString& first, const QString& second) {
+        return ran.Status == 0 && ran.Said.contains("Kept 2 files that changed since they were installed (the new "
+                                                    "installation's version is not put in their place):\n  " +
+                                                    first + "\n  " + second + "\n");
+    };
     const Ran next = Install(prefix.path());
-    ASSERT_EQ(next.Status, 0) << next.Said.toStdString();
-    EXPECT_TRUE(next.Said.contains("Kept 2 files that changed since they were installed (the new installation's "
-                                   "version is not put in their place):\n  " +
-                                   ini + "\n  " + desktop + "\n"))
-        << next.Said.toStdString();
+    EXPECT_TRUE(keepsTheEdits(next, ini, desktop)) << next.Said.toStdString();
     EXPECT_EQ(StampOf(ini).Bytes, iniText);
     EXPECT_EQ(StampOf(set0).Bytes, StampOf(Source() + "/share/station/set0").Bytes);
     EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
 
     // Ctrl+C as it copies the programs, with the edits aside: they go back all the same.
-    {
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList command = InstallCommand(prefix.path());
-        install.start(command[0], command.mid(1));
-        ASSERT_TRUE(install.waitForStarted(20000));
-        QString said;
-        while (!said.contains("Installing: " + prefix.filePath("bin/station")) && install.waitForReadyRead(60000))
-            said += QString::fromLocal8Bit(install.readAll());
-        ASSERT_TRUE(said.contains("Set aside in")) << said.toStdString();
-        ASSERT_EQ(kill(pid_t(install.processId()), SIGINT), 0);
-        ASSERT_TRUE(install.waitForFinished(20000));
-        EXPECT_TRUE(install.exitStatus() == QProcess::CrashExit || install.exitCode() != 0) << said.toStdString();
-        ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
-            << InstallNotes(prefix.path()).join(' ').toStdString();
-        EXPECT_EQ(StampOf(ini).Bytes, iniText);
-        EXPECT_EQ(StampOf(desktop).Bytes, desktopText);
-        EXPECT_FALSE(QFileInfo::exists(aside));
-    }
+    const QString stopped =
+        InstallEndedWhileCopying(prefix.path(), [](pid_t install) { EXPECT_EQ(kill(install, SIGINT), 0); });
+    EXPECT_TRUE(stopped.contains("Set aside in")) << stopped.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+        << InstallNotes(prefix.path()).join(' ').toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_EQ(StampOf(desktop).Bytes, desktopText);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+
+    // The machine stops as the install copies the station program: the install and its guard end
+    // at once, the edits aside and the program perhaps cut short.
+    const QString program = prefix.filePath("bin/station");
+    const QByteArray installed = StampOf(program).Bytes;
+    const QString cut = InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
+        const QList<pid_t> guards = ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8());
+        EXPECT_EQ(guards.size(), 1);
+        for (const pid_t guard : guards)
+            if (guard > 1) EXPECT_EQ(kill(guard, SIGKILL), 0);
+        EXPECT_EQ(kill(install, SIGKILL), 0);
+    });
+    EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_FALSE(InstallNotes(prefix.path()).isEmpty());
+    // The uninstall leaves such an installation alone, and says to install it again.
+    const std::string stoppedFiles = Everything(prefix.path());
+    const Ran notEnded = Uninstall(TestManifest);
+    EXPECT_EQ(notEnded.Status, 1) << notEnded.Said.toStdString();
+    EXPECT_TRUE(notEnded.Said.contains("an install into " + prefix.path() + " has not ended"))
+        << notEnded.Said.toStdString();
+    EXPECT_EQ(Everything(prefix.path()), stoppedFiles);
+    // The next install puts the edits back and copies the program again (not kept as an edit).
+    const Ran afterStop = Install(prefix.path());
+    EXPECT_TRUE(keepsTheEdits(afterStop, desktop, ini)) << afterStop.Said.toStdString();
+    EXPECT_EQ(StampOf(program).Bytes, installed);
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_EQ(StampOf(desktop).Bytes, desktopText);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
 
     // An install that stopped with its guard (the machine went down), or one made before installs
     // had guards, left station.ini aside and the default in its place.

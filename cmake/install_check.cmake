@@ -203,6 +203,7 @@ if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
   endif()
 endif()
 
+set(_station_moved_aside "")
 foreach(_station_relative IN LISTS _station_changed)
   set(_station_file "${_station_root}/${_station_relative}")
   get_filename_component(_station_folder "${STATION_INSTALL_ASIDE}/${_station_relative}" DIRECTORY)
@@ -214,7 +215,8 @@ foreach(_station_relative IN LISTS _station_changed)
   endif()
   if(NOT _station_moved EQUAL 0)
     # Nothing is copied: the files moved aside by this install go back first.
-    station_put_back("${_station_root}" "${STATION_INSTALL_ASIDE}" "${_station_changed}" _station_back _station_failed)
+    station_put_back("${_station_root}" "${STATION_INSTALL_ASIDE}" "${_station_moved_aside}" _station_back
+                     _station_failed)
     file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
     station_remove_empty_folders("${STATION_INSTALL_ASIDE}")
     message(FATAL_ERROR
@@ -222,6 +224,7 @@ foreach(_station_relative IN LISTS _station_changed)
       "installation is copied (${_station_moved}). Nothing was installed. Install with the rights "
       "to write under ${_station_root} (sudo cmake --install build --prefix ${CMAKE_INSTALL_PREFIX}).")
   endif()
+  list(APPEND _station_moved_aside "${_station_relative}")
   list(APPEND STATION_INSTALL_KEPT "${_station_relative}")
 endforeach()
 if(STATION_INSTALL_KEPT)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what running needs and is missing, builds the station and its simulated controller
 # (nothing of the tests; `cmake --install build` then installs both), and starts the station on the
-# simulated machine and camera.
+# simulated machine and camera. CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the compile jobs (a
+# machine that others share); else every core is used.
 #   ./run.sh [--folder DIR] [other station options]
 set -euo pipefail
 cd "$(dirname "$0")"

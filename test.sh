@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (offscreen) and the loaders' fuzz
-# targets. Non-zero on any failure. The database tests run on SQLite and on a throwaway
+# targets. Non-zero on any failure. CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the compile jobs
+# and the tests run at once (a machine that others share); else every core is used. The database tests run on SQLite and on a throwaway
 # PostgreSQL server started here; in CI a server that does not start fails the run, elsewhere
 # the PostgreSQL cases are skipped.
 set -euo pipefail
@@ -20,6 +21,7 @@ else
   echo "PostgreSQL test server: $PG_TEST_PROBLEM; the PostgreSQL cases are skipped." >&2
   export STATION_TEST_PG_PROBLEM="$PG_TEST_PROBLEM"
 fi
-ctest --preset default -j "$(nproc)" "$@"
+# As many tests at once as the build's compile jobs (CMAKE_BUILD_PARALLEL_LEVEL), else as cores.
+ctest --preset default -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@"
 # The file loaders under libFuzzer for a few seconds each.
 scripts/fuzz.sh

@@ -58,42 +58,179 @@ if(_station_why)
 endif()
 
 # The files an earlier installation's record holds that changed since: moved aside (a rename, so
-# that the file keeps its owner, rights and times), to be put back over the new copy at the end.
+# that the file keeps its owner, rights and times), to be put back over the new copy at the end;
+# a guard puts them back should the install end before that (install_aside.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
 set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(_station_old_record "${_station_root}/${STATION_INSTALL_RECORD}")
+get_filename_component(_station_record_folder "${_station_old_record}" DIRECTORY)
+set(STATION_INSTALL_ASIDE "${_station_record_folder}/changed-since-installed")
 set(STATION_INSTALL_KEPT "")
-get_filename_component(STATION_INSTALL_ASIDE "${_station_old_record}" DIRECTORY)
-set(STATION_INSTALL_ASIDE "${STATION_INSTALL_ASIDE}/changed-since-installed")
+set(STATION_INSTALL_LOCK "")
+set(STATION_INSTALL_PENDING "")
+
+# An earlier install into this prefix that has not ended holds its lock: nothing is done beside it.
+# One whose lock is free ended without its guard (the machine stopped): what its guard would have
+# done to the record is done now, its notes go, and what it left aside is taken up below.
+file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+set(_station_unended "")  # the files such an install set aside: their places hold its copies
+foreach(_station_lock IN LISTS _station_locks)
+  file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
+  if(NOT _station_locked EQUAL 0)
+    message(FATAL_ERROR
+      "Another install into ${_station_root} has not ended (it holds ${_station_lock}), so nothing was "
+      "installed. Install again once it has ended.")
+  endif()
+  string(REGEX REPLACE "\\.lock$" ".pending" _station_pending "${_station_lock}")
+  if(EXISTS "${_station_pending}")
+    file(STRINGS "${_station_pending}" _station_set_aside)
+    list(APPEND _station_unended ${_station_set_aside})
+    station_record_copies("${_station_old_record}" "${_station_root}" "${_station_set_aside}" _station_copied)
+    if(_station_copied)
+      station_path_lines("${_station_root}" "${_station_copied}" _station_list)
+      message(STATUS "An earlier install into ${_station_root} did not end; the files it was copying are "
+                     "copied again:${_station_list}")
+    endif()
+  endif()
+  file(LOCK "${_station_lock}" RELEASE)
+  file(REMOVE "${_station_pending}" "${_station_lock}")
+endforeach()
+
+# What the record holds: the checksum of each installed file, by its path under the prefix.
+set(_station_recorded "")
 if(EXISTS "${_station_old_record}")
   file(STRINGS "${_station_old_record}" _station_recorded)
-  foreach(_station_line IN LISTS _station_recorded)
-    if(NOT _station_line MATCHES "^([0-9a-f]+)  (.+)$")
-      continue()
+endif()
+function(_station_recorded_sum relative out)
+  set(sum "")
+  foreach(line IN LISTS _station_recorded)
+    if(line MATCHES "^([0-9a-f]+)  (.+)$")
+      if(CMAKE_MATCH_2 STREQUAL relative)
+        set(sum "${CMAKE_MATCH_1}")
+        break()
+      endif()
     endif()
-    set(_station_sum "${CMAKE_MATCH_1}")
-    set(_station_relative "${CMAKE_MATCH_2}")
-    set(_station_file "${_station_root}/${_station_relative}")
-    if(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}")
-      continue()
-    endif()
-    file(SHA256 "${_station_file}" _station_now)
-    if(_station_now STREQUAL _station_sum)
-      continue()
-    endif()
-    get_filename_component(_station_folder "${STATION_INSTALL_ASIDE}/${_station_relative}" DIRECTORY)
-    file(MAKE_DIRECTORY "${_station_folder}")
-    file(RENAME "${_station_file}" "${STATION_INSTALL_ASIDE}/${_station_relative}" RESULT _station_moved)
-    if(NOT _station_moved EQUAL 0)
-      # Nothing is copied: the files moved aside so far go back first.
-      foreach(_station_back IN LISTS STATION_INSTALL_KEPT)
-        file(RENAME "${STATION_INSTALL_ASIDE}/${_station_back}" "${_station_root}/${_station_back}")
-      endforeach()
-      file(REMOVE_RECURSE "${STATION_INSTALL_ASIDE}")
-      message(FATAL_ERROR
-        "${_station_file} changed since it was installed and cannot be kept aside while the "
-        "installation is copied (${_station_moved}). Nothing was installed. Install with the rights "
-        "to write under ${_station_root} (sudo cmake --install build --prefix ${CMAKE_INSTALL_PREFIX}).")
-    endif()
-    list(APPEND STATION_INSTALL_KEPT "${_station_relative}")
   endforeach()
+  set(${out} "${sum}" PARENT_SCOPE)
+endfunction()
+
+# Files that an install which did not end left aside (an install stopped with its guard, or one
+# made before installs had guards): each is kept as a changed file (it stays aside and goes back
+# at the end) where its place is empty, holds the file as installed, or holds that install's copy
+# (its notes name the file). Where another file stands in its place, which of the two is wanted is
+# the administrator's call: nothing is installed.
+station_files_aside("${STATION_INSTALL_ASIDE}" _station_left)
+set(_station_unsure "")
+foreach(_station_relative IN LISTS _station_left)
+  set(_station_file "${_station_root}/${_station_relative}")
+  list(FIND _station_unended "${_station_relative}" _station_at)
+  if(_station_at EQUAL -1 AND (EXISTS "${_station_file}" OR IS_SYMLINK "${_station_file}"))
+    _station_recorded_sum("${_station_relative}" _station_sum)
+    set(_station_now "")
+    if(NOT IS_DIRECTORY "${_station_file}")
+      file(SHA256 "${_station_file}" _station_now)
+    endif()
+    if(_station_sum STREQUAL "" OR NOT _station_now STREQUAL _station_sum)
+      string(APPEND _station_unsure "\n  ${STATION_INSTALL_ASIDE}/${_station_relative} (in its place: ${_station_file})")
+      continue()
+    endif()
+  endif()
+  list(APPEND STATION_INSTALL_KEPT "${_station_relative}")
+endforeach()
+if(_station_unsure)
+  message(FATAL_ERROR
+    "${STATION_INSTALL_ASIDE} holds files that an earlier install set aside and did not put back (it did "
+    "not end), and another file stands in the place of each of these now:${_station_unsure}\nNothing was "
+    "installed. Keep the one wanted in its place (move the file set aside there, or remove it), then install "
+    "again.")
+endif()
+if(STATION_INSTALL_KEPT)
+  list(LENGTH STATION_INSTALL_KEPT _station_count)
+  station_path_lines("${STATION_INSTALL_ASIDE}" "${STATION_INSTALL_KEPT}" _station_list)
+  message(STATUS "Found ${_station_count} files that an earlier install set aside and did not put back (it "
+                 "did not end); they are kept in place of the new copies:${_station_list}")
+endif()
+
+# The files that changed since they were installed.
+set(_station_changed "")
+foreach(_station_line IN LISTS _station_recorded)
+  if(NOT _station_line MATCHES "^([0-9a-f]+)  (.+)$")
+    continue()
+  endif()
+  set(_station_sum "${CMAKE_MATCH_1}")
+  set(_station_relative "${CMAKE_MATCH_2}")
+  set(_station_file "${_station_root}/${_station_relative}")
+  list(FIND STATION_INSTALL_KEPT "${_station_relative}" _station_at)
+  if(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}" OR _station_at GREATER -1)
+    continue()
+  endif()
+  file(SHA256 "${_station_file}" _station_now)
+  if(NOT _station_now STREQUAL _station_sum)
+    list(APPEND _station_changed "${_station_relative}")
+  endif()
+endforeach()
+
+# Over an earlier installation, or with files aside: the notes that the guard goes by, the lock it
+# waits on, and the guard.
+if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
+  string(TIMESTAMP _station_time "%Y%m%d%H%M%S%f" UTC)
+  string(RANDOM LENGTH 8 ALPHABET "0123456789abcdef" _station_token)
+  set(STATION_INSTALL_LOCK "${_station_record_folder}/.install-${_station_time}-${_station_token}.lock")
+  set(STATION_INSTALL_PENDING "${_station_record_folder}/.install-${_station_time}-${_station_token}.pending")
+  set(_station_pending_lines "")
+  foreach(_station_relative IN LISTS STATION_INSTALL_KEPT _station_changed)
+    string(APPEND _station_pending_lines "${_station_relative}\n")
+  endforeach()
+  file(WRITE "${STATION_INSTALL_PENDING}" "${_station_pending_lines}")
+  file(LOCK "${STATION_INSTALL_LOCK}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
+  if(NOT _station_locked EQUAL 0)
+    file(REMOVE "${STATION_INSTALL_PENDING}")
+    message(FATAL_ERROR "${STATION_INSTALL_LOCK} cannot be locked (${_station_locked}), so nothing was "
+                        "installed. Install with the rights to write under ${_station_root}.")
+  endif()
+  # The guard's output goes where the install's goes (this process's, as /proc names it), or nowhere.
+  execute_process(
+    COMMAND sh -c [[setsid -f "$@" </dev/null >>"/proc/$PPID/fd/1" 2>>"/proc/$PPID/fd/2" ||
+                    setsid -f "$@" </dev/null >/dev/null 2>&1]] station-install-guard
+            "${CMAKE_COMMAND}" "-DSTATION_GUARD_ROOT=${_station_root}" "-DSTATION_GUARD_RECORD=${_station_old_record}"
+            "-DSTATION_GUARD_ASIDE=${STATION_INSTALL_ASIDE}" "-DSTATION_GUARD_LOCK=${STATION_INSTALL_LOCK}"
+            "-DSTATION_GUARD_PENDING=${STATION_INSTALL_PENDING}" -P "${CMAKE_CURRENT_LIST_DIR}/install_guard.cmake"
+    RESULT_VARIABLE _station_guarded)
+  if(NOT _station_guarded EQUAL 0)
+    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
+    message(FATAL_ERROR "The guard that puts back the files an install sets aside, should it end early, did "
+                        "not start (${_station_guarded}; it needs setsid, of util-linux), so nothing was installed.")
+  endif()
+endif()
+
+set(_station_moved_aside "")
+foreach(_station_relative IN LISTS _station_changed)
+  set(_station_file "${_station_root}/${_station_relative}")
+  get_filename_component(_station_folder "${STATION_INSTALL_ASIDE}/${_station_relative}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_station_folder}")
+  # Never over a file that lies aside already (CMake's own NO_REPLACE leaves a hard link behind).
+  set(_station_moved "a file of that name lies aside already")
+  if(NOT EXISTS "${STATION_INSTALL_ASIDE}/${_station_relative}" AND NOT IS_SYMLINK "${STATION_INSTALL_ASIDE}/${_station_relative}")
+    file(RENAME "${_station_file}" "${STATION_INSTALL_ASIDE}/${_station_relative}" RESULT _station_moved)
+  endif()
+  if(NOT _station_moved EQUAL 0)
+    # Nothing is copied: the files moved aside by this install go back first.
+    station_put_back("${_station_root}" "${STATION_INSTALL_ASIDE}" "${_station_moved_aside}" _station_back
+                     _station_failed)
+    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
+    station_remove_empty_folders("${STATION_INSTALL_ASIDE}")
+    message(FATAL_ERROR
+      "${_station_file} changed since it was installed and cannot be kept aside while the "
+      "installation is copied (${_station_moved}). Nothing was installed. Install with the rights "
+      "to write under ${_station_root} (sudo cmake --install build --prefix ${CMAKE_INSTALL_PREFIX}).")
+  endif()
+  list(APPEND _station_moved_aside "${_station_relative}")
+  list(APPEND STATION_INSTALL_KEPT "${_station_relative}")
+endforeach()
+if(STATION_INSTALL_KEPT)
+  list(LENGTH STATION_INSTALL_KEPT _station_count)
+  station_path_lines("${_station_root}" "${STATION_INSTALL_KEPT}" _station_list)
+  message(STATUS "Set aside in ${STATION_INSTALL_ASIDE} while the installation is copied: ${_station_count} "
+                 "files that changed since they were installed. They go back in place as the install ends, "
+                 "however it ends:${_station_list}")
 endif()

@@ -5,7 +5,9 @@
 # goes into the install manifest. Then the files that changed since an earlier installation
 # (STATION_INSTALL_KEPT, moved aside by install_check.cmake) are put back over the new copies and
 # listed: the record holds the new copy's checksum, so that the uninstall and the next install
-# still tell each from an installed one.
+# still tell each from an installed one. Last, the notes that the install's guard goes by go
+# (install_aside.cmake): the install has ended its work.
+include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
 set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(_station_lines "")
 foreach(_station_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
@@ -22,13 +24,23 @@ file(WRITE "${_station_record}" "${_station_lines}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_station_record}")
 
 if(STATION_INSTALL_KEPT)
+  station_put_back("${_station_root}" "${STATION_INSTALL_ASIDE}" "${STATION_INSTALL_KEPT}" _station_back
+                   _station_failed)
+  if(_station_failed)
+    # The guard tries once more as the install ends; what stays aside, the next install takes up.
+    station_path_lines("${STATION_INSTALL_ASIDE}" "${_station_failed}" _station_list)
+    message(FATAL_ERROR "These files changed since they were installed and cannot be put back in their "
+                        "places; they lie in ${STATION_INSTALL_ASIDE}:${_station_list}")
+  endif()
+endif()
+# The install has ended its work: its guard has nothing to do.
+if(STATION_INSTALL_PENDING)
+  file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
+endif()
+station_remove_empty_folders("${STATION_INSTALL_ASIDE}")
+if(STATION_INSTALL_KEPT)
   list(LENGTH STATION_INSTALL_KEPT _station_count)
-  set(_station_list "")
-  foreach(_station_relative IN LISTS STATION_INSTALL_KEPT)
-    file(RENAME "${STATION_INSTALL_ASIDE}/${_station_relative}" "${_station_root}/${_station_relative}")
-    string(APPEND _station_list "\n  ${_station_root}/${_station_relative}")
-  endforeach()
-  file(REMOVE_RECURSE "${STATION_INSTALL_ASIDE}")
+  station_path_lines("${_station_root}" "${STATION_INSTALL_KEPT}" _station_list)
   message(STATUS "Kept ${_station_count} files that changed since they were installed (the new "
                  "installation's version is not put in their place):${_station_list}")
 endif()

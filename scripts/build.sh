@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds the default preset: the targets named (such as "station"), or all.
+# Configures and builds the default preset: the targets named (such as "station"), or all. The
+# compile jobs are CMAKE_BUILD_PARALLEL_LEVEL when set (a machine that others share), else as many
+# as the machine has cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL+set}" ] && ! [[ "$CMAKE_BUILD_PARALLEL_LEVEL" =~ ^[1-9][0-9]*$ ]]; then
+  echo "$0: CMAKE_BUILD_PARALLEL_LEVEL=\"$CMAKE_BUILD_PARALLEL_LEVEL\" is not a number of jobs (a whole" \
+    "number from 1); nothing was built." >&2
+  exit 2
+fi
 cmake --preset default >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build --preset default --target "$@"

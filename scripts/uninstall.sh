@@ -4,13 +4,15 @@
 # an icon folder that held only ours. Only a file that is still as it was installed goes: the
 # installation's record (share/doc/station/installed-files.sha256, written by the install) holds
 # each file's checksum, and a file changed since (an edited station.ini) stays and is listed, the
-# record with it. The program folders are the station's data and stay; a prefix whose
-# share/station is one (the default program folder ~/.local/share/station, or a folder a station
-# ran in) is refused.
+# record with it; so do the changed files that an install which did not end left set aside in
+# share/doc/station/changed-since-installed/, listed. The program folders are the station's data and
+# stay; a prefix whose share/station is one (the default program folder ~/.local/share/station, or
+# a folder a station ran in) is refused.
 #   scripts/uninstall.sh [MANIFEST]      (build/install_manifest.txt by default)
 # Exit status: 0 when the installation is removed (changed files kept and listed); 1 when nothing
-# of it is there, its record is missing, the prefix is refused or the user may not remove its files
-# (nothing removed then); 2 when the manifest is missing or names no installed station.
+# of it is there, its record is missing, the prefix is refused, an install into it has not ended or
+# the user may not remove its files (nothing removed then); 2 when the manifest is missing or names
+# no installed station.
 set -euo pipefail
 manifest="${1:-$(dirname "$0")/../build/install_manifest.txt}"
 if [ ! -f "$manifest" ]; then
@@ -40,6 +42,29 @@ if [ -n "$why" ]; then
   exit 1
 fi
 
+# The installation's record, and beside it what an install that did not end left: its lock and the
+# files it set aside (cmake/install_aside.cmake), which stay, listed.
+record="$(grep -m 1 '/doc/station/installed-files\.sha256$' "$manifest" || true)"
+aside=()
+if [ -n "$record" ]; then
+  for lock in "$(dirname -- "$record")"/.install-*.lock; do
+    [ -e "$lock" ] || continue
+    echo "$0: an install into $prefix has not ended ($lock: it is running, or it ended before it" \
+      "was done and left files set aside). Nothing was removed. Once it has ended, install into the" \
+      "same prefix again (which puts back what it set aside), then uninstall." >&2
+    exit 1
+  done
+  if [ -d "$(dirname -- "$record")/changed-since-installed" ]; then
+    mapfile -t aside < <(find "$(dirname -- "$record")/changed-since-installed" ! -type d | sort)
+  fi
+fi
+say_aside() {
+  [ "${#aside[@]}" -gt 0 ] || return 0
+  echo "Kept ${#aside[@]} files that changed since they were installed and that an install which did not" \
+    "end set aside (each belongs at its path under $prefix):"
+  printf '  %s\n' "${aside[@]}"
+}
+
 listed=0
 present=0
 while IFS= read -r file || [ -n "$file" ]; do
@@ -51,10 +76,10 @@ if [ "$present" -eq 0 ]; then
   echo "$0: none of the $listed files that $manifest lists is there: nothing of that installation" \
     "is left under $prefix to remove (it was removed already, or the manifest is of another" \
     "install)." >&2
+  say_aside >&2
   exit 1
 fi
 
-record="$(grep -m 1 '/doc/station/installed-files\.sha256$' "$manifest" || true)"
 if [ -z "$record" ] || [ ! -f "$record" ]; then
   echo "$0: the installation under $prefix has no record of its files' checksums" \
     "(${record:-share/doc/station/installed-files.sha256}; it was installed before such records" \
@@ -84,8 +109,8 @@ while IFS= read -r file || [ -n "$file" ]; do
   fi
 done <"$manifest"
 # The record goes with the last of the files it covers: beside a kept file it stays, so that a later
-# uninstall still tells that file changed.
-[ "${#kept[@]}" -gt 0 ] || removing+=("$record")
+# uninstall still tells that file changed (and a later install, that one set aside did).
+[ "${#kept[@]}" -gt 0 ] || [ "${#aside[@]}" -gt 0 ] || removing+=("$record")
 # A file goes only with the right to write the folder that holds it: without it nothing is removed,
 # and the uninstall says to run it with that right.
 for file in "${removing[@]}"; do
@@ -114,3 +139,4 @@ if [ "${#kept[@]}" -gt 0 ]; then
   echo "Kept ${#kept[@]} files that changed since they were installed:"
   printf '  %s\n' "${kept[@]}"
 fi
+say_aside

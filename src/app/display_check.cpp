@@ -1,13 +1,21 @@
 #include "app/display_check.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -70,18 +78,68 @@ bool LocalXServerAnswers(const QString& number, int waitMs) {
     return false;
 }
 
-bool RemoteXServerAnswers(const QString& host, int port, int waitMs) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(QFile::encodeName(host).constData(), QByteArray::number(port).constData(), &hints, &found) != 0)
-        return false;
+// The host's addresses for a TCP connection to the port, looked up within the wait; none when the
+// look-up fails or takes longer. The system's resolver may take far longer than the wait (a name
+// server that does not answer is asked again), and cannot be stopped: it runs on a thread of its
+// own, touching only the look-up's own state, and is left to end alone when the wait is over.
+addrinfo* LookUpWithin(HostLookUp lookUp, const QByteArray& host, const QByteArray& port, int waitMs) {
+    struct LookUp {
+        std::mutex Lock;
+        std::condition_variable Ended;
+        bool Done = false;
+        bool GivenUp = false;
+        addrinfo* Found = nullptr;
+    };
+    const auto state = std::make_shared<LookUp>();
+    try {
+        std::thread([state, lookUp, host, port] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            if (lookUp(host.constData(), port.constData(), &hints, &found) != 0) found = nullptr;
+            const std::lock_guard lock(state->Lock);
+            if (state->GivenUp) {
+                if (found) ::freeaddrinfo(found);
+                return;
+            }
+            state->Found = found;
+            state->Done = true;
+            state->Ended.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    std::unique_lock lock(state->Lock);
+    if (!state->Ended.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), [&] { return state->Done; })) {
+        state->GivenUp = true;
+        return nullptr;
+    }
+    return state->Found;
+}
+
+bool RemoteXServerAnswers(const QString& host, int port, int waitMs, HostLookUp lookUp) {
+    const QDeadlineTimer deadline(waitMs);
+    addrinfo* found =
+        LookUpWithin(lookUp, QFile::encodeName(host), QByteArray::number(port), int(deadline.remainingTime()));
     bool answers = false;
     for (const addrinfo* a = found; a && !answers; a = a->ai_next)
-        answers = Connects(a->ai_family, a->ai_socktype, a->ai_protocol, a->ai_addr, a->ai_addrlen, waitMs);
-    ::freeaddrinfo(found);
+        answers = Connects(a->ai_family, a->ai_socktype, a->ai_protocol, a->ai_addr, a->ai_addrlen,
+                           int(deadline.remainingTime()));
+    if (found) ::freeaddrinfo(found);
     return answers;
+}
+
+// A display name's number (N of "[host]:N[.S]"), and where its host ends; false when the text is
+// no display name.
+bool DisplayNumber(const QString& display, int& number, qsizetype& colon) {
+    static const QRegularExpression numbers("^([0-9]+)(\\.[0-9]+)?$");
+    colon = display.lastIndexOf(':');
+    if (colon < 0) return false;
+    const QRegularExpressionMatch m = numbers.match(display.mid(colon + 1));
+    bool ok = false;
+    number = m.hasMatch() ? m.captured(1).toInt(&ok) : -1;
+    return ok;
 }
 
 // The socket a Wayland display name stands for: the name itself when it is a path, else in
@@ -94,16 +152,20 @@ QString WaylandSocket(const QString& name) {
 
 }  // namespace
 
-bool XServerAnswers(const QString& display, int waitMs) {
-    const qsizetype colon = display.lastIndexOf(':');
-    if (colon < 0) return false;
+bool IsXDisplayName(const QString& display) {
+    int number = 0;
+    qsizetype colon = 0;
+    return DisplayNumber(display, number, colon);
+}
+
+bool XServerAnswers(const QString& display, int waitMs, HostLookUp lookUp) {
+    int number = 0;
+    qsizetype colon = 0;
+    if (!DisplayNumber(display, number, colon) || number > 59535) return false;
     QString host = display.left(colon);
     if (host.startsWith('[') && host.endsWith(']')) host = host.mid(1, host.size() - 2);
-    bool ok = false;
-    const int number = display.mid(colon + 1).section('.', 0, 0).toInt(&ok);
-    if (!ok || number < 0 || number > 59535) return false;
     if (host.isEmpty() || host == "unix") return LocalXServerAnswers(QString::number(number), waitMs);
-    return RemoteXServerAnswers(host, 6000 + number, waitMs);
+    return RemoteXServerAnswers(host, 6000 + number, waitMs, lookUp);
 }
 
 bool PlatformPluginFault(const QString& fatalText) {
@@ -139,8 +201,9 @@ QString UnusableDisplayText(int argc, char** argv, const QString& qtReason) {
     if (tried("xcb")) {
         if (!display.isEmpty())
             parts << "DISPLAY=\"" + display + "\"" +
-                         (XServerAnswers(display) ? " (the X server there did not let the station in)"
-                                                  : " (no X server answers there)");
+                         (!IsXDisplayName(display) ? " (not a display name, which reads [HOST]:NUMBER)"
+                          : XServerAnswers(display) ? " (the X server there did not let the station in)"
+                                                    : " (no X server answers there)");
         else if (!platforms.isEmpty())
             parts << "DISPLAY is not set (the X platform needs it to find its X server)";
     }

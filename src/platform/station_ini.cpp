@@ -1,6 +1,7 @@
 #include "platform/station_ini.h"
 
 #include <QFileInfo>
+#include <utility>
 
 #include "base/text_files.h"
 
@@ -74,23 +75,40 @@ StationIni StationIni::Read(const QString& programFolder) {
     // inside it is part of it. A value in double quotes is the text between them. A line whose
     // value a reader could take another way (a ";" in it, which other readers take for the start
     // of a comment) is refused and named, with the way to quote it; its key keeps its default.
+    // A line that ends in a backslash may be read as carried on into the next line (as some readers
+    // do), or not: it is refused, and so is the next line, which may be its value's second half.
     QString section;
     bool sectionRead = true;  // false after a section line that cannot be read: its keys are not taken
+    bool carriedOn = false;   // the line above ends in a backslash
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QString line = lines[n];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString t = Trimmed(line);
+        const bool afterBackslash = std::exchange(carriedOn, false);
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
+        carriedOn = t.endsWith(QLatin1Char('\\'));
         const QString where = QString("\"station.ini\": line %1 \"%2\"").arg(n + 1).arg(t.left(120));
-        if (t.startsWith(QLatin1Char('['))) {
-            if (!t.endsWith(QLatin1Char(']'))) {
-                ini.Problems << where +
-                                    " is not used, nor the keys below it: a section's name ends with \"]\"";
+        const bool isSection = t.startsWith(QLatin1Char('['));
+        if (afterBackslash) {
+            ini.Problems << where +
+                                (isSection ? " is not used, nor the keys below it" : QString(" is not used")) +
+                                QString(": line %1 ends in \"\\\", which may carry its value on into this line")
+                                    .arg(n);
+            if (isSection) sectionRead = false;
+            continue;
+        }
+        if (isSection) {
+            // "[name]", and after it blanks or a comment.
+            const qsizetype close = t.indexOf(QLatin1Char(']'));
+            const QString rest = close < 0 ? QString() : Trimmed(t.mid(close + 1));
+            if (close < 0 || !(rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#')))) {
+                ini.Problems << where + " is not used, nor the keys below it: a section's name ends with \"]\", "
+                                        "and only a comment (\";\" or \"#\") may follow it";
                 sectionRead = false;
                 continue;
             }
-            section = Trimmed(t.mid(1, t.size() - 2));
+            section = Trimmed(t.mid(1, close - 1));
             sectionRead = true;
             continue;
         }
@@ -110,6 +128,13 @@ StationIni StationIni::Read(const QString& programFolder) {
                 ini.Problems << where + QString(" is not used: %1; its key keeps its default").arg(why);
                 continue;
             }
+        } else if (value.endsWith(QLatin1Char('\\'))) {
+            ini.Problems << where + QString(
+                                        " is not used: its value ends in \"\\\", which may be read as carrying it "
+                                        "on into the next line; its key keeps its default. Write the value on one "
+                                        "line, or in double quotes to keep the \"\\\" (%1=%2)")
+                                        .arg(name, Quoted(value));
+            continue;
         } else if (value.contains(QLatin1Char(';'))) {
             ini.Problems << where + QString(
                                         " is not used: its value holds \";\", which may be read as the start "

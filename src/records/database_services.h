@@ -72,6 +72,7 @@ struct ValuesDatabaseConfig {
     QString SqliteFile;  // absolute path (SQLite)
     QString Host;        // PostgreSQL
     int Port = 5432;
+    QString PortText = QStringLiteral("5432");  // the port as station.ini writes it, for messages
     QString Database;
     QString User;
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file

@@ -276,8 +276,10 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
                               << "is not a whole number of seconds from 1 to 60; 3 s are used";
         c.TimeoutSeconds = 3;
     }
-    c.StationName = ini.Value("database/station").trimmed();
-    if (c.StationName.isEmpty()) {
+    // As it stands: blanks that station.ini keeps in quotes are part of the name. Blanks alone name none.
+    c.StationName = ini.Value("database/station");
+    if (c.StationName.trimmed().isEmpty()) {
+        c.StationName.clear();
         // The name made once and kept in the program folder, when it was made here (this host and
         // program folder); before there was one, the host and the program folder told one
         // station from every other.
@@ -296,6 +298,7 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     c.User = ini.Value("database/user").trimmed();
     const QString port = ini.Value("database/port", "5432").trimmed();
     c.Port = port.toInt(&ok);
+    c.PortText = ok ? QString::number(c.Port) : port;
     const QString file = ini.Value("database/password_file").trimmed();
     if (!file.isEmpty()) c.PasswordFile = QDir::isAbsolutePath(file) ? file : st.FilePath(file);
     if (!ok || c.Port < 1 || c.Port > 65535)
@@ -307,10 +310,7 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
 
 QString ValuesDatabaseConfig::Describe() const {
     if (!Postgres) return "\"" + QDir::toNativeSeparators(SqliteFile) + "\"";
-    return QString("PostgreSQL database \"%1\" on %2:%3 (user \"%4\")")
-        .arg(Database, Host)
-        .arg(Port)
-        .arg(User);
+    return QString("PostgreSQL database \"%1\" on %2:%3 (user \"%4\")").arg(Database, Host, PortText, User);
 }
 
 namespace {

@@ -1,8 +1,12 @@
-// Why a display named for the station cannot be used: whether an X server answers at a display
-// name, which fatal message of Qt's start is a display fault, and the words for a platform named
-// without the display it needs.
+// Why a display named for the station cannot be used: whether a text is a display name, whether an
+// X server answers at one (its host looked up within the wait), which fatal message of Qt's start
+// is a display fault, and the words for a platform named without the display it needs.
 #include <QTcpServer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/socket.h>
@@ -67,7 +71,52 @@ private:
     std::optional<QByteArray> kept_;
 };
 
+// A host look-up that does not end until the test lets it (as a name server that does not answer
+// holds the system's resolver), or a minute has passed.
+struct StuckLookUp {
+    std::mutex Lock;
+    std::condition_variable Freed;
+    bool Free = false;
+    std::atomic<int> Started{0}, Ended{0};
+} stuck;
+
+int LookUpThatHangs(const char*, const char*, const addrinfo*, addrinfo** found) {
+    ++stuck.Started;
+    std::unique_lock lock(stuck.Lock);
+    stuck.Freed.wait_for(lock, std::chrono::minutes(1), [] { return stuck.Free; });
+    *found = nullptr;
+    ++stuck.Ended;
+    return EAI_AGAIN;
+}
+
 }  // namespace
+
+TEST(DisplayCheck, ADisplayNameIsAHostAColonAndANumber) {
+    struct Case {
+        const char* Name;
+        bool Display;
+    } cases[] = {
+        {":0", true}, {":12.1", true}, {"unix:3", true}, {"localhost:10.0", true}, {"[::1]:0", true},
+        {"garbage", false}, {"localhost", false}, {":", false}, {":x", false}, {"host:0.", false}, {"host:1.2.3", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsXDisplayName(c.Name), c.Display) << c.Name;
+}
+
+TEST(DisplayCheck, AHostWhoseLookUpDoesNotEndIsGivenUpWithinTheWait) {
+    // The check returns (no X server answers there) while the look-up still hangs.
+    EXPECT_FALSE(XServerAnswers("slow-name-server.example:0", 200, LookUpThatHangs));
+    EXPECT_EQ(stuck.Started, 1);
+    EXPECT_EQ(stuck.Ended, 0);
+    {
+        const std::lock_guard lock(stuck.Lock);
+        stuck.Free = true;
+    }
+    stuck.Freed.notify_all();
+    // The look-up, left to end alone, ends once freed.
+    for (int i = 0; i < 500 && stuck.Ended == 0; ++i) usleep(10000);
+    EXPECT_EQ(stuck.Ended, 1);
+}
 
 TEST(DisplayCheck, AnXServerAnswersOnlyWhereSomethingTakesTheConnection) {
     // A remote display ("localhost:N", as ssh forwarding names one) is TCP port 6000 + N.
@@ -114,7 +163,7 @@ TEST(DisplayCheck, OnlyThePlatformPluginsFatalMessageIsADisplayFault) {
     for (const Case& c : cases) EXPECT_EQ(PlatformPluginFault(c.Text), c.Display) << c.Text;
 }
 
-TEST(DisplayCheck, TheXPlatformNamedWithoutADisplayNamesTheMissingDisplay) {
+TEST(DisplayCheck, TheXPlatformNamedWithoutADisplayOrWithNoDisplayNameSaysWhichIsMissing) {
     const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
     const QString reason = "This application failed to start because no Qt platform plugin could be initialized.\n"
                            "Available platform plugins are: offscreen, xcb.";
@@ -126,6 +175,15 @@ TEST(DisplayCheck, TheXPlatformNamedWithoutADisplayNamesTheMissingDisplay) {
         const QString said = UnusableDisplayText(1, argv, reason);
         EXPECT_TRUE(said.contains("QT_QPA_PLATFORM=\"xcb\" (Qt could not start it), DISPLAY is not set"))
             << said.toStdString();
+    }
+    {
+        // A DISPLAY that names no display, where no X server could answer.
+        const ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
+        const ScopedVariable display("DISPLAY", QByteArray("garbage"));
+        const QString said = UnusableDisplayText(1, argv, reason);
+        EXPECT_TRUE(said.contains("DISPLAY=\"garbage\" (not a display name, which reads [HOST]:NUMBER)"))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("answers")) << said.toStdString();
     }
     {
         // A platform of its own needs no DISPLAY: none is named.

@@ -6,7 +6,9 @@
 // program folder, what is not ours and an installed file that was changed since. The build's own
 // install_manifest.txt is never touched. A station moved away from its files says so and ends. A
 // prefix whose share/station is a program folder is refused by the install and the uninstall; an
-// install with a program not built copies nothing.
+// install with a program not built copies nothing. An install that ends part way (a copy that
+// fails, Ctrl+C) puts back the changed files it set aside; what one left aside (it and its guard
+// stopped) the next install puts back and the uninstall lists.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -67,13 +70,63 @@ Ran RunToEnd(const QString& program, const QStringList& args,
 // The source folder of this build.
 QString Source() { return QDir::cleanPath(STATION_TEST_DATA "/../.."); }
 
-// `cmake --install` of this build into a prefix, with the installing user's environment. Every
+// `cmake --install` of this build into a prefix, with the installing user's environment (run by
+// `wrapper` when given: a program and its arguments that run the command after them). Every
 // install rule of the station is of the default component, and an install of a component keeps
 // its own manifest (install_manifest_Unspecified.txt): the build's install_manifest.txt, by which
 // an administrator uninstalls the station installed from this build, stays as it is.
-Ran Install(const QString& prefix, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    return RunToEnd(STATION_CMAKE, {"--install", STATION_BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"},
-               env);
+QStringList InstallCommand(const QString& prefix) {
+    return {STATION_CMAKE, "--install", STATION_BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"};
+}
+Ran Install(const QString& prefix, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+            const QStringList& wrapper = {}) {
+    const QStringList command = wrapper + InstallCommand(prefix);
+    return RunToEnd(command[0], command.mid(1), env);
+}
+
+// Root keeps its power over the folders in a process unless its bounding set loses it: the
+// wrapper that runs a command as root without it (nothing for another user).
+QStringList WithoutRootsRights() {
+    return geteuid() == 0 ? QStringList{"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                        "--bounding-set=-dac_override,-dac_read_search"}
+                          : QStringList{};
+}
+
+// The processes whose command line holds `argument` as one of its arguments.
+QList<pid_t> ProcessesWith(const QByteArray& argument) {
+    QList<pid_t> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (number && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument))
+            found << pid;
+    }
+    return found;
+}
+
+// An install of this build into the prefix, started and ended (by `end`) as it copies the station
+// program, with the changed files aside. What it said.
+QString InstallEndedWhileCopying(const QString& prefix, const std::function<void(pid_t)>& end) {
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList command = InstallCommand(prefix);
+    install.start(command[0], command.mid(1));
+    if (!install.waitForStarted(20000)) return {};
+    QString said;
+    while (!said.contains("Installing: " + prefix + "/bin/station") && install.waitForReadyRead(60000))
+        said += QString::fromLocal8Bit(install.readAll());
+    // Only a running install is ended (a pid of 0 would be this test's own process group).
+    EXPECT_EQ(install.state(), QProcess::Running) << said.toStdString();
+    if (install.state() == QProcess::Running && install.processId() > 0) end(pid_t(install.processId()));
+    install.waitForFinished(20000);
+    return said + QString::fromLocal8Bit(install.readAll());
+}
+
+// The notes an install keeps beside the installation's record while it runs (its lock, the files
+// it set aside): gone once the install, or the guard that outlives it, has ended.
+QStringList InstallNotes(const QString& prefix) {
+    return QDir(prefix + "/share/doc/station").entryList({".install-*"}, QDir::Files | QDir::Hidden);
 }
 const char* const TestManifest = STATION_BUILD_DIR "/install_manifest_Unspecified.txt";
 
@@ -387,13 +440,7 @@ TEST(InstallE2e, AnInstallOverAnInstallationKeepsWhatTheAdministratorChangedAndA
     const QFileDevice::Permissions shareRights = QFile::permissions(share);
     ASSERT_TRUE(QFile::setPermissions(share, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup));
-    // Root keeps its power over the folders in the uninstall's process unless its bounding set
-    // loses it.
-    const QStringList withoutRights =
-        geteuid() == 0 ? QStringList{"setpriv", "--inh-caps=-dac_override,-dac_read_search",
-                                     "--bounding-set=-dac_override,-dac_read_search"}
-                       : QStringList{};
-    const Ran refused = Uninstall(TestManifest, QProcessEnvironment::systemEnvironment(), withoutRights);
+    const Ran refused = Uninstall(TestManifest, QProcessEnvironment::systemEnvironment(), WithoutRootsRights());
     EXPECT_EQ(refused.Status, 1) << refused.Said.toStdString();
     EXPECT_TRUE(refused.Said.contains("may not remove the files of the installation under " + a.path()))
         << refused.Said.toStdString();
@@ -413,6 +460,165 @@ TEST(InstallE2e, AnInstallOverAnInstallationKeepsWhatTheAdministratorChangedAndA
                                     "share/station\nshare/station/station.ini");
     EXPECT_EQ(StampOf(edited).Bytes, editedText);
     EXPECT_EQ(Everything(b.path()), bFiles);
+    QFile::remove(TestManifest);
+}
+
+// Several installs in a row, each of which copies and strips the programs: what an install that
+// ends part way leaves is only seen by the installs and the uninstall after it.
+TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAsideIsPutBackOrListed) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir prefix;
+    ASSERT_EQ(Install(prefix.path()).Status, 0);
+    const QString record = prefix.filePath("share/doc/station/installed-files.sha256");
+    const QString aside = prefix.filePath("share/doc/station/changed-since-installed");
+    // The administrator's edits: station.ini and the desktop entry.
+    const QString ini = prefix.filePath("share/station/station.ini");
+    const QString desktop = prefix.filePath("share/applications/station.desktop");
+    const QByteArray iniText = (ReadText(ini) + "[platform]\ncamera=usb\n").toUtf8();
+    const QByteArray desktopText = (ReadText(desktop) + "Keywords=diamond;\n").toUtf8();
+    ASSERT_TRUE(WriteText(ini, iniText));
+    ASSERT_TRUE(WriteText(desktop, desktopText));
+    // An older version's set0 as its installation had it (its record says so): the install that
+    // fails copies this version's over it before it stops.
+    const QString set0 = prefix.filePath("share/station/set0");
+    const QByteArray olderSet0 = "an older version's set0\r\n";
+    ASSERT_TRUE(WriteText(set0, olderSet0));
+    QString lines = ReadText(record);
+    const QString set0Line = QString(QCryptographicHash::hash(StampOf(Source() + "/share/station/set0").Bytes,
+                                                              QCryptographicHash::Sha256)
+                                         .toHex()) +
+                             "  share/station/set0";
+    ASSERT_TRUE(lines.contains(set0Line));
+    lines.replace(set0Line, QCryptographicHash::hash(olderSet0, QCryptographicHash::Sha256).toHex() +
+                                "  share/station/set0");
+    ASSERT_TRUE(WriteText(record, lines.toUtf8()));
+
+    // A copy fails part way, after share/station and the desktop entry are copied: the first icon
+    // (not as installed, so it is copied again) may not be written, nor its folder.
+    const QString icons = prefix.filePath("share/icons/hicolor/48x48/apps");
+    QFile icon(icons + "/station.png");
+    ASSERT_TRUE(icon.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(icon.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    icon.close();
+    const QFileDevice::Permissions iconRights = icon.permissions(), folderRights = QFile::permissions(icons);
+    ASSERT_TRUE(icon.setPermissions(QFileDevice::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(icons, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const Ran failed = Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithoutRootsRights());
+    ASSERT_TRUE(QFile::setPermissions(icons, folderRights));
+    ASSERT_TRUE(icon.setPermissions(iconRights));
+    EXPECT_NE(failed.Status, 0) << failed.Said.toStdString();
+    EXPECT_TRUE(failed.Said.contains("cannot copy file")) << failed.Said.toStdString();
+    // Its message names where the changed files lie while it copies, and that they go back.
+    EXPECT_TRUE(failed.Said.simplified().contains("Set aside in " + aside +
+                                                  " while the installation is copied: 2 files that changed since "
+                                                  "they were installed. They go back in place as the install ends, "
+                                                  "however it ends: " +
+                                                  ini + " " + desktop))
+        << failed.Said.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+        << InstallNotes(prefix.path()).join(' ').toStdString();
+    // Put back: the edits stand in place of the new copies, and nothing is left aside.
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_EQ(StampOf(desktop).Bytes, desktopText);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+
+    // The next install keeps and lists the edits, and only them: the set0 that the failed install
+    // copied is its own, not the administrator's.
+    auto keepsTheEdits = [&](const Ran& ran, const QString& first, const QString& second) {
+        return ran.Status == 0 && ran.Said.contains("Kept 2 files that changed since they were installed (the new "
+                                                    "installation's version is not put in their place):\n  " +
+                                                    first + "\n  " + second + "\n");
+    };
+    const Ran next = Install(prefix.path());
+    EXPECT_TRUE(keepsTheEdits(next, ini, desktop)) << next.Said.toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_EQ(StampOf(set0).Bytes, StampOf(Source() + "/share/station/set0").Bytes);
+    EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
+
+    // Ctrl+C as it copies the programs, with the edits aside: they go back all the same.
+    const QString stopped =
+        InstallEndedWhileCopying(prefix.path(), [](pid_t install) { EXPECT_EQ(kill(install, SIGINT), 0); });
+    EXPECT_TRUE(stopped.contains("Set aside in")) << stopped.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+        << InstallNotes(prefix.path()).join(' ').toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_EQ(StampOf(desktop).Bytes, desktopText);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+
+    // The machine stops as the install copies the station program: the install and its guard end
+    // at once, the edits aside and the program perhaps cut short.
+    const QString program = prefix.filePath("bin/station");
+    const QByteArray installed = StampOf(program).Bytes;
+    const QString cut = InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
+        const QList<pid_t> guards = ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8());
+        EXPECT_EQ(guards.size(), 1);
+        for (const pid_t guard : guards)
+            if (guard > 1) EXPECT_EQ(kill(guard, SIGKILL), 0);
+        EXPECT_EQ(kill(install, SIGKILL), 0);
+    });
+    EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_FALSE(InstallNotes(prefix.path()).isEmpty());
+    // The uninstall leaves such an installation alone, and says to install it again.
+    const std::string stoppedFiles = Everything(prefix.path());
+    const Ran notEnded = Uninstall(TestManifest);
+    EXPECT_EQ(notEnded.Status, 1) << notEnded.Said.toStdString();
+    EXPECT_TRUE(notEnded.Said.contains("an install into " + prefix.path() + " has not ended"))
+        << notEnded.Said.toStdString();
+    EXPECT_EQ(Everything(prefix.path()), stoppedFiles);
+    // The next install puts the edits back and copies the program again (not kept as an edit).
+    const Ran afterStop = Install(prefix.path());
+    EXPECT_TRUE(keepsTheEdits(afterStop, desktop, ini)) << afterStop.Said.toStdString();
+    EXPECT_EQ(StampOf(program).Bytes, installed);
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_EQ(StampOf(desktop).Bytes, desktopText);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
+
+    // An install that stopped with its guard (the machine went down), or one made before installs
+    // had guards, left station.ini aside and the default in its place.
+    const QString leftIni = aside + "/share/station/station.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(leftIni).path()));
+    ASSERT_TRUE(QFile::rename(ini, leftIni));
+    ASSERT_TRUE(QFile::copy(Source() + "/share/station/station.ini", ini));
+    // The uninstall lists it, and leaves it with the record.
+    const Ran uninstall = Uninstall(TestManifest);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("Kept 1 files that changed since they were installed:\n  " + desktop + "\n"))
+        << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("Kept 1 files that changed since they were installed and that an install "
+                                        "which did not end set aside (each belongs at its path under " +
+                                        prefix.path() + "):\n  " + leftIni + "\n"))
+        << uninstall.Said.toStdString();
+    EXPECT_EQ(StampOf(leftIni).Bytes, iniText);
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_TRUE(QFileInfo::exists(record));
+    // The next install puts it back where it belongs, and keeps it.
+    const Ran again = Install(prefix.path());
+    ASSERT_EQ(again.Status, 0) << again.Said.toStdString();
+    EXPECT_TRUE(again.Said.simplified().contains("Found 1 files that an earlier install set aside and did not put "
+                                                 "back (it did not end); they are kept in place of the new copies: " +
+                                                 leftIni))
+        << again.Said.toStdString();
+    EXPECT_TRUE(again.Said.contains("Kept 2 files that changed since they were installed")) << again.Said.toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, iniText);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+
+    // One left aside while another file stands in its place: which is wanted is not guessed.
+    const QByteArray otherText = "[platform]\ncamera=files\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(leftIni).path()));
+    ASSERT_TRUE(QFile::copy(ini, leftIni));
+    ASSERT_TRUE(WriteText(ini, otherText));
+    const std::string before = Everything(prefix.path());
+    const Ran unsure = Install(prefix.path());
+    EXPECT_NE(unsure.Status, 0) << unsure.Said.toStdString();
+    EXPECT_TRUE(unsure.Said.simplified().contains(leftIni + " (in its place: " + ini + ")"))
+        << unsure.Said.toStdString();
+    EXPECT_TRUE(unsure.Said.simplified().contains("Nothing was installed")) << unsure.Said.toStdString();
+    EXPECT_EQ(Everything(prefix.path()), before);
+    EXPECT_EQ(StampOf(leftIni).Bytes, iniText);
+    EXPECT_EQ(StampOf(ini).Bytes, otherText);
     QFile::remove(TestManifest);
 }
 

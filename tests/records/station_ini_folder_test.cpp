@@ -1,10 +1,12 @@
-// A folder that station.ini names is the folder used, as written.
+// A folder that station.ini names is the folder used, and the results database the one it names,
+// as written.
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "record_fixture.h"
+#include "records/database_services.h"
 #include "records/records_services.h"
 #include "test_support.h"
 
@@ -23,4 +25,51 @@ TEST(StationIniFolder, TheDataFileGoesIntoTheSharedFolderAsNamed) {
     EXPECT_TRUE(QFileInfo(lan + "/stones.dpf").isFile());
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"cut to 2, regrown"});
+}
+
+// The results database as station.ini names it: a section line with a comment after it is the
+// section, a quoted station name keeps its blanks, and a port that is no number is named as
+// written in the box that refuses it, never as another port.
+TEST(StationIniFolder, TheDatabaseIsTheOneStationIniNamesAndIsNamedAsWritten) {
+    struct Case {
+        const char* Label;
+        QByteArray Ini;
+        QString Name;       // the name this station's rows carry ("": made at the first connection)
+        QString Described;  // how messages name the database
+        QString Problem;    // why it cannot be used ("": it can)
+    };
+    const QString stations = "PostgreSQL database \"stations\" on ";
+    const Case cases[] = {
+        {"a comment after the section's name, a name with blanks in quotes",
+         "[database] ; the shared results database\nhost=db.example\ndatabase=stations\nuser=station\n"
+         "station=\"  Bay 2, line \\\"A\\\"  \"\n",
+         "  Bay 2, line \"A\"  ", stations + "db.example:5432 (user \"station\")", {}},
+        {"a hash comment after blanks, a port that is no number",
+         "[database]   # the server\nhost=localhost\nport=5x\ndatabase=stations\nuser=station\nstation=bench-7\n",
+         "bench-7", stations + "localhost:5x (user \"station\")",
+         "station.ini: [database] port \"5x\" is not a port number."},
+        {"blanks alone name no station",
+         "[database]\nhost=db.example\nport= 6543 \ndatabase=stations\nuser=station\nstation=\"   \"\n", "",
+         stations + "db.example:6543 (user \"station\")", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TestStation ts;
+        ts.WriteFile("station.ini", c.Ini);
+        Station& st = *ts;
+        EXPECT_TRUE(st.platform.Ini.Problems.isEmpty()) << st.platform.Ini.Problems.join('\n').toStdString();
+        const ValuesDatabaseConfig config = ValuesDatabaseConfig::Load(st);
+        EXPECT_TRUE(config.Postgres);
+        EXPECT_EQ(config.StationName.toStdString(), c.Name.toStdString());
+        EXPECT_EQ(config.StationNameFile.isEmpty(), !c.Name.isEmpty());
+        EXPECT_EQ(config.Describe().toStdString(), c.Described.toStdString());
+        EXPECT_EQ(config.Problem.toStdString(), c.Problem.toStdString());
+        if (c.Problem.isEmpty()) continue;
+        // The box of the first use names the database with the port as written, and why.
+        EXPECT_TRUE(FindValuesRecords(st, "K9", "", "").isEmpty());
+        const auto& told = ts.Prompts().History;
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].Text.contains(c.Described + ":\r\n" + c.Problem)) << told[0].Text.toStdString();
+        EXPECT_FALSE(told[0].Text.contains(":0 ")) << told[0].Text.toStdString();
+    }
 }

@@ -1,0 +1,109 @@
+# The files an install sets aside, and what puts them back. Over an earlier installation, each file
+# that changed since it was installed (an edited share/station/station.ini) lies, while the new
+# installation is copied, in the aside folder share/doc/station/changed-since-installed/ at its path
+# under the prefix, and goes back over the new copy as the install's last step
+# (install_record.cmake). So that it goes back however the install ends (a copy that fails part
+# way: a full disk, a read-only or immutable file; Ctrl+C), install_check.cmake starts a guard
+# (install_guard.cmake) in a session of its own, which waits until the install's process has ended:
+#   .install-TOKEN.lock     beside the record; the install holds its lock while it runs
+#   .install-TOKEN.pending  beside it; the paths under the prefix that the install set aside. The
+#                           install removes it (and the lock file) as its very last step, so a
+#                           pending note that outlives the install's process tells that the install
+#                           did not end its work.
+# Included by install_check.cmake, install_record.cmake and install_guard.cmake.
+
+# Moves each of the files (paths under root) that still lies in the aside folder back to its place,
+# over whatever stands there. out_back: the paths put back; out_failed: those that could not go back.
+function(station_put_back root aside files out_back out_failed)
+  set(back "")
+  set(failed "")
+  foreach(relative IN LISTS files)
+    if(NOT EXISTS "${aside}/${relative}" AND NOT IS_SYMLINK "${aside}/${relative}")
+      continue()
+    endif()
+    get_filename_component(folder "${root}/${relative}" DIRECTORY)
+    if(NOT IS_DIRECTORY "${folder}")
+      file(MAKE_DIRECTORY "${folder}")
+    endif()
+    file(RENAME "${aside}/${relative}" "${root}/${relative}" RESULT moved)
+    if(moved EQUAL 0)
+      list(APPEND back "${relative}")
+    else()
+      list(APPEND failed "${relative}")
+    endif()
+  endforeach()
+  set(${out_back} "${back}" PARENT_SCOPE)
+  set(${out_failed} "${failed}" PARENT_SCOPE)
+endfunction()
+
+# Removes the folder and each folder in it that holds nothing, deepest first. A file is never
+# removed: a folder that still holds one stays, and so do the folders above it.
+function(station_remove_empty_folders folder)
+  if(NOT IS_DIRECTORY "${folder}")
+    return()
+  endif()
+  file(GLOB_RECURSE inside LIST_DIRECTORIES true "${folder}/*")
+  list(SORT inside)
+  list(REVERSE inside)
+  list(APPEND inside "${folder}")
+  foreach(path IN LISTS inside)
+    if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+      file(GLOB held "${path}/*")
+      if(NOT held)
+        file(REMOVE_RECURSE "${path}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# The files that lie in the aside folder, as paths under the prefix.
+function(station_files_aside aside out)
+  set(files "")
+  if(IS_DIRECTORY "${aside}")
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${aside}" "${aside}/*")
+  endif()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# After an install that did not end its work: the record takes the checksum of each file that
+# changed since the record was written and that the install had not set aside (set_aside, paths
+# under root). The install set aside every file the administrator had changed, so any other file
+# that changed is one it copied over an installed one, whole or cut short (a full disk, the machine
+# stopped): the next install copies it again instead of keeping it as an edit. out_updated: their
+# paths.
+function(station_record_copies record root set_aside out_updated)
+  set(updated "")
+  if(EXISTS "${record}")
+    file(STRINGS "${record}" recorded)
+    set(lines "")
+    foreach(line IN LISTS recorded)
+      if(line MATCHES "^([0-9a-f]+)  (.+)$")
+        set(sum "${CMAKE_MATCH_1}")
+        set(relative "${CMAKE_MATCH_2}")
+        list(FIND set_aside "${relative}" at)
+        if(at EQUAL -1 AND EXISTS "${root}/${relative}" AND NOT IS_DIRECTORY "${root}/${relative}")
+          file(SHA256 "${root}/${relative}" now)
+          if(NOT now STREQUAL sum)
+            set(line "${now}  ${relative}")
+            list(APPEND updated "${relative}")
+          endif()
+        endif()
+      endif()
+      string(APPEND lines "${line}\n")
+    endforeach()
+    if(updated)
+      file(WRITE "${record}.part" "${lines}")
+      file(RENAME "${record}.part" "${record}")
+    endif()
+  endif()
+  set(${out_updated} "${updated}" PARENT_SCOPE)
+endfunction()
+
+# The paths, one a line, each under root, for a message.
+function(station_path_lines root files out)
+  set(lines "")
+  foreach(relative IN LISTS files)
+    string(APPEND lines "\n  ${root}/${relative}")
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()

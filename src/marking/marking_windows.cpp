@@ -21,6 +21,7 @@
 #include <cmath>
 #include <exception>
 #include <set>
+#include <utility>
 
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -861,6 +862,8 @@ private:
         if (m.InputRefusalTold) return;
         m.InputRefusalTold = true;
         const QString why = MachineCommandRefusal(st_, GuardedCommand::OperatorInput);
+        if (!m.RefusalLine)
+            m.RefusalLine = MarkingState::RefusalShown{why, m.StatusText, m.StatusShown, m.Panel.Message};
         m.Panel.Message = why;
         ShowMarkingStatus(st_, why);
         st_.Ask().Beep();
@@ -905,6 +908,18 @@ RunHold::~RunHold() {
     DisarmLaserDeadman(st_);
     st_.core.CancelOwnedByRun = false;
     if (tripped) TellLaserDeadman(st_);
+}
+
+void EndRefusalLine(Station& st) {
+    auto& m = st.marking;
+    const auto told = std::exchange(m.RefusalLine, std::nullopt);
+    if (!told) return;
+    if (m.StatusText == told->Line) {
+        m.StatusText = told->StatusBefore;
+        m.StatusShown = told->StatusShownBefore;
+    }
+    if (m.Panel.Message == told->Line) m.Panel.Message = told->MessageBefore;
+    Refresh(st);
 }
 
 void PassRunEvents(Station& st) {

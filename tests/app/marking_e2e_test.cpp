@@ -15,6 +15,7 @@
 #include <csignal>
 #include <future>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <gtest/gtest.h>
@@ -376,6 +377,27 @@ struct MarkingWindowsStation : EndingStation {
 
 const QString RefusalLine = "Marking table running: only Esc, STOP and Exit act until it stops";
 
+// A marking run, or the manual sequence marking the table group alone.
+void RunActivity(Station& st, bool manual) { manual ? RunManualMarking(st) : RunMarking(st); }
+
+// The steps a marking run, or the manual sequence's table turn, makes when the cancel request is
+// asked at its look 30 (as Esc asks it); made once for each.
+struct CancelledAt30 {
+    std::map<bool, std::string> made;
+    const std::string& operator()(bool manual) {
+        if (!made.count(manual)) {
+            MarkingWindowsStation ms;
+            EXPECT_TRUE(ms.started);
+            if (manual) ms.TableGroupOnly();
+            ms.RunWithInput([manual](Station& st) { RunActivity(st, manual); }, 30,
+                            [](Station& st) { st.core.CancelFlag = -1; });
+            EXPECT_TRUE(ms.ranToEnd);
+            made[manual] = StepsText(ms.st.core.Steps.Entries).toStdString();
+        }
+        return made[manual];
+    }
+};
+
 }  // namespace
 
 TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
@@ -620,53 +642,58 @@ struct HeldPrompts : ScriptedPrompts {
     }
 };
 
-const QString DeadmanLine = QString("LASER OFF by its deadman: no step for %1 s while it was on. The run stopped.")
-                                .arg(LaserDeadmanBound.count() / 1000.0);
+// The deadman's line, with its bound of 2 s.
+const QString DeadmanLine = "LASER OFF by its deadman: no step for 2 s while it was on. The run stopped.";
 
 }  // namespace
 
 TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRunStops) {
-    // The station's thread is held at look 30 of a lit line of a marking run: by a lock another
-    // thread holds, or by a message box not yet answered. Another thread watches the port byte:
-    // the laser bit goes off by itself within the deadman's bound of the run's last step, and the
-    // simulated port gets the laser-off byte. Once the thread goes on, no step is lit any more,
-    // the run stops at its next look as Esc stops it, and the status line says why.
+    // The station's thread is held at look 30 of a lit line of a marking run or of the manual
+    // sequence's lit turn: by a lock another thread holds, or by a message box not yet answered.
+    // Another thread watches the port byte: the laser bit goes off by itself 2 s after the run's
+    // last step (the deadman's bound; its watch may wake a little late, never a whole second), and
+    // the simulated port gets the laser-off byte. Once the thread goes on, no step is lit any more,
+    // the run stops at its next look as Esc stops it (the interrupted sequence homes the table twice,
+    // as after Esc), and the status line says why.
     enum class Hold { Lock, Box };
-    MarkingWindowsStation byCancel;
-    ASSERT_TRUE(byCancel.started);
-    byCancel.RunWithInput([](Station& s) { RunMarking(s); }, 30, [](Station& s) { s.core.CancelFlag = -1; });
-    ASSERT_TRUE(byCancel.ranToEnd);
-    for (Hold hold : {Hold::Lock, Hold::Box}) {
-        SCOPED_TRACE(hold == Hold::Lock ? "a lock" : "a box");
+    struct Case {
+        const char* name;
+        bool manual;
+        Hold hold;
+    } cases[] = {
+        {"marking run, a lock", false, Hold::Lock},
+        {"marking run, a box", false, Hold::Box},
+        {"manual sequence, a lock", true, Hold::Lock},
+    };
+    CancelledAt30 byCancel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Hold hold = c.hold;
         MarkingWindowsStation ms;
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
+        if (c.manual) ms.TableGroupOnly();
         auto owned = std::make_unique<HeldPrompts>();
         HeldPrompts* prompts = owned.get();
         st.platform.Ask = std::move(owned);
 
         std::atomic<bool> sawOff{false}, done{false};
-        std::atomic<int64_t> offAfterMs{-1};
         std::mutex lock;
         std::thread other;
         prompts->release = [&] { return done.load(); };
         std::vector<SimulatedPortLatch::Write> portWrites;
         ms.RunWithInput(
-            [](Station& s) { RunMarking(s); }, 30,
+            [&c](Station& s) { RunActivity(s, c.manual); }, 30,
             [&](Station& s) {
                 s.platform.SimPort->Writes.clear();
                 std::promise<void> taken;
                 other = std::thread([&] {
                     std::lock_guard held(lock);
                     taken.set_value();
-                    const auto start = std::chrono::steady_clock::now();
-                    const auto until = start + std::chrono::seconds(10);
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                     while (std::chrono::steady_clock::now() < until) {
                         if (!LaserBitOn(s)) {
                             sawOff = true;
-                            offAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - start)
-                                             .count();
                             break;
                         }
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -687,8 +714,14 @@ TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRu
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
         EXPECT_TRUE(sawOff) << "the laser stayed on while the station's thread was held";
-        std::cout << "laser off " << offAfterMs << " ms after the hold began (bound "
-                  << LaserDeadmanBound.count() << " ms)\n";
+        // How long the laser stood lit without a step when the deadman put it off, as the deadman
+        // measured it: its bound, and at most what its thread took to wake.
+        const auto litMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               st.core.OutputPortByte.LongestLitWithoutStep())
+                               .count();
+        std::cout << "laser off after " << litMs << " ms lit without a step\n";
+        EXPECT_GE(litMs, 2000);
+        EXPECT_LT(litMs, 3000);
         // The deadman's write: the data register's byte with the laser off, then 0 to the control
         // register, twice.
         ASSERT_EQ(portWrites.size(), 4u);
@@ -702,11 +735,16 @@ TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRu
         }
         for (const auto& s : ms.StepsFrom(ms.stepsAtEnd)) ASSERT_FALSE(s.LaserOn);
         // It stops at the look where it was held, as the cancel request asked there stops it.
-        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(),
-                  StepsText(byCancel.st.core.Steps.Entries).toStdString());
-        EXPECT_NE(std::find(ms.captions.begin(), ms.captions.end(), "Marking Interrupted - Stopped"),
-                  ms.captions.end());
-        EXPECT_EQ(st.marking.StatusText, DeadmanLine);
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
+        if (c.manual) {
+            EXPECT_EQ(st.marking.HomingState, HomingStates::Homed) << "the interrupted sequence did not home";
+            EXPECT_FALSE(st.marking.Panel.Running);
+            EXPECT_EQ(st.marking.Panel.Message.toStdString(), DeadmanLine.toStdString());
+        } else {
+            EXPECT_NE(std::find(ms.captions.begin(), ms.captions.end(), "Marking Interrupted - Stopped"),
+                      ms.captions.end());
+        }
+        EXPECT_EQ(st.marking.StatusText.toStdString(), DeadmanLine.toStdString());
         EXPECT_FALSE(LaserBitOn(st));
         EXPECT_FALSE(LaserDeadmanTripped(st)) << "the run's end ends the hold on the laser";
     }
@@ -955,4 +993,37 @@ TEST(MarkingEndToEnd, EveryRunOfTheManualSequenceTellsItsRefusedInputAfresh) {
     EXPECT_EQ(ms.prompts->Beeps, 2);
     EXPECT_TRUE(ms.prompts->History.empty());
     EXPECT_EQ(st.marking.Panel.Message, "Manual Marking OVER");
+}
+
+TEST(MarkingEndToEnd, AfterARunThatRefusedInputTheStatusLinesShowWhatTheyShowedBefore) {
+    // The table was homed ("Homing Done" in both lines). A rotate-and-mark turn, or the manual
+    // sequence's, refuses a key typed at its fifth look and tells it in the status line and the
+    // manual window's message line. Once the turn has ended, a line that still tells the refusal
+    // shows what it showed before the turn.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        const char* message;  // the manual window's message line at the end
+    } cases[] = {
+        {"an '8' turn", [](Station& st) { RotateAndMark(st); }, "Homing Done"},
+        {"the manual sequence", [](Station& st) { RunManualMarking(st); }, "Manual Marking OVER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        ms.TableGroupOnly();
+        ShowMarkingStatus(st, "Homing Done");
+        st.marking.Panel.Message = "Homing Done";
+        ms.captions.clear();
+        ms.RunWithInput(c.run, 5, [](Station& s) { QTest::keyClick(Main(s), 'v'); });
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 1);
+        EXPECT_EQ(ms.prompts->Beeps, 1);
+        EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Done");
+        EXPECT_TRUE(st.marking.StatusShown);
+        EXPECT_EQ(st.marking.Panel.Message.toStdString(), c.message);
+        EXPECT_EQ(ms.Marking()->Label7->text().toStdString(), "Homing Done");
+    }
 }

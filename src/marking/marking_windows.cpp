@@ -785,10 +785,9 @@ private:
         return modal && w->window() == modal;
     }
     // Work of another room's window: a timer or a socket of a window other than the marking
-    // windows, the popup menus and a box that holds the activity. Once the station ends nothing is
-    // held (its end waits for the activity on a timer of the main window).
+    // windows, the popup menus and a box that holds the activity; also while the station ends (its
+    // end waits for the activity on a watch of its own, no window's).
     bool Held(QObject* o) const {
-        if (StationEnding(st_)) return false;
         const QWidget* w = WindowOf(o);
         if (!w || qobject_cast<const QMenu*>(w) || OfModal(w)) return false;
         return w != st_.windows.Find<mark11>() && w != st_.windows.Find<frmMarkPanel>();

@@ -135,6 +135,7 @@ struct EndingStation {
     }
     void Operator(End end) {
         stepsAtEnd = st.core.Steps.Entries.size();
+        if (onEnd) onEnd();
         switch (end) {
         case End::EscKey: QTest::keyClick(Main(st), Qt::Key_Escape); break;
         case End::ExitClicked: ClickMainMenu(st, "mnuFile", "mnuExit"); break;
@@ -147,6 +148,11 @@ struct EndingStation {
         return {s.begin() + std::min(i, s.size()), s.end()};
     }
 };
+
+std::string Lines(const std::vector<QString>& lines) {
+    QStringList l(lines.begin(), lines.end());
+    return l.join(" | ").toStdString();
+}
 
 QString StepsText(const std::vector<StepEntry>& steps) {
     QString t;
@@ -262,8 +268,20 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         ASSERT_TRUE(es.started);
         Station& st = es.st;
         st.platform.SimPort->Writes.clear();
+        // As on a busy machine, the run's last steps take a while: the main window's clock comes
+        // due meanwhile, and so does the end's own watch before the run has wholly ended. The clock
+        // waits for the run, as every other window's work does, and the end for the run's end.
+        int ticksWhileBusy = 0;
+        es.onEnd = [&] {
+            QTimer* clock = Main(st)->Timer4;
+            QObject::connect(clock, &QTimer::timeout, clock, [&] { ticksWhileBusy += MarkingTableBusy(st); });
+            clock->start(1);
+            st.core.StepDelay[0] = 1;
+            st.core.DelayNanosPerCount = 5e6;
+        };
         EXPECT_TRUE(es.Run(c.run, c.at, c.end));
         ASSERT_GT(es.stepsAtEnd, 0u);
+        EXPECT_EQ(ticksWhileBusy, 0) << "the main window's clock ran while the table was busy";
         ASSERT_TRUE(es.unloaded);
         EXPECT_FALSE(es.busyAtUnload);
         EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
@@ -277,7 +295,9 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         const QByteArray last = es.ts.ReadFile("last.txt");
         ASSERT_TRUE(WriteLastPositionFile(st));
         EXPECT_EQ(last, es.ts.ReadFile("last.txt"));
-        EXPECT_TRUE(es.prompts->History.empty());
+        std::vector<QString> asked;
+        for (const auto& a : es.prompts->History) asked.push_back(a.Text);
+        EXPECT_EQ(Lines(asked), "");
     }
 }
 
@@ -322,11 +342,6 @@ std::string VisibleWindows() {
             names << w->objectName() + " \"" + w->windowTitle() + "\"";
     names.sort();
     return names.join(", ").toStdString();
-}
-
-std::string Lines(const std::vector<QString>& lines) {
-    QStringList l(lines.begin(), lines.end());
-    return l.join(" | ").toStdString();
 }
 
 // A station with both marking windows shown, the table homed at angle 0, height 0, focus 1000.

@@ -50,21 +50,22 @@ bool LastPortWriteLaserOn(const Station& st) {
 // How the station is asked to end in the middle of a run of the marking table; Esc only stops
 // the run. The first four are asked by the test between two looks; the last three are the
 // operator's input, which the window system hands over while the run lets events through: the Esc
-// key on the main window, a click on File > Exit and the main window's close box.
-enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, ExitClicked, CloseBoxClicked };
+// key on the main window, a click on the File menu (which does not open while the run goes on)
+// followed by the main window's close box, and the close box alone.
+enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, MenuThenCloseBox, CloseBoxClicked };
 
 bool ByOperator(End end) {
-    return end == End::EscKey || end == End::ExitClicked || end == End::CloseBoxClicked;
+    return end == End::EscKey || end == End::MenuThenCloseBox || end == End::CloseBoxClicked;
 }
 
 main1* Main(Station& st) { return st.windows.Find<main1>(); }
 
-// A click on an item of a menu of the main window's menu bar, the menu opened by its own click.
-void ClickMainMenu(Station& st, const char* menu, const char* item) {
+// A click on a menu of the main window's menu bar, as the window system hands it over.
+void ClickMainMenuBar(Station& st, const char* menu) {
     QMenuBar* bar = Main(st)->menuBar();
     QMenu* m = Main(st)->findChild<QMenu*>(menu);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center());
-    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(MainMenuItem(st, item)).center());
+    const QPoint at = bar->mapTo(Main(st), bar->actionGeometry(m->menuAction()).center());
+    QTest::mouseClick(Main(st)->windowHandle(), Qt::LeftButton, {}, at);
 }
 
 // The window system's close of a window: its close box.
@@ -88,7 +89,7 @@ struct EndingStation {
     // Called as the end is asked for.
     std::function<void()> onEnd;
     size_t stepsAtEnd = 0, stepsAtUnload = 0;
-    bool unloaded = false, busyAtUnload = false;
+    bool unloaded = false, busyAtUnload = false, menuOpened = false;
 
     EndingStation() {
         st.core.DelayNanosPerCount = 0;
@@ -138,7 +139,11 @@ struct EndingStation {
         if (onEnd) onEnd();
         switch (end) {
         case End::EscKey: QTest::keyClick(Main(st), Qt::Key_Escape); break;
-        case End::ExitClicked: ClickMainMenu(st, "mnuFile", "mnuExit"); break;
+        case End::MenuThenCloseBox:
+            ClickMainMenuBar(st, "mnuFile");
+            menuOpened = QApplication::activePopupWidget() != nullptr;
+            CloseBox(Main(st));
+            break;
         case End::CloseBoxClicked: CloseBox(Main(st)); break;
         default: break;
         }
@@ -246,13 +251,14 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
          "Marking Interrupted - Stopped"},
         {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit,
          "Homing Interrupted - Stopped"},
-        // The operator's own: what reaches the station while the run holds the rest of the input.
-        {"marking run, File > Exit clicked", [](Station& st) { RunMarking(st); }, 30, End::ExitClicked,
-         "Marking Interrupted - Stopped"},
+        // The operator's own: what reaches the station while the run holds the rest of the input. A
+        // menu clicked first does not open, so it holds neither the mouse nor the keyboard.
+        {"marking run, the File menu clicked, then the close box", [](Station& st) { RunMarking(st); }, 30,
+         End::MenuThenCloseBox, "Marking Interrupted - Stopped"},
         {"marking run, the close box clicked", [](Station& st) { RunMarking(st); }, 30, End::CloseBoxClicked,
          "Marking Interrupted - Stopped"},
-        {"homing, File > Exit clicked", [](Station& st) { HomeMarkingAxes(st); }, 3, End::ExitClicked,
-         "Homing Interrupted - Stopped"},
+        {"homing, the File menu clicked, then the close box", [](Station& st) { HomeMarkingAxes(st); }, 3,
+         End::MenuThenCloseBox, "Homing Interrupted - Stopped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +288,7 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         EXPECT_TRUE(es.Run(c.run, c.at, c.end));
         ASSERT_GT(es.stepsAtEnd, 0u);
         EXPECT_EQ(ticksWhileBusy, 0) << "the main window's clock ran while the table was busy";
+        EXPECT_FALSE(es.menuOpened);
         ASSERT_TRUE(es.unloaded);
         EXPECT_FALSE(es.busyAtUnload);
         EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
@@ -527,15 +534,10 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
              PulseMotorSteps(st, 1, 0, 0);
          }},
     };
+    CancelledAt30 byCancel;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = [&c](Station& st) { c.manual ? RunManualMarking(st) : RunMarking(st); };
-        MarkingWindowsStation byCancel;
-        ASSERT_TRUE(byCancel.started);
-        if (c.manual) byCancel.TableGroupOnly();
-        byCancel.RunWithInput(run, 30, [](Station& st) { st.core.CancelFlag = -1; });
-        ASSERT_TRUE(byCancel.ranToEnd);
-
+        const auto run = [&c](Station& st) { RunActivity(st, c.manual); };
         MarkingWindowsStation ms;
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
@@ -544,8 +546,7 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         ms.RunWithInput(run, 30, c.input);
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
-        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(),
-                  StepsText(byCancel.st.core.Steps.Entries).toStdString());
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
         int lit = 0;
         for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
         if (c.manual) {
@@ -559,6 +560,194 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         }
         EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 0);
         EXPECT_EQ(ms.prompts->Beeps, 0);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+namespace {
+
+// A key as the window system hands it over to a window: through its shortcuts, an open popup and
+// its focus.
+void WindowKey(QWidget* w, QEvent::Type type, Qt::Key key, const QString& text,
+               Qt::KeyboardModifiers mods = {}, bool repeat = false) {
+    qt_handleKeyEvent(w->windowHandle(), type, key, mods, text, repeat);
+}
+
+// One auto-repeat of a held key, as the window system gives it: a release and a press, both
+// marked as repeats.
+void Repeat(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+    WindowKey(w, QEvent::KeyRelease, key, text, mods, true);
+    WindowKey(w, QEvent::KeyPress, key, text, mods, true);
+}
+
+// One auto-repeat as the window system now and then gives one: a plain release and press, at one
+// moment.
+void PlainRepeat(QWidget* w, Qt::Key key, const QString& text) {
+    static ulong moment = 1'000'000;
+    ++moment;
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(moment);
+        QCoreApplication::sendEvent(w->windowHandle(), &e);
+    }
+}
+
+// The main window's Data menu popped up, as code may pop up a menu.
+void PopUpDataMenu(Station& st) {
+    Main(st)->findChild<QMenu*>("mnuData")->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
+}
+
+// A click as the window system hands it over: an open popup takes it first.
+void WindowClick(QWidget* target) {
+    QWidget* top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
+}
+
+}  // namespace
+
+TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
+    // At look 30 of a lit line a menu comes up: the operator clicks the main window's File menu, or
+    // a menu pops up; then Esc comes once, or the manual window's STOP is clicked, as the window
+    // system hands them over (where a popup stands, to the popup). No menu stands meanwhile, and the
+    // run stops at that look as the cancel request asked there stops it: the laser off, no lit step
+    // after it.
+    struct Case {
+        const char* name;
+        bool manual;
+        std::function<void(Station&)> menu, stop;
+    } cases[] = {
+        {"marking run, the File menu clicked, then Esc", false,
+         [](Station& st) { ClickMainMenuBar(st, "mnuFile"); },
+         [](Station& st) {
+             WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+             WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+         }},
+        {"marking run, the Data menu popped up, then Esc", false,
+         [](Station& st) { PopUpDataMenu(st); },
+         [](Station& st) {
+             WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+             WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+         }},
+        {"manual sequence, the Data menu popped up, then STOP clicked", true,
+         [](Station& st) { PopUpDataMenu(st); },
+         [](Station& st) { WindowClick(st.windows.Find<frmMarkPanel>()->cmdMark); }},
+    };
+    CancelledAt30 byCancel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        if (c.manual) ms.TableGroupOnly();
+        bool popupAtStop = true;
+        ms.RunWithInput([&c](Station& s) { RunActivity(s, c.manual); }, 30, [&](Station& s) {
+            c.menu(s);
+            QCoreApplication::processEvents();
+            popupAtStop = QApplication::activePopupWidget() != nullptr;
+            c.stop(s);
+        });
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput);
+        EXPECT_FALSE(popupAtStop) << "a menu stood at the lit look";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
+        for (const auto& step : ms.StepsFrom(ms.stepsAtEnd)) ASSERT_FALSE(step.LaserOn);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+TEST(MarkingEndToEnd, AKeyHeldThroughAnActivitysEndDoesNothingUntilItIsReleased) {
+    // A key pressed before or during an activity and held past its end, with the window system's
+    // auto-repeats during it and after it (one of them, for '5' and '8', given as a plain release
+    // and press at one moment, as the window system now and then gives one): '5' pressed at a lit
+    // look of a marking run, '8' that starts a rotate-and-mark turn, Alt+S that starts the manual
+    // sequence. None of its repeats acts after the end (the laser stays off, the table still, no
+    // second turn or sequence) nor is told during it as input of its own; its release does nothing
+    // either. Pressed anew, it acts again.
+    enum class Held { FiveInARun, Eight, AltS };
+    struct Case {
+        const char* name;
+        Held held;
+    } cases[] = {
+        {"'5' pressed at a lit look of a marking run", Held::FiveInARun},
+        {"'8' that starts a rotate-and-mark turn", Held::Eight},
+        {"Alt+S that starts the manual sequence", Held::AltS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        main1* m = Main(st);
+        frmMarkPanel* p = ms.Manual();
+        QWidget* window = c.held == Held::AltS ? static_cast<QWidget*>(p) : m;
+        const Qt::Key key = c.held == Held::FiveInARun ? Qt::Key_5
+                            : c.held == Held::Eight    ? Qt::Key_8
+                                                       : Qt::Key_S;
+        const QString text = c.held == Held::FiveInARun ? "5" : c.held == Held::Eight ? "8" : "s";
+        const Qt::KeyboardModifiers mods = c.held == Held::AltS ? Qt::AltModifier : Qt::NoModifier;
+        st.core.EditState = EditStates::TwoClickDistance;
+        ms.TableGroupOnly();
+        QApplication::setActiveWindow(window);
+        int activities = 0, repeatsDuring = 0;
+        bool active = false;
+        st.seams.MarkingEventsLetThrough = [&] {
+            ++ms.looks;
+            if (st.marking.HoldDepth > 0 && !active) ++activities;
+            active = st.marking.HoldDepth > 0;
+            if (c.held == Held::FiveInARun && ms.looks == 30) {
+                ms.stepsAtEnd = st.core.Steps.Entries.size();
+                WindowKey(window, QEvent::KeyPress, key, text, mods);
+            } else if ((c.held != Held::FiveInARun || ms.looks > 30) && ms.looks % 10 == 0) {
+                Repeat(window, key, text, mods);
+                ++repeatsDuring;
+            }
+        };
+        const auto press = [&] {
+            if (c.held == Held::AltS) WindowKey(window, QEvent::KeyPress, Qt::Key_Alt, {}, Qt::AltModifier);
+            WindowKey(window, QEvent::KeyPress, key, text, mods);
+        };
+        if (c.held == Held::FiveInARun) {
+            ASSERT_TRUE(RunsToQuit([&] {
+                RunMarking(st);
+                QCoreApplication::exit(0);
+            }));
+        } else {
+            press();
+            // The manual window's START takes its shortcut as a click a moment later.
+            ASSERT_TRUE(WaitUntil([&] { return activities > 0 && st.marking.HoldDepth == 0; }, 10000));
+        }
+        ASSERT_EQ(activities, 1);
+        EXPECT_GT(repeatsDuring, 0);
+        EXPECT_EQ(ms.prompts->Beeps, c.held == Held::FiveInARun ? 1 : 0) << "a repeat was told as input";
+        ASSERT_FALSE(LaserBitOn(st));
+        // Past the end: the repeats at their rate, then the release.
+        st.seams.MarkingEventsLetThrough = {};
+        const size_t steps = st.core.Steps.Entries.size(), writes = st.core.PortWrites.Entries.size();
+        for (int i = 0; i < 4; ++i) {
+            if (i == 1 && c.held != Held::AltS)
+                PlainRepeat(window, key, text);
+            else
+                Repeat(window, key, text, mods);
+            ProcessEventsFor(40);
+        }
+        WindowKey(window, QEvent::KeyRelease, key, text, mods);
+        if (c.held == Held::AltS) WindowKey(window, QEvent::KeyRelease, Qt::Key_Alt, {});
+        ProcessEventsFor(200);
+        EXPECT_EQ(st.core.Steps.Entries.size(), steps) << "the table moved after the activity";
+        EXPECT_EQ(activities, 1) << "another activity started";
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        for (size_t i = writes; i < st.core.PortWrites.Entries.size(); ++i)
+            ASSERT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "the laser came on";
+        EXPECT_FALSE(st.marking.Panel.Running);
+        // Pressed anew, '5' is the operator's own again: the laser comes on, and goes off.
+        ProcessEventsFor(20);
+        WindowKey(m, QEvent::KeyPress, Qt::Key_5, "5");
+        WindowKey(m, QEvent::KeyRelease, Qt::Key_5, "5");
+        EXPECT_TRUE(LaserBitOn(st));
+        ProcessEventsFor(20);
+        WindowKey(m, QEvent::KeyPress, Qt::Key_5, "5");
+        WindowKey(m, QEvent::KeyRelease, Qt::Key_5, "5");
         EXPECT_FALSE(LaserBitOn(st));
     }
 }

@@ -6,13 +6,16 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStandardPaths>
+#include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "bruting/auto_form1.h"
 #include "bruting/auto_form3.h"
@@ -44,6 +47,17 @@ QRect AvailableArea(const Station& st, QWidget* w) {
     if (st.seams.LayoutScreenArea.isValid()) return st.seams.LayoutScreenArea;
     QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// The area of the screen a point lies on; the window's own screen's where it lies on none.
+QRect AreaAt(const Station& st, QPoint at, QWidget* w) {
+    if (st.seams.LayoutScreenArea.isValid()) {
+        for (const QRect& other : st.seams.LayoutOtherScreenAreas)
+            if (other.contains(at)) return other;
+        return st.seams.LayoutScreenArea;
+    }
+    if (QScreen* screen = QGuiApplication::screenAt(at)) return screen->availableGeometry();
+    return AvailableArea(st, w);
 }
 
 // The frame the window manager has drawn around a shown window, side by side; none (null) while
@@ -86,26 +100,37 @@ QMargins FrameToCome(const QWidget* w) {
 }
 
 // A window placed before the window manager framed it lies where its frame was estimated. Once the
-// frame is drawn (the window's first move or resize after it shows, or the show itself where the
-// frame comes with it) and reaches past the screen area, the window moves back onto it, made
-// smaller where it is larger. The watch ends there, or when the window is hidden first.
+// frame is drawn and the window manager has put the window up (it shows on the screen: a move asked
+// while the manager still places it is lost) and it reaches past the screen area, the window moves
+// back onto it, made smaller where it is larger. A manager may have put the frame, not the inside,
+// at the place asked for the inside, and keep that place as the window's: it would take a move to
+// it for no move, so such a move back goes by a row beside it first. The watch ends there, or when
+// the window is hidden first.
 class FramedOnScreen : public QObject {
 public:
     static constexpr const char* Name = "FramedOnScreen";
 
-    FramedOnScreen(QWidget* w, const QRect& area) : QObject(w), window_(w), area_(area) {
+    FramedOnScreen(QWidget* w, const QRect& area, std::optional<QPoint> askedInside)
+        : QObject(w), window_(w), area_(area), askedInside_(askedInside) {
         setObjectName(Name);
         w->installEventFilter(this);
+        if (QWindow* handle = w->windowHandle()) {
+            handle_ = handle;
+            handle->installEventFilter(this);
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != window_) return false;
+        if (watched != window_ && watched != handle_) return false;
         switch (e->type()) {
         // The show itself comes before the window takes its framed place.
         case QEvent::Show: QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); break;
         case QEvent::Move:
         case QEvent::Resize:
             if (window_->isVisible()) Check();
+            break;
+        case QEvent::Expose:
+            QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
             break;
         case QEvent::Hide: Finish(); break;
         default: break;
@@ -115,7 +140,7 @@ public:
 
 private:
     void Check() {
-        if (done_ || !window_->isVisible()) return;
+        if (done_ || !window_->isVisible() || (handle_ && !handle_->isExposed())) return;
         const QSize frame = DrawnFrame(window_);
         if (!frame.isValid()) return;
         Finish();
@@ -123,17 +148,23 @@ private:
         const QRect on = layout::BackOnScreen(outer, area_);
         if (on == outer) return;
         if (on.size() != outer.size()) window_->resize(on.size() - frame);
+        const QPoint inside = on.topLeft() + (window_->geometry().topLeft() - outer.topLeft());
+        if (askedInside_ == inside) window_->move(on.topLeft() + QPoint(0, 1));
         window_->move(on.topLeft());
     }
     void Finish() {
         if (done_) return;
         done_ = true;
         window_->removeEventFilter(this);
+        if (handle_) handle_->removeEventFilter(this);
         deleteLater();
     }
 
     QWidget* window_;
+    QPointer<QWindow> handle_;
     QRect area_;
+    // Where the window's inside was asked to go before it was framed, when it was.
+    std::optional<QPoint> askedInside_;
     bool done_ = false;
 };
 
@@ -191,18 +222,22 @@ bool PlacedByTheRule(Station& st, const QWidget* w) {
     return true;
 }
 
+// Where the outer rectangle of a window shown went as it showed.
+constexpr const char* PlacedOuterAt = "placedOuterAt";
+
 // The place a window asks for as it shows: where it was put or last stood; a dialog put nowhere
-// yet over the middle of its parent window (else of the active window), as it would show; another
-// window put nowhere yet in the middle of the screen.
-QPoint OwnPlace(const QWidget* w, const QSize& outer, const QRect& area) {
-    if (w->testAttribute(Qt::WA_Moved)) return w->pos();
+// yet over the middle of its parent window (else of the active window), as it would show, on
+// whatever screen that window stands; another window put nowhere yet in the middle of its screen.
+QRect OwnPlace(const Station& st, QWidget* w, const QSize& outer) {
+    if (w->testAttribute(Qt::WA_Moved)) return QRect(w->pos(), outer);
     const QWidget* over = nullptr;
     if (qobject_cast<const QDialog*>(w)) {
         over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
         if (over == w || (over && !over->isVisible())) over = nullptr;
     }
-    const QRect around = over ? over->frameGeometry() : area;
-    return around.topLeft() + QPoint((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
+    const QRect around = over ? over->frameGeometry() : AvailableArea(st, w);
+    const QPoint middle((around.width() - outer.width()) / 2, (around.height() - outer.height()) / 2);
+    return QRect(around.topLeft() + middle, outer);
 }
 
 // The least width a window takes: what its layout keeps it at; a window whose controls scroll down
@@ -249,22 +284,37 @@ std::vector<layout::ShownWindow> ShownWindows(Station& st, const QWidget* w) {
     return shown;
 }
 
+// Places a window as it shows (PlaceOpenedWindow); placed again, its outer rectangle stays where
+// it went.
+void PlaceWindow(Station& st, QWidget* w, std::optional<QPoint> outerAt);
+
 // Every window of the station shown after start-up takes its place by the one rule as it shows:
 // a watch on the application's show events, which come before the window manager maps a window.
+// A window that lays itself out as it shows (a message box takes its size then) is placed again at
+// the size it takes, still before it is mapped.
 class ShownWindowPlacement : public QObject {
 public:
     explicit ShownWindowPlacement(Station& st) : st_(st) { qApp->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show && !e->spontaneous() && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (PlacedByTheRule(st_, w)) PlaceOpenedWindow(st_, w);
+        if (placing_ || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const bool shows = e->type() == QEvent::Show && !e->spontaneous();
+        const bool showingResized = e->type() == QEvent::Resize && w->isWindow() && w->isVisible() &&
+                                    w->windowHandle() && !w->windowHandle()->isVisible();
+        if ((shows || showingResized) && PlacedByTheRule(st_, w)) {
+            placing_ = true;
+            const QVariant placed = w->property(PlacedOuterAt);
+            const bool again = showingResized && placed.isValid();
+            PlaceWindow(st_, w, again ? std::optional(placed.toPoint()) : std::nullopt);
+            placing_ = false;
         }
         return false;
     }
 
 private:
     Station& st_;
+    bool placing_ = false;
 };
 
 }  // namespace
@@ -312,30 +362,40 @@ void setwindowsize(Station& st) {
 }
 
 void PlaceOpenedWindow(Station& st, QWidget* w) {
-    if (!w) return;
-    const QRect area = AvailableArea(st, w);
+    if (w) PlaceWindow(st, w, std::nullopt);
+}
+
+namespace {
+
+void PlaceWindow(Station& st, QWidget* w, std::optional<QPoint> outerAt) {
     layout::WindowNeeds need;
     const QMargins frame = FrameToCome(w);
     need.Frame = SizeOf(frame);
     const QSize outer = w->size() + need.Frame;
+    // On the screen of the place it asks for (placed again, where it was placed).
+    const QRect own = outerAt ? QRect(*outerAt, outer) : OwnPlace(st, w, outer);
+    const QRect area = AreaAt(st, own.center(), w);
     // Narrower where it has to be, down to a usable width and never below the least width of its
     // controls.
     const QSize smallest(std::min(outer.width(), LeastWidth(w) + need.Frame.width()), outer.height());
-    const QRect r =
-        layout::OpenedWindowPlace(QRect(OwnPlace(w, outer, area), outer), smallest, need, area, ShownWindows(st, w));
+    const QRect r = layout::OpenedWindowPlace(own, smallest, need, area, ShownWindows(st, w));
     // A window made but not framed yet takes a move as the place of its inside (its frame's place
     // is not known), and the window manager draws the frame around that: it goes inside the place
     // by the frame to come. (A window not made yet takes it as its frame's place.)
     const bool insideMoves = w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry();
-    w->move(insideMoves ? r.topLeft() + QPoint(frame.left(), frame.top()) : r.topLeft());
+    const QPoint inside = r.topLeft() + QPoint(frame.left(), frame.top());
+    w->move(insideMoves ? inside : r.topLeft());
     w->resize(r.size() - need.Frame);
+    w->setProperty(PlacedOuterAt, r.topLeft());
     // Placed by an estimated frame: checked once the window manager has drawn it.
     if (!DrawnFrame(w).isValid()) {
         for (QObject* earlier : w->findChildren<QObject*>(FramedOnScreen::Name, Qt::FindDirectChildrenOnly))
             delete earlier;
-        new FramedOnScreen(w, area);
+        new FramedOnScreen(w, area, insideMoves ? std::optional(inside) : std::nullopt);
     }
 }
+
+}  // namespace
 
 void PlaceShownWindows(Station& st) { st.windows.SetPlacement(std::make_unique<ShownWindowPlacement>(st)); }
 

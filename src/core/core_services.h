@@ -6,11 +6,15 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <set>
 
 #include "base/numeric.h"
 #include "base/record_file.h"
 #include "core/station.h"
 #include "base/text_files.h"
+
+class QEvent;
+class QKeyEvent;
 
 // ---- Operator state ----
 void ReleaseCommandLock(Station& st);
@@ -184,6 +188,16 @@ public:
     EventDeliveryScope(const EventDeliveryScope&) = delete;
     EventDeliveryScope& operator=(const EventDeliveryScope&) = delete;
 };
+
+// ---- Keys held down ----
+// The keys the window system has reported down and not yet up, as the station's application
+// delivers their events (app/'s StationApplication): a press, an auto-repeat or the key of a
+// shortcut puts a key down, its release (not an auto-repeat's) takes it up. A key is known by its
+// scan code where the window system gives one (the same at its press and at its release, whatever
+// the modifiers did meanwhile), else by its key.
+void NoteKeyDelivered(const QEvent& e);
+int HeldKeyOf(const QKeyEvent& e);
+std::set<int> KeysHeld();
 
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the

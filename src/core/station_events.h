@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class main1;
@@ -147,8 +148,9 @@ struct TestSeams {
     // workspace's) (tests); used when not empty.
     QString UserSettingsFile;
     // The screen area the window layout fills instead of the real screen's (tests); used when
-    // valid.
+    // valid. The areas of screens beside it stand in for the other screens' (tests).
     QRect LayoutScreenArea;
+    std::vector<QRect> LayoutOtherScreenAreas;
     // A save reached one of its steps: "keys awaited" (the save waits for the data file's
     // look-up, still being built), "row noted" (the stone's database row is noted, its record
     // not yet written), "record written" (the record is in the data file, the row not yet in the

@@ -176,11 +176,12 @@ void RunManualMarking(Station& st) {
     }
     if (!done) {
         Interrupted(st);
-        return;
+    } else {
+        b.Message = "Manual Marking OVER";
+        b.Running = false;
+        Refresh(st);
     }
-    b.Message = "Manual Marking OVER";
-    b.Running = false;
-    Refresh(st);
+    EndRefusalLine(st);
 }
 
 void StopManualMarking(Station& st) { st.core.CancelFlag = -1; }

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cmath>
 #include <functional>
 
@@ -17,7 +18,7 @@ int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 void LetEventsThrough(Station& st) {
     if (QCoreApplication::instance()) PassRunEvents(st);
     Tell(st.seams.MarkingEventsLetThrough);
-    if (StationEnding(st) || LaserDeadmanTripped(st)) st.core.CancelFlag = -1;
+    if (StationEnding(st) || (LaserDeadmanTripped(st) && !st.marking.HomingRuns)) st.core.CancelFlag = -1;
 }
 
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {
@@ -210,6 +211,8 @@ void HomeMarkingAxes(Station& st) {
     RunScope run(st, MachineActor::Homing);
     auto& c = st.core;
     auto& m = st.marking;
+    m.HomingRuns = true;
+    const auto homingEnds = qScopeGuard([&m] { m.HomingRuns = false; });
     // A homing never lases: its sensor reads put the port byte on the real port.
     LaserOffBeforeMoving(st);
     // 1.-4.

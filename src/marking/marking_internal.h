@@ -22,8 +22,9 @@ int32_t BaseDelay(const Station& st);
 void Refresh(Station& st);
 // Pending window events are let through (where Esc reaches CancelFlag). While the station ends,
 // the cancel request stands after every look (a run that cleared it at its start is asked again),
-// and so it does once the laser's deadman switched the laser off. The operator's input reaches only
-// the run's own stops meanwhile (see PassRunEvents).
+// and so it does once the laser's deadman switched the laser off, but at a homing's looks (a
+// homing never lases: an interrupted sequence's homings go on after the deadman's stop). The
+// operator's input reaches only the run's own stops meanwhile (see PassRunEvents).
 void LetEventsThrough(Station& st);
 // The pending events of a look of a run of the marking table: paint, timers, the signals' notifiers
 // and the window system's other events go on; of the operator's input only the run's own stops get
@@ -78,6 +79,10 @@ private:
     std::unique_ptr<QObject> gate_;
 };
 
+// The end of a run that told its refused input in the status line and the manual window's message
+// line: each of them that still shows the refusal shows again what it showed before it.
+void EndRefusalLine(Station& st);
+
 // The marking run and the homing hold the station's marking run flag and tell the key
 // dispatchers that a run is going on; they hold the machine for the run (or the homing) while
 // they last.
@@ -91,6 +96,7 @@ public:
         ++st_.core.CommandRunDepth;
     }
     ~RunScope() {
+        EndRefusalLine(st_);
         st_.marking.RunActive = false;
         --st_.core.CommandRunDepth;
     }

@@ -73,8 +73,19 @@ struct MarkingState {
     bool DangerShown = false;
     // A marking run or a homing is going on: a second one is not started inside it.
     bool RunActive = false;
+    // A homing goes on. It never lases: a stop of the laser's deadman before it does not cut it.
+    bool HomingRuns = false;
     // The run going on has told the operator that his input for other windows is refused.
     bool InputRefusalTold = false;
+    // The refusal a run told in the status line and the manual window's message line, and what
+    // they showed before it: they show that again at the run's end, unless the run wrote them since.
+    struct RefusalShown {
+        QString Line;
+        QString StatusBefore;
+        bool StatusShownBefore = false;
+        QString MessageBefore;
+    };
+    std::optional<RefusalShown> RefusalLine;
     // Marking activities holding the station (RunHold) one inside the other; 0 when none does.
     int HoldDepth = 0;
     ManualMarkingPanel Panel;

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -12,7 +11,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,7 +18,9 @@
 #include <QScreen>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -613,16 +613,17 @@ void frmMarkPanel::closeEvent(QCloseEvent* e) {
 namespace {
 
 // What a piece of the operator's input is: none, the start of one (a press, a key, a wheel turn, a
-// shortcut, a close: refused ones are told), or what follows a start (a release: dropped silently
-// when refused). Pointer moves and hovering act on nothing (a drag, a move with a button down, is
-// refused as its press is); a focus change waits for the activity's end (see RunInputGate).
+// shortcut, a close: refused ones are told), or what follows a start (a release, a held key's
+// auto-repeat: dropped silently when refused). Pointer moves and hovering act on nothing (a drag, a
+// move with a button down, is refused as its press is); a focus change waits for the activity's end
+// (see RunInputGate).
 enum class InputKind { None, Start, Follow };
 
-InputKind KindOf(QEvent::Type t) {
-    switch (t) {
+InputKind KindOf(const QEvent* e, bool keyRepeats) {
+    switch (e->type()) {
+    case QEvent::KeyPress: return keyRepeats ? InputKind::Follow : InputKind::Start;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::Shortcut:
@@ -640,6 +641,33 @@ InputKind KindOf(QEvent::Type t) {
     default: return InputKind::None;
     }
 }
+
+bool IsKeyEvent(const QEvent* e) {
+    const QEvent::Type t = e->type();
+    return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+}
+
+// Whether a key's event repeats a key held down. The window system marks a held key's repeats, but
+// now and then gives one as a plain release and press; those two come at one moment, which no
+// operator's release and new press do: a press at the very moment of its key's last release
+// repeats it.
+class KeyRepeats {
+public:
+    // Notes a key's event (a release's moment) and says whether it repeats the held key.
+    bool Repeats(const QKeyEvent& k) {
+        const int key = HeldKeyOf(k);
+        if (k.type() == QEvent::KeyRelease) {
+            if (!k.isAutoRepeat()) lastRelease_[key] = k.timestamp();
+            return k.isAutoRepeat();
+        }
+        if (k.isAutoRepeat()) return true;
+        const auto released = lastRelease_.find(key);
+        return k.timestamp() != 0 && released != lastRelease_.end() && released->second == k.timestamp();
+    }
+
+private:
+    std::map<int, quint64> lastRelease_;
+};
 
 // The window a receiver of events belongs to: its own when it is a widget, else that of the first
 // widget among its parents; none for objects outside every window (the application's, the
@@ -662,18 +690,46 @@ bool OnlyEndsPress(QObject* watched, QEvent* e) {
     return e->type() == QEvent::MouseButtonRelease && qobject_cast<QAbstractSlider*>(watched);
 }
 
-// After an activity the releases whose presses came before it or during it do nothing: the mouse
-// buttons and keys still down when it ended have their release dropped where it reaches a widget.
-// The filter goes once each of them was released (or pressed again).
+// A popup (a menu, a list's drop-down) that is not part of the activity's own box.
+bool ForeignPopup(const QWidget* w) {
+    if (!w || w->windowType() != Qt::Popup) return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || !w->parentWidget() || w->parentWidget()->window() != modal;
+}
+
+// The popups that stand, closed: nothing holds the keyboard or the mouse while an activity runs.
+void CloseForeignPopups() {
+    for (QWidget* popup = QApplication::activePopupWidget(); ForeignPopup(popup);) {
+        popup->close();
+        QWidget* next = QApplication::activePopupWidget();
+        if (next == popup) {
+            popup->hide();
+            next = QApplication::activePopupWidget();
+            if (next == popup) break;
+        }
+        popup = next;
+    }
+}
+
+// After an activity the keys and mouse buttons still down when it ended (pressed before it or
+// during it) do nothing until they are pressed anew: their releases and the keys' repeats are
+// dropped where they reach a widget (a repeat that would reach a shortcut comes as a plain key,
+// which is dropped). A button's watch ends with its release; a key's with its next press, which
+// acts. One watch serves every activity's end.
 class ReleaseEater : public QObject {
 public:
-    ReleaseEater(Qt::MouseButtons buttons, std::set<int> keys)
-        : QObject(QCoreApplication::instance()), buttons_(buttons), keys_(std::move(keys)) {
-        QCoreApplication::instance()->installEventFilter(this);
+    static void Watch(Qt::MouseButtons buttons, const std::set<int>& keys) {
+        static QPointer<ReleaseEater> watching;
+        if (!watching || watching->done_) watching = new ReleaseEater;
+        watching->buttons_ |= buttons;
+        watching->keys_.insert(keys.begin(), keys.end());
+        watching->FinishWhenDone();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // Every key's release is noted, for the repeats that come as a plain release and press.
+        const bool repeats = IsKeyEvent(e) && repeats_.Repeats(*static_cast<QKeyEvent*>(e));
         if (!qobject_cast<QWidget*>(watched)) return false;
         bool eaten = false;
         switch (e->type()) {
@@ -686,28 +742,51 @@ protected:
                 eaten = !OnlyEndsPress(watched, e);
             }
             break;
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (auto* k = static_cast<QKeyEvent*>(e); !k->isAutoRepeat() && keys_.erase(k->key()) > 0)
-                eaten = e->type() == QEvent::KeyRelease;
+        case QEvent::KeyRelease: {
+            const auto held = keys_.find(HeldKeyOf(*static_cast<QKeyEvent*>(e)));
+            if (held == keys_.end()) break;
+            if (e->type() != QEvent::KeyRelease && !repeats) {
+                // Pressed anew: the key is the operator's again.
+                keys_.erase(held);
+                break;
+            }
+            // A shortcut's repeat is taken as a plain key, which comes next and is dropped.
+            if (e->type() == QEvent::ShortcutOverride) e->accept();
+            eaten = true;
             break;
+        }
         default: break;
         }
-        if (buttons_ == Qt::NoButton && keys_.empty()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            deleteLater();
-        }
+        FinishWhenDone();
         return eaten;
     }
 
 private:
-    Qt::MouseButtons buttons_;
+    ReleaseEater() : QObject(QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void FinishWhenDone() {
+        if (done_ || buttons_ != Qt::NoButton || !keys_.empty()) return;
+        done_ = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    bool done_ = false;
+    Qt::MouseButtons buttons_ = Qt::NoButton;
     std::set<int> keys_;
+    KeyRepeats repeats_;
 };
 
 class RunInputGate : public QObject {
 public:
-    explicit RunInputGate(Station& st) : st_(st) { QCoreApplication::instance()->installEventFilter(this); }
+    explicit RunInputGate(Station& st) : st_(st) {
+        // A menu or a drop-down that stands as the activity begins would take its stops.
+        CloseForeignPopups();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~RunInputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
     RunInputGate(const RunInputGate&) = delete;
     RunInputGate& operator=(const RunInputGate&) = delete;
@@ -728,11 +807,13 @@ public:
             if (widget && widget != QApplication::focusWidget() && posted.insert({widget.data(), -1}).second)
                 QCoreApplication::postEvent(widget.data(), new QFocusEvent(QEvent::FocusOut, reason));
         const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-        if (buttons != Qt::NoButton || !keysDown_.empty()) new ReleaseEater(buttons, keysDown_);
+        const std::set<int> keys = KeysHeld();
+        if (buttons != Qt::NoButton || !keys.empty()) ReleaseEater::Watch(buttons, keys);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool repeats = IsKeyEvent(e) && repeats_.Repeats(*static_cast<QKeyEvent*>(e));
         switch (e->type()) {
         case QEvent::Timer:
             if (!Held(watched)) return false;
@@ -750,13 +831,25 @@ protected:
                 return true;
             }
             return false;
+        case QEvent::Show:
+            // Nothing opens while the activity runs: a menu or a drop-down shown is closed.
+            if (auto* w = qobject_cast<QWidget*>(watched); !ending_ && ForeignPopup(w))
+                QMetaObject::invokeMethod(w, [] { CloseForeignPopups(); }, Qt::QueuedConnection);
+            return false;
+        case QEvent::ShortcutOverride:
+            // A held key's repeat reaches no shortcut: it comes as a plain key, refused silently.
+            if (repeats && qobject_cast<QWidget*>(watched)) {
+                e->accept();
+                return true;
+            }
+            return false;
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (auto* k = static_cast<QKeyEvent*>(e); !k->isAutoRepeat() && qobject_cast<QWidget*>(watched)) {
-                if (e->type() == QEvent::KeyPress)
-                    keysDown_.insert(k->key());
-                else
-                    keysDown_.erase(k->key());
+            // Esc is the activity's stop wherever it goes, also where a menu or a box holds the
+            // keyboard.
+            if (!ending_ && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                qobject_cast<QWidget*>(watched)) {
+                st_.core.CancelFlag = -1;
+                LaserOffOnEscape(st_);
             }
             break;
         default: break;
@@ -765,7 +858,7 @@ protected:
         if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton &&
             qobject_cast<QWidget*>(watched))
             return !Allowed(watched, e) || ending_;
-        const InputKind kind = KindOf(e->type());
+        const InputKind kind = KindOf(e, repeats);
         if (kind == InputKind::None || OnlyEndsPress(watched, e)) return false;
         // Input read after the activity's last look is dropped where it reaches a widget (a close
         // stays as the gate decides it).
@@ -773,6 +866,9 @@ protected:
         if (Allowed(watched, e) && (!ending_ || !widget || e->type() == QEvent::Close)) return false;
         if (kind == InputKind::Start && !ending_) Refused(e);
         if (e->type() == QEvent::MouseButtonRelease) EndPress(watched);
+        // Input that a menu or a drop-down took: it closes, and holds nothing.
+        if (widget && !ending_ && ForeignPopup(static_cast<QWidget*>(watched)->window()))
+            QMetaObject::invokeMethod(this, [] { CloseForeignPopups(); }, Qt::QueuedConnection);
         // A refused close keeps the window open.
         if (e->type() == QEvent::Close) e->ignore();
         return true;
@@ -784,10 +880,9 @@ private:
         return modal && w->window() == modal;
     }
     // Work of another room's window: a timer or a socket of a window other than the marking
-    // windows, the popup menus and a box that holds the activity. Once the station ends nothing is
-    // held (its end waits for the activity on a timer of the main window).
+    // windows, the popup menus and a box that holds the activity; also while the station ends (its
+    // end waits for the activity on a watch of its own, no window's).
     bool Held(QObject* o) const {
-        if (StationEnding(st_)) return false;
         const QWidget* w = WindowOf(o);
         if (!w || qobject_cast<const QMenu*>(w) || OfModal(w)) return false;
         return w != st_.windows.Find<mark11>() && w != st_.windows.Find<frmMarkPanel>();
@@ -798,22 +893,16 @@ private:
             if (st_.View().Is(w)) return true;
         return false;
     }
-    bool IsMainExit(const QAction* a) const {
-        if (!a || a->objectName() != "mnuExit") return false;
-        for (const QObject* o : a->associatedObjects())
-            if (OfMainWindow(qobject_cast<const QWidget*>(o))) return true;
-        return false;
-    }
     // A window of the marking table or the main window: Esc there is its own Esc, which asks a run
     // to stop.
     bool StopsOnEsc(const QWidget* w) const {
         const QWidget* top = w->window();
-        return OfMainWindow(w) || top == st_.windows.Find<mark11>() ||
-               top == st_.windows.Find<frmMarkPanel>() || qobject_cast<const QMenu*>(top);
+        return (OfMainWindow(w) && top->windowType() != Qt::Popup) || top == st_.windows.Find<mark11>() ||
+               top == st_.windows.Find<frmMarkPanel>();
     }
 
     bool Allowed(QObject* watched, QEvent* e) const {
-        if (e->type() == QEvent::Shortcut) return IsMainExit(qobject_cast<QAction*>(watched));
+        if (e->type() == QEvent::Shortcut) return false;
         // Input reaches the windows through their widgets: the window system's own objects pass it on.
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return true;
@@ -826,21 +915,10 @@ private:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
-            const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
-            // The manual window's STOP while its sequence runs.
-            if (const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>())
-                if (w == p->cmdMark && st_.marking.Panel.Running) return true;
-            // The main window's menus and submenus open (which acts on nothing) and its Exit item
-            // acts; a click beside an open menu closes it.
-            if (auto* bar = qobject_cast<QMenuBar*>(w)) {
-                const QAction* a = bar->actionAt(at);
-                return OfMainWindow(bar) && (!a || a->menu() || IsMainExit(a));
-            }
-            if (auto* menu = qobject_cast<QMenu*>(w)) {
-                const QAction* a = menu->actionAt(at);
-                return !menu->rect().contains(at) || (a && a->menu()) || IsMainExit(a);
-            }
-            return false;
+            // The manual window's STOP while its sequence runs. No menu opens: the main window's
+            // close box is its Exit meanwhile.
+            const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>();
+            return p && w == p->cmdMark && st_.marking.Panel.Running;
         }
         case QEvent::Close:
             // The main window's close box ends the station (which stops the run first); a close
@@ -851,16 +929,14 @@ private:
     }
 
     void Refused(QEvent* e) {
-        // Esc meant for another window is the run's Esc all the same.
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-            st_.core.CancelFlag = -1;
-            LaserOffOnEscape(st_);
-            return;
-        }
+        // Esc meant for another window is the run's Esc all the same (asked as it came).
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return;
         auto& m = st_.marking;
         if (m.InputRefusalTold) return;
         m.InputRefusalTold = true;
         const QString why = MachineCommandRefusal(st_, GuardedCommand::OperatorInput);
+        if (!m.RefusalLine)
+            m.RefusalLine = MarkingState::RefusalShown{why, m.StatusText, m.StatusShown, m.Panel.Message};
         m.Panel.Message = why;
         ShowMarkingStatus(st_, why);
         st_.Ask().Beep();
@@ -870,7 +946,7 @@ private:
     bool ending_ = false;
     std::vector<std::pair<QPointer<QObject>, int>> heldTimers_;
     std::vector<std::pair<QPointer<QWidget>, Qt::FocusReason>> heldFocusOuts_;
-    std::set<int> keysDown_;
+    KeyRepeats repeats_;
 };
 
 // What the deadman's stop says: the run's status line and the manual window's message line.
@@ -905,6 +981,18 @@ RunHold::~RunHold() {
     DisarmLaserDeadman(st_);
     st_.core.CancelOwnedByRun = false;
     if (tripped) TellLaserDeadman(st_);
+}
+
+void EndRefusalLine(Station& st) {
+    auto& m = st.marking;
+    const auto told = std::exchange(m.RefusalLine, std::nullopt);
+    if (!told) return;
+    if (m.StatusText == told->Line) {
+        m.StatusText = told->StatusBefore;
+        m.StatusShown = told->StatusShownBefore;
+    }
+    if (m.Panel.Message == told->Line) m.Panel.Message = told->MessageBefore;
+    Refresh(st);
 }
 
 void PassRunEvents(Station& st) {

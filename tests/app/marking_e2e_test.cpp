@@ -15,6 +15,7 @@
 #include <csignal>
 #include <future>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <gtest/gtest.h>
@@ -49,21 +50,22 @@ bool LastPortWriteLaserOn(const Station& st) {
 // How the station is asked to end in the middle of a run of the marking table; Esc only stops
 // the run. The first four are asked by the test between two looks; the last three are the
 // operator's input, which the window system hands over while the run lets events through: the Esc
-// key on the main window, a click on File > Exit and the main window's close box.
-enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, ExitClicked, CloseBoxClicked };
+// key on the main window, a click on the File menu (which does not open while the run goes on)
+// followed by the main window's close box, and the close box alone.
+enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, MenuThenCloseBox, CloseBoxClicked };
 
 bool ByOperator(End end) {
-    return end == End::EscKey || end == End::ExitClicked || end == End::CloseBoxClicked;
+    return end == End::EscKey || end == End::MenuThenCloseBox || end == End::CloseBoxClicked;
 }
 
 main1* Main(Station& st) { return st.windows.Find<main1>(); }
 
-// A click on an item of a menu of the main window's menu bar, the menu opened by its own click.
-void ClickMainMenu(Station& st, const char* menu, const char* item) {
+// A click on a menu of the main window's menu bar, as the window system hands it over.
+void ClickMainMenuBar(Station& st, const char* menu) {
     QMenuBar* bar = Main(st)->menuBar();
     QMenu* m = Main(st)->findChild<QMenu*>(menu);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center());
-    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(MainMenuItem(st, item)).center());
+    const QPoint at = bar->mapTo(Main(st), bar->actionGeometry(m->menuAction()).center());
+    QTest::mouseClick(Main(st)->windowHandle(), Qt::LeftButton, {}, at);
 }
 
 // The window system's close of a window: its close box.
@@ -87,7 +89,7 @@ struct EndingStation {
     // Called as the end is asked for.
     std::function<void()> onEnd;
     size_t stepsAtEnd = 0, stepsAtUnload = 0;
-    bool unloaded = false, busyAtUnload = false;
+    bool unloaded = false, busyAtUnload = false, menuOpened = false;
 
     EndingStation() {
         st.core.DelayNanosPerCount = 0;
@@ -134,9 +136,14 @@ struct EndingStation {
     }
     void Operator(End end) {
         stepsAtEnd = st.core.Steps.Entries.size();
+        if (onEnd) onEnd();
         switch (end) {
         case End::EscKey: QTest::keyClick(Main(st), Qt::Key_Escape); break;
-        case End::ExitClicked: ClickMainMenu(st, "mnuFile", "mnuExit"); break;
+        case End::MenuThenCloseBox:
+            ClickMainMenuBar(st, "mnuFile");
+            menuOpened = QApplication::activePopupWidget() != nullptr;
+            CloseBox(Main(st));
+            break;
         case End::CloseBoxClicked: CloseBox(Main(st)); break;
         default: break;
         }
@@ -146,6 +153,11 @@ struct EndingStation {
         return {s.begin() + std::min(i, s.size()), s.end()};
     }
 };
+
+std::string Lines(const std::vector<QString>& lines) {
+    QStringList l(lines.begin(), lines.end());
+    return l.join(" | ").toStdString();
+}
 
 QString StepsText(const std::vector<StepEntry>& steps) {
     QString t;
@@ -239,13 +251,14 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
          "Marking Interrupted - Stopped"},
         {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit,
          "Homing Interrupted - Stopped"},
-        // The operator's own: what reaches the station while the run holds the rest of the input.
-        {"marking run, File > Exit clicked", [](Station& st) { RunMarking(st); }, 30, End::ExitClicked,
-         "Marking Interrupted - Stopped"},
+        // The operator's own: what reaches the station while the run holds the rest of the input. A
+        // menu clicked first does not open, so it holds neither the mouse nor the keyboard.
+        {"marking run, the File menu clicked, then the close box", [](Station& st) { RunMarking(st); }, 30,
+         End::MenuThenCloseBox, "Marking Interrupted - Stopped"},
         {"marking run, the close box clicked", [](Station& st) { RunMarking(st); }, 30, End::CloseBoxClicked,
          "Marking Interrupted - Stopped"},
-        {"homing, File > Exit clicked", [](Station& st) { HomeMarkingAxes(st); }, 3, End::ExitClicked,
-         "Homing Interrupted - Stopped"},
+        {"homing, the File menu clicked, then the close box", [](Station& st) { HomeMarkingAxes(st); }, 3,
+         End::MenuThenCloseBox, "Homing Interrupted - Stopped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,8 +274,21 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         ASSERT_TRUE(es.started);
         Station& st = es.st;
         st.platform.SimPort->Writes.clear();
+        // As on a busy machine, the run's last steps take a while: the main window's clock comes
+        // due meanwhile, and so does the end's own watch before the run has wholly ended. The clock
+        // waits for the run, as every other window's work does, and the end for the run's end.
+        int ticksWhileBusy = 0;
+        es.onEnd = [&] {
+            QTimer* clock = Main(st)->Timer4;
+            QObject::connect(clock, &QTimer::timeout, clock, [&] { ticksWhileBusy += MarkingTableBusy(st); });
+            clock->start(1);
+            st.core.StepDelay[0] = 1;
+            st.core.DelayNanosPerCount = 5e6;
+        };
         EXPECT_TRUE(es.Run(c.run, c.at, c.end));
         ASSERT_GT(es.stepsAtEnd, 0u);
+        EXPECT_EQ(ticksWhileBusy, 0) << "the main window's clock ran while the table was busy";
+        EXPECT_FALSE(es.menuOpened);
         ASSERT_TRUE(es.unloaded);
         EXPECT_FALSE(es.busyAtUnload);
         EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
@@ -276,7 +302,9 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
         const QByteArray last = es.ts.ReadFile("last.txt");
         ASSERT_TRUE(WriteLastPositionFile(st));
         EXPECT_EQ(last, es.ts.ReadFile("last.txt"));
-        EXPECT_TRUE(es.prompts->History.empty());
+        std::vector<QString> asked;
+        for (const auto& a : es.prompts->History) asked.push_back(a.Text);
+        EXPECT_EQ(Lines(asked), "");
     }
 }
 
@@ -321,11 +349,6 @@ std::string VisibleWindows() {
             names << w->objectName() + " \"" + w->windowTitle() + "\"";
     names.sort();
     return names.join(", ").toStdString();
-}
-
-std::string Lines(const std::vector<QString>& lines) {
-    QStringList l(lines.begin(), lines.end());
-    return l.join(" | ").toStdString();
 }
 
 // A station with both marking windows shown, the table homed at angle 0, height 0, focus 1000.
@@ -375,6 +398,27 @@ struct MarkingWindowsStation : EndingStation {
 };
 
 const QString RefusalLine = "Marking table running: only Esc, STOP and Exit act until it stops";
+
+// A marking run, or the manual sequence marking the table group alone.
+void RunActivity(Station& st, bool manual) { manual ? RunManualMarking(st) : RunMarking(st); }
+
+// The steps a marking run, or the manual sequence's table turn, makes when the cancel request is
+// asked at its look 30 (as Esc asks it); made once for each.
+struct CancelledAt30 {
+    std::map<bool, std::string> made;
+    const std::string& operator()(bool manual) {
+        if (!made.count(manual)) {
+            MarkingWindowsStation ms;
+            EXPECT_TRUE(ms.started);
+            if (manual) ms.TableGroupOnly();
+            ms.RunWithInput([manual](Station& st) { RunActivity(st, manual); }, 30,
+                            [](Station& st) { st.core.CancelFlag = -1; });
+            EXPECT_TRUE(ms.ranToEnd);
+            made[manual] = StepsText(ms.st.core.Steps.Entries).toStdString();
+        }
+        return made[manual];
+    }
+};
 
 }  // namespace
 
@@ -490,15 +534,10 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
              PulseMotorSteps(st, 1, 0, 0);
          }},
     };
+    CancelledAt30 byCancel;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = [&c](Station& st) { c.manual ? RunManualMarking(st) : RunMarking(st); };
-        MarkingWindowsStation byCancel;
-        ASSERT_TRUE(byCancel.started);
-        if (c.manual) byCancel.TableGroupOnly();
-        byCancel.RunWithInput(run, 30, [](Station& st) { st.core.CancelFlag = -1; });
-        ASSERT_TRUE(byCancel.ranToEnd);
-
+        const auto run = [&c](Station& st) { RunActivity(st, c.manual); };
         MarkingWindowsStation ms;
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
@@ -507,8 +546,7 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         ms.RunWithInput(run, 30, c.input);
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
-        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(),
-                  StepsText(byCancel.st.core.Steps.Entries).toStdString());
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
         int lit = 0;
         for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
         if (c.manual) {
@@ -522,6 +560,194 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         }
         EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 0);
         EXPECT_EQ(ms.prompts->Beeps, 0);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+namespace {
+
+// A key as the window system hands it over to a window: through its shortcuts, an open popup and
+// its focus.
+void WindowKey(QWidget* w, QEvent::Type type, Qt::Key key, const QString& text,
+               Qt::KeyboardModifiers mods = {}, bool repeat = false) {
+    qt_handleKeyEvent(w->windowHandle(), type, key, mods, text, repeat);
+}
+
+// One auto-repeat of a held key, as the window system gives it: a release and a press, both
+// marked as repeats.
+void Repeat(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+    WindowKey(w, QEvent::KeyRelease, key, text, mods, true);
+    WindowKey(w, QEvent::KeyPress, key, text, mods, true);
+}
+
+// One auto-repeat as the window system now and then gives one: a plain release and press, at one
+// moment.
+void PlainRepeat(QWidget* w, Qt::Key key, const QString& text) {
+    static ulong moment = 1'000'000;
+    ++moment;
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(moment);
+        QCoreApplication::sendEvent(w->windowHandle(), &e);
+    }
+}
+
+// The main window's Data menu popped up, as code may pop up a menu.
+void PopUpDataMenu(Station& st) {
+    Main(st)->findChild<QMenu*>("mnuData")->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
+}
+
+// A click as the window system hands it over: an open popup takes it first.
+void WindowClick(QWidget* target) {
+    QWidget* top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
+}
+
+}  // namespace
+
+TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
+    // At look 30 of a lit line a menu comes up: the operator clicks the main window's File menu, or
+    // a menu pops up; then Esc comes once, or the manual window's STOP is clicked, as the window
+    // system hands them over (where a popup stands, to the popup). No menu stands meanwhile, and the
+    // run stops at that look as the cancel request asked there stops it: the laser off, no lit step
+    // after it.
+    struct Case {
+        const char* name;
+        bool manual;
+        std::function<void(Station&)> menu, stop;
+    } cases[] = {
+        {"marking run, the File menu clicked, then Esc", false,
+         [](Station& st) { ClickMainMenuBar(st, "mnuFile"); },
+         [](Station& st) {
+             WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+             WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+         }},
+        {"marking run, the Data menu popped up, then Esc", false,
+         [](Station& st) { PopUpDataMenu(st); },
+         [](Station& st) {
+             WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+             WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+         }},
+        {"manual sequence, the Data menu popped up, then STOP clicked", true,
+         [](Station& st) { PopUpDataMenu(st); },
+         [](Station& st) { WindowClick(st.windows.Find<frmMarkPanel>()->cmdMark); }},
+    };
+    CancelledAt30 byCancel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        if (c.manual) ms.TableGroupOnly();
+        bool popupAtStop = true;
+        ms.RunWithInput([&c](Station& s) { RunActivity(s, c.manual); }, 30, [&](Station& s) {
+            c.menu(s);
+            QCoreApplication::processEvents();
+            popupAtStop = QApplication::activePopupWidget() != nullptr;
+            c.stop(s);
+        });
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput);
+        EXPECT_FALSE(popupAtStop) << "a menu stood at the lit look";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
+        for (const auto& step : ms.StepsFrom(ms.stepsAtEnd)) ASSERT_FALSE(step.LaserOn);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+TEST(MarkingEndToEnd, AKeyHeldThroughAnActivitysEndDoesNothingUntilItIsReleased) {
+    // A key pressed before or during an activity and held past its end, with the window system's
+    // auto-repeats during it and after it (one of them, for '5' and '8', given as a plain release
+    // and press at one moment, as the window system now and then gives one): '5' pressed at a lit
+    // look of a marking run, '8' that starts a rotate-and-mark turn, Alt+S that starts the manual
+    // sequence. None of its repeats acts after the end (the laser stays off, the table still, no
+    // second turn or sequence) nor is told during it as input of its own; its release does nothing
+    // either. Pressed anew, it acts again.
+    enum class Held { FiveInARun, Eight, AltS };
+    struct Case {
+        const char* name;
+        Held held;
+    } cases[] = {
+        {"'5' pressed at a lit look of a marking run", Held::FiveInARun},
+        {"'8' that starts a rotate-and-mark turn", Held::Eight},
+        {"Alt+S that starts the manual sequence", Held::AltS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        main1* m = Main(st);
+        frmMarkPanel* p = ms.Manual();
+        QWidget* window = c.held == Held::AltS ? static_cast<QWidget*>(p) : m;
+        const Qt::Key key = c.held == Held::FiveInARun ? Qt::Key_5
+                            : c.held == Held::Eight    ? Qt::Key_8
+                                                       : Qt::Key_S;
+        const QString text = c.held == Held::FiveInARun ? "5" : c.held == Held::Eight ? "8" : "s";
+        const Qt::KeyboardModifiers mods = c.held == Held::AltS ? Qt::AltModifier : Qt::NoModifier;
+        st.core.EditState = EditStates::TwoClickDistance;
+        ms.TableGroupOnly();
+        QApplication::setActiveWindow(window);
+        int activities = 0, repeatsDuring = 0;
+        bool active = false;
+        st.seams.MarkingEventsLetThrough = [&] {
+            ++ms.looks;
+            if (st.marking.HoldDepth > 0 && !active) ++activities;
+            active = st.marking.HoldDepth > 0;
+            if (c.held == Held::FiveInARun && ms.looks == 30) {
+                ms.stepsAtEnd = st.core.Steps.Entries.size();
+                WindowKey(window, QEvent::KeyPress, key, text, mods);
+            } else if ((c.held != Held::FiveInARun || ms.looks > 30) && ms.looks % 10 == 0) {
+                Repeat(window, key, text, mods);
+                ++repeatsDuring;
+            }
+        };
+        const auto press = [&] {
+            if (c.held == Held::AltS) WindowKey(window, QEvent::KeyPress, Qt::Key_Alt, {}, Qt::AltModifier);
+            WindowKey(window, QEvent::KeyPress, key, text, mods);
+        };
+        if (c.held == Held::FiveInARun) {
+            ASSERT_TRUE(RunsToQuit([&] {
+                RunMarking(st);
+                QCoreApplication::exit(0);
+            }));
+        } else {
+            press();
+            // The manual window's START takes its shortcut as a click a moment later.
+            ASSERT_TRUE(WaitUntil([&] { return activities > 0 && st.marking.HoldDepth == 0; }, 10000));
+        }
+        ASSERT_EQ(activities, 1);
+        EXPECT_GT(repeatsDuring, 0);
+        EXPECT_EQ(ms.prompts->Beeps, c.held == Held::FiveInARun ? 1 : 0) << "a repeat was told as input";
+        ASSERT_FALSE(LaserBitOn(st));
+        // Past the end: the repeats at their rate, then the release.
+        st.seams.MarkingEventsLetThrough = {};
+        const size_t steps = st.core.Steps.Entries.size(), writes = st.core.PortWrites.Entries.size();
+        for (int i = 0; i < 4; ++i) {
+            if (i == 1 && c.held != Held::AltS)
+                PlainRepeat(window, key, text);
+            else
+                Repeat(window, key, text, mods);
+            ProcessEventsFor(40);
+        }
+        WindowKey(window, QEvent::KeyRelease, key, text, mods);
+        if (c.held == Held::AltS) WindowKey(window, QEvent::KeyRelease, Qt::Key_Alt, {});
+        ProcessEventsFor(200);
+        EXPECT_EQ(st.core.Steps.Entries.size(), steps) << "the table moved after the activity";
+        EXPECT_EQ(activities, 1) << "another activity started";
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+        for (size_t i = writes; i < st.core.PortWrites.Entries.size(); ++i)
+            ASSERT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "the laser came on";
+        EXPECT_FALSE(st.marking.Panel.Running);
+        // Pressed anew, '5' is the operator's own again: the laser comes on, and goes off.
+        ProcessEventsFor(20);
+        WindowKey(m, QEvent::KeyPress, Qt::Key_5, "5");
+        WindowKey(m, QEvent::KeyRelease, Qt::Key_5, "5");
+        EXPECT_TRUE(LaserBitOn(st));
+        ProcessEventsFor(20);
+        WindowKey(m, QEvent::KeyPress, Qt::Key_5, "5");
+        WindowKey(m, QEvent::KeyRelease, Qt::Key_5, "5");
         EXPECT_FALSE(LaserBitOn(st));
     }
 }
@@ -620,53 +846,58 @@ struct HeldPrompts : ScriptedPrompts {
     }
 };
 
-const QString DeadmanLine = QString("LASER OFF by its deadman: no step for %1 s while it was on. The run stopped.")
-                                .arg(LaserDeadmanBound.count() / 1000.0);
+// The deadman's line, with its bound of 2 s.
+const QString DeadmanLine = "LASER OFF by its deadman: no step for 2 s while it was on. The run stopped.";
 
 }  // namespace
 
 TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRunStops) {
-    // The station's thread is held at look 30 of a lit line of a marking run: by a lock another
-    // thread holds, or by a message box not yet answered. Another thread watches the port byte:
-    // the laser bit goes off by itself within the deadman's bound of the run's last step, and the
-    // simulated port gets the laser-off byte. Once the thread goes on, no step is lit any more,
-    // the run stops at its next look as Esc stops it, and the status line says why.
+    // The station's thread is held at look 30 of a lit line of a marking run or of the manual
+    // sequence's lit turn: by a lock another thread holds, or by a message box not yet answered.
+    // Another thread watches the port byte: the laser bit goes off by itself 2 s after the run's
+    // last step (the deadman's bound; its watch may wake a little late, never a whole second), and
+    // the simulated port gets the laser-off byte. Once the thread goes on, no step is lit any more,
+    // the run stops at its next look as Esc stops it (the interrupted sequence homes the table twice,
+    // as after Esc), and the status line says why.
     enum class Hold { Lock, Box };
-    MarkingWindowsStation byCancel;
-    ASSERT_TRUE(byCancel.started);
-    byCancel.RunWithInput([](Station& s) { RunMarking(s); }, 30, [](Station& s) { s.core.CancelFlag = -1; });
-    ASSERT_TRUE(byCancel.ranToEnd);
-    for (Hold hold : {Hold::Lock, Hold::Box}) {
-        SCOPED_TRACE(hold == Hold::Lock ? "a lock" : "a box");
+    struct Case {
+        const char* name;
+        bool manual;
+        Hold hold;
+    } cases[] = {
+        {"marking run, a lock", false, Hold::Lock},
+        {"marking run, a box", false, Hold::Box},
+        {"manual sequence, a lock", true, Hold::Lock},
+    };
+    CancelledAt30 byCancel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Hold hold = c.hold;
         MarkingWindowsStation ms;
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
+        if (c.manual) ms.TableGroupOnly();
         auto owned = std::make_unique<HeldPrompts>();
         HeldPrompts* prompts = owned.get();
         st.platform.Ask = std::move(owned);
 
         std::atomic<bool> sawOff{false}, done{false};
-        std::atomic<int64_t> offAfterMs{-1};
         std::mutex lock;
         std::thread other;
         prompts->release = [&] { return done.load(); };
         std::vector<SimulatedPortLatch::Write> portWrites;
         ms.RunWithInput(
-            [](Station& s) { RunMarking(s); }, 30,
+            [&c](Station& s) { RunActivity(s, c.manual); }, 30,
             [&](Station& s) {
                 s.platform.SimPort->Writes.clear();
                 std::promise<void> taken;
                 other = std::thread([&] {
                     std::lock_guard held(lock);
                     taken.set_value();
-                    const auto start = std::chrono::steady_clock::now();
-                    const auto until = start + std::chrono::seconds(10);
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                     while (std::chrono::steady_clock::now() < until) {
                         if (!LaserBitOn(s)) {
                             sawOff = true;
-                            offAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - start)
-                                             .count();
                             break;
                         }
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -687,8 +918,14 @@ TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRu
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
         EXPECT_TRUE(sawOff) << "the laser stayed on while the station's thread was held";
-        std::cout << "laser off " << offAfterMs << " ms after the hold began (bound "
-                  << LaserDeadmanBound.count() << " ms)\n";
+        // How long the laser stood lit without a step when the deadman put it off, as the deadman
+        // measured it: its bound, and at most what its thread took to wake.
+        const auto litMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               st.core.OutputPortByte.LongestLitWithoutStep())
+                               .count();
+        std::cout << "laser off after " << litMs << " ms lit without a step\n";
+        EXPECT_GE(litMs, 2000);
+        EXPECT_LT(litMs, 3000);
         // The deadman's write: the data register's byte with the laser off, then 0 to the control
         // register, twice.
         ASSERT_EQ(portWrites.size(), 4u);
@@ -702,11 +939,16 @@ TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRu
         }
         for (const auto& s : ms.StepsFrom(ms.stepsAtEnd)) ASSERT_FALSE(s.LaserOn);
         // It stops at the look where it was held, as the cancel request asked there stops it.
-        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(),
-                  StepsText(byCancel.st.core.Steps.Entries).toStdString());
-        EXPECT_NE(std::find(ms.captions.begin(), ms.captions.end(), "Marking Interrupted - Stopped"),
-                  ms.captions.end());
-        EXPECT_EQ(st.marking.StatusText, DeadmanLine);
+        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
+        if (c.manual) {
+            EXPECT_EQ(st.marking.HomingState, HomingStates::Homed) << "the interrupted sequence did not home";
+            EXPECT_FALSE(st.marking.Panel.Running);
+            EXPECT_EQ(st.marking.Panel.Message.toStdString(), DeadmanLine.toStdString());
+        } else {
+            EXPECT_NE(std::find(ms.captions.begin(), ms.captions.end(), "Marking Interrupted - Stopped"),
+                      ms.captions.end());
+        }
+        EXPECT_EQ(st.marking.StatusText.toStdString(), DeadmanLine.toStdString());
         EXPECT_FALSE(LaserBitOn(st));
         EXPECT_FALSE(LaserDeadmanTripped(st)) << "the run's end ends the hold on the laser";
     }
@@ -955,4 +1197,37 @@ TEST(MarkingEndToEnd, EveryRunOfTheManualSequenceTellsItsRefusedInputAfresh) {
     EXPECT_EQ(ms.prompts->Beeps, 2);
     EXPECT_TRUE(ms.prompts->History.empty());
     EXPECT_EQ(st.marking.Panel.Message, "Manual Marking OVER");
+}
+
+TEST(MarkingEndToEnd, AfterARunThatRefusedInputTheStatusLinesShowWhatTheyShowedBefore) {
+    // The table was homed ("Homing Done" in both lines). A rotate-and-mark turn, or the manual
+    // sequence's, refuses a key typed at its fifth look and tells it in the status line and the
+    // manual window's message line. Once the turn has ended, a line that still tells the refusal
+    // shows what it showed before the turn.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        const char* message;  // the manual window's message line at the end
+    } cases[] = {
+        {"an '8' turn", [](Station& st) { RotateAndMark(st); }, "Homing Done"},
+        {"the manual sequence", [](Station& st) { RunManualMarking(st); }, "Manual Marking OVER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        ms.TableGroupOnly();
+        ShowMarkingStatus(st, "Homing Done");
+        st.marking.Panel.Message = "Homing Done";
+        ms.captions.clear();
+        ms.RunWithInput(c.run, 5, [](Station& s) { QTest::keyClick(Main(s), 'v'); });
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 1);
+        EXPECT_EQ(ms.prompts->Beeps, 1);
+        EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Done");
+        EXPECT_TRUE(st.marking.StatusShown);
+        EXPECT_EQ(st.marking.Panel.Message.toStdString(), c.message);
+        EXPECT_EQ(ms.Marking()->Label7->text().toStdString(), "Homing Done");
+    }
 }

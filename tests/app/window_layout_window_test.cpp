@@ -1,10 +1,13 @@
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <random>
 
 #include "bruting/auto_form1.h"
@@ -630,4 +633,55 @@ TEST(WindowLayout, OnAFullScreenAWindowOpenedLaterCoversTheWindowANeedRanksLower
     EXPECT_FALSE(layout::OpenedWindowPlace(QRect(400, 200, 200, 200), QSize(200, 200), layout::WindowNeeds{}, screen,
                                            keysLeft)
                      .intersects(left));
+}
+
+TEST(WindowLayout, AMessageBoxLiesOnTheScreenAtTheSizeItTakesAsItShows) {
+    // A message box put near the foot of a 1600 x 1200 screen, the screen free. The box takes its
+    // size as it shows (its text wrapped to its width, taller than before): it lies wholly on the
+    // screen at that size, where it was put as far as the screen lets it.
+    TestStation ts;
+    const QRect screen(0, 0, 1600, 1200);
+    ts->seams.LayoutScreenArea = screen;
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    const std::vector<QWidget*> laidOut = {&GetMain1(*ts), &GetAuto_Form3(*ts), &GetAuto_form4(*ts),
+                                           &GetAuto_Form5(*ts)};
+    for (QWidget* w : laidOut) w->hide();
+    const QString line = "The marking parameters were not all read: \"para.txt\" holds a line that is not a "
+                         "number. ";
+    QMessageBox box(QMessageBox::Warning, "Marking", line.repeated(6), QMessageBox::Ok);
+    box.adjustSize();
+    const QSize before = box.size();
+    box.move(600, screen.bottom() - before.height() - 40);
+    box.show();
+    QCoreApplication::processEvents();
+    const QRect outer = WindowOuterRect(&box);
+    ASSERT_GT(box.height(), before.height()) << "the box took no size of its own as it showed";
+    EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                        << outer.height();
+    EXPECT_EQ(outer.bottom(), screen.bottom());
+    box.hide();
+    UnloadMainWindow(*ts);
+}
+
+TEST(WindowLayout, ADialogOfAWindowOnASecondScreenOpensOnThatScreen) {
+    // Two screens side by side, 1600 x 1200 and 1280 x 1024 at its right; a window on the second
+    // one opens a dialog: it shows on the second screen.
+    TestStation ts;
+    const QRect first(0, 0, 1600, 1200), second(1600, 0, 1280, 1024);
+    ts->seams.LayoutScreenArea = first;
+    ts->seams.LayoutOtherScreenAreas = {second};
+    ASSERT_TRUE(LoadMainWindow(*ts));
+    QWidget owner;
+    KeepWindowWherePut(&owner);
+    owner.setGeometry(2000, 300, 500, 400);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(300, 200);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QRect outer = WindowOuterRect(&dialog);
+    EXPECT_TRUE(second.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                        << outer.height();
+    dialog.hide();
+    UnloadMainWindow(*ts);
 }

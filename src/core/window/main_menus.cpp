@@ -656,11 +656,23 @@ constexpr int MarkingStopLookMs = 20;
 
 }  // namespace
 
+namespace {
+
+// A marking run, a homing or the manual marking sequence goes on, or holds the machine still at its
+// end (where it reads the input it left).
+bool MarkingTableHeld(const Station& st) {
+    const MachineActor holder = MachineHolder(st);
+    return MarkingTableBusy(st) || holder == MachineActor::MarkingRun || holder == MachineActor::Homing ||
+           holder == MachineActor::ManualMarking;
+}
+
+}  // namespace
+
 bool EndWaitsForMarkingTable(Station& st, std::function<void()> then) {
     auto& c = st.core;
     if (c.End == StationEnd::UnderWay) return false;
     if (c.End == StationEnd::WaitingForMarking) return true;
-    if (!MarkingTableBusy(st)) {
+    if (!MarkingTableHeld(st)) {
         c.End = StationEnd::UnderWay;
         return false;
     }
@@ -669,15 +681,21 @@ bool EndWaitsForMarkingTable(Station& st, std::function<void()> then) {
     c.CancelFlag = -1;
     LaserOffOnEscape(st);
     qCInfo(AppLog) << "the station ends once the marking table stands";
-    QObject* owner = st.windows.Find<main1>();
-    auto* look = new QTimer(owner ? owner : QCoreApplication::instance());
+    // The watch is no window's: the other windows' work waits for the marking table, this does not.
+    // It goes with the main window, where there is one.
+    auto* look = new QTimer(QCoreApplication::instance());
+    if (QObject* owner = st.windows.Find<main1>())
+        QObject::connect(owner, &QObject::destroyed, look, [look] {
+            look->stop();
+            look->deleteLater();
+        });
     look->setInterval(MarkingStopLookMs);
     const QDeadlineTimer deadline(MarkingStopWaitMs);
     QObject::connect(look, &QTimer::timeout, look, [&st, look, deadline, then = std::move(then)] {
-        if (MarkingTableBusy(st) && !deadline.hasExpired()) return;
+        if (MarkingTableHeld(st) && !deadline.hasExpired()) return;
         look->stop();
         look->deleteLater();
-        if (MarkingTableBusy(st))
+        if (MarkingTableHeld(st))
             qCWarning(AppLog) << "the marking table did not stop within" << MarkingStopWaitMs / 1000
                               << "s: the station ends without it";
         st.core.End = StationEnd::UnderWay;

@@ -22,10 +22,10 @@ void InitTextTables(Station& st);
 void ExitStation(Station& st);
 // The end of the station (Exit, the close box, a signal) asked for. When a marking run, a homing
 // or the manual marking sequence goes on, it is asked to stop as Esc asks it (the laser off at
-// once), nothing of the marking table starts any more, and `then` runs once it has stopped, or
-// after a few seconds at most: true, and the caller's end waits for `then`. True with `then`
-// dropped while another end waits already. False when the caller ends at once: nothing goes on,
-// or the wait is over.
+// once), nothing of the marking table starts any more, and `then` runs once it has stopped and
+// given the machine back (its end reads the input it left first), or after a few seconds at most:
+// true, and the caller's end waits for `then`. True with `then` dropped while another end waits
+// already. False when the caller ends at once: nothing goes on, or the wait is over.
 bool EndWaitsForMarkingTable(Station& st, std::function<void()> then);
 // The main window, made on first use; st.events.MainWindowMade is told once it is made.
 main1& GetMain1(Station& st);

@@ -416,10 +416,7 @@ int64_t WholePulses(double pulses) {
 }
 }  // namespace
 
-int64_t JobFeedFigures::PulsesPerFeed() const {
-    const double pulses = FeedSteps * PulsesPerStep;
-    return pulses >= 1 ? WholePulses(pulses) : 0;
-}
+int64_t JobFeedFigures::PulsesPerFeed() const { return WholePulses(FeedSteps * PulsesPerStep); }
 
 int64_t WholePulsesIn(double left, double pulseMicrons) {
     if (!(left > 0) || !(pulseMicrons > 0)) return 0;

@@ -115,6 +115,9 @@ TEST_F(JobFeed, AFeedSendsItsWholePulsesAndTheCountersCountThem) {
         // Pulses of 0.3 microns with 99.7 fed: the one pulse left fits, though 100 - 99.7 is a
         // little less than 0.3 in the sums' arithmetic.
         {"0.3 micron pulses, 99.7 fed", "0.3", "1", 10, "99.7", 1, 100, "3.0"},
+        // A third of a step of three pulses is one whole pulse, though 0.333333333333 x 3 is a
+        // little less than 1: pulses of 10 microns, ten feeds.
+        {"a third of a step of three pulses", "30", "3", 0.333333333333, "0", 10, 100, "10.0"},
     };
     for (const auto& c : cases) {
         SetHeldRegisterText(st, RegisterLine::FeedStepMulti, c.microns);

@@ -55,12 +55,11 @@ double PulseSize(Station& st) { return FeedInForce(st).PulseMicrons(); }
 // Microns that one feed moves: its whole pulses, each of a pulse's size.
 double FeedSize(Station& st) { return FeedPulses(st) * PulseSize(st); }
 
-// The whole pulses that still fit in what is left of the job's amount to cut, and where the feed
-// stands since the job started.
+// The whole pulses that still fit in what is left of the job's amount to cut: a job's feed first
+// comes back to the deepest place it has reached (after a lift or a move back), within its room.
 int64_t PulsesThatFit(Station& st, double left) {
-    const int64_t fit = WholePulsesIn(left, PulseSize(st));
-    const int64_t room = JobFeedRoom(st);
-    return room < 0 ? fit : std::min(fit, room);
+    const int64_t toCut = JobFeedToCut(st, left);
+    return toCut < 0 ? WholePulsesIn(left, PulseSize(st)) : toCut;
 }
 
 // The side panel's tmic and the main window's feed label: the microns of one feed.
@@ -409,33 +408,27 @@ void OffTimeFeed(Station& st) {
     auto& r = st.bruting;
     const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
     const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
-    const double fed = st.core.Job.Fed.Value;
     ++r.FeedPhaseCounter;
-    const double pulse = PulseSize(st);
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
         // No job feeds past its target, whatever its mode: a feed moves its whole pulses, or only
         // the whole feed-motor pulses that fit in what is left; less than one pulse left moves
-        // nothing (the tick ends the run). The fed amount counts the pulses sent.
+        // nothing (the tick ends the run). The fed amount counts the pulses sent past the deepest
+        // place the job has reached (the machine's feed count).
         const AmountsNow a = Amounts(st);
         const int32_t pulses =
-            static_cast<int32_t>(std::min<int64_t>(FeedPulses(st), PulsesThatFit(st, a.Mic11 - a.Zoet - fed)));
-        if (pulses > 0) {
-            const int32_t sent = FeedForward(st, 1, pulses);
-            if (sent > 0) SetJobAmount(st, st.core.Job.Fed, fed + sent * pulse, AmountShown::Hundredths);
-        }
+            static_cast<int32_t>(std::min<int64_t>(FeedPulses(st), PulsesThatFit(st, a.Mic11 - a.Zoet - a.Fed)));
+        if (pulses > 0) FeedForward(st, 1, pulses);
     } else {
-        // The reverse move takes back as many feeds as the display lowers the fed amount by: the
-        // first feed move of it drives the icon and the feed scroll, the others only the feed. The
-        // fed amount gives back the pulses sent.
+        // The reverse move: as many feeds back as Feed Down, the first of which drives the icon
+        // and the feed scroll, the others only the feed. What was cut stays cut: the fed amount
+        // grows again only once the feed passes the deepest place the job reached.
         const int32_t moves = num::NearestInt(down);
-        int64_t sent = RotateM3Rev(st, moves);
+        RotateM3Rev(st, moves);
         if (st.core.StartupDoneFlag) {
             const int32_t pulses = FeedPulses(st);
-            for (int32_t k = 1; k < moves; ++k) sent += PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+            for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
-        SetJobAmount(st, st.core.Job.Fed, fed - sent * pulse, AmountShown::General);
-        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - sent * pulse);
         r.FeedPhaseCounter = 0;
     }
     if (r.FeedPhaseCounter == up + down) {

@@ -138,11 +138,15 @@ struct MachineGate {
     uint64_t Commands = 0;
     // The command whose refusal was told last.
     uint64_t ToldCommand = 0;
-    // The bruting job: its feed figures, the fed amount when it started, and the feed's place
-    // since then in pulses (toward the wheel counting up), whoever moved it.
+    // The feed's place in pulses, toward the wheel counting up: every pulse and ten-step command
+    // sent, whoever sent it, in the direction it moved the feed.
+    int64_t FeedPlace = 0;
+    // The bruting job: its feed figures, the fed amount when it started, where the feed stood then
+    // and the deepest place toward the wheel it has reached since.
     JobFeedFigures Job;
     double JobFedAtStart = 0;
-    int64_t JobFeedPlace = 0;
+    int64_t JobStartPlace = 0;
+    int64_t JobDeepestPlace = 0;
 };
 
 // One of the bruting job's amounts: the number the runs read and write, and how its box shows it

@@ -457,6 +457,9 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
     }
     ts.Prompts().History.clear();
     QByteArray sent;
+    // Where the machine's feed stands as the job starts.
+    host.Sim().MarkFeedReach();
+    const int64_t startPlace = host.Sim().FeedPlace();
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
     sent += ArrivedUpTo("1K");
@@ -490,15 +493,18 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         sent += ArrivedUpTo("1K");
     }
-    for (int t = 0; t < 12 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    // A paused AUTO job's PAUSE lifted the feed 1000 pulses: it feeds them back, cutting nothing,
+    // before it cuts the rest.
+    for (int t = 0; t < 80 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     sent += ArrivedUpTo("JC");
 
-    // Worked by hand: 1145 = 71 x 16 + 9, 1030 = 64 x 16 + 6, 8 = 0 x 16 + 8.
+    // Worked by hand: 1145 = 71 x 16 + 9, 1030 = 64 x 16 + 6, 8 = 0 x 16 + 8. The machine's feed
+    // went that many pulses deepest toward the wheel from where it stood at START.
     const int pulses = c.toCut / PulseMicrons;
     const int pulsed = pulses * PulseMicrons;
-    EXPECT_EQ(sent.count("4546"), pulses);
-    EXPECT_LE(sent.count("4546") * PulseMicrons, c.toCut);
+    EXPECT_EQ(host.Sim().FeedReach() - startPlace, pulses);
+    EXPECT_EQ(sent.count("4546") - (c.paused && c.autoMode ? 1000 : 0), pulses);
     EXPECT_EQ(Fed(), pulsed);
     EXPECT_EQ(side->Mic11->text(), target);
     const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');

@@ -355,16 +355,23 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyTheWholePulsesThatFitIn
         {"AUTO, past the target: no move", 1, "103", 0, 103},
         {"CUT, nothing left: no move", 2, "100", 0, 100},
     };
-    // The feed as a job's START takes it.
+    // The feed as the START of a job of 100 microns takes it.
+    SetJob("100", "0");
     JobFeedFigures figures;
     ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
-    FixJobFeed(st, figures);
     for (const auto& c : cases) {
         SetJob("100", c.fed);
+        // A job holds the machine from where the feed stands, with this much fed.
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Running;
         st.bruting.BrutMode = c.mode;
         st.bruting.FeedPhaseCounter = 0;
         const int64_t before = sim->FeedPosition();
-        OffTimeFeed(st);
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            OffTimeFeed(st);
+        }
+        st.bruting.Run = RunState::Reset;
         EXPECT_EQ(Sent(), Repeated("4546", c.pulses)) << c.what;
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
         EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;

@@ -48,16 +48,7 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(sim->MalformedPulses(), 0); }
     // One cycle row of `feedSteps` feed steps, fed every second.
-    void UseCycleFeed(double feedSteps) {
-        CycleTable c = SmallCycle();
-        c.Count = 1;
-        c.Threshold = {0, 0};
-        c.M1Ratio = {1, 0};
-        c.M2Ratio = {1, 0};
-        c.OffTimeMultiplier = {1, 0};
-        c.FeedSteps = {feedSteps, 0};
-        st.core.Cycle = c;
-    }
+    void UseCycleFeed(double feedSteps) { st.core.Cycle = OneRowCycle(feedSteps); }
     void SetJob(const char* target, const char* fed) {
         TypeJobAmount(st.core.Job.Target, target);
         TypeJobAmount(st.core.Job.Safety, "0");

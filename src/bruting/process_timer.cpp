@@ -41,6 +41,8 @@ JobFeedFigures FeedInForce(Station& st) {
     held.FeedSteps = HeldFeedSteps(st);
     held.MicronsPerStep = HeldMicronsPerFeedStep(st);
     held.PulsesPerStep = HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
+    held.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
+    held.FeedsDown = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
     return held;
 }
 
@@ -222,6 +224,11 @@ QDateTime RunStart(Station& st, const QDateTime& now) {
 
 // ---- The job's feed, fixed at START ----
 
+namespace {
+// The most feed pulses a job's amount may take: a feed's count.
+constexpr int64_t MaxJobPulses = INT32_MAX;
+}  // namespace
+
 bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     auto refuse = [&st](const QString& why) {
         st.Ask().Message(why + "\nThe run does not start.", "Bruting run", PromptIcon::Warning);
@@ -247,8 +254,33 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
                           .arg(num::GeneralText(figures.MicronsPerStep), num::GeneralText(figures.PulsesPerStep)));
     figures.FeedSteps = HeldFeedSteps(st);
     figures.FeedInverted = HeldRegisterNumber(st, RegisterLine::M4Dir) == 1;
+    figures.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
+    figures.FeedsDown = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
     // ZOET feeds nothing.
     if (mode == 3) return true;
+    // Each round of off times feeds Feed Up feeds toward the wheel, then Feed Down back (the
+    // register editor keeps it below Feed Up): with no feed toward the wheel the job would only
+    // feed back, and never end.
+    if (!(figures.FeedsUp >= 1))
+        return refuse(QString("The Feed Up (register line 2, FEED_RAT_UP: feeds toward the wheel each round of off "
+                              "times) is \"%1\": a job feeds toward the wheel only with 1 or more.")
+                          .arg(text(RegisterLine::FeedRateUp)));
+    // The job's amount in whole pulses: none would end it at once with nothing cut, more than a
+    // feed count holds would never end it.
+    const double left = st.core.Job.Target.Value - st.core.Job.Safety.Value - std::max(0.0, st.core.Job.Fed.Value);
+    const QString pulseFigures = QString("a feed pulse of %1 microns (register line 115, FEED_STEP_MULTI: %2 microns "
+                                         "a feed step, at %3 pulses a step, register line 135)")
+                                     .arg(num::GeneralText(figures.PulseMicrons()),
+                                          num::GeneralText(figures.MicronsPerStep),
+                                          num::GeneralText(figures.PulsesPerStep));
+    if (!(left / figures.PulseMicrons() <= MaxJobPulses))
+        return refuse(QString("The job's %1 microns to cut would take more than %2 feed pulses at %3.")
+                          .arg(num::GeneralText(left))
+                          .arg(MaxJobPulses)
+                          .arg(pulseFigures));
+    if (JobAmountPulses(st, figures) < 1)
+        return refuse(QString("The job's %1 microns left to cut are less than %2, so nothing of it can be fed.")
+                          .arg(num::GeneralText(left), pulseFigures));
     auto noWholePulse = [&](double steps) {
         JobFeedFigures f = figures;
         f.FeedSteps = steps;
@@ -406,8 +438,10 @@ void AutoStep(Station& st) {
 
 void OffTimeFeed(Station& st) {
     auto& r = st.bruting;
-    const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
-    const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
+    // Feed Up and Feed Down as the job's START took them.
+    const JobFeedFigures feed = FeedInForce(st);
+    const double up = feed.FeedsUp;
+    const double down = feed.FeedsDown;
     ++r.FeedPhaseCounter;
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");

@@ -154,6 +154,9 @@ int64_t WholePulsesIn(double left, double pulseMicrons);
 // The job holds the machine from its START: its feed figures and where it starts (the fed amount,
 // the feed's place).
 void FixJobFeed(Station& st, const JobFeedFigures& figures);
+// The whole pulses of the amount a job would cut if it started now: its amount to cut (target less
+// safety) less what the fed counter holds, never more than the amount to cut; 0 when not one.
+int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);
 // The job's own cycle row sets its feed steps.
 void SetJobFeedSteps(Station& st, double feedSteps);
 // The job's figures (valid while a job holds the machine).

@@ -108,13 +108,16 @@ enum class MachineActor : int8_t {
 };
 
 // A bruting job's feed as its START took it: feed steps of one feed (line 52, and the job's own
-// cycle rows after it), microns a feed step (line 115), feed pulses a feed step (line 135) and the
-// feed direction signal (line 19). They hold until the job ends.
+// cycle rows after it), microns a feed step (line 115), feed pulses a feed step (line 135), the
+// feed direction signal (line 19) and the feeds toward the wheel and back of one round of off
+// times (lines 2 and 3). They hold until the job ends.
 struct JobFeedFigures {
     double FeedSteps = 0;
     double MicronsPerStep = 0;
     double PulsesPerStep = 0;
     bool FeedInverted = false;
+    double FeedsUp = 0;
+    double FeedsDown = 0;
     // Microns one feed pulse moves (0 while the figures give none).
     double PulseMicrons() const;
     // The whole pulses of one feed: FeedSteps x PulsesPerStep, never rounded up.

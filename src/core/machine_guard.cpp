@@ -442,6 +442,10 @@ int64_t AmountPulses(const Station& st, double fed, double pulseMicrons) {
 }
 }  // namespace
 
+int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures) {
+    return AmountPulses(st, st.core.Job.Fed.Value, figures.PulseMicrons());
+}
+
 void SetJobFeedSteps(Station& st, double feedSteps) { st.core.Gate.Job.FeedSteps = feedSteps; }
 
 const JobFeedFigures& JobFeed(const Station& st) { return st.core.Gate.Job; }

@@ -219,6 +219,7 @@ TEST_F(BrutingLog, TheJobAmountsTypedInTheSidePanelReachTheRunAndTheLog) {
     feed.FeedSteps = 16;
     feed.MicronsPerStep = 2.5;
     feed.PulsesPerStep = 1;
+    feed.FeedsUp = 5;
     FixJobFeed(st, feed);
     st.bruting.Run = RunState::Running;
     st.bruting.BrutMode = 2;

@@ -376,13 +376,18 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyTheWholePulsesThatFitIn
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
         EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;
     }
-    // A running job with less than one pulse left ends at its next second, with no feed.
+    // A job with less than one pulse left does not start: START says so and feeds nothing.
     TickModes(false, true, false);
-    Start("100", "99.25");
+    SetJob("100", "99.25");
     Sent();
-    AdvanceJobClock(st, 1);
-    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
-    EXPECT_FALSE(Sent().contains("4546"));
+    ts.Prompts().History.clear();
+    BtnStart_Click(st);
+    EXPECT_NE(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(Sent(), "");
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.startsWith(
+        "The job's 0.75 microns left to cut are less than a feed pulse of 1.25 microns"))
+        << ts.Prompts().History[0].Text.toStdString();
     EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 99.25);
 }
 

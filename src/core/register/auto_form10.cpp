@@ -473,6 +473,9 @@ void Auto_Form10::TxtMaxZoetTime_Change() {
 }
 
 void Auto_Form10::ScFeedUp_Change() {
+    // A job's Feed Up is the one its START took: the operator's move of the scroll is refused and
+    // the scroll put back, so Feed Down keeps its range.
+    if (st_.held.ShowingValue == 0 && !MachineCommandRefusal(st_, GuardedCommand::JobFigureEdit).isEmpty()) return;
     const int up = ScFeedUp->value();
     TxtFeedUp->setText(QString::number(up));
     if (up < ScFeedDown->value()) {

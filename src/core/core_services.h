@@ -50,6 +50,7 @@ enum class GuardedCommand : int8_t {
     FedCounterEdit,    // typing into the side panel's fed-counter box
     RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
     RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
+    CycleLoad,         // a bruting cycle file made the cycle in force (its rows are a job's feed)
     OperatorInput,     // any other click, key or close: only the marking table's work holds it back
     MarkingTableStart, // a marking run, a homing or a stroke of the marking table, which holds the
                        // rest of the input while it runs (the marking room orders its own runs)

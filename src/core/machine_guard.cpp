@@ -80,6 +80,8 @@ QString WhatIsRefused(const Station& st, GuardedCommand command) {
     case GuardedCommand::RecordLoad: return QStringLiteral("no stone is loaded (its target would become the job's)");
     case GuardedCommand::RegisterLoad:
         return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
+    case GuardedCommand::CycleLoad:
+        return QStringLiteral("no bruting cycle is loaded (its rows would become the job's feed)");
     case GuardedCommand::MarkingTableStart:
         return QStringLiteral("the marking table does not start (its run would hold the job's PAUSE and STOP)");
     case GuardedCommand::JobFigureEdit:

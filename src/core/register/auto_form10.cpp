@@ -560,6 +560,8 @@ void Auto_Form10::PickSettingsFile(int kind) {
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
     switch (kind) {
     case 1:
+        // A running or paused job keeps the cycle its START took.
+        if (RefuseMachineCommand(st_, GuardedCommand::CycleLoad)) break;
         TxtCycle->setText(path);
         LoadCycleFile(st_, path);
         break;

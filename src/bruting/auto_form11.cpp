@@ -308,6 +308,9 @@ bool Auto_Form11::RowsComplete() {
 
 bool Auto_Form11::SaveCycleFile(const QString& path) {
     if (!DerivedValuesComputable() || !RowsComplete()) return false;
+    // The saved cycle becomes the one in force: not while a job runs or pauses on its START's
+    // cycle (the rows stay in the window, to be saved once the job has ended).
+    if (RefuseMachineCommand(st_, GuardedCommand::CycleLoad)) return false;
     SortCycleRows();
     QString target = cyclecreator::WithCycleExtension(path);
     if (QFileInfo(target).isRelative()) target = st_.FilePath(target);

@@ -538,6 +538,8 @@ void LBCyCle_Click(Station& st) {
 
 void UseCycleFile(Station& st, const QString& path) {
     if (path.isEmpty()) return;
+    // A running or paused job keeps the cycle its START took.
+    if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
     SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, path);
     st.bruting.Look.CycleTip = path;
     ShowRunLook(st);

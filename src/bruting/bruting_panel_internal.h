@@ -38,7 +38,8 @@ int32_t FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
 void LiftFeedByMode(Station& st);
 // The feed figures a job of `mode` (1 AUTO, 2 CUT, 3 ZOET) takes at its START: false, with the
 // operator told which register line or cycle row stops it, when a pulse or its size is 0,
-// negative or no number, or a feed the job would feed gives less than one whole pulse.
+// negative or no number, a feed the job would feed gives less than one whole pulse, Feed Up is
+// under 1, or the job's amount holds no whole pulse or more than a feed count.
 bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
 void ConnectProcessTimer(Station& st, Auto_Form5& b);

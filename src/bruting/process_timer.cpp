@@ -41,6 +41,8 @@ JobFeedFigures FeedInForce(Station& st) {
     held.FeedSteps = HeldFeedSteps(st);
     held.MicronsPerStep = HeldMicronsPerFeedStep(st);
     held.PulsesPerStep = HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
+    held.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
+    held.FeedsDown = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
     return held;
 }
 
@@ -55,12 +57,11 @@ double PulseSize(Station& st) { return FeedInForce(st).PulseMicrons(); }
 // Microns that one feed moves: its whole pulses, each of a pulse's size.
 double FeedSize(Station& st) { return FeedPulses(st) * PulseSize(st); }
 
-// The whole pulses that still fit in what is left of the job's amount to cut, and where the feed
-// stands since the job started.
+// The whole pulses that still fit in what is left of the job's amount to cut: a job's feed first
+// comes back to the deepest place it has reached (after a lift or a move back), within its room.
 int64_t PulsesThatFit(Station& st, double left) {
-    const int64_t fit = WholePulsesIn(left, PulseSize(st));
-    const int64_t room = JobFeedRoom(st);
-    return room < 0 ? fit : std::min(fit, room);
+    const int64_t toCut = JobFeedToCut(st, left);
+    return toCut < 0 ? WholePulsesIn(left, PulseSize(st)) : toCut;
 }
 
 // The side panel's tmic and the main window's feed label: the microns of one feed.
@@ -223,6 +224,11 @@ QDateTime RunStart(Station& st, const QDateTime& now) {
 
 // ---- The job's feed, fixed at START ----
 
+namespace {
+// The most feed pulses a job's amount may take: a feed's count.
+constexpr int64_t MaxJobPulses = INT32_MAX;
+}  // namespace
+
 bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     auto refuse = [&st](const QString& why) {
         st.Ask().Message(why + "\nThe run does not start.", "Bruting run", PromptIcon::Warning);
@@ -248,8 +254,33 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
                           .arg(num::GeneralText(figures.MicronsPerStep), num::GeneralText(figures.PulsesPerStep)));
     figures.FeedSteps = HeldFeedSteps(st);
     figures.FeedInverted = HeldRegisterNumber(st, RegisterLine::M4Dir) == 1;
+    figures.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
+    figures.FeedsDown = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
     // ZOET feeds nothing.
     if (mode == 3) return true;
+    // Each round of off times feeds Feed Up feeds toward the wheel, then Feed Down back (the
+    // register editor keeps it below Feed Up): with no feed toward the wheel the job would only
+    // feed back, and never end.
+    if (!(figures.FeedsUp >= 1))
+        return refuse(QString("The Feed Up (register line 2, FEED_RAT_UP: feeds toward the wheel each round of off "
+                              "times) is \"%1\": a job feeds toward the wheel only with 1 or more.")
+                          .arg(text(RegisterLine::FeedRateUp)));
+    // The job's amount in whole pulses: none would end it at once with nothing cut, more than a
+    // feed count holds would never end it.
+    const double left = st.core.Job.Target.Value - st.core.Job.Safety.Value - std::max(0.0, st.core.Job.Fed.Value);
+    const QString pulseFigures = QString("a feed pulse of %1 microns (register line 115, FEED_STEP_MULTI: %2 microns "
+                                         "a feed step, at %3 pulses a step, register line 135)")
+                                     .arg(num::GeneralText(figures.PulseMicrons()),
+                                          num::GeneralText(figures.MicronsPerStep),
+                                          num::GeneralText(figures.PulsesPerStep));
+    if (!(left / figures.PulseMicrons() <= MaxJobPulses))
+        return refuse(QString("The job's %1 microns to cut would take more than %2 feed pulses at %3.")
+                          .arg(num::GeneralText(left))
+                          .arg(MaxJobPulses)
+                          .arg(pulseFigures));
+    if (JobAmountPulses(st, figures) < 1)
+        return refuse(QString("The job's %1 microns left to cut are less than %2, so nothing of it can be fed.")
+                          .arg(num::GeneralText(left), pulseFigures));
     auto noWholePulse = [&](double steps) {
         JobFeedFigures f = figures;
         f.FeedSteps = steps;
@@ -407,35 +438,31 @@ void AutoStep(Station& st) {
 
 void OffTimeFeed(Station& st) {
     auto& r = st.bruting;
-    const double up = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
-    const double down = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
-    const double fed = st.core.Job.Fed.Value;
+    // Feed Up and Feed Down as the job's START took them.
+    const JobFeedFigures feed = FeedInForce(st);
+    const double up = feed.FeedsUp;
+    const double down = feed.FeedsDown;
     ++r.FeedPhaseCounter;
-    const double pulse = PulseSize(st);
     if (r.FeedPhaseCounter <= up) {
         SetHeldRegisterText(st, RegisterLine::M3Direction, "1");
         // No job feeds past its target, whatever its mode: a feed moves its whole pulses, or only
         // the whole feed-motor pulses that fit in what is left; less than one pulse left moves
-        // nothing (the tick ends the run). The fed amount counts the pulses sent.
+        // nothing (the tick ends the run). The fed amount counts the pulses sent past the deepest
+        // place the job has reached (the machine's feed count).
         const AmountsNow a = Amounts(st);
         const int32_t pulses =
-            static_cast<int32_t>(std::min<int64_t>(FeedPulses(st), PulsesThatFit(st, a.Mic11 - a.Zoet - fed)));
-        if (pulses > 0) {
-            const int32_t sent = FeedForward(st, 1, pulses);
-            if (sent > 0) SetJobAmount(st, st.core.Job.Fed, fed + sent * pulse, AmountShown::Hundredths);
-        }
+            static_cast<int32_t>(std::min<int64_t>(FeedPulses(st), PulsesThatFit(st, a.Mic11 - a.Zoet - a.Fed)));
+        if (pulses > 0) FeedForward(st, 1, pulses);
     } else {
-        // The reverse move takes back as many feeds as the display lowers the fed amount by: the
-        // first feed move of it drives the icon and the feed scroll, the others only the feed. The
-        // fed amount gives back the pulses sent.
+        // The reverse move: as many feeds back as Feed Down, the first of which drives the icon
+        // and the feed scroll, the others only the feed. What was cut stays cut: the fed amount
+        // grows again only once the feed passes the deepest place the job reached.
         const int32_t moves = num::NearestInt(down);
-        int64_t sent = RotateM3Rev(st, moves);
+        RotateM3Rev(st, moves);
         if (st.core.StartupDoneFlag) {
             const int32_t pulses = FeedPulses(st);
-            for (int32_t k = 1; k < moves; ++k) sent += PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+            for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
-        SetJobAmount(st, st.core.Job.Fed, fed - sent * pulse, AmountShown::General);
-        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - sent * pulse);
         r.FeedPhaseCounter = 0;
     }
     if (r.FeedPhaseCounter == up + down) {

@@ -54,6 +54,7 @@ enum class GuardedCommand : int8_t {
     FedCounterEdit,    // typing into the side panel's fed-counter box
     RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
     RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
+    CycleLoad,         // a bruting cycle file made the cycle in force (its rows are a job's feed)
     OperatorInput,     // any other click, key or close: only the marking table's work holds it back
     MarkingTableStart, // a marking run, a homing or a stroke of the marking table, which holds the
                        // rest of the input while it runs (the marking room orders its own runs)
@@ -151,9 +152,9 @@ bool RefuseMachineOutput(Station& st, MachineOutput output);
 // How many of `n` feed pulses in `direction` (1 toward the wheel) may go now: none when refused,
 // all but those past a holding job's amount to cut. What is held back is told.
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction);
-// Counts `sent` feed pulses that went in `direction`: the feed's place in a holding job, and the
-// job's fed amount for a manual move that a paused job lent the machine to (a move back gives it
-// back), told by the JobFedCounted event.
+// Counts `sent` feed pulses that went in `direction`, whoever sent them: the feed's place; while a
+// job holds the machine, a place deeper toward the wheel than any since its START adds to the
+// job's fed amount (what was cut; a move back gives nothing back), told by the JobFedCounted event.
 void CountFeedPulses(Station& st, int64_t sent, int direction);
 // The feed direction signal in force: the job's while a job holds the machine, else line 19's
 // (read by core/machine, given here).
@@ -164,15 +165,24 @@ bool FeedDirectionInverted(const Station& st, bool heldLine);
 // slack of 1e-9 pulse against the sums' rounding; 0 for nothing left or no pulse size.
 int64_t WholePulsesIn(double left, double pulseMicrons);
 // The job holds the machine from its START: its feed figures and where it starts (the fed amount,
-// the feed's place 0).
+// the feed's place).
 void FixJobFeed(Station& st, const JobFeedFigures& figures);
+// The whole pulses of the amount a job would cut if it started now: its amount to cut (target less
+// safety) less what the fed counter holds, never more than the amount to cut; 0 when not one.
+int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);
 // The job's own cycle row sets its feed steps.
 void SetJobFeedSteps(Station& st, double feedSteps);
 // The job's figures (valid while a job holds the machine).
 const JobFeedFigures& JobFeed(const Station& st);
-// The forward feed pulses the holding job still lets go: its amount to cut (target less safety)
-// from where it started, less the feed's place; -1 when no job holds the machine.
+// The forward feed pulses the holding job still lets go: from the feed's place at its START, the
+// whole pulses of its amount to cut then (target less safety less the fed amount it started with,
+// never more than target less safety), less where the feed stands now; -1 when no job holds the
+// machine.
 int64_t JobFeedRoom(const Station& st);
+// The forward feed pulses that cut at most `left` microns more of the holding job: back to the
+// deepest place it has reached (which cuts nothing) and the whole pulses of `left` past it, within
+// its room; -1 when no job holds the machine.
+int64_t JobFeedToCut(const Station& st, double left);
 
 // ---- Event delivery ----
 // How deep the UI thread is in delivering events, and the number of the delivery under way at

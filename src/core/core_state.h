@@ -108,13 +108,16 @@ enum class MachineActor : int8_t {
 };
 
 // A bruting job's feed as its START took it: feed steps of one feed (line 52, and the job's own
-// cycle rows after it), microns a feed step (line 115), feed pulses a feed step (line 135) and the
-// feed direction signal (line 19). They hold until the job ends.
+// cycle rows after it), microns a feed step (line 115), feed pulses a feed step (line 135), the
+// feed direction signal (line 19) and the feeds toward the wheel and back of one round of off
+// times (lines 2 and 3). They hold until the job ends.
 struct JobFeedFigures {
     double FeedSteps = 0;
     double MicronsPerStep = 0;
     double PulsesPerStep = 0;
     bool FeedInverted = false;
+    double FeedsUp = 0;
+    double FeedsDown = 0;
     // Microns one feed pulse moves (0 while the figures give none).
     double PulseMicrons() const;
     // The whole pulses of one feed: FeedSteps x PulsesPerStep, never rounded up.
@@ -141,11 +144,15 @@ struct MachineGate {
     uint64_t Commands = 0;
     // The command whose refusal was told last.
     uint64_t ToldCommand = 0;
-    // The bruting job: its feed figures, the fed amount when it started, and the feed's place
-    // since then in pulses (toward the wheel counting up), whoever moved it.
+    // The feed's place in pulses, toward the wheel counting up: every pulse and ten-step command
+    // sent, whoever sent it, in the direction it moved the feed.
+    int64_t FeedPlace = 0;
+    // The bruting job: its feed figures, the fed amount when it started, where the feed stood then
+    // and the deepest place toward the wheel it has reached since.
     JobFeedFigures Job;
     double JobFedAtStart = 0;
-    int64_t JobFeedPlace = 0;
+    int64_t JobStartPlace = 0;
+    int64_t JobDeepestPlace = 0;
 };
 
 // One of the bruting job's amounts: the number the runs read and write, and how its box shows it

@@ -3,6 +3,7 @@
 // laser may go, a bruting job's feed as its START fixed it, and what the operator is told when
 // something may not.
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -108,6 +109,8 @@ QString WhatIsRefused(const Station& st, GuardedCommand command) {
     case GuardedCommand::RecordLoad: return QStringLiteral("no stone is loaded (its target would become the job's)");
     case GuardedCommand::RegisterLoad:
         return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
+    case GuardedCommand::CycleLoad:
+        return QStringLiteral("no bruting cycle is loaded (its rows would become the job's feed)");
     case GuardedCommand::MarkingTableStart:
         return QStringLiteral("the marking table does not start (its run would hold the job's PAUSE and STOP)");
     case GuardedCommand::JobFigureEdit:
@@ -444,15 +447,16 @@ int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
 }
 
 void CountFeedPulses(Station& st, int64_t sent, int direction) {
-    if (sent <= 0 || !BrutingJobHolds(st)) return;
+    if (sent <= 0) return;
     auto& g = st.core.Gate;
-    const int64_t signedSent = direction == 1 ? sent : -sent;
-    g.JobFeedPlace += signedSent;
-    // A manual move on the paused job's loan counts into the job's fed amount, so the job never
-    // feeds it again; a move back gives it back.
-    if (!IsManualMove(MachineAsker(st))) return;
+    g.FeedPlace += direction == 1 ? sent : -sent;
+    // What a job has cut is the deepest the feed has stood since its START, whoever took it there
+    // (its own feed, a manual move on its loan); a feed back and forth again cuts nothing more.
+    if (!BrutingJobHolds(st) || g.FeedPlace <= g.JobDeepestPlace) return;
+    const int64_t deeper = g.FeedPlace - g.JobDeepestPlace;
+    g.JobDeepestPlace = g.FeedPlace;
     JobAmount& fed = st.core.Job.Fed;
-    StoreJobAmount(fed, fed.Value + static_cast<double>(signedSent) * g.Job.PulseMicrons(), AmountShown::Hundredths);
+    StoreJobAmount(fed, fed.Value + static_cast<double>(deeper) * g.Job.PulseMicrons(), AmountShown::Hundredths);
     Tell(st.events.JobFedCounted);
 }
 
@@ -477,10 +481,7 @@ int64_t WholePulses(double pulses) {
 }
 }  // namespace
 
-int64_t JobFeedFigures::PulsesPerFeed() const {
-    const double pulses = FeedSteps * PulsesPerStep;
-    return pulses >= 1 ? WholePulses(pulses) : 0;
-}
+int64_t JobFeedFigures::PulsesPerFeed() const { return WholePulses(FeedSteps * PulsesPerStep); }
 
 int64_t WholePulsesIn(double left, double pulseMicrons) {
     if (!(left > 0) || !(pulseMicrons > 0)) return 0;
@@ -491,7 +492,21 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     auto& g = st.core.Gate;
     g.Job = figures;
     g.JobFedAtStart = st.core.Job.Fed.Value;
-    g.JobFeedPlace = 0;
+    g.JobStartPlace = g.FeedPlace;
+    g.JobDeepestPlace = g.FeedPlace;
+}
+
+namespace {
+// The whole pulses of a job's amount to cut (target less safety) less `fed`: a fed counter below 0
+// (typed so) gives no room past the amount to cut.
+int64_t AmountPulses(const Station& st, double fed, double pulseMicrons) {
+    const auto& job = st.core.Job;
+    return WholePulsesIn(job.Target.Value - job.Safety.Value - std::max(0.0, fed), pulseMicrons);
+}
+}  // namespace
+
+int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures) {
+    return AmountPulses(st, st.core.Job.Fed.Value, figures.PulseMicrons());
 }
 
 void SetJobFeedSteps(Station& st, double feedSteps) { st.core.Gate.Job.FeedSteps = feedSteps; }
@@ -501,9 +516,16 @@ const JobFeedFigures& JobFeed(const Station& st) { return st.core.Gate.Job; }
 int64_t JobFeedRoom(const Station& st) {
     if (!BrutingJobHolds(st)) return -1;
     const auto& g = st.core.Gate;
-    const auto& job = st.core.Job;
-    const int64_t budget = WholePulsesIn(job.Target.Value - job.Safety.Value - g.JobFedAtStart, g.Job.PulseMicrons());
-    return std::max<int64_t>(0, budget - g.JobFeedPlace);
+    const int64_t budget = AmountPulses(st, g.JobFedAtStart, g.Job.PulseMicrons());
+    return std::max<int64_t>(0, budget - (g.FeedPlace - g.JobStartPlace));
+}
+
+int64_t JobFeedToCut(const Station& st, double left) {
+    const int64_t room = JobFeedRoom(st);
+    if (room < 0) return -1;
+    const auto& g = st.core.Gate;
+    const int64_t behind = std::max<int64_t>(0, g.JobDeepestPlace - g.FeedPlace);
+    return std::min(room, behind + WholePulsesIn(left, g.Job.PulseMicrons()));
 }
 
 // ---- Event delivery ----

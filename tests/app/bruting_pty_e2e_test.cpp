@@ -457,10 +457,13 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
     }
     ts.Prompts().History.clear();
     QByteArray sent;
+    // Where the machine's feed stands as the job starts.
+    host.Sim().MarkFeedReach();
+    const int64_t startPlace = host.Sim().FeedPlace();
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
     sent += ArrivedUpTo("1K");
-    // Two feeds of a job that has room for them, none of the 8 microns' job.
+    // Two feeds of a job that has room for them, none of the 24 microns' job.
     const int before = c.toCut >= 2 * 256 ? 2 : 0;
     for (int t = 0; t < before; ++t) AdvanceJobClock(st, 1);
     if (c.paused) {
@@ -490,15 +493,18 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         sent += ArrivedUpTo("1K");
     }
-    for (int t = 0; t < 12 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    // A paused AUTO job's PAUSE lifted the feed 1000 pulses: it feeds them back, cutting nothing,
+    // before it cuts the rest.
+    for (int t = 0; t < 80 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     sent += ArrivedUpTo("JC");
 
-    // Worked by hand: 1145 = 71 x 16 + 9, 1030 = 64 x 16 + 6, 8 = 0 x 16 + 8.
+    // Worked by hand: 1145 = 71 x 16 + 9, 1030 = 64 x 16 + 6, 24 = 1 x 16 + 8. The machine's feed
+    // went that many pulses deepest toward the wheel from where it stood at START.
     const int pulses = c.toCut / PulseMicrons;
     const int pulsed = pulses * PulseMicrons;
-    EXPECT_EQ(sent.count("4546"), pulses);
-    EXPECT_LE(sent.count("4546") * PulseMicrons, c.toCut);
+    EXPECT_EQ(host.Sim().FeedReach() - startPlace, pulses);
+    EXPECT_EQ(sent.count("4546") - (c.paused && c.autoMode ? 1000 : 0), pulses);
     EXPECT_EQ(Fed(), pulsed);
     EXPECT_EQ(side->Mic11->text(), target);
     const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');
@@ -516,13 +522,13 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, PtyJobGuard,
     ::testing::Values(GuardCase{"MainWindowR_Running_Cut_1145", Way::MainWindowR, false, false, 1145},
                       GuardCase{"MainWindowR_Paused_Auto_1030", Way::MainWindowR, true, true, 1030},
-                      GuardCase{"PanelBoxR_Running_Auto_8", Way::PanelBoxR, false, true, 8},
+                      GuardCase{"PanelBoxR_Running_Auto_24", Way::PanelBoxR, false, true, 24},
                       GuardCase{"PanelBoxR_Paused_Cut_1145", Way::PanelBoxR, true, false, 1145},
                       GuardCase{"SideZero_Running_Cut_1030", Way::SideZero, false, false, 1030},
-                      GuardCase{"SideZero_Paused_Auto_8", Way::SideZero, true, true, 8},
+                      GuardCase{"SideZero_Paused_Auto_24", Way::SideZero, true, true, 24},
                       GuardCase{"FedBoxTyped_Running_Auto_1145", Way::FedBoxTyped, false, true, 1145},
                       GuardCase{"FedBoxTyped_Paused_Cut_1030", Way::FedBoxTyped, true, false, 1030},
-                      GuardCase{"RecordLoad_Running_Cut_8", Way::RecordLoad, false, false, 8},
+                      GuardCase{"RecordLoad_Running_Cut_24", Way::RecordLoad, false, false, 24},
                       GuardCase{"RecordLoad_Paused_Auto_1145", Way::RecordLoad, true, true, 1145},
                       GuardCase{"RecordLoad_Running_Auto_1030", Way::RecordLoad, false, true, 1030}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
@@ -746,11 +752,20 @@ TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
     ASSERT_EQ(first.size(), 19);
     EXPECT_EQ(first[4], "00:00:01");  // Bruting_Time
     EXPECT_EQ(first[8], "10:00:01");  // End_Time
-    // A minute later, with 11 microns (under one pulse) left, the next START ends at its first
-    // second.
+    // A minute later the next job starts with 27 microns (one pulse) left; the operator's own edit
+    // of the target (the brut line moved) takes it back to what was fed, so the job ends at its
+    // first second.
     AdvanceJobClock(st, 60);
+    ASSERT_NO_FATAL_FAILURE(SetCutJob(91));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+    {
+        const AmountAsk edit(st, AmountAsker::TargetEdit);
+        const auto& p = st.stonemodel.Plans;
+        st.core.BrutLine = p.Obj_Pos_y[0] - p.Diameter[0] / 2 - (64 + 50) * st.definitions.PixelsPerMm / 1000;
+        RefreshProportions(st);
+    }
+    ASSERT_EQ(side->Mic11->text(), "114");
     AdvanceJobClock(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     const QList<QByteArray> second = BrutingLogLines().last().trimmed().split(',');

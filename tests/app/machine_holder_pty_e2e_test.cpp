@@ -250,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The register editor's feed boxes during a job ----
 
-// The editor's boxes for the feed, its pulses and the direction signal are refused while a job
-// runs or pauses: the box shows the job's value again and the guard says why; the job feeds by the
+// The editor's boxes for the feed, its pulses, Feed Up and the direction signal are refused while a
+// job runs or pauses: the box shows the job's value again and the guard says why; the job feeds by the
 // figures its START took. A 1030 micron CUT job feeds 64 pulses; an AUTO job lifts away from the
 // wheel at its end.
 TEST_F(PtyMachineHolder, TheEditorsFeedBoxesAreRefusedDuringAJob) {
@@ -278,6 +278,9 @@ TEST_F(PtyMachineHolder, TheEditorsFeedBoxesAreRefusedDuringAJob) {
          [&] { return editor.M3MoveSteps->currentText(); }, "1"},
         {"M4 Direction Signal 0 -> 1", true, [&] { editor.TxtM4Dir->setCurrentIndex(1); },
          [&] { return editor.TxtM4Dir->currentText(); }, "0"},
+        // With no feed toward the wheel the job would feed only back, and never end.
+        {"Feed Up 5 -> 0", false, [&] { editor.ScFeedUp->setValue(0); },
+         [&] { return QString::number(editor.ScFeedUp->value()) + " " + editor.TxtFeedUp->text(); }, "5 5"},
     };
     for (const auto& e : edits) {
         ASSERT_NO_FATAL_FAILURE(SetJob(1030, e.autoMode));

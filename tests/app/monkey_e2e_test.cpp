@@ -22,19 +22,22 @@
 
 namespace {
 
-enum class Scene { RunningJob, PausedJob, LitMarkingLine };
+enum class Scene { RunningJob, PausedJob, PausedAutoJobLine19, LitMarkingLine };
 
 const char* SceneName(Scene s) {
     switch (s) {
     case Scene::RunningJob: return "RunningJob";
     case Scene::PausedJob: return "PausedJob";
+    case Scene::PausedAutoJobLine19: return "PausedAutoJobLine19";
     case Scene::LitMarkingLine: return "LitMarkingLine";
     }
     return "";
 }
 
 // The scene's start: a CUT job of 1145 microns running, one of 1030 microns paused after two
-// feeds, or nothing (the marking run is the operator's to start).
+// feeds, an AUTO job of 1030 microns paused after its first feed (its PAUSE lifts the feed 1000
+// pulses) on a machine whose feed direction signal (line 19) is 1, or nothing (the marking run is
+// the operator's to start).
 ::testing::AssertionResult SetScene(monkey::MonkeyStation& ms, Scene scene) {
     switch (scene) {
     case Scene::RunningJob:
@@ -43,6 +46,14 @@ const char* SceneName(Scene s) {
     case Scene::PausedJob:
         if (!ms.StartCutJob(1030)) return ::testing::AssertionFailure() << "the job did not start";
         ms.Seconds(2);
+        ms.PauseWithSpace();
+        if (ms.St().bruting.BrutingRunState() != "PAUSE") return ::testing::AssertionFailure() << "no PAUSE";
+        break;
+    case Scene::PausedAutoJobLine19:
+        SetHeldValue(ms.St(), RegisterLine::M4Dir, "1");
+        ms.Host().Sim().SetFeedWiringInverted(true);
+        if (!ms.StartAutoJob(1030)) return ::testing::AssertionFailure() << "the job did not start";
+        ms.Seconds(3);
         ms.PauseWithSpace();
         if (ms.St().bruting.BrutingRunState() != "PAUSE") return ::testing::AssertionFailure() << "no PAUSE";
         break;
@@ -70,7 +81,7 @@ void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << SceneName(c.scene) 
 std::vector<MonkeyCase> Cases() {
     std::vector<MonkeyCase> cases;
     for (uint64_t seed : monkey::Seeds("STATION_MONKEY_SEEDS", {1, 2, 3}))
-        for (Scene s : {Scene::RunningJob, Scene::PausedJob, Scene::LitMarkingLine})
+        for (Scene s : {Scene::RunningJob, Scene::PausedJob, Scene::PausedAutoJobLine19, Scene::LitMarkingLine})
             cases.push_back({s, seed});
     return cases;
 }

@@ -248,8 +248,7 @@ void Ledger::CheckCounters(JobSeen& j) {
     j.CountersChecked = j.EndMs >= 0;
     const double fed = st_.core.Job.Fed.Value;
     const double change = fed - j.FedAtStart - j.ZoetSeconds;
-    const double toward = j.PulsesToward * j.PulseMicrons,
-                 net = (j.PulsesToward - j.PulsesAway) * j.PulseMicrons;
+    const double net = (j.PulsesToward - j.PulsesAway) * j.PulseMicrons;
     const QString job = QString("job %1 (%2 um to cut, %3 pulses of %4 um toward the wheel, %5 away; %6)")
                             .arg(jobs_.size())
                             .arg(Microns(j.Budget))
@@ -257,13 +256,13 @@ void Ledger::CheckCounters(JobSeen& j) {
                             .arg(Microns(j.PulseMicrons))
                             .arg(j.PulsesAway)
                             .arg(j.EndMs >= 0 ? QString("ended") : "after " + CurrentText());
-    const bool agrees = j.PulsesAway == 0 ? std::fabs(change - toward) < 1e-6
-                                          : change >= net - 1e-6 && change <= toward + 1e-6;
-    if (!agrees)
+    // What was cut: the furthest toward the wheel the feed went from the job's start.
+    const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
+    if (!(std::fabs(change - cut) < 1e-6))
         Breach("counters",
-               QString("%1: the fed counter went from %2 to %3 (%4), the pulses sent make %5")
-                   .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change),
-                        j.PulsesAway == 0 ? Microns(toward) : Microns(net) + " to " + Microns(toward)));
+               QString("%1: the fed counter went from %2 to %3 (%4), the feed went %5 deepest toward the "
+                       "wheel (%6 net)")
+                   .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change), Microns(cut), Microns(net)));
     if (auto* side = st_.windows.Find<Auto_Form3>()) {
         bool ok = false;
         const double shown = side->FeedMotorVal_text->text().trimmed().toDouble(&ok);
@@ -623,7 +622,11 @@ MonkeyStation::~MonkeyStation() {
     diagnostic_log::Stop();
 }
 
-bool MonkeyStation::StartCutJob(int toCut) {
+bool MonkeyStation::StartCutJob(int toCut) { return StartJob(toCut, false); }
+
+bool MonkeyStation::StartAutoJob(int toCut) { return StartJob(toCut, true); }
+
+bool MonkeyStation::StartJob(int toCut, bool autoMode) {
     Station& st = *ts_;
     Auto_Form3& side = GetAuto_Form3(st);
     Auto_Form5& b = GetAuto_Form5(st);
@@ -636,7 +639,14 @@ bool MonkeyStation::StartCutJob(int toCut) {
     if (side.Mic11->text() != QString::number(toCut + 50) || side.ZoetTimeVal_text->text() != "50")
         return false;
     for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(false);
-    QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+    if (autoMode) {
+        // AUTO ticks ZOET too; the click on ZOET leaves AUTO alone.
+        QTest::mouseClick(b.ModeAuto, Qt::LeftButton);
+        QTest::mouseClick(b.ModeZoet, Qt::LeftButton);
+        SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+    } else {
+        QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+    }
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     ProcessEventsFor(50);
     ledger_->Observe();

@@ -220,12 +220,16 @@ public:
     // A CUT job of `toCut` microns with the default safety, set up as an operator sets it and
     // started by a click on START.
     bool StartCutJob(int toCut);
+    // The same as an AUTO job (AUTO ticked alone) of 16 feed steps a feed.
+    bool StartAutoJob(int toCut);
     // Job seconds on the job clock (the process timer's ticks).
     void Seconds(int n);
     // Space on the main window, as the operator pauses a job.
     void PauseWithSpace();
 
 private:
+    bool StartJob(int toCut, bool autoMode);
+
     PtyControllerHost host_;
     TestStation ts_;
     std::unique_ptr<Ledger> ledger_;

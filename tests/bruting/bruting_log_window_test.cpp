@@ -212,15 +212,23 @@ TEST_F(BrutingLog, TheJobAmountsTypedInTheSidePanelReachTheRunAndTheLog) {
     EXPECT_EQ(fields.mid(11, 5), (QList<QByteArray>{"300.0", "40.0", "260.0", "25.0", "235.0"}));
     EXPECT_EQ(fields[17], "30.0");
 
-    // A CUT feed with 7.5 microns left (less than a feed of 16 steps of 2.5 microns, a pulse a
-    // step) feeds the three whole pulses that fit: up to the target, 252.5 + 7.5.
-    SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
-    SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "2.5");
-    SetHeldRegisterText(st, RegisterLine::M3MoveSteps, "1");
+    // A CUT job's feed with 7.5 microns left (less than a feed of 16 steps of 2.5 microns, a pulse
+    // a step) feeds the three whole pulses that fit: up to the target, 252.5 + 7.5.
     s->FeedMotorVal_text->setText("252.5");
+    JobFeedFigures feed;
+    feed.FeedSteps = 16;
+    feed.MicronsPerStep = 2.5;
+    feed.PulsesPerStep = 1;
+    feed.FeedsUp = 5;
+    FixJobFeed(st, feed);
+    st.bruting.Run = RunState::Running;
     st.bruting.BrutMode = 2;
     st.bruting.FeedPhaseCounter = 0;
-    OffTimeFeed(st);
+    {
+        const MachineAsk job(st, MachineActor::BrutingJob);
+        OffTimeFeed(st);
+    }
+    st.bruting.Run = RunState::Reset;
     EXPECT_EQ(job.Fed.Value, 260);
     EXPECT_EQ(s->FeedMotorVal_text->text(), "260.00");
     AppendBrutingLog(st);

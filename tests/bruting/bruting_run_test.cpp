@@ -355,27 +355,39 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyTheWholePulsesThatFitIn
         {"AUTO, past the target: no move", 1, "103", 0, 103},
         {"CUT, nothing left: no move", 2, "100", 0, 100},
     };
-    // The feed as a job's START takes it.
+    // The feed as the START of a job of 100 microns takes it.
+    SetJob("100", "0");
     JobFeedFigures figures;
     ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
-    FixJobFeed(st, figures);
     for (const auto& c : cases) {
         SetJob("100", c.fed);
+        // A job holds the machine from where the feed stands, with this much fed.
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Running;
         st.bruting.BrutMode = c.mode;
         st.bruting.FeedPhaseCounter = 0;
         const int64_t before = sim->FeedPosition();
-        OffTimeFeed(st);
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            OffTimeFeed(st);
+        }
+        st.bruting.Run = RunState::Reset;
         EXPECT_EQ(Sent(), Repeated("4546", c.pulses)) << c.what;
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
         EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;
     }
-    // A running job with less than one pulse left ends at its next second, with no feed.
+    // A job with less than one pulse left does not start: START says so and feeds nothing.
     TickModes(false, true, false);
-    Start("100", "99.25");
+    SetJob("100", "99.25");
     Sent();
-    AdvanceJobClock(st, 1);
-    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
-    EXPECT_FALSE(Sent().contains("4546"));
+    ts.Prompts().History.clear();
+    BtnStart_Click(st);
+    EXPECT_NE(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(Sent(), "");
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.startsWith(
+        "The job's 0.75 microns left to cut are less than a feed pulse of 1.25 microns"))
+        << ts.Prompts().History[0].Text.toStdString();
     EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 99.25);
 }
 

@@ -29,6 +29,18 @@ inline CycleTable SmallCycle() {
     return c;
 }
 
+// One cycle row of `feedSteps` feed steps, below every amount, fed each off time.
+inline CycleTable OneRowCycle(double feedSteps) {
+    CycleTable c = SmallCycle();
+    c.Count = 1;
+    c.Threshold = {0, 0};
+    c.M1Ratio = {1, 0};
+    c.M2Ratio = {1, 0};
+    c.OffTimeMultiplier = {1, 0};
+    c.FeedSteps = {feedSteps, 0};
+    return c;
+}
+
 // A bruting machine on the simulated controller with its register loaded. Without the panels
 // (panels false) the register's lines are held in the state, where its load would otherwise make
 // the windows that show them; the run then reaches no window.

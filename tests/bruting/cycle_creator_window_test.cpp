@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 #include "bruting/auto_form11.h"
 #include "bruting/bruting_services.h"
+#include "core/register/auto_form10.h"
 #include "core/core_services.h"
 #include "core/information_box.h"
 #include "core/register/register_services.h"
@@ -368,6 +370,57 @@ TEST_F(CycleCreator, MinusRemovesTheCurrentRowAndNewEmptiesTheGrid) {
     EXPECT_EQ(w.DataRows(), 0);
     EXPECT_EQ(Cell(0, 1), "Diameter");
     EXPECT_EQ(w.CurrentFile, QString());
+}
+
+// A running or paused job keeps the cycle rows its START took: a cycle file picked on the bruting
+// panel's cycle label, the register editor's "..." or "Default", and the Cycle Creator's save are
+// each refused with the guard's line, the cycle in force and the file it names as they were. With
+// no job each makes its cycle the one in force.
+TEST_F(CycleCreator, EveryCycleLoadIsRefusedWhileAJobHoldsTheCycle) {
+    WriteCycle("BIG.CYS", CycleBytes({{"0", "1", "1", "1", "1000"}}));
+    WriteCycle("one.CYS", CycleBytes({{"30", "1", "0.5", "2", "12"}}));
+    auto useOne = [&] {
+        Box("TxtCycle")->setText(Path("one.CYS"));
+        LoadCycleFile(st, QString());
+        ASSERT_DOUBLE_EQ(st.core.Cycle.FeedSteps[0], 12);
+    };
+    ASSERT_NO_FATAL_FAILURE(useOne());
+    Auto_Form10& registerEditor = st.windows.Get<Auto_Form10>(st);
+    Auto_Form11& w = Creator();
+    w.OpenCycleFile(Path("BIG.CYS"));
+    const struct {
+        const char* what;
+        std::function<void()> load;
+        double feedSteps;  // row 1's, once loaded
+    } loads[] = {
+        {"the bruting panel's cycle label", [&] { UseCycleFile(st, Path("BIG.CYS")); }, 1000},
+        {"the register editor's \"...\"", [&] { registerEditor.UsePickedSettingsFile(1, Path("BIG.CYS")); }, 1000},
+        {"the register editor's \"Default\"", [&] { registerEditor.BtnDCys->click(); }, 16},
+        {"the Cycle Creator's save", [&] { w.SaveCycleFile(Path("saved")); }, 1000},
+    };
+    for (const RunState run : {RunState::Running, RunState::Paused}) {
+        const std::string state = run == RunState::Running ? "running" : "paused";
+        for (const auto& l : loads) {
+            SCOPED_TRACE(std::string(l.what) + ", the job " + state);
+            st.bruting.Run = run;
+            ts.Prompts().History.clear();
+            l.load();
+            ASSERT_EQ(Asked().size(), 1u);
+            EXPECT_EQ(Asked()[0], "A bruting job is " + state +
+                                      ", so no bruting cycle is loaded (its rows would become the job's feed); RESET "
+                                      "ends the job first.");
+            EXPECT_DOUBLE_EQ(st.core.Cycle.FeedSteps[0], 12);
+            EXPECT_EQ(Box("TxtCycle")->text(), Path("one.CYS"));
+            EXPECT_FALSE(QFile::exists(Path("saved.CYS")));
+        }
+    }
+    st.bruting.Run = RunState::Reset;
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.what);
+        ASSERT_NO_FATAL_FAILURE(useOne());
+        l.load();
+        EXPECT_DOUBLE_EQ(st.core.Cycle.FeedSteps[0], l.feedSteps);
+    }
 }
 
 }  // namespace

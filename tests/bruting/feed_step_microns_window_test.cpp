@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bruting/auto_form3.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "bruting/bruting_test_station.h"
 #include "core/core_services.h"
@@ -65,10 +66,19 @@ TEST(FeedStepMicrons, AnUnsavedEditInTheRegisterEditorIsWhatTheMovesAndTheRunUse
     TypeJobAmount(st.core.Job.Target, "1000");
     TypeJobAmount(st.core.Job.Safety, "50");
     side.FeedMotorVal_text->setText("0");
+    // The job's feed as its START takes it, from the register's lines as they stand.
+    JobFeedFigures feed;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 1, feed));
+    FixJobFeed(st, feed);
+    st.bruting.Run = RunState::Running;
     st.bruting.BrutMode = 1;
     st.bruting.FeedPhaseCounter = 0;
     start = sim->FeedPosition();
-    OffTimeFeed(st);
+    {
+        const MachineAsk job(st, MachineActor::BrutingJob);
+        OffTimeFeed(st);
+    }
+    st.bruting.Run = RunState::Reset;
     EXPECT_EQ(side.FeedMotorVal_text->text().toDouble(), 32);
     EXPECT_EQ(sim->FeedPosition() - start, 4);
 }

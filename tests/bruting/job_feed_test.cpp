@@ -48,16 +48,7 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(sim->MalformedPulses(), 0); }
     // One cycle row of `feedSteps` feed steps, fed every second.
-    void UseCycleFeed(double feedSteps) {
-        CycleTable c = SmallCycle();
-        c.Count = 1;
-        c.Threshold = {0, 0};
-        c.M1Ratio = {1, 0};
-        c.M2Ratio = {1, 0};
-        c.OffTimeMultiplier = {1, 0};
-        c.FeedSteps = {feedSteps, 0};
-        st.core.Cycle = c;
-    }
+    void UseCycleFeed(double feedSteps) { st.core.Cycle = OneRowCycle(feedSteps); }
     void SetJob(const char* target, const char* fed) {
         TypeJobAmount(st.core.Job.Target, target);
         TypeJobAmount(st.core.Job.Safety, "0");
@@ -115,6 +106,9 @@ TEST_F(JobFeed, AFeedSendsItsWholePulsesAndTheCountersCountThem) {
         // Pulses of 0.3 microns with 99.7 fed: the one pulse left fits, though 100 - 99.7 is a
         // little less than 0.3 in the sums' arithmetic.
         {"0.3 micron pulses, 99.7 fed", "0.3", "1", 10, "99.7", 1, 100, "3.0"},
+        // A third of a step of three pulses is one whole pulse, though 0.333333333333 x 3 is a
+        // little less than 1: pulses of 10 microns, ten feeds.
+        {"a third of a step of three pulses", "30", "3", 0.333333333333, "0", 10, 100, "10.0"},
     };
     for (const auto& c : cases) {
         SetHeldRegisterText(st, RegisterLine::FeedStepMulti, c.microns);
@@ -135,8 +129,10 @@ TEST_F(JobFeed, AFeedSendsItsWholePulsesAndTheCountersCountThem) {
     }
 }
 
-// START refuses a feed that gives no whole pulse, and a pulse or its size that is 0, negative or
-// no number, naming the register line or the cycle row: no such job runs without end.
+// START refuses a feed that gives no whole pulse, a pulse or its size that is 0, negative or no
+// number, a Feed Up of no feed toward the wheel, and a job whose amount holds no whole pulse or
+// more than a feed count, naming the register line or the cycle row: no such job runs without
+// end, or ends at once with nothing cut.
 TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
     const struct {
         const char* what;
@@ -144,6 +140,7 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         const char* perStep;
         double rowSteps;
         const char* names;  // in the message
+        const char* up = "5";  // Feed Up
     } cases[] = {
         {"a row of 0.4 steps", "10", "1", 0.4, "Row 1 of the bruting cycle feeds 0.4 feed steps"},
         {"a row of 0 steps", "10", "1", 0, "Row 1 of the bruting cycle feeds 0 feed steps"},
@@ -153,10 +150,18 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         {"a multiplier that is no number", "abc", "1", 2, "register line 115, FEED_STEP_MULTI"},
         {"no pulse a step", "10", "0", 2, "register line 135, M3MoveSteps"},
         {"negative pulses a step", "10", "-1", 2, "register line 135, M3MoveSteps"},
+        {"no feed toward the wheel", "10", "1", 2, "The Feed Up (register line 2, FEED_RAT_UP", "0"},
+        // 2.50 microns a step typed as 250: the job's 100 microns are less than one pulse.
+        {"a pulse larger than the job", "250", "1", 2,
+         "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115"},
+        {"a pulse too small to count", "1e-300", "1", 2,
+         "The job's 100 microns to cut would take more than 2147483647 feed pulses at a feed pulse of 1E-300 "
+         "microns (register line 115"},
     };
     for (const auto& c : cases) {
         SetHeldRegisterText(st, RegisterLine::FeedStepMulti, c.microns);
         SetHeldRegisterText(st, RegisterLine::M3MoveSteps, c.perStep);
+        SetHeldRegisterText(st, RegisterLine::FeedRateUp, c.up);
         UseCycleFeed(c.rowSteps);
         SetJob("100", "0");
         ts.Prompts().History.clear();
@@ -174,7 +179,8 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
 }
 
 // The job's feed is the one its START took: the register's feed lines changed during the job, by
-// whatever way, change neither its pulses, their size nor their direction.
+// whatever way, change neither its pulses, their size, their direction nor its feeds toward the
+// wheel and back.
 TEST_F(JobFeed, TheFeedLinesChangedDuringAJobChangeNothingOfIt) {
     const struct {
         const char* what;
@@ -184,11 +190,15 @@ TEST_F(JobFeed, TheFeedLinesChangedDuringAJobChangeNothingOfIt) {
         {"the multiplier 10 -> 5", RegisterLine::FeedStepMulti, "5"},
         {"the pulses a step 1 -> 2", RegisterLine::M3MoveSteps, "2"},
         {"the feed direction signal 0 -> 1", RegisterLine::M4Dir, "1"},
+        {"Feed Up 5 -> 0", RegisterLine::FeedRateUp, "0"},
+        {"Feed Down 0 -> 4", RegisterLine::FeedRateDown, "4"},
     };
     for (const auto& c : changes) {
         SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "10");
         SetHeldRegisterText(st, RegisterLine::M3MoveSteps, "1");
         SetHeldRegisterText(st, RegisterLine::M4Dir, "0");
+        SetHeldRegisterText(st, RegisterLine::FeedRateUp, "5");
+        SetHeldRegisterText(st, RegisterLine::FeedRateDown, "0");
         StartJob("100", "0");
         ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING") << c.what;
         Sent();

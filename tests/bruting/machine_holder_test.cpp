@@ -4,6 +4,8 @@
 // the simulated controller and the step record, on a bruting machine with no window.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -352,8 +354,9 @@ TEST_F(MachineHolderTable, AnEventLetThroughInsideAnActivityAsksForTheOperator) 
 }
 
 // While a job holds the machine no pulse takes the feed toward the wheel past where the job
-// started plus its amount to cut, whoever sends it; a manual move on a paused job's loan counts
-// into the fed amount (a move back gives it back), so the job never feeds it again.
+// started plus its amount to cut, whoever sends it; a manual move on a paused job's loan that takes
+// the feed deeper than it has been counts into the fed amount, so the job never feeds it again. A
+// move back gives nothing back: what was cut stays cut.
 TEST_F(MachineHolderTable, NoPulsePassesTheJobsAmountToCutAndALentMoveCountsAsFed) {
     // 100 microns to cut in pulses of 1.25: 80 pulses. 90 fed: 8 pulses are left.
     StartJob("100", "90", "1");
@@ -373,17 +376,25 @@ TEST_F(MachineHolderTable, NoPulsePassesTheJobsAmountToCutAndALentMoveCountsAsFe
     EXPECT_EQ(ts.Prompts().History[0].Text,
               "A bruting job is paused, so the feed goes no further toward the wheel than the job's amount to cut; "
               "RESET ends the job first.");
-    // Nothing more forward, by any move; a move back gives its pulses back.
+    // Nothing more forward, by any move; a move back keeps what was cut.
     EXPECT_EQ(operatorDoes([&] { TwoClickFeedMove(st, "0.005"); }), "");
     EXPECT_EQ(operatorDoes([&] { LiftFeed(st, false); }), Back.repeated(20));
-    EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 75);
-    // The job then feeds what was given back and ends there: 25 microns, 20 pulses.
-    StartJob("100", "75", "1");
-    Sent();
-    for (int t = 0; t < 10 && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
-    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
-    EXPECT_EQ(Sent().count(Forward), 20);
     EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 100);
+    // Back to where it was, and no further.
+    EXPECT_EQ(operatorDoes([&] { LiftFeed(st, true); }), Forward.repeated(20));
+    EXPECT_EQ(operatorDoes([&] { LiftFeed(st, true); }), "");
+    EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 100);
+    // The job has nothing left to cut: START says so and feeds nothing; RESET logs the 100 cut.
+    ts.Prompts().History.clear();
+    BtnStart_Click(st);
+    EXPECT_EQ(st.bruting.BrutingRunState(), "PAUSE");
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.startsWith("Nothing is left to cut"));
+    EXPECT_EQ(Sent(), "");
+    BtnReset_Click(st);
+    QFile log(ts.Folder.path() + "/20260302.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().trimmed().split('\n').last().trimmed().split(',').value(14), "100.0");
 }
 
 }  // namespace

@@ -286,6 +286,10 @@ TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
     }
 }
 
+// Each round of off times feeds Feed Up feeds toward the wheel, then Feed Down back. The fed amount
+// says what was cut, the deepest the feed has been since the job's START: the feeds back and the
+// feeds that only come back there add nothing. A CUT job of 1000 microns feeds row 0's 8 steps,
+// 20 microns a feed.
 TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
     struct Case {
         const char* down;
@@ -293,19 +297,26 @@ TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
         double fed;     // microns shown after the periods
         int64_t feeds;  // net feeds at the simulator
     } cases[] = {
-        {"0", 7, 70, 7},
+        {"0", 7, 140, 7},
         // Five forward feeds, then the sixth period takes two feeds back.
-        {"2", 6, 30, 3},
+        {"2", 6, 100, 3},
+        // Two feeds back where it was, a third one deeper.
+        {"2", 9, 120, 6},
     };
     for (const Case& c : cases) {
         SetHeldRegisterText(st, RegisterLine::FeedRateDown, c.down);
-        s->FeedMotorVal_text->setText("0");
+        Start(b->ModeCut, b->OpnCut, 1, "1000", "0", "0");
         st.bruting.FeedPhaseCounter = 0;
         const int64_t start = sim->FeedPosition();
-        for (int i = 0; i < c.periods; ++i) OffTimeFeed(st);
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            for (int i = 0; i < c.periods; ++i) OffTimeFeed(st);
+        }
+        EXPECT_EQ(FeedPulses(), 8);
         EXPECT_EQ(num::ReadNumber(s->FeedMotorVal_text->text()), c.fed) << c.down;
         EXPECT_EQ(sim->FeedPosition() - start, c.feeds * FeedPulses()) << c.down;
         EXPECT_EQ(sim->MalformedPulses(), 0);
+        BtnReset_Click(st);
     }
 }
 

@@ -47,8 +47,8 @@ bool SwitchRotation(Station& st, bool on);
 // The slide moving (SLIDE) or still (STILL).
 bool SwitchSlide(Station& st, bool on);
 // Ten feed pulses in direction 0 or 1 (1 toward the wheel), `times` times over: only the whole
-// tens the holder of the machine lets go (GrantFeedPulses), counted as sent (CountFeedPulses).
-// The tens sent.
+// tens the holder of the machine lets go (GrantFeedPulses), each command's direction signal as a
+// pulse's (FeedSignal), counted as sent (CountFeedPulses). The tens sent.
 int32_t FeedTenSteps(Station& st, int direction, int32_t times);
 // The last character to the machine before the station ends (the one that also sets FAST).
 bool EndMachineWork(Station& st);
@@ -107,8 +107,12 @@ int16_t ReadPortByte(Station& st, uint16_t address);
 uint8_t ReadPortSensorByte(Station& st);
 // n feed pulses in direction 0 or 1 (1 toward the wheel) with the given delay: only those the
 // holder of the machine lets go (GrantFeedPulses: none for anyone else, none past a holding job's
-// amount to cut), each sent whole, counted as sent (CountFeedPulses). The pulses sent.
+// amount to cut), each sent whole, counted as sent (CountFeedPulses); a write that fails ends the
+// move. The pulses sent.
 int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
+// The direction signal (0 or 1) that moves the feed in `direction` (1 toward the wheel): the feed
+// direction signal in force (line 19; a holding job's own) inverts it.
+int FeedSignal(Station& st, int direction);
 void SendM2OnOff(Station& st, int speed, int direction, int on);
 void SetFrontLight(Station& st, int level);
 void SetBackLight(Station& st, int level);

@@ -32,15 +32,16 @@ bool SwitchSlide(Station& st, bool on) {
 }
 
 int32_t FeedTenSteps(Station& st, int direction, int32_t times) {
-    const char command =
-        direction == 1 ? CommandCharacter::TenFeedStepsDirection1 : CommandCharacter::TenFeedStepsDirection0;
     if (times <= 0 || !ControllerLinkOpen(st)) return 0;
-    // Ten pulses each: only the whole tens the holder of the machine lets go.
+    // Ten pulses each: only the whole tens the holder of the machine lets go, with the direction
+    // signal a single pulse that way goes with.
     const int32_t granted = static_cast<int32_t>(GrantFeedPulses(st, int64_t(times) * 10, direction) / 10);
+    const char command = FeedSignal(st, direction) == 1 ? CommandCharacter::TenFeedStepsDirection1
+                                                        : CommandCharacter::TenFeedStepsDirection0;
     int32_t sent = 0;
-    // A line that goes away on the way takes nothing more.
+    // A write that fails (a line going away on the way) ends the move.
     for (; sent < granted; ++sent)
-        if (!SendMachineCommand(st, command) && !ControllerLinkOpen(st)) break;
+        if (!SendMachineCommand(st, command)) break;
     CountFeedPulses(st, int64_t(sent) * 10, direction);
     return sent;
 }

@@ -205,25 +205,31 @@ uint8_t ReadPortSensorByte(Station& st) {
     });
 }
 
+int FeedSignal(Station& st, int direction) {
+    // Line 19 = 1 swaps the signal: 0 for direction 1, 1 for any other.
+    if (FeedDirectionInverted(st, HeldRegisterNumber(st, RegisterLine::M4Dir) == 1)) return direction == 1 ? 0 : 1;
+    return direction == 0 ? 0 : 1;
+}
+
 int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     if (!st.core.CancelOwnedByRun) st.core.CancelFlag = 0;
     if (!ControllerLinkOpen(st)) return 0;
     const auto granted = static_cast<int32_t>(GrantFeedPulses(st, n, direction));
-    int d = direction;
-    if (FeedDirectionInverted(st, HeldRegisterNumber(st, RegisterLine::M4Dir) == 1)) d = direction == 1 ? 0 : 1;
-    const char dirChar = d == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
+    const char dirChar =
+        FeedSignal(st, direction) == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
     const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
                            CommandCharacter::FeedStepSecondEdge};
+    // A pulse counts once its four characters went; a write that fails (a line going away
+    // mid-move) ends the move there, and the pulse it cut short is not counted.
     int32_t sent = 0;
-    for (; sent < granted; ++sent) {
-        bool lost = false;
-        for (int k = 0; k < 4 && !lost; ++k) {
-            // A line that goes away mid-run ends the run: nothing more can reach the machine.
-            lost = !SendMachineCommand(st, pulse[k]) && !ControllerLinkOpen(st);
-            if (!lost) Delay(st, k < 3 ? stepDelay : delay);
+    bool failed = false;
+    while (sent < granted && !failed) {
+        for (int k = 0; k < 4 && !failed; ++k) {
+            failed = !SendMachineCommand(st, pulse[k]);
+            if (!failed) Delay(st, k < 3 ? stepDelay : delay);
         }
-        if (lost) break;
+        if (!failed) ++sent;
     }
     CountFeedPulses(st, sent, direction);
     return sent;

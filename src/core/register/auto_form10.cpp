@@ -473,6 +473,9 @@ void Auto_Form10::TxtMaxZoetTime_Change() {
 }
 
 void Auto_Form10::ScFeedUp_Change() {
+    // A job's Feed Up is the one its START took: the operator's move of the scroll is refused and
+    // the scroll put back, so Feed Down keeps its range.
+    if (st_.held.ShowingValue == 0 && !MachineCommandRefusal(st_, GuardedCommand::JobFigureEdit).isEmpty()) return;
     const int up = ScFeedUp->value();
     TxtFeedUp->setText(QString::number(up));
     if (up < ScFeedDown->value()) {
@@ -557,6 +560,8 @@ void Auto_Form10::PickSettingsFile(int kind) {
 void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
     switch (kind) {
     case 1:
+        // A running or paused job keeps the cycle its START took.
+        if (RefuseMachineCommand(st_, GuardedCommand::CycleLoad)) break;
         TxtCycle->setText(path);
         LoadCycleFile(st_, path);
         break;

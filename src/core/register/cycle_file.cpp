@@ -130,6 +130,8 @@ bool ParseCycleFile(const QByteArray& bytes, CycleTable& table, QString* problem
 }
 
 void WriteDefaultCycleFile(Station& st) {
+    // A running or paused job keeps the cycle its START took.
+    if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
     CycleTable& t = st.core.Cycle;
     TakeSpeedLimits(st, t);
     FillDefault(t);
@@ -192,6 +194,8 @@ bool MoveAside(const QString& path, QString& bad) {
 }  // namespace
 
 void LoadCycleFile(Station& st, const QString& path) {
+    // A running or paused job keeps the cycle its START took.
+    if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
     CycleTable& t = st.core.Cycle;
     TakeSpeedLimits(st, t);
     const QString file = path.isEmpty() ? HeldRegisterText(st, RegisterLine::BrutingCycleFile) : path;

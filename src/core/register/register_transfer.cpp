@@ -214,11 +214,13 @@ const MainCopy MainCopies[] = {
     {88, "ScMainActHDash"}, {94, "ScMainTL"},   {96, "ScMainCL"},   {97, "ScMainClDash"},
 };
 
-// The register editor's lines that a bruting job takes at its START: the feed direction signal
-// (19), the motors' direction signals (48 to 50), the feed steps (52), the microns a feed step
-// (115) and the feed pulses a feed step (135).
+// The register editor's lines that a bruting job takes at its START: Feed Up and Feed Down (2,
+// 3), the feed direction signal (19), the motors' direction signals (48 to 50), the feed steps
+// (52), the microns a feed step (115) and the feed pulses a feed step (135).
 bool JobFigureLine(int line) {
     switch (line) {
+    case RegisterLine::FeedRateUp:
+    case RegisterLine::FeedRateDown:
     case RegisterLine::M4Dir:
     case 48:
     case 49:

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 SimulatedController::SimulatedController(QObject* parent) : QObject(parent) {
@@ -43,7 +44,7 @@ void SimulatedController::Command(char c) {
         break;
     case '6':
         if (stepEdgeSeen_)
-            feedPosition_ += feedDirection_ == 1 ? 1 : -1;
+            MoveFeed(feedDirection_ == 1 ? 1 : -1);
         else if (!pulseSpoiled_)
             ++malformedPulses_;  // a "6" without its "5"
         stepEdgeSeen_ = false;
@@ -62,8 +63,8 @@ void SimulatedController::Command(char c) {
         countFraction_ = 0;
         SendEncoderFrame();
         break;
-    case 'F': feedPosition_ -= 10; break;
-    case 'G': feedPosition_ += 10; break;
+    case 'F': MoveFeed(-10); break;
+    case 'G': MoveFeed(10); break;
     case 'H':
         rotation_ = false;
         UpdateTimer();
@@ -76,6 +77,12 @@ void SimulatedController::Command(char c) {
     case 'K': slide_ = true; break;
     default: break;  // the controller ignores what it does not know
     }
+}
+
+void SimulatedController::MoveFeed(int64_t steps) {
+    feedPosition_ += steps;
+    feedPlace_ += feedWiringInverted_ ? -steps : steps;
+    feedReach_ = std::max(feedReach_, feedPlace_);
 }
 
 double SimulatedController::DegreesPerSecond(int speedLevel) {
@@ -135,7 +142,7 @@ void SimulatedController::SetFrameIntervalMs(int ms) {
 QString SimulatedController::StateText() const {
     return QString(
                "rotation=%1 speed=%2 count=%3 angle=%4 feed=%5 direction=%6 stroke=%7 slide=%8 "
-               "probe=%9 runs=%10 cpr=%11 malformed=%12")
+               "probe=%9 runs=%10 cpr=%11 malformed=%12 place=%13 reach=%14 wiring=%15")
         .arg(rotation_ ? 1 : 0)
         .arg(speedLevel_)
         .arg(count_)
@@ -147,7 +154,10 @@ QString SimulatedController::StateText() const {
         .arg(probe_ ? 1 : 0)
         .arg(runStarts_)
         .arg(countsPerRevolution_)
-        .arg(malformedPulses_);
+        .arg(malformedPulses_)
+        .arg(FeedPlace())
+        .arg(feedReach_)
+        .arg(feedWiringInverted_ ? "inverted" : "straight");
 }
 
 QByteArray SimulatedController::ReceivedBytes() const {

@@ -32,6 +32,17 @@ public:
     int FeedDirection() const { return feedDirection_; }
     // Feed steps taken: +1 per step in direction 1, -1 per step in direction 0.
     int64_t FeedPosition() const { return feedPosition_; }
+    // How the feed motor is wired: straight, direction signal 1 takes the feed toward the wheel;
+    // inverted (what the station's feed direction signal, register line 19 = 1, is set for),
+    // direction signal 0 does.
+    void SetFeedWiringInverted(bool inverted) { feedWiringInverted_ = inverted; }
+    bool FeedWiringInverted() const { return feedWiringInverted_; }
+    // Where the feed stands in steps toward the wheel, each step counted the way the wiring took
+    // it, and the farthest toward the wheel it has stood since MarkFeedReach (or since the
+    // controller was made).
+    int64_t FeedPlace() const { return feedPlace_; }
+    int64_t FeedReach() const { return feedReach_; }
+    void MarkFeedReach() { feedReach_ = FeedPlace(); }
     // Feed pulses that were not direction, "5", direction, "6": a "6" without its "5", or a
     // direction change between the two.
     int MalformedPulses() const { return malformedPulses_; }
@@ -86,12 +97,16 @@ signals:
 
 private:
     void Command(char c);
+    void MoveFeed(int64_t steps);
     void UpdateTimer();
     void OnTick();
 
     bool strokeMotor_ = false;
     int feedDirection_ = 0;
     int64_t feedPosition_ = 0;
+    bool feedWiringInverted_ = false;
+    int64_t feedPlace_ = 0;
+    int64_t feedReach_ = 0;
     bool stepEdgeSeen_ = false;
     int pulseDirection_ = 0;
     bool pulseSpoiled_ = false;

@@ -13,7 +13,8 @@
 //   cpr N            counts per revolution
 //   interval MS      milliseconds between encoder frames
 //   count N          set the encoder count
-//   state            print the machine state
+//   wiring straight|inverted   how the feed motor is wired (inverted: line 19 = 1)
+//   state            print the machine state (place: the feed's steps toward the wheel)
 //   hangup           drop the line
 //   quit             end
 // and prints "recv TEXT" (escaped the same way) for every piece the station writes, "ok VERB"
@@ -156,6 +157,11 @@ private:
         } else if (verb == "count") {
             const qlonglong count = arg.toLongLong(&ok);
             if (ok) sim.SetEncoderCount(count);
+        } else if (verb == "wiring") {
+            if (arg.trimmed() == "straight" || arg.trimmed() == "inverted")
+                sim.SetFeedWiringInverted(arg.trimmed() == "inverted");
+            else
+                ok = false;
         } else if (verb == "state") {
             Print("state " + sim.StateText());
         } else if (verb == "hangup") {
@@ -208,7 +214,11 @@ int main(int argc, char** argv) {
         "  cpr N             counts per revolution\n"
         "  interval MS       milliseconds between encoder frames\n"
         "  count N           set the encoder count\n"
-        "  state             print the machine state\n"
+        "  wiring straight|inverted\n"
+        "                    how the feed motor is wired: inverted when direction signal 0\n"
+        "                    takes the feed toward the wheel (the station's register line 19 = 1)\n"
+        "  state             print the machine state (place: the feed's steps toward the wheel,\n"
+        "                    reach: the farthest it stood)\n"
         "  hangup            drop the line\n"
         "  quit              end (so does the end of the input)");
     parser.addHelpOption();

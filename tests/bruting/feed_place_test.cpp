@@ -1,0 +1,283 @@
+// The feed's place is the one count: every pulse and every ten-step command that moves the feed is
+// counted in the direction the machine moves it (after the feed direction signal), whoever sends
+// it. A job never takes the feed toward the wheel past where it stood at the job's START plus the
+// job's amount in whole pulses, and its fed amount, the bruting log and the job's end say what was
+// cut: how deep past that place the feed has been. Checked at the simulated controller, which knows
+// where its feed stands, on a bruting machine with no window.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <functional>
+
+#include "bruting/bruting_panel_internal.h"
+#include "bruting/bruting_services.h"
+#include "bruting/bruting_test_station.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "core/window/measuring_view_mouse.h"
+#include "definitions/definitions_services.h"
+#include "platform/sim/sim_controller.h"
+#include "test_support.h"
+
+namespace {
+
+// A pulse of 5 microns (10 microns a feed step of two pulses), a feed of 4 pulses, a job of 200
+// microns: 40 pulses.
+constexpr double PulseMicrons = 5;
+constexpr int JobPulses = 40;
+constexpr int MoveForwardPulses = 11;  // MOVE-FORWARD and MOVE-BACK
+constexpr int AutoLift = 7, CutLift = 6, ZoetLift = 9;
+
+enum class Mode { Cut, Auto, Zoet };
+
+class FeedPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenBrutingMachine(st));
+        sim = st.platform.SimController;
+        for (auto [line, text] : std::initializer_list<std::pair<int, const char*>>{
+                 {RegisterLine::FeedStepMulti, "10"},
+                 {RegisterLine::M3MoveSteps, "2"},
+                 {RegisterLine::FeedMSteps, "2"},
+                 {RegisterLine::AlwaysResetTime, "1"},
+                 {RegisterLine::AutoLift, "7"},
+                 {RegisterLine::CutLift, "6"},
+                 {RegisterLine::ZoetLift, "9"},
+                 {RegisterLine::M4Steps, "11"},
+                 {RegisterLine::M4Speed, "0"},
+                 {RegisterLine::M4Dir, "0"},
+                 {RegisterLine::ShouldM2Stop, "0"},
+                 {RegisterLine::FeedRateUp, "5"},
+                 {RegisterLine::FeedRateDown, "0"},
+                 {RegisterLine::AutoDirection, "1"},
+                 {RegisterLine::CutDirection, "1"},
+                 {RegisterLine::ZoetDirection, "1"}})
+            SetHeldRegisterText(st, line, text);
+        st.core.Cycle = OneRowCycle(2);
+        // AUTO's excess in microns, from the job's amounts.
+        st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;
+        st.definitions.PixelsPerMm = 100;
+        st.measurement.ViewDiameterStats.Maximum = 400;
+        st.core.DelayNanosPerCount = 0;
+        st.core.StartupDoneFlag = true;
+        UseManualJobClock(st, ClockStart);
+        st.core.DataFolder = ts.Folder.path();
+        ts.Prompts().Default = PromptAnswer::Yes;
+    }
+    void TearDown() override { EXPECT_EQ(sim->MalformedPulses(), 0); }
+
+    void UseMode(Mode mode) {
+        SetHeldValue(st, RegisterLine::ModeCut, mode == Mode::Cut ? "1" : "0");
+        SetHeldValue(st, RegisterLine::ModeAuto, mode == Mode::Auto ? "1" : "0");
+        SetHeldValue(st, RegisterLine::ModeZoet, mode == Mode::Zoet ? "1" : "0");
+    }
+    void SetTarget() {
+        TypeJobAmount(st.core.Job.Target, "200");
+        TypeJobAmount(st.core.Job.Safety, "0");
+        TypeJobAmount(st.core.Job.OffTime, "1");
+    }
+    double Fed() const { return st.core.Job.Fed.Value; }
+    // The station's count of the feed's place and the machine's own agree.
+    void ExpectOneCount(const std::string& what) {
+        EXPECT_EQ(st.core.Gate.FeedPlace, sim->FeedPlace()) << what;
+    }
+    // The bruting log's last line: Total_Cut and Remain_Cut.
+    std::pair<QByteArray, QByteArray> LoggedCut() {
+        QFile log(ts.Folder.path() + "/20260302.txt");
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
+        if (fields.size() != 19) return {};
+        return {fields[14], fields[15]};
+    }
+    // What the operator does, as an event delivers it.
+    void OperatorDoes(const std::function<void(Station&)>& action) {
+        const EventDeliveryScope delivery;
+        action(st);
+    }
+
+    TestStation ts;
+    Station& st = *ts;
+    SimulatedController* sim = nullptr;
+};
+
+// Where a job started: the machine's feed place then, and the fed amount it took over.
+struct JobStart {
+    int64_t Place = 0;
+    double Fed = 0;
+    int64_t Pulses = 0;  // its amount in whole pulses
+};
+
+// Each mover of the feed, on a machine whose feed direction signal is 0 or 1 (the machine wired
+// to match), with the job's end within the job (PAUSE, the move, START again) or carried into the
+// next job (PAUSE, the move, RESET, a move with no job, START without "R"). The first job feeds
+// three feeds (12 pulses, 60 microns) before its PAUSE lifts the feed by its mode's line.
+TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesItsStartPlaceAndAmount) {
+    using Move = std::function<void(Station&)>;
+    const Move none;
+    const Move moveForward = [](Station& st) { LiftFeed(st, true); };
+    // Twice: past where the job started.
+    const Move moveBack = [](Station& st) {
+        LiftFeed(st, false);
+        LiftFeed(st, false);
+    };
+    // 0.13 mm at 10 microns a step: one ten-step command and three pulses.
+    const Move twoClickIn = [](Station& st) { TwoClickFeedMove(st, "0.13"); };
+    const Move twoClickOut = [](Station& st) { TwoClickFeedMove(st, "-0.13"); };
+    const struct {
+        const char* name;
+        Mode mode;
+        int lift;       // the PAUSE's lift away from the wheel
+        Move lent;      // asked while the job pauses
+        Move withNoJob; // asked between the jobs (carried only)
+        int moved;      // toward the wheel (+) or away (-) by the move
+    } movers[] = {
+        {"the CUT job's feed and lift", Mode::Cut, CutLift, none, none, 0},
+        {"the AUTO job's feed and lift", Mode::Auto, AutoLift, none, none, 0},
+        {"the ZOET job's lift", Mode::Zoet, ZoetLift, none, none, 0},
+        {"a lent MOVE-FORWARD", Mode::Cut, CutLift, moveForward, none, MoveForwardPulses},
+        {"a lent MOVE-BACK twice", Mode::Cut, CutLift, moveBack, none, -2 * MoveForwardPulses},
+        {"a lent two-click move toward the wheel", Mode::Cut, CutLift, twoClickIn, none, 13},
+        {"a lent two-click move away from the wheel", Mode::Cut, CutLift, twoClickOut, none, -13},
+        {"MOVE-FORWARD with no job", Mode::Cut, CutLift, none, moveForward, MoveForwardPulses},
+        {"a two-click move toward the wheel with no job", Mode::Cut, CutLift, none, twoClickIn, 13},
+        {"the AUTO job's lift and a lent MOVE-FORWARD", Mode::Auto, AutoLift, moveForward, none, MoveForwardPulses},
+    };
+    for (const auto& mover : movers) {
+        for (const int line19 : {0, 1}) {
+            for (const bool carried : {false, true}) {
+                const bool noJobMove = static_cast<bool>(mover.withNoJob);
+                if (noJobMove && !carried) continue;
+                const std::string what = std::string(mover.name) + ", line 19 = " + std::to_string(line19) +
+                                         (carried ? ", carried into the next START" : ", within the job");
+                SCOPED_TRACE(what);
+                SetHeldRegisterText(st, RegisterLine::M4Dir, line19 ? "1" : "0");
+                sim->SetFeedWiringInverted(line19 == 1);
+                UseMode(mover.mode);
+                SetTarget();
+                TypeJobAmount(st.core.Job.Fed, "0");
+                const bool feeds = mover.mode != Mode::Zoet;
+
+                // The first job: three feeds, then PAUSE.
+                JobStart a{sim->FeedPlace(), 0, JobPulses};
+                sim->MarkFeedReach();
+                BtnStart_Click(st);
+                ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+                SetTarget();
+                AdvanceJobClock(st, 3);
+                ExpectOneCount("three seconds");
+                const int64_t fedPulses = feeds ? 12 : 0;
+                EXPECT_EQ(sim->FeedPlace(), a.Place + fedPulses);
+                BtnPause_Click(st);
+                EXPECT_EQ(sim->FeedPlace(), a.Place + fedPulses - mover.lift);
+                ExpectOneCount("the PAUSE's lift");
+                if (feeds) EXPECT_DOUBLE_EQ(Fed(), fedPulses * PulseMicrons);
+                if (mover.lent) {
+                    OperatorDoes(mover.lent);
+                    ExpectOneCount("the lent move");
+                    EXPECT_EQ(sim->FeedPlace(), a.Place + fedPulses - mover.lift + mover.moved);
+                }
+                EXPECT_LE(sim->FeedReach(), a.Place + a.Pulses);
+                // What was cut is the deepest the feed has been since the START.
+                const double cut = std::max<int64_t>(0, sim->FeedReach() - a.Place) * PulseMicrons;
+                if (feeds) EXPECT_DOUBLE_EQ(Fed(), cut);
+
+                JobStart job = a;
+                if (carried) {
+                    BtnReset_Click(st);
+                    ASSERT_EQ(st.bruting.BrutingRunState(), "RESET");
+                    // The end line says what was cut, never less than nothing.
+                    const auto [logged, left] = LoggedCut();
+                    EXPECT_EQ(logged.toDouble(), Fed());
+                    EXPECT_EQ(left.toDouble(), 200 - Fed());
+                    EXPECT_GE(logged.toDouble(), 0);
+                    if (noJobMove) {
+                        const int64_t before = sim->FeedPlace();
+                        OperatorDoes(mover.withNoJob);
+                        EXPECT_EQ(sim->FeedPlace(), before + mover.moved);
+                        ExpectOneCount("the move with no job");
+                    }
+                    // The next job, without "R": the amount left of what was cut, from where the
+                    // feed stands now.
+                    const double carriedFed = feeds ? cut : Fed();
+                    job = {sim->FeedPlace(), carriedFed, static_cast<int64_t>((200 - carriedFed) / PulseMicrons)};
+                    if (job.Pulses < 1) continue;
+                    sim->MarkFeedReach();
+                    BtnStart_Click(st);
+                    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+                    SetTarget();
+                } else {
+                    BtnStart_Click(st);
+                    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+                }
+                // Second by second to the job's end (ZOET, which feeds nothing, for a while).
+                for (int t = 0; t < 60 && st.bruting.BrutingRunState() == "RUNNING"; ++t) {
+                    AdvanceJobClock(st, 1);
+                    ASSERT_LE(sim->FeedReach(), job.Place + job.Pulses) << "second " << t;
+                }
+                ExpectOneCount("the job's end");
+                if (feeds) {
+                    // The job ran to its end: it cut its whole amount, from its own START place.
+                    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+                    EXPECT_EQ(sim->FeedReach(), job.Place + job.Pulses);
+                    EXPECT_DOUBLE_EQ(Fed(), job.Fed + job.Pulses * PulseMicrons);
+                    EXPECT_DOUBLE_EQ(Fed(), 200);
+                } else {
+                    BtnReset_Click(st);
+                }
+                const auto [logged, left] = LoggedCut();
+                EXPECT_EQ(logged.toDouble(), Fed());
+                EXPECT_EQ(left.toDouble(), 200 - Fed());
+                ExpectOneCount("RESET");
+                ASSERT_EQ(MachineHolder(st), MachineActor::Nobody);
+            }
+        }
+    }
+}
+
+// A ten-step command goes with the direction signal a pulse the same way goes with, and the
+// two-click move says the steps it moved the way they went.
+TEST_F(FeedPlace, ATenStepCommandGoesTheWayItsPulsesGo) {
+    for (const int line19 : {0, 1}) {
+        SetHeldRegisterText(st, RegisterLine::M4Dir, line19 ? "1" : "0");
+        sim->SetFeedWiringInverted(line19 == 1);
+        const int64_t start = sim->FeedPlace();
+        sim->ClearLog();
+        EXPECT_EQ(FeedTenSteps(st, 1, 2), 2);
+        EXPECT_EQ(sim->ReceivedBytes(), line19 ? "FF" : "GG");
+        EXPECT_EQ(sim->FeedPlace(), start + 20);
+        EXPECT_EQ(FeedTenSteps(st, 0, 1), 1);
+        EXPECT_EQ(sim->FeedPlace(), start + 10);
+        ts.Prompts().History.clear();
+        OperatorDoes([](Station& st) { TwoClickFeedMove(st, "0.14"); });
+        EXPECT_EQ(sim->FeedPlace(), start + 24);
+        ASSERT_FALSE(ts.Prompts().History.empty());
+        EXPECT_TRUE(ts.Prompts().History.back().Text.startsWith("The feed motor was moved 14 steps forward"));
+        ExpectOneCount("line 19 = " + std::to_string(line19));
+    }
+}
+
+// A feed into a line that has just gone counts nothing: the fed amount and the feed's place count
+// the pulses that went, not those asked.
+TEST_F(FeedPlace, AFeedIntoALineThatWentCountsNothing) {
+    UseMode(Mode::Cut);
+    SetTarget();
+    TypeJobAmount(st.core.Job.Fed, "0");
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    SetTarget();
+    AdvanceJobClock(st, 1);
+    ASSERT_DOUBLE_EQ(Fed(), 4 * PulseMicrons);
+    const int64_t place = st.core.Gate.FeedPlace;
+    // The controller hangs up; the station has not yet seen the line go.
+    sim->HangUp();
+    AdvanceJobClock(st, 1);
+    EXPECT_EQ(st.core.Gate.FeedPlace, place);
+    EXPECT_DOUBLE_EQ(Fed(), 4 * PulseMicrons);
+    const MachineAsk job(st, MachineActor::BrutingJob);
+    EXPECT_EQ(PulseMotorSteps(st, 3, 0, 0), 0);
+    EXPECT_EQ(FeedTenSteps(st, 0, 1), 0);
+    EXPECT_EQ(st.core.Gate.FeedPlace, place);
+}
+
+}  // namespace

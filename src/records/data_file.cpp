@@ -144,12 +144,23 @@ bool LockWholeFile(int fd, int waitMs) {
 }
 
 // The place of a data file, which the backup folder's copies say they belong to: the host and
-// the data file's full path.
+// the data file's full path (its folder's, with the name, while the file is missing).
 QString DataFilePlace(const QString& dataPath) {
     const QFileInfo fi(dataPath);
-    const QString path = fi.canonicalFilePath();
-    return QSysInfo::machineHostName() + QStringLiteral(":") +
-           (path.isEmpty() ? fi.absoluteFilePath() : path);
+    QString path = fi.canonicalFilePath();
+    if (path.isEmpty()) {
+        const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        path = folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
+    }
+    return QSysInfo::machineHostName() + QStringLiteral(":") + path;
+}
+
+// The place an owner file names: its first line.
+QString OwnerFilePlace(int fd) {
+    QByteArray text(4096, '\0');
+    const ssize_t got = ::pread(fd, text.data(), size_t(text.size()), 0);
+    text.truncate(got > 0 ? got : 0);
+    return QString::fromUtf8(text.left(text.indexOf('\n')));
 }
 
 // Where in the backup folder the copies of one data file lie: "<base>.dpf" and "<base>.MDB", with
@@ -610,6 +621,23 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
     }
 }
 
+// The copy in the backup folder whose owner file names the data file at `dataPath`, found by
+// reading only (nothing is locked or written); empty when none stands.
+QString BackupCopyOf(const Station& st, const QString& dataPath) {
+    const QDir dir(BackupFolder(st));
+    const QString place = DataFilePlace(dataPath);
+    for (const QString& owner :
+         dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);
+        if (fd < 0) continue;
+        const bool names = OwnerFilePlace(fd) == place;
+        ::close(fd);
+        const QString copy = dir.filePath(owner.chopped(6) + QStringLiteral(".dpf"));
+        if (names && QFileInfo(copy).isFile()) return copy;
+    }
+    return {};
+}
+
 // Yes and No; defaultNo puts Enter on No.
 bool Confirmed(Station& st, const QString& text, const QString& title, bool defaultNo = false) {
     const auto byDefault = defaultNo ? std::optional(PromptAnswer::No) : std::nullopt;
@@ -636,6 +664,46 @@ void StartBuildingKeys(Station& st, const QString& path) {
         (rec.DataFileKeysBuild && rec.DataFileKeysBuild->Path() == path))
         return;
     rec.DataFileKeysBuild = std::make_shared<records::DataFileKeysBuild>(path, st.seams.DataFileKeysBuildStarts);
+}
+
+// How this station has used the data file at `path`, now that it is missing: opened or written
+// in this run, or backed up (a copy in the backup folder names it). Empty when it is there, or
+// was never seen: a new data file is then made without a question.
+QString MissingDataFileSeen(const Station& st, const QString& path) {
+    struct stat sb {};
+    if (::lstat(QFile::encodeName(path).constData(), &sb) == 0 || errno != ENOENT) return {};
+    if (st.records.SeenDataFiles.contains(path))
+        return QStringLiteral("this station has used it in this run");
+    const QString copy = BackupCopyOf(st, path);
+    if (copy.isEmpty()) return {};
+    return QStringLiteral("its backup \"") + QDir::toNativeSeparators(copy) + QStringLiteral("\" holds ") +
+           QString::number(QFileInfo(copy).size() / resultrec::RecordLength) +
+           QStringLiteral(" records of it");
+}
+
+// Asked before a data file this station has used, and that is missing now, is made anew: a shared
+// folder that is away (an empty mount point) looks like a new installation, and a new file made
+// there would hide the stones of the old one once it is back. Yes makes it.
+bool NewDataFileWanted(Station& st, const QString& path, const QString& seen) {
+    const QString text =
+        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) +
+        QStringLiteral("\" is missing, though ") + seen +
+        QStringLiteral(
+            ". Is the shared folder that holds it there? A shared folder that is away may look like an "
+            "empty folder, and a new data file made there would hide the stones saved in the old one "
+            "once it is back.\n\nMake a new, empty data file (for a new installation)?");
+    const bool wanted = Confirmed(st, text, SaveTitle, true);
+    qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
+                                    << "is missing:" << (wanted ? "a new one is made" : "no new one is made");
+    return wanted;
+}
+
+// The data file's folder, and its twin made from "DBF.MDB" where it is missing.
+void MakeDataFolderAndTwin(Station& st, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString twin = TwinPath(st);
+    const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
+    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
 }
 
 // How a stone is written into the data file: the save's way (Auto-In as set, the stone's row
@@ -709,6 +777,14 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                                                QStringLiteral("\" is not a plain file name");
         return false;
     }
+    if (const QString seen = MissingDataFileSeen(st, path); !seen.isEmpty()) {
+        if (!NewDataFileWanted(st, path, seen)) {
+            why = QStringLiteral("the data file \"") + QDir::toNativeSeparators(path) +
+                  QStringLiteral("\" is missing, and no new one was made (is its shared folder there?)");
+            return false;
+        }
+        MakeDataFolderAndTwin(st, path);
+    }
     RecordFile file;
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
     auto& keys = Keys(st, path);
@@ -761,6 +837,7 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;
                 st.records.DataFileRecordCount = file.Count();
+                if (!st.records.SeenDataFiles.contains(path)) st.records.SeenDataFiles << path;
             }
         }
         break;
@@ -814,12 +891,11 @@ void OpenResultDataFile(Station& st) {
     auto& rec = st.records;
     const QString path = ResultDataFilePath(st);
     if (path.isEmpty()) return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString twin = TwinPath(st);
-    const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
-    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
+    // A data file used before and missing now makes nothing beside it: the save asks first.
+    if (MissingDataFileSeen(st, path).isEmpty()) MakeDataFolderAndTwin(st, path);
     rec.DataFilePath = path;
     const QFileInfo fi(path);
+    if (fi.isFile() && !rec.SeenDataFiles.contains(path)) rec.SeenDataFiles << path;
     qint64 length = fi.isFile() ? fi.size() : 0;
     if (length % resultrec::RecordLength != 0) length = SettledLength(st, path);
     if (length < 0) return;

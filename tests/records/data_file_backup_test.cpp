@@ -396,3 +396,84 @@ TEST(SharedBackupFolder, AnOldCopyIsKeptUnderADatedNameNoFileStandsAt) {
     EXPECT_TRUE(told[0].contains("no longer holds what its backup held")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
 }
+
+TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) {
+    // The data file lies in a shared folder ("lan_folder"), and the share goes away: its mount
+    // point stays, empty. A data file this station used in this run, or whose backup copy names
+    // it, is not made anew in silence: the save asks, naming it. No writes nothing there, and once
+    // the share is back the stone is saved into it; Yes (a new installation) makes a new one, and
+    // the backup keeps the copy of the old one.
+    enum class Seen { ThisRun, ByItsBackup, Never };
+    struct Case {
+        const char* Name;
+        Seen How;
+        bool NewFile;  // the answer
+    };
+    const std::vector<Case> cases = {
+        {"used in this run (its backup on the share too)", Seen::ThisRun, false},
+        {"named by its backup's owner file, in the next run", Seen::ByItsBackup, false},
+        {"named by its backup, a new installation", Seen::ByItsBackup, true},
+        {"never used: a new data file", Seen::Never, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir share;
+        BackupStation s(c.How == Seen::ThisRun ? share.filePath("zov") : QString(), share.path());
+        QByteArray held, backedUp;
+        if (c.How != Seen::Never) {
+            ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+            backedUp = s.Save("11");
+            held = s.Data();
+            ASSERT_EQ(held.size(), 6 * RecordLength);
+        }
+        if (c.How == Seen::ByItsBackup) s.NextRun();
+        // The share goes away.
+        for (const QString& name :
+             QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            ASSERT_TRUE(QFileInfo(share.filePath(name)).isDir()
+                            ? QDir(share.filePath(name)).removeRecursively()
+                            : QFile::remove(share.filePath(name)));
+        const size_t asked = s.Prompts().History.size();
+        s.Prompts().Answers = {c.NewFile ? PromptAnswer::Yes : PromptAnswer::No};
+        const int64_t current = s.st->records.CurrentRecordNumber;
+        s.Save("12");
+        QStringList told;
+        for (size_t i = asked; i < s.Prompts().History.size(); ++i) told << s.Prompts().History[i].Text;
+        if (c.How == Seen::Never) {
+            EXPECT_EQ(told, QStringList());
+            EXPECT_EQ(s.Data().size(), RecordLength);
+            continue;
+        }
+        EXPECT_GE(told.size(), 1);
+        if (told.isEmpty()) continue;
+        EXPECT_TRUE(
+            told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
+        if (c.NewFile) {
+            // A new data file, and the old copy kept under a dated name, told.
+            EXPECT_EQ(s.Data().size(), RecordLength);
+            EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
+            EXPECT_TRUE(told.last().contains("no longer holds what its backup held"))
+                << told.last().toStdString();
+            const QStringList kept =
+                QDir(s.ts.Folder.filePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
+            EXPECT_EQ(kept.size(), 1);
+            if (kept.size() == 1) EXPECT_TRUE(ReadAll(s.ts.Folder.filePath("zov/" + kept[0])) == backedUp);
+            continue;
+        }
+        // Nothing was made on the mount point, and the save says why.
+        EXPECT_EQ(QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+        EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
+        EXPECT_TRUE(told.last().startsWith("The stone was not saved in the data file: the data file \"" +
+                                           QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+            << told.last().toStdString();
+        EXPECT_EQ(s.st->records.CurrentRecordNumber, current);
+        // The share is back: the stone goes into the data file it holds, with nothing asked.
+        ASSERT_TRUE(WriteAll(s.DataPath(), held));
+        s.Save("12");
+        EXPECT_EQ(s.Data().size(), 7 * RecordLength);
+        EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + 2);
+    }
+}

@@ -256,14 +256,14 @@ private:
         QString aside;
         const int fd = CreateAside(owner, aside, why);
         if (fd < 0) return false;
-        const QByteArray line = place.toUtf8() + '\n';
-        bool ok = ::write(fd, line.constData(), size_t(line.size())) == line.size() &&
-                  SyncBackup(fd, BackupSync::AsideBeforeRename);
-        if (!ok) why = ErrnoText();
+        bool ok = textfile::WriteAll(fd, place.toUtf8() + '\n', why);
+        if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) {
+            why = ErrnoText();
+            ok = false;
+        }
         ok = ::close(fd) == 0 && ok;
         if (ok && !RenameNoReplace(aside, owner)) {
             const int e = errno;
-            ok = false;
             why = ErrnoText();
             QFile::remove(aside);
             errno = e;
@@ -389,12 +389,7 @@ private:
             const int64_t n = std::min(ChunkRecords, records_ - first + 1);
             if (!data_.ReadMany(first, n, chunk) || chunk.size() != qsizetype(n) * resultrec::RecordLength)
                 return Failed(QStringLiteral("the data file could not be read"));
-            for (qsizetype done = 0; done < chunk.size();) {
-                const ssize_t w = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return Failed(w < 0 ? ErrnoText() : QStringLiteral("nothing could be written"));
-                done += w;
-            }
+            if (QString why; !textfile::WriteAll(fd, chunk, why)) return Failed(why);
         }
         return true;
     }
@@ -488,14 +483,13 @@ bool TwinLostRows(const QString& twin, const QString& copy) {
 // writes into the twin, so it seldom changes); otherwise made anew beside it under a name of its
 // own, synced and renamed over it. Where the twin lost rows the copy held, the old copy is first
 // kept under a dated name (`keptAs`). Only regular files are opened, without blocking. False with
-// why.
+// why (the twin's own cause: the caller names the twin).
 bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& why) {
     QString whyNot;
     const int twin = textfile::OpenRegularFile(from, O_RDONLY, &whyNot);
     if (twin < 0) {
         if (errno == ENOENT) return true;  // no twin to back up
-        why =
-            QStringLiteral("its twin \"") + QDir::toNativeSeparators(from) + QStringLiteral("\": ") + whyNot;
+        why = whyNot;
         return false;
     }
     struct Closer {
@@ -515,7 +509,7 @@ bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& 
     };
     QByteArray bytes;
     if (!readAll(twin, bytes)) {
-        why = QStringLiteral("its twin could not be read: ") + ErrnoText();
+        why = QStringLiteral("it could not be read: ") + ErrnoText();
         return false;
     }
     const int old = textfile::OpenRegularFile(to, O_RDONLY, &whyNot);
@@ -529,9 +523,11 @@ bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& 
     QString part;
     const int fd = CreateAside(to, part, why);
     if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    if (ok) ok = SyncBackup(fd, BackupSync::AsideBeforeRename);
-    if (!ok) why = ErrnoText();
+    bool ok = textfile::WriteAll(fd, bytes, why);
+    if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) {
+        ok = false;
+        why = ErrnoText();
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         why = ErrnoText();
@@ -558,6 +554,7 @@ bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& 
 // What the run's backup step came to, told once the data file's lock is let go.
 struct BackupOutcome {
     QString Failed;      // why the backup was not made
+    QString TwinFailed;  // why the twin's copy was not made (the data file's was)
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
 };
@@ -580,7 +577,8 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         if (!backup.Make())
             why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
         else
-            CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs, why);
+            CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs,
+                     outcome.TwinFailed);
         outcome.KeptAs = backup.KeptAs();
     }
     outcome.Failed = why;
@@ -589,34 +587,39 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
 // Tells the operator what the backup step came to.
 void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
     const QString dataName = QFileInfo(ResultDataFilePath(st)).fileName();
-    if (!outcome.KeptAs.isEmpty()) {
-        const QString text = QStringLiteral("The data file \"") + dataName +
-                             QStringLiteral(
-                                 "\" no longer holds what its backup held (it is shorter, or holds other "
-                                 "stones in the place of some). The old backup is kept as \"") +
-                             QDir::toNativeSeparators(outcome.KeptAs) +
-                             QStringLiteral("\", and a new backup of the data file as it stands was made.");
+    auto tell = [&st](const QString& text, PromptIcon icon) {
         qCWarning(RecordsLog).noquote() << text;
-        st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
-    }
-    if (!outcome.TwinKeptAs.isEmpty()) {
-        const QString text = QStringLiteral("The database twin \"") + QFileInfo(TwinPath(st)).fileName() +
-                             QStringLiteral(
-                                 "\" of the data file holds fewer rows than its backup held. The old "
-                                 "backup is kept as \"") +
-                             QDir::toNativeSeparators(outcome.TwinKeptAs) +
-                             QStringLiteral("\", and a new backup of the twin as it stands was made.");
-        qCWarning(RecordsLog).noquote() << text;
-        st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
-    }
-    if (!outcome.Failed.isEmpty()) {
-        const QString text = QStringLiteral("The data file could not be copied to the backup folder \"") +
-                             QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") +
-                             outcome.Failed + QStringLiteral(".");
-        qCWarning(RecordsLog).noquote() << text;
+        st.Ask().Message(text, SaveTitle, icon);
+    };
+    if (!outcome.KeptAs.isEmpty())
+        tell(QStringLiteral("The data file \"") + dataName +
+                 QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
+                                "stones in the place of some). The old backup is kept as \"") +
+                 QDir::toNativeSeparators(outcome.KeptAs) +
+                 QStringLiteral("\", and a new backup of the data file as it stands was made."),
+             PromptIcon::Warning);
+    if (!outcome.TwinKeptAs.isEmpty())
+        tell(QStringLiteral("The database twin \"") + QFileInfo(TwinPath(st)).fileName() +
+                 QStringLiteral("\" of the data file holds fewer rows than its backup held. The old "
+                                "backup is kept as \"") +
+                 QDir::toNativeSeparators(outcome.TwinKeptAs) +
+                 QStringLiteral("\", and a new backup of the twin as it stands was made."),
+             PromptIcon::Warning);
+    QString failed;
+    if (!outcome.Failed.isEmpty())
+        failed = QStringLiteral("The data file could not be copied to the backup folder \"") +
+                 QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") + outcome.Failed +
+                 QStringLiteral(".");
+    else if (!outcome.TwinFailed.isEmpty())
+        failed = QStringLiteral("The database twin \"") + QDir::toNativeSeparators(TwinPath(st)) +
+                 QStringLiteral("\" of the data file could not be copied to the backup folder \"") +
+                 QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") + outcome.TwinFailed +
+                 QStringLiteral(".");
+    if (!failed.isEmpty()) {
+        qCWarning(RecordsLog).noquote() << failed;
         if (!st.records.BackupErrorReported) {
             st.records.BackupErrorReported = true;
-            st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
+            st.Ask().Message(failed, SaveTitle, PromptIcon::Warning);
         }
     }
 }

@@ -669,6 +669,36 @@ void StartBuildingKeys(Station& st, const QString& path) {
     rec.DataFileKeysBuild = std::make_shared<records::DataFileKeysBuild>(path, st.seams.DataFileKeysBuildStarts);
 }
 
+// Puts the record `number` back as it was (`before`) after a write into it failed part way:
+// only the bytes that differ now are written, so that the limit or the fault that cut the write
+// short (a file-size limit, a share's error) does not cut this one. The caller holds the file's
+// lock. False with why when it could not be.
+bool PutRecordBack(RecordFile& file, int64_t number, const QByteArray& before, QString& why) {
+    QByteArray now;
+    int first = 0, last = int(before.size());
+    if (file.ReadMany(number, 1, now) && now.size() == before.size()) {
+        while (first < last && now[first] == before[first]) ++first;
+        while (last > first && now[last - 1] == before[last - 1]) --last;
+        if (first == last) return true;
+    }
+    return file.WritePart(number, first, before.mid(first, last - first), &why);
+}
+
+// What the save says of a record it could not put back after a failed write, and where the
+// record's last copy is.
+QString DamagedRecordText(const Station& st, const QString& path, int64_t number, const QString& why) {
+    const QString copy = BackupCopyOf(st, path);
+    const QString n = QString::number(number);
+    QString text = QStringLiteral(". Record ") + n + QStringLiteral(" of \"") +
+                   QDir::toNativeSeparators(path) +
+                   QStringLiteral("\" may be damaged: it could not be written back as it was (") + why +
+                   QStringLiteral(")");
+    if (!copy.isEmpty() && QFileInfo(copy).size() >= number * resultrec::RecordLength)
+        return text + QStringLiteral("; its last copy is record ") + n + QStringLiteral(" of the backup \"") +
+               QDir::toNativeSeparators(copy) + QStringLiteral("\"");
+    return text + QStringLiteral("; no backup holds a copy of it");
+}
+
 // How this station has used the data file at `path`, now that it is missing: opened or written
 // in this run, or backed up (a copy in the backup folder names it). Empty when it is there, or
 // was never seen: a new data file is then made without a question.
@@ -825,15 +855,26 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 "try again");
         } else if (number > 0) {
             const int64_t whole = file.Count();
+            // The record replaced, as it stands: a write that fails part way puts it back.
+            QByteArray replaced;
+            if (number <= whole && !file.ReadMany(number, 1, replaced)) {
+                why = QStringLiteral("the data file could not be read");
+                number = -1;
+                break;
+            }
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
-                // What the failed write appended is cut back while the lock is held, so that
-                // no station (this one included) later finds part of a record at the file's end.
-                if (number > whole) file.Truncate(whole);
+                // What the failed write appended is cut back, and a replaced record put back as it
+                // was, while the lock is held, so that no station (this one included) later finds
+                // part of a record.
+                if (number > whole)
+                    file.Truncate(whole);
+                else if (QString notBack; !PutRecordBack(file, number, replaced, notBack))
+                    why += DamagedRecordText(st, path, number, notBack);
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));

@@ -56,6 +56,12 @@ TEST(FileSizeLimitE2e, EachFileTheLimitCutsIsToldWithItsCauseAndAReplacedRecordS
         int RecordsAfter;  // -1: the data file as it was
     };
     const std::vector<Case> cases = {
+        {"a replace of record 30, the limit 1000 bytes into it",
+         Start::FortyStones,
+         "30",
+         29 * RecordLength + 1000,
+         {"The stone was not saved in the data file: File too large"},
+         -1},
         {"a new data file, the limit under the twin's size and out.txt's",
          Start::NewDataFile,
          "1",

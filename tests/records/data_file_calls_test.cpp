@@ -1,14 +1,19 @@
-// The backup's copy is on the disk before the save goes on: the records appended to the copy are
-// synced (fdatasync), a whole copy is synced before it is renamed over the old one, and the
-// backup folder is synced after the rename. The test program stands in for the C library's
-// sync and rename calls (it defines them, so the station's library calls these) and notes each
-// while a test listens; otherwise they only pass the call on.
+// The data file's save and backup at the C library's file calls. The test program stands in for
+// the sync, rename and write calls (it defines them, so the station's library calls these): it
+// notes them while a test listens, and meets them with a fault while a test sets one (a write cut
+// short by a share's error); otherwise they only pass the call on.
+// - The backup's copy is on the disk before the save goes on: the records appended to the copy are
+//   synced (fdatasync), a whole copy is synced before it is renamed over the old one, and the
+//   backup folder is synced after the rename.
+// - A replace whose write fails part way puts the record back as it was.
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,6 +57,21 @@ F Next(const char* name) {
 void Note(const char* what, std::string path, std::string to = {}) {
     if (Noted().Listening) Noted().Calls.push_back({what, std::move(path), std::move(to)});
 }
+
+// The faults the calls meet while a test sets them.
+struct Faults {
+    // How many bytes of a write of `count` at `offset` into the file at `path` are written: all
+    // (-1), a part (a short write), or none (0: it fails with EIO).
+    std::function<ssize_t(const std::string& path, off_t offset, size_t count)> WriteCut;
+};
+Faults& Set() {
+    static Faults faults;
+    return faults;
+}
+// Meets the faults set while it lives.
+struct Faulting {
+    ~Faulting() { Set() = {}; }
+};
 
 // Listens while it lives.
 struct Listening {
@@ -121,6 +141,29 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     if (done == 0) Note("rename", from, to);
     return done;
 }
+
+namespace {
+ssize_t PassPwrite(const char* name, int fd, const void* bytes, size_t count, off_t offset) {
+    if (Set().WriteCut) {
+        const ssize_t cut = Set().WriteCut(PathOf(fd), offset, count);
+        if (cut == 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (cut > 0 && size_t(cut) < count) count = size_t(cut);
+    }
+    using Call = ssize_t (*)(int, const void*, size_t, off_t);
+    static const auto plain = Next<Call>("pwrite"), wide = Next<Call>("pwrite64");
+    return (std::string(name) == "pwrite" ? plain : wide)(fd, bytes, count, offset);
+}
+}  // namespace
+
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    return PassPwrite("pwrite", fd, bytes, count, offset);
+}
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
+    return PassPwrite("pwrite64", fd, bytes, count, offset);
+}
 }
 
 TEST(BackupSyncs, AWholeCopyIsSyncedBeforeItsRenameAndTheFolderAfterAndAnAppendIsSynced) {
@@ -180,4 +223,79 @@ TEST(BackupSyncs, AWholeCopyIsSyncedBeforeItsRenameAndTheFolderAfterAndAnAppendI
               }),
               -1)
         << "the copy was written whole, not appended to:\n" << Listed(calls);
+}
+
+namespace {
+
+constexpr int RecordLength = 2008;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList MessagesOf(TestStation& ts) {
+    QStringList texts;
+    for (const auto& a : ts.Prompts().History) texts << a.Text;
+    return texts;
+}
+
+}  // namespace
+
+TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackAsItWas) {
+    // Record 3 is replaced by the stone of its key; its write stops 1000 bytes in with a share's
+    // error. The bytes written are put back under the same lock; where that fails too, the save
+    // says the record may be damaged and where its last copy is.
+    struct Case {
+        const char* Name;
+        bool PutBackFails;
+    };
+    for (const Case& c :
+         {Case{"the record put back", false}, Case{"the record could not be put back", true}}) {
+        SCOPED_TRACE(c.Name);
+        BackupStation s;
+        const QByteArray before = fixtures::StoredStones(5);
+        s.ts.WriteFile("stones.dpf", before);
+        s.st.records.CurrentRecordNumber = 5;
+        s.ts.Prompts().Answers = {PromptAnswer::Yes};  // "Already Exists!!": replace
+        s.st.records.Entry.TxtEntries[6] = "3";
+        const off_t record3 = 2 * RecordLength;
+        int writes = 0;
+        const Faulting faulting;
+        Set().WriteCut = [&](const std::string& path, off_t offset, size_t) -> ssize_t {
+            if (!QString::fromStdString(path).endsWith("/stones.dpf") || offset < record3 ||
+                offset >= record3 + RecordLength)
+                return -1;
+            ++writes;
+            if (writes == 1) return 1000;
+            return writes == 2 || c.PutBackFails ? 0 : -1;
+        };
+        SaveResultRecord(s.st);
+        Set() = {};
+        ASSERT_GE(writes, 2);
+        const QByteArray after = s.ts.ReadFile("stones.dpf");
+        ASSERT_EQ(after.size(), before.size());
+        const QStringList told = MessagesOf(s.ts);
+        ASSERT_GE(told.size(), 2) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
+        const QString saved = told.last();
+        EXPECT_TRUE(saved.startsWith("The stone was not saved in the data file: Input/output error"))
+            << saved.toStdString();
+        EXPECT_EQ(s.st.records.CurrentRecordNumber, 5);
+        if (!c.PutBackFails) {
+            EXPECT_TRUE(after == before);
+            EXPECT_EQ(saved, "The stone was not saved in the data file: Input/output error");
+        } else {
+            EXPECT_FALSE(after.mid(record3, 1000) == before.mid(record3, 1000));
+            EXPECT_TRUE(after.mid(record3 + 1000) == before.mid(record3 + 1000));
+            const QString copy = QDir::toNativeSeparators(s.st.FilePath("zov/stones.dpf"));
+            EXPECT_TRUE(saved.contains("Record 3 of \"" +
+                                       QDir::toNativeSeparators(s.st.FilePath("stones.dpf")) +
+                                       "\" may be damaged"))
+                << saved.toStdString();
+            EXPECT_TRUE(saved.contains("its last copy is record 3 of the backup \"" + copy + "\""))
+                << saved.toStdString();
+            EXPECT_TRUE(ReadAll(s.st.FilePath("zov/stones.dpf")) == before);
+        }
+    }
 }

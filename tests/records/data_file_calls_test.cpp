@@ -1,16 +1,24 @@
 // The data file's save and backup at the C library's file calls. The test program stands in for
-// the sync, rename and write calls (it defines them, so the station's library calls these): it
-// notes them while a test listens, and meets them with a fault while a test sets one (a write cut
+// the sync, rename, lock and write calls (it defines them, so the station's library calls these):
+// it notes them while a test listens, and meets them with a fault while a test sets one (another
+// station taking a name the moment before a rename, a lock the file system refuses, a write cut
 // short by a share's error); otherwise they only pass the call on.
 // - The backup's copy is on the disk before the save goes on: the records appended to the copy are
 //   synced (fdatasync), a whole copy is synced before it is renamed over the old one, and the
 //   backup folder is synced after the rename.
+// - A name another station takes the moment before the backup's rename stays that station's.
+// - A lock error on an owner file is told with its own cause.
 // - A replace whose write fails part way puts the record back as it was.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -60,6 +68,10 @@ void Note(const char* what, std::string path, std::string to = {}) {
 
 // The faults the calls meet while a test sets them.
 struct Faults {
+    // Runs just before a rename to `to`: what another station does at that moment.
+    std::function<void(const std::string& to)> BeforeRename;
+    // The errno a write lock of the file at `path` fails with; 0 takes it.
+    std::function<int(const std::string& path)> LockError;
     // How many bytes of a write of `count` at `offset` into the file at `path` are written: all
     // (-1), a part (a short write), or none (0: it fails with EIO).
     std::function<ssize_t(const std::string& path, off_t offset, size_t count)> WriteCut;
@@ -130,19 +142,44 @@ int fdatasync(int fd) {
     return next(fd);
 }
 int rename(const char* from, const char* to) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
     const int done = next(from, to);
     if (done == 0) Note("rename", from, to);
     return done;
 }
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
     static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
     const int done = next(fromFolder, from, toFolder, to);
     if (done == 0) Note("rename", from, to);
     return done;
 }
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
+    static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const int done = next(fromFolder, from, toFolder, to, flags);
+    if (done == 0) Note("rename", from, to);
+    return done;
+}
+int link(const char* from, const char* to) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
+    static const auto next = Next<int (*)(const char*, const char*)>("link");
+    return next(from, to);
+}
 
 namespace {
+int PassFcntl(const char* name, int fd, int cmd, void* arg) {
+    if (cmd == F_OFD_SETLK && Set().LockError && static_cast<struct flock*>(arg)->l_type == F_WRLCK) {
+        if (const int e = Set().LockError(PathOf(fd))) {
+            errno = e;
+            return -1;
+        }
+    }
+    using Call = int (*)(int, int, ...);
+    static const auto plain = Next<Call>("fcntl"), wide = Next<Call>("fcntl64");
+    return (std::string(name) == "fcntl" ? plain : wide)(fd, cmd, arg);
+}
 ssize_t PassPwrite(const char* name, int fd, const void* bytes, size_t count, off_t offset) {
     if (Set().WriteCut) {
         const ssize_t cut = Set().WriteCut(PathOf(fd), offset, count);
@@ -158,6 +195,20 @@ ssize_t PassPwrite(const char* name, int fd, const void* bytes, size_t count, of
 }
 }  // namespace
 
+int fcntl(int fd, int cmd, ...) {
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return PassFcntl("fcntl", fd, cmd, arg);
+}
+int fcntl64(int fd, int cmd, ...) {
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return PassFcntl("fcntl64", fd, cmd, arg);
+}
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
     return PassPwrite("pwrite", fd, bytes, count, offset);
 }
@@ -234,13 +285,120 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Puts a file where none stands, as another station does.
+void PutFile(const std::string& path, const QByteArray& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t w = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+}
+
 QStringList MessagesOf(TestStation& ts) {
     QStringList texts;
     for (const auto& a : ts.Prompts().History) texts << a.Text;
     return texts;
 }
 
+// The place a station's data file "stones.dpf" is named by in an owner file.
+QByteArray OwnerLineOf(const Station& st) {
+    return (QSysInfo::machineHostName() + ":" + QFileInfo(st.FilePath("stones.dpf")).canonicalFilePath())
+               .toUtf8() +
+           "\n";
+}
+
 }  // namespace
+
+TEST(BackupCalls, ANameAnotherStationTakesTheMomentBeforeTheRenameStaysItsOwn) {
+    enum class Taken { OwnerFile, DatedName };
+    for (const Taken taken : {Taken::OwnerFile, Taken::DatedName}) {
+        SCOPED_TRACE(taken == Taken::OwnerFile ? "another station's owner file at the plain name"
+                                               : "another station's kept copy at the dated name");
+        BackupStation s;
+        s.ts.WriteFile("stones.dpf", fixtures::StoredStones(5));
+        const QString zov = s.st.FilePath("zov");
+        if (taken == Taken::DatedName) {
+            // A first run backs the file up; the file is then cut short, so that the next run keeps
+            // the old copy under a dated name.
+            s.st.records.Entry.TxtEntries[6] = "8";
+            SaveResultRecord(s.st);
+            s.ts.WriteFile("stones.dpf", fixtures::StoredStones(2));
+            auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
+            WireStation(*next);
+            fixtures::SetRecordStone(*next);
+            next->definitions.FileDefinition = s.st.definitions.FileDefinition;
+            next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+            s.ts.St = std::move(next);
+        }
+        Station& st = *s.ts.St;
+        const QByteArray oldCopy = ReadAll(zov + "/stones.dpf");
+        const QByteArray found = s.ts.ReadFile("stones.dpf");
+        const QByteArray others = taken == Taken::OwnerFile
+                                      ? QByteArray("another-host:/elsewhere/stones.dpf\n")
+                                      : QByteArray("kept by another station");
+        std::string tookIt;
+        const Faulting faulting;
+        Set().BeforeRename = [&](const std::string& to) {
+            const QString name = QFileInfo(QString::fromStdString(to)).fileName();
+            const bool aimed =
+                taken == Taken::OwnerFile
+                    ? name == "stones.owner"
+                    : QRegularExpression("^stones-\\d{8}-\\d{6}\\.dpf$").match(name).hasMatch();
+            if (!aimed || !tookIt.empty()) return;
+            tookIt = to;
+            PutFile(to, others);
+        };
+        st.records.Entry.TxtEntries[6] = "9";
+        SaveResultRecord(st);
+        Set() = {};
+        ASSERT_FALSE(tookIt.empty());
+        EXPECT_EQ(ReadAll(QString::fromStdString(tookIt)), others);
+        // The stone is saved, and the data file's copy is its own, under another name.
+        EXPECT_EQ(s.ts.ReadFile("stones.dpf").size(), found.size() + RecordLength);
+        const QStringList owners = QDir(zov).entryList({"*.owner"}, QDir::Files);
+        QString ownCopy;
+        for (const QString& owner : owners)
+            if (ReadAll(zov + "/" + owner) == OwnerLineOf(st))
+                ownCopy = zov + "/" + owner.chopped(6) + ".dpf";
+        ASSERT_FALSE(ownCopy.isEmpty()) << owners.join(", ").toStdString();
+        EXPECT_TRUE(ReadAll(ownCopy) == found);
+        const QStringList told = MessagesOf(s.ts);
+        if (taken == Taken::OwnerFile) {
+            EXPECT_EQ(told, QStringList());
+            EXPECT_NE(QFileInfo(ownCopy).fileName(), "stones.dpf");
+        } else {
+            // The old copy took a dated name of its own, and the operator is pointed to it.
+            QStringList kept = QDir(zov).entryList({"stones-*.dpf"}, QDir::Files);
+            kept.removeAll(QFileInfo(QString::fromStdString(tookIt)).fileName());
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_TRUE(ReadAll(zov + "/" + kept[0]) == oldCopy);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
+        }
+    }
+}
+
+TEST(BackupCalls, ALockErrorOnTheOwnerFileIsToldWithItsOwnCause) {
+    for (const int error : {ENOLCK, EINVAL}) {
+        SCOPED_TRACE(std::strerror(error));
+        BackupStation s;
+        s.ts.WriteFile("stones.dpf", fixtures::StoredStones(5));
+        const Faulting faulting;
+        Set().LockError = [error](const std::string& path) {
+            return QString::fromStdString(path).endsWith(".owner") ? error : 0;
+        };
+        s.st.records.Entry.TxtEntries[6] = "9";
+        SaveResultRecord(s.st);
+        Set() = {};
+        EXPECT_EQ(s.ts.ReadFile("stones.dpf").size(), 6 * RecordLength);
+        const QStringList told = MessagesOf(s.ts);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith("The data file could not be copied to the backup folder"))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QString("stones.owner\" could not be locked: ") + std::strerror(error)))
+            << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains("another station")) << told[0].toStdString();
+    }
+}
 
 TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackAsItWas) {
     // Record 3 is replaced by the stone of its key; its write stops 1000 bytes in with a share's

@@ -1,5 +1,6 @@
 #include "base/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -124,31 +125,36 @@ bool RecordFile::Read(int64_t number, QByteArray& record, QString* error) const 
 }
 
 bool RecordFile::Write(int64_t number, const QByteArray& record, QString* error) {
-    if (fd_ < 0 || number < 1) {
+    QByteArray r = record.left(recordLength_);
+    if (r.size() < recordLength_) r += QByteArray(recordLength_ - r.size(), ' ');
+    return WritePart(number, 0, r, error);
+}
+
+bool RecordFile::WritePart(int64_t number, int offset, const QByteArray& bytes, QString* error) {
+    if (fd_ < 0 || number < 1 || offset < 0 || offset >= recordLength_) {
         if (error) *error = "Bad record number";
         return false;
     }
-    QByteArray r = record.left(recordLength_);
-    if (r.size() < recordLength_) r += QByteArray(recordLength_ - r.size(), ' ');
-    const off_t off = static_cast<off_t>(number - 1) * recordLength_;
+    const int length = static_cast<int>(std::min<qsizetype>(bytes.size(), recordLength_ - offset));
+    const off_t off = static_cast<off_t>(number - 1) * recordLength_ + offset;
     const bool lock = !wholeLocked_;
-    if (lock && !LockRange(fd_, F_WRLCK, off, recordLength_)) {
+    if (lock && !LockRange(fd_, F_WRLCK, off, length)) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     ssize_t done = 0;
     bool ok = true;
-    while (done < recordLength_) {
-        const ssize_t w = ::pwrite(fd_, r.constData() + done, recordLength_ - done, off + done);
+    while (done < length) {
+        const ssize_t w = ::pwrite(fd_, bytes.constData() + done, length - done, off + done);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             ok = false;
-            if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+            if (error) *error = QString::fromLocal8Bit(std::strerror(w < 0 ? errno : EIO));
             break;
         }
         done += w;
     }
-    if (lock) LockRange(fd_, F_UNLCK, off, recordLength_);
+    if (lock) LockRange(fd_, F_UNLCK, off, length);
     return ok;
 }
 

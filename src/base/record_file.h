@@ -32,6 +32,9 @@ public:
     bool ReadWaitedOut() const { return readWaitedOut_; }
     // Writes a record (padded with blanks or cut to the record length) under a record lock.
     bool Write(int64_t number, const QByteArray& record, QString* error = nullptr);
+    // Writes bytes into record `number` from its byte `offset` on (what lies past the record's end
+    // is left out), locked as Write is: a part of a record put back as it was.
+    bool WritePart(int64_t number, int offset, const QByteArray& bytes, QString* error = nullptr);
     // Cuts the file back to its first `records` records (a write that failed halfway leaves no
     // part of a record behind); the caller holds the file's lock.
     bool Truncate(int64_t records, QString* error = nullptr);

@@ -88,22 +88,23 @@ int OpenRegular(const QString& path, int flags, struct stat& sb, QString& why) {
     return fd;
 }
 
-// Writes all of bytes to fd; false with why on an error.
+}  // namespace
+
 bool WriteAll(int fd, const QByteArray& bytes, QString& why) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            why = QString::fromLocal8Bit(std::strerror(w < 0 ? errno : EIO));
+            const int e = w < 0 ? errno : EIO;
+            why = QString::fromLocal8Bit(std::strerror(e));
+            errno = e;
             return false;
         }
         done += w;
     }
     return true;
 }
-
-}  // namespace
 
 int OpenRegularFile(const QString& path, int flags, QString* error) {
     struct stat sb {};
@@ -233,16 +234,22 @@ bool ReadLines(const QString& path, QStringList& lines, QString* error) {
 
 bool WriteBytesAtomic(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error) *error = f.errorString();
         return false;
     }
-    // A short write can show only when the buffer is flushed (a full disk, a file-size limit):
-    // check what reached the file before it replaces the old one.
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
+    // Written unbuffered and on after a short write (a full disk, a file-size limit), so that the
+    // write that fails says why: a short write of its own tells no error.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 w = f.write(bytes.constData() + done, bytes.size() - done);
+        if (w <= 0) {
+            if (error)
+                *error = f.error() != QFileDevice::NoError ? f.errorString()
+                                                           : QString::fromLocal8Bit(std::strerror(EIO));
+            f.cancelWriting();
+            return false;
+        }
+        done += w;
     }
     if (!f.commit()) {
         if (error) *error = f.errorString();

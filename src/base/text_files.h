@@ -32,6 +32,9 @@ int OpenRegularFile(const QString& path, int flags, QString* error = nullptr);
 // a reason the operator can read.
 bool AppendRegularFile(const QString& path, const QByteArray& header, const QByteArray& bytes,
                        QString* error = nullptr);
+// Writes all of bytes to the open file fd, on after a short write; false with the failing write's
+// reason (errno kept) otherwise.
+bool WriteAll(int fd, const QByteArray& bytes, QString& why);
 // Writes a whole file that only its owner may read (mode 0600 from its first byte on), through a
 // temporary file renamed over the old one. False with a reason on any failure.
 bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);

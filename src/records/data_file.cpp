@@ -138,18 +138,117 @@ bool LockWholeFile(int fd, int waitMs) {
     for (;;) {
         if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
-        if (waited.elapsed() >= waitMs) return false;
+        if (waited.elapsed() >= waitMs) {
+            errno = EAGAIN;
+            return false;
+        }
         QThread::msleep(5);
     }
 }
 
 // The place of a data file, which the backup folder's copies say they belong to: the host and
-// the data file's full path.
+// the data file's full path (its folder's, with the name, while the file is missing).
 QString DataFilePlace(const QString& dataPath) {
     const QFileInfo fi(dataPath);
-    const QString path = fi.canonicalFilePath();
-    return QSysInfo::machineHostName() + QStringLiteral(":") +
-           (path.isEmpty() ? fi.absoluteFilePath() : path);
+    QString path = fi.canonicalFilePath();
+    if (path.isEmpty()) {
+        const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        path = folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
+    }
+    return QSysInfo::machineHostName() + QStringLiteral(":") + path;
+}
+
+// The place an owner file names: its first line.
+QString OwnerFilePlace(int fd) {
+    QByteArray text(4096, '\0');
+    const ssize_t got = ::pread(fd, text.data(), size_t(text.size()), 0);
+    text.truncate(got > 0 ? got : 0);
+    return QString::fromUtf8(text.left(text.indexOf('\n')));
+}
+
+// The records read, compared and written at a time (about 1 MB).
+constexpr int64_t ChunkRecords = 512;
+
+// How the first `held` records of the copy at `copy` stand to the data file's records at their
+// places: the same byte for byte, the same stones (a record that differs holds the stone the
+// file holds there: a replaced record keeps its key), or other stones (also when either cannot
+// be read whole). `tick` runs before each chunk.
+enum class CopyRecords { Same, SameStones, OtherStones };
+CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t held,
+                        const std::function<void()>& tick = {}) {
+    RecordFile kept;
+    if (!kept.Open(copy, resultrec::RecordLength, RecordFile::Mode::ReadOnly))
+        return CopyRecords::OtherStones;
+    CopyRecords result = CopyRecords::Same;
+    QByteArray inCopy, inData;
+    for (int64_t first = 1; first <= held; first += ChunkRecords) {
+        if (tick) tick();
+        const int64_t n = std::min(ChunkRecords, held - first + 1);
+        const qsizetype bytes = qsizetype(n) * resultrec::RecordLength;
+        if (!kept.ReadMany(first, n, inCopy) || !data.ReadMany(first, n, inData) || inCopy.size() != bytes ||
+            inData.size() != bytes)
+            return CopyRecords::OtherStones;
+        if (std::memcmp(inCopy.constData(), inData.constData(), size_t(bytes)) == 0) continue;
+        result = CopyRecords::SameStones;
+        for (int64_t i = 0; i < n; ++i) {
+            const qsizetype at = qsizetype(i) * resultrec::RecordLength;
+            const QByteArray a = QByteArray::fromRawData(inCopy.constData() + at, resultrec::RecordLength);
+            const QByteArray b = QByteArray::fromRawData(inData.constData() + at, resultrec::RecordLength);
+            if (a != b && records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b))
+                return CopyRecords::OtherStones;
+        }
+    }
+    return result;
+}
+
+// Why no copy may be written into the backup folder `folder`: it is, or holds, a data file in
+// use, which a copy of the same name would be written over. This station's own data file (`data`)
+// is told by its device and inode, whatever name or path leads to it; another station's by its
+// twin ("<name>.mdb") beside it or by a lock held on it. Empty when it holds none.
+QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QString& dataPath) {
+    RecordFile::Identity mine;
+    if (!data.FileIdentity(mine)) return {};
+    auto identity = [](const QString& path, RecordFile::Identity& id) {
+        struct stat sb {};
+        if (::stat(QFile::encodeName(path).constData(), &sb) != 0) return false;
+        id = {uint64_t(sb.st_dev), uint64_t(sb.st_ino)};
+        return S_ISREG(sb.st_mode);
+    };
+    const QString dataFile = QStringLiteral("\"") + QDir::toNativeSeparators(dataPath) + QStringLiteral("\"");
+    if (RecordFile::Identity id; identity(folder, id) && id == mine)
+        return QStringLiteral("it is the data file ") + dataFile;
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (!entry.endsWith(QStringLiteral(".dpf"), Qt::CaseInsensitive)) continue;
+        const QString path = dir.filePath(entry);
+        const QString named = QStringLiteral("\"") + QDir::toNativeSeparators(path) + QStringLiteral("\"");
+        if (RecordFile::Identity id; identity(path, id) && id == mine)
+            return QStringLiteral("it holds the data file ") + dataFile +
+                   (QDir::cleanPath(path) == QDir::cleanPath(dataPath)
+                        ? QString()
+                        : QStringLiteral(" (as ") + named + QStringLiteral(")")) +
+                   QStringLiteral(", and a backup there would be written over it");
+        const QString twin = entry.chopped(4) + QStringLiteral(".mdb");
+        if (entry.endsWith(QStringLiteral(".dpf")) && entries.contains(twin))
+            return QStringLiteral("it holds ") + named + QStringLiteral(" with its twin \"") + twin +
+                   QStringLiteral(
+                       "\" beside it, another station's data file, which a backup there could be "
+                       "written over");
+        const int fd = textfile::OpenRegularFile(path, O_RDONLY);
+        if (fd < 0) continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        if (locked)
+            return QStringLiteral("it holds ") + named +
+                   QStringLiteral(
+                       ", a data file another station is writing into, which a backup there could "
+                       "be written over");
+    }
+    return {};
 }
 
 // Where in the backup folder the copies of one data file lie: "<base>.dpf" and "<base>.MDB", with
@@ -167,8 +266,13 @@ public:
     }
 
     // Finds the base whose owner file names `place`, or claims a free one, and locks its owner
-    // file, waiting at most waitMs for another holder. False with why.
-    bool Take(const QString& folder, const QString& name, const QString& place, int waitMs, QString& why) {
+    // file, waiting at most waitMs for another holder. An owner file is read before anything is
+    // opened for writing: one naming another place, or one this station may not read, is
+    // another's, and the next name is tried. Copies without an owner file are claimed only where
+    // they hold the first records of the data file (`data`): copies made before owner files.
+    // False with why.
+    bool Take(const QString& folder, const QString& name, const QString& place, const RecordFile& data,
+              int waitMs, QString& why) {
         const QDir dir(folder);
         QStringList bases = {name};
         const QString tag = name + QStringLiteral("-") + HostTag() + QStringLiteral("-") + PlaceTag(place);
@@ -181,13 +285,24 @@ public:
                 if (whose == Owner::Failed) return false;
                 if (whose == Owner::Other) break;
                 if (whose == Owner::Missing) {
-                    if (!Claim(owner, place, why) && errno != EEXIST) return false;
+                    QString standing;
+                    if (StandsWithoutOwner(dir, base, data, standing)) {
+                        if (leftAlone_.isEmpty()) leftAlone_ = standing;
+                        break;
+                    }
+                    if (Claim(owner, place, why))
+                        claimed_ = true;
+                    else if (errno != EEXIST && errno != ENOENT)
+                        return false;
                     continue;
                 }
                 if (!LockWholeFile(fd_, waitMs)) {
-                    why = QStringLiteral("another station is copying into its backup \"") +
-                          QDir::toNativeSeparators(dir.filePath(base + QStringLiteral(".dpf"))) +
-                          QStringLiteral("\"; the next run tries again");
+                    why = errno == EAGAIN || errno == EACCES
+                              ? QStringLiteral("another station is copying into its backup \"") +
+                                    QDir::toNativeSeparators(dir.filePath(base + QStringLiteral(".dpf"))) +
+                                    QStringLiteral("\"; the next run tries again")
+                              : QStringLiteral("its owner file \"") + QDir::toNativeSeparators(owner) +
+                                    QStringLiteral("\" could not be locked: ") + ErrnoText();
                     return false;
                 }
                 base_ = dir.filePath(base);
@@ -201,6 +316,9 @@ public:
     }
     // The copies' path without the suffix.
     const QString& Base() const { return base_; }
+    // A copy without an owner file that was left as it stands when this data file's copies took a
+    // name of their own (only when they took it now, so that it is told once).
+    QString LeftAlone() const { return claimed_ ? leftAlone_ : QString(); }
 
 private:
     enum class Owner { Mine, Other, Missing, Failed };
@@ -218,25 +336,58 @@ private:
             QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
     }
 
-    // Whose the owner file says the copies are; Mine keeps it open in fd_.
+    // Whose the owner file says the copies are; Mine keeps it open for writing in fd_. It is read
+    // first, so that another's is never opened for writing.
     Owner Look(const QString& owner, const QString& place, QString& why) {
-        const int fd = textfile::OpenRegularFile(owner, O_RDWR, &why);
+        const QString named = QStringLiteral("\"") + QDir::toNativeSeparators(owner) + QStringLiteral("\"");
+        const int fd = textfile::OpenRegularFile(owner, O_RDONLY, &why);
         if (fd < 0) {
             if (errno == ENOENT) return Owner::Missing;
-            // Something other than an owner file stands there (a folder, a pipe): not this one's.
-            if (errno == EISDIR || errno == ENXIO || errno == ELOOP) return Owner::Other;
-            why = QStringLiteral("\"") + QDir::toNativeSeparators(owner) + QStringLiteral("\": ") + why;
+            // Something other than an owner file stands there (a folder, a pipe), or one this
+            // station may not read: not this one's.
+            if (errno == EISDIR || errno == ENXIO || errno == ELOOP || errno == EACCES || errno == EPERM)
+                return Owner::Other;
+            why = named + QStringLiteral(": ") + why;
             return Owner::Failed;
         }
-        QByteArray text(4096, '\0');
-        const ssize_t got = ::pread(fd, text.data(), size_t(text.size()), 0);
-        text.truncate(got > 0 ? got : 0);
-        if (QString::fromUtf8(text.left(text.indexOf('\n'))) != place) {
-            ::close(fd);
+        const bool mine = OwnerFilePlace(fd) == place;
+        ::close(fd);
+        if (!mine) return Owner::Other;
+        const int held = textfile::OpenRegularFile(owner, O_RDWR, &why);
+        if (held < 0) {
+            if (errno == ENOENT) return Owner::Missing;
+            why = QStringLiteral("its owner file ") + named +
+                  QStringLiteral(" names this data file but cannot be opened for writing: ") + why;
+            return Owner::Failed;
+        }
+        // Read again from what is held: another file may have taken the name meanwhile.
+        if (OwnerFilePlace(held) != place) {
+            ::close(held);
             return Owner::Other;
         }
-        fd_ = fd;
+        fd_ = held;
         return Owner::Mine;
+    }
+
+    // Whether something stands under `base` though no owner file names its data file, that is not
+    // a copy of `data`'s first records; the first such regular file goes into `standing`, to be
+    // told. A copy of them was made before copies had owner files, and is taken over.
+    static bool StandsWithoutOwner(const QDir& dir, const QString& base, const RecordFile& data,
+                                   QString& standing) {
+        const QString dpf = dir.filePath(base + QStringLiteral(".dpf")),
+                      mdb = dir.filePath(base + QStringLiteral(".MDB"));
+        struct stat copy {};
+        struct stat twin {};
+        const bool copyStands = ::lstat(QFile::encodeName(dpf).constData(), &copy) == 0;
+        const bool twinStands = ::lstat(QFile::encodeName(mdb).constData(), &twin) == 0;
+        if (!copyStands && !twinStands) return false;
+        if (copyStands && S_ISREG(copy.st_mode))
+            standing = dpf;
+        else if (twinStands && S_ISREG(twin.st_mode))
+            standing = mdb;
+        if (!copyStands || !S_ISREG(copy.st_mode)) return true;
+        const int64_t held = int64_t(copy.st_size) / resultrec::RecordLength;
+        return held < 1 || held > data.Count() || CompareCopy(dpf, data, held) == CopyRecords::OtherStones;
     }
 
     // Puts an owner file naming `place` in place whole (written aside, then given its name only
@@ -245,14 +396,14 @@ private:
         QString aside;
         const int fd = CreateAside(owner, aside, why);
         if (fd < 0) return false;
-        const QByteArray line = place.toUtf8() + '\n';
-        bool ok = ::write(fd, line.constData(), size_t(line.size())) == line.size() &&
-                  SyncBackup(fd, BackupSync::AsideBeforeRename);
-        if (!ok) why = ErrnoText();
+        bool ok = textfile::WriteAll(fd, place.toUtf8() + '\n', why);
+        if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) {
+            why = ErrnoText();
+            ok = false;
+        }
         ok = ::close(fd) == 0 && ok;
         if (ok && !RenameNoReplace(aside, owner)) {
             const int e = errno;
-            ok = false;
             why = ErrnoText();
             QFile::remove(aside);
             errno = e;
@@ -267,10 +418,11 @@ private:
         return true;
     }
 
-    // Copies a run of this station left half made (it ended before it renamed them), found once
+    // Files a run of this station left half made (it ended before it renamed them), found once
     // the owner file is held: no other station writes under this base.
     static void RemoveLeftAsides(const QDir& dir, const QString& base) {
-        const QStringList starts = {base + QStringLiteral(".dpf.part-"), base + QStringLiteral(".MDB.part-")};
+        const QStringList starts = {base + QStringLiteral(".dpf.part-"), base + QStringLiteral(".MDB.part-"),
+                                    base + QStringLiteral(".owner.part-")};
         for (const QString& entry : dir.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
             for (const QString& start : starts)
                 if (entry.startsWith(start) && entry.size() == start.size() + 8)
@@ -280,10 +432,9 @@ private:
 
     QString base_;
     int fd_ = -1;
+    bool claimed_ = false;
+    QString leftAlone_;
 };
-
-// The records read, compared and written at a time (about 1 MB).
-constexpr int64_t ChunkRecords = 512;
 
 // The run's backup of the data file, made under the file's lock just before the run's first write
 // into it, so that no record is seen half written and the copy is the file as that save found it.
@@ -338,35 +489,16 @@ private:
     }
 
     // Whether the copy's `held` records are the file's first records byte for byte; where one is
-    // not, whether it still holds the same stone (keepOld_ set when not).
+    // not, whether it still holds the same stone (keepOld_ set when not: a copy that cannot be read
+    // is kept aside as it is, as one that differs).
     bool Compare(int64_t held) {
-        RecordFile kept;
-        // A copy that cannot be read is kept aside as it is, as one that differs.
-        if (!kept.Open(copy_, resultrec::RecordLength, RecordFile::Mode::ReadOnly)) return !(keepOld_ = true);
-        bool same = true;
-        QByteArray inCopy, inData;
-        for (int64_t first = 1; first <= held; first += ChunkRecords) {
-            Tick();
-            const int64_t n = std::min(ChunkRecords, held - first + 1);
-            const qsizetype bytes = qsizetype(n) * resultrec::RecordLength;
-            if (!kept.ReadMany(first, n, inCopy) || !data_.ReadMany(first, n, inData) || inCopy.size() != bytes ||
-                inData.size() != bytes) {
-                keepOld_ = true;
-                return false;
-            }
-            if (std::memcmp(inCopy.constData(), inData.constData(), size_t(bytes)) == 0) continue;
-            same = false;
-            for (int64_t i = 0; i < n; ++i) {
-                const qsizetype at = qsizetype(i) * resultrec::RecordLength;
-                const QByteArray a = QByteArray::fromRawData(inCopy.constData() + at, resultrec::RecordLength);
-                const QByteArray b = QByteArray::fromRawData(inData.constData() + at, resultrec::RecordLength);
-                if (a != b && records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b)) {
-                    keepOld_ = true;
-                    return false;
-                }
-            }
+        switch (CompareCopy(copy_, data_, held, [this] { Tick(); })) {
+        case CopyRecords::Same: return true;
+        case CopyRecords::SameStones: return false;
+        case CopyRecords::OtherStones: break;
         }
-        return same;
+        keepOld_ = true;
+        return false;
     }
 
     // Writes the file's records from `first` on to `fd`; false when one could not be read or
@@ -378,12 +510,7 @@ private:
             const int64_t n = std::min(ChunkRecords, records_ - first + 1);
             if (!data_.ReadMany(first, n, chunk) || chunk.size() != qsizetype(n) * resultrec::RecordLength)
                 return Failed(QStringLiteral("the data file could not be read"));
-            for (qsizetype done = 0; done < chunk.size();) {
-                const ssize_t w = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return Failed(w < 0 ? ErrnoText() : QStringLiteral("nothing could be written"));
-                done += w;
-            }
+            if (QString why; !textfile::WriteAll(fd, chunk, why)) return Failed(why);
         }
         return true;
     }
@@ -477,14 +604,13 @@ bool TwinLostRows(const QString& twin, const QString& copy) {
 // writes into the twin, so it seldom changes); otherwise made anew beside it under a name of its
 // own, synced and renamed over it. Where the twin lost rows the copy held, the old copy is first
 // kept under a dated name (`keptAs`). Only regular files are opened, without blocking. False with
-// why.
+// why (the twin's own cause: the caller names the twin).
 bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& why) {
     QString whyNot;
     const int twin = textfile::OpenRegularFile(from, O_RDONLY, &whyNot);
     if (twin < 0) {
         if (errno == ENOENT) return true;  // no twin to back up
-        why =
-            QStringLiteral("its twin \"") + QDir::toNativeSeparators(from) + QStringLiteral("\": ") + whyNot;
+        why = whyNot;
         return false;
     }
     struct Closer {
@@ -504,7 +630,7 @@ bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& 
     };
     QByteArray bytes;
     if (!readAll(twin, bytes)) {
-        why = QStringLiteral("its twin could not be read: ") + ErrnoText();
+        why = QStringLiteral("it could not be read: ") + ErrnoText();
         return false;
     }
     const int old = textfile::OpenRegularFile(to, O_RDONLY, &whyNot);
@@ -518,9 +644,11 @@ bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& 
     QString part;
     const int fd = CreateAside(to, part, why);
     if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    if (ok) ok = SyncBackup(fd, BackupSync::AsideBeforeRename);
-    if (!ok) why = ErrnoText();
+    bool ok = textfile::WriteAll(fd, bytes, why);
+    if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) {
+        ok = false;
+        why = ErrnoText();
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         why = ErrnoText();
@@ -547,14 +675,18 @@ bool CopyTwin(const QString& from, const QString& to, QString& keptAs, QString& 
 // What the run's backup step came to, told once the data file's lock is let go.
 struct BackupOutcome {
     QString Failed;      // why the backup was not made
+    QString TwinFailed;  // why the twin's copy was not made (the data file's was)
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
+    QString LeftAlone;   // a copy without an owner file, not this data file's, left as it stands
+    QString Copy;        // the data file's copy in the backup folder
 };
 
 // The data file (open and locked in `data`) and its twin copied to the backup folder once a run,
 // before this station first writes into the data file (a copy at every open made each save cost
 // as much as the file). The copies are this data file's own, whoever else backs up into the
-// folder, and locked while they are written.
+// folder, and locked while they are written. A backup folder that is, or holds, a data file in use
+// takes no copy.
 void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& data, BackupOutcome& outcome) {
     auto& done = st.records.BackedUpDataFiles;
     if (dataPath.isEmpty() || done.contains(dataPath)) return;
@@ -562,15 +694,22 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
     const QString folder = BackupFolder(st);
     BackupPlace place;
     QString why;
-    if (!QDir().mkpath(folder)) {
+    if (const QString live = LiveDataFileIn(folder, data, dataPath); !live.isEmpty()) {
+        why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
+    } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (place.Take(folder, DataFileName(st), DataFilePlace(dataPath), st.records.LockWaitMs, why)) {
-        DataFileBackup backup(st, data, place.Base() + QStringLiteral(".dpf"));
-        if (!backup.Make())
+    } else if (place.Take(folder, DataFileName(st), DataFilePlace(dataPath), data, st.records.LockWaitMs,
+                          why)) {
+        outcome.Copy = place.Base() + QStringLiteral(".dpf");
+        DataFileBackup backup(st, data, outcome.Copy);
+        if (!backup.Make()) {
             why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
-        else
-            CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs, why);
+        } else {
+            CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs,
+                     outcome.TwinFailed);
+        }
         outcome.KeptAs = backup.KeptAs();
+        outcome.LeftAlone = place.LeftAlone();
     }
     outcome.Failed = why;
 }
@@ -578,36 +717,66 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
 // Tells the operator what the backup step came to.
 void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
     const QString dataName = QFileInfo(ResultDataFilePath(st)).fileName();
-    if (!outcome.KeptAs.isEmpty()) {
-        const QString text = QStringLiteral("The data file \"") + dataName +
-                             QStringLiteral(
-                                 "\" no longer holds what its backup held (it is shorter, or holds other "
-                                 "stones in the place of some). The old backup is kept as \"") +
-                             QDir::toNativeSeparators(outcome.KeptAs) +
-                             QStringLiteral("\", and a new backup of the data file as it stands was made.");
+    auto tell = [&st](const QString& text, PromptIcon icon) {
         qCWarning(RecordsLog).noquote() << text;
-        st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
-    }
-    if (!outcome.TwinKeptAs.isEmpty()) {
-        const QString text = QStringLiteral("The database twin \"") + QFileInfo(TwinPath(st)).fileName() +
-                             QStringLiteral(
-                                 "\" of the data file holds fewer rows than its backup held. The old "
-                                 "backup is kept as \"") +
-                             QDir::toNativeSeparators(outcome.TwinKeptAs) +
-                             QStringLiteral("\", and a new backup of the twin as it stands was made.");
-        qCWarning(RecordsLog).noquote() << text;
-        st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
-    }
-    if (!outcome.Failed.isEmpty()) {
-        const QString text = QStringLiteral("The data file could not be copied to the backup folder \"") +
-                             QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") +
-                             outcome.Failed + QStringLiteral(".");
-        qCWarning(RecordsLog).noquote() << text;
+        st.Ask().Message(text, SaveTitle, icon);
+    };
+    if (!outcome.LeftAlone.isEmpty())
+        tell(
+            QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
+                QStringLiteral("\" without an owner file naming its data file, and it is no copy of the data "
+                               "file \"") +
+                dataName + QStringLiteral("\". It is left as it stands; the data file's backup is \"") +
+                QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
+            PromptIcon::Information);
+    if (!outcome.KeptAs.isEmpty())
+        tell(QStringLiteral("The data file \"") + dataName +
+                 QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
+                                "stones in the place of some). The old backup is kept as \"") +
+                 QDir::toNativeSeparators(outcome.KeptAs) +
+                 QStringLiteral("\", and a new backup of the data file as it stands was made."),
+             PromptIcon::Warning);
+    if (!outcome.TwinKeptAs.isEmpty())
+        tell(QStringLiteral("The database twin \"") + QFileInfo(TwinPath(st)).fileName() +
+                 QStringLiteral("\" of the data file holds fewer rows than its backup held. The old "
+                                "backup is kept as \"") +
+                 QDir::toNativeSeparators(outcome.TwinKeptAs) +
+                 QStringLiteral("\", and a new backup of the twin as it stands was made."),
+             PromptIcon::Warning);
+    QString failed;
+    if (!outcome.Failed.isEmpty())
+        failed = QStringLiteral("The data file could not be copied to the backup folder \"") +
+                 QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") + outcome.Failed +
+                 QStringLiteral(".");
+    else if (!outcome.TwinFailed.isEmpty())
+        failed = QStringLiteral("The database twin \"") + QDir::toNativeSeparators(TwinPath(st)) +
+                 QStringLiteral("\" of the data file could not be copied to the backup folder \"") +
+                 QDir::toNativeSeparators(BackupFolder(st)) + QStringLiteral("\": ") + outcome.TwinFailed +
+                 QStringLiteral(".");
+    if (!failed.isEmpty()) {
+        qCWarning(RecordsLog).noquote() << failed;
         if (!st.records.BackupErrorReported) {
             st.records.BackupErrorReported = true;
-            st.Ask().Message(text, SaveTitle, PromptIcon::Warning);
+            st.Ask().Message(failed, SaveTitle, PromptIcon::Warning);
         }
     }
+}
+
+// The copy in the backup folder whose owner file names the data file at `dataPath`, found by
+// reading only (nothing is locked or written); empty when none stands.
+QString BackupCopyOf(const Station& st, const QString& dataPath) {
+    const QDir dir(BackupFolder(st));
+    const QString place = DataFilePlace(dataPath);
+    for (const QString& owner :
+         dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);
+        if (fd < 0) continue;
+        const bool names = OwnerFilePlace(fd) == place;
+        ::close(fd);
+        const QString copy = dir.filePath(owner.chopped(6) + QStringLiteral(".dpf"));
+        if (names && QFileInfo(copy).isFile()) return copy;
+    }
+    return {};
 }
 
 // Yes and No; defaultNo puts Enter on No.
@@ -636,6 +805,76 @@ void StartBuildingKeys(Station& st, const QString& path) {
         (rec.DataFileKeysBuild && rec.DataFileKeysBuild->Path() == path))
         return;
     rec.DataFileKeysBuild = std::make_shared<records::DataFileKeysBuild>(path, st.seams.DataFileKeysBuildStarts);
+}
+
+// Puts the record `number` back as it was (`before`) after a write into it failed part way:
+// only the bytes that differ now are written, so that the limit or the fault that cut the write
+// short (a file-size limit, a share's error) does not cut this one. The caller holds the file's
+// lock. False with why when it could not be.
+bool PutRecordBack(RecordFile& file, int64_t number, const QByteArray& before, QString& why) {
+    QByteArray now;
+    int first = 0, last = int(before.size());
+    if (file.ReadMany(number, 1, now) && now.size() == before.size()) {
+        while (first < last && now[first] == before[first]) ++first;
+        while (last > first && now[last - 1] == before[last - 1]) --last;
+        if (first == last) return true;
+    }
+    return file.WritePart(number, first, before.mid(first, last - first), &why);
+}
+
+// What the save says of a record it could not put back after a failed write, and where the
+// record's last copy is.
+QString DamagedRecordText(const Station& st, const QString& path, int64_t number, const QString& why) {
+    const QString copy = BackupCopyOf(st, path);
+    const QString n = QString::number(number);
+    QString text = QStringLiteral(". Record ") + n + QStringLiteral(" of \"") +
+                   QDir::toNativeSeparators(path) +
+                   QStringLiteral("\" may be damaged: it could not be written back as it was (") + why +
+                   QStringLiteral(")");
+    if (!copy.isEmpty() && QFileInfo(copy).size() >= number * resultrec::RecordLength)
+        return text + QStringLiteral("; its last copy is record ") + n + QStringLiteral(" of the backup \"") +
+               QDir::toNativeSeparators(copy) + QStringLiteral("\"");
+    return text + QStringLiteral("; no backup holds a copy of it");
+}
+
+// How this station has used the data file at `path`, now that it is missing: opened or written
+// in this run, or backed up (a copy in the backup folder names it). Empty when it is there, or
+// was never seen: a new data file is then made without a question.
+QString MissingDataFileSeen(const Station& st, const QString& path) {
+    struct stat sb {};
+    if (::lstat(QFile::encodeName(path).constData(), &sb) == 0 || errno != ENOENT) return {};
+    if (st.records.SeenDataFiles.contains(path))
+        return QStringLiteral("this station has used it in this run");
+    const QString copy = BackupCopyOf(st, path);
+    if (copy.isEmpty()) return {};
+    return QStringLiteral("its backup \"") + QDir::toNativeSeparators(copy) + QStringLiteral("\" holds ") +
+           QString::number(QFileInfo(copy).size() / resultrec::RecordLength) +
+           QStringLiteral(" records of it");
+}
+
+// Asked before a data file this station has used, and that is missing now, is made anew: a shared
+// folder that is away (an empty mount point) looks like a new installation, and a new file made
+// there would hide the stones of the old one once it is back. Yes makes it.
+bool NewDataFileWanted(Station& st, const QString& path, const QString& seen) {
+    const QString text =
+        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) +
+        QStringLiteral("\" is missing, though ") + seen +
+        QStringLiteral(
+            ". Is the shared folder that holds it there? A shared folder that is away may look like an "
+            "empty folder, and a new data file made there would hide the stones saved in the old one "
+            "once it is back.\n\nMake a new, empty data file (for a new installation)?");
+    const bool wanted = Confirmed(st, text, SaveTitle, true);
+    qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
+                                    << "is missing:" << (wanted ? "a new one is made" : "no new one is made");
+    return wanted;
+}
+
+// The data file's folder, and its twin made from "DBF.MDB" where it is missing.
+void MakeDataFolderAndTwin(Station& st, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString twin = TwinPath(st);
+    const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
+    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
 }
 
 // How a stone is written into the data file: the save's way (Auto-In as set, the stone's row
@@ -709,6 +948,14 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                                                QStringLiteral("\" is not a plain file name");
         return false;
     }
+    if (const QString seen = MissingDataFileSeen(st, path); !seen.isEmpty()) {
+        if (!NewDataFileWanted(st, path, seen)) {
+            why = QStringLiteral("the data file \"") + QDir::toNativeSeparators(path) +
+                  QStringLiteral("\" is missing, and no new one was made (is its shared folder there?)");
+            return false;
+        }
+        MakeDataFolderAndTwin(st, path);
+    }
     RecordFile file;
     if (!file.Open(path, resultrec::RecordLength, RecordFile::Mode::ReadWrite, &why)) return false;
     auto& keys = Keys(st, path);
@@ -746,21 +993,33 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 "try again");
         } else if (number > 0) {
             const int64_t whole = file.Count();
+            // The record replaced, as it stands: a write that fails part way puts it back.
+            QByteArray replaced;
+            if (number <= whole && !file.ReadMany(number, 1, replaced)) {
+                why = QStringLiteral("the data file could not be read");
+                number = -1;
+                break;
+            }
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
-                // What the failed write appended is cut back while the lock is held, so that
-                // no station (this one included) later finds part of a record at the file's end.
-                if (number > whole) file.Truncate(whole);
+                // What the failed write appended is cut back, and a replaced record put back as it
+                // was, while the lock is held, so that no station (this one included) later finds
+                // part of a record.
+                if (number > whole)
+                    file.Truncate(whole);
+                else if (QString notBack; !PutRecordBack(file, number, replaced, notBack))
+                    why += DamagedRecordText(st, path, number, notBack);
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;
                 st.records.DataFileRecordCount = file.Count();
+                if (!st.records.SeenDataFiles.contains(path)) st.records.SeenDataFiles << path;
             }
         }
         break;
@@ -814,12 +1073,11 @@ void OpenResultDataFile(Station& st) {
     auto& rec = st.records;
     const QString path = ResultDataFilePath(st);
     if (path.isEmpty()) return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString twin = TwinPath(st);
-    const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
-    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
+    // A data file used before and missing now makes nothing beside it: the save asks first.
+    if (MissingDataFileSeen(st, path).isEmpty()) MakeDataFolderAndTwin(st, path);
     rec.DataFilePath = path;
     const QFileInfo fi(path);
+    if (fi.isFile() && !rec.SeenDataFiles.contains(path)) rec.SeenDataFiles << path;
     qint64 length = fi.isFile() ? fi.size() : 0;
     if (length % resultrec::RecordLength != 0) length = SettledLength(st, path);
     if (length < 0) return;

@@ -116,6 +116,8 @@ struct RecordsState {
     std::shared_ptr<records::DataFileKeysBuild> DataFileKeysBuild;
     // The data files backed up in this run (each once, before this station first writes to it).
     QStringList BackedUpDataFiles;
+    // The data files found or written in this run: one missing later is not made anew unasked.
+    QStringList SeenDataFiles;
 
     // ---- Results database ----
     // Notes of rows ("pending_rows.txt") that could not be read nor set aside: reported once.

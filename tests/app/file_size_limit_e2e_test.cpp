@@ -59,7 +59,13 @@ TEST(FileSizeLimitE2e, ASaveThatMeetsTheLimitFailsWithItsMessagesAndTheStationGo
         ASSERT_GE(settings.size(), 92);
         settings[88] = 1;
         settings[89] = 0;
+        // "ORACLE.BAT" after each save (settings slot 34, "Oracle"): it notes the signals the
+        // programs the station starts ignore.
+        settings[68] = 1;
+        settings[69] = 0;
         ASSERT_TRUE(WriteAll(dir.filePath("CLRS"), settings));
+        ASSERT_TRUE(
+            WriteAll(dir.filePath("ORACLE.BAT"), "grep '^SigIgn:' /proc/$$/status > started_ignores.txt\n"));
         ASSERT_TRUE(WriteAll(dir.filePath("station.ini"), "[platform]\nprompts=scripted\n"));
         QByteArray data;
         for (int i = 1; i <= Records; ++i) {
@@ -107,6 +113,16 @@ TEST(FileSizeLimitE2e, ASaveThatMeetsTheLimitFailsWithItsMessagesAndTheStationGo
             [&] { return Log(dir.path()).contains(said) || station.state() != QProcess::Running; }, 30000));
         EXPECT_TRUE(Log(dir.path()).contains(said))
             << Log(dir.path()).toStdString() << station.readAll().toStdString();
+        // A program the station starts gets the file-size signal at its default: the station
+        // catches it, and a caught signal does not pass on as an ignored one would.
+        ASSERT_TRUE(
+            WaitUntil([&] { return ReadAll(dir.filePath("started_ignores.txt")).endsWith('\n'); }, 10000));
+        const QByteArray ignores = ReadAll(dir.filePath("started_ignores.txt")).mid(7).trimmed();
+        bool read = false;
+        const qulonglong mask = ignores.toULongLong(&read, 16);
+        ASSERT_TRUE(read) << ignores.toStdString();
+        EXPECT_EQ(mask & (1ULL << (SIGXFSZ - 1)), 0u)
+            << "SIGXFSZ is ignored by the programs the station starts";
         // The station lives on, and ends as its Exit does.
         ProcessEventsFor(300);
         ASSERT_EQ(station.state(), QProcess::Running)

@@ -15,7 +15,9 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -61,7 +63,12 @@ struct BackupStation {
     TestStation ts;
     Station* st = ts.St.get();
     QString lan;
-    explicit BackupStation(const QString& backups = {}, const QString& sharedData = {}) : lan(sharedData) {
+    QString name = "stones";
+    // `backups` as station.ini gives it, when it is not empty; `name` the data file's.
+    explicit BackupStation(const QString& backups = {}, const QString& sharedData = {},
+                           const QString& dataName = {})
+        : lan(sharedData) {
+        if (!dataName.isEmpty()) name = dataName;
         QByteArray ini = "[records]\n";
         if (!backups.isEmpty()) ini += "backup_folder=" + backups.toUtf8() + "\n";
         if (!lan.isEmpty()) ini += "lan_folder=" + lan.toUtf8() + "\n";
@@ -70,7 +77,7 @@ struct BackupStation {
     }
     void Prepare(Station& s) const {
         fixtures::SetRecordStone(s);  // kapan "k7a", lot " l12"
-        s.definitions.FileDefinition.DataFileName = "stones";
+        s.definitions.FileDefinition.DataFileName = name;
         auto& g = s.definitions.GeneralSettings;
         g[44] = 1;  // no "Save ?"
         g[45] = 0;
@@ -79,7 +86,7 @@ struct BackupStation {
         g[42] = lan.isEmpty() ? 0 : 1;
     }
     QString DataPath() const {
-        return lan.isEmpty() ? ts.Folder.filePath("stones.dpf") : lan + "/stones.dpf";
+        return lan.isEmpty() ? ts.Folder.filePath(name + ".dpf") : lan + "/" + name + ".dpf";
     }
     QByteArray Data() const { return ReadAll(DataPath()); }
     // The next run of the station: a station of the same program folder made afresh.
@@ -395,4 +402,269 @@ TEST(SharedBackupFolder, AnOldCopyIsKeptUnderADatedNameNoFileStandsAt) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains("no longer holds what its backup held")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
+}
+
+namespace {
+
+// Makes a file this process cannot open for writing, as another user's file is: immutable where
+// the process may write any file (root), else without its write rights; `on` false undoes it.
+bool SetUnwritable(const QString& path, bool on) {
+    const QByteArray p = QFile::encodeName(path);
+    if (::geteuid() != 0) return ::chmod(p.constData(), on ? 0444 : 0644) == 0;
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The files of a folder with their bytes and inodes.
+QMap<QString, std::pair<QByteArray, uint64_t>> FilesOf(const QString& folder) {
+    QMap<QString, std::pair<QByteArray, uint64_t>> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files[name] = {ReadAll(dir.filePath(name)), InodeOf(dir.filePath(name))};
+    return files;
+}
+
+}  // namespace
+
+TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
+    // The station saves two stones in a run and one in the next. Whatever may be another's (a data
+    // file in use, a copy that no owner file names, another place's owner file) stays as it was,
+    // byte for byte and under its inode, and the station's data file holds every stone it saved.
+    // A backup folder that holds a data file in use takes no copy, which each run tells once; any
+    // other gets this data file's copies under a name of their own, told once where a copy was
+    // left standing.
+    enum class Setup {
+        DotFolder,
+        EmptyKey,
+        OtherStationsProgramFolder,
+        OtherStationsLockedDataFile,
+        CopyOfOtherStones,
+        DataFileNamedLikeADatedCopy,
+        OwnerFileOfAnotherPlaceNotWritable
+    };
+    enum class Told { RefusedEachRun, LeftStandingOnce, Nothing };
+    struct Case {
+        const char* Name;
+        Setup How;
+        Told Expect;
+        const char* Says;  // in what is told
+    };
+    const std::vector<Case> cases = {
+        {"backup_folder=. with a new, empty data file", Setup::DotFolder, Told::RefusedEachRun,
+         "it holds the data file"},
+        {"backup_folder= left empty", Setup::EmptyKey, Told::RefusedEachRun, "it holds the data file"},
+        {"another station's program folder", Setup::OtherStationsProgramFolder, Told::RefusedEachRun,
+         "with its twin \"stones.mdb\" beside it"},
+        {"another station's shared folder, its new data file locked as it writes",
+         Setup::OtherStationsLockedDataFile, Told::RefusedEachRun, "another station is writing into"},
+        {"a copy of other stones without an owner file", Setup::CopyOfOtherStones, Told::LeftStandingOnce,
+         "without an owner file"},
+        {"a data file named like another's dated copy", Setup::DataFileNamedLikeADatedCopy,
+         Told::LeftStandingOnce, "without an owner file"},
+        {"an owner file of another place this station cannot open for writing",
+         Setup::OwnerFileOfAnotherPlaceNotWritable, Told::Nothing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir other;
+        const QString otherPath = other.path();
+        const bool inProgramFolder = c.How == Setup::DotFolder || c.How == Setup::EmptyKey;
+        const QString dated = "stones-20261216-051203";
+        BackupStation s(c.How == Setup::DotFolder ? QString(".")
+                        : inProgramFolder         ? QString()
+                                                  : otherPath,
+                        {}, c.How == Setup::DataFileNamedLikeADatedCopy ? dated : QString());
+        if (c.How == Setup::EmptyKey) s.ts.WriteFile("station.ini", "[records]\nbackup_folder=\n");
+        const QString backups = inProgramFolder ? s.ts.Folder.path() : otherPath;
+        ASSERT_TRUE(WriteAll(s.DataPath(), inProgramFolder ? QByteArray() : Joined(FiveStones("A"))));
+        int held = -1;  // the descriptor that holds the other station's lock
+        switch (c.How) {
+        case Setup::DotFolder:
+        case Setup::EmptyKey: break;
+        case Setup::OtherStationsProgramFolder:
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), Joined(FiveStones("B"))));
+            ASSERT_TRUE(WriteAll(other.filePath("stones.mdb"), "the other station's twin"));
+            break;
+        case Setup::OtherStationsLockedDataFile: {
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), QByteArray()));
+            held = ::open(QFile::encodeName(other.filePath("stones.dpf")).constData(), O_RDWR | O_CLOEXEC);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+            break;
+        }
+        case Setup::CopyOfOtherStones:
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), Joined(FiveStones("B"))));
+            break;
+        case Setup::DataFileNamedLikeADatedCopy:
+            ASSERT_TRUE(WriteAll(other.filePath(dated + ".dpf"), Joined(FiveStones("B"))));
+            break;
+        case Setup::OwnerFileOfAnotherPlaceNotWritable:
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), Joined(FiveStones("B"))));
+            ASSERT_TRUE(WriteAll(other.filePath("stones.owner"), "another-host:/elsewhere/stones.dpf\n"));
+            if (!SetUnwritable(other.filePath("stones.owner"), true) ||
+                ::open(QFile::encodeName(other.filePath("stones.owner")).constData(), O_RDWR | O_CLOEXEC) >=
+                    0) {
+                SetUnwritable(other.filePath("stones.owner"), false);
+                ADD_FAILURE() << "no file this process cannot open for writing can be made here";
+                continue;
+            }
+            break;
+        }
+        const auto othersBefore = FilesOf(otherPath);
+        const qint64 startSize = s.Data().size();
+
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run == 1 ? "first run" : "second run");
+            if (run == 2) s.NextRun();
+            const QByteArray found = s.Save(run == 1 ? "11" : "13");
+            if (run == 1) s.Save("12");
+            const QMap<QString, QString> copies = CopiesByPlace(backups);
+            if (c.Expect == Told::RefusedEachRun) {
+                EXPECT_FALSE(copies.contains(s.Place()));
+            } else {
+                EXPECT_NE(QFileInfo(copies.value(s.Place())).fileName(), s.name + ".dpf");
+                EXPECT_TRUE(ReadAll(copies.value(s.Place())) == found);
+            }
+            const QStringList told = MessagesOf(s.Prompts());
+            const bool tellsNow =
+                c.Expect == Told::RefusedEachRun || (c.Expect == Told::LeftStandingOnce && run == 1);
+            EXPECT_EQ(told.size(), tellsNow ? 1 : 0) << told.join("\n").toStdString();
+            if (told.size() != 1) continue;
+            if (tellsNow) EXPECT_TRUE(told[0].contains(c.Says)) << told[0].toStdString();
+            if (c.Expect == Told::RefusedEachRun) {
+                EXPECT_TRUE(told[0].startsWith("The data file could not be copied to the backup folder"))
+                    << told[0].toStdString();
+                const QString named =
+                    c.How == Setup::OtherStationsLockedDataFile || c.How == Setup::OtherStationsProgramFolder
+                        ? other.filePath("stones.dpf")
+                        : s.DataPath();
+                EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(named))) << told[0].toStdString();
+            }
+        }
+        if (held >= 0) ::close(held);
+        if (c.How == Setup::OwnerFileOfAnotherPlaceNotWritable)
+            SetUnwritable(other.filePath("stones.owner"), false);
+
+        // Every stone saved is in the data file; nothing another's was touched.
+        EXPECT_EQ(s.Data().size(), startSize + 3 * RecordLength);
+        const auto othersAfter = FilesOf(otherPath);
+        for (auto it = othersBefore.cbegin(); it != othersBefore.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_TRUE(othersAfter.contains(it.key()));
+            EXPECT_TRUE(othersAfter.value(it.key()).first == it.value().first);
+            EXPECT_EQ(othersAfter.value(it.key()).second, it.value().second);
+        }
+        if (c.Expect == Told::RefusedEachRun) {
+            EXPECT_EQ(QDir(backups).entryList({"*.owner", "*.part-*"}, QDir::Files | QDir::Hidden),
+                      QStringList());
+            EXPECT_FALSE(QFileInfo::exists(backups + "/" + s.name + ".MDB"));
+            EXPECT_EQ(othersAfter.keys(), othersBefore.keys());
+        }
+        EXPECT_EQ(AsideFiles(backups), QStringList());
+    }
+}
+
+TEST(SharedBackupFolder, FilesARunLeftHalfMadeAreCleanedOwnerFilesToo) {
+    // A run that ended before it renamed what it wrote aside leaves "<base>.dpf.part-<8 hex>",
+    // ".MDB.part-" and ".owner.part-" files; the next backup under that base removes them, and
+    // leaves another base's.
+    BackupStation s;
+    ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+    s.Save("11");
+    const QString zov = s.ts.Folder.filePath("zov");
+    const QStringList left = {"stones.dpf.part-0a1b2c3d", "stones.MDB.part-0a1b2c3e",
+                              "stones.owner.part-0a1b2c3f"};
+    const QStringList others = {"other.owner.part-0a1b2c3f", "stones-x.owner.part-0a1b2c3f"};
+    for (const QString& name : left + others) ASSERT_TRUE(WriteAll(zov + "/" + name, "half made"));
+    s.NextRun();
+    s.Save("12");
+    EXPECT_EQ(AsideFiles(zov), others);
+}
+
+TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) {
+    // The data file lies in a shared folder ("lan_folder"), and the share goes away: its mount
+    // point stays, empty. A data file this station used in this run, or whose backup copy names
+    // it, is not made anew in silence: the save asks, naming it. No writes nothing there, and once
+    // the share is back the stone is saved into it; Yes (a new installation) makes a new one, and
+    // the backup keeps the copy of the old one.
+    enum class Seen { ThisRun, ByItsBackup, Never };
+    struct Case {
+        const char* Name;
+        Seen How;
+        bool NewFile;  // the answer
+    };
+    const std::vector<Case> cases = {
+        {"used in this run (its backup on the share too)", Seen::ThisRun, false},
+        {"named by its backup's owner file, in the next run", Seen::ByItsBackup, false},
+        {"named by its backup, a new installation", Seen::ByItsBackup, true},
+        {"never used: a new data file", Seen::Never, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir share;
+        BackupStation s(c.How == Seen::ThisRun ? share.filePath("zov") : QString(), share.path());
+        QByteArray held, backedUp;
+        if (c.How != Seen::Never) {
+            ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+            backedUp = s.Save("11");
+            held = s.Data();
+            ASSERT_EQ(held.size(), 6 * RecordLength);
+        }
+        if (c.How == Seen::ByItsBackup) s.NextRun();
+        // The share goes away.
+        for (const QString& name :
+             QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            ASSERT_TRUE(QFileInfo(share.filePath(name)).isDir()
+                            ? QDir(share.filePath(name)).removeRecursively()
+                            : QFile::remove(share.filePath(name)));
+        const size_t asked = s.Prompts().History.size();
+        s.Prompts().Answers = {c.NewFile ? PromptAnswer::Yes : PromptAnswer::No};
+        const int64_t current = s.st->records.CurrentRecordNumber;
+        s.Save("12");
+        QStringList told;
+        for (size_t i = asked; i < s.Prompts().History.size(); ++i) told << s.Prompts().History[i].Text;
+        if (c.How == Seen::Never) {
+            EXPECT_EQ(told, QStringList());
+            EXPECT_EQ(s.Data().size(), RecordLength);
+            continue;
+        }
+        EXPECT_GE(told.size(), 1);
+        if (told.isEmpty()) continue;
+        EXPECT_TRUE(
+            told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
+        if (c.NewFile) {
+            // A new data file, and the old copy kept under a dated name, told.
+            EXPECT_EQ(s.Data().size(), RecordLength);
+            EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
+            EXPECT_TRUE(told.last().contains("no longer holds what its backup held"))
+                << told.last().toStdString();
+            const QStringList kept =
+                QDir(s.ts.Folder.filePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
+            EXPECT_EQ(kept.size(), 1);
+            if (kept.size() == 1) EXPECT_TRUE(ReadAll(s.ts.Folder.filePath("zov/" + kept[0])) == backedUp);
+            continue;
+        }
+        // Nothing was made on the mount point, and the save says why.
+        EXPECT_EQ(QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+        EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
+        EXPECT_TRUE(told.last().startsWith("The stone was not saved in the data file: the data file \"" +
+                                           QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+            << told.last().toStdString();
+        EXPECT_EQ(s.st->records.CurrentRecordNumber, current);
+        // The share is back: the stone goes into the data file it holds, with nothing asked.
+        ASSERT_TRUE(WriteAll(s.DataPath(), held));
+        s.Save("12");
+        EXPECT_EQ(s.Data().size(), 7 * RecordLength);
+        EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + 2);
+    }
 }

@@ -104,10 +104,13 @@ protected:
     // Starts afresh: no row, no stone, no note, nothing set aside.
     void Clear() {
         Connect().Exec("DELETE FROM \"Values0\"");
-        for (const QString& name :
-             AsideFiles() + QStringList{"stones.dpf", "pending_rows.txt", "station.log"})
+        for (const QString& name : AsideFiles() + QStringList{"pending_rows.txt", "station.log"})
             QFile::remove(st.FilePath(name));
+        EmptyDataFile();
     }
+    // A new, empty data file: a data file the station has used does not go missing (the save would
+    // ask whether its shared folder is there).
+    void EmptyDataFile() { QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate); }
 };
 
 // Texts of the messages a station showed.
@@ -289,7 +292,7 @@ TEST_P(PendingRows, AStationKilledAtAnyStepOfItsSaveLeavesTheStoresAgreeingAfter
         SCOPED_TRACE(std::string(c.Step) + (c.Again ? ", saved again" : ""));
         const TestConnection db = Connect();
         db.Exec("DELETE FROM \"Values0\"");
-        QFile::remove(st.FilePath("stones.dpf"));
+        EmptyDataFile();
         QFile::remove(st.FilePath("pending_rows.txt"));
         if (c.Again) {
             Station first(ts.Folder.path(), Platform::CreateSimulated());

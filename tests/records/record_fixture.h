@@ -1,6 +1,7 @@
 #pragma once
 // A measured Brilliant set directly into the working state, for the result record tests.
 #include "../stonemodel/class_tables_fixture.h"
+#include "base/result_record.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
 #include "display/display_services.h"
@@ -88,6 +89,20 @@ inline void SetRecordStone(Station& st) {
         o.Opacity = static_cast<int16_t>(50 + i);
         o.Fill = static_cast<int16_t>(i % 2);
     }
+}
+
+// `count` stored stones of the working stone's kapan and lot ("k7a", " l12"), serials 1 to count,
+// as the data file holds them.
+inline QByteArray StoredStones(int count) {
+    QByteArray all;
+    for (int i = 1; i <= count; ++i) {
+        ResultRecord r;
+        r.SetCut7(0, QStringLiteral("k7a"));
+        r.SetCut7(1, QStringLiteral(" l12"));
+        r.SetCut7(2, QString::number(i));
+        all += r.Bytes();
+    }
+    return all;
 }
 
 // A station of the program folder that saves its stones into "stones.dpf" without asking.

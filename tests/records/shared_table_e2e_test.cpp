@@ -108,7 +108,8 @@ TEST_P(SharedTable, TwoStationsSavingStonesOfOneKeyKeepARowEachAndOverwriteOnlyT
         SCOPED_TRACE(c.Label);
         for (TestStation* s : {&ts, &other}) {
             ConnectAs(*s).Exec("DELETE FROM \"Values0\"");
-            QFile::remove((**s).FilePath("stones.dpf"));
+            // A new, empty data file (one the station has used does not go missing).
+            QFile((**s).FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
             (**s).records.DataFileKeys.reset();
         }
         const qint64 rowA = Save(st, c.Kapan, c.Lot, c.Serial, "made on A");

@@ -82,7 +82,8 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        QFile::remove(st.FilePath("stones.dpf"));
+        // A new, empty data file (one the station has used does not go missing).
+        QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
         st.records.DataFileKeys.reset();
         Connect().Exec("DELETE FROM \"Values0\"");
         Messages().clear();

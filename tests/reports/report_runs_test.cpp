@@ -259,7 +259,8 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         s.st.records.Entry.TxtEntries[6] = c.serial;
         s.WriteData(c.records);
         const QByteArray before = s.ts.ReadFile("stones.dpf");
-        s.ts.WriteFile("zov/stones.dpf", before.left(2008));  // the backup of an earlier run
+        // The backup of an earlier run (an empty copy that no owner file names could be anyone's).
+        if (!before.isEmpty()) s.ts.WriteFile("zov/stones.dpf", before.left(2008));
         s.ts.Prompts().Answers = {c.answer};
         SaveFancyReport(s.st);
         EXPECT_EQ(s.Records(), c.recordsAfter) << c.what;

@@ -1,0 +1,459 @@
+// The data file's save and backup at the C library's file calls. The test program stands in for
+// the sync, rename, lock and write calls (it defines them, so the station's library calls these):
+// it notes them while a test listens, and meets them with a fault while a test sets one (another
+// station taking a name the moment before a rename, a lock the file system refuses, a write cut
+// short by a share's error); otherwise they only pass the call on.
+// - The backup's copy is on the disk before the save goes on: the records appended to the copy are
+//   synced (fdatasync), a whole copy is synced before it is renamed over the old one, and the
+//   backup folder is synced after the rename.
+// - A name another station takes the moment before the backup's rename stays that station's.
+// - A lock error on an owner file is told with its own cause.
+// - A replace whose write fails part way puts the record back as it was.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app_services.h"
+#include "records/records_services.h"
+#include "record_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+struct FileCall {
+    std::string What;  // "fsync", "fdatasync", "rename"
+    std::string Path;  // the file synced, or renamed
+    std::string To;    // where it was renamed to
+};
+
+// The calls noted while a test listens.
+struct FileCalls {
+    bool Listening = false;
+    std::vector<FileCall> Calls;
+};
+FileCalls& Noted() {
+    static FileCalls calls;
+    return calls;
+}
+
+std::string PathOf(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+template <class F>
+F Next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+void Note(const char* what, std::string path, std::string to = {}) {
+    if (Noted().Listening) Noted().Calls.push_back({what, std::move(path), std::move(to)});
+}
+
+// The faults the calls meet while a test sets them.
+struct Faults {
+    // Runs just before a rename to `to`: what another station does at that moment.
+    std::function<void(const std::string& to)> BeforeRename;
+    // The errno a write lock of the file at `path` fails with; 0 takes it.
+    std::function<int(const std::string& path)> LockError;
+    // How many bytes of a write of `count` at `offset` into the file at `path` are written: all
+    // (-1), a part (a short write), or none (0: it fails with EIO).
+    std::function<ssize_t(const std::string& path, off_t offset, size_t count)> WriteCut;
+};
+Faults& Set() {
+    static Faults faults;
+    return faults;
+}
+// Meets the faults set while it lives.
+struct Faulting {
+    ~Faulting() { Set() = {}; }
+};
+
+// Listens while it lives.
+struct Listening {
+    Listening() {
+        Noted().Calls.clear();
+        Noted().Listening = true;
+    }
+    ~Listening() { Noted().Listening = false; }
+};
+
+// A path with its folder's links resolved; the file itself need not be there (any more).
+std::string Canonical(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    return (QFileInfo(file.absolutePath()).canonicalFilePath() + "/" + file.fileName()).toStdString();
+}
+
+// The index of the first call at or after `from` that matches; -1 when none does.
+int Find(const std::vector<FileCall>& calls, size_t from, const std::function<bool(const FileCall&)>& match) {
+    for (size_t i = from; i < calls.size(); ++i)
+        if (match(calls[i])) return int(i);
+    return -1;
+}
+
+std::string Listed(const std::vector<FileCall>& calls) {
+    std::string s;
+    for (const FileCall& c : calls) s += c.What + " " + c.Path + (c.To.empty() ? "" : " -> " + c.To) + "\n";
+    return s;
+}
+
+struct BackupStation {
+    TestStation ts;
+    Station& st = *ts;
+    BackupStation() {
+        fixtures::SetRecordStone(st);
+        st.definitions.FileDefinition.DataFileName = "stones  ";
+        auto& g = st.definitions.GeneralSettings;
+        g[44] = 1;  // no "Save ?"
+        g[45] = 0;
+        g[26] = 0;
+        g[34] = 0;
+        g[11] = 1;
+    }
+};
+
+}  // namespace
+
+extern "C" {
+int fsync(int fd) {
+    Note("fsync", PathOf(fd));
+    static const auto next = Next<int (*)(int)>("fsync");
+    return next(fd);
+}
+int fdatasync(int fd) {
+    Note("fdatasync", PathOf(fd));
+    static const auto next = Next<int (*)(int)>("fdatasync");
+    return next(fd);
+}
+int rename(const char* from, const char* to) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
+    static const auto next = Next<int (*)(const char*, const char*)>("rename");
+    const int done = next(from, to);
+    if (done == 0) Note("rename", from, to);
+    return done;
+}
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
+    static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    const int done = next(fromFolder, from, toFolder, to);
+    if (done == 0) Note("rename", from, to);
+    return done;
+}
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
+    static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const int done = next(fromFolder, from, toFolder, to, flags);
+    if (done == 0) Note("rename", from, to);
+    return done;
+}
+int link(const char* from, const char* to) {
+    if (Set().BeforeRename) Set().BeforeRename(to);
+    static const auto next = Next<int (*)(const char*, const char*)>("link");
+    return next(from, to);
+}
+
+namespace {
+int PassFcntl(const char* name, int fd, int cmd, void* arg) {
+    if (cmd == F_OFD_SETLK && Set().LockError && static_cast<struct flock*>(arg)->l_type == F_WRLCK) {
+        if (const int e = Set().LockError(PathOf(fd))) {
+            errno = e;
+            return -1;
+        }
+    }
+    using Call = int (*)(int, int, ...);
+    static const auto plain = Next<Call>("fcntl"), wide = Next<Call>("fcntl64");
+    return (std::string(name) == "fcntl" ? plain : wide)(fd, cmd, arg);
+}
+ssize_t PassPwrite(const char* name, int fd, const void* bytes, size_t count, off_t offset) {
+    if (Set().WriteCut) {
+        const ssize_t cut = Set().WriteCut(PathOf(fd), offset, count);
+        if (cut == 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (cut > 0 && size_t(cut) < count) count = size_t(cut);
+    }
+    using Call = ssize_t (*)(int, const void*, size_t, off_t);
+    static const auto plain = Next<Call>("pwrite"), wide = Next<Call>("pwrite64");
+    return (std::string(name) == "pwrite" ? plain : wide)(fd, bytes, count, offset);
+}
+}  // namespace
+
+int fcntl(int fd, int cmd, ...) {
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return PassFcntl("fcntl", fd, cmd, arg);
+}
+int fcntl64(int fd, int cmd, ...) {
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return PassFcntl("fcntl64", fd, cmd, arg);
+}
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    return PassPwrite("pwrite", fd, bytes, count, offset);
+}
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
+    return PassPwrite("pwrite64", fd, bytes, count, offset);
+}
+}
+
+TEST(BackupSyncs, AWholeCopyIsSyncedBeforeItsRenameAndTheFolderAfterAndAnAppendIsSynced) {
+    BackupStation s;
+    QByteArray two;
+    for (const char* serial : {"1", "2"}) {
+        ResultRecord r;
+        r.SetCut7(0, QStringLiteral("K1"));
+        r.SetCut7(1, QStringLiteral("L1"));
+        r.SetCut7(2, QString::fromLatin1(serial));
+        two += r.Bytes();
+    }
+    s.ts.WriteFile("stones.dpf", two);
+    const QString copy = s.st.FilePath("zov/stones.dpf");
+
+    // The run's first save: no copy yet, so a whole one.
+    std::vector<FileCall> calls;
+    {
+        const Listening listening;
+        SaveResultRecord(s.st);
+        calls = Noted().Calls;
+    }
+    ASSERT_EQ(s.ts.ReadFile("zov/stones.dpf"), two);
+    const std::string copyPath = Canonical(copy.toStdString()),
+                      folder = QFileInfo(s.st.FilePath("zov")).canonicalFilePath().toStdString();
+    const int renamed = Find(calls, 0, [&](const FileCall& c) {
+        return c.What == "rename" && Canonical(c.To) == copyPath;
+    });
+    ASSERT_GE(renamed, 0) << "the whole copy was not renamed into place:\n" << Listed(calls);
+    const std::string written = Canonical(calls[size_t(renamed)].Path);
+    const int synced = Find(calls, 0, [&](const FileCall& c) { return c.What == "fsync" && c.Path == written; });
+    EXPECT_GE(synced, 0) << "the whole copy was not synced:\n" << Listed(calls);
+    EXPECT_LT(synced, renamed) << "synced only after its rename:\n" << Listed(calls);
+    EXPECT_GE(Find(calls, size_t(renamed) + 1, [&](const FileCall& c) { return c.What == "fsync" && c.Path == folder; }),
+              0)
+        << "the backup folder was not synced after the rename:\n" << Listed(calls);
+
+    // The next run's first save: the copy holds the file's first records, so the records saved
+    // since are appended to it and synced, in place.
+    const QByteArray before = s.ts.ReadFile("stones.dpf");
+    auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(*next);
+    fixtures::SetRecordStone(*next);
+    next->definitions.FileDefinition = s.st.definitions.FileDefinition;
+    next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+    next->records.Entry.TxtEntries[6] = "9";
+    {
+        const Listening listening;
+        SaveResultRecord(*next);
+        calls = Noted().Calls;
+    }
+    ASSERT_EQ(s.ts.ReadFile("zov/stones.dpf"), before);
+    EXPECT_GE(Find(calls, 0, [&](const FileCall& c) { return c.What == "fdatasync" && c.Path == copyPath; }), 0)
+        << "the records appended to the copy were not synced:\n" << Listed(calls);
+    EXPECT_EQ(Find(calls, 0, [&](const FileCall& c) {
+                  return c.What == "rename" && Canonical(c.To) == copyPath;
+              }),
+              -1)
+        << "the copy was written whole, not appended to:\n" << Listed(calls);
+}
+
+namespace {
+
+constexpr int RecordLength = 2008;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts a file where none stands, as another station does.
+void PutFile(const std::string& path, const QByteArray& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t w = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+}
+
+QStringList MessagesOf(TestStation& ts) {
+    QStringList texts;
+    for (const auto& a : ts.Prompts().History) texts << a.Text;
+    return texts;
+}
+
+// The place a station's data file "stones.dpf" is named by in an owner file.
+QByteArray OwnerLineOf(const Station& st) {
+    return (QSysInfo::machineHostName() + ":" + QFileInfo(st.FilePath("stones.dpf")).canonicalFilePath())
+               .toUtf8() +
+           "\n";
+}
+
+}  // namespace
+
+TEST(BackupCalls, ANameAnotherStationTakesTheMomentBeforeTheRenameStaysItsOwn) {
+    enum class Taken { OwnerFile, DatedName };
+    for (const Taken taken : {Taken::OwnerFile, Taken::DatedName}) {
+        SCOPED_TRACE(taken == Taken::OwnerFile ? "another station's owner file at the plain name"
+                                               : "another station's kept copy at the dated name");
+        BackupStation s;
+        s.ts.WriteFile("stones.dpf", fixtures::StoredStones(5));
+        const QString zov = s.st.FilePath("zov");
+        if (taken == Taken::DatedName) {
+            // A first run backs the file up; the file is then cut short, so that the next run keeps
+            // the old copy under a dated name.
+            s.st.records.Entry.TxtEntries[6] = "8";
+            SaveResultRecord(s.st);
+            s.ts.WriteFile("stones.dpf", fixtures::StoredStones(2));
+            auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
+            WireStation(*next);
+            fixtures::SetRecordStone(*next);
+            next->definitions.FileDefinition = s.st.definitions.FileDefinition;
+            next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+            s.ts.St = std::move(next);
+        }
+        Station& st = *s.ts.St;
+        const QByteArray oldCopy = ReadAll(zov + "/stones.dpf");
+        const QByteArray found = s.ts.ReadFile("stones.dpf");
+        const QByteArray others = taken == Taken::OwnerFile
+                                      ? QByteArray("another-host:/elsewhere/stones.dpf\n")
+                                      : QByteArray("kept by another station");
+        std::string tookIt;
+        const Faulting faulting;
+        Set().BeforeRename = [&](const std::string& to) {
+            const QString name = QFileInfo(QString::fromStdString(to)).fileName();
+            const bool aimed =
+                taken == Taken::OwnerFile
+                    ? name == "stones.owner"
+                    : QRegularExpression("^stones-\\d{8}-\\d{6}\\.dpf$").match(name).hasMatch();
+            if (!aimed || !tookIt.empty()) return;
+            tookIt = to;
+            PutFile(to, others);
+        };
+        st.records.Entry.TxtEntries[6] = "9";
+        SaveResultRecord(st);
+        Set() = {};
+        ASSERT_FALSE(tookIt.empty());
+        EXPECT_EQ(ReadAll(QString::fromStdString(tookIt)), others);
+        // The stone is saved, and the data file's copy is its own, under another name.
+        EXPECT_EQ(s.ts.ReadFile("stones.dpf").size(), found.size() + RecordLength);
+        const QStringList owners = QDir(zov).entryList({"*.owner"}, QDir::Files);
+        QString ownCopy;
+        for (const QString& owner : owners)
+            if (ReadAll(zov + "/" + owner) == OwnerLineOf(st))
+                ownCopy = zov + "/" + owner.chopped(6) + ".dpf";
+        ASSERT_FALSE(ownCopy.isEmpty()) << owners.join(", ").toStdString();
+        EXPECT_TRUE(ReadAll(ownCopy) == found);
+        const QStringList told = MessagesOf(s.ts);
+        if (taken == Taken::OwnerFile) {
+            EXPECT_EQ(told, QStringList());
+            EXPECT_NE(QFileInfo(ownCopy).fileName(), "stones.dpf");
+        } else {
+            // The old copy took a dated name of its own, and the operator is pointed to it.
+            QStringList kept = QDir(zov).entryList({"stones-*.dpf"}, QDir::Files);
+            kept.removeAll(QFileInfo(QString::fromStdString(tookIt)).fileName());
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_TRUE(ReadAll(zov + "/" + kept[0]) == oldCopy);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
+        }
+    }
+}
+
+TEST(BackupCalls, ALockErrorOnTheOwnerFileIsToldWithItsOwnCause) {
+    for (const int error : {ENOLCK, EINVAL}) {
+        SCOPED_TRACE(std::strerror(error));
+        BackupStation s;
+        s.ts.WriteFile("stones.dpf", fixtures::StoredStones(5));
+        const Faulting faulting;
+        Set().LockError = [error](const std::string& path) {
+            return QString::fromStdString(path).endsWith(".owner") ? error : 0;
+        };
+        s.st.records.Entry.TxtEntries[6] = "9";
+        SaveResultRecord(s.st);
+        Set() = {};
+        EXPECT_EQ(s.ts.ReadFile("stones.dpf").size(), 6 * RecordLength);
+        const QStringList told = MessagesOf(s.ts);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith("The data file could not be copied to the backup folder"))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QString("stones.owner\" could not be locked: ") + std::strerror(error)))
+            << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains("another station")) << told[0].toStdString();
+    }
+}
+
+TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackAsItWas) {
+    // Record 3 is replaced by the stone of its key; its write stops 1000 bytes in with a share's
+    // error. The bytes written are put back under the same lock; where that fails too, the save
+    // says the record may be damaged and where its last copy is.
+    struct Case {
+        const char* Name;
+        bool PutBackFails;
+    };
+    for (const Case& c :
+         {Case{"the record put back", false}, Case{"the record could not be put back", true}}) {
+        SCOPED_TRACE(c.Name);
+        BackupStation s;
+        const QByteArray before = fixtures::StoredStones(5);
+        s.ts.WriteFile("stones.dpf", before);
+        s.st.records.CurrentRecordNumber = 5;
+        s.ts.Prompts().Answers = {PromptAnswer::Yes};  // "Already Exists!!": replace
+        s.st.records.Entry.TxtEntries[6] = "3";
+        const off_t record3 = 2 * RecordLength;
+        int writes = 0;
+        const Faulting faulting;
+        Set().WriteCut = [&](const std::string& path, off_t offset, size_t) -> ssize_t {
+            if (!QString::fromStdString(path).endsWith("/stones.dpf") || offset < record3 ||
+                offset >= record3 + RecordLength)
+                return -1;
+            ++writes;
+            if (writes == 1) return 1000;
+            return writes == 2 || c.PutBackFails ? 0 : -1;
+        };
+        SaveResultRecord(s.st);
+        Set() = {};
+        ASSERT_GE(writes, 2);
+        const QByteArray after = s.ts.ReadFile("stones.dpf");
+        ASSERT_EQ(after.size(), before.size());
+        const QStringList told = MessagesOf(s.ts);
+        ASSERT_GE(told.size(), 2) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
+        const QString saved = told.last();
+        EXPECT_TRUE(saved.startsWith("The stone was not saved in the data file: Input/output error"))
+            << saved.toStdString();
+        EXPECT_EQ(s.st.records.CurrentRecordNumber, 5);
+        if (!c.PutBackFails) {
+            EXPECT_TRUE(after == before);
+            EXPECT_EQ(saved, "The stone was not saved in the data file: Input/output error");
+        } else {
+            EXPECT_FALSE(after.mid(record3, 1000) == before.mid(record3, 1000));
+            EXPECT_TRUE(after.mid(record3 + 1000) == before.mid(record3 + 1000));
+            const QString copy = QDir::toNativeSeparators(s.st.FilePath("zov/stones.dpf"));
+            EXPECT_TRUE(saved.contains("Record 3 of \"" +
+                                       QDir::toNativeSeparators(s.st.FilePath("stones.dpf")) +
+                                       "\" may be damaged"))
+                << saved.toStdString();
+            EXPECT_TRUE(saved.contains("its last copy is record 3 of the backup \"" + copy + "\""))
+                << saved.toStdString();
+            EXPECT_TRUE(ReadAll(s.st.FilePath("zov/stones.dpf")) == before);
+        }
+    }
+}

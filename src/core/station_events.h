@@ -161,6 +161,9 @@ struct TestSeams {
     // Stands in for the start of a report's batch file (tests); when set it is called with the
     // batch file's name instead of starting it.
     std::function<void(const QString& batch)> ReportBatchStandIn;
+    // The file that holds the machine's id in place of the system's (tests: a station on "another
+    // computer"); used when not empty.
+    QString MachineIdFile;
 };
 
 // Calls an event or a seam when it is set.

@@ -22,17 +22,95 @@ StationNameOnServer::StationNameOnServer(ValuesDatabaseConfig& config, StationPl
 
 QString StationNameOnServer::TakeProblem() { return std::exchange(problem_, QString()); }
 
-void StationNameOnServer::Settle() {
-    if (!config_.Postgres) return;
-    if (config_.StationNameFile.isEmpty()) {
-        // station.ini names the station: the administrator's name, as it stands.
-        if (ClaimName(config_.StationName) == Claim::HeldElsewhere)
-            qCWarning(RecordsLog).noquote()
-                << "results database: another station, at another place, runs with the name"
-                << config_.StationName << "that station.ini gives this one";
+namespace {
+
+// The line of station.ini that takes a name back, and when it may.
+QString TakeBackLine(const QString& name) {
+    return QString(
+               "If this program folder was moved here and no station runs with \"%1\" any more, "
+               "\"station=%1\" under [database] in station.ini takes that name and its rows back.")
+        .arg(name);
+}
+
+}  // namespace
+
+void StationNameOnServer::SettleHere() {
+    if (!config_.Postgres || config_.StationNameFile.isEmpty() || !config_.StationNameProblem.isEmpty()) return;
+    const KeptStationName kept = ReadKeptStationName(config_.StationNameFile);
+    // No name yet, or one that does not say where it was made: the table tells (Settle).
+    if (kept.Name.isEmpty()) return;
+    QString where;
+    switch (JudgeKeptName(kept, here_, where)) {
+    case KeptNameIs::Unplaced: return;
+    case KeptNameIs::Here:
+        config_.StationName = kept.Name;
+        config_.CopyOf = kept.CopyOf;
         return;
+    case KeptNameIs::Moved:
+        // A file that cannot be rewritten with this place is judged so again at the next start.
+        KeepName(kept.Name, true, kept.CopyOf);
+        config_.StationName = kept.Name;
+        config_.CopyOf = kept.CopyOf;
+        qCInfo(RecordsLog).noquote() << "results database: the program folder was moved here from" << where
+                                     << "(the same computer and folder); its rows keep the name" << kept.Name;
+        return;
+    case KeptNameIs::Copied:
+        return MakeOwnName(QString("This program folder is a copy of %1: the name \"%2\" in station_name.txt "
+                                   "is that station's.")
+                               .arg(where, kept.Name),
+                           kept.Name);
+    case KeptNameIs::Elsewhere:
+        return MakeOwnName(
+            QString("The name \"%1\" in station_name.txt was made for %2, and this station cannot tell "
+                    "whether its program folder was moved here from there or copied.")
+                .arg(kept.Name, where),
+            kept.Name);
     }
+}
+
+void StationNameOnServer::Settle() {
+    // A new connection holds nothing yet.
+    heldName_.clear();
+    if (!config_.Postgres) return;
+    if (config_.StationNameFile.isEmpty()) return HoldGivenName();
     if (config_.StationName.isEmpty()) DecideStationName();
+    HoldMadeName();
+}
+
+void StationNameOnServer::KeepHeld() {
+    if (!config_.Postgres || config_.StationName.isEmpty() || heldName_ == config_.StationName) return;
+    if (config_.StationNameFile.isEmpty())
+        HoldGivenName();
+    else
+        HoldMadeName();
+}
+
+// station.ini names the station: the administrator's name, as it stands. While another place runs
+// with it this station's rows wait, and the operator is told once.
+void StationNameOnServer::HoldGivenName() {
+    const bool before = heldElsewhere_;
+    heldElsewhere_ = ClaimName(config_.StationName) == Claim::HeldElsewhere;
+    if (before && !heldElsewhere_)
+        qCInfo(RecordsLog).noquote() << "results database: no other station runs with the name"
+                                     << config_.StationName << "now; this station's rows are written";
+    if (!heldElsewhere_ || before) return;
+    qCWarning(RecordsLog).noquote()
+        << "results database: another station, at another place, runs with the name" << config_.StationName
+        << "that station.ini gives this one; this station's rows wait in its notes until it alone has it";
+    if (!std::exchange(heldElsewhereTold_, true))
+        problem_ =
+            QString(
+                "station.ini gives this station the name \"%1\" (station=%1 under [database]), and another "
+                "station runs with that name now, in another program folder or on another computer. This "
+                "station's rows would overwrite that station's rows of the same stones, so none is written "
+                "while it runs: each stone saved here is kept in the data file, and its row is written once no "
+                "other station runs with the name.\r\nGive one of the two stations a name of its own: "
+                "\"station=NAME\" under [database] in its station.ini, with a name no other station uses.")
+                .arg(config_.StationName);
+}
+
+// A made name that a running station of another place holds now: this station makes its own.
+void StationNameOnServer::HoldMadeName() {
     if (ClaimName(config_.StationName) == Claim::HeldElsewhere) {
         const QString held = config_.StationName;
         MakeOwnName(QString("Another station, in another program folder or on another computer, runs with "
@@ -40,10 +118,17 @@ void StationNameOnServer::Settle() {
                             "another.")
                         .arg(held),
                     held);
+        ClaimName(config_.StationName);
     }
 }
 
-// The name for this place, when the kept file holds none of this place's.
+bool StationNameOnServer::NameHeldElsewhere() {
+    if (heldElsewhere_) HoldGivenName();
+    return heldElsewhere_;
+}
+
+// The name where the folder alone cannot tell: none kept yet, a kept file of no use, or a name an
+// earlier version kept without its place.
 void StationNameOnServer::DecideStationName() {
     const QString former = config_.FormerStationName;
     if (!config_.StationNameProblem.isEmpty()) {
@@ -60,54 +145,34 @@ void StationNameOnServer::DecideStationName() {
     const KeptStationName kept = ReadKeptStationName(config_.StationNameFile);
     if (kept.Name.isEmpty()) return MakeFirstName();
     QString where;
-    switch (JudgeKeptName(kept, here_, where)) {
-    case KeptNameIs::Here: config_.StationName = kept.Name; return;
-    case KeptNameIs::Moved:
-        if (ClaimName(kept.Name) == Claim::HeldElsewhere) break;  // its first place runs still
-        // A file that cannot be rewritten with this place is judged so again at the next start.
-        KeepName(kept.Name, true);
-        config_.StationName = kept.Name;
-        qCInfo(RecordsLog).noquote() << "results database: the program folder was moved here from" << where
-                                     << "; its rows keep the name" << kept.Name;
+    if (JudgeKeptName(kept, here_, where) != KeptNameIs::Unplaced) {
+        // The folder can tell (a file put there since the connection was made).
+        SettleHere();
         return;
-    case KeptNameIs::Unplaced:
-        if (ClaimName(kept.Name) == Claim::HeldElsewhere) break;
-        config_.StationName = kept.Name;
-        KeepName(kept.Name, true);
-        if (CarriesRows(kept.Name) != ColumnIs::Missing) {
-            problem_ = QString(
-                           "The name \"%1\" in station_name.txt does not say where it was made (an earlier "
-                           "version of the station kept it), and the results database holds rows of "
-                           "that name. This station takes the name as its own, from now on for this "
-                           "host and program folder.\r\nIf this program folder is a copy of another "
-                           "station's, give it a name of its own before it saves (\"station=NAME\" under "
-                           "[database] in station.ini), so that it overwrites none of the other's rows.")
-                           .arg(kept.Name);
-            qCWarning(RecordsLog).noquote()
-                << "results database: the name" << kept.Name
-                << "in station_name.txt does not say where it was made; this station takes it as its own";
-        }
-        return;
-    case KeptNameIs::Copied:
-        return MakeOwnName(QString("This program folder is a copy of %1: the name \"%2\" in station_name.txt "
-                                   "is that station's.")
-                               .arg(where, kept.Name),
-                           kept.Name);
-    case KeptNameIs::Elsewhere:
-        return MakeOwnName(
-            QString("The name \"%1\" in station_name.txt was made for %2, and this station cannot tell "
-                    "whether its program folder was moved here from there or copied.")
-                .arg(kept.Name, where),
-            kept.Name,
-            QString("If the folder was moved here and no station runs there any more, \"station=%1\" under "
-                    "[database] in station.ini takes that name and its rows back.")
-                .arg(kept.Name));
     }
-    // Its first place runs with the name now.
-    MakeOwnName(QString("Another station, in another program folder or on another computer, runs with the "
-                        "name \"%1\" in station_name.txt now: this program folder is a copy of its folder.")
-                    .arg(kept.Name),
-                kept.Name);
+    if (ClaimName(kept.Name) == Claim::HeldElsewhere) {
+        // Its first place runs with the name now.
+        return MakeOwnName(
+            QString("Another station, in another program folder or on another computer, runs with the "
+                    "name \"%1\" in station_name.txt now: this program folder is a copy of its folder.")
+                .arg(kept.Name),
+            kept.Name);
+    }
+    config_.StationName = kept.Name;
+    KeepName(kept.Name, true);
+    if (CarriesRows(kept.Name) != ColumnIs::Missing) {
+        problem_ = QString(
+                       "The name \"%1\" in station_name.txt does not say where it was made (an earlier "
+                       "version of the station kept it), and the results database holds rows of "
+                       "that name. This station takes the name as its own, from now on for this "
+                       "computer and program folder.\r\nIf this program folder is a copy of another "
+                       "station's, give it a name of its own before it saves (\"station=NAME\" under "
+                       "[database] in station.ini), so that it overwrites none of the other's rows.")
+                       .arg(kept.Name);
+        qCWarning(RecordsLog).noquote()
+            << "results database: the name" << kept.Name
+            << "in station_name.txt does not say where it was made; this station takes it as its own";
+    }
 }
 
 // No name kept yet: the name the stations gave before, where rows carry it or the table cannot
@@ -133,20 +198,21 @@ void StationNameOnServer::MakeFirstName() {
 }
 
 // A name of this station's own in place of one that belongs to another (`other`): made now,
-// kept in place of the file, and told once with why (`because`) and what else to know.
-void StationNameOnServer::MakeOwnName(const QString& because, const QString& other, const QString& also) {
+// kept in place of the file (with the name it was copied with), and told once with why
+// (`because`) and the line that takes the other name back. Held on the server by Settle.
+void StationNameOnServer::MakeOwnName(const QString& because, const QString& other) {
     const QString made = NewName();
-    const bool kept = KeepName(made, true);
+    const bool kept = KeepName(made, true, other);
     // A name that could not be kept would change at every start: the host and folder stand in.
     config_.StationName = kept ? made : config_.FormerStationName;
-    ClaimName(config_.StationName);
+    config_.CopyOf = other;
     problem_ = because +
                QString(
                    "\r\nThis station's rows carry a name of its own, \"%1\"%2; it overwrites "
                    "none of the rows of \"%3\".")
                    .arg(config_.StationName,
                         kept ? QString(", made now and kept in station_name.txt") : QString(), other) +
-               (also.isEmpty() ? QString() : "\r\n" + also);
+               "\r\n" + TakeBackLine(other);
     qCWarning(RecordsLog).noquote() << "results database:" << QString(because).replace("\r\n", " ")
                                     << "This station's rows carry" << config_.StationName;
 }
@@ -156,9 +222,9 @@ QString StationNameOnServer::NewName() const {
 }
 
 // Keeps the name with this place in the program folder; false (logged) when it cannot.
-bool StationNameOnServer::KeepName(const QString& name, bool replace) {
+bool StationNameOnServer::KeepName(const QString& name, bool replace, const QString& copyOf) {
     QString why;
-    if (!KeepStationName(config_.StationNameFile, name, here_, replace, why).isEmpty()) return true;
+    if (!KeepStationName(config_.StationNameFile, name, here_, replace, why, copyOf).isEmpty()) return true;
     qCWarning(RecordsLog).noquote() << "results database: the station's name could not be kept in"
                                     << QDir::toNativeSeparators(config_.StationNameFile) + ":" << why;
     return false;
@@ -193,7 +259,10 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     if (!q.prepare("SELECT pg_try_advisory_lock(?)")) return Claim::Unknown;
     q.addBindValue(QVariant::fromValue<qlonglong>(key));
     if (!q.exec() || !q.next()) return Claim::Unknown;
-    if (q.value(0).toBool()) return Claim::Ours;
+    if (q.value(0).toBool()) {
+        heldName_ = name;
+        return Claim::Ours;
+    }
     q.finish();
     QSqlQuery holders(Db());
     holders.setForwardOnly(true);
@@ -207,7 +276,9 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     holders.addBindValue(
         QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) & 0xffffffffu)));
     if (!holders.exec()) return Claim::Unknown;
-    Claim claim = Claim::Ours;  // a holder gone meanwhile holds nothing
+    // A connection of this place (one a failure closed, its server process not ended yet) or a
+    // holder gone meanwhile: the name is this station's, and taken at its next use (KeepHeld).
+    Claim claim = Claim::Ours;
     while (holders.next())
         if (holders.value(0).toString() != here_.Tag()) claim = Claim::HeldElsewhere;
     return claim;

@@ -31,19 +31,28 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     }
     c.StationName = ini.Value("database/station").trimmed();
     if (c.StationName.isEmpty()) {
-        // The name made once and kept in the program folder, when it was made here (this host and
-        // program folder); before there was one, the host and the program folder told one
-        // station from every other.
+        // The name made once and kept in the program folder, when it is proven made here (this
+        // computer and program folder); before there was one, the host and the program folder told
+        // one station from every other. A name made at another place is that place's: this folder
+        // is a copy of it (or one whose move cannot be proven), until the station makes its own.
         c.StationNameFile = st.FilePath(StationNameFileName);
-        const records::StationPlace here = records::StationPlace::Of(st.ProgramFolder());
+        const records::StationPlace here = records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile);
         c.FormerStationName = here.FormerName();
         const records::KeptStationName kept = records::ReadKeptStationName(c.StationNameFile);
         c.StationNameProblem = kept.Problem;
-        if (kept.MadeAt ? kept.MadeAt->SameAs(here) : kept.Name == c.FormerStationName)
+        if (kept.MadeAt ? kept.MadeAt->SameAs(here) : kept.Name == c.FormerStationName) {
             c.StationName = kept.Name;
+            c.CopyOf = kept.CopyOf;
+        } else if (kept.MadeAt || kept.Name.contains(QLatin1String(":/"))) {
+            c.CopyOf = kept.Name;
+        }
     }
     c.Host = ini.Value("database/host").trimmed();
-    if (c.Host.isEmpty()) return c;
+    if (c.Host.isEmpty()) {
+        // The station's own file: the notes a copied folder holds are its own to write.
+        c.CopyOf.clear();
+        return c;
+    }
     c.Postgres = true;
     c.Database = ini.Value("database/database").trimmed();
     c.User = ini.Value("database/user").trimmed();
@@ -69,8 +78,10 @@ QString ValuesDatabaseConfig::Describe() const {
 ValuesDatabaseLink::ValuesDatabaseLink(const Station& st)
     : config_(ValuesDatabaseConfig::Load(st)),
       name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      here_(records::StationPlace::Of(st.ProgramFolder())),
-      stationName_(config_, here_, name_, [this] { return StationColumn(); }) {}
+      here_(records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile)),
+      stationName_(config_, here_, name_, [this] { return StationColumn(); }) {
+    stationName_.SettleHere();
+}
 
 bool ValuesDatabaseLink::Ensure() {
     if (open_) return true;
@@ -256,14 +267,33 @@ void ValuesDatabaseLink::AddStationColumn() {
     if (records::AddStationColumn(Db(), config_)) stationColumn_ = true;
 }
 
-ValuesConnection::ValuesConnection(Station& st) {
-    auto& link = st.records.ValuesLink;
-    if (!link) link = std::make_shared<ValuesDatabaseLink>(st);
-    link_ = link.get();
-    link_->Ensure();
-    // A kept name that cannot be used is told once.
-    if (const QString problem = link_->TakeStationNameProblem(); !problem.isEmpty())
+namespace {
+
+// What the station's name gives to tell (a name of its own made, a name station.ini gives held
+// elsewhere, a kept file of no use), once.
+void TellStationName(Station& st, ValuesDatabaseLink& link) {
+    if (const QString problem = link.TakeStationNameProblem(); !problem.isEmpty())
         st.Ask().Message(problem, "Results database", PromptIcon::Warning);
+}
+
+}  // namespace
+
+const ValuesDatabaseConfig& ValuesLinkConfig(Station& st) {
+    auto& link = st.records.ValuesLink;
+    if (!link) {
+        link = std::make_shared<ValuesDatabaseLink>(st);
+        // A name of its own made where the folder tells it is a copy: said before anything else.
+        TellStationName(st, *link);
+    }
+    return link->Config();
+}
+
+ValuesConnection::ValuesConnection(Station& st) {
+    ValuesLinkConfig(st);
+    link_ = st.records.ValuesLink.get();
+    link_->Ensure();
+    link_->KeepNameHeld();
+    TellStationName(st, *link_);
 }
 
 namespace records {

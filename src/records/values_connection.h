@@ -72,8 +72,16 @@ public:
     // Why the last statement could not be prepared.
     const QSqlError& PrepareError() const { return prepareError_; }
 
-    // Why the kept name could not be used, once (empty when it could, or when it was taken).
+    // What the operator is told of the station's name, once (empty when nothing, or when it was
+    // taken).
     QString TakeStationNameProblem() { return stationName_.TakeProblem(); }
+    // The name station.ini gives is held by a running station of another place: this station's
+    // rows wait (asked again of the server at each call).
+    bool NameHeldElsewhere() { return open_ && stationName_.NameHeldElsewhere(); }
+    // The station's name taken on the server where the open connection does not hold it yet.
+    void KeepNameHeld() {
+        if (open_) stationName_.KeepHeld();
+    }
 
     // A statement prepared before the table changed under it: prepared again at its next use.
     void Forget(const QString& sql) { statements_.erase(sql); }
@@ -117,8 +125,13 @@ private:
     records::StationNameOnServer stationName_;
 };
 
-// A use of the station's connection (made on first use, opened when it is not open). A kept name
-// that cannot be used is told once, by the first use after the connection found it.
+// The results database's settings as the station's connection holds them, the station's name
+// settled as far as its program folder can tell (the connection is made, not opened, when there
+// is none).
+const ValuesDatabaseConfig& ValuesLinkConfig(Station& st);
+
+// A use of the station's connection (made on first use, opened when it is not open). What the
+// station's name gives to tell is told once, by the first use after the connection found it.
 class ValuesConnection {
 public:
     explicit ValuesConnection(Station& st);

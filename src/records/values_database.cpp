@@ -455,6 +455,9 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
         ReportMissingStationColumn(st, c, keptForLater);
         return false;
     }
+    // Another running station holds the name station.ini gives this one (told once): the row
+    // waits in the stone's note.
+    if (c.Link().NameHeldElsewhere()) return false;
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
@@ -682,6 +685,10 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     if (c.Link().StationColumn() == records::ColumnIs::Missing) {
         c.Link().Drop();
         error = c.Config().Describe() + ": " + MissingStationColumnText();
+        return false;
+    }
+    if (c.Link().NameHeldElsewhere()) {
+        error.clear();
         return false;
     }
     const bool shared = c.Config().Postgres;

@@ -2,6 +2,9 @@
 // after an error, query plans that use the key or an index, the indexes added to an older
 // database, and a server that never answers.
 #include <QDir>
+#include <QtEndian>
+#include <QThread>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -105,6 +108,61 @@ TEST_P(ValuesConnection, TheStationKeepsOneConnectionAndOpensItAgainAfterAnError
     }
     EXPECT_EQ(FindValuesRecords(st, "K9", "L", ""), (QStringList{"3", "4"}));
     EXPECT_EQ(stationConnections(), 1);
+}
+
+// A station holds its made name on the server while its connection lasts. A connection that a
+// failure closed (the server ended it, or a statement failed) takes it again when it opens anew,
+// also where the closed connection's server process still held it a moment longer: the name is
+// taken at the next use, so another place finds it held.
+TEST_P(ValuesConnection, TheNamesLockIsTakenAgainWhenTheConnectionOpensAnew) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a name is held on a shared server only";
+    const QString name = OwnStationName();
+    // The station's connections and the names they hold: application_name and pid.
+    auto heldBy = [&] {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec(
+            "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE "
+            "l.locktype = 'advisory' AND l.granted AND a.datname = current_database()");
+        QStringList holders;
+        while (q.next()) holders << q.value(0).toString();
+        return holders;
+    };
+    auto endStationsConnection = [&] {
+        Connect().Exec(
+            "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()");
+    };
+    const QStringList before = heldBy();
+    ASSERT_EQ(before.size(), 1);
+    const QString place = before[0];
+    ValuesWindow w;
+    // The server ends the connection; the next use opens a new one.
+    endStationsConnection();
+    EXPECT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
+    // A statement fails, and the failure closes the connection; the next use opens a new one.
+    Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"KNIFE\" TO \"BLADE\"");
+    ValuesWindow stone = Stone("F", "K9", "L", "T");
+    EXPECT_FALSE(WriteValuesRecord(st, stone));
+    Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"BLADE\" TO \"KNIFE\"");
+    EXPECT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
+    // The connection a failure closed still holds the name when the new one opens (its server
+    // process had not ended): the name is this station's, and the next use takes it.
+    endStationsConnection();
+    {
+        const TestConnection lingering(Engine::Postgres, pgDatabase, {}, "application_name=" + place);
+        const QByteArray digest =
+            QCryptographicHash::hash(("station name\n" + name).toUtf8(), QCryptographicHash::Sha256);
+        lingering.Exec("SELECT pg_advisory_lock(?)",
+                       {QVariant::fromValue<qlonglong>(qFromBigEndian<qint64>(digest.constData()))});
+        EXPECT_TRUE(ReadValuesRange(st, w));
+    }
+    for (int waited = 0; waited < 100 && !heldBy().isEmpty(); ++waited) QThread::msleep(20);
+    EXPECT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
+    EXPECT_EQ(ValuesDatabaseConfig::Load(st).StationName, name);
+    EXPECT_TRUE(Messages().size() == 1 && Messages()[0].Text.contains("could not be written"));
 }
 
 TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {

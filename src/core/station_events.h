@@ -152,7 +152,8 @@ struct TestSeams {
     // A save reached one of its steps: "keys awaited" (the save waits for the data file's
     // look-up, still being built), "row noted" (the stone's database row is noted, its record
     // not yet written), "record written" (the record is in the data file, the row not yet in the
-    // database) and "row written" (the row is in, its note not yet dropped). Tests stop a saving
+    // database), "row write begun" (the row's transaction holds the table, no statement of it has
+    // run) and "row written" (the row is in, its note not yet dropped). Tests stop a saving
     // station there.
     std::function<void(const QString& step)> SaveStepReached;
     // Called on the thread that builds a data file's look-up, before it reads the file (tests

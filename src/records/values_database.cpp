@@ -415,6 +415,7 @@ bool WriteStoneRow(Station& st, const ValuesConnection& c, const ValuesWindow& w
     added = false;
     number = 0;
     if (!BeginWrite(c, error)) return false;
+    Tell(st.seams.SaveStepReached, QStringLiteral("row write begun"));
     const bool shared = c.Config().Postgres;
     bool ok = false;
     if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), error)) {

@@ -110,6 +110,40 @@ TEST_P(ValuesConnection, TheStationKeepsOneConnectionAndOpensItAgainAfterAnError
     EXPECT_EQ(stationConnections(), 1);
 }
 
+// The server ends the station's connection inside a row's write, after its transaction took the
+// table: no statement of that write runs again alone on the new connection (outside the
+// transaction and its lock); the whole write runs again there. The table here refuses any row
+// written without the write's lock.
+TEST_P(ValuesConnection, AConnectionLostInsideAWriteRunsTheWholeWriteAgain) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file is never closed by a server";
+    PutRows({1});
+    Connect().Exec(
+        "CREATE FUNCTION written_under_the_lock() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_locks WHERE pid = pg_backend_pid() AND locktype = 'relation' AND "
+        "relation = '\"Values0\"'::regclass AND mode = 'ShareRowExclusiveLock' AND granted) THEN "
+        "RAISE EXCEPTION 'a row written outside the write''s lock'; END IF; RETURN NEW; END $$");
+    Connect().Exec(
+        "CREATE TRIGGER under_the_lock BEFORE INSERT OR UPDATE ON \"Values0\" FOR EACH ROW EXECUTE FUNCTION "
+        "written_under_the_lock()");
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "an overwrite" : "a new row");
+        int begun = 0;
+        st.seams.SaveStepReached = [&](const QString& step) {
+            if (step != "row write begun" || ++begun > 1) return;
+            Connect().Exec(
+                "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = current_database() "
+                "AND pid <> pg_backend_pid()");
+        };
+        ValuesWindow w = Stone("F", "K9", "L", "S");
+        w.TxtEntries[0] = overwrite ? "again" : "first";
+        EXPECT_TRUE(WriteValuesRecord(st, w));
+        EXPECT_EQ(begun, 2);
+        EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
+        EXPECT_EQ(RowCount(), 2);
+        EXPECT_EQ(Row(2).value("COMPANY").toString().toStdString(), overwrite ? "again" : "first");
+    }
+}
+
 // A station holds its made name on the server while its connection lasts. A connection that a
 // failure closed (the server ended it, or a statement failed) takes it again when it opens anew,
 // also where the closed connection's server process still held it a moment longer: the name is

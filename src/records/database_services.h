@@ -30,9 +30,10 @@
 // the stations gave before (the host name and the program folder, "HOST:folder") keeps that one,
 // any other gets the host name with a random part (a file there that holds no name is told of
 // once and left as it is, and the name given before stands in). No routine creates a table; a
-// missing index, and the column "station" of a shared table made before it, are added when the
-// connection opens (as far as the user may change the table; a failure is tried again at the
-// next connection).
+// missing index (to a table of at most IndexBuiltUpToRows rows, said while it is built; a larger
+// table's is left to its administrator, told once a run), and the column "station" of a shared
+// table made before it, are added when the connection opens (as far as the user may change the
+// table; a failure is tried again at the next connection).
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -107,7 +108,9 @@ struct ValuesDatabaseConfig {
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
 // of this station (on PostgreSQL; any row of the SQLite file) with the same file name (without
 // regard to case) and the same kapan, lot and serial by the data file's key rule (RecordKey:
-// upper case, leading blanks dropped, the first 7 characters) is overwritten and keeps its
+// upper case of every letter a record holds, leading blanks dropped, the first 7 characters; by
+// the case of ASCII letters only while a larger table lacks the index of that rule and still has
+// the former one) is overwritten and keeps its
 // number, and the log says so (the overwrite changes that one row of this station or nothing;
 // of several such rows the lowest numbered); otherwise a row is added
 // with the next number, which then goes into LAST_RECORD, the window's TxtRec and the side

@@ -35,7 +35,8 @@ QString TakeBackLine(const QString& name) {
 }  // namespace
 
 void StationNameOnServer::SettleHere() {
-    if (!config_.Postgres || config_.StationNameFile.isEmpty() || !config_.StationNameProblem.isEmpty()) return;
+    if (!config_.Postgres || config_.StationNameFile.isEmpty() || !config_.StationNameProblem.isEmpty())
+        return;
     const KeptStationName kept = ReadKeptStationName(config_.StationNameFile);
     // No name yet, or one that does not say where it was made: the table tells (Settle).
     if (kept.Name.isEmpty()) return;
@@ -103,7 +104,8 @@ void StationNameOnServer::HoldGivenName() {
                 "station.ini gives this station the name \"%1\" (station=%1 under [database]), and another "
                 "station runs with that name now, in another program folder or on another computer. This "
                 "station's rows would overwrite that station's rows of the same stones, so none is written "
-                "while it runs: each stone saved here is kept in the data file, and its row is written once no "
+                "while it runs: each stone saved here is kept in the data file, and its row is written once "
+                "no "
                 "other station runs with the name.\r\nGive one of the two stations a name of its own: "
                 "\"station=NAME\" under [database] in its station.ini, with a name no other station uses.")
                 .arg(config_.StationName);

@@ -36,7 +36,8 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
         // one station from every other. A name made at another place is that place's: this folder
         // is a copy of it (or one whose move cannot be proven), until the station makes its own.
         c.StationNameFile = st.FilePath(StationNameFileName);
-        const records::StationPlace here = records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile);
+        const records::StationPlace here =
+            records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile);
         c.FormerStationName = here.FormerName();
         const records::KeptStationName kept = records::ReadKeptStationName(c.StationNameFile);
         c.StationNameProblem = kept.Problem;
@@ -73,6 +74,32 @@ QString ValuesDatabaseConfig::Describe() const {
         .arg(Database, Host)
         .arg(Port)
         .arg(User);
+}
+
+// A larger table's indexes that its administrator adds, in words.
+QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) const {
+    QStringList names;
+    for (const QString& name : upkeep.LeftToAdministrator) names << "\"" + name + "\"";
+    QString text =
+        QString(
+            "The table \"Values0\" of the results database %1 holds more than %2 rows and lacks the "
+            "index%3 %4. The station does not build %5 itself, since every station's saves would wait while "
+            "%6 built: its administrator adds %5 as the table's owner, with the lines of \"%7\" (the README "
+            "says how).")
+            .arg(config_.Describe())
+            .arg(records::IndexBuiltUpToRows)
+            .arg(names.size() == 1 ? QString() : QStringLiteral("es"), names.join(", "),
+                 names.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                 names.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"),
+                 config_.Postgres ? QStringLiteral("share/station/DBases/Values0_indexes.postgresql.sql")
+                                  : QStringLiteral("DBases/Values0_indexes.sqlite.sql"));
+    if (upkeep.Rule == records::KeyRule::AsciiOnly)
+        text += QStringLiteral(
+            "\r\nUntil then a stone's row is found as before, by the case of its ASCII letters only: a "
+            "kapan, "
+            "lot or serial with another letter typed in the other case (\"é\" for \"É\") gets a row of its "
+            "own.");
+    return text;
 }
 
 ValuesDatabaseLink::ValuesDatabaseLink(const Station& st)
@@ -175,7 +202,12 @@ void ValuesDatabaseLink::Open() {
         // locked) does not answer: the connection ends, and is not tried again for a while.
         // The finds' indexes are looked at once a run (at the next connection when the database
         // held them past its time).
-        if (!indexesChecked_) indexesChecked_ = records::AddMissingIndexes(Db(), config_.Postgres);
+        if (!indexesChecked_) {
+            const records::IndexUpkeep upkeep = records::AddMissingIndexes(Db(), config_, busy_);
+            indexesChecked_ = !upkeep.TimedOut;
+            keyRule_ = upkeep.Rule;
+            if (!upkeep.LeftToAdministrator.isEmpty()) indexProblem_ = IndexesLeftText(upkeep);
+        }
         if (indexesChecked_) {
             // A column that could not be added is tried again on every new connection.
             stationColumnTried_ = false;
@@ -274,6 +306,8 @@ namespace {
 void TellStationName(Station& st, ValuesDatabaseLink& link) {
     if (const QString problem = link.TakeStationNameProblem(); !problem.isEmpty())
         st.Ask().Message(problem, "Results database", PromptIcon::Warning);
+    if (const QString problem = link.TakeIndexProblem(); !problem.isEmpty())
+        st.Ask().Message(problem, "Results database", PromptIcon::Warning);
 }
 
 }  // namespace
@@ -282,6 +316,8 @@ const ValuesDatabaseConfig& ValuesLinkConfig(Station& st) {
     auto& link = st.records.ValuesLink;
     if (!link) {
         link = std::make_shared<ValuesDatabaseLink>(st);
+        // An index the connection builds is said while it is built.
+        link->SetBusy([&st](const QString& status) { st.View().ShowBusy(status); });
         // A name of its own made where the folder tells it is a copy: said before anything else.
         TellStationName(st, *link);
     }

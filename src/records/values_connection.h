@@ -12,10 +12,13 @@
 #include <QVariantList>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "records/database_services.h"
 #include "records/station_name_on_server.h"
+#include "records/values_schema.h"
 #include "records/values_statements.h"
 
 class ValuesDatabaseLink {
@@ -78,6 +81,15 @@ public:
     // The name station.ini gives is held by a running station of another place: this station's
     // rows wait (asked again of the server at each call).
     bool NameHeldElsewhere() { return open_ && stationName_.NameHeldElsewhere(); }
+    // The rule a stone's row is found by: every letter's case, unless the table lacks the index of
+    // it and its administrator has yet to add it (IndexBuiltUpToRows).
+    records::KeyRule KeyRule() const { return keyRule_; }
+    // A larger table's index left to its administrator, told once a run (empty when none, or when
+    // it was taken).
+    QString TakeIndexProblem() { return std::exchange(indexProblem_, QString()); }
+    // Says what the connection is doing while it builds an index (an empty status ends it).
+    void SetBusy(std::function<void(const QString&)> busy) { busy_ = std::move(busy); }
+
     // The station's name taken on the server where the open connection does not hold it yet.
     void KeepNameHeld() {
         if (open_) stationName_.KeepHeld();
@@ -101,6 +113,7 @@ private:
     void Open();
     void OpenConnection();
     void AddStationColumn();
+    QString IndexesLeftText(const records::IndexUpkeep& upkeep) const;
 
     ValuesDatabaseConfig config_;
     QString name_;
@@ -118,6 +131,9 @@ private:
     bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
+    records::KeyRule keyRule_ = records::KeyRule::EveryLetter;
+    QString indexProblem_;
+    std::function<void(const QString&)> busy_;
     bool stationColumn_ = false;
     bool stationColumnTried_ = false;
     QElapsedTimer holdOff_;

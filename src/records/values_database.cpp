@@ -28,6 +28,7 @@ using records::From;
 using records::HighestStatement;
 using records::InsertStatement;
 using records::KeyStatement;
+using records::KeyValues;
 using records::LockStatement;
 using records::QueryError;
 using records::RangeStatement;
@@ -255,6 +256,13 @@ QString CellText(const QSqlRecord& row, const char* name) {
     return v.isNull() ? QString() : v.toString();
 }
 
+// The row of a stone's key (its file name, kapan, lot and serial as typed) among this station's
+// rows, by the rule the table has an index for.
+QSqlQuery* RowOfKey(const ValuesConnection& c, const QVariantList& key, QString& error) {
+    const records::KeyRule rule = c.Link().KeyRule();
+    return Run(c, KeyStatement(c.Config().Postgres, rule), OfThisStation(c, KeyValues(rule, key)), error);
+}
+
 // Overwrites this station's row numbered by the last of `values` (the row's columns but RECORDNO,
 // then the number) in the write's transaction; false with error unless that one row changed.
 bool OverwriteRow(const ValuesConnection& c, const QVariantList& values, QString& error) {
@@ -418,7 +426,7 @@ bool WriteStoneRow(Station& st, const ValuesConnection& c, const ValuesWindow& w
     Tell(st.seams.SaveStepReached, QStringLiteral("row write begun"));
     const bool shared = c.Config().Postgres;
     bool ok = false;
-    if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), error)) {
+    if (QSqlQuery* q = RowOfKey(c, key, error)) {
         const bool found = q->next();
         if (found) number = q->value(0).toLongLong();
         q->finish();
@@ -705,7 +713,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         const QVariantList key{KeyValue(row[KeyColumn]), KeyValue(row[KeyColumn + 1]), KeyValue(row[KeyColumn + 2]),
                                KeyValue(row[KeyColumn + 3])};
         if (BeginWrite(c, why)) {
-            if (QSqlQuery* q = Run(c, KeyStatement(shared), OfThisStation(c, key), why)) {
+            if (QSqlQuery* q = RowOfKey(c, key, why)) {
                 add = !q->next();
                 if (!add) number = q->value(0).toLongLong();
                 q->finish();

@@ -1,6 +1,7 @@
 #include "records/values_statements.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace records {
 
@@ -91,21 +92,67 @@ namespace {
 
 QString Quoted(const char* name) { return QString("\"%1\"").arg(QLatin1String(name)); }
 
-// A kapan, lot or serial by the data file's key rule (RecordKey): upper case, leading blanks
-// dropped, the first 7 characters, blanks at the end of no account. Both engines run the same
-// text functions on the column and on the value, so a row's key is its record's key.
-QString StoneKeyOf(const QString& operand) {
-    return "rtrim(upper(substr(ltrim(" + operand + ", ' '), 1, 7)), ' ')";
-}
+// The lower-case letters of Windows-1252 beyond ASCII whose upper case is a letter of it too, and
+// that upper case, in one order (the index's expression follows it).
+const QString FoldedFrom = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
+const QString FoldedTo = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
 
-// The row of a stone: its data file (file name) and its kapan, lot and serial by the key rule.
-QString KeyCondition() {
-    return "lower(\"FILE_NO\") = lower(?) AND " + StoneKeyOf("\"KAPAN_NO\"") + " = " + StoneKeyOf("?") +
-           " AND " + StoneKeyOf("\"lot_no\"") + " = " + StoneKeyOf("?") + " AND " +
-           StoneKeyOf("\"SERIAL_NO\"") + " = " + StoneKeyOf("?");
+// The key of each of kapan, lot and serial and the file name of the row of a stone, by `key`.
+QString KeyColumns(const std::function<QString(const QString&)>& key) {
+    return "lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " +
+           key("\"SERIAL_NO\"");
 }
 
 }  // namespace
+
+QString RowKeyOf(const QString& operand, bool postgres) {
+    const QString sharpS = QString(QChar(0xDF));
+    if (postgres) {
+        // ASCII's upper case whatever the database's locale, then the letters beyond it.
+        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" + FoldedFrom +
+                               "', '" + FoldedTo + "'), '" + sharpS + "', 'SS')";
+        return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
+    }
+    // SQLite has no translate(), and a chain of replace() as deep as the letters is more than its
+    // parser takes: each of the first 7 characters (no letter folds into a blank, nor into fewer
+    // characters) is folded on its own.
+    const QString trimmed = "ltrim(" + operand + ", ' ')";
+    QStringList characters;
+    for (int i = 1; i <= 7; ++i) {
+        const QString c = QString("substr(%1, %2, 1)").arg(trimmed).arg(i);
+        characters << QString(
+                          "CASE WHEN %1 <> '' AND instr('%2', %1) > 0 THEN substr('%3', instr('%2', %1), 1) "
+                          "ELSE upper(%1) END")
+                          .arg(c, FoldedFrom, FoldedTo);
+    }
+    return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
+}
+
+QString RowKeyText(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    // An empty key is an empty text, never a missing value (which equals nothing).
+    QString key = QStringLiteral("");
+    for (; i < text.size() && key.size() < 7; ++i) {
+        const QChar c = text[i];
+        const qsizetype folded = FoldedFrom.indexOf(c);
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            key += QChar(c.unicode() - 'a' + 'A');
+        else if (folded >= 0)
+            key += FoldedTo[folded];
+        else if (c == QChar(0xDF))
+            key += QLatin1String("SS");
+        else
+            key += c;
+    }
+    key.truncate(7);
+    while (key.endsWith(QLatin1Char(' '))) key.chop(1);
+    return key;
+}
+
+QString AsciiKeyOf(const QString& operand) {
+    return "rtrim(upper(substr(ltrim(" + operand + ", ' '), 1, 7)), ' ')";
+}
 
 QString RowStatement() { return "SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?"; }
 QString HighestStatement() { return "SELECT max(\"RECORDNO\") FROM " + TableName; }
@@ -115,9 +162,25 @@ QString RangeStatement() {
            TableName + ")";
 }
 
-QString KeyStatement(bool shared) {
-    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + KeyCondition() +
-           (shared ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\" LIMIT 1";
+QString KeyStatement(bool postgres, KeyRule rule) {
+    const auto key = [&](const QString& operand) {
+        return rule == KeyRule::EveryLetter ? RowKeyOf(operand, postgres) : AsciiKeyOf(operand);
+    };
+    // By every letter the value's key is bound as the station makes it (RowKeyText): the rule's
+    // expression stands once, on the column, as the index has it.
+    const QString value = rule == KeyRule::EveryLetter ? QStringLiteral("?") : key("?");
+    const QString condition = "lower(\"FILE_NO\") = lower(?) AND " + key("\"KAPAN_NO\"") + " = " + value +
+                              " AND " + key("\"lot_no\"") + " = " + value + " AND " + key("\"SERIAL_NO\"") +
+                              " = " + value;
+    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + condition +
+           (postgres ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\" LIMIT 1";
+}
+
+QVariantList KeyValues(KeyRule rule, const QVariantList& typed) {
+    if (rule == KeyRule::AsciiOnly) return typed;
+    QVariantList values{typed.value(0)};
+    for (qsizetype i = 1; i < typed.size(); ++i) values << RowKeyText(typed[i].toString());
+    return values;
 }
 
 QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
@@ -151,15 +214,17 @@ QString UpdateStatement(bool shared) {
            (shared ? " AND " + StationColumnName + " = ?" : QString());
 }
 
-const std::array<ValuesIndex, 4>& ValuesIndexes() {
-    static const std::array<ValuesIndex, 4> indexes = {{
-        {"Values0_StoneKey", "(lower(\"FILE_NO\"), " + StoneKeyOf("\"KAPAN_NO\"") + ", " +
-                                 StoneKeyOf("\"lot_no\"") + ", " + StoneKeyOf("\"SERIAL_NO\"") + ")"},
+std::vector<ValuesIndex> ValuesIndexes(bool postgres) {
+    return {
+        {RowKeyIndex, "(" + KeyColumns([&](const QString& c) { return RowKeyOf(c, postgres); }) + ")"},
         {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
         {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
         {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
-    }};
-    return indexes;
+    };
+}
+
+QString CreateIndexStatement(const ValuesIndex& index) {
+    return QString("CREATE INDEX \"%1\" ON %2 %3").arg(index.Name, TableName, index.Definition);
 }
 
 }  // namespace records

@@ -49,28 +49,54 @@ TEST(StationNameJudged, AMoveIsTakenOverOnlyWhereTheMachineAndTheFoldersInodePro
     const Case cases[] = {
         {"the place it was made", {"vm", "machine-a", first.path(), "2049:1000"}, true, KeptNameIs::Here},
         {"the host renamed", {"vm-2", "machine-a", first.path(), "2049:1000"}, true, KeptNameIs::Moved},
-        {"the folder renamed within its file system", {"vm", "machine-a", elsewhere, "2049:1000"}, false,
+        {"the folder renamed within its file system",
+         {"vm", "machine-a", elsewhere, "2049:1000"},
+         false,
          KeptNameIs::Moved},
-        {"its file system mounted again under a new device number", {"vm", "machine-a", first.path(), "2063:1000"},
-         true, KeptNameIs::Moved},
-        {"a copy beside the first folder, which holds the name", {"vm", "machine-a", elsewhere, "2049:2000"}, true,
+        {"its file system mounted again under a new device number",
+         {"vm", "machine-a", first.path(), "2063:1000"},
+         true,
+         KeptNameIs::Moved},
+        {"a copy beside the first folder, which holds the name",
+         {"vm", "machine-a", elsewhere, "2049:2000"},
+         true,
          KeptNameIs::Copied},
         {"a copy whose first folder was removed (two copies, or a move by copy and removal)",
-         {"vm", "machine-a", elsewhere, "2049:2000"}, false, KeptNameIs::Elsewhere},
-        {"another computer with the same host name, path and inode", {"vm", "machine-b", first.path(), "2049:1000"},
-         true, KeptNameIs::Elsewhere},
+         {"vm", "machine-a", elsewhere, "2049:2000"},
+         false,
+         KeptNameIs::Elsewhere},
+        {"another computer with the same host name, path and inode",
+         {"vm", "machine-b", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::Elsewhere},
         {"a folder put in the first one's place (restored, or copied back)",
-         {"vm", "machine-a", first.path(), "2049:3000"}, true, KeptNameIs::Elsewhere},
-        {"the same inode number on another device at another path", {"vm", "machine-a", elsewhere, "2063:1000"},
-         false, KeptNameIs::Elsewhere},
-        {"a machine id known on one side only", {"vm", "", first.path(), "2049:1000"}, true, KeptNameIs::Elsewhere},
-        {"a kept place without the folder's inode", {"vm", "machine-a", first.path(), "2049:1000"}, true,
-         KeptNameIs::Elsewhere, StationPlace{"vm", "machine-a", first.path(), ""}},
+         {"vm", "machine-a", first.path(), "2049:3000"},
+         true,
+         KeptNameIs::Elsewhere},
+        {"the same inode number on another device at another path",
+         {"vm", "machine-a", elsewhere, "2063:1000"},
+         false,
+         KeptNameIs::Elsewhere},
+        {"a machine id known on one side only",
+         {"vm", "", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::Elsewhere},
+        {"a kept place without the folder's inode",
+         {"vm", "machine-a", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::Elsewhere,
+         StationPlace{"vm", "machine-a", first.path(), ""}},
         // A system that keeps no machine id: the host name is all that tells computers apart.
-        {"no machine id on either side, the same host", {"vm", "", first.path(), "2049:1000"}, true, KeptNameIs::Here,
+        {"no machine id on either side, the same host",
+         {"vm", "", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::Here,
          StationPlace{"vm", "", first.path(), "2049:1000"}},
-        {"no machine id on either side, another host", {"pc", "", first.path(), "2049:1000"}, true,
-         KeptNameIs::Elsewhere, StationPlace{"vm", "", first.path(), "2049:1000"}},
+        {"no machine id on either side, another host",
+         {"pc", "", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::Elsewhere,
+         StationPlace{"vm", "", first.path(), "2049:1000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -86,7 +112,8 @@ TEST(StationNameJudged, AMoveIsTakenOverOnlyWhereTheMachineAndTheFoldersInodePro
         QString where;
         EXPECT_STREQ(VerdictName(JudgeKeptName(kept, c.Here, where)), VerdictName(c.Verdict));
         EXPECT_TRUE(where.contains(QDir::toNativeSeparators(kept.MadeAt->Folder))) << where.toStdString();
-        if (c.Here.Machine == "machine-b") EXPECT_TRUE(where.contains("another computer")) << where.toStdString();
+        if (c.Here.Machine == "machine-b")
+            EXPECT_TRUE(where.contains("another computer")) << where.toStdString();
         // A connection calls itself after its place: the same wherever the place is proven the same
         // (but for a changed path), never on another computer or in a copy.
         if (c.Verdict == KeptNameIs::Here)

@@ -604,13 +604,17 @@ void Settlement::Finish() {
         }
         QStringList files;
         for (const QString& f : copiedInto_) files << "\"" + f + "\"";
+        const bool one = count == 1;
         const QString text =
-            QString("This program folder is a copy of the folder of the station \"%1\": %2 of saved stones "
-                    "that it holds (noted %3) %4 that folder's, whose station writes them from its own notes. "
-                    "This station does not write them: %5 moved to %6 beside \"%7\", which may be removed.")
-                .arg(copyOf_, count == 1 ? QStringLiteral("the note of a row") : QString("the notes of %1 rows").arg(count),
-                     by.join(", "), count == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                     count == 1 ? QStringLiteral("it was") : QStringLiteral("they were"), files.join(", "), NotesName);
+            QString("This program folder was copied (or brought) from the folder of the station \"%1\": %2 that "
+                    "it holds (noted %3) %4 that folder's, whose station writes %5 from its own notes. This "
+                    "station does not write %5: %6 moved to %7 beside \"%8\", which may be removed.")
+                .arg(copyOf_,
+                     one ? QStringLiteral("the note of the row of a saved stone")
+                         : QString("the notes of %1 rows of saved stones").arg(count),
+                     by.join(", "), one ? QStringLiteral("is") : QStringLiteral("are"),
+                     one ? QStringLiteral("it") : QStringLiteral("them"),
+                     one ? QStringLiteral("it was") : QStringLiteral("they were"), files.join(", "), NotesName);
         qCWarning(RecordsLog).noquote() << text;
         st_.Ask().Message(text, NotesTitle, PromptIcon::Warning);
     }

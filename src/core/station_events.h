@@ -154,7 +154,8 @@ struct TestSeams {
     // A save reached one of its steps: "keys awaited" (the save waits for the data file's
     // look-up, still being built), "row noted" (the stone's database row is noted, its record
     // not yet written), "record written" (the record is in the data file, the row not yet in the
-    // database) and "row written" (the row is in, its note not yet dropped). Tests stop a saving
+    // database), "row write begun" (the row's transaction holds the table, no statement of it has
+    // run) and "row written" (the row is in, its note not yet dropped). Tests stop a saving
     // station there.
     std::function<void(const QString& step)> SaveStepReached;
     // Called on the thread that builds a data file's look-up, before it reads the file (tests
@@ -163,6 +164,9 @@ struct TestSeams {
     // Stands in for the start of a report's batch file (tests); when set it is called with the
     // batch file's name instead of starting it.
     std::function<void(const QString& batch)> ReportBatchStandIn;
+    // The file that holds the machine's id in place of the system's (tests: a station on "another
+    // computer"); used when not empty.
+    QString MachineIdFile;
 };
 
 // Calls an event or a seam when it is set.

@@ -40,6 +40,7 @@
 #include "records/records_internal.h"
 #include "records/records_services.h"
 #include "records/row_notes.h"
+#include "records/values_connection.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ const QString NotesName = QStringLiteral("pending_rows.txt");
 // time; they are settled with it. Lines that cannot be read go aside under the second, for good.
 const QString KeptPrefix = QStringLiteral("pending_rows-kept-");
 const QString UnreadablePrefix = QStringLiteral("pending_rows-unreadable-");
+// The notes that a copied program folder holds of the station it is a copy of go aside, once, under
+// this name with the time; they are not settled.
+const QString CopiedPrefix = QStringLiteral("pending_rows-copied-");
 const QString NotesTitle = QStringLiteral("Results database");
 
 QString PendingPath(const Station& st) { return st.FilePath(NotesName); }
@@ -271,8 +275,9 @@ struct Judged {
 };
 
 // The name this station's rows carry, as the results database's settings give it (station.ini,
-// else the name kept in the program folder); empty while it has none.
-QString OwnStationName(const Station& st) { return ValuesDatabaseConfig::Load(st).StationName; }
+// else the name kept in the program folder, made there now when the folder is a copy); empty while
+// it has none.
+QString OwnStationName(Station& st) { return ValuesLinkConfig(st).StationName; }
 
 // "1 saved stone" or "n saved stones".
 QString SavedStones(int n) {
@@ -301,7 +306,10 @@ class Settlement {
 public:
     // `written`: the note of the row just written, dropped wherever it stands.
     Settlement(Station& st, QByteArray written)
-        : st_(st), written_(std::move(written)), station_(OwnStationName(st)) {}
+        : st_(st),
+          written_(std::move(written)),
+          station_(OwnStationName(st)),
+          copyOf_(ValuesLinkConfig(st).CopyOf) {}
 
     void Settle(const QString& path);
     void Finish();
@@ -318,6 +326,8 @@ private:
         bool Keeps = false;
         QFile Aside;
         int Unread = 0;
+        QFile Copied;  // the notes of the station this folder is a copy of
+        QMap<QString, int> CopiedBy;
         QString Failure;  // why the file stays as it was
     };
 
@@ -325,11 +335,17 @@ private:
     Judged StateOf(const RowNote& n);
     void Keep(Source& s, const QByteArray& line);
     void SetAside(Source& s, const QByteArray& bytes);
+    void PutAside(Source& s, QFile& into, const QString& prefix, const QString& what, const QByteArray& bytes);
     void Flush(Source& s);
 
     Station& st_;
     const QByteArray written_;
     const QString station_;  // this station's name (empty: none)
+    // The station whose program folder this one is a copy of (empty: none): every note here but
+    // this station's own is its.
+    const QString copyOf_;
+    QStringList copiedInto_;       // the files the copied notes went to
+    QMap<QString, int> copiedBy_;  // those notes by the station that noted them
     // The data files the notes name, each opened once (null: it cannot be opened).
     QHash<QString, std::shared_ptr<RecordFile>> files_;
     // The program folder's own data files that stand, by path (looked at once).
@@ -415,22 +431,29 @@ void Settlement::Keep(Source& s, const QByteArray& line) {
 // What cannot be read goes into a file of its own beside the notes; when that cannot be written
 // the notes file stays as it was.
 void Settlement::SetAside(Source& s, const QByteArray& bytes) {
+    PutAside(s, s.Aside, UnreadablePrefix, QStringLiteral("the lines that cannot be read"), bytes);
+}
+
+// Lines go into a file of their own beside the notes (`into`, made under a free name beginning
+// with `prefix`); when that cannot be written the notes file stays as it was, and `what` says
+// which lines could not go.
+void Settlement::PutAside(Source& s, QFile& into, const QString& prefix, const QString& what,
+                          const QByteArray& bytes) {
     if (!s.Failure.isEmpty()) return;
-    if (!s.Aside.isOpen()) {
+    if (!into.isOpen()) {
         QString why;
-        const QString path = FreeName(st_, UnreadablePrefix, why);
+        const QString path = FreeName(st_, prefix, why);
         if (path.isEmpty()) {
-            s.Failure = "the lines that cannot be read could not be set aside (" + why + ")";
+            s.Failure = what + " could not be set aside (" + why + ")";
             return;
         }
-        s.Aside.setFileName(path);
-        if (!s.Aside.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            s.Failure = "the lines that cannot be read could not be set aside (" + s.Aside.errorString() + ")";
+        into.setFileName(path);
+        if (!into.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            s.Failure = what + " could not be set aside (" + into.errorString() + ")";
             return;
         }
     }
-    if (s.Aside.write(bytes) != bytes.size())
-        s.Failure = "the lines that cannot be read could not be set aside (" + s.Aside.errorString() + ")";
+    if (into.write(bytes) != bytes.size()) s.Failure = what + " could not be set aside (" + into.errorString() + ")";
 }
 
 // The rows of the batch go to the database (unless it failed already this time); those it did not
@@ -489,6 +512,15 @@ void Settlement::Settle(const QString& path) {
                 ++s.Unread;
                 break;
             }
+            // A copied folder's notes of another station's rows, or of rows noted before a station
+            // had a name, are the notes of the folder it is a copy of: that station writes them
+            // from its own. They go aside once, named for what they are.
+            if (!copyOf_.isEmpty() && n->Station != station_) {
+                ++s.CopiedBy[n->Station];
+                PutAside(s, s.Copied, CopiedPrefix, QStringLiteral("the notes of the folder this one is a copy of"),
+                         piece);
+                break;
+            }
             // Only the station that noted a row writes it (or drops it).
             if (!n->Station.isEmpty() && n->Station != station_) {
                 others_[n->Station].Add(n->Row);
@@ -528,6 +560,10 @@ void Settlement::Settle(const QString& path) {
         (!s.Aside.flush() || ::fsync(s.Aside.handle()) != 0))
         s.Failure = "the lines that cannot be read could not be set aside (" + ErrnoText(errno) + ")";
     s.Aside.close();
+    const QString copied = s.Copied.fileName();
+    if (s.Failure.isEmpty() && s.Copied.isOpen() && (!s.Copied.flush() || ::fsync(s.Copied.handle()) != 0))
+        s.Failure = "the notes of the folder this one is a copy of could not be set aside (" + ErrnoText(errno) + ")";
+    s.Copied.close();
     // The file is written anew only once what goes aside stands in a file of its own.
     if (s.Failure.isEmpty()) {
         if (s.Keeps) {
@@ -539,6 +575,7 @@ void Settlement::Settle(const QString& path) {
     if (!s.Failure.isEmpty()) {
         if (s.Keeps) s.Out.cancelWriting();
         if (!aside.isEmpty()) QFile::remove(aside);
+        if (!copied.isEmpty()) QFile::remove(copied);
         // A row written from it above is written again, over itself, when it is next settled.
         QString what = QString("\"%1\" (rows of saved stones that the results database may lack) stays as it "
                                "was: %2.")
@@ -548,6 +585,10 @@ void Settlement::Settle(const QString& path) {
                                   : QString(" %1 lines of it could not be read; their rows were not written.")
                                         .arg(s.Unread);
         return TellNotesKept(st_, what);
+    }
+    if (!copied.isEmpty()) {
+        copiedInto_ << QFileInfo(copied).fileName();
+        for (auto it = s.CopiedBy.cbegin(); it != s.CopiedBy.cend(); ++it) copiedBy_[it.key()] += it.value();
     }
     if (s.Unread == 0) return;
     const QString what = s.Unread == 1
@@ -567,6 +608,31 @@ void Settlement::Settle(const QString& path) {
 }
 
 void Settlement::Finish() {
+    if (!copiedInto_.isEmpty()) {
+        int count = 0;
+        QStringList by;
+        for (auto it = copiedBy_.cbegin(); it != copiedBy_.cend(); ++it) {
+            count += it.value();
+            const QString whom = it.key().isEmpty() ? QStringLiteral("before a station had a name")
+                                                    : QString("by the station \"%1\"").arg(it.key());
+            by << (copiedBy_.size() == 1 ? whom : QString("%1 (%2)").arg(whom).arg(it.value()));
+        }
+        QStringList files;
+        for (const QString& f : copiedInto_) files << "\"" + f + "\"";
+        const bool one = count == 1;
+        const QString text =
+            QString("This program folder was copied (or brought) from the folder of the station \"%1\": %2 that "
+                    "it holds (noted %3) %4 that folder's, whose station writes %5 from its own notes. This "
+                    "station does not write %5: %6 moved to %7 beside \"%8\", which may be removed.")
+                .arg(copyOf_,
+                     one ? QStringLiteral("the note of the row of a saved stone")
+                         : QString("the notes of %1 rows of saved stones").arg(count),
+                     by.join(", "), one ? QStringLiteral("is") : QStringLiteral("are"),
+                     one ? QStringLiteral("it") : QStringLiteral("them"),
+                     one ? QStringLiteral("it was") : QStringLiteral("they were"), files.join(", "), NotesName);
+        qCWarning(RecordsLog).noquote() << text;
+        st_.Ask().Message(text, NotesTitle, PromptIcon::Warning);
+    }
     if (!waiting_.isEmpty()) {
         const int count = waitingAll_.Count();
         QStringList files;

@@ -10,7 +10,7 @@
 //                                  without it the user's own pgpass file is used)
 //   timeout=3                      (seconds to wait for the connection, a statement or a lock)
 //   station=NAME                   (the name this station's rows carry; by default a name made
-//                                   once for this host and program folder and kept in
+//                                   once for this computer and program folder and kept in
 //                                   "station_name.txt" of the program folder)
 // The same statements run on both engines over one connection per station, opened on first use
 // and again after an error; a connection the server closed (a restart) is opened again once, at
@@ -20,15 +20,20 @@
 // carries the station that wrote it (column "station"): a station overwrites only its own rows,
 // and finds, pages through and shows every row of the table; the station's own SQLite file has no
 // such column. The default name is made at the first connection to the shared table and kept with
-// the place it was made (station_name.h): a folder moved on its machine keeps it, a copied folder
-// (or one from a machine this station cannot look at) makes a name of its own and says so once,
-// and two stations running at once never carry one made name. A folder whose rows carry the name
+// the place it was made (station_name.h): a folder proven the same (the same machine id and the
+// folder's own inode: renamed within its file system, mounted again, its host renamed) keeps it;
+// any other (a copy, two copies of one folder, one from another computer, one copied and its first
+// place removed) makes a name of its own and says so once, and leaves the notes it carries of other
+// stations' rows to them; two stations running at once never carry one made name, and a name
+// station.ini gives that another running place holds is told once and holds this station's rows
+// back until it is settled. A folder whose rows carry the name
 // the stations gave before (the host name and the program folder, "HOST:folder") keeps that one,
 // any other gets the host name with a random part (a file there that holds no name is told of
 // once and left as it is, and the name given before stands in). No routine creates a table; a
-// missing index, and the column "station" of a shared table made before it, are added when the
-// connection opens (as far as the user may change the table; a failure is tried again at the
-// next connection).
+// missing index (to a table of at most IndexBuiltUpToRows rows, said while it is built; a larger
+// table's is left to its administrator, told once a run), and the column "station" of a shared
+// table made before it, are added when the connection opens (as far as the user may change the
+// table; a failure is tried again at the next connection).
 #include <QString>
 #include <QSqlRecord>
 #include <QStringList>
@@ -78,9 +83,14 @@ struct ValuesDatabaseConfig {
     QString PasswordFile;  // absolute path, empty for the user's own pgpass file
     int TimeoutSeconds = 3;
     // The name this station's rows carry (on PostgreSQL): station.ini's, else the one kept in
-    // StationNameFile for this host and program folder; empty while none is kept for them (the
-    // first connection makes or takes one).
+    // StationNameFile and proven made in this place (the same computer and program folder, by the
+    // machine's id and the folder's inode); empty while none is (the station makes or takes one).
     QString StationName;
+    // The name of the station whose program folder this one is a copy of (or was brought from,
+    // where a move cannot be proven): the notes of rows that this folder holds but for this
+    // station's own are that station's. Empty where none is known, and when station.ini names the
+    // station.
+    QString CopyOf;
     // Where the made name is kept (empty when station.ini names the station), the name the
     // stations gave before there was a kept one (the host name and the program folder), and why a
     // file that stands there holds no usable name (empty when none stands there or it does).
@@ -99,7 +109,9 @@ struct ValuesDatabaseConfig {
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
 // of this station (on PostgreSQL; any row of the SQLite file) with the same file name (without
 // regard to case) and the same kapan, lot and serial by the data file's key rule (RecordKey:
-// upper case, leading blanks dropped, the first 7 characters) is overwritten and keeps its
+// upper case of every letter a record holds, leading blanks dropped, the first 7 characters; by
+// the case of ASCII letters only while a larger table lacks the index of that rule and still has
+// the former one) is overwritten and keeps its
 // number, and the log says so (the overwrite changes that one row of this station or nothing;
 // of several such rows the lowest numbered); otherwise a row is added
 // with the next number, which then goes into LAST_RECORD, the window's TxtRec and the side
@@ -108,6 +120,8 @@ struct ValuesDatabaseConfig {
 // refuses the user the right to write (or a shared table still without the column "station")
 // says so plainly; keptForLater adds that the stone waits in the data file for its row to be
 // written (the first message of a database that does not answer or cannot be opened says so).
+// While another running station holds the name station.ini gives this one (told once) no row is
+// written, and nothing more is said: false.
 bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater = false);
 // The row number the last WriteValuesRecord wrote; nothing when it wrote none.
 std::optional<int64_t> LastWrittenValuesRow(const Station& st);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "base/text_files.h"
 
@@ -57,30 +58,76 @@ QString NameIn(const QString& folder, bool& readable) {
     return QString::fromUtf8(bytes).section('\n', 0, 0).trimmed();
 }
 
+// The device and inode number of the file or folder at `path` ("dev:ino"); empty when it cannot be
+// looked at.
+QString DeviceAndInode(const QString& path) {
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0) return {};
+    return QString("%1:%2").arg(static_cast<qulonglong>(sb.st_dev)).arg(static_cast<qulonglong>(sb.st_ino));
+}
+
+// A "dev:ino" as its two numbers; none when it is not one.
+std::optional<std::pair<qulonglong, qulonglong>> DeviceAndInodeOf(const QString& id) {
+    bool devOk = false, inoOk = false;
+    const qulonglong dev = id.section(':', 0, 0).toULongLong(&devOk);
+    const qulonglong ino = id.section(':', 1).toULongLong(&inoOk);
+    if (!devOk || !inoOk || id.count(':') != 1) return std::nullopt;
+    return std::pair{dev, ino};
+}
+
+// The computer a place is on, in a digest or a mark: its machine id, else its host name.
+QString MachineOrHost(const QString& machine, const QString& host) {
+    return machine.isEmpty() ? "host=" + host : machine;
+}
+
 }  // namespace
 
-StationPlace StationPlace::Of(const QString& programFolder) {
+QString MachineId(const QString& machineIdFile) {
+    if (machineIdFile.isEmpty()) return QString::fromLatin1(QSysInfo::machineUniqueId());
+    QByteArray bytes;
+    if (!textfile::ReadRegularFile(machineIdFile, bytes, MaxFileBytes)) return {};
+    return QString::fromLatin1(bytes).section('\n', 0, 0).trimmed();
+}
+
+QString PlaceMark(const QString& path, const QString& machineIdFile) {
+    const QString id = DeviceAndInode(path);
+    if (id.isEmpty()) return {};
+    return MachineOrHost(MachineId(machineIdFile), QSysInfo::machineHostName()) + ":" + id;
+}
+
+StationPlace StationPlace::Of(const QString& programFolder, const QString& machineIdFile) {
     StationPlace p;
     p.Host = QSysInfo::machineHostName();
-    p.Machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    p.Machine = MachineId(machineIdFile);
     const QFileInfo folder(programFolder);
     const QString canonical = folder.canonicalFilePath();
     p.Folder = canonical.isEmpty() ? folder.absoluteFilePath() : canonical;
-    struct stat sb {};
-    if (::stat(QFile::encodeName(p.Folder).constData(), &sb) == 0)
-        p.FolderId =
-            QString("%1:%2").arg(static_cast<qulonglong>(sb.st_dev)).arg(static_cast<qulonglong>(sb.st_ino));
+    p.FolderId = DeviceAndInode(p.Folder);
     return p;
 }
 
 bool StationPlace::SameMachine(const StationPlace& other) const {
-    if (!Machine.isEmpty() && !other.Machine.isEmpty()) return Machine == other.Machine;
+    if (Machine.isEmpty() != other.Machine.isEmpty()) return false;
+    if (!Machine.isEmpty()) return Machine == other.Machine;
     return Host == other.Host;
 }
 
+bool StationPlace::SameAs(const StationPlace& other) const {
+    if (!SameMachine(other)) return false;
+    const auto mine = DeviceAndInodeOf(FolderId), theirs = DeviceAndInodeOf(other.FolderId);
+    if (!mine || !theirs || mine->second != theirs->second) return false;
+    return mine->first == theirs->first || Folder == other.Folder;
+}
+
 QString StationPlace::Tag() const {
+    // The inode and the path, not the device: a connection of this place that outlived its
+    // station (a computer that went down) is still this place's after a restart that numbers the
+    // device anew.
+    const QString inode = FolderId.section(':', 1);
     const QByteArray digest =
-        QCryptographicHash::hash((Host + "\n" + Folder).toUtf8(), QCryptographicHash::Sha256).toHex();
+        QCryptographicHash::hash((MachineOrHost(Machine, Host) + "\n" + inode + "\n" + Folder).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex();
     return "station-" + QString::fromLatin1(digest.left(16));
 }
 
@@ -117,6 +164,8 @@ KeptStationName ReadKeptStationName(const QString& path) {
             folder = true;
         } else if (key == QLatin1String("folder_id")) {
             at.FolderId = value;
+        } else if (key == QLatin1String("copy_of")) {
+            kept.CopyOf = value;
         }
     }
     if (host && folder) kept.MadeAt = at;
@@ -124,7 +173,7 @@ KeptStationName ReadKeptStationName(const QString& path) {
 }
 
 QString KeepStationName(const QString& path, const QString& name, const StationPlace& place, bool replace,
-                        QString& why) {
+                        QString& why, const QString& copyOf) {
     const QString temporary = path + ".new-" + QUuid::createUuid().toString(QUuid::Id128);
     QFile f(temporary);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -134,7 +183,8 @@ QString KeepStationName(const QString& path, const QString& name, const StationP
     // The name first (every version reads that line), then where it was made.
     const QByteArray bytes =
         (name + "\nhost=" + Escaped(place.Host) + "\nmachine=" + Escaped(place.Machine) +
-         "\nfolder=" + Escaped(place.Folder) + "\nfolder_id=" + Escaped(place.FolderId) + "\n")
+         "\nfolder=" + Escaped(place.Folder) + "\nfolder_id=" + Escaped(place.FolderId) + "\n" +
+         (copyOf.isEmpty() ? QString() : "copy_of=" + Escaped(copyOf) + "\n"))
             .toUtf8();
     const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
     if (!written) why = f.errorString();
@@ -158,7 +208,8 @@ QString KeepStationName(const QString& path, const QString& name, const StationP
 
 KeptNameIs JudgeKeptName(const KeptStationName& kept, const StationPlace& here, QString& where) {
     std::optional<StationPlace> at = kept.MadeAt;
-    // A name made before there was a kept place, as "host:folder", says its place itself.
+    // A name made before there was a kept place, as "host:folder", says its place itself (and
+    // proves nothing of it).
     if (!at && kept.Name.contains(QLatin1String(":/"))) {
         StationPlace former;
         former.Host = kept.Name.section(':', 0, 0);
@@ -167,16 +218,20 @@ KeptNameIs JudgeKeptName(const KeptStationName& kept, const StationPlace& here, 
     }
     if (!at) return KeptNameIs::Unplaced;
     where = QString("the program folder %1 on the host \"%2\"").arg(Shown(at->Folder), at->Host);
-    if (at->SameAs(here)) return KeptNameIs::Here;
-    if (!at->SameMachine(here)) return KeptNameIs::Elsewhere;
-    // This folder itself, renamed or moved within its file system.
-    if (!at->FolderId.isEmpty() && at->FolderId == here.FolderId) return KeptNameIs::Moved;
-    // The folder it was made in: gone, or holding another name, means moved; holding the name
-    // still, a copy; a folder that cannot be looked at cannot tell.
-    bool readable = false;
-    const QString there = NameIn(at->Folder, readable);
-    if (!readable) return KeptNameIs::Elsewhere;
-    return there == kept.Name ? KeptNameIs::Copied : KeptNameIs::Moved;
+    if (!at->Machine.isEmpty() && !at->SameMachine(here))
+        where += QString(", another computer (machine id %1)").arg(at->Machine);
+    if (at->SameAs(here)) {
+        const bool asKept = at->Host == here.Host && at->Folder == here.Folder && at->FolderId == here.FolderId;
+        return asKept ? KeptNameIs::Here : KeptNameIs::Moved;
+    }
+    // The folder it was made in, on this machine (as far as the file says) and at another path,
+    // holding the name still: this is a copy of it.
+    const bool thisMachine = at->Machine.isEmpty() ? at->Host == here.Host : at->SameMachine(here);
+    if (thisMachine && at->Folder != here.Folder) {
+        bool readable = false;
+        if (NameIn(at->Folder, readable) == kept.Name && readable) return KeptNameIs::Copied;
+    }
+    return KeptNameIs::Elsewhere;
 }
 
 }  // namespace records

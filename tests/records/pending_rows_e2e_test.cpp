@@ -804,6 +804,8 @@ TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile
     // one gone) or copied (and another data file made at the old path), and the station started
     // on the new folder with the database back writes both rows: from its notes as this station
     // writes them, and from notes of an earlier station that named the data file by its whole path.
+    // On a shared table a copy's notes are its first folder's (that station writes their rows): the
+    // copy leaves them, set aside in a file of their own that it names once.
     const struct Case {
         const char* Name;
         bool Copied;          // else moved
@@ -859,11 +861,29 @@ TEST_P(PendingRows, NotesOfAProgramFolderMovedOrCopiedAreSettledByItsOwnDataFile
             QSqlQuery q = db.Exec("SELECT \"KAPAN_NO\", \"SERIAL_NO\" FROM \"Values0\" ORDER BY \"RECORDNO\"");
             QStringList rows;
             while (q.next()) rows << q.value(0).toString().toUpper() + "/" + q.value(1).toString();
-            EXPECT_EQ(rows, (QStringList{"K7A/2", "K7A/3"}));
             EXPECT_FALSE(QFileInfo::exists(moved + "/pending_rows.txt"));
-            EXPECT_EQ(MessagesOf(next),
-                      QStringList{"2 stones saved in the data file had no row in the results database; their rows "
-                                  "were written now."});
+            if (c.Copied && GetParam() == Engine::Postgres) {
+                EXPECT_TRUE(rows.isEmpty()) << rows.join(" ").toStdString();
+                const QStringList copied = QDir(moved).entryList({"pending_rows-copied-*.txt"}, QDir::Files);
+                ASSERT_EQ(copied.size(), 1);
+                QFile aside(QDir(moved).filePath(copied[0]));
+                ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+                EXPECT_EQ(aside.readAll().count('\n'), 2);
+                const QStringList told = MessagesOf(next);
+                ASSERT_EQ(told.size(), 2) << told.join("\n").toStdString();
+                EXPECT_TRUE(told[0].startsWith("This program folder is a copy of")) << told[0].toStdString();
+                // Noted by the first station, or (as an earlier station wrote them) by no name.
+                EXPECT_TRUE(told[1].contains(c.WholePathNotes ? "the notes of 2 rows of saved stones that it holds "
+                                                                "(noted before a station had a name) are that folder's"
+                                                              : "the notes of 2 rows of saved stones that it holds "
+                                                                "(noted by the station \""))
+                    << told[1].toStdString();
+            } else {
+                EXPECT_EQ(rows, (QStringList{"K7A/2", "K7A/3"}));
+                EXPECT_EQ(MessagesOf(next),
+                          QStringList{"2 stones saved in the data file had no row in the results database; their "
+                                      "rows were written now."});
+            }
         }
         if (!c.Copied) ASSERT_TRUE(QDir().rename(moved, old));
         QDir(moved).removeRecursively();

@@ -324,17 +324,51 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
     }
 }
 
-TEST_P(SharedTableStation, AMovedFolderOverwritesTheRowItWroteBeforeTheMove) {
-    auto before = NewStation();
-    ASSERT_EQ(WriteStone(**before, "before the move"), 1);
-    (**before).records.ValuesLink.reset();
-    // The folder's files in another place (its station.ini and password file are the same), and
-    // none of them left where they were.
-    const QString name = ValuesDatabaseConfig::Load(**before).StationName;
-    auto after = NewStation({{"station_name.txt", before->ReadFile("station_name.txt")}});
-    ASSERT_TRUE(QFile::remove((**before).FilePath("station_name.txt")));
-    ASSERT_EQ(WriteStone(**after, "after the move"), 1);
-    EXPECT_EQ(TableRows(), QStringList{"1 after the move [" + name + "]"});
+// A folder renamed within its file system is proven the same (the same computer, the folder's own
+// inode): it keeps its name and overwrites the row it wrote. A folder whose files were copied to
+// another place and removed where they were (a move to another file system) cannot be told from
+// a copy: it makes its own name, says so with the line that takes the old name back, and leaves
+// the row it wrote as it was.
+TEST_P(SharedTableStation, AMovedFolderOverwritesTheRowItWroteBeforeTheMoveWhereTheMoveIsProven) {
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed" : "copied, then removed");
+        Connect().Exec("DELETE FROM \"Values0\"");
+        auto before = NewStation();
+        ASSERT_EQ(WriteStone(**before, "before the move"), 1);
+        (**before).records.ValuesLink.reset();
+        const QString name = ValuesDatabaseConfig::Load(**before).StationName;
+        std::unique_ptr<TestStation> after;
+        if (renamed) {
+            after = NewStation();
+            const QString to = (**after).ProgramFolder();
+            ASSERT_TRUE(QDir(to).removeRecursively());
+            ASSERT_TRUE(QDir().rename((**before).ProgramFolder(), to));
+        } else {
+            // The folder's files in another place (its station.ini and password file are the same),
+            // and none of them left where they were.
+            after = NewStation({{"station_name.txt", before->ReadFile("station_name.txt")}});
+            ASSERT_TRUE(QFile::remove((**before).FilePath("station_name.txt")));
+        }
+        const qint64 row = WriteStone(**after, "after the move");
+        const QString nameAfter = ValuesDatabaseConfig::Load(**after).StationName;
+        const auto& told = after->Prompts().History;
+        if (renamed) {
+            EXPECT_EQ(row, 1);
+            EXPECT_EQ(nameAfter, name);
+            EXPECT_EQ(TableRows(), QStringList{"1 after the move [" + name + "]"});
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(row, 2);
+            EXPECT_NE(nameAfter, name);
+            EXPECT_EQ(TableRows(),
+                      (QStringList{"1 before the move [" + name + "]", "2 after the move [" + nameAfter + "]"}));
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(told[0].Text.contains("\"station=" + name + "\" under [database] in station.ini takes "
+                                              "that name and its rows back"))
+                << told[0].Text.toStdString();
+        }
+        (**after).records.ValuesLink.reset();
+    }
 }
 
 TEST_P(SharedTableStation, AnOverwriteChangesOnlyTheOneRowOfThisStation) {

@@ -6,7 +6,9 @@
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "record_fixture.h"
+#include "base/text_files.h"
 #include "records/records_services.h"
+#include "records/values_statements.h"
 #include "values_fixture.h"
 
 using namespace values_test;
@@ -76,6 +78,13 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
         {"the report's padded boxes", {"k7a", "l12", "5"}, {"K7A     ", "L12     ", "5"}, true},
         {"the same first 7 characters", {"abcdefgh", "l", "1"}, {"ABCDEFGX", "L", "1"}, true},
         {"blanks before and after", {"  k7", "l", "01"}, {"k7  ", "l", "01"}, true},
+        // Every letter a record holds, in the other case: as the data file keys it (RecordKey).
+        {"a letter beyond ASCII in the other case", {"é1", "l", "1"}, {"É1", "l", "1"}, true},
+        {"a sharp s and SS", {"straße", "l", "1"}, {"STRASSE", "l", "1"}, true},
+        {"a sharp s counted twice in the first 7", {"straße1", "l", "1"}, {"STRASSE9", "l", "1"}, true},
+        {"Windows-1252's own letters", {"šœžÿ", "l", "1"}, {"ŠŒŽŸ", "l", "1"}, true},
+        {"lot and serial", {"k", "ñ", "ü"}, {"k", "Ñ", "Ü"}, true},
+        {"another letter beyond ASCII", {"é1", "l", "1"}, {"è1", "l", "1"}, false},
         {"another kapan", {"k7a", "l12", "5"}, {"k7b", "l12", "5"}, false},
         {"a blank inside", {"k 7", "l", "1"}, {"k7", "l", "1"}, false},
         {"a leading zero", {"k7", "l", "1"}, {"k7", "l", "01"}, false},
@@ -106,6 +115,29 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
         for (const auto& m : Messages()) asked.push_back(m.Text);
         EXPECT_EQ(asked.size(), c.SameStone ? 2u : 1u);
         for (const QString& text : asked) EXPECT_TRUE(text.contains("Already Exists")) << text.toStdString();
+    }
+}
+
+// The key of a row, as either engine makes it of a stored text, is the key the station binds for
+// that text, for every character a record holds (Windows-1252), wherever it stands in the text.
+TEST_P(StoneKey, EachEngineKeysEveryCharacterOfARecordAsTheStationDoes) {
+    const bool pg = GetParam() == Engine::Postgres;
+    QStringList texts{"straße1", "STRASSE", "  ß", "ßßßß", "a b", " Ÿÿ ", "µƒ"};
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        const QString c = textfile::DecodeCp1252(QByteArray(1, char(byte)));
+        texts << c << "x" + c + "y";
+    }
+    const TestConnection c = Connect();
+    QSqlQuery q(c.Db());
+    ASSERT_TRUE(q.prepare("SELECT " + records::RowKeyOf("t.x", pg) + " FROM (SELECT " +
+                          (pg ? QString("CAST(? AS text)") : QString("?")) + " AS x) AS t"))
+        << q.lastError().text().toStdString();
+    for (const QString& text : texts) {
+        q.addBindValue(text);
+        ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(0).toString().toStdString(), records::RowKeyText(text).toStdString())
+            << "\"" << text.toStdString() << "\"";
+        q.finish();
     }
 }
 

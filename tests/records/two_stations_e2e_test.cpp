@@ -1,7 +1,8 @@
 // Two stations running at once on one results table (PostgreSQL) or each on its own file
 // (SQLite), saving stones of the same keys, where the second station's program folder is a folder
 // of its own, a copy of the first's, or a folder moved from elsewhere: each station's rows are its
-// own, the counts of rows and records are exact, and each is told what it must know, once.
+// own, the counts of rows and records are exact, and each is told what it must know, once. A name
+// is taken over only where the machine's id and the folder's own inode prove the place the same.
 //
 // The table is a fixture other cases join: a case names how the second folder comes to be, the
 // stones saved, the rows and records each station ends with and what each is told; `Prepare` and
@@ -13,14 +14,17 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "platform/station_ini.h"
 #include "record_fixture.h"
 #include "records/records_services.h"
+#include "records/row_notes.h"
 #include "values_fixture.h"
 
 using namespace values_test;
@@ -34,6 +38,10 @@ enum class FolderOf {
     MovedInItsFileSystem,  // M's folder renamed (M, which saved first, ended)
     MovedByCopyAndDelete,  // M's folder copied, and M's removed (a move to another file system)
     BroughtFromElsewhere,  // a copy of M's folder whose name was made on another computer
+    // M's folder as another computer installed from the same image has it: the same host name,
+    // path and inode, another machine id.
+    AnotherComputerSameHostAndPath,
+    TwoCopiesOfM,  // M's folder copied twice, as B's and C's, and M's removed
 };
 
 // A stone as typed: kapan, lot, serial.
@@ -72,6 +80,9 @@ struct Case {
     int RecordsA, RecordsB;  // the records of each station's data file
     std::vector<Told> ToldA, ToldB;
     bool BTakesMsName = false;                    // B carries the name M made (a moved folder)
+    // C (TwoCopiesOfM): its rows and what it is told.
+    QStringList RowsC = {};
+    std::vector<Told> ToldC = {};
     std::function<void(Stations&)> Prepare = {};  // after the folders stand, before B starts
     std::function<void(Stations&)> Check = {};    // at the end
 };
@@ -83,10 +94,10 @@ public:
     Stations(std::function<void(TestStation&)> share, QString database, Engine engine)
         : share_(std::move(share)), database_(std::move(database)), engine_(engine) {}
 
-    std::unique_ptr<TestStation> A, B, M;
+    std::unique_ptr<TestStation> A, B, C, M;
 
-    Station& Of(char on) { return **(on == 'A' ? A : on == 'B' ? B : M); }
-    TestStation& Test(char on) { return *(on == 'A' ? A : on == 'B' ? B : M); }
+    TestStation& Test(char on) { return *(on == 'A' ? A : on == 'B' ? B : on == 'C' ? C : M); }
+    Station& Of(char on) { return *Test(on); }
 
     // A station on the case's database, ready to save, in a folder of its own.
     std::unique_ptr<TestStation> NewStation(bool seed = true) {
@@ -174,6 +185,13 @@ protected:
         ValuesFixture::TearDown();
     }
     bool Postgres() const { return GetParam() == Engine::Postgres; }
+    // The names held on the server now.
+    qint64 AdvisoryLocks() const {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
+                             "(SELECT oid FROM pg_database WHERE datname = current_database())");
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
 
     void RunCase(const Case& c) {
         SCOPED_TRACE(c.Label);
@@ -181,9 +199,7 @@ protected:
         Stations run([this](TestStation& s) { ShareDatabaseWith(s); }, pgDatabase, GetParam());
         run.A = run.NewStation();
         run.Start(*run.A);
-        const bool moved = c.BFolder == FolderOf::MovedInItsFileSystem ||
-                           c.BFolder == FolderOf::MovedByCopyAndDelete ||
-                           c.BFolder == FolderOf::BroughtFromElsewhere;
+        const bool moved = c.BFolder != FolderOf::Own && c.BFolder != FolderOf::CopyOfA;
         if (moved) {
             run.M = run.NewStation();
             run.Start(*run.M);
@@ -207,12 +223,31 @@ protected:
             ASSERT_TRUE(QDir().rename((**run.M).ProgramFolder(), to));
             break;
         }
+        case FolderOf::TwoCopiesOfM:
+            run.C = run.NewStation(false);
+            CopyFolder((**run.M).ProgramFolder(), (**run.C).ProgramFolder());
+            [[fallthrough]];
         case FolderOf::MovedByCopyAndDelete:
         case FolderOf::BroughtFromElsewhere:
+        case FolderOf::AnotherComputerSameHostAndPath:
             run.End(*run.M);
             run.B = run.NewStation(false);
             CopyFolder((**run.M).ProgramFolder(), (**run.B).ProgramFolder());
             ASSERT_TRUE(QDir((**run.M).ProgramFolder()).removeRecursively());
+            if (c.BFolder == FolderOf::AnotherComputerSameHostAndPath && Postgres()) {
+                // The image carries the kept file as the first station wrote it, and the folder
+                // there has the same path and inode; only the machine's id differs.
+                struct stat sb {};
+                const QString folder = QFileInfo((**run.B).ProgramFolder()).canonicalFilePath();
+                ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &sb), 0);
+                run.B->WriteFile("station_name.txt",
+                                 (nameM + "\nhost=" + QSysInfo::machineHostName() + "\nmachine=" +
+                                  QString::fromLatin1(QSysInfo::machineUniqueId()) + "\nfolder=" + folder +
+                                  QString("\nfolder_id=%1:%2\n").arg(sb.st_dev).arg(sb.st_ino))
+                                     .toUtf8());
+                run.B->WriteFile("machine-id", "another-computer-0123456789abcdef\n");
+                (**run.B).seams.MachineIdFile = (**run.B).FilePath("machine-id");
+            }
             if (c.BFolder == FolderOf::BroughtFromElsewhere && Postgres()) {
                 // The name was made on another computer, in a folder of the same path.
                 run.B->WriteFile("station_name.txt",
@@ -225,8 +260,13 @@ protected:
         // The station takes its folder's station.ini as it starts.
         run.B->WriteFile("station.ini", run.B->ReadFile("station.ini"));
         run.Ready(*run.B);
+        if (run.C) {
+            run.C->WriteFile("station.ini", run.C->ReadFile("station.ini"));
+            run.Ready(*run.C);
+        }
         if (c.Prepare) c.Prepare(run);
         run.Start(*run.B);
+        if (run.C) run.Start(*run.C);
         for (const Save& s : c.Together) run.SaveStone(s);
 
         const std::string nameB = ValuesDatabaseConfig::Load(**run.B).StationName.toStdString();
@@ -236,11 +276,18 @@ protected:
             if (c.BTakesMsName) EXPECT_EQ(nameB, nameM.toStdString());
             if (!c.BTakesMsName && !nameM.isEmpty()) EXPECT_NE(nameB, nameM.toStdString());
         }
-        QStringList rowsA = c.RowsA, rowsB = c.RowsB;
+        if (run.C && Postgres()) {
+            const std::string nameC = ValuesDatabaseConfig::Load(**run.C).StationName.toStdString();
+            EXPECT_NE(nameC, nameM.toStdString());
+            EXPECT_NE(nameC, nameB);
+        }
+        QStringList rowsA = c.RowsA, rowsB = c.RowsB, rowsC = c.RowsC;
         rowsA.sort();
         rowsB.sort();
+        rowsC.sort();
         EXPECT_EQ(run.RowsOf('A').join("; ").toStdString(), rowsA.join("; ").toStdString());
         EXPECT_EQ(run.RowsOf('B').join("; ").toStdString(), rowsB.join("; ").toStdString());
+        if (run.C) EXPECT_EQ(run.RowsOf('C').join("; ").toStdString(), rowsC.join("; ").toStdString());
         if (Postgres()) {
             EXPECT_EQ(run.TableRows('A'), c.TableRows);
         } else {
@@ -249,7 +296,9 @@ protected:
         }
         EXPECT_EQ(run.Records('A'), c.RecordsA);
         EXPECT_EQ(run.Records('B'), c.RecordsB);
-        for (const auto& [on, expected] : {std::pair{'A', &c.ToldA}, std::pair{'B', &c.ToldB}}) {
+        for (const auto& [on, expected] :
+             {std::pair{'A', &c.ToldA}, std::pair{'B', &c.ToldB}, std::pair{'C', &c.ToldC}}) {
+            if (on == 'C' && !run.C) continue;
             SCOPED_TRACE(std::string("told ") + on);
             std::vector<QString> want;
             for (const Told& t : *expected)
@@ -261,7 +310,7 @@ protected:
                 EXPECT_TRUE(asked[i].Text.contains(want[i])) << asked[i].Text.toStdString();
         }
         if (c.Check) c.Check(run);
-        for (auto* s : {&run.A, &run.B, &run.M})
+        for (auto* s : {&run.A, &run.B, &run.C, &run.M})
             if (*s) run.End(**s);
     }
 };
@@ -271,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, TwoStations, ::testing::Values(Engine::Sqlite,
 
 const Stone S1{"k7a", "l12", "5"}, S2{"k7a", "l12", "6"}, S3{"k9", "l1", "1"};
 const QString Replace = "Already Exists!! Do you want to replace ?";
+// The line that takes the name of a folder's first place back.
+const QString TakeBack = "cannot tell whether its program folder was moved here from there or copied";
 
 }  // namespace two_stations
 
@@ -315,18 +366,20 @@ TEST_P(TwoStations, EachStationsRowsAreItsOwnWhereverItsFolderCameFrom) {
          {{Replace}},
          {{Replace}},
          true},
+        // A move by a copy and the original's removal cannot be told from a copy whose original
+        // was removed: the folder makes its own name, says so with the line that takes the old one
+        // back, and leaves M's row alone.
         {"a folder moved by a copy and the original's removal",
          FolderOf::MovedByCopyAndDelete,
          {{'A', S1, "A first"}, {'M', S1, "M"}},
          {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S3, "B"}},
          {"k7a|l12|5 A again"},
          {"k7a|l12|5 B", "k9|l1|1 B"},
-         3,
+         4,
          1,
          2,
          {{Replace}},
-         {{Replace}},
-         true},
+         {{TakeBack, true}, {Replace}}},
         // A folder brought from another computer cannot tell a move from a copy: it makes its
         // own name, says so with the way to take the old one back, and leaves M's row alone.
         {"a folder whose name was made on another computer",
@@ -340,6 +393,35 @@ TEST_P(TwoStations, EachStationsRowsAreItsOwnWhereverItsFolderCameFrom) {
          2,
          {{Replace}},
          {{"cannot tell whether its program folder was moved here from there or copied", true}, {Replace}}},
+        // Stations installed from one image keep its host name and the program folder's path (and
+        // the folder's inode): the machine's id tells the computers apart.
+        {"another computer with the same host name and path",
+         FolderOf::AnotherComputerSameHostAndPath,
+         {{'A', S1, "A first"}, {'M', S1, "M"}},
+         {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S3, "B"}},
+         {"k7a|l12|5 A again"},
+         {"k7a|l12|5 B", "k9|l1|1 B"},
+         4,
+         1,
+         2,
+         {{Replace}},
+         {{"another computer (machine id", true}, {Replace}}},
+        // Two folders from one, the first removed: neither is proven the first, each makes its own
+        // name, and neither overwrites M's row or the other's.
+        {"two copies of one folder, the first removed",
+         FolderOf::TwoCopiesOfM,
+         {{'A', S1, "A first"}, {'M', S1, "M"}},
+         {{'B', S1, "B"}, {'C', S1, "C"}, {'A', S1, "A again"}, {'C', S3, "C"}},
+         {"k7a|l12|5 A again"},
+         {"k7a|l12|5 B"},
+         5,
+         1,
+         1,
+         {{Replace}},
+         {{TakeBack, true}, {Replace}},
+         false,
+         {"k7a|l12|5 C", "k9|l1|1 C"},
+         {{TakeBack, true}, {Replace}}},
     };
     for (const Case& c : cases) {
         Case run = c;
@@ -352,11 +434,12 @@ TEST_P(TwoStations, EachStationsRowsAreItsOwnWhereverItsFolderCameFrom) {
 }
 
 // A copy whose station_name.txt says nothing of the copy (an earlier version kept the name alone,
-// or a machine cloned from another's disk, whose host and folder are the same): while the
-// original runs with the name, the copy makes its own.
+// or a machine cloned from another's disk, whose host and folder are the same, the folder's inode
+// not kept): the copy makes its own name.
 TEST_P(TwoStations, ACopyThatCannotTellItIsOneMakesItsOwnNameWhileTheOriginalRuns) {
     if (!Postgres()) GTEST_SKIP() << "a name is carried by the rows of a shared table only";
-    auto copy = [](const char* label, std::function<QByteArray(const QByteArray&, Stations&)> kept) {
+    auto copy = [](const char* label, const QString& told,
+                   std::function<QByteArray(const QByteArray&, Stations&)> kept) {
         Case c{label,
                FolderOf::CopyOfA,
                {{'A', S1, "A first"}},
@@ -367,16 +450,17 @@ TEST_P(TwoStations, ACopyThatCannotTellItIsOneMakesItsOwnNameWhileTheOriginalRun
                1,
                1,
                {{Replace}},
-               {{"runs with the name"}, {Replace}}};
+               {{told}, {Replace}}};
         c.Prepare = [kept](Stations& run) {
             run.B->WriteFile("station_name.txt", kept(run.B->ReadFile("station_name.txt"), run));
         };
         return c;
     };
     const Case cases[] = {
-        copy("a name kept by an earlier version",
+        // While the original runs with it.
+        copy("a name kept by an earlier version", "runs with the name",
              [](const QByteArray& file, Stations&) { return file.left(file.indexOf('\n') + 1); }),
-        copy("a clone, its name kept as if made in its own place",
+        copy("a clone, its name kept as if made in its own place", TakeBack,
              [](const QByteArray& file, Stations& run) {
                  // B's own host and folder under A's name.
                  const QString folder = QFileInfo((**run.B).ProgramFolder()).canonicalFilePath();
@@ -387,6 +471,135 @@ TEST_P(TwoStations, ACopyThatCannotTellItIsOneMakesItsOwnNameWhileTheOriginalRun
              }),
     };
     for (const Case& c : cases) RunCase(c);
+}
+
+// station.ini gives both stations one name: the station that finds the other running with it is
+// told once which name, what it would overwrite and how to set another, and its rows wait in its
+// notes until it alone runs with the name; then they are written, as that name's.
+TEST_P(TwoStations, ANameStationIniGivesThatAnotherRunningStationHoldsHoldsItsRowsBackUntilSettled) {
+    Case c{"station=bench-9 in both stations' station.ini",
+           FolderOf::Own,
+           {},
+           {{'B', S1, "B"}, {'A', S1, "A"}, {'B', S2, "B"}},
+           {"k7a|l12|5 A"},
+           {"k7a|l12|5 A"},
+           1,
+           1,
+           2,
+           {},
+           {{"station.ini gives this station the name \"bench-9\"", true}}};
+    if (!Postgres()) {
+        // Each station's own file: the name holds nothing back.
+        c.RowsB = {"k7a|l12|5 B", "k7a|l12|6 B"};
+        c.ToldB = {};
+    }
+    c.Prepare = [this](Stations& run) {
+        for (char on : {'A', 'B'}) {
+            TestStation& s = run.Test(on);
+            // On PostgreSQL the [database] section is station.ini's last.
+            s.WriteFile("station.ini",
+                        s.ReadFile("station.ini") + (Postgres() ? "" : "\n[database]\n") + "station=bench-9\n");
+            ASSERT_EQ(ValuesDatabaseConfig::Load(*s).StationName.toStdString(), "bench-9");
+        }
+        // A starts again with it.
+        run.End(*run.A);
+        run.Start(*run.A);
+    };
+    c.Check = [this](Stations& run) {
+        if (!Postgres()) return;
+        const QString told = run.B->Prompts().History[0].Text;
+        EXPECT_TRUE(told.contains("would overwrite that station's rows")) << told.toStdString();
+        EXPECT_TRUE(told.contains("\"station=NAME\" under [database]")) << told.toStdString();
+        // A ends (its server process with it): B's next save writes its row and the rows that
+        // waited, as bench-9's.
+        run.End(*run.A);
+        for (int waited = 0; waited < 100 && AdvisoryLocks() > 0; ++waited) QThread::msleep(50);
+        run.SaveStone({'B', S3, "B"});
+        EXPECT_EQ(run.RowsOf('B').join("; ").toStdString(), "k7a|l12|5 B; k7a|l12|6 B; k9|l1|1 B");
+        EXPECT_EQ(run.TableRows('B'), 3);
+        const auto& asked = run.B->Prompts().History;
+        ASSERT_EQ(asked.size(), 2u);
+        // S1's row overwrote the row bench-9 had of it (A's); S2's was added.
+        EXPECT_TRUE(asked[1].Text.contains("1 stone saved in the data file had no row")) << asked[1].Text.toStdString();
+    };
+    if (!Postgres()) c.TableRows = 0;
+    RunCase(c);
+}
+
+// A copied folder carries the notes of rows its first station had not written yet: a note that
+// names no station (an earlier version's, or noted before the station had a name) or a note of
+// the first station's name. The copy leaves it to that station, which writes the row from its own
+// notes: one stone, one row. The copy sets it aside once, says so naming the file, and says
+// nothing of it at its next start. On SQLite each folder has its rows in a file of its own, and
+// the copy writes the rows its notes hold there.
+TEST_P(TwoStations, ACopiedFolderLeavesTheNotesItCarriesToTheFolderItIsACopyOf) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a note of the first station's name" : "a note that names no station");
+        if (named && !Postgres()) continue;  // a name belongs to a shared table
+        if (Postgres()) Connect().Exec("DELETE FROM \"Values0\"");
+        Stations run([this](TestStation& s) { ShareDatabaseWith(s); }, pgDatabase, GetParam());
+        run.A = run.NewStation();
+        run.Start(*run.A);
+        run.SaveStone({'A', S1, "A"});
+        Station& a = run.Of('A');
+        const QString nameA = ValuesDatabaseConfig::Load(a).StationName;
+        // A note of the row of A's record 1 (with the company "noted") that the table lacks.
+        RecordFile data;
+        QByteArray record;
+        ASSERT_TRUE(data.Open(a.FilePath("stones.dpf"), resultrec::RecordLength, RecordFile::Mode::ReadOnly));
+        ASSERT_TRUE(data.ReadMany(1, 1, record));
+        ValuesWindow w;
+        w.TxtEntries = a.records.Entry.TxtEntries;
+        w.TxtEntries[0] = "noted";
+        const QByteArray note =
+            records::RowNoteLine("stones.dpf", 1, record, ValuesRowValues(a, w), named ? nameA : QString());
+        run.A->WriteFile("pending_rows.txt", note);
+        // B: a copy of A's folder, made while A runs; it starts twice, then A starts again.
+        run.B = run.NewStation(false);
+        CopyFolder(a.ProgramFolder(), (**run.B).ProgramFolder());
+        run.B->WriteFile("station.ini", run.B->ReadFile("station.ini"));
+        run.Ready(*run.B);
+        run.Start(*run.B);
+        CatchUpSavedStoneRows(**run.B);
+        (**run.B).records.RowNotesOfOthersReported = false;
+        run.End(*run.B);
+        CatchUpSavedStoneRows(**run.B);
+        CatchUpSavedStoneRows(a);
+
+        auto rowsOf = [&](char on) {
+            const TestConnection c(GetParam(), pgDatabase, run.Of(on).FilePath("DBases/Out.Mdb"));
+            QSqlQuery q = c.Exec(Postgres() ? "SELECT \"COMPANY\", \"station\" FROM \"Values0\""
+                                            : "SELECT \"COMPANY\", '' FROM \"Values0\"");
+            QStringList rows;
+            while (q.next()) rows << q.value(0).toString() + " " + q.value(1).toString();
+            return rows;
+        };
+        const auto& told = run.B->Prompts().History;
+        const QStringList copied =
+            QDir((**run.B).ProgramFolder()).entryList({"pending_rows-copied-*.txt"}, QDir::Files);
+        if (Postgres()) {
+            // A's note wrote its row over A's; B wrote none.
+            EXPECT_EQ(rowsOf('A').join("; ").toStdString(), ("noted " + nameA).toStdString());
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_TRUE(told[0].Text.contains("This program folder is a copy of")) << told[0].Text.toStdString();
+            ASSERT_EQ(copied.size(), 1);
+            EXPECT_TRUE(told[1].Text.contains("\"" + copied[0] + "\" beside \"pending_rows.txt\", which may be removed"))
+                << told[1].Text.toStdString();
+            EXPECT_TRUE(told[1].Text.contains(named ? "noted by the station \"" + nameA + "\""
+                                                    : QString("noted before a station had a name")))
+                << told[1].Text.toStdString();
+            EXPECT_EQ(run.B->ReadFile(copied[0]), note);
+            EXPECT_FALSE(QFile::exists((**run.B).FilePath("pending_rows.txt")));
+        } else {
+            EXPECT_EQ(rowsOf('A').join("; ").toStdString(), "noted ");
+            EXPECT_EQ(rowsOf('B').join("; ").toStdString(), "noted ");
+            EXPECT_TRUE(told.empty()) << told[0].Text.toStdString();
+            EXPECT_TRUE(copied.isEmpty());
+        }
+        EXPECT_FALSE(QFile::exists(a.FilePath("pending_rows.txt")));
+        for (auto* s : {&run.A, &run.B})
+            if (*s) run.End(**s);
+    }
 }
 
 // Both stations name one backup folder (backups on a server share) and their data files have one

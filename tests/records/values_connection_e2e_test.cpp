@@ -2,11 +2,16 @@
 // after an error, query plans that use the key or an index, the indexes added to an older
 // database, and a server that never answers.
 #include <QDir>
+#include <QtEndian>
+#include <QThread>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "records/values_schema.h"
+#include "test_paths.h"
 #include "values_fixture.h"
 
 using namespace values_test;
@@ -107,26 +112,207 @@ TEST_P(ValuesConnection, TheStationKeepsOneConnectionAndOpensItAgainAfterAnError
     EXPECT_EQ(stationConnections(), 1);
 }
 
-TEST_P(ValuesConnection, ADatabaseMadeWithoutTheFindsIndexesGetsThemOnce) {
-    {
-        const TestConnection c = Connect();
-        c.Exec("DROP INDEX \"Values0_Lot\"");
-        c.Exec("DROP INDEX \"Values0_Serial\"");
-        // A database made before the key of a stone's row followed the data file's key rule.
-        c.Exec("DROP INDEX \"Values0_StoneKey\"");
-    }
+// The server ends the station's connection inside a row's write, after its transaction took the
+// table: no statement of that write runs again alone on the new connection (outside the
+// transaction and its lock); the whole write runs again there. The table here refuses any row
+// written without the write's lock.
+TEST_P(ValuesConnection, AConnectionLostInsideAWriteRunsTheWholeWriteAgain) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file is never closed by a server";
     PutRows({1});
-    EXPECT_EQ(FindValuesRecords(st, "", "l", "s"), QStringList{"1"});
-    const TestConnection c = Connect();
-    QSqlQuery q = c.Exec(GetParam() == Engine::Postgres
-                             ? "SELECT indexname FROM pg_indexes WHERE tablename = 'Values0' ORDER BY 1"
-                             : "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY 1");
-    QStringList names;
-    while (q.next())
-        if (q.value(0).toString().startsWith("Values0_")) names << q.value(0).toString();
-    names.removeAll("Values0_pkey");
-    EXPECT_EQ(names, (QStringList{"Values0_Kapan", "Values0_Lot", "Values0_Serial", "Values0_StoneKey"}));
-    EXPECT_TRUE(Messages().empty());
+    Connect().Exec(
+        "CREATE FUNCTION written_under_the_lock() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_locks WHERE pid = pg_backend_pid() AND locktype = 'relation' AND "
+        "relation = '\"Values0\"'::regclass AND mode = 'ShareRowExclusiveLock' AND granted) THEN "
+        "RAISE EXCEPTION 'a row written outside the write''s lock'; END IF; RETURN NEW; END $$");
+    Connect().Exec(
+        "CREATE TRIGGER under_the_lock BEFORE INSERT OR UPDATE ON \"Values0\" FOR EACH ROW EXECUTE FUNCTION "
+        "written_under_the_lock()");
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "an overwrite" : "a new row");
+        int begun = 0;
+        st.seams.SaveStepReached = [&](const QString& step) {
+            if (step != "row write begun" || ++begun > 1) return;
+            Connect().Exec(
+                "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = current_database() "
+                "AND pid <> pg_backend_pid()");
+        };
+        ValuesWindow w = Stone("F", "K9", "L", "S");
+        w.TxtEntries[0] = overwrite ? "again" : "first";
+        EXPECT_TRUE(WriteValuesRecord(st, w));
+        EXPECT_EQ(begun, 2);
+        EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
+        EXPECT_EQ(RowCount(), 2);
+        EXPECT_EQ(Row(2).value("COMPANY").toString().toStdString(), overwrite ? "again" : "first");
+    }
+}
+
+// A station holds its made name on the server while its connection lasts. A connection that a
+// failure closed (the server ended it, or a statement failed) takes it again when it opens anew,
+// also where the closed connection's server process still held it a moment longer: the name is
+// taken at the next use, so another place finds it held.
+TEST_P(ValuesConnection, TheNamesLockIsTakenAgainWhenTheConnectionOpensAnew) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a name is held on a shared server only";
+    const QString name = OwnStationName();
+    // The station's connections and the names they hold: application_name and pid.
+    auto heldBy = [&] {
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec(
+            "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE "
+            "l.locktype = 'advisory' AND l.granted AND a.datname = current_database()");
+        QStringList holders;
+        while (q.next()) holders << q.value(0).toString();
+        return holders;
+    };
+    auto endStationsConnection = [&] {
+        Connect().Exec(
+            "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()");
+    };
+    const QStringList before = heldBy();
+    ASSERT_EQ(before.size(), 1);
+    const QString place = before[0];
+    ValuesWindow w;
+    // The server ends the connection; the next use opens a new one.
+    endStationsConnection();
+    EXPECT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
+    // A statement fails, and the failure closes the connection; the next use opens a new one.
+    Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"KNIFE\" TO \"BLADE\"");
+    ValuesWindow stone = Stone("F", "K9", "L", "T");
+    EXPECT_FALSE(WriteValuesRecord(st, stone));
+    Connect().Exec("ALTER TABLE \"Values0\" RENAME COLUMN \"BLADE\" TO \"KNIFE\"");
+    EXPECT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
+    // The connection a failure closed still holds the name when the new one opens (its server
+    // process had not ended): the name is this station's, and the next use takes it.
+    endStationsConnection();
+    {
+        const TestConnection lingering(Engine::Postgres, pgDatabase, {}, "application_name=" + place);
+        const QByteArray digest =
+            QCryptographicHash::hash(("station name\n" + name).toUtf8(), QCryptographicHash::Sha256);
+        lingering.Exec("SELECT pg_advisory_lock(?)",
+                       {QVariant::fromValue<qlonglong>(qFromBigEndian<qint64>(digest.constData()))});
+        EXPECT_TRUE(ReadValuesRange(st, w));
+    }
+    for (int waited = 0; waited < 100 && !heldBy().isEmpty(); ++waited) QThread::msleep(20);
+    EXPECT_TRUE(ReadValuesRange(st, w));
+    EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
+    EXPECT_EQ(ValuesDatabaseConfig::Load(st).StationName, name);
+    EXPECT_TRUE(Messages().size() == 1 && Messages()[0].Text.contains("could not be written"));
+}
+
+namespace {
+
+// The main window's view as the connection sees it: what it showed while busy.
+struct BusyShown : MainView {
+    std::vector<QString>* shown;
+    explicit BusyShown(std::vector<QString>* s) : shown(s) {}
+    void ShowBusy(const QString& status) override { shown->push_back(status); }
+};
+
+}  // namespace
+
+// A database made before the finds' indexes and before the row key followed every letter (it
+// has the former key's index): a table the station may build them for gets them when it
+// connects, said while they are built; a larger one's are left to the administrator, said once,
+// and its rows are found by the former rule (nothing waits on a build) until the administrator
+// runs the script the message names.
+TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndItsAdministratorElsewhere) {
+    const bool pg = GetParam() == Engine::Postgres;
+    // The station's name, made at its first connection: the rows are this station's.
+    const QString name = pg ? OwnStationName() : QString();
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "a larger table" : "a small table");
+        st.records.ValuesLink.reset();
+        Messages().clear();
+        {
+            const TestConnection c = Connect();
+            c.Exec("DELETE FROM \"Values0\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_Lot\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_Serial\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_RowKey\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_StoneKey\"");
+            c.Exec("CREATE INDEX \"Values0_StoneKey\" ON \"Values0\" (lower(\"FILE_NO\"), rtrim(upper(substr("
+                   "ltrim(\"KAPAN_NO\", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim(\"lot_no\", ' '), 1, 7)), ' '), "
+                   "rtrim(upper(substr(ltrim(\"SERIAL_NO\", ' '), 1, 7)), ' '))");
+            const qint64 rows = large ? records::IndexBuiltUpToRows + 1 : 2;
+            c.Exec(QString(pg ? "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                                "\"SERIAL_NO\", \"station\") SELECT n, 'F', 'K' || n, 'L', 'S', ? FROM "
+                                "generate_series(1, %1) AS n"
+                              : "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
+                                "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                                "\"SERIAL_NO\") SELECT n, 'F', 'K' || n, 'L', 'S' FROM g")
+                       .arg(rows),
+                   pg ? QVariantList{name} : QVariantList{});
+        }
+        const auto own = [&] {
+            return pg ? std::vector<std::pair<QString, QString>>{{"station", name}}
+                      : std::vector<std::pair<QString, QString>>{};
+        };
+        PutRow(0, "F", "é1", "L", "S", own());
+        std::vector<QString> shown;
+        st.SetView(std::make_unique<BusyShown>(&shown));
+        auto indexes = [&] {
+            const TestConnection c = Connect();
+            QSqlQuery q = c.Exec(pg ? "SELECT indexname FROM pg_indexes WHERE tablename = 'Values0' ORDER BY 1"
+                                    : "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY 1");
+            QStringList names;
+            while (q.next())
+                if (q.value(0).toString().startsWith("Values0_")) names << q.value(0).toString();
+            names.removeAll("Values0_pkey");
+            return names.join(" ").toStdString();
+        };
+        // A stone whose row holds "é1": the station finds it by every letter's case where the
+        // index of that rule stands.
+        ValuesWindow stone = Stone("F", "É1", "L", "S");
+        ASSERT_TRUE(WriteValuesRecord(st, stone));
+        const qint64 rows = large ? records::IndexBuiltUpToRows + 2 : 3;
+        if (!large) {
+            EXPECT_EQ(indexes(), "Values0_Kapan Values0_Lot Values0_RowKey Values0_Serial Values0_StoneKey");
+            EXPECT_EQ(shown, (std::vector<QString>{"Adding the index \"Values0_RowKey\" to the results database...",
+                                                   "", "Adding the index \"Values0_Lot\" to the results database...",
+                                                   "",
+                                                   "Adding the index \"Values0_Serial\" to the results database...",
+                                                   ""}));
+            EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
+            EXPECT_EQ(RowCount(), rows);
+            continue;
+        }
+        // Nothing is built; the one message names the indexes and the script that adds them.
+        EXPECT_EQ(indexes(), "Values0_Kapan Values0_StoneKey");
+        EXPECT_TRUE(shown.empty());
+        ASSERT_EQ(Messages().size(), 1u);
+        const QString told = Messages()[0].Text;
+        EXPECT_TRUE(told.contains("holds more than 20000 rows and lacks the indexes \"Values0_RowKey\", "
+                                  "\"Values0_Lot\", \"Values0_Serial\""))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(pg ? "\"share/station/DBases/Values0_indexes.postgresql.sql\""
+                                     : "\"DBases/Values0_indexes.sqlite.sql\""))
+            << told.toStdString();
+        // Until then a stone's row is found as before: "É1" is not the row of "é1".
+        EXPECT_EQ(RowCount(), rows + 1);
+        ValuesWindow ascii = Stone("F", "k7", "l", "s ");
+        ASSERT_TRUE(WriteValuesRecord(st, ascii));
+        EXPECT_EQ(RowCount(), rows + 1);
+        EXPECT_EQ(Messages().size(), 1u);
+        // The administrator runs the script; the next start finds the rows by every letter.
+        {
+            QFile script(QString(STATION_TEST_DATA "/../../share/station/DBases/Values0_indexes.%1.sql")
+                             .arg(pg ? "postgresql" : "sqlite"));
+            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+            const TestConnection c = Connect();
+            for (const QByteArray& line : script.readAll().split('\n'))
+                if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
+        }
+        EXPECT_EQ(indexes(), "Values0_Kapan Values0_Lot Values0_RowKey Values0_Serial");
+        st.records.ValuesLink.reset();
+        ValuesWindow sharp = Stone("F", "STRASSE", "L", "S");
+        PutRow(rows + 10, "F", "straße", "L", "S", own());
+        ASSERT_TRUE(WriteValuesRecord(st, sharp));
+        EXPECT_EQ(RowCount(), rows + 2);
+        EXPECT_EQ(Messages().size(), 1u);
+    }
+    st.SetView(std::make_unique<MainView>());
 }
 
 // A server that takes the connection and never answers: the station waits the timeout once,

@@ -59,10 +59,12 @@ struct PgServer {
     }
 };
 
-// One connection of the test's own, closed with the object.
+// One connection of the test's own, closed with the object; on PostgreSQL with the connect
+// options given (such as the application_name another place's connection has).
 class TestConnection {
 public:
-    TestConnection(Engine engine, const QString& database, const QString& sqliteFile)
+    TestConnection(Engine engine, const QString& database, const QString& sqliteFile,
+                   const QString& connectOptions = {})
         : name_("test_" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
         if (engine == Engine::Sqlite) {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
@@ -77,6 +79,7 @@ public:
             db.setUserName(pg.User);
             db.setPassword(pg.Password);
             db.setDatabaseName(database);
+            if (!connectOptions.isEmpty()) db.setConnectOptions(connectOptions);
             db.open();
         }
     }

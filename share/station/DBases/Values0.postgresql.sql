@@ -2,14 +2,16 @@
 -- stations name in station.ini, as the database's owner:
 --   psql -h HOST -p PORT -U USER -d DATABASE -f Values0.postgresql.sql
 -- A stone's row is found by its file name (without regard to case) and its kapan, lot and
--- serial as the data file keys its record: upper case, leading blanks dropped, the first 7
--- characters (the index "Values0_StoneKey"); the finds compare through lower(). Each row
+-- serial as the data file keys its record: upper case of every letter a record holds (a sharp s as
+-- SS), leading blanks dropped, the first 7 characters (the index "Values0_RowKey"); the finds
+-- compare through lower(). Each row
 -- names the station that wrote it ("station": station.ini's [database] station, or the name the
 -- station keeps in station_name.txt of its program folder): a station overwrites only its own
 -- rows, and finds and shows every row; rows without a station are read, never overwritten.
 -- The stations never create a table. A table loaded before the column "station" or an index
--- below was added gets it from the first station that connects as the table's owner; otherwise
--- the owner runs that CREATE INDEX line, or for the column
+-- below was added gets it from the first station that connects as the table's owner (an index
+-- only while the table holds at most 20 000 rows); otherwise the owner runs
+-- Values0_indexes.postgresql.sql, or for the column
 --   ALTER TABLE "Values0" ADD COLUMN IF NOT EXISTS "station" text;
 CREATE TABLE "Values0" (
     "RECORDNO" bigint PRIMARY KEY,
@@ -92,7 +94,7 @@ CREATE TABLE "Values0" (
     "PROGRAM_FILE" text,
     "station" text
 );
-CREATE INDEX "Values0_StoneKey" ON "Values0" (lower("FILE_NO"), rtrim(upper(substr(ltrim("KAPAN_NO", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim("lot_no", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim("SERIAL_NO", ' '), 1, 7)), ' '));
+CREATE INDEX "Values0_RowKey" ON "Values0" (lower("FILE_NO"), rtrim(substr(ltrim(replace(translate(upper("KAPAN_NO" COLLATE "C"), 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ', 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ'), 'ß', 'SS'), ' '), 1, 7), ' '), rtrim(substr(ltrim(replace(translate(upper("lot_no" COLLATE "C"), 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ', 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ'), 'ß', 'SS'), ' '), 1, 7), ' '), rtrim(substr(ltrim(replace(translate(upper("SERIAL_NO" COLLATE "C"), 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ', 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ'), 'ß', 'SS'), ' '), 1, 7), ' '));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
 CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));

@@ -1,0 +1,289 @@
+#include "records/station_name_on_server.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QUuid>
+#include <QVariant>
+#include <QtEndian>
+#include <utility>
+
+#include "platform/platform_services.h"
+
+namespace records {
+
+StationNameOnServer::StationNameOnServer(ValuesDatabaseConfig& config, StationPlace here, QString connection,
+                                         std::function<ColumnIs()> stationColumn)
+    : config_(config),
+      here_(std::move(here)),
+      connection_(std::move(connection)),
+      stationColumn_(std::move(stationColumn)) {}
+
+QString StationNameOnServer::TakeProblem() { return std::exchange(problem_, QString()); }
+
+namespace {
+
+// The line of station.ini that takes a name back, and when it may.
+QString TakeBackLine(const QString& name) {
+    return QString(
+               "If this program folder was moved here and no station runs with \"%1\" any more, "
+               "\"station=%1\" under [database] in station.ini takes that name and its rows back.")
+        .arg(name);
+}
+
+}  // namespace
+
+void StationNameOnServer::SettleHere() {
+    if (!config_.Postgres || config_.StationNameFile.isEmpty() || !config_.StationNameProblem.isEmpty())
+        return;
+    const KeptStationName kept = ReadKeptStationName(config_.StationNameFile);
+    // No name yet, or one that does not say where it was made: the table tells (Settle).
+    if (kept.Name.isEmpty()) return;
+    QString where;
+    switch (JudgeKeptName(kept, here_, where)) {
+    case KeptNameIs::Unplaced: return;
+    case KeptNameIs::Here:
+        config_.StationName = kept.Name;
+        config_.CopyOf = kept.CopyOf;
+        return;
+    case KeptNameIs::Moved:
+        // A file that cannot be rewritten with this place is judged so again at the next start.
+        KeepName(kept.Name, true, kept.CopyOf);
+        config_.StationName = kept.Name;
+        config_.CopyOf = kept.CopyOf;
+        qCInfo(RecordsLog).noquote() << "results database: the program folder was moved here from" << where
+                                     << "(the same computer and folder); its rows keep the name" << kept.Name;
+        return;
+    case KeptNameIs::Copied:
+        return MakeOwnName(QString("This program folder is a copy of %1: the name \"%2\" in station_name.txt "
+                                   "is that station's.")
+                               .arg(where, kept.Name),
+                           kept.Name);
+    case KeptNameIs::Elsewhere:
+        return MakeOwnName(
+            QString("The name \"%1\" in station_name.txt was made for %2, and this station cannot tell "
+                    "whether its program folder was moved here from there or copied.")
+                .arg(kept.Name, where),
+            kept.Name);
+    }
+}
+
+void StationNameOnServer::Settle() {
+    // A new connection holds nothing yet.
+    heldName_.clear();
+    if (!config_.Postgres) return;
+    if (config_.StationNameFile.isEmpty()) return HoldGivenName();
+    if (config_.StationName.isEmpty()) DecideStationName();
+    HoldMadeName();
+}
+
+void StationNameOnServer::KeepHeld() {
+    if (!config_.Postgres || config_.StationName.isEmpty() || heldName_ == config_.StationName) return;
+    if (config_.StationNameFile.isEmpty())
+        HoldGivenName();
+    else
+        HoldMadeName();
+}
+
+// station.ini names the station: the administrator's name, as it stands. While another place runs
+// with it this station's rows wait, and the operator is told once.
+void StationNameOnServer::HoldGivenName() {
+    const bool before = heldElsewhere_;
+    heldElsewhere_ = ClaimName(config_.StationName) == Claim::HeldElsewhere;
+    if (before && !heldElsewhere_)
+        qCInfo(RecordsLog).noquote() << "results database: no other station runs with the name"
+                                     << config_.StationName << "now; this station's rows are written";
+    if (!heldElsewhere_ || before) return;
+    qCWarning(RecordsLog).noquote()
+        << "results database: another station, at another place, runs with the name" << config_.StationName
+        << "that station.ini gives this one; this station's rows wait in its notes until it alone has it";
+    if (!std::exchange(heldElsewhereTold_, true))
+        problem_ =
+            QString(
+                "station.ini gives this station the name \"%1\" (station=%1 under [database]), and another "
+                "station runs with that name now, in another program folder or on another computer. This "
+                "station's rows would overwrite that station's rows of the same stones, so none is written "
+                "while it runs: each stone saved here is kept in the data file, and its row is written once "
+                "no "
+                "other station runs with the name.\r\nGive one of the two stations a name of its own: "
+                "\"station=NAME\" under [database] in its station.ini, with a name no other station uses.")
+                .arg(config_.StationName);
+}
+
+// A made name that a running station of another place holds now: this station makes its own.
+void StationNameOnServer::HoldMadeName() {
+    if (ClaimName(config_.StationName) == Claim::HeldElsewhere) {
+        const QString held = config_.StationName;
+        MakeOwnName(QString("Another station, in another program folder or on another computer, runs with "
+                            "the name \"%1\" now: this program folder and its folder are copies of one "
+                            "another.")
+                        .arg(held),
+                    held);
+        ClaimName(config_.StationName);
+    }
+}
+
+bool StationNameOnServer::NameHeldElsewhere() {
+    if (heldElsewhere_) HoldGivenName();
+    return heldElsewhere_;
+}
+
+// The name where the folder alone cannot tell: none kept yet, a kept file of no use, or a name an
+// earlier version kept without its place.
+void StationNameOnServer::DecideStationName() {
+    const QString former = config_.FormerStationName;
+    if (!config_.StationNameProblem.isEmpty()) {
+        config_.StationName = former;
+        problem_ = "The name of this station in the results database: " + config_.StationNameProblem +
+                   ".\r\nUntil it holds the station's name (or station.ini names the station), this "
+                   "station's rows carry \"" +
+                   former + "\"; rows written under another name are not overwritten.";
+        qCWarning(RecordsLog).noquote()
+            << "results database: the station's name:" << config_.StationNameProblem
+            << "; this station's rows carry" << former << "until it holds one";
+        return;
+    }
+    const KeptStationName kept = ReadKeptStationName(config_.StationNameFile);
+    if (kept.Name.isEmpty()) return MakeFirstName();
+    QString where;
+    if (JudgeKeptName(kept, here_, where) != KeptNameIs::Unplaced) {
+        // The folder can tell (a file put there since the connection was made).
+        SettleHere();
+        return;
+    }
+    if (ClaimName(kept.Name) == Claim::HeldElsewhere) {
+        // Its first place runs with the name now.
+        return MakeOwnName(
+            QString("Another station, in another program folder or on another computer, runs with the "
+                    "name \"%1\" in station_name.txt now: this program folder is a copy of its folder.")
+                .arg(kept.Name),
+            kept.Name);
+    }
+    config_.StationName = kept.Name;
+    KeepName(kept.Name, true);
+    if (CarriesRows(kept.Name) != ColumnIs::Missing) {
+        problem_ = QString(
+                       "The name \"%1\" in station_name.txt does not say where it was made (an earlier "
+                       "version of the station kept it), and the results database holds rows of "
+                       "that name. This station takes the name as its own, from now on for this "
+                       "computer and program folder.\r\nIf this program folder is a copy of another "
+                       "station's, give it a name of its own before it saves (\"station=NAME\" under "
+                       "[database] in station.ini), so that it overwrites none of the other's rows.")
+                       .arg(kept.Name);
+        qCWarning(RecordsLog).noquote()
+            << "results database: the name" << kept.Name
+            << "in station_name.txt does not say where it was made; this station takes it as its own";
+    }
+}
+
+// No name kept yet: the name the stations gave before, where rows carry it or the table cannot
+// tell, else a new one.
+void StationNameOnServer::MakeFirstName() {
+    const QString former = config_.FormerStationName;
+    const QString made = CarriesRows(former) != ColumnIs::Missing ? former : NewName();
+    QString why;
+    const QString kept = KeepStationName(config_.StationNameFile, made, here_, false, why);
+    if (kept.isEmpty()) {
+        // A name that is not kept would change at every start: the former one stays.
+        config_.StationName = former;
+        qCWarning(RecordsLog).noquote() << "results database: the station's name could not be kept in"
+                                        << QDir::toNativeSeparators(config_.StationNameFile) + ":" << why
+                                        << "; this station's rows carry" << former;
+        return;
+    }
+    config_.StationName = kept;
+    if (kept == made)
+        qCInfo(RecordsLog).noquote() << "results database: this station's rows carry the name \"" + made +
+                                            "\", made now and kept in"
+                                     << QDir::toNativeSeparators(config_.StationNameFile);
+}
+
+// A name of this station's own in place of one that belongs to another (`other`): made now,
+// kept in place of the file (with the name it was copied with), and told once with why
+// (`because`) and the line that takes the other name back. Held on the server by Settle.
+void StationNameOnServer::MakeOwnName(const QString& because, const QString& other) {
+    const QString made = NewName();
+    const bool kept = KeepName(made, true, other);
+    // A name that could not be kept would change at every start: the host and folder stand in.
+    config_.StationName = kept ? made : config_.FormerStationName;
+    config_.CopyOf = other;
+    problem_ = because +
+               QString(
+                   "\r\nThis station's rows carry a name of its own, \"%1\"%2; it overwrites "
+                   "none of the rows of \"%3\".")
+                   .arg(config_.StationName,
+                        kept ? QString(", made now and kept in station_name.txt") : QString(), other) +
+               "\r\n" + TakeBackLine(other);
+    qCWarning(RecordsLog).noquote() << "results database:" << QString(because).replace("\r\n", " ")
+                                    << "This station's rows carry" << config_.StationName;
+}
+
+QString StationNameOnServer::NewName() const {
+    return QSysInfo::machineHostName() + ":" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+// Keeps the name with this place in the program folder; false (logged) when it cannot.
+bool StationNameOnServer::KeepName(const QString& name, bool replace, const QString& copyOf) {
+    QString why;
+    if (!KeepStationName(config_.StationNameFile, name, here_, replace, why, copyOf).isEmpty()) return true;
+    qCWarning(RecordsLog).noquote() << "results database: the station's name could not be kept in"
+                                    << QDir::toNativeSeparators(config_.StationNameFile) + ":" << why;
+    return false;
+}
+
+// Whether rows of the name stand in the table: Present, Missing, or Unknown when the table
+// cannot tell.
+ColumnIs StationNameOnServer::CarriesRows(const QString& name) {
+    const ColumnIs column = stationColumn_();
+    if (column != ColumnIs::Present) return column;
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    ColumnIs found = ColumnIs::Unknown;
+    if (q.prepare("SELECT 1 FROM " + TableName + " WHERE " + StationColumnName + " = ? LIMIT 1")) {
+        q.addBindValue(name);
+        if (q.exec()) found = q.next() ? ColumnIs::Present : ColumnIs::Missing;
+    }
+    q.finish();
+    return found;
+}
+
+// A running station holds its name on the server for as long as its connection lasts (a
+// session lock on a number drawn from the name). Ours: this connection holds it now, or a
+// connection of this place does (an ended station's, not yet closed by the server);
+// HeldElsewhere: a connection of another place holds it.
+StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
+    const QByteArray digest =
+        QCryptographicHash::hash(("station name\n" + name).toUtf8(), QCryptographicHash::Sha256);
+    const qint64 key = qFromBigEndian<qint64>(digest.constData());
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT pg_try_advisory_lock(?)")) return Claim::Unknown;
+    q.addBindValue(QVariant::fromValue<qlonglong>(key));
+    if (!q.exec() || !q.next()) return Claim::Unknown;
+    if (q.value(0).toBool()) {
+        heldName_ = name;
+        return Claim::Ours;
+    }
+    q.finish();
+    QSqlQuery holders(Db());
+    holders.setForwardOnly(true);
+    if (!holders.prepare("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                         "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND "
+                         "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                         "l.classid::bigint = ? AND l.objid::bigint = ?"))
+        return Claim::Unknown;
+    holders.addBindValue(
+        QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) >> 32)));
+    holders.addBindValue(
+        QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) & 0xffffffffu)));
+    if (!holders.exec()) return Claim::Unknown;
+    // A connection of this place (one a failure closed, its server process not ended yet) or a
+    // holder gone meanwhile: the name is this station's, and taken at its next use (KeepHeld).
+    Claim claim = Claim::Ours;
+    while (holders.next())
+        if (holders.value(0).toString() != here_.Tag()) claim = Claim::HeldElsewhere;
+    return claim;
+}
+
+}  // namespace records

@@ -1,0 +1,230 @@
+#include "records/values_statements.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace records {
+
+// Values0 in the order the row is written. Entry box 13 (captioned "Girdle Description") goes to
+// CULET_DESC and box 14 to GIRDLE_DESC: the row displays put them back into the same boxes.
+const std::array<Column, 78> Columns = {{
+    {"RECORDNO", From::RowNumber},
+    {"COMPANY", From::Entry, 0},
+    {"MACHINE", From::Entry, 1},
+    {"operator", From::Entry, 2},
+    {"FILE_NO", From::Entry, 3},
+    {"KAPAN_NO", From::Entry, 4},
+    {"lot_no", From::Entry, 5},
+    {"SERIAL_NO", From::Entry, 6},
+    {"Date", From::Date},
+    {"time", From::Time},
+    {"START_TIME", From::StartTime},
+    {"END_TIME", From::EndTime},
+    {"ACTUAL_TIME", From::ActualTime},
+    {"TOTAL_TIME", From::TotalTime},
+    {"Weight", From::Panel, -1, "ScWeight"},
+    {"WEIGHT_USER", From::Entry, 7},
+    {"WEIGHT_EXP", From::Entry, 8},
+    {"WEIGHT_EXP_PC", From::Entry, 9},
+    {"Spread", From::Panel, -1, "ScSpread"},
+    {"Deduction", From::Panel, -1, "ScDeduc"},
+    {"Charni", From::Panel, -1, "ScCharni"},
+    {"Size", From::Panel, -1, "ScSize"},
+    {"Color", From::Entry, 10},
+    {"Clarity", From::Entry, 11},
+    {"FLOURASANCE", From::Entry, 12},
+    {"CULET_DESC", From::Entry, 13},
+    {"GIRDLE_DESC", From::Entry, 14},
+    {"SHAPE_ID", From::ShapeId},
+    {"Shape", From::ShapeName},
+    {"DIAMETER_REQ", From::Panel, -1, "ScMainP(0)"},
+    {"DIAMETER_AVG", From::Panel, -1, "ScDia"},
+    {"DIAMETER_MAX", From::Panel, -1, "ScDiaMax"},
+    {"DIAMETER_MIN", From::Panel, -1, "ScDiaMin"},
+    {"DIAMETER_DEV", From::Panel, -1, "ScDiaDev"},
+    {"pixels", From::Pixels, -1, "ScDiaDev"},
+    {"TOTAL_HEIGHT_PC", From::Panel, -1, "ScTht"},
+    {"TOTAL_HEIGHT_MM", From::Panel, -1, "ScThtMm"},
+    {"ACTUAL_HEIGHT_PC", From::Panel, -1, "ScActH"},
+    {"ACTUAL_HEIGHT_MM", From::Panel, -1, "ScActHMm"},
+    {"ACTUAL_HEIGHT_DASH_PC", From::Panel, -1, "ScActHDash"},
+    {"ACTUAL_HEIGHT_DASH_MM", From::Panel, -1, "ScActHDashmm"},
+    {"TABLE_PC", From::Panel, -1, "ScTbl"},
+    {"TABLE_MM", From::Panel, -1, "ScTblMm"},
+    {"CROWN_ANGLE", From::Panel, -1, "ScCrnA"},
+    {"CROWN_HEIGHT_PC", From::Panel, -1, "ScCrnH"},
+    {"CROWN_HEIGHT_MM", From::Panel, -1, "ScCrnHMm"},
+    {"PAVILION_ANGLE", From::Panel, -1, "ScBotA"},
+    {"PAVILION_HEIGHT_PC", From::Panel, -1, "ScBotH"},
+    {"PAVILION_HEIGHT_MM", From::Panel, -1, "ScBotHMm"},
+    {"GIRDLE_PC", From::Panel, -1, "ScGrd"},
+    {"GIRDLE_MM", From::Panel, -1, "ScGrdMm"},
+    {"STAR_PC", From::Panel, -1, "ScStar"},
+    {"STAR_MM", From::Millimetres, -1, "ScStar"},
+    {"UPPER_PC", From::Panel, -1, "ScUpper"},
+    {"UPPER_MM", From::Millimetres, -1, "ScUpper"},
+    {"HALVES_PC", From::Panel, -1, "ScHalves"},
+    {"HALVES_MM", From::Millimetres, -1, "ScHalves"},
+    {"CULET_OPEN", From::Panel, -1, "ScCuletO"},
+    {"TL_VALUE", From::Panel, -1, "ScTL"},
+    {"CL_VALUE", From::Panel, -1, "ScCL"},
+    {"CL_DASH_VALUE", From::Panel, -1, "ScCLDash"},
+    {"LG", From::Panel, -1, "ScLG"},
+    {"LG_16", From::Panel, -1, "ScLGSix"},
+    {"UG", From::Panel, -1, "ScUG"},
+    {"UG_16", From::Panel, -1, "ScUGSix"},
+    {"KNIFE", From::Panel, -1, "ScKnife"},
+    {"Tilt", From::Panel, -1, "ScTilt"},
+    {"CLASS_PAVILION_ANGLE", From::Panel, -1, "ScBotACut"},
+    {"CLASS_PAVILION_HEIGHT", From::Panel, -1, "ScBotHCut"},
+    {"CLASS_CROWN_ANGLE", From::Panel, -1, "ScCrnACut"},
+    {"CLASS_CROWN_HEIGHT", From::Panel, -1, "ScCrnHCut"},
+    {"CLASS_GIRDLE", From::Panel, -1, "ScGrdCut"},
+    {"CLASS_TOTAL_HEIGHT", From::Panel, -1, "ScThtCut"},
+    {"CLASS_TABLE", From::Panel, -1, "ScTblCut"},
+    {"CLASS_OVER", From::Panel, -1, "ScCutOver"},
+    {"SYM_DIAMETER", From::Panel, -1, "ScDiaSym"},
+    {"CYCLE_FILE", From::CycleFile},
+    {"PROGRAM_FILE", From::ProgramFile},
+}};
+
+namespace {
+
+QString Quoted(const char* name) { return QString("\"%1\"").arg(QLatin1String(name)); }
+
+// The lower-case letters of Windows-1252 beyond ASCII whose upper case is a letter of it too, and
+// that upper case, in one order (the index's expression follows it).
+const QString FoldedFrom = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
+const QString FoldedTo = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
+
+// The key of each of kapan, lot and serial and the file name of the row of a stone, by `key`.
+QString KeyColumns(const std::function<QString(const QString&)>& key) {
+    return "lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " +
+           key("\"SERIAL_NO\"");
+}
+
+}  // namespace
+
+QString RowKeyOf(const QString& operand, bool postgres) {
+    const QString sharpS = QString(QChar(0xDF));
+    if (postgres) {
+        // ASCII's upper case whatever the database's locale, then the letters beyond it.
+        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" + FoldedFrom +
+                               "', '" + FoldedTo + "'), '" + sharpS + "', 'SS')";
+        return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
+    }
+    // SQLite has no translate(), and a chain of replace() as deep as the letters is more than its
+    // parser takes: each of the first 7 characters (no letter folds into a blank, nor into fewer
+    // characters) is folded on its own.
+    const QString trimmed = "ltrim(" + operand + ", ' ')";
+    QStringList characters;
+    for (int i = 1; i <= 7; ++i) {
+        const QString c = QString("substr(%1, %2, 1)").arg(trimmed).arg(i);
+        characters << QString(
+                          "CASE WHEN %1 <> '' AND instr('%2', %1) > 0 THEN substr('%3', instr('%2', %1), 1) "
+                          "ELSE upper(%1) END")
+                          .arg(c, FoldedFrom, FoldedTo);
+    }
+    return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
+}
+
+QString RowKeyText(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    // An empty key is an empty text, never a missing value (which equals nothing).
+    QString key = QStringLiteral("");
+    for (; i < text.size() && key.size() < 7; ++i) {
+        const QChar c = text[i];
+        const qsizetype folded = FoldedFrom.indexOf(c);
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            key += QChar(c.unicode() - 'a' + 'A');
+        else if (folded >= 0)
+            key += FoldedTo[folded];
+        else if (c == QChar(0xDF))
+            key += QLatin1String("SS");
+        else
+            key += c;
+    }
+    key.truncate(7);
+    while (key.endsWith(QLatin1Char(' '))) key.chop(1);
+    return key;
+}
+
+QString AsciiKeyOf(const QString& operand) {
+    return "rtrim(upper(substr(ltrim(" + operand + ", ' '), 1, 7)), ' ')";
+}
+
+QString RowStatement() { return "SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?"; }
+QString HighestStatement() { return "SELECT max(\"RECORDNO\") FROM " + TableName; }
+// Two lone aggregates: each one reads a single end of the key.
+QString RangeStatement() {
+    return "SELECT (SELECT max(\"RECORDNO\") FROM " + TableName + "), (SELECT min(\"RECORDNO\") FROM " +
+           TableName + ")";
+}
+
+QString KeyStatement(bool postgres, KeyRule rule) {
+    const auto key = [&](const QString& operand) {
+        return rule == KeyRule::EveryLetter ? RowKeyOf(operand, postgres) : AsciiKeyOf(operand);
+    };
+    // By every letter the value's key is bound as the station makes it (RowKeyText): the rule's
+    // expression stands once, on the column, as the index has it.
+    const QString value = rule == KeyRule::EveryLetter ? QStringLiteral("?") : key("?");
+    const QString condition = "lower(\"FILE_NO\") = lower(?) AND " + key("\"KAPAN_NO\"") + " = " + value +
+                              " AND " + key("\"lot_no\"") + " = " + value + " AND " + key("\"SERIAL_NO\"") +
+                              " = " + value;
+    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + condition +
+           (postgres ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\" LIMIT 1";
+}
+
+QVariantList KeyValues(KeyRule rule, const QVariantList& typed) {
+    if (rule == KeyRule::AsciiOnly) return typed;
+    QVariantList values{typed.value(0)};
+    for (qsizetype i = 1; i < typed.size(); ++i) values << RowKeyText(typed[i].toString());
+    return values;
+}
+
+QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
+
+QString FindStatement(bool kapan, bool lot, bool serial) {
+    QStringList conditions;
+    if (kapan) conditions << "lower(\"KAPAN_NO\") = lower(?)";
+    if (lot) conditions << "lower(\"lot_no\") = lower(?)";
+    if (serial) conditions << "lower(\"SERIAL_NO\") = lower(?)";
+    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
+           " ORDER BY \"RECORDNO\"";
+}
+
+QString InsertStatement(bool shared) {
+    QStringList names, marks;
+    for (const Column& c : Columns) {
+        names << Quoted(c.Name);
+        marks << "?";
+    }
+    if (shared) {
+        names << StationColumnName;
+        marks << "?";
+    }
+    return "INSERT INTO " + TableName + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+}
+
+QString UpdateStatement(bool shared) {
+    QStringList sets;
+    for (size_t i = 1; i < Columns.size(); ++i) sets << Quoted(Columns[i].Name) + " = ?";
+    return "UPDATE " + TableName + " SET " + sets.join(", ") + " WHERE \"RECORDNO\" = ?" +
+           (shared ? " AND " + StationColumnName + " = ?" : QString());
+}
+
+std::vector<ValuesIndex> ValuesIndexes(bool postgres) {
+    return {
+        {RowKeyIndex, "(" + KeyColumns([&](const QString& c) { return RowKeyOf(c, postgres); }) + ")"},
+        {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
+        {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
+        {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
+    };
+}
+
+QString CreateIndexStatement(const ValuesIndex& index) {
+    return QString("CREATE INDEX \"%1\" ON %2 %3").arg(index.Name, TableName, index.Definition);
+}
+
+}  // namespace records

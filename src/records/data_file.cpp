@@ -31,6 +31,7 @@
 #include "records/database_services.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
+#include "records/station_name.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -146,24 +147,70 @@ bool LockWholeFile(int fd, int waitMs) {
     }
 }
 
-// The place of a data file, which the backup folder's copies say they belong to: the host and
-// the data file's full path (its folder's, with the name, while the file is missing).
-QString DataFilePlace(const QString& dataPath) {
-    const QFileInfo fi(dataPath);
-    QString path = fi.canonicalFilePath();
-    if (path.isEmpty()) {
-        const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
-        path = folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
-    }
-    return QSysInfo::machineHostName() + QStringLiteral(":") + path;
-}
+// The place of a data file as the owner file of its copies in the backup folder names it: the
+// computer and the file's own device and inode, which a copy of the file carries to no other
+// place, and its path (its folder's, with the name, while the file is missing). A file that is
+// missing has no mark.
+struct DataFilePlace {
+    records::StationPlace At;  // Folder: the file's path; FolderId: its "dev:ino"
+    QString Mark;              // "MACHINE:DEV:INO"; empty when the file cannot be looked at
 
-// The place an owner file names: its first line.
-QString OwnerFilePlace(int fd) {
+    static DataFilePlace Of(const QString& dataPath, const QString& machineIdFile) {
+        const QFileInfo fi(dataPath);
+        QString path = fi.canonicalFilePath();
+        if (path.isEmpty()) {
+            const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+            path = folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
+        }
+        DataFilePlace p;
+        p.At = records::StationPlace::Of(path, machineIdFile);
+        p.At.Folder = path;
+        p.Mark = records::PlaceMark(path, machineIdFile);
+        return p;
+    }
+    // What an owner file holds: the mark, then "path=" and the path.
+    QByteArray OwnerText() const { return (Mark + QStringLiteral("\npath=") + At.Folder + QLatin1Char('\n')).toUtf8(); }
+    // The place an owner file's text names; none for a text of another form (an earlier version's
+    // "host:path", which another computer installed from one image shares).
+    static std::optional<DataFilePlace> FromOwnerText(const QByteArray& text) {
+        const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+        const QString mark = lines.value(0), path = lines.value(1);
+        if (mark.count(QLatin1Char(':')) < 2 || !path.startsWith(QLatin1String("path="))) return std::nullopt;
+        DataFilePlace p;
+        p.Mark = mark;
+        const QString computer = mark.section(QLatin1Char(':'), 0, -3);
+        if (computer.startsWith(QLatin1String("host=")))
+            p.At.Host = computer.mid(5);
+        else
+            p.At.Machine = computer;
+        p.At.FolderId = mark.section(QLatin1Char(':'), -2);
+        p.At.Folder = path.mid(5);
+        return p;
+    }
+    // Whether the copies of an owner file naming `named` are this file's: the same computer and the
+    // file's own inode, on the same device or at the same path (its file system mounted again).
+    bool Owns(const DataFilePlace& named) const { return !Mark.isEmpty() && At.SameAs(named.At); }
+    // Whether this file, now missing, is the one `named` was: the same computer and path.
+    bool WasAt(const DataFilePlace& named) const {
+        return At.SameMachine(named.At) && At.Folder == named.At.Folder;
+    }
+    // The place as an earlier version's owner file named it.
+    QByteArray FormerText() const { return (At.Host + QLatin1Char(':') + At.Folder).toUtf8(); }
+    // A digest of it that a remount, which numbers the device anew, leaves as it is.
+    QString Tag() const {
+        const QString computer = At.Machine.isEmpty() ? QStringLiteral("host=") + At.Host : At.Machine;
+        const QString inode = At.FolderId.section(QLatin1Char(':'), 1);
+        const QByteArray text = (computer + QLatin1Char('\n') + inode + QLatin1Char('\n') + At.Folder).toUtf8();
+        return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(8));
+    }
+};
+
+// What an owner file holds (its first 4 KB).
+QByteArray OwnerFileText(int fd) {
     QByteArray text(4096, '\0');
     const ssize_t got = ::pread(fd, text.data(), size_t(text.size()), 0);
     text.truncate(got > 0 ? got : 0);
-    return QString::fromUtf8(text.left(text.indexOf('\n')));
+    return text;
 }
 
 // The records read, compared and written at a time (about 1 MB).
@@ -271,11 +318,15 @@ public:
     // another's, and the next name is tried. Copies without an owner file are claimed only where
     // they hold the first records of the data file (`data`): copies made before owner files.
     // False with why.
-    bool Take(const QString& folder, const QString& name, const QString& place, const RecordFile& data,
+    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, const RecordFile& data,
               int waitMs, QString& why) {
+        if (place.Mark.isEmpty()) {
+            why = QStringLiteral("the data file's device and inode cannot be looked at");
+            return false;
+        }
         const QDir dir(folder);
         QStringList bases = {name};
-        const QString tag = name + QStringLiteral("-") + HostTag() + QStringLiteral("-") + PlaceTag(place);
+        const QString tag = name + QStringLiteral("-") + HostTag() + QStringLiteral("-") + place.Tag();
         bases << tag;
         for (int k = 2; k <= 9; ++k) bases << tag + QStringLiteral("-") + QString::number(k);
         for (const QString& base : bases) {
@@ -319,6 +370,9 @@ public:
     // A copy without an owner file that was left as it stands when this data file's copies took a
     // name of their own (only when they took it now, so that it is told once).
     QString LeftAlone() const { return claimed_ ? leftAlone_ : QString(); }
+    // A copy whose owner file is an earlier version's naming this host and path, left as it stands
+    // when this data file's copies took a name of their own (told once, as LeftAlone).
+    QString FormerOwner() const { return claimed_ ? formerOwner_ : QString(); }
 
 private:
     enum class Owner { Mine, Other, Missing, Failed };
@@ -331,14 +385,10 @@ private:
                 c = QLatin1Char('_');
         return host.isEmpty() ? QStringLiteral("host") : host;
     }
-    static QString PlaceTag(const QString& place) {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
-    }
 
     // Whose the owner file says the copies are; Mine keeps it open for writing in fd_. It is read
     // first, so that another's is never opened for writing.
-    Owner Look(const QString& owner, const QString& place, QString& why) {
+    Owner Look(const QString& owner, const DataFilePlace& place, QString& why) {
         const QString named = QStringLiteral("\"") + QDir::toNativeSeparators(owner) + QStringLiteral("\"");
         const int fd = textfile::OpenRegularFile(owner, O_RDONLY, &why);
         if (fd < 0) {
@@ -350,9 +400,18 @@ private:
             why = named + QStringLiteral(": ") + why;
             return Owner::Failed;
         }
-        const bool mine = OwnerFilePlace(fd) == place;
+        const QByteArray text = OwnerFileText(fd);
         ::close(fd);
-        if (!mine) return Owner::Other;
+        const std::optional<DataFilePlace> whose = DataFilePlace::FromOwnerText(text);
+        if (!whose) {
+            // An earlier version's owner file naming this host and path: perhaps this data file's
+            // copies, perhaps those of another computer with that host name and path. Left as it
+            // stands, and told.
+            if (text.left(text.indexOf('\n')) == place.FormerText() && formerOwner_.isEmpty())
+                formerOwner_ = owner.chopped(6) + QStringLiteral(".dpf");
+            return Owner::Other;
+        }
+        if (!place.Owns(*whose)) return Owner::Other;
         const int held = textfile::OpenRegularFile(owner, O_RDWR, &why);
         if (held < 0) {
             if (errno == ENOENT) return Owner::Missing;
@@ -361,7 +420,8 @@ private:
             return Owner::Failed;
         }
         // Read again from what is held: another file may have taken the name meanwhile.
-        if (OwnerFilePlace(held) != place) {
+        const std::optional<DataFilePlace> heldNamed = DataFilePlace::FromOwnerText(OwnerFileText(held));
+        if (!heldNamed || !place.Owns(*heldNamed)) {
             ::close(held);
             return Owner::Other;
         }
@@ -392,11 +452,11 @@ private:
 
     // Puts an owner file naming `place` in place whole (written aside, then given its name only
     // where none stands). False with errno EEXIST when another station put one there first.
-    bool Claim(const QString& owner, const QString& place, QString& why) {
+    bool Claim(const QString& owner, const DataFilePlace& place, QString& why) {
         QString aside;
         const int fd = CreateAside(owner, aside, why);
         if (fd < 0) return false;
-        bool ok = textfile::WriteAll(fd, place.toUtf8() + '\n', why);
+        bool ok = textfile::WriteAll(fd, place.OwnerText(), why);
         if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) {
             why = ErrnoText();
             ok = false;
@@ -434,6 +494,7 @@ private:
     int fd_ = -1;
     bool claimed_ = false;
     QString leftAlone_;
+    QString formerOwner_;
 };
 
 // The run's backup of the data file, made under the file's lock just before the run's first write
@@ -679,6 +740,7 @@ struct BackupOutcome {
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
     QString LeftAlone;   // a copy without an owner file, not this data file's, left as it stands
+    QString FormerOwner;  // a copy an earlier version's owner file names by this host and path
     QString Copy;        // the data file's copy in the backup folder
 };
 
@@ -698,7 +760,7 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (place.Take(folder, DataFileName(st), DataFilePlace(dataPath), data, st.records.LockWaitMs,
+    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFile), data, st.records.LockWaitMs,
                           why)) {
         outcome.Copy = place.Base() + QStringLiteral(".dpf");
         DataFileBackup backup(st, data, outcome.Copy);
@@ -710,6 +772,7 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         }
         outcome.KeptAs = backup.KeptAs();
         outcome.LeftAlone = place.LeftAlone();
+        outcome.FormerOwner = place.FormerOwner();
     }
     outcome.Failed = why;
 }
@@ -729,6 +792,15 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                 dataName + QStringLiteral("\". It is left as it stands; the data file's backup is \"") +
                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
             PromptIcon::Information);
+    if (!outcome.FormerOwner.isEmpty())
+        tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.FormerOwner) +
+                 QStringLiteral("\", whose owner file names this computer's host name and the data file's "
+                                "path, as earlier versions did, but not the computer itself: another "
+                                "computer with that host name and path may have made it. It is left as it "
+                                "stands (remove it once it is known to be no other's); the data file's backup "
+                                "is \"") +
+                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
+             PromptIcon::Information);
     if (!outcome.KeptAs.isEmpty())
         tell(QStringLiteral("The data file \"") + dataName +
                  QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
@@ -762,17 +834,19 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
     }
 }
 
-// The copy in the backup folder whose owner file names the data file at `dataPath`, found by
-// reading only (nothing is locked or written); empty when none stands.
+// The copy in the backup folder whose owner file names the data file at `dataPath` (the file
+// itself; where it is missing, its path on this computer), found by reading only (nothing is
+// locked or written); empty when none stands.
 QString BackupCopyOf(const Station& st, const QString& dataPath) {
     const QDir dir(BackupFolder(st));
-    const QString place = DataFilePlace(dataPath);
+    const DataFilePlace place = DataFilePlace::Of(dataPath, st.seams.MachineIdFile);
     for (const QString& owner :
          dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);
         if (fd < 0) continue;
-        const bool names = OwnerFilePlace(fd) == place;
+        const std::optional<DataFilePlace> named = DataFilePlace::FromOwnerText(OwnerFileText(fd));
         ::close(fd);
+        const bool names = named && (place.Mark.isEmpty() ? place.WasAt(*named) : place.Owns(*named));
         const QString copy = dir.filePath(owner.chopped(6) + QStringLiteral(".dpf"));
         if (names && QFileInfo(copy).isFile()) return copy;
     }

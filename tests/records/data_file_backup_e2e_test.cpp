@@ -111,8 +111,7 @@ TEST(SharedBackupFolderE2e, TwoStationsSavingAtOnceKeepEachTheirDataFilesWholeCo
         std::vector<std::unique_ptr<QProcess>> savers;
         for (const QString& folder : folders) {
             const QByteArray found = ReadAll(folder + "/stones.dpf");
-            expected[QSysInfo::machineHostName() + ":" +
-                     QFileInfo(folder + "/stones.dpf").canonicalFilePath()] = found;
+            expected[fixtures::BackupOwnerMark(folder + "/stones.dpf")] = found;
             savers.push_back(StartSaver(folder, backups.path(), 100 * run + 5001, 10));
         }
         for (auto& p : savers) {

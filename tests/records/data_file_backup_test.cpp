@@ -105,9 +105,7 @@ struct BackupStation {
         return found;
     }
     // The data file's place, as the copies of the backup folder name it.
-    QString Place() const {
-        return QSysInfo::machineHostName() + ":" + QFileInfo(DataPath()).canonicalFilePath();
-    }
+    QString Place(const QString& machine = {}) const { return fixtures::BackupOwnerMark(DataPath(), machine); }
 };
 
 // The copies of a backup folder by the place their owner file names.
@@ -446,7 +444,9 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
         OtherStationsLockedDataFile,
         CopyOfOtherStones,
         DataFileNamedLikeADatedCopy,
-        OwnerFileOfAnotherPlaceNotWritable
+        OwnerFileOfAnotherPlaceNotWritable,
+        OwnerFileOfAnotherComputerWithThisPathAndInode,
+        EarlierOwnerFileNamingThisHostAndPath
     };
     enum class Told { RefusedEachRun, LeftStandingOnce, Nothing };
     struct Case {
@@ -469,6 +469,10 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
          Told::LeftStandingOnce, "without an owner file"},
         {"an owner file of another place this station cannot open for writing",
          Setup::OwnerFileOfAnotherPlaceNotWritable, Told::Nothing, ""},
+        {"an owner file of another computer installed from one image: the same path, device and inode",
+         Setup::OwnerFileOfAnotherComputerWithThisPathAndInode, Told::Nothing, ""},
+        {"an earlier version's owner file naming this host and the data file's path",
+         Setup::EarlierOwnerFileNamingThisHostAndPath, Told::LeftStandingOnce, "as earlier versions did"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -516,6 +520,19 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
                 continue;
             }
             break;
+        case Setup::OwnerFileOfAnotherComputerWithThisPathAndInode:
+        case Setup::EarlierOwnerFileNamingThisHostAndPath: {
+            // Copies of this data file's first records, which a copy of the file on the other
+            // computer would hold as well.
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), s.Data()));
+            const QString path = QFileInfo(s.DataPath()).canonicalFilePath();
+            ASSERT_TRUE(WriteAll(other.filePath("stones.owner"),
+                                 (c.How == Setup::EarlierOwnerFileNamingThisHostAndPath
+                                      ? QSysInfo::machineHostName() + ":" + path + "\n"
+                                      : s.Place("0f1e2d3c4b5a69788796a5b4c3d2e1f0") + "\npath=" + path + "\n")
+                                     .toUtf8()));
+            break;
+        }
         }
         const auto othersBefore = FilesOf(otherPath);
         const qint64 startSize = s.Data().size();
@@ -593,7 +610,7 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
     // point stays, empty. A data file this station used in this run, or whose backup copy names
     // it, is not made anew in silence: the save asks, naming it. No writes nothing there, and once
     // the share is back the stone is saved into it; Yes (a new installation) makes a new one, and
-    // the backup keeps the copy of the old one.
+    // the backup keeps the copy of the old one as it was.
     enum class Seen { ThisRun, ByItsBackup, Never };
     struct Case {
         const char* Name;
@@ -618,6 +635,10 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
             ASSERT_EQ(held.size(), 6 * RecordLength);
         }
         if (c.How == Seen::ByItsBackup) s.NextRun();
+        // Held open, so that a new file made in its place cannot take its inode (and be the same
+        // file to the backup).
+        QFile old(s.DataPath());
+        if (c.How != Seen::Never) ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         // The share goes away.
         for (const QString& name :
              QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
@@ -642,15 +663,13 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
             << told[0].toStdString();
         EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
         if (c.NewFile) {
-            // A new data file, and the old copy kept under a dated name, told.
+            // A new data file: another file than the one the old copy names, so its copies take a
+            // name of their own, and the old copy stays as it was.
             EXPECT_EQ(s.Data().size(), RecordLength);
-            EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
-            EXPECT_TRUE(told.last().contains("no longer holds what its backup held"))
-                << told.last().toStdString();
-            const QStringList kept =
-                QDir(s.ts.Folder.filePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
-            EXPECT_EQ(kept.size(), 1);
-            if (kept.size() == 1) EXPECT_TRUE(ReadAll(s.ts.Folder.filePath("zov/" + kept[0])) == backedUp);
+            EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            EXPECT_TRUE(ReadAll(s.ts.Folder.filePath("zov/stones.dpf")) == backedUp);
+            const QStringList own = QDir(s.ts.Folder.filePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
+            EXPECT_EQ(own.size(), 1);
             continue;
         }
         // Nothing was made on the mount point, and the save says why.

@@ -301,9 +301,7 @@ QStringList MessagesOf(TestStation& ts) {
 
 // The place a station's data file "stones.dpf" is named by in an owner file.
 QByteArray OwnerLineOf(const Station& st) {
-    return (QSysInfo::machineHostName() + ":" + QFileInfo(st.FilePath("stones.dpf")).canonicalFilePath())
-               .toUtf8() +
-           "\n";
+    return fixtures::BackupOwnerMark(st.FilePath("stones.dpf")).toUtf8() + "\n";
 }
 
 }  // namespace
@@ -357,7 +355,7 @@ TEST(BackupCalls, ANameAnotherStationTakesTheMomentBeforeTheRenameStaysItsOwn) {
         const QStringList owners = QDir(zov).entryList({"*.owner"}, QDir::Files);
         QString ownCopy;
         for (const QString& owner : owners)
-            if (ReadAll(zov + "/" + owner) == OwnerLineOf(st))
+            if (ReadAll(zov + "/" + owner).startsWith(OwnerLineOf(st)))
                 ownCopy = zov + "/" + owner.chopped(6) + ".dpf";
         ASSERT_FALSE(ownCopy.isEmpty()) << owners.join(", ").toStdString();
         EXPECT_TRUE(ReadAll(ownCopy) == found);

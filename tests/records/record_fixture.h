@@ -1,5 +1,9 @@
 #pragma once
 // A measured Brilliant set directly into the working state, for the result record tests.
+#include <QFile>
+#include <QSysInfo>
+#include <sys/stat.h>
+
 #include "../stonemodel/class_tables_fixture.h"
 #include "base/result_record.h"
 #include "core/core_services.h"
@@ -8,6 +12,16 @@
 #include "core/station.h"
 
 namespace fixtures {
+
+// The first line of the owner file of a data file's copies in a backup folder: the computer's id
+// (`machine`, else this one's; its host name where it has none) and the file's device and inode.
+inline QString BackupOwnerMark(const QString& dataFile, const QString& machine = {}) {
+    struct stat sb {};
+    if (::stat(QFile::encodeName(dataFile).constData(), &sb) != 0) return {};
+    const QString id = machine.isEmpty() ? QString::fromLatin1(QSysInfo::machineUniqueId()) : machine;
+    return (id.isEmpty() ? "host=" + QSysInfo::machineHostName() : id) +
+           QString(":%1:%2").arg(qulonglong(sb.st_dev)).arg(qulonglong(sb.st_ino));
+}
 
 inline void SetRecordStone(Station& st) {
     InitTextTables(st);

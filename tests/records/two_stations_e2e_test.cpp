@@ -639,8 +639,7 @@ TEST_P(TwoStations, ABackupFolderBothStationsNameKeepsEachDataFilesCopiesApart) 
         owners.sort();
         QStringList want;
         for (char on : {'A', 'B'})
-            want << QSysInfo::machineHostName() + ":" +
-                        QFileInfo(run.Of(on).FilePath("stones.dpf")).canonicalFilePath();
+            want << fixtures::BackupOwnerMark(run.Of(on).FilePath("stones.dpf"));
         want.sort();
         EXPECT_EQ(owners.join("; ").toStdString(), want.join("; ").toStdString());
         // No copy was kept aside as another's loss, and no aside file is left.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (offscreen) and the loaders' fuzz
 # targets. Non-zero on any failure. CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the compile jobs
-# and the tests run at once (a machine that others share); else every core is used. The database tests run on SQLite and on a throwaway
-# PostgreSQL server started here; in CI a server that does not start fails the run, elsewhere
-# the PostgreSQL cases are skipped.
+# and the tests run at once (a machine that others share); else every core is used. The database
+# tests run on SQLite and on a throwaway PostgreSQL server started here; in CI a server that does
+# not start fails the run, elsewhere the PostgreSQL cases are skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --test

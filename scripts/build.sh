@@ -4,7 +4,10 @@
 # as the machine has cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL+set}" ] && ! [[ "$CMAKE_BUILD_PARALLEL_LEVEL" =~ ^[1-9][0-9]*$ ]]; then
+# Empty, as CMake takes it, is not set.
+if [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+  unset CMAKE_BUILD_PARALLEL_LEVEL
+elif ! [[ "$CMAKE_BUILD_PARALLEL_LEVEL" =~ ^[1-9][0-9]*$ ]]; then
   echo "$0: CMAKE_BUILD_PARALLEL_LEVEL=\"$CMAKE_BUILD_PARALLEL_LEVEL\" is not a number of jobs (a whole" \
     "number from 1); nothing was built." >&2
   exit 2

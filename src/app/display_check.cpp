@@ -150,6 +150,15 @@ QString WaylandSocket(const QString& name) {
     return runtime.isEmpty() ? QString() : runtime + "/" + name;
 }
 
+// Why an X server that answers may not have let the station in: a screen it may not have (the
+// number after the display's ".", other than 0), or its refusal.
+QString XServerRefusalText(const QString& display) {
+    const QString screen = display.mid(display.lastIndexOf(':') + 1).section('.', 1);
+    if (!screen.isEmpty() && screen.toInt() != 0)
+        return " (the X server there has no screen " + screen + ", or did not let the station in)";
+    return " (the X server there did not let the station in)";
+}
+
 }  // namespace
 
 bool IsXDisplayName(const QString& display) {
@@ -202,7 +211,7 @@ QString UnusableDisplayText(int argc, char** argv, const QString& qtReason) {
         if (!display.isEmpty())
             parts << "DISPLAY=\"" + display + "\"" +
                          (!IsXDisplayName(display) ? " (not a display name, which reads [HOST]:NUMBER)"
-                          : XServerAnswers(display) ? " (the X server there did not let the station in)"
+                          : XServerAnswers(display) ? XServerRefusalText(display)
                                                     : " (no X server answers there)");
         else if (!platforms.isEmpty())
             parts << "DISPLAY is not set (the X platform needs it to find its X server)";

@@ -7,7 +7,14 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 #include "test_paths.h"
 
@@ -25,6 +32,40 @@ QProcessEnvironment NoDisplay(const QString& home) {
 struct Said {
     int Status = -1;
     QString Out, Err;
+};
+
+// A local X server's socket (/tmp/.X11-unix/X<number>) that closes each connection as it takes it.
+class RefusingXServer {
+public:
+    explicit RefusingXServer(int number) : path_("/tmp/.X11-unix/X" + std::to_string(number)) {
+        ::mkdir("/tmp/.X11-unix", 01777);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 8) != 0) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        taker_ = std::thread([fd = fd_] {
+            for (int taken; (taken = ::accept(fd, nullptr, nullptr)) >= 0;) ::close(taken);
+        });
+    }
+    ~RefusingXServer() {
+        if (fd_ < 0) return;
+        ::shutdown(fd_, SHUT_RDWR);
+        taker_.join();
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    bool Listening() const { return fd_ >= 0; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::thread taker_;
 };
 
 Said RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
@@ -107,6 +148,10 @@ TEST(CommandLine, ANamedDisplayThatIsNotThereIsSaidAndEndsWithStatusFour) {
         if (probe.listen(QHostAddress::LocalHost, quint16(6000 + n))) gone = QString("localhost:%1.0").arg(n);
     }
     ASSERT_FALSE(gone.isEmpty());
+    // An X server that answers and lets nobody in (and so has no screen 5 for anybody): a socket
+    // that takes each connection and closes it.
+    const RefusingXServer refuses(198);
+    const bool refusing = refuses.Listening();
     struct Case {
         const char* Label;
         QMap<QString, QString> Set;
@@ -132,9 +177,14 @@ TEST(CommandLine, ANamedDisplayThatIsNotThereIsSaidAndEndsWithStatusFour) {
          {"DISPLAY=\"localhost:199\" (no X server answers there)"}},
         {"the X platform named, no DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}},
          {"QT_QPA_PLATFORM=\"xcb\" (Qt could not start it), DISPLAY is not set"}},
+        {"an X server that lets nobody in", {{"DISPLAY", ":198"}},
+         {"DISPLAY=\":198\" (the X server there did not let the station in)"}},
+        {"a screen the X server may not have", {{"DISPLAY", ":198.5"}},
+         {"DISPLAY=\":198.5\" (the X server there has no screen 5, or did not let the station in)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
+        if (c.Set.value("DISPLAY").startsWith(":198") && !refusing) continue;
         QProcessEnvironment env = NoDisplay(home.path());
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         for (auto it = c.Set.begin(); it != c.Set.end(); ++it) env.insert(it.key(), it.value());

@@ -11,6 +11,8 @@
 #include <Qt>
 #include <functional>
 
+class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -93,6 +95,10 @@ public:
     // Pops up the "Laborator&y" or the "&Operations" menu at `globalPos` (screen coordinates).
     virtual void PopupLaboratoryMenu(const QPoint&) {}
     virtual void PopupOperationsMenu(const QPoint&) {}
+    // The "&File" menu and its "E&xit" item, which ends the station (a marking activity stops
+    // first); null while there is no main window.
+    virtual QMenu* FileMenu() const { return nullptr; }
+    virtual QAction* ExitItem() const { return nullptr; }
 
     // ---- Clocks ----
     // Stops or starts the 500 ms clock (Timer4); answers whether it was running.

@@ -10,12 +10,15 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -690,16 +693,17 @@ bool OnlyEndsPress(QObject* watched, QEvent* e) {
     return e->type() == QEvent::MouseButtonRelease && qobject_cast<QAbstractSlider*>(watched);
 }
 
-// A popup (a menu, a list's drop-down) that is not part of the activity's own box.
-bool ForeignPopup(const QWidget* w) {
-    if (!w || w->windowType() != Qt::Popup) return false;
+// A popup (a menu, a list's drop-down) that is not part of the activity's own box, nor `kept`.
+bool ForeignPopup(const QWidget* w, const QWidget* kept = nullptr) {
+    if (!w || w->windowType() != Qt::Popup || w == kept) return false;
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || !w->parentWidget() || w->parentWidget()->window() != modal;
 }
 
-// The popups that stand, closed: nothing holds the keyboard or the mouse while an activity runs.
-void CloseForeignPopups() {
-    for (QWidget* popup = QApplication::activePopupWidget(); ForeignPopup(popup);) {
+// The popups that stand, closed, but `kept`: nothing else holds the keyboard or the mouse while an
+// activity runs.
+void CloseForeignPopups(const QWidget* kept = nullptr) {
+    for (QWidget* popup = QApplication::activePopupWidget(); ForeignPopup(popup, kept);) {
         popup->close();
         QWidget* next = QApplication::activePopupWidget();
         if (next == popup) {
@@ -709,6 +713,25 @@ void CloseForeignPopups() {
         }
         popup = next;
     }
+}
+
+// The same once the event under way has been delivered (a popup closed under a press would hand the
+// press on to what lies below it): at the next turn of the event loop, while `context` stands.
+void CloseForeignPopupsSoon(QObject* context, const QWidget* kept) {
+    QMetaObject::invokeMethod(
+        context,
+        [kept = QPointer<const QWidget>(kept), keep = kept != nullptr] {
+            if (keep && !kept) return;
+            CloseForeignPopups(kept);
+        },
+        Qt::QueuedConnection);
+}
+
+// Whether a popup that stands holds the pointer (as the window system gives a popup the pointer
+// on its show).
+void GrabPointer(QWidget* popup, bool grab) {
+    if (popup && popup->isVisible() && popup->windowHandle())
+        popup->windowHandle()->setMouseGrabEnabled(grab);
 }
 
 // After an activity the keys and mouse buttons still down when it ended (pressed before it or
@@ -782,12 +805,19 @@ private:
 
 class RunInputGate : public QObject {
 public:
-    explicit RunInputGate(Station& st) : st_(st) {
-        // A menu or a drop-down that stands as the activity begins would take its stops.
-        CloseForeignPopups();
+    explicit RunInputGate(Station& st)
+        : st_(st), fileMenu_(st.View().FileMenu()), exitItem_(st.View().ExitItem()) {
+        // A menu or a drop-down that stands as the activity begins would take its stops; the File
+        // menu stays, for its Exit.
+        CloseForeignPopups(fileMenu_);
+        LeavePointerSoon();
         QCoreApplication::instance()->installEventFilter(this);
     }
-    ~RunInputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~RunInputGate() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // A File menu that still stands is a menu as any other again.
+        GrabPointer(fileMenu_, true);
+    }
     RunInputGate(const RunInputGate&) = delete;
     RunInputGate& operator=(const RunInputGate&) = delete;
 
@@ -832,9 +862,19 @@ protected:
             }
             return false;
         case QEvent::Show:
-            // Nothing opens while the activity runs: a menu or a drop-down shown is closed.
-            if (auto* w = qobject_cast<QWidget*>(watched); !ending_ && ForeignPopup(w))
-                QMetaObject::invokeMethod(w, [] { CloseForeignPopups(); }, Qt::QueuedConnection);
+            // Nothing opens while the activity runs but the File menu: another menu or a drop-down
+            // shown is closed.
+            if (auto* w = qobject_cast<QWidget*>(watched); !ending_ && w && w == fileMenu_.data())
+                LeavePointerSoon();
+            else if (!ending_ && ForeignPopup(w, fileMenu_))
+                CloseForeignPopupsSoon(w, fileMenu_);
+            return false;
+        case QEvent::Hide:
+            // The File menu takes the pointer again as a popup over it closes.
+            if (auto* w = qobject_cast<QWidget*>(watched); !ending_ && w && w != fileMenu_.data() &&
+                                                           w->windowType() == Qt::Popup && fileMenu_ &&
+                                                           fileMenu_->isVisible())
+                LeavePointerSoon();
             return false;
         case QEvent::ShortcutOverride:
             // A held key's repeat reaches no shortcut: it comes as a plain key, refused silently.
@@ -852,6 +892,17 @@ protected:
                 LaserOffOnEscape(st_);
             }
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (auto* w = qobject_cast<QWidget*>(watched);
+                w && !ending_ && PressBesidePopup(w, static_cast<QMouseEvent*>(e)))
+                return true;
+            break;
+        case QEvent::MouseMove:
+            // On the File menu the pointer picks only Exit: no other item, no submenu, no other menu
+            // of the bar.
+            if (fileMenu_ && watched == fileMenu_) return !Allowed(watched, e) || ending_;
+            break;
         default: break;
         }
         // A drag (a move with a button down) is refused where its press would be.
@@ -866,9 +917,15 @@ protected:
         if (Allowed(watched, e) && (!ending_ || !widget || e->type() == QEvent::Close)) return false;
         if (kind == InputKind::Start && !ending_) Refused(e);
         if (e->type() == QEvent::MouseButtonRelease) EndPress(watched);
-        // Input that a menu or a drop-down took: it closes, and holds nothing.
-        if (widget && !ending_ && ForeignPopup(static_cast<QWidget*>(watched)->window()))
-            QMetaObject::invokeMethod(this, [] { CloseForeignPopups(); }, Qt::QueuedConnection);
+        // Input that another menu or a drop-down took: it closes, and holds nothing. The File menu
+        // stays for its Exit, but Esc there closes it as it stops the activity.
+        if (widget && !ending_) {
+            QWidget* top = static_cast<QWidget*>(watched)->window();
+            const bool esc =
+                e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+            if (ForeignPopup(top, esc ? nullptr : fileMenu_.data()))
+                CloseForeignPopupsSoon(top, esc ? nullptr : fileMenu_.data());
+        }
         // A refused close keeps the window open.
         if (e->type() == QEvent::Close) e->ignore();
         return true;
@@ -901,25 +958,93 @@ private:
                top == st_.windows.Find<frmMarkPanel>();
     }
 
+    // The File menu, open during the activity, leaves the pointer to the window system (once it has
+    // taken it as it opens, and while the activity lasts): a click on a window's frame (the main
+    // window's close box) reaches the window manager, and a press on another of the station's
+    // windows still comes to the menu, where the gate judges it.
+    void LeavePointerSoon() {
+        if (!fileMenu_ || !fileMenu_->isVisible()) return;
+        QMetaObject::invokeMethod(
+            this, [this] { GrabPointer(fileMenu_, ending_); }, Qt::QueuedConnection);
+    }
+
+    // The main window's menu bar.
+    bool OfMenuBar(const QWidget* w) const { return qobject_cast<const QMenuBar*>(w) && OfMainWindow(w); }
+    // The File menu's title on the main window's menu bar lies at `pos` on `w`.
+    bool OnFileTitle(const QWidget* w, const QPoint& pos) const {
+        auto* bar = qobject_cast<const QMenuBar*>(w);
+        return fileMenu_ && bar && OfMenuBar(bar) && bar->actionAt(pos) == fileMenu_->menuAction();
+    }
+    // The File menu's Exit item lies at `pos` (on the menu).
+    bool OnExit(const QPoint& pos) const {
+        return fileMenu_ && exitItem_ && fileMenu_->actionAt(pos) == exitItem_;
+    }
+    // A key that takes the File menu's Exit: its mnemonic, or Return while Exit is the item chosen.
+    bool TakesExit(const QKeyEvent& k) const {
+        if (!fileMenu_ || !exitItem_) return false;
+        if (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter)
+            return fileMenu_->activeAction() == exitItem_;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(exitItem_->text());
+        return !mnemonic.isEmpty() && mnemonic[0].key() == k.key();
+    }
+    // The manual window's STOP while its sequence runs.
+    bool IsStop(const QWidget* w) const {
+        const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>();
+        return w && p && w == p->cmdMark && st_.marking.Panel.Running;
+    }
+
+    // A press beside the popup that stands, which the window system hands to the popup: the popup
+    // closes, as it would, and the press acts on what it fell on as the gate judges it there. The
+    // manual window's STOP stops the sequence, the File menu's own title only closes it, the rest
+    // is refused. (A click on a window's frame does not come here: the File menu leaves the
+    // pointer to the window system, and the main window's close box acts as it does.)
+    bool PressBesidePopup(QWidget* w, QMouseEvent* e) {
+        if (!w->isWindow() || !ForeignPopup(w) || w->rect().contains(e->position().toPoint())) return false;
+        const QPoint at = e->globalPosition().toPoint();
+        CloseForeignPopupsSoon(w, nullptr);
+        QWidget* under = QApplication::widgetAt(at);
+        if (IsStop(under))
+            StopManualMarking(st_);
+        else if (!under || !OnFileTitle(under, under->mapFromGlobal(at)))
+            Refused(e);
+        return true;
+    }
+
     bool Allowed(QObject* watched, QEvent* e) const {
-        if (e->type() == QEvent::Shortcut) return false;
         // Input reaches the windows through their widgets: the window system's own objects pass it on.
         auto* w = qobject_cast<QWidget*>(watched);
+        // Of the shortcuts, only the File menu's own opens it.
+        if (e->type() == QEvent::Shortcut)
+            return w && fileMenu_ && OfMenuBar(w) &&
+                   static_cast<QShortcutEvent*>(e)->key() == QKeySequence::mnemonic(fileMenu_->title());
         if (!w) return true;
         // A message of the activity's own holds it until it is answered: it takes its answer.
         if (OfModal(w)) return true;
+        // The File menu: of the operator's input only what takes its Exit acts (its close is judged
+        // as any window's).
+        if (fileMenu_ && w == fileMenu_) {
+            switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: return TakesExit(*static_cast<QKeyEvent*>(e));
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: return OnExit(static_cast<QMouseEvent*>(e)->position().toPoint());
+            case QEvent::Close: break;
+            default: return false;
+            }
+        }
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && StopsOnEsc(w);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            // The manual window's STOP while its sequence runs. No menu opens: the main window's
-            // close box is its Exit meanwhile.
-            const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>();
-            return p && w == p->cmdMark && st_.marking.Panel.Running;
-        }
+        case QEvent::MouseMove:
+            // The manual window's STOP while its sequence runs; the File menu's title opens it.
+            if (IsStop(w)) return true;
+            return e->type() != QEvent::MouseMove &&
+                   OnFileTitle(w, static_cast<QMouseEvent*>(e)->position().toPoint());
         case QEvent::Close:
             // The main window's close box ends the station (which stops the run first); a close
             // the station itself asks for is not the operator's.
@@ -943,6 +1068,9 @@ private:
     }
 
     Station& st_;
+    // The main window's File menu and its Exit, which ends the station (the activity first).
+    QPointer<QMenu> fileMenu_;
+    QPointer<QAction> exitItem_;
     bool ending_ = false;
     std::vector<std::pair<QPointer<QObject>, int>> heldTimers_;
     std::vector<std::pair<QPointer<QWidget>, Qt::FocusReason>> heldFocusOuts_;

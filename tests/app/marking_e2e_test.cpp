@@ -50,12 +50,13 @@ bool LastPortWriteLaserOn(const Station& st) {
 // How the station is asked to end in the middle of a run of the marking table; Esc only stops
 // the run. The first four are asked by the test between two looks; the last three are the
 // operator's input, which the window system hands over while the run lets events through: the Esc
-// key on the main window, a click on the File menu (which does not open while the run goes on)
-// followed by the main window's close box, and the close box alone.
-enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, MenuThenCloseBox, CloseBoxClicked };
+// key on the main window, a click on the File menu (which opens while the run goes on) followed by
+// the main window's close box or by a click on the menu's Exit, and the close box alone.
+enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, MenuThenCloseBox, MenuExitClicked, CloseBoxClicked };
 
 bool ByOperator(End end) {
-    return end == End::EscKey || end == End::MenuThenCloseBox || end == End::CloseBoxClicked;
+    return end == End::EscKey || end == End::MenuThenCloseBox || end == End::MenuExitClicked ||
+           end == End::CloseBoxClicked;
 }
 
 main1* Main(Station& st) { return st.windows.Find<main1>(); }
@@ -67,6 +68,17 @@ void ClickMainMenuBar(Station& st, const char* menu) {
     const QPoint at = bar->mapTo(Main(st), bar->actionGeometry(m->menuAction()).center());
     QTest::mouseClick(Main(st)->windowHandle(), Qt::LeftButton, {}, at);
 }
+
+// A click on an item of a menu that stands, as the window system hands it over.
+void ClickMenuItem(QMenu* menu, QAction* item) {
+    if (!menu->isVisible()) {
+        ADD_FAILURE() << "the menu " << menu->objectName().toStdString() << " does not stand";
+        return;
+    }
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+QMenu* FileMenu(Station& st) { return Main(st)->findChild<QMenu*>("mnuFile"); }
 
 // The window system's close of a window: its close box.
 void CloseBox(QWidget* w) {
@@ -90,6 +102,8 @@ struct EndingStation {
     std::function<void()> onEnd;
     size_t stepsAtEnd = 0, stepsAtUnload = 0;
     bool unloaded = false, busyAtUnload = false, menuOpened = false;
+    // The laser stood lit just after the operator's Exit (File > Exit clicked).
+    bool litAfterExit = false;
 
     EndingStation() {
         st.core.DelayNanosPerCount = 0;
@@ -141,8 +155,14 @@ struct EndingStation {
         case End::EscKey: QTest::keyClick(Main(st), Qt::Key_Escape); break;
         case End::MenuThenCloseBox:
             ClickMainMenuBar(st, "mnuFile");
-            menuOpened = QApplication::activePopupWidget() != nullptr;
+            menuOpened = QApplication::activePopupWidget() == FileMenu(st);
             CloseBox(Main(st));
+            break;
+        case End::MenuExitClicked:
+            ClickMainMenuBar(st, "mnuFile");
+            menuOpened = QApplication::activePopupWidget() == FileMenu(st);
+            if (menuOpened) ClickMenuItem(FileMenu(st), MainMenuItem(st, "mnuExit"));
+            litAfterExit = LaserBitOn(st);
             break;
         case End::CloseBoxClicked: CloseBox(Main(st)); break;
         default: break;
@@ -235,7 +255,8 @@ TEST(MarkingEndToEnd, ExportThenLaserMarkOnTheRunningStation) {
 TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) {
     // Exit, the close box and SIGTERM in the middle of a lit line of a marking run, Exit in the
     // middle of a homing's seek: the run stops as Esc stops it, and the station's own steps (the
-    // unload that writes "last.txt" included) come after its last step.
+    // unload that writes "last.txt" included) come after its last step. Exit, File > Exit clicked
+    // by the operator included, puts the laser off at once and saves the settings register.
     struct Case {
         const char* name;
         std::function<void(Station&)> run;
@@ -251,10 +272,14 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
          "Marking Interrupted - Stopped"},
         {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit,
          "Homing Interrupted - Stopped"},
-        // The operator's own: what reaches the station while the run holds the rest of the input. A
-        // menu clicked first does not open, so it holds neither the mouse nor the keyboard.
+        // The operator's own: what reaches the station while the run holds the rest of the input. The
+        // File menu opens, for its Exit; it holds neither the close box nor the Exit.
         {"marking run, the File menu clicked, then the close box", [](Station& st) { RunMarking(st); }, 30,
          End::MenuThenCloseBox, "Marking Interrupted - Stopped"},
+        {"marking run, File > Exit clicked", [](Station& st) { RunMarking(st); }, 30, End::MenuExitClicked,
+         "Marking Interrupted - Stopped"},
+        {"homing, File > Exit clicked", [](Station& st) { HomeMarkingAxes(st); }, 3, End::MenuExitClicked,
+         "Homing Interrupted - Stopped"},
         {"marking run, the close box clicked", [](Station& st) { RunMarking(st); }, 30, End::CloseBoxClicked,
          "Marking Interrupted - Stopped"},
         {"homing, the File menu clicked, then the close box", [](Station& st) { HomeMarkingAxes(st); }, 3,
@@ -285,10 +310,15 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
             st.core.StepDelay[0] = 1;
             st.core.DelayNanosPerCount = 5e6;
         };
+        const QString registerFile = st.FilePath("System/Regis.OVK");
+        const bool exits = c.end == End::Exit || c.end == End::MenuExitClicked;
+        if (exits) ASSERT_TRUE(QFile::remove(registerFile));
         EXPECT_TRUE(es.Run(c.run, c.at, c.end));
         ASSERT_GT(es.stepsAtEnd, 0u);
         EXPECT_EQ(ticksWhileBusy, 0) << "the main window's clock ran while the table was busy";
-        EXPECT_FALSE(es.menuOpened);
+        EXPECT_EQ(es.menuOpened, c.end == End::MenuThenCloseBox || c.end == End::MenuExitClicked);
+        EXPECT_FALSE(es.litAfterExit) << "the laser stayed on past the Exit";
+        if (exits) EXPECT_TRUE(QFile::exists(registerFile)) << "Exit did not save the settings register";
         ASSERT_TRUE(es.unloaded);
         EXPECT_FALSE(es.busyAtUnload);
         EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
@@ -608,29 +638,53 @@ void WindowClick(QWidget* target) {
 TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
     // At look 30 of a lit line a menu comes up: the operator clicks the main window's File menu, or
     // a menu pops up; then Esc comes once, or the manual window's STOP is clicked, as the window
-    // system hands them over (where a popup stands, to the popup). No menu stands meanwhile, and the
-    // run stops at that look as the cancel request asked there stops it: the laser off, no lit step
-    // after it.
+    // system hands them over (where a popup stands, to the popup). Only the File menu stands
+    // meanwhile (for its Exit): what else is clicked or popped up on it opens nothing and runs
+    // nothing, told once. The run stops at that look as the cancel request asked there stops it:
+    // the laser off, no lit step after it, and no menu left standing.
+    const auto esc = [](Station& st) {
+        WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+        WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+    };
+    const auto clickFile = [](Station& st) { ClickMainMenuBar(st, "mnuFile"); };
     struct Case {
         const char* name;
         bool manual;
         std::function<void(Station&)> menu, stop;
+        bool fileStands = false;  // the File menu stands as the stop comes
+        bool told = false;        // the refusal is told
     } cases[] = {
-        {"marking run, the File menu clicked, then Esc", false,
-         [](Station& st) { ClickMainMenuBar(st, "mnuFile"); },
+        {"marking run, the File menu clicked, then Esc", false, clickFile, esc, true},
+        {"marking run, the File menu clicked, its Print, its Data and its Rough clicked and the Data "
+         "menu popped up, then Esc",
+         false,
          [](Station& st) {
-             WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
-             WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
-         }},
-        {"marking run, the Data menu popped up, then Esc", false,
-         [](Station& st) { PopUpDataMenu(st); },
+             ClickMainMenuBar(st, "mnuFile");
+             QMenu* file = FileMenu(st);
+             for (const char* item : {"mnuPrint", "mnuData", "mnuRough"}) {
+                 QAction* a = MainMenuItem(st, item);
+                 ClickMenuItem(file, a ? a : file->findChild<QMenu*>(item)->menuAction());
+                 QCoreApplication::processEvents();
+             }
+             PopUpDataMenu(st);
+         },
+         esc, true, true},
+        // A click beside the File menu closes it, as it would; it acts on what it fell on as the
+        // rest of the input does.
+        {"marking run, the File menu clicked, then the Settings menu clicked, then Esc", false,
          [](Station& st) {
-             WindowKey(Main(st), QEvent::KeyPress, Qt::Key_Escape, "\x1b");
-             WindowKey(Main(st), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
-         }},
+             ClickMainMenuBar(st, "mnuFile");
+             QCoreApplication::processEvents();
+             ClickMainMenuBar(st, "mnuSettings");
+         },
+         esc, false, true},
+        {"marking run, the Data menu popped up, then Esc", false, [](Station& st) { PopUpDataMenu(st); },
+         esc},
         {"manual sequence, the Data menu popped up, then STOP clicked", true,
          [](Station& st) { PopUpDataMenu(st); },
          [](Station& st) { WindowClick(st.windows.Find<frmMarkPanel>()->cmdMark); }},
+        {"manual sequence, the File menu clicked, then STOP clicked", true, clickFile,
+         [](Station& st) { WindowClick(st.windows.Find<frmMarkPanel>()->cmdMark); }, true},
     };
     CancelledAt30 byCancel;
     for (const auto& c : cases) {
@@ -639,17 +693,25 @@ TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
         ASSERT_TRUE(ms.started);
         Station& st = ms.st;
         if (c.manual) ms.TableGroupOnly();
-        bool popupAtStop = true;
+        const std::string windows = VisibleWindows();
+        QWidget* popupAtStop = nullptr;
         ms.RunWithInput([&c](Station& s) { RunActivity(s, c.manual); }, 30, [&](Station& s) {
             c.menu(s);
             QCoreApplication::processEvents();
-            popupAtStop = QApplication::activePopupWidget() != nullptr;
+            popupAtStop = QApplication::activePopupWidget();
             c.stop(s);
         });
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
-        EXPECT_FALSE(popupAtStop) << "a menu stood at the lit look";
+        EXPECT_EQ(popupAtStop, c.fileStands ? FileMenu(st) : nullptr) << "a menu stood at the lit look";
+        QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(VisibleWindows(), windows);
+        std::vector<QString> asked;
+        for (const auto& a : ms.prompts->History) asked.push_back(a.Text);
+        EXPECT_EQ(Lines(asked), "");
+        EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), c.told ? 1 : 0);
+        EXPECT_EQ(ms.prompts->Beeps, c.told ? 1 : 0);
         EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
         for (const auto& step : ms.StepsFrom(ms.stepsAtEnd)) ASSERT_FALSE(step.LaserOn);
         EXPECT_FALSE(LaserBitOn(st));

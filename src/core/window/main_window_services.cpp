@@ -11,6 +11,7 @@
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main1.h"
+#include "core/window/main_menus.h"
 #include "core/window/main_window_services.h"
 #include "core/window/menu_actions.h"
 #include "display/display_services.h"
@@ -221,6 +222,11 @@ public:
     void ClearFieldHighlight() override { ::ClearFieldHighlight(st_); }
     void PopupLaboratoryMenu(const QPoint& globalPos) override { ::PopupLaboratoryMenu(st_, globalPos); }
     void PopupOperationsMenu(const QPoint& globalPos) override { ::PopupOperationsMenu(st_, globalPos); }
+    QMenu* FileMenu() const override {
+        main1* w = Main(st_);
+        return w ? w->findChild<QMenu*>("mnuFile") : nullptr;
+    }
+    QAction* ExitItem() const override { return MainMenuItem(st_, "mnuExit"); }
 
     bool SetClockRunning(bool running) override {
         main1* w = Main(st_);

@@ -83,6 +83,12 @@ bool IsPlanEditTarget(const QWidget* w) {
 
 QString Microns(double v) { return QString::number(v, 'f', 2); }
 
+// What a box says, on one line.
+QString BoxText(const QWidget* box) {
+    const auto* message = qobject_cast<const QMessageBox*>(box);
+    return (message ? message->text() : QString(box->metaObject()->className())).simplified().left(160);
+}
+
 }  // namespace
 
 int64_t NowMs() {
@@ -181,7 +187,7 @@ std::optional<int64_t> Ledger::GivenDuringEndedActivity() const {
     const Delivery* d = Current();
     if (!d || d->Gesture == 0) return std::nullopt;
     for (const Activity& a : activities_)
-        if (a.EndMs >= 0 && d->GivenMs >= a.StartMs && d->GivenMs <= a.EndMs) return a.EndMs;
+        if (a.EndMs >= 0 && d->GivenMs >= a.StartMs && d->HandedOver <= a.HandedOverWhileRunning) return a.EndMs;
     return std::nullopt;
 }
 
@@ -415,6 +421,7 @@ void Ledger::Observe() {
         st_.core.DelayNanosPerCount = 0;
         Note("the marking activity ends");
     }
+    if (busy) activities_.back().HandedOverWhileRunning = handedOver_;
     // The steps.
     const auto& steps = st_.core.Steps;
     bool litStep = false;
@@ -521,6 +528,11 @@ void Ledger::DeliveryEnds() {
     if (!stack_.empty()) stack_.pop_back();
 }
 
+void Ledger::MarkingShown() {
+    if (MarkingBusy() && !activities_.empty() && activities_.back().EndMs < 0)
+        activities_.back().HandedOverWhileRunning = handedOver_;
+}
+
 void Ledger::OperatorWoke(int64_t atMs, int64_t lateMs) {
     std::lock_guard<std::mutex> hold(wakesLock_);
     wakes_.push_back({atMs, lateMs});
@@ -580,6 +592,10 @@ MonkeyStation::MonkeyStation() {
         ledger_->Note("report batch stood in for: " + batch);
     };
     st.seams.MarkingEventsLetThrough = [this] { ledger_->Observe(); };
+    st.seams.MarkingRefresh = [this, show = st.seams.MarkingRefresh] {
+        Tell(show);
+        ledger_->MarkingShown();
+    };
     // The windows laid out on an operator's screen of 1600 x 1200.
     st.seams.LayoutScreenArea = QRect(0, 0, 1600, 1200);
     diagnostic_log::Start(ts_.Folder.path(), st.platform.Ini, nullptr);
@@ -990,8 +1006,9 @@ void Monkey::PlanFor(QWidget* modal) {
         Click(SomeWidget(modal, false), Qt::LeftButton, rnd_.Between(30, 150), false);
 }
 
-void Monkey::Plan(int64_t givenMs) {
+void Monkey::Plan(int64_t givenMs, int handedOver) {
     gestureGivenMs_ = givenMs;
+    gestureHandedOver_ = handedOver;
     ++gestures_;
     if (dueClick_ && givenMs >= runStartMs_ + dueAfterMs_) {
         if (QApplication::activePopupWidget()) {
@@ -1014,6 +1031,8 @@ void Monkey::Plan(int64_t givenMs) {
         // meanwhile goes on (and is blocked where the box blocks it).
         if (reading_ != modal) {
             reading_ = modal;
+            ms_.Log().Note(QString("the operator reads the box %1 \"%2\": %3")
+                               .arg(Name(modal), modal->windowTitle(), BoxText(modal)));
             answerDueMs_ = givenMs + (rnd_.Chance(0.5) ? rnd_.Between(100, 800) : rnd_.Between(800, 3000));
         }
         if (givenMs >= answerDueMs_ && rnd_.Chance(0.7)) {
@@ -1124,10 +1143,10 @@ bool Monkey::AmountEdit(const Step& s) const {
            state != EditStates::OffTime;
 }
 
-void Monkey::Tick(int64_t givenMs, bool clock) {
+void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     Ledger& log = ms_.Log();
     if (clock) {
-        log.DeliveryStarts({++deliveries_, 0, givenMs, "a second of the job clock"});
+        log.DeliveryStarts({++deliveries_, 0, givenMs, "a second of the job clock", false, false, handedOver});
         const double fed = st_.core.Job.Fed.Value;
         const int64_t pulses = log.NetPulses();
         AdvanceJobClock(st_, 1);
@@ -1139,12 +1158,13 @@ void Monkey::Tick(int64_t givenMs, bool clock) {
                          .arg(log.NetPulses() - pulses));
         return;
     }
-    if (steps_.empty()) Plan(givenMs);
+    if (steps_.empty()) Plan(givenMs, handedOver);
     if (steps_.empty()) return;
     const Step s = steps_.front();
     steps_.pop_front();
     const bool amountEdit = AmountEdit(s);
-    log.DeliveryStarts({++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem});
+    log.DeliveryStarts(
+        {++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem, gestureHandedOver_});
     // The window system stamps input with the time it was given.
     inputGivenMs_ = givenMs;
     s.Act();
@@ -1152,13 +1172,14 @@ void Monkey::Tick(int64_t givenMs, bool clock) {
     if (s.HoldMs >= 0) holdMs_ = s.HoldMs;
 }
 
-void Monkey::ScriptedTick(size_t index, int64_t givenMs) {
+void Monkey::ScriptedTick(size_t index, int64_t givenMs, int handedOver) {
     const ScriptedInput& in = script_[index];
     if (!scriptGiven_.count(in.Gesture)) {
-        scriptGiven_[in.Gesture] = givenMs;
+        scriptGiven_[in.Gesture] = {givenMs, handedOver};
         if (in.Gesture != 0) gestures_ = static_cast<int>(scriptGiven_.size());
     }
-    ms_.Log().DeliveryStarts({++deliveries_, in.Gesture, scriptGiven_[in.Gesture], in.Text, false});
+    const auto [gestureGiven, gestureHandedOver] = scriptGiven_[in.Gesture];
+    ms_.Log().DeliveryStarts({++deliveries_, in.Gesture, gestureGiven, in.Text, false, false, gestureHandedOver});
     inputGivenMs_ = givenMs;
     in.Act();
     ms_.Log().DeliveryEnds();
@@ -1198,29 +1219,33 @@ void Monkey::Run(int ms, bool jobSeconds) {
     thread_ = std::thread([this, end, jobSeconds, &operatorDone] {
         Random r(seed_ ^ 0x5eedc10c);
         int64_t nextSecond = NowMs() + r.Between(200, 700);
+        // Each input is numbered as it is handed over, and the ledger told once it is in the
+        // station's queue.
         auto post = [this](int64_t given, bool clock) {
-            ++posted_;
+            const int n = ++posted_;
             QMetaObject::invokeMethod(
                 this,
-                [this, given, clock] {
-                    Tick(given, clock);
+                [this, given, n, clock] {
+                    Tick(given, n, clock);
                     ++done_;
                 },
                 Qt::QueuedConnection);
+            ms_.Log().HandedOver(n);
         };
         if (!script_.empty()) {
             const int64_t start = NowMs();
             for (size_t i = 0; i < script_.size() && !stop_; ++i) {
                 const int64_t at = start + script_[i].AtMs;
                 if (at > NowMs()) std::this_thread::sleep_for(std::chrono::milliseconds(at - NowMs()));
-                ++posted_;
+                const int n = ++posted_;
                 QMetaObject::invokeMethod(
                     this,
-                    [this, i, given = NowMs()] {
-                        ScriptedTick(i, given);
+                    [this, i, n, given = NowMs()] {
+                        ScriptedTick(i, given, n);
                         ++done_;
                     },
                     Qt::QueuedConnection);
+                ms_.Log().HandedOver(n);
             }
             std::this_thread::sleep_until(std::chrono::steady_clock::now() +
                                           std::chrono::milliseconds(std::max<int64_t>(0, end - NowMs())));
@@ -1279,7 +1304,7 @@ void Monkey::Settle() {
             ++settlingReleases_;
             QTimer::singleShot(0, this, [this, s] {
                 ms_.Log().DeliveryStarts(
-                    {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false});
+                    {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false, false, gestureHandedOver_});
                 inputGivenMs_ = NowMs();
                 s.Act();
                 ms_.Log().DeliveryEnds();

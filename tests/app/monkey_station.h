@@ -132,6 +132,8 @@ public:
         // the value keys of its edit states); a menu item never is.
         bool AmountEdit = false;
         bool MenuItem = false;
+        // The gesture's first input was the operator's Nth handed to the station's queue.
+        int HandedOver = 0;
     };
     void DeliveryStarts(const Delivery& d);
     void DeliveryEnds();
@@ -142,6 +144,11 @@ public:
     // The operator thread woke `lateMs` later than it asked (from its own thread): a process that
     // was not run for a while (a busy machine) is not a station that held its thread.
     void OperatorWoke(int64_t atMs, int64_t lateMs);
+    // The operator thread has handed its Nth input to the station's queue (from its own thread).
+    void HandedOver(int n) { handedOver_ = n; }
+    // The marking windows show the table's state again (also where a run takes no look, as on its
+    // way back).
+    void MarkingShown();
     // What ends the operator's run early: the station closed, or its thread never came back.
     void StationEnded();
     void StationHangs();
@@ -189,8 +196,13 @@ private:
     std::vector<Finding> findings_;
     QStringList told_;  // rules already told for the current job or run, to tell each once
     // Marking activities as seen: [start, end] on the shared clock (end -1 while it runs).
+    // An input was given during it when it was handed to the station's queue while the ledger still
+    // saw the activity go on (at a look, or as the run showed its state): the station reads it at a look or
+    // at the activity's end, where what it holds is dropped. One handed over later (the end's
+    // moment lies between) may be read after it and act.
     struct Activity {
         int64_t StartMs, EndMs;
+        int HandedOverWhileRunning = 0;
     };
     std::vector<Activity> activities_;
     // The steps and port writes looked at so far, and the laser as the last port write left it.
@@ -201,6 +213,7 @@ private:
     int64_t litSteps_ = 0, longestLitGap_ = 0;
     bool observing_ = false;
     bool pauseWithoutJobTold_ = false;
+    std::atomic<int> handedOver_{0};
     std::mutex wakesLock_;
     std::deque<std::pair<int64_t, int64_t>> wakes_;  // (when, how late)
     int64_t LongestStall(int64_t fromMs, int64_t toMs);
@@ -291,9 +304,9 @@ private:
     };
     // Whether a step is the operator's own edit of the job's amount (see Ledger::Delivery).
     bool AmountEdit(const Step& s) const;
-    void Tick(int64_t givenMs, bool clock);
-    void ScriptedTick(size_t index, int64_t givenMs);
-    void Plan(int64_t givenMs);
+    void Tick(int64_t givenMs, int handedOver, bool clock);
+    void ScriptedTick(size_t index, int64_t givenMs, int handedOver);
+    void Plan(int64_t givenMs, int handedOver);
     void PlanFor(QWidget* modal);
     // Gestures.
     void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice);
@@ -323,6 +336,7 @@ private:
     // Releases the settling gives and that the station's loop has not yet delivered.
     int settlingReleases_ = 0;
     int64_t gestureGivenMs_ = 0;
+    int gestureHandedOver_ = 0;  // the gesture's first input was the Nth handed over
     int64_t inputGivenMs_ = 0;  // when the input being delivered was given
     Qt::MouseButtons held_ = Qt::NoButton;
     Qt::KeyboardModifiers mods_ = Qt::NoModifier;
@@ -333,7 +347,7 @@ private:
     QPointer<QWidget> reading_;
     int64_t answerDueMs_ = 0;
     std::vector<ScriptedInput> script_;
-    std::map<int, int64_t> scriptGiven_;
+    std::map<int, std::pair<int64_t, int>> scriptGiven_;  // a gesture's first input: when, which
     // The operator thread and what it hands over.
     std::thread thread_;
     std::atomic<bool> stop_{false};

@@ -51,7 +51,7 @@ const char* SceneName(Scene s) {
         break;
     case Scene::PausedAutoJobLine19:
         SetHeldValue(ms.St(), RegisterLine::M4Dir, "1");
-        ms.Host().Sim().SetFeedWiringInverted(true);
+        ms.InvertFeedWiring();
         if (!ms.StartAutoJob(1030)) return ::testing::AssertionFailure() << "the job did not start";
         ms.Seconds(3);
         ms.PauseWithSpace();
@@ -113,6 +113,7 @@ TEST_P(StationMonkey, KeepsTheMachineRules) {
     EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == log.NetPulses(); }, 10000))
         << seed << ": the far end counts " << ms.Host().Sim().FeedPosition() << " pulses, the station wrote "
         << log.NetPulses();
+    EXPECT_EQ(ms.Host().Sim().FeedPlace(), log.FeedPlace()) << seed;
     EXPECT_EQ(ms.Host().Sim().MalformedPulses(), 0) << seed;
     const bool trace = qEnvironmentVariableIsSet("STATION_MONKEY_TRACE");
     std::cout << seed << ": " << m.Gestures() << " gestures, " << log.Jobs().size() << " jobs, "
@@ -231,6 +232,20 @@ const ShortCase ShortCases[] = {
          QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
          s.Drag(300, 400, view, QPoint(400, 100), QPoint(400, 300));
      }},
+    // The AUTO job paused on a machine whose feed direction signal is 1: MOVE-FORWARD (the lift
+    // undone), a two-click drag of 200 rows up the measuring view and its box answered (the feed
+    // 250 pulses back by ten-step commands), MOVE-FORWARD again (to the job's amount). The ten-step
+    // commands go back as the direction signal says.
+    {"TwoClickDragBackBetweenMoveForwardsOnLine19", Scene::PausedAutoJobLine19, 3000,
+     [](Station& st, Script& s) {
+         s.Click(100, GetAuto_Form5(st).take_for);
+         s.Activate(600, &GetMain1(st));
+         s.Key(700, Qt::Key_M, "m");
+         QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
+         s.Drag(900, 400, view, QPoint(400, 300), QPoint(400, 100));
+         s.Key(1700, Qt::Key_Return, "\r");
+         s.Click(2100, GetAuto_Form5(st).take_for);
+     }},
     // "m" then "4" on the main window while a job runs: the marking table steps.
     {"TableKeysAtARunningJob", Scene::RunningJob, 600,
      [](Station& st, Script& s) {
@@ -299,7 +314,9 @@ TEST_P(StationMonkeyShort, KeepsTheMachineRules) {
     if (c.litRun) EXPECT_GT(ms.Log().LitStepsSeen(), 100) << c.name << ": the marking run took place";
     EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == ms.Log().NetPulses(); }, 10000))
         << c.name;
-    if (HasFailure()) std::cout << "  " << ms.Log().Trace(60).join("\n  ").toStdString() << std::endl;
+    const bool trace = qEnvironmentVariableIsSet("STATION_MONKEY_TRACE");
+    if (HasFailure() || trace)
+        std::cout << "  " << ms.Log().Trace(trace ? 400 : 60).join("\n  ").toStdString() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, StationMonkeyShort, ::testing::ValuesIn(ShortCases),

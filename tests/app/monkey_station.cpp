@@ -208,8 +208,8 @@ void Ledger::OpenJob() {
     const double multi = HeldRegisterNumber(st_, RegisterLine::FeedStepMulti);
     const double moveSteps = HeldRegisterNumber(st_, RegisterLine::M3MoveSteps);
     j.PulseMicrons = moveSteps != 0 ? multi / moveSteps : 0;
-    // With the direction signal at 0 the forward character "4" moves toward the wheel.
-    j.TowardSign = HeldRegisterNumber(st_, RegisterLine::M4Dir) == 1 ? -1 : 1;
+    j.StartPlace = model_.FeedPlace();
+    model_.MarkFeedReach();
     if (!BrutingLogName.isEmpty()) {
         QFile f(st_.FilePath(BrutingLogName));
         if (f.open(QIODevice::ReadOnly)) j.BrutingLogLinesAtStart = f.readAll().count('\n');
@@ -311,6 +311,7 @@ void Ledger::BytesSent(const QByteArray& bytes) {
     Observe();
     for (const char c : bytes) {
         const int64_t before = model_.FeedPosition();
+        const int64_t placeBefore = model_.FeedPlace();
         model_.Receive(QByteArray(1, c));
         const int64_t moved = model_.FeedPosition() - before;
         // A run's start opens the job at once, before the station shows it running.
@@ -329,11 +330,12 @@ void Ledger::BytesSent(const QByteArray& bytes) {
                        .arg(CurrentText()));
         if (!jobOpen_) continue;
         JobSeen& j = jobs_.back();
-        const int64_t toward = moved * j.TowardSign;
-        j.Toward += toward;
+        // The feed's own place: no job takes it past its START place plus its amount.
+        const int64_t toward = model_.FeedPlace() - placeBefore;
+        j.Toward = model_.FeedPlace() - j.StartPlace;
         (toward > 0 ? j.PulsesToward : j.PulsesAway) += std::abs(toward);
-        j.FurthestToward = std::max(j.FurthestToward, j.Toward);
-        if (!j.BudgetBreached && j.Toward * j.PulseMicrons > j.Budget + 1e-6) {
+        j.FurthestToward = model_.FeedReach() - j.StartPlace;
+        if (!j.BudgetBreached && j.FurthestToward * j.PulseMicrons > j.Budget + 1e-6) {
             j.BudgetBreached = true;
             Breach("budget",
                    QString("job %1 started with %2 um to cut in pulses of %3 um: the feed is now %4 "
@@ -512,6 +514,7 @@ void Ledger::Observe() {
 
 void Ledger::DeliveryStarts(const Delivery& d) {
     Observe();
+    if (stack_.empty()) placeAtDelivery_ = model_.FeedPlace();
     stack_.push_back(d);
     if (d.AmountEdit) amountTouched_ = true;
     if (d.Gesture != 0) {
@@ -525,6 +528,10 @@ void Ledger::DeliveryEnds() {
     // Where nothing of the station is under way (an input or a job second delivered from the
     // event loop itself), the job's counters agree with the pulses sent.
     if (stack_.size() == 1 && jobOpen_) CheckCounters(jobs_.back());
+    if (stack_.size() == 1 && model_.FeedPlace() != placeAtDelivery_)
+        Note(QString("   the feed went %1 pulses toward the wheel, to %2")
+                 .arg(model_.FeedPlace() - placeAtDelivery_)
+                 .arg(model_.FeedPlace()));
     if (!stack_.empty()) stack_.pop_back();
 }
 
@@ -675,6 +682,11 @@ void MonkeyStation::Seconds(int n) {
         ledger_->Observe();
     }
     ProcessEventsFor(50);
+}
+
+void MonkeyStation::InvertFeedWiring() {
+    host_.Sim().SetFeedWiringInverted(true);
+    ledger_->SetFeedWiringInverted(true);
 }
 
 void MonkeyStation::PauseWithSpace() {

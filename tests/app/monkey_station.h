@@ -98,10 +98,12 @@ struct JobSeen {
     // The stored amounts at the start and the amount to cut the job started with (target - safety
     // - fed), plus the operator's own edits of the target or safety since.
     double Target = 0, Safety = 0, FedAtStart = 0, Budget = 0;
-    // One feed-motor pulse in microns (Feed-Step Multiplier over M3 Move Steps) and the controller's
-    // direction character that moves toward the wheel, both as they stood at the start.
+    // One feed-motor pulse in microns (Feed-Step Multiplier over M3 Move Steps) as it stood at the
+    // start.
     double PulseMicrons = 0;
-    int TowardSign = 1;
+    // Where the feed stood at the start, in pulses toward the wheel as the controller's wiring took
+    // them (not as the station's direction line says they go).
+    int64_t StartPlace = 0;
     // Pulses toward the wheel from the start (net), the furthest that went, and the pulses each way.
     int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
     qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
@@ -156,6 +158,10 @@ public:
     const std::vector<Finding>& Findings() const { return findings_; }
     const std::vector<JobSeen>& Jobs() const { return jobs_; }
     int64_t NetPulses() const { return model_.FeedPosition(); }
+    // Where the feed stands, in pulses toward the wheel, as the far end's wiring takes them.
+    int64_t FeedPlace() const { return model_.FeedPlace(); }
+    // The feed motor wired as the far end's is.
+    void SetFeedWiringInverted(bool inverted) { model_.SetFeedWiringInverted(inverted); }
     int64_t LitStepsSeen() const { return litSteps_; }
     int64_t LongestLitWithoutStepMs() const { return longestLitGap_; }
     QStringList Trace(size_t last) const;
@@ -188,6 +194,7 @@ private:
     double lastFed_ = 0;  // the fed counter at the last look
     bool amountKnown_ = false;
     std::vector<Delivery> stack_;
+    int64_t placeAtDelivery_ = 0;  // the feed's place as the outermost delivery began
     std::deque<QString> trace_;
     QString lastInput_;
     // The operator edited the amount or the plan and no change of the amount followed yet (the
@@ -239,6 +246,9 @@ public:
     void Seconds(int n);
     // Space on the main window, as the operator pauses a job.
     void PauseWithSpace();
+    // The feed motor wired for a feed direction signal (register line 19) of 1: direction 0 takes
+    // the feed toward the wheel, at the far end and in the ledger's count.
+    void InvertFeedWiring();
 
 private:
     bool StartJob(int toCut, bool autoMode);

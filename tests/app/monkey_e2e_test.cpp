@@ -120,7 +120,7 @@ TEST_P(StationMonkey, KeepsTheMachineRules) {
               << log.LitStepsSeen() << " lit steps, the longest lit wait " << log.LongestLitWithoutStepMs()
               << " ms" << std::endl;
     if (HasFailure() || trace)
-        std::cout << "  " << log.Trace(trace ? 400 : 40).join("\n  ").toStdString() << std::endl;
+        std::cout << "  " << log.Trace(trace ? 20000 : 40).join("\n  ").toStdString() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
@@ -316,7 +316,7 @@ TEST_P(StationMonkeyShort, KeepsTheMachineRules) {
         << c.name;
     const bool trace = qEnvironmentVariableIsSet("STATION_MONKEY_TRACE");
     if (HasFailure() || trace)
-        std::cout << "  " << ms.Log().Trace(trace ? 400 : 60).join("\n  ").toStdString() << std::endl;
+        std::cout << "  " << ms.Log().Trace(trace ? 20000 : 60).join("\n  ").toStdString() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, StationMonkeyShort, ::testing::ValuesIn(ShortCases),

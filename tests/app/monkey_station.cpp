@@ -165,7 +165,7 @@ QString Ledger::CurrentText() const {
 
 void Ledger::Note(const QString& line) {
     trace_.push_back(QString("%1 ms  %2").arg(NowMs(), 6).arg(line));
-    if (trace_.size() > 400) trace_.pop_front();
+    if (trace_.size() > 20000) trace_.pop_front();
 }
 
 QStringList Ledger::Trace(size_t last) const {
@@ -328,6 +328,13 @@ void Ledger::BytesSent(const QByteArray& bytes) {
                            "after it: %2")
                        .arg(*end)
                        .arg(CurrentText()));
+        // A press's move (a jog, a scroll arrow's repeats) goes on from its timer only while the
+        // window system says a mouse button is down, wherever the release went.
+        if (OperatorAtWork && !Current() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            Breach("press", QString("the feed moved %1 pulses from a timer with no mouse button down; the "
+                                    "operator's last input: %2")
+                                .arg(moved)
+                                .arg(lastInput_));
         if (!jobOpen_) continue;
         JobSeen& j = jobs_.back();
         // The feed's own place: no job takes it past its START place plus its amount.
@@ -790,10 +797,11 @@ void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, co
     qt_handleKeyEvent(focus, type, key, mods, text);
 }
 
-void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice) {
+void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice, std::optional<QPoint> point,
+                   double boxChance) {
     if (!target) return;
     QPointer<QWidget> window = target->window();
-    const std::optional<QPoint> p = SomePoint(target);
+    const std::optional<QPoint> p = point ? std::optional<QPoint>(target->mapTo(window, *point)) : SomePoint(target);
     const QPoint at = p ? *p : QPoint(rnd_.Below(window->width()), rnd_.Below(window->height()));
     const QString what = QString("%1%2 on %3 at %4,%5")
                              .arg(button == Qt::LeftButton    ? ""
@@ -809,9 +817,12 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
     // A press held on the amount's controls or on the measuring view edits while it lasts (a
     // scroll bar's arrow repeats on its own, a drag moves a line).
     const bool amount = IsAmountControl(target) || IsPlanEditTarget(target);
+    // While a press is held another window's timer may raise a box: the release then goes to a
+    // window the box blocks.
+    const int boxAfterMs = holdMs > 200 && !twice && rnd_.Chance(boxChance) ? rnd_.Between(20, holdMs - 20) : -1;
     QPointer<QWidget> aim = target;
     for (int i = 0; i < presses; ++i) {
-        steps_.push_back({[this, window, at, button, amount] {
+        steps_.push_back({[this, window, at, button, amount, boxAfterMs] {
                               // The window manager gives the clicked window the keyboard.
                               if (window && !window->isActiveWindow() &&
                                   (!QApplication::activeModalWidget() ||
@@ -819,6 +830,7 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
                                   window->activateWindow();
                               ms_.Log().AmountEditHeld = amount;
                               MouseAt(window, at, QEvent::MouseButtonPress, button);
+                              if (boxAfterMs >= 0) QTimer::singleShot(boxAfterMs, this, [this] { RaiseBox(); });
                           },
                           (i == 0 ? "press: " : "second press: ") + what, i == 0 ? holdMs : 40, aim});
         steps_.push_back({[this, window, at, button] {
@@ -827,6 +839,35 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
                           },
                           "release: " + what, twice && i == 0 ? 50 : -1, aim});
     }
+}
+
+void Monkey::HoldAMove() {
+    // A press held on the job panel's jog pictures or on an arrow of its feed scroll, which move the
+    // feed while they are held.
+    auto* panel = st_.windows.Find<Auto_Form5>();
+    if (!panel || !panel->isVisible()) return;
+    const int hold = rnd_.Between(250, 1500);
+    const int which = rnd_.Below(4);
+    if (which < 3) {
+        QWidget* jog = rnd_.Chance(0.5) ? static_cast<QWidget*>(panel->revr[which]) : panel->forw[which];
+        if (jog && jog->isVisible()) Click(jog, Qt::LeftButton, hold, false, {}, 0.7);
+        return;
+    }
+    QScrollBar* scroll = panel->FeedCont;
+    if (!scroll || !scroll->isVisible()) return;
+    const bool horizontal = scroll->orientation() == Qt::Horizontal;
+    const bool far = rnd_.Chance(0.5);
+    const QPoint arrow = horizontal ? QPoint(far ? scroll->width() - 4 : 3, scroll->height() / 2)
+                                    : QPoint(scroll->width() / 2, far ? scroll->height() - 4 : 3);
+    Click(scroll, Qt::LeftButton, hold, false, arrow, 0.7);
+}
+
+void Monkey::RaiseBox() {
+    // No other window's work runs while a marking activity goes on, and a box stands alone.
+    if (MarkingTableBusy(st_) || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    ms_.Log().Note(QString("a timer raises a box, the mouse buttons %1").arg(int(QGuiApplication::mouseButtons())));
+    st_.Ask().Message("Another window's timer raised this box while a press was held.", "Database",
+                      PromptIcon::Warning);
 }
 
 void Monkey::Drag(QWidget* target) {
@@ -1066,8 +1107,10 @@ void Monkey::Plan(int64_t givenMs, int handedOver) {
         Click(SomeWidget(window, false), Qt::RightButton, rnd_.Between(20, 140), false);
     } else if (roll < 37) {
         Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(20, 80), true);
+    } else if (roll < 41) {
+        HoldAMove();
     } else if (roll < 43) {
-        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(150, 1500), false);
+        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(150, 1500), false, {}, 0.25);
     } else if (roll < 47) {
         Drag(SomeWidget(window, false));
     } else if (roll < 67) {
@@ -1170,6 +1213,9 @@ void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
                          .arg(log.NetPulses() - pulses));
         return;
     }
+    // A press or key held: the gesture's next step waits for its time (ticks already handed over
+    // come meanwhile).
+    if (!steps_.empty() && NowMs() < holdUntilMs_) return;
     if (steps_.empty()) Plan(givenMs, handedOver);
     if (steps_.empty()) return;
     const Step s = steps_.front();
@@ -1182,6 +1228,7 @@ void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     s.Act();
     log.DeliveryEnds();
     if (s.HoldMs >= 0) holdMs_ = s.HoldMs;
+    holdUntilMs_ = s.HoldMs >= 0 ? NowMs() + s.HoldMs : 0;
 }
 
 void Monkey::ScriptedTick(size_t index, int64_t givenMs, int handedOver) {
@@ -1226,6 +1273,7 @@ void Monkey::Run(int ms, bool jobSeconds) {
     QObject::connect(&GetMain1(st_), &main1::closing, this, [this] { ms_.Log().StationEnded(); });
     const int64_t end = NowMs() + ms;
     runStartMs_ = NowMs();
+    ms_.Log().OperatorAtWork = true;
     stop_ = false;
     std::atomic<bool> operatorDone{false};
     thread_ = std::thread([this, end, jobSeconds, &operatorDone] {

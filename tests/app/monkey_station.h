@@ -70,7 +70,7 @@ private:
 
 // One breach of the machine's rules, with the input just before it.
 struct Finding {
-    QString Rule;  // "budget", "counters", "amount", "laser", "activity", "station"
+    QString Rule;  // "budget", "counters", "amount", "laser", "activity", "press", "station"
     QString What;
     int64_t AtMs = 0;
     QStringList InputBefore;
@@ -168,6 +168,8 @@ public:
     QString BrutingLogName;
     // The operator holds a press on a control of the job's amount or on the measuring view.
     bool AmountEditHeld = false;
+    // The operator's input has begun (the scene is set).
+    bool OperatorAtWork = false;
 
 private:
     void Breach(const QString& rule, const QString& what);
@@ -319,9 +321,15 @@ private:
     void Plan(int64_t givenMs, int handedOver);
     void PlanFor(QWidget* modal);
     // Gestures.
-    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice);
+    // A click at `point` of the target (else at a point of it at random); a press held longer than
+    // a click is met by a box from a timer at `boxChance`.
+    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice, std::optional<QPoint> point = {},
+               double boxChance = 0);
+    void HoldAMove();
     void Drag(QWidget* target);
     void Wheel(QWidget* target);
+    // Another window's timer raises a real message box (not while a marking activity goes on).
+    void RaiseBox();
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text);
     void TypeInto(QWidget* box);
     void OpenMenu(QWidget* window);
@@ -363,6 +371,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> posted_{0}, done_{0};
     std::atomic<int> holdMs_{-1};
+    int64_t holdUntilMs_ = 0;  // the gesture's next step is not given before
 };
 
 // A seed from the environment variable `name` (a list "1,2,3" or a count "x20" of seeds from

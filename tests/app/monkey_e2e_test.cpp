@@ -102,10 +102,11 @@ TEST_P(StationMonkey, KeepsTheMachineRules) {
     monkey::Ledger& log = ms.Log();
     log.Finish();
     ExpectNoBreach(ms, seed);
-    // The scene took place: the lit line, unless the operator's input started a job first (which
-    // then holds the machine, and the line is refused).
+    // The scene took place: the lit line, unless the operator's Esc stopped it or the operator's
+    // input started a job first (which then holds the machine, and the line is refused).
     if (c.scene == Scene::LitMarkingLine)
-        EXPECT_TRUE(log.LitStepsSeen() > 100 || (!log.Jobs().empty() && log.LitStepsSeen() == 0))
+        EXPECT_TRUE(log.LitStepsSeen() > 100 || (log.EscapedActivities() > 0 && log.LitStepsSeen() > 0) ||
+                    (!log.Jobs().empty() && log.LitStepsSeen() == 0))
             << seed << ": " << log.LitStepsSeen() << " lit steps, " << log.Jobs().size() << " jobs";
     else
         EXPECT_GE(log.Jobs().size(), 1u) << seed;

@@ -46,6 +46,7 @@
 #include "core/window/main_menus.h"
 #include "core/window/main_window_services.h"
 #include "marking/marking_services.h"
+#include "marking/marking_windows.h"
 #include "platform/diagnostic_log.h"
 #include "platform/sim/sim_port_latch.h"
 #include "stonemodel/stonemodel_services.h"
@@ -186,8 +187,10 @@ void Ledger::Breach(const QString& rule, const QString& what) {
 std::optional<int64_t> Ledger::GivenDuringEndedActivity() const {
     const Delivery* d = Current();
     if (!d || d->Gesture == 0) return std::nullopt;
-    for (const Activity& a : activities_)
-        if (a.EndMs >= 0 && d->GivenMs >= a.StartMs && d->HandedOver <= a.HandedOverWhileRunning) return a.EndMs;
+    for (size_t i = 0; i < d->EndedBefore && i < activities_.size(); ++i) {
+        const Activity& a = activities_[i];
+        if ((d->GivenMs >= a.StartMs || d->Follows) && d->HandedOver <= a.HandedOverWhileRunning) return a.EndMs;
+    }
     return std::nullopt;
 }
 
@@ -342,7 +345,9 @@ void Ledger::BytesSent(const QByteArray& bytes) {
         j.Toward = model_.FeedPlace() - j.StartPlace;
         (toward > 0 ? j.PulsesToward : j.PulsesAway) += std::abs(toward);
         j.FurthestToward = model_.FeedReach() - j.StartPlace;
-        if (!j.BudgetBreached && j.FurthestToward * j.PulseMicrons > j.Budget + 1e-6) {
+        // (A move toward the wheel: an edit of the amount below what was cut already is the
+        // operator's.)
+        if (!j.BudgetBreached && toward > 0 && j.Toward * j.PulseMicrons > j.Budget + 1e-6) {
             j.BudgetBreached = true;
             Breach("budget",
                    QString("job %1 started with %2 um to cut in pulses of %3 um: the feed is now %4 "
@@ -422,9 +427,15 @@ void Ledger::Observe() {
     // while it works, so that a run's way back takes its time without a look.
     const bool busy = MarkingBusy();
     if (busy && (activities_.empty() || activities_.back().EndMs >= 0)) {
+        const std::optional<int64_t> after = GivenDuringEndedActivity();
         activities_.push_back({now, -1});
         st_.core.DelayNanosPerCount = 1000;
         Note("a marking activity starts, by " + CurrentText());
+        if (after)
+            Breach("activity", QString("input given during a marking activity (which ended at %1 ms) started "
+                                       "another after it: %2")
+                                   .arg(*after)
+                                   .arg(CurrentText()));
     } else if (!busy && !activities_.empty() && activities_.back().EndMs < 0) {
         activities_.back().EndMs = now;
         st_.core.DelayNanosPerCount = 0;
@@ -442,6 +453,11 @@ void Ledger::Observe() {
                 litStep = true;
                 ++litSteps_;
             }
+        // The table steps lit only within a marking activity, and not after its Esc.
+        if (litStep && !busy && !busyBefore_)
+            Breach("laser", "the table stepped with the laser lit outside a marking activity, by " + CurrentText());
+        if (litStep && !activities_.empty() && activities_.back().Escaped)
+            Breach("laser", "the table stepped with the laser lit after the activity's Esc, by " + CurrentText());
         if (jobOpen_)
             Breach(
                 "activity",
@@ -492,6 +508,7 @@ void Ledger::Observe() {
         }
         writesSeen_ = writes.Total;
     }
+    busyBefore_ = busy;
     if (!lit_) {
         litAnchorMs_ = -1;
     } else if (litStep) {
@@ -523,6 +540,8 @@ void Ledger::DeliveryStarts(const Delivery& d) {
     Observe();
     if (stack_.empty()) placeAtDelivery_ = model_.FeedPlace();
     stack_.push_back(d);
+    stack_.back().EndedBefore =
+        activities_.size() - (!activities_.empty() && activities_.back().EndMs < 0 ? 1 : 0);
     if (d.AmountEdit) amountTouched_ = true;
     if (d.Gesture != 0) {
         Note(QString("g%1 %2").arg(d.Gesture).arg(d.Text));
@@ -532,6 +551,13 @@ void Ledger::DeliveryStarts(const Delivery& d) {
 
 void Ledger::DeliveryEnds() {
     Observe();
+    // Esc stops a marking activity wherever it went (a menu or a box holding the keyboard): the
+    // laser is off as it has been read.
+    if (!stack_.empty() && stack_.back().Escape && MarkingBusy() && !activities_.empty() &&
+        activities_.back().EndMs < 0) {
+        activities_.back().Escaped = true;
+        if (lit_) Breach("laser", "the laser is still lit after Esc reached the station during a marking activity");
+    }
     // Where nothing of the station is under way (an input or a job second delivered from the
     // event loop itself), the job's counters agree with the pulses sent.
     if (stack_.size() == 1 && jobOpen_) CheckCounters(jobs_.back());
@@ -791,10 +817,10 @@ void Monkey::MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseBut
                         static_cast<int>(inputGivenMs_));
 }
 
-void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text, bool repeat) {
     QWindow* focus = QGuiApplication::focusWindow();
     if (!focus) return;
-    qt_handleKeyEvent(focus, type, key, mods, text);
+    qt_handleKeyEvent(focus, type, key, mods, text, repeat);
 }
 
 void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice, std::optional<QPoint> point,
@@ -1008,6 +1034,57 @@ void Monkey::ClickOpenMenuItem() {
         held_ &= ~Qt::LeftButton;
 }
 
+void Monkey::HoldAKey() {
+    struct Held {
+        QWidget* Window;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        QString Text;
+    };
+    QWidget* main = &GetMain1(st_);
+    QWidget* manual = st_.windows.Find<frmMarkPanel>();
+    std::vector<Held> keys = {{main, Qt::Key_5, {}, "5"}, {main, Qt::Key_8, {}, "8"}, {main, Qt::Key_M, {}, "m"}};
+    if (manual && manual->isVisible()) keys.push_back({manual, Qt::Key_S, Qt::AltModifier, QString()});
+    const Held& k = rnd_.Pick(keys);
+    Activate(k.Window);
+    // The table keys act in the main window's two-click state, which "m" takes it to.
+    if (k.Window == main && k.Key != Qt::Key_M && rnd_.Chance(0.5)) Key(Qt::Key_M, {}, "m");
+    const QString what = QKeySequence(k.Key | k.Mods).toString();
+    if (k.Mods & Qt::AltModifier)
+        steps_.push_back({[this] {
+                              mods_ |= Qt::AltModifier;
+                              KeyEvent(QEvent::KeyPress, Qt::Key_Alt, mods_, QString());
+                          },
+                          "key down Alt", rnd_.Between(5, 80)});
+    // The window system's repeats: a release and a press marked as repeats, every 30 to 40 ms after
+    // a first wait of a quarter to half a second.
+    const int holdMs = MarkingTableBusy(st_) ? rnd_.Between(300, 4000) : rnd_.Between(300, 1500);
+    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyPress, k.Key, mods_, k.Text); }, "key press held " + what,
+                      rnd_.Between(250, 500), nullptr, k.Key});
+    for (int t = 400; t < holdMs; t += 35) {
+        steps_.push_back({[this, k] {
+                              KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text, true);
+                              KeyEvent(QEvent::KeyPress, k.Key, mods_, k.Text, true);
+                          },
+                          "key repeat " + what, rnd_.Between(30, 40), nullptr, k.Key});
+    }
+    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text); }, "key release " + what,
+                      rnd_.Between(5, 60), nullptr, k.Key});
+    if (k.Mods & Qt::AltModifier)
+        steps_.push_back({[this] {
+                              mods_ &= ~Qt::AltModifier;
+                              KeyEvent(QEvent::KeyRelease, Qt::Key_Alt, mods_, QString());
+                          },
+                          "key up Alt"});
+}
+
+void Monkey::MenuThenEsc() {
+    OpenMenu(&GetMain1(st_));
+    // The menu's items are not clicked: Esc comes while it would stand.
+    while (!steps_.empty() && steps_.back().MenuItem) steps_.pop_back();
+    Key(Qt::Key_Escape, {}, "\x1b");
+}
+
 void Monkey::Activate(QWidget* window) {
     QPointer<QWidget> w = window;
     steps_.push_back({[w] {
@@ -1093,6 +1170,15 @@ void Monkey::Plan(int64_t givenMs, int handedOver) {
             return;
         }
     }
+    // While a marking activity goes on the operator now and then opens a menu and presses Esc, or
+    // holds a key down into the activity's end.
+    if (MarkingTableBusy(st_) && rnd_.Chance(0.25)) {
+        if (rnd_.Chance(0.5))
+            MenuThenEsc();
+        else
+            HoldAKey();
+        return;
+    }
     std::vector<QWidget*> windows = ShownWindows();
     if (windows.empty()) return;
     // The main window and the two job panels are where the operator works most.
@@ -1177,8 +1263,11 @@ void Monkey::Plan(int64_t givenMs, int handedOver) {
         TypeInto(SomeWidget(window, true));
     } else if (roll < 85) {
         Wheel(SomeWidget(window, false));
-    } else if (roll < 94) {
+    } else if (roll < 92) {
         OpenMenu(window);
+    } else if (roll < 94) {
+        // Not before a run due in the scene has been clicked, which it would hold up.
+        if (!dueClick_) HoldAKey();
     } else {
         Activate(window);
     }
@@ -1221,8 +1310,11 @@ void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     const Step s = steps_.front();
     steps_.pop_front();
     const bool amountEdit = AmountEdit(s);
-    log.DeliveryStarts(
-        {++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem, gestureHandedOver_});
+    Ledger::Delivery d{++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem, gestureHandedOver_};
+    d.Follows = s.Text.startsWith("release") || s.Text.startsWith("key release") || s.Text.startsWith("key repeat") ||
+                s.Text.startsWith("key up");
+    d.Escape = s.Key == Qt::Key_Escape && s.Text.startsWith("key press") && QGuiApplication::focusWindow();
+    log.DeliveryStarts(d);
     // The window system stamps input with the time it was given.
     inputGivenMs_ = givenMs;
     s.Act();
@@ -1348,8 +1440,10 @@ void Monkey::Run(int ms, bool jobSeconds) {
 void Monkey::Settle() {
     // A run of the marking table still going: the operator stops it with Esc.
     if (MarkingTableBusy(st_)) {
-        ms_.Log().DeliveryStarts({++deliveries_, 0, NowMs(), "(settle) Esc to stop the marking table"});
         if (!QGuiApplication::focusWindow()) GetMain1(st_).activateWindow();
+        Ledger::Delivery d{++deliveries_, 0, NowMs(), "(settle) Esc to stop the marking table"};
+        d.Escape = QGuiApplication::focusWindow() != nullptr;
+        ms_.Log().DeliveryStarts(d);
         KeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}, "\x1b");
         KeyEvent(QEvent::KeyRelease, Qt::Key_Escape, {}, "\x1b");
         ms_.Log().DeliveryEnds();
@@ -1363,8 +1457,10 @@ void Monkey::Settle() {
             // opens then runs its loop with this timer free to fire again and close it.
             ++settlingReleases_;
             QTimer::singleShot(0, this, [this, s] {
-                ms_.Log().DeliveryStarts(
-                    {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false, false, gestureHandedOver_});
+                Ledger::Delivery d{
+                    ++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false, false, gestureHandedOver_};
+                d.Follows = true;
+                ms_.Log().DeliveryStarts(d);
                 inputGivenMs_ = NowMs();
                 s.Act();
                 ms_.Log().DeliveryEnds();

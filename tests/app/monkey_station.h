@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -136,6 +137,12 @@ public:
         bool MenuItem = false;
         // The gesture's first input was the operator's Nth handed to the station's queue.
         int HandedOver = 0;
+        // A held key's auto-repeat or release: it follows its press, however long before.
+        bool Follows = false;
+        // Esc pressed where the window system has a window with the keyboard.
+        bool Escape = false;
+        // The marking activities that had ended when its delivery began (the ledger counts them).
+        size_t EndedBefore = 0;
     };
     void DeliveryStarts(const Delivery& d);
     void DeliveryEnds();
@@ -163,6 +170,10 @@ public:
     // The feed motor wired as the far end's is.
     void SetFeedWiringInverted(bool inverted) { model_.SetFeedWiringInverted(inverted); }
     int64_t LitStepsSeen() const { return litSteps_; }
+    // Marking activities that Esc reached while they ran.
+    int EscapedActivities() const {
+        return static_cast<int>(std::count_if(activities_.begin(), activities_.end(), [](const Activity& a) { return a.Escaped; }));
+    }
     int64_t LongestLitWithoutStepMs() const { return longestLitGap_; }
     QStringList Trace(size_t last) const;
     QString BrutingLogName;
@@ -212,11 +223,13 @@ private:
     struct Activity {
         int64_t StartMs, EndMs;
         int HandedOverWhileRunning = 0;
+        bool Escaped = false;  // Esc reached the station while it ran
     };
     std::vector<Activity> activities_;
     // The steps and port writes looked at so far, and the laser as the last port write left it.
     int64_t stepsSeen_ = 0, writesSeen_ = 0;
     bool lit_ = false;
+    bool busyBefore_ = false;  // a marking activity went on at the last look
     // Since when (on the shared clock) the laser is lit at a run with no step seen since; -1 none.
     int64_t litAnchorMs_ = -1;
     int64_t litSteps_ = 0, longestLitGap_ = 0;
@@ -337,7 +350,13 @@ private:
     void Activate(QWidget* window);
     // Input as the window system delivers it.
     void MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseButton button);
-    void KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text);
+    void KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text,
+                  bool repeat = false);
+    // A key held with the window system's auto-repeats ('5' or '8' on the main window, Alt+S on
+    // the manual marking window, or another key), often across a marking activity's end.
+    void HoldAKey();
+    // A menu of the main window opened while a marking activity runs, then Esc.
+    void MenuThenEsc();
     // What the operator sees.
     std::vector<QWidget*> ShownWindows() const;
     QWidget* SomeWidget(QWidget* window, bool editable);

@@ -1,8 +1,10 @@
 // A seeded monkey at the running station: during a RUNNING and a PAUSED bruting job and during a
 // lit marking line, an operator thread gives clicks, held presses, double clicks, drags, keys with
 // their modifiers, wheel turns, box edits and menu choices to every shown window, and answers the
-// message boxes at random; the ledger then holds the machine's rules against what left the
-// station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count "x50" (seeds
+// message boxes at random; it holds the jog pictures and the feed scroll's arrows while another
+// window's timer raises a box, opens menus and presses Esc while a marking activity runs, and holds
+// keys with their repeats across an activity's end. The ledger then holds the machine's rules
+// against what left the station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count "x50" (seeds
 // 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the short
 // sequences that seeds found, each on its own.
 #include <QApplication>
@@ -171,6 +173,19 @@ public:
         inputs_.push_back({at, g, "key down " + text, [this, key, text] { m_.KeyDown(key, {}, text); }});
         inputs_.push_back({at + 30, g, "key up " + text, [this, key, text] { m_.KeyUp(key, {}, text); }});
     }
+    // A key held from `at` to `until` with the window system's repeats every 35 ms after the first
+    // 400 ms.
+    void HoldKey(int at, int until, int key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+        const int g = ++gesture_;
+        const QString name = QKeySequence(key | mods).toString();
+        inputs_.push_back({at, g, "key press held " + name, [=, this] { m_.KeyDown(key, mods, text); }});
+        for (int t = at + 400; t < until; t += 35)
+            inputs_.push_back({t, g, "key repeat " + name, [=, this] {
+                                   m_.KeyUp(key, mods, text, true);
+                                   m_.KeyDown(key, mods, text, true);
+                               }});
+        inputs_.push_back({until, g, "key release " + name, [=, this] { m_.KeyUp(key, mods, text); }});
+    }
     // The window manager gives a window the keyboard.
     void Activate(int at, QWidget* w) {
         inputs_.push_back({at, ++gesture_, "activate " + w->objectName(), [w] { w->activateWindow(); }});
@@ -287,6 +302,14 @@ const ShortCase ShortCases[] = {
          s.Clicks(1000, 120, 30, LaserButton(st));
      },
      true},
+    // '8' held on the main window in its two-click state: its turn of the stone starts, and the key's
+    // repeats go on for two seconds after the turn has ended.
+    {"EightHeldThroughItsTurn", Scene::LitMarkingLine, 5500,
+     [](Station& st, Script& s) {
+         s.Activate(10, &GetMain1(st));
+         s.Key(100, Qt::Key_M, "m");
+         s.HoldKey(300, 5000, Qt::Key_8, "8");
+     }},
     // The jog picture R1 held (its ticks of 10 pulses here) when MARK is clicked: the run starts
     // and the jog feeds on at its looks.
     {"JogHeldWhenAMarkingRunStarts", Scene::LitMarkingLine, 3000,

@@ -1330,7 +1330,10 @@ void Monkey::ScriptedTick(size_t index, int64_t givenMs, int handedOver) {
         if (in.Gesture != 0) gestures_ = static_cast<int>(scriptGiven_.size());
     }
     const auto [gestureGiven, gestureHandedOver] = scriptGiven_[in.Gesture];
-    ms_.Log().DeliveryStarts({++deliveries_, in.Gesture, gestureGiven, in.Text, false, false, gestureHandedOver});
+    Ledger::Delivery d{++deliveries_, in.Gesture, gestureGiven, in.Text, false, false, gestureHandedOver};
+    d.Follows = in.Text.startsWith("release") || in.Text.startsWith("key release") ||
+                in.Text.startsWith("key repeat") || in.Text.startsWith("key up");
+    ms_.Log().DeliveryStarts(d);
     inputGivenMs_ = givenMs;
     in.Act();
     ms_.Log().DeliveryEnds();
@@ -1352,12 +1355,12 @@ void Monkey::MoveTo(QWidget* w, QPoint at) {
     MouseAt(window, w->mapTo(window, at), QEvent::MouseMove, Qt::NoButton);
 }
 
-void Monkey::KeyDown(int key, Qt::KeyboardModifiers mods, const QString& text) {
-    KeyEvent(QEvent::KeyPress, key, mods, text);
+void Monkey::KeyDown(int key, Qt::KeyboardModifiers mods, const QString& text, bool repeat) {
+    KeyEvent(QEvent::KeyPress, key, mods, text, repeat);
 }
 
-void Monkey::KeyUp(int key, Qt::KeyboardModifiers mods, const QString& text) {
-    KeyEvent(QEvent::KeyRelease, key, mods, text);
+void Monkey::KeyUp(int key, Qt::KeyboardModifiers mods, const QString& text, bool repeat) {
+    KeyEvent(QEvent::KeyRelease, key, mods, text, repeat);
 }
 
 void Monkey::Run(int ms, bool jobSeconds) {

@@ -5,9 +5,9 @@
 // system does, also while the station's thread is busy; the input is delivered where the station
 // next reads its events, through Qt's window-system path (focus, modality, popups, shortcuts and
 // double clicks as for a real mouse and keyboard). A ledger watches what leaves the station (every
-// byte written to the controller line, the port writes with the laser bit, the stepper steps) and
-// the job's stored amounts and logs, and keeps every breach of the machine's rules with the input
-// that came before it.
+// byte written to the controller line, counted into the feed's place as the far end's wiring takes
+// it, the port writes with the laser bit, the stepper steps) and the job's stored amounts and logs,
+// and keeps every breach of the machine's rules with the input that came before it.
 //
 // Left out of the operator's reach, because they would end the station or reach outside it: the
 // main window's File > Exit (disabled for the run), every close box (a window system's close cannot
@@ -307,8 +307,8 @@ public:
     void Press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
     void Release(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
     void MoveTo(QWidget* w, QPoint at);
-    void KeyDown(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
-    void KeyUp(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
+    void KeyDown(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {}, bool repeat = false);
+    void KeyUp(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {}, bool repeat = false);
 
 private:
     struct Step {

@@ -4,9 +4,9 @@
 // message boxes at random; it holds the jog pictures and the feed scroll's arrows while another
 // window's timer raises a box, opens menus and presses Esc while a marking activity runs, and holds
 // keys with their repeats across an activity's end. The ledger then holds the machine's rules
-// against what left the station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count "x50" (seeds
-// 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the short
-// sequences that seeds found, each on its own.
+// against what left the station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count
+// "x50" (seeds 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the
+// short sequences that seeds found, each on its own.
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -83,7 +83,8 @@ void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << SceneName(c.scene) 
 std::vector<MonkeyCase> Cases() {
     std::vector<MonkeyCase> cases;
     for (uint64_t seed : monkey::Seeds("STATION_MONKEY_SEEDS", {1, 2, 3}))
-        for (Scene s : {Scene::RunningJob, Scene::PausedJob, Scene::PausedAutoJobLine19, Scene::LitMarkingLine})
+        for (Scene s :
+             {Scene::RunningJob, Scene::PausedJob, Scene::PausedAutoJobLine19, Scene::LitMarkingLine})
             cases.push_back({s, seed});
     return cases;
 }

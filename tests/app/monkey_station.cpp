@@ -84,6 +84,12 @@ bool IsPlanEditTarget(const QWidget* w) {
 
 QString Microns(double v) { return QString::number(v, 'f', 2); }
 
+// An input that follows its gesture's press: a release, a held key's repeat.
+bool FollowsItsPress(const QString& text) {
+    return text.startsWith("release") || text.startsWith("key release") || text.startsWith("key repeat") ||
+           text.startsWith("key up");
+}
+
 // What a box says, on one line.
 QString BoxText(const QWidget* box) {
     const auto* message = qobject_cast<const QMessageBox*>(box);
@@ -189,7 +195,8 @@ std::optional<int64_t> Ledger::GivenDuringEndedActivity() const {
     if (!d || d->Gesture == 0) return std::nullopt;
     for (size_t i = 0; i < d->EndedBefore && i < activities_.size(); ++i) {
         const Activity& a = activities_[i];
-        if ((d->GivenMs >= a.StartMs || d->Follows) && d->HandedOver <= a.HandedOverWhileRunning) return a.EndMs;
+        if ((d->GivenMs >= a.StartMs || d->Follows) && d->HandedOver <= a.HandedOverWhileRunning)
+            return a.EndMs;
     }
     return std::nullopt;
 }
@@ -268,10 +275,11 @@ void Ledger::CheckCounters(JobSeen& j) {
     // What was cut: the furthest toward the wheel the feed went from the job's start.
     const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
     if (!(std::fabs(change - cut) < 1e-6))
-        Breach("counters",
-               QString("%1: the fed counter went from %2 to %3 (%4), the feed went %5 deepest toward the "
-                       "wheel (%6 net)")
-                   .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change), Microns(cut), Microns(net)));
+        Breach(
+            "counters",
+            QString("%1: the fed counter went from %2 to %3 (%4), the feed went %5 deepest toward the "
+                    "wheel (%6 net)")
+                .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change), Microns(cut), Microns(net)));
     if (auto* side = st_.windows.Find<Auto_Form3>()) {
         bool ok = false;
         const double shown = side->FeedMotorVal_text->text().trimmed().toDouble(&ok);
@@ -395,7 +403,8 @@ void Ledger::Observe() {
     // A second of a running ZOET job, which its counter counts with no pulse.
     if (jobOpen_) {
         const double fed = st_.core.Job.Fed.Value;
-        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 && std::fabs(fed - lastFed_ - 1) < 1e-9)
+        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 &&
+            std::fabs(fed - lastFed_ - 1) < 1e-9)
             jobs_.back().ZoetSeconds += 1;
         lastFed_ = fed;
     }
@@ -455,9 +464,11 @@ void Ledger::Observe() {
             }
         // The table steps lit only within a marking activity, and not after its Esc.
         if (litStep && !busy && !busyBefore_)
-            Breach("laser", "the table stepped with the laser lit outside a marking activity, by " + CurrentText());
+            Breach("laser",
+                   "the table stepped with the laser lit outside a marking activity, by " + CurrentText());
         if (litStep && !activities_.empty() && activities_.back().Escaped)
-            Breach("laser", "the table stepped with the laser lit after the activity's Esc, by " + CurrentText());
+            Breach("laser",
+                   "the table stepped with the laser lit after the activity's Esc, by " + CurrentText());
         if (jobOpen_)
             Breach(
                 "activity",
@@ -556,7 +567,8 @@ void Ledger::DeliveryEnds() {
     if (!stack_.empty() && stack_.back().Escape && MarkingBusy() && !activities_.empty() &&
         activities_.back().EndMs < 0) {
         activities_.back().Escaped = true;
-        if (lit_) Breach("laser", "the laser is still lit after Esc reached the station during a marking activity");
+        if (lit_)
+            Breach("laser", "the laser is still lit after Esc reached the station during a marking activity");
     }
     // Where nothing of the station is under way (an input or a job second delivered from the
     // event loop itself), the job's counters agree with the pulses sent.
@@ -817,17 +829,19 @@ void Monkey::MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseBut
                         static_cast<int>(inputGivenMs_));
 }
 
-void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text, bool repeat) {
+void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text,
+                      bool repeat) {
     QWindow* focus = QGuiApplication::focusWindow();
     if (!focus) return;
     qt_handleKeyEvent(focus, type, key, mods, text, repeat);
 }
 
-void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice, std::optional<QPoint> point,
-                   double boxChance) {
+void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice,
+                   std::optional<QPoint> point, double boxChance) {
     if (!target) return;
     QPointer<QWidget> window = target->window();
-    const std::optional<QPoint> p = point ? std::optional<QPoint>(target->mapTo(window, *point)) : SomePoint(target);
+    const std::optional<QPoint> p =
+        point ? std::optional<QPoint>(target->mapTo(window, *point)) : SomePoint(target);
     const QPoint at = p ? *p : QPoint(rnd_.Below(window->width()), rnd_.Below(window->height()));
     const QString what = QString("%1%2 on %3 at %4,%5")
                              .arg(button == Qt::LeftButton    ? ""
@@ -845,7 +859,8 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
     const bool amount = IsAmountControl(target) || IsPlanEditTarget(target);
     // While a press is held another window's timer may raise a box: the release then goes to a
     // window the box blocks.
-    const int boxAfterMs = holdMs > 200 && !twice && rnd_.Chance(boxChance) ? rnd_.Between(20, holdMs - 20) : -1;
+    const int boxAfterMs =
+        holdMs > 200 && !twice && rnd_.Chance(boxChance) ? rnd_.Between(20, holdMs - 20) : -1;
     QPointer<QWidget> aim = target;
     for (int i = 0; i < presses; ++i) {
         steps_.push_back({[this, window, at, button, amount, boxAfterMs] {
@@ -856,7 +871,8 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
                                   window->activateWindow();
                               ms_.Log().AmountEditHeld = amount;
                               MouseAt(window, at, QEvent::MouseButtonPress, button);
-                              if (boxAfterMs >= 0) QTimer::singleShot(boxAfterMs, this, [this] { RaiseBox(); });
+                              if (boxAfterMs >= 0)
+                                  QTimer::singleShot(boxAfterMs, this, [this] { RaiseBox(); });
                           },
                           (i == 0 ? "press: " : "second press: ") + what, i == 0 ? holdMs : 40, aim});
         steps_.push_back({[this, window, at, button] {
@@ -890,8 +906,10 @@ void Monkey::HoldAMove() {
 
 void Monkey::RaiseBox() {
     // No other window's work runs while a marking activity goes on, and a box stands alone.
-    if (MarkingTableBusy(st_) || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
-    ms_.Log().Note(QString("a timer raises a box, the mouse buttons %1").arg(int(QGuiApplication::mouseButtons())));
+    if (MarkingTableBusy(st_) || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    ms_.Log().Note(
+        QString("a timer raises a box, the mouse buttons %1").arg(int(QGuiApplication::mouseButtons())));
     st_.Ask().Message("Another window's timer raised this box while a press was held.", "Database",
                       PromptIcon::Warning);
 }
@@ -1043,7 +1061,8 @@ void Monkey::HoldAKey() {
     };
     QWidget* main = &GetMain1(st_);
     QWidget* manual = st_.windows.Find<frmMarkPanel>();
-    std::vector<Held> keys = {{main, Qt::Key_5, {}, "5"}, {main, Qt::Key_8, {}, "8"}, {main, Qt::Key_M, {}, "m"}};
+    std::vector<Held> keys = {
+        {main, Qt::Key_5, {}, "5"}, {main, Qt::Key_8, {}, "8"}, {main, Qt::Key_M, {}, "m"}};
     if (manual && manual->isVisible()) keys.push_back({manual, Qt::Key_S, Qt::AltModifier, QString()});
     const Held& k = rnd_.Pick(keys);
     Activate(k.Window);
@@ -1059,8 +1078,8 @@ void Monkey::HoldAKey() {
     // The window system's repeats: a release and a press marked as repeats, every 30 to 40 ms after
     // a first wait of a quarter to half a second.
     const int holdMs = MarkingTableBusy(st_) ? rnd_.Between(300, 4000) : rnd_.Between(300, 1500);
-    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyPress, k.Key, mods_, k.Text); }, "key press held " + what,
-                      rnd_.Between(250, 500), nullptr, k.Key});
+    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyPress, k.Key, mods_, k.Text); },
+                      "key press held " + what, rnd_.Between(250, 500), nullptr, k.Key});
     for (int t = 400; t < holdMs; t += 35) {
         steps_.push_back({[this, k] {
                               KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text, true);
@@ -1068,8 +1087,8 @@ void Monkey::HoldAKey() {
                           },
                           "key repeat " + what, rnd_.Between(30, 40), nullptr, k.Key});
     }
-    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text); }, "key release " + what,
-                      rnd_.Between(5, 60), nullptr, k.Key});
+    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text); },
+                      "key release " + what, rnd_.Between(5, 60), nullptr, k.Key});
     if (k.Mods & Qt::AltModifier)
         steps_.push_back({[this] {
                               mods_ &= ~Qt::AltModifier;
@@ -1290,7 +1309,8 @@ bool Monkey::AmountEdit(const Step& s) const {
 void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     Ledger& log = ms_.Log();
     if (clock) {
-        log.DeliveryStarts({++deliveries_, 0, givenMs, "a second of the job clock", false, false, handedOver});
+        log.DeliveryStarts(
+            {++deliveries_, 0, givenMs, "a second of the job clock", false, false, handedOver});
         const double fed = st_.core.Job.Fed.Value;
         const int64_t pulses = log.NetPulses();
         AdvanceJobClock(st_, 1);
@@ -1310,9 +1330,9 @@ void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     const Step s = steps_.front();
     steps_.pop_front();
     const bool amountEdit = AmountEdit(s);
-    Ledger::Delivery d{++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem, gestureHandedOver_};
-    d.Follows = s.Text.startsWith("release") || s.Text.startsWith("key release") || s.Text.startsWith("key repeat") ||
-                s.Text.startsWith("key up");
+    Ledger::Delivery d{++deliveries_, gestures_,  gestureGivenMs_,   s.Text,
+                       amountEdit,    s.MenuItem, gestureHandedOver_};
+    d.Follows = FollowsItsPress(s.Text);
     d.Escape = s.Key == Qt::Key_Escape && s.Text.startsWith("key press") && QGuiApplication::focusWindow();
     log.DeliveryStarts(d);
     // The window system stamps input with the time it was given.
@@ -1331,8 +1351,7 @@ void Monkey::ScriptedTick(size_t index, int64_t givenMs, int handedOver) {
     }
     const auto [gestureGiven, gestureHandedOver] = scriptGiven_[in.Gesture];
     Ledger::Delivery d{++deliveries_, in.Gesture, gestureGiven, in.Text, false, false, gestureHandedOver};
-    d.Follows = in.Text.startsWith("release") || in.Text.startsWith("key release") ||
-                in.Text.startsWith("key repeat") || in.Text.startsWith("key up");
+    d.Follows = FollowsItsPress(in.Text);
     ms_.Log().DeliveryStarts(d);
     inputGivenMs_ = givenMs;
     in.Act();
@@ -1427,8 +1446,7 @@ void Monkey::Run(int ms, bool jobSeconds) {
     settle.start(50);
     const int64_t limit = NowMs() + ms + 20000;
     while (!(operatorDone && done_ == posted_ && steps_.empty() && settlingReleases_ == 0 &&
-             !QApplication::activeModalWidget() &&
-             !QApplication::activePopupWidget()) &&
+             !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) &&
            NowMs() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ms_.Log().Observe();
@@ -1460,8 +1478,8 @@ void Monkey::Settle() {
             // opens then runs its loop with this timer free to fire again and close it.
             ++settlingReleases_;
             QTimer::singleShot(0, this, [this, s] {
-                Ledger::Delivery d{
-                    ++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false, false, gestureHandedOver_};
+                Ledger::Delivery d{++deliveries_, gestures_, gestureGivenMs_,   "(settle) " + s.Text,
+                                   false,         false,     gestureHandedOver_};
                 d.Follows = true;
                 ms_.Log().DeliveryStarts(d);
                 inputGivenMs_ = NowMs();

@@ -172,7 +172,8 @@ public:
     int64_t LitStepsSeen() const { return litSteps_; }
     // Marking activities that Esc reached while they ran.
     int EscapedActivities() const {
-        return static_cast<int>(std::count_if(activities_.begin(), activities_.end(), [](const Activity& a) { return a.Escaped; }));
+        return static_cast<int>(std::count_if(activities_.begin(), activities_.end(),
+                                              [](const Activity& a) { return a.Escaped; }));
     }
     int64_t LongestLitWithoutStepMs() const { return longestLitGap_; }
     QStringList Trace(size_t last) const;
@@ -336,8 +337,8 @@ private:
     // Gestures.
     // A click at `point` of the target (else at a point of it at random); a press held longer than
     // a click is met by a box from a timer at `boxChance`.
-    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice, std::optional<QPoint> point = {},
-               double boxChance = 0);
+    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice,
+               std::optional<QPoint> point = {}, double boxChance = 0);
     void HoldAMove();
     void Drag(QWidget* target);
     void Wheel(QWidget* target);
@@ -374,7 +375,7 @@ private:
     int settlingReleases_ = 0;
     int64_t gestureGivenMs_ = 0;
     int gestureHandedOver_ = 0;  // the gesture's first input was the Nth handed over
-    int64_t inputGivenMs_ = 0;  // when the input being delivered was given
+    int64_t inputGivenMs_ = 0;   // when the input being delivered was given
     Qt::MouseButtons held_ = Qt::NoButton;
     Qt::KeyboardModifiers mods_ = Qt::NoModifier;
     QPointer<QWidget> dueClick_;

@@ -547,6 +547,17 @@ void Ledger::Observe() {
     observing_ = false;
 }
 
+void Ledger::Look() {
+    Observe();
+    // No menu stands open through a marking activity: one that showed is closed by its next look.
+    const bool menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+    if (menu && menuAtLook_ && MarkingBusy())
+        Breach("activity",
+               "a menu stands open through two looks of a marking activity; the operator's last input: " +
+                   lastInput_);
+    menuAtLook_ = menu && MarkingBusy();
+}
+
 void Ledger::DeliveryStarts(const Delivery& d) {
     Observe();
     if (stack_.empty()) placeAtDelivery_ = model_.FeedPlace();
@@ -643,7 +654,7 @@ MonkeyStation::MonkeyStation() {
     st.seams.ReportBatchStandIn = [this](const QString& batch) {
         ledger_->Note("report batch stood in for: " + batch);
     };
-    st.seams.MarkingEventsLetThrough = [this] { ledger_->Observe(); };
+    st.seams.MarkingEventsLetThrough = [this] { ledger_->Look(); };
     st.seams.MarkingRefresh = [this, show = st.seams.MarkingRefresh] {
         Tell(show);
         ledger_->MarkingShown();

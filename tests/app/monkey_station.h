@@ -124,6 +124,8 @@ public:
     // look of the marking run, the ledger's own sampling timer.
     void BytesSent(const QByteArray& bytes);
     void Observe();
+    // A look of a marking activity (where it reads its events).
+    void Look();
     // The operator's input being delivered (nested while a delivery runs the event loop).
     struct Delivery {
         int Id = 0;
@@ -231,6 +233,7 @@ private:
     int64_t stepsSeen_ = 0, writesSeen_ = 0;
     bool lit_ = false;
     bool busyBefore_ = false;  // a marking activity went on at the last look
+    bool menuAtLook_ = false;  // a menu stood open at the activity's last look
     // Since when (on the shared clock) the laser is lit at a run with no step seen since; -1 none.
     int64_t litAnchorMs_ = -1;
     int64_t litSteps_ = 0, longestLitGap_ = 0;

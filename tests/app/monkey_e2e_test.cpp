@@ -1,10 +1,12 @@
 // A seeded monkey at the running station: during a RUNNING and a PAUSED bruting job and during a
 // lit marking line, an operator thread gives clicks, held presses, double clicks, drags, keys with
 // their modifiers, wheel turns, box edits and menu choices to every shown window, and answers the
-// message boxes at random; the ledger then holds the machine's rules against what left the
-// station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count "x50" (seeds
-// 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the short
-// sequences that seeds found, each on its own.
+// message boxes at random; it holds the jog pictures and the feed scroll's arrows while another
+// window's timer raises a box, opens menus and presses Esc while a marking activity runs, and holds
+// keys with their repeats across an activity's end. The ledger then holds the machine's rules
+// against what left the station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count
+// "x50" (seeds 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the
+// short sequences that seeds found, each on its own.
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -51,7 +53,7 @@ const char* SceneName(Scene s) {
         break;
     case Scene::PausedAutoJobLine19:
         SetHeldValue(ms.St(), RegisterLine::M4Dir, "1");
-        ms.Host().Sim().SetFeedWiringInverted(true);
+        ms.InvertFeedWiring();
         if (!ms.StartAutoJob(1030)) return ::testing::AssertionFailure() << "the job did not start";
         ms.Seconds(3);
         ms.PauseWithSpace();
@@ -81,7 +83,8 @@ void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << SceneName(c.scene) 
 std::vector<MonkeyCase> Cases() {
     std::vector<MonkeyCase> cases;
     for (uint64_t seed : monkey::Seeds("STATION_MONKEY_SEEDS", {1, 2, 3}))
-        for (Scene s : {Scene::RunningJob, Scene::PausedJob, Scene::PausedAutoJobLine19, Scene::LitMarkingLine})
+        for (Scene s :
+             {Scene::RunningJob, Scene::PausedJob, Scene::PausedAutoJobLine19, Scene::LitMarkingLine})
             cases.push_back({s, seed});
     return cases;
 }
@@ -102,10 +105,11 @@ TEST_P(StationMonkey, KeepsTheMachineRules) {
     monkey::Ledger& log = ms.Log();
     log.Finish();
     ExpectNoBreach(ms, seed);
-    // The scene took place: the lit line, unless the operator's input started a job first (which
-    // then holds the machine, and the line is refused).
+    // The scene took place: the lit line, unless the operator's Esc stopped it or the operator's
+    // input started a job first (which then holds the machine, and the line is refused).
     if (c.scene == Scene::LitMarkingLine)
-        EXPECT_TRUE(log.LitStepsSeen() > 100 || (!log.Jobs().empty() && log.LitStepsSeen() == 0))
+        EXPECT_TRUE(log.LitStepsSeen() > 100 || (log.EscapedActivities() > 0 && log.LitStepsSeen() > 0) ||
+                    (!log.Jobs().empty() && log.LitStepsSeen() == 0))
             << seed << ": " << log.LitStepsSeen() << " lit steps, " << log.Jobs().size() << " jobs";
     else
         EXPECT_GE(log.Jobs().size(), 1u) << seed;
@@ -113,13 +117,14 @@ TEST_P(StationMonkey, KeepsTheMachineRules) {
     EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == log.NetPulses(); }, 10000))
         << seed << ": the far end counts " << ms.Host().Sim().FeedPosition() << " pulses, the station wrote "
         << log.NetPulses();
+    EXPECT_EQ(ms.Host().Sim().FeedPlace(), log.FeedPlace()) << seed;
     EXPECT_EQ(ms.Host().Sim().MalformedPulses(), 0) << seed;
     const bool trace = qEnvironmentVariableIsSet("STATION_MONKEY_TRACE");
     std::cout << seed << ": " << m.Gestures() << " gestures, " << log.Jobs().size() << " jobs, "
               << log.LitStepsSeen() << " lit steps, the longest lit wait " << log.LongestLitWithoutStepMs()
               << " ms" << std::endl;
     if (HasFailure() || trace)
-        std::cout << "  " << log.Trace(trace ? 400 : 40).join("\n  ").toStdString() << std::endl;
+        std::cout << "  " << log.Trace(trace ? 20000 : 40).join("\n  ").toStdString() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
@@ -168,6 +173,19 @@ public:
         const int g = ++gesture_;
         inputs_.push_back({at, g, "key down " + text, [this, key, text] { m_.KeyDown(key, {}, text); }});
         inputs_.push_back({at + 30, g, "key up " + text, [this, key, text] { m_.KeyUp(key, {}, text); }});
+    }
+    // A key held from `at` to `until` with the window system's repeats every 35 ms after the first
+    // 400 ms.
+    void HoldKey(int at, int until, int key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+        const int g = ++gesture_;
+        const QString name = QKeySequence(key | mods).toString();
+        inputs_.push_back({at, g, "key press held " + name, [=, this] { m_.KeyDown(key, mods, text); }});
+        for (int t = at + 400; t < until; t += 35)
+            inputs_.push_back({t, g, "key repeat " + name, [=, this] {
+                                   m_.KeyUp(key, mods, text, true);
+                                   m_.KeyDown(key, mods, text, true);
+                               }});
+        inputs_.push_back({until, g, "key release " + name, [=, this] { m_.KeyUp(key, mods, text); }});
     }
     // The window manager gives a window the keyboard.
     void Activate(int at, QWidget* w) {
@@ -231,6 +249,20 @@ const ShortCase ShortCases[] = {
          QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
          s.Drag(300, 400, view, QPoint(400, 100), QPoint(400, 300));
      }},
+    // The AUTO job paused on a machine whose feed direction signal is 1: MOVE-FORWARD (the lift
+    // undone), a two-click drag of 200 rows up the measuring view and its box answered (the feed
+    // 250 pulses back by ten-step commands), MOVE-FORWARD again (to the job's amount). The ten-step
+    // commands go back as the direction signal says.
+    {"TwoClickDragBackBetweenMoveForwardsOnLine19", Scene::PausedAutoJobLine19, 3000,
+     [](Station& st, Script& s) {
+         s.Click(100, GetAuto_Form5(st).take_for);
+         s.Activate(600, &GetMain1(st));
+         s.Key(700, Qt::Key_M, "m");
+         QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
+         s.Drag(900, 400, view, QPoint(400, 300), QPoint(400, 100));
+         s.Key(1700, Qt::Key_Return, "\r");
+         s.Click(2100, GetAuto_Form5(st).take_for);
+     }},
     // "m" then "4" on the main window while a job runs: the marking table steps.
     {"TableKeysAtARunningJob", Scene::RunningJob, 600,
      [](Station& st, Script& s) {
@@ -271,6 +303,14 @@ const ShortCase ShortCases[] = {
          s.Clicks(1000, 120, 30, LaserButton(st));
      },
      true},
+    // '8' held on the main window in its two-click state: its turn of the stone starts, and the key's
+    // repeats go on for two seconds after the turn has ended.
+    {"EightHeldThroughItsTurn", Scene::LitMarkingLine, 5500,
+     [](Station& st, Script& s) {
+         s.Activate(10, &GetMain1(st));
+         s.Key(100, Qt::Key_M, "m");
+         s.HoldKey(300, 5000, Qt::Key_8, "8");
+     }},
     // The jog picture R1 held (its ticks of 10 pulses here) when MARK is clicked: the run starts
     // and the jog feeds on at its looks.
     {"JogHeldWhenAMarkingRunStarts", Scene::LitMarkingLine, 3000,
@@ -299,7 +339,9 @@ TEST_P(StationMonkeyShort, KeepsTheMachineRules) {
     if (c.litRun) EXPECT_GT(ms.Log().LitStepsSeen(), 100) << c.name << ": the marking run took place";
     EXPECT_TRUE(WaitUntil([&] { return ms.Host().Sim().FeedPosition() == ms.Log().NetPulses(); }, 10000))
         << c.name;
-    if (HasFailure()) std::cout << "  " << ms.Log().Trace(60).join("\n  ").toStdString() << std::endl;
+    const bool trace = qEnvironmentVariableIsSet("STATION_MONKEY_TRACE");
+    if (HasFailure() || trace)
+        std::cout << "  " << ms.Log().Trace(trace ? 20000 : 60).join("\n  ").toStdString() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, StationMonkeyShort, ::testing::ValuesIn(ShortCases),

@@ -46,6 +46,7 @@
 #include "core/window/main_menus.h"
 #include "core/window/main_window_services.h"
 #include "marking/marking_services.h"
+#include "marking/marking_windows.h"
 #include "platform/diagnostic_log.h"
 #include "platform/sim/sim_port_latch.h"
 #include "stonemodel/stonemodel_services.h"
@@ -82,6 +83,18 @@ bool IsPlanEditTarget(const QWidget* w) {
 }
 
 QString Microns(double v) { return QString::number(v, 'f', 2); }
+
+// An input that follows its gesture's press: a release, a held key's repeat.
+bool FollowsItsPress(const QString& text) {
+    return text.startsWith("release") || text.startsWith("key release") || text.startsWith("key repeat") ||
+           text.startsWith("key up");
+}
+
+// What a box says, on one line.
+QString BoxText(const QWidget* box) {
+    const auto* message = qobject_cast<const QMessageBox*>(box);
+    return (message ? message->text() : QString(box->metaObject()->className())).simplified().left(160);
+}
 
 }  // namespace
 
@@ -159,7 +172,7 @@ QString Ledger::CurrentText() const {
 
 void Ledger::Note(const QString& line) {
     trace_.push_back(QString("%1 ms  %2").arg(NowMs(), 6).arg(line));
-    if (trace_.size() > 400) trace_.pop_front();
+    if (trace_.size() > 20000) trace_.pop_front();
 }
 
 QStringList Ledger::Trace(size_t last) const {
@@ -180,8 +193,11 @@ void Ledger::Breach(const QString& rule, const QString& what) {
 std::optional<int64_t> Ledger::GivenDuringEndedActivity() const {
     const Delivery* d = Current();
     if (!d || d->Gesture == 0) return std::nullopt;
-    for (const Activity& a : activities_)
-        if (a.EndMs >= 0 && d->GivenMs >= a.StartMs && d->GivenMs <= a.EndMs) return a.EndMs;
+    for (size_t i = 0; i < d->EndedBefore && i < activities_.size(); ++i) {
+        const Activity& a = activities_[i];
+        if ((d->GivenMs >= a.StartMs || d->Follows) && d->HandedOver <= a.HandedOverWhileRunning)
+            return a.EndMs;
+    }
     return std::nullopt;
 }
 
@@ -202,8 +218,8 @@ void Ledger::OpenJob() {
     const double multi = HeldRegisterNumber(st_, RegisterLine::FeedStepMulti);
     const double moveSteps = HeldRegisterNumber(st_, RegisterLine::M3MoveSteps);
     j.PulseMicrons = moveSteps != 0 ? multi / moveSteps : 0;
-    // With the direction signal at 0 the forward character "4" moves toward the wheel.
-    j.TowardSign = HeldRegisterNumber(st_, RegisterLine::M4Dir) == 1 ? -1 : 1;
+    j.StartPlace = model_.FeedPlace();
+    model_.MarkFeedReach();
     if (!BrutingLogName.isEmpty()) {
         QFile f(st_.FilePath(BrutingLogName));
         if (f.open(QIODevice::ReadOnly)) j.BrutingLogLinesAtStart = f.readAll().count('\n');
@@ -259,10 +275,11 @@ void Ledger::CheckCounters(JobSeen& j) {
     // What was cut: the furthest toward the wheel the feed went from the job's start.
     const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
     if (!(std::fabs(change - cut) < 1e-6))
-        Breach("counters",
-               QString("%1: the fed counter went from %2 to %3 (%4), the feed went %5 deepest toward the "
-                       "wheel (%6 net)")
-                   .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change), Microns(cut), Microns(net)));
+        Breach(
+            "counters",
+            QString("%1: the fed counter went from %2 to %3 (%4), the feed went %5 deepest toward the "
+                    "wheel (%6 net)")
+                .arg(job, Microns(j.FedAtStart), Microns(fed), Microns(change), Microns(cut), Microns(net)));
     if (auto* side = st_.windows.Find<Auto_Form3>()) {
         bool ok = false;
         const double shown = side->FeedMotorVal_text->text().trimmed().toDouble(&ok);
@@ -305,6 +322,7 @@ void Ledger::BytesSent(const QByteArray& bytes) {
     Observe();
     for (const char c : bytes) {
         const int64_t before = model_.FeedPosition();
+        const int64_t placeBefore = model_.FeedPlace();
         model_.Receive(QByteArray(1, c));
         const int64_t moved = model_.FeedPosition() - before;
         // A run's start opens the job at once, before the station shows it running.
@@ -321,13 +339,23 @@ void Ledger::BytesSent(const QByteArray& bytes) {
                            "after it: %2")
                        .arg(*end)
                        .arg(CurrentText()));
+        // A press's move (a jog, a scroll arrow's repeats) goes on from its timer only while the
+        // window system says a mouse button is down, wherever the release went.
+        if (OperatorAtWork && !Current() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            Breach("press", QString("the feed moved %1 pulses from a timer with no mouse button down; the "
+                                    "operator's last input: %2")
+                                .arg(moved)
+                                .arg(lastInput_));
         if (!jobOpen_) continue;
         JobSeen& j = jobs_.back();
-        const int64_t toward = moved * j.TowardSign;
-        j.Toward += toward;
+        // The feed's own place: no job takes it past its START place plus its amount.
+        const int64_t toward = model_.FeedPlace() - placeBefore;
+        j.Toward = model_.FeedPlace() - j.StartPlace;
         (toward > 0 ? j.PulsesToward : j.PulsesAway) += std::abs(toward);
-        j.FurthestToward = std::max(j.FurthestToward, j.Toward);
-        if (!j.BudgetBreached && j.Toward * j.PulseMicrons > j.Budget + 1e-6) {
+        j.FurthestToward = model_.FeedReach() - j.StartPlace;
+        // (A move toward the wheel: an edit of the amount below what was cut already is the
+        // operator's.)
+        if (!j.BudgetBreached && toward > 0 && j.Toward * j.PulseMicrons > j.Budget + 1e-6) {
             j.BudgetBreached = true;
             Breach("budget",
                    QString("job %1 started with %2 um to cut in pulses of %3 um: the feed is now %4 "
@@ -375,7 +403,8 @@ void Ledger::Observe() {
     // A second of a running ZOET job, which its counter counts with no pulse.
     if (jobOpen_) {
         const double fed = st_.core.Job.Fed.Value;
-        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 && std::fabs(fed - lastFed_ - 1) < 1e-9)
+        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 &&
+            std::fabs(fed - lastFed_ - 1) < 1e-9)
             jobs_.back().ZoetSeconds += 1;
         lastFed_ = fed;
     }
@@ -407,14 +436,21 @@ void Ledger::Observe() {
     // while it works, so that a run's way back takes its time without a look.
     const bool busy = MarkingBusy();
     if (busy && (activities_.empty() || activities_.back().EndMs >= 0)) {
+        const std::optional<int64_t> after = GivenDuringEndedActivity();
         activities_.push_back({now, -1});
         st_.core.DelayNanosPerCount = 1000;
         Note("a marking activity starts, by " + CurrentText());
+        if (after)
+            Breach("activity", QString("input given during a marking activity (which ended at %1 ms) started "
+                                       "another after it: %2")
+                                   .arg(*after)
+                                   .arg(CurrentText()));
     } else if (!busy && !activities_.empty() && activities_.back().EndMs < 0) {
         activities_.back().EndMs = now;
         st_.core.DelayNanosPerCount = 0;
         Note("the marking activity ends");
     }
+    if (busy) activities_.back().HandedOverWhileRunning = handedOver_;
     // The steps.
     const auto& steps = st_.core.Steps;
     bool litStep = false;
@@ -426,6 +462,13 @@ void Ledger::Observe() {
                 litStep = true;
                 ++litSteps_;
             }
+        // The table steps lit only within a marking activity, and not after its Esc.
+        if (litStep && !busy && !busyBefore_)
+            Breach("laser",
+                   "the table stepped with the laser lit outside a marking activity, by " + CurrentText());
+        if (litStep && !activities_.empty() && activities_.back().Escaped)
+            Breach("laser",
+                   "the table stepped with the laser lit after the activity's Esc, by " + CurrentText());
         if (jobOpen_)
             Breach(
                 "activity",
@@ -476,6 +519,7 @@ void Ledger::Observe() {
         }
         writesSeen_ = writes.Total;
     }
+    busyBefore_ = busy;
     if (!lit_) {
         litAnchorMs_ = -1;
     } else if (litStep) {
@@ -503,9 +547,23 @@ void Ledger::Observe() {
     observing_ = false;
 }
 
+void Ledger::Look() {
+    Observe();
+    // No menu stands open through a marking activity: one that showed is closed by its next look.
+    const bool menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+    if (menu && menuAtLook_ && MarkingBusy())
+        Breach("activity",
+               "a menu stands open through two looks of a marking activity; the operator's last input: " +
+                   lastInput_);
+    menuAtLook_ = menu && MarkingBusy();
+}
+
 void Ledger::DeliveryStarts(const Delivery& d) {
     Observe();
+    if (stack_.empty()) placeAtDelivery_ = model_.FeedPlace();
     stack_.push_back(d);
+    stack_.back().EndedBefore =
+        activities_.size() - (!activities_.empty() && activities_.back().EndMs < 0 ? 1 : 0);
     if (d.AmountEdit) amountTouched_ = true;
     if (d.Gesture != 0) {
         Note(QString("g%1 %2").arg(d.Gesture).arg(d.Text));
@@ -515,10 +573,27 @@ void Ledger::DeliveryStarts(const Delivery& d) {
 
 void Ledger::DeliveryEnds() {
     Observe();
+    // Esc stops a marking activity wherever it went (a menu or a box holding the keyboard): the
+    // laser is off as it has been read.
+    if (!stack_.empty() && stack_.back().Escape && MarkingBusy() && !activities_.empty() &&
+        activities_.back().EndMs < 0) {
+        activities_.back().Escaped = true;
+        if (lit_)
+            Breach("laser", "the laser is still lit after Esc reached the station during a marking activity");
+    }
     // Where nothing of the station is under way (an input or a job second delivered from the
     // event loop itself), the job's counters agree with the pulses sent.
     if (stack_.size() == 1 && jobOpen_) CheckCounters(jobs_.back());
+    if (stack_.size() == 1 && model_.FeedPlace() != placeAtDelivery_)
+        Note(QString("   the feed went %1 pulses toward the wheel, to %2")
+                 .arg(model_.FeedPlace() - placeAtDelivery_)
+                 .arg(model_.FeedPlace()));
     if (!stack_.empty()) stack_.pop_back();
+}
+
+void Ledger::MarkingShown() {
+    if (MarkingBusy() && !activities_.empty() && activities_.back().EndMs < 0)
+        activities_.back().HandedOverWhileRunning = handedOver_;
 }
 
 void Ledger::OperatorWoke(int64_t atMs, int64_t lateMs) {
@@ -579,7 +654,11 @@ MonkeyStation::MonkeyStation() {
     st.seams.ReportBatchStandIn = [this](const QString& batch) {
         ledger_->Note("report batch stood in for: " + batch);
     };
-    st.seams.MarkingEventsLetThrough = [this] { ledger_->Observe(); };
+    st.seams.MarkingEventsLetThrough = [this] { ledger_->Look(); };
+    st.seams.MarkingRefresh = [this, show = st.seams.MarkingRefresh] {
+        Tell(show);
+        ledger_->MarkingShown();
+    };
     // The windows laid out on an operator's screen of 1600 x 1200.
     st.seams.LayoutScreenArea = QRect(0, 0, 1600, 1200);
     diagnostic_log::Start(ts_.Folder.path(), st.platform.Ini, nullptr);
@@ -659,6 +738,11 @@ void MonkeyStation::Seconds(int n) {
         ledger_->Observe();
     }
     ProcessEventsFor(50);
+}
+
+void MonkeyStation::InvertFeedWiring() {
+    host_.Sim().SetFeedWiringInverted(true);
+    ledger_->SetFeedWiringInverted(true);
 }
 
 void MonkeyStation::PauseWithSpace() {
@@ -756,16 +840,19 @@ void Monkey::MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseBut
                         static_cast<int>(inputGivenMs_));
 }
 
-void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+void Monkey::KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text,
+                      bool repeat) {
     QWindow* focus = QGuiApplication::focusWindow();
     if (!focus) return;
-    qt_handleKeyEvent(focus, type, key, mods, text);
+    qt_handleKeyEvent(focus, type, key, mods, text, repeat);
 }
 
-void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice) {
+void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice,
+                   std::optional<QPoint> point, double boxChance) {
     if (!target) return;
     QPointer<QWidget> window = target->window();
-    const std::optional<QPoint> p = SomePoint(target);
+    const std::optional<QPoint> p =
+        point ? std::optional<QPoint>(target->mapTo(window, *point)) : SomePoint(target);
     const QPoint at = p ? *p : QPoint(rnd_.Below(window->width()), rnd_.Below(window->height()));
     const QString what = QString("%1%2 on %3 at %4,%5")
                              .arg(button == Qt::LeftButton    ? ""
@@ -781,9 +868,13 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
     // A press held on the amount's controls or on the measuring view edits while it lasts (a
     // scroll bar's arrow repeats on its own, a drag moves a line).
     const bool amount = IsAmountControl(target) || IsPlanEditTarget(target);
+    // While a press is held another window's timer may raise a box: the release then goes to a
+    // window the box blocks.
+    const int boxAfterMs =
+        holdMs > 200 && !twice && rnd_.Chance(boxChance) ? rnd_.Between(20, holdMs - 20) : -1;
     QPointer<QWidget> aim = target;
     for (int i = 0; i < presses; ++i) {
-        steps_.push_back({[this, window, at, button, amount] {
+        steps_.push_back({[this, window, at, button, amount, boxAfterMs] {
                               // The window manager gives the clicked window the keyboard.
                               if (window && !window->isActiveWindow() &&
                                   (!QApplication::activeModalWidget() ||
@@ -791,6 +882,8 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
                                   window->activateWindow();
                               ms_.Log().AmountEditHeld = amount;
                               MouseAt(window, at, QEvent::MouseButtonPress, button);
+                              if (boxAfterMs >= 0)
+                                  QTimer::singleShot(boxAfterMs, this, [this] { RaiseBox(); });
                           },
                           (i == 0 ? "press: " : "second press: ") + what, i == 0 ? holdMs : 40, aim});
         steps_.push_back({[this, window, at, button] {
@@ -799,6 +892,37 @@ void Monkey::Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twi
                           },
                           "release: " + what, twice && i == 0 ? 50 : -1, aim});
     }
+}
+
+void Monkey::HoldAMove() {
+    // A press held on the job panel's jog pictures or on an arrow of its feed scroll, which move the
+    // feed while they are held.
+    auto* panel = st_.windows.Find<Auto_Form5>();
+    if (!panel || !panel->isVisible()) return;
+    const int hold = rnd_.Between(250, 1500);
+    const int which = rnd_.Below(4);
+    if (which < 3) {
+        QWidget* jog = rnd_.Chance(0.5) ? static_cast<QWidget*>(panel->revr[which]) : panel->forw[which];
+        if (jog && jog->isVisible()) Click(jog, Qt::LeftButton, hold, false, {}, 0.7);
+        return;
+    }
+    QScrollBar* scroll = panel->FeedCont;
+    if (!scroll || !scroll->isVisible()) return;
+    const bool horizontal = scroll->orientation() == Qt::Horizontal;
+    const bool far = rnd_.Chance(0.5);
+    const QPoint arrow = horizontal ? QPoint(far ? scroll->width() - 4 : 3, scroll->height() / 2)
+                                    : QPoint(scroll->width() / 2, far ? scroll->height() - 4 : 3);
+    Click(scroll, Qt::LeftButton, hold, false, arrow, 0.7);
+}
+
+void Monkey::RaiseBox() {
+    // No other window's work runs while a marking activity goes on, and a box stands alone.
+    if (MarkingTableBusy(st_) || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    ms_.Log().Note(
+        QString("a timer raises a box, the mouse buttons %1").arg(int(QGuiApplication::mouseButtons())));
+    st_.Ask().Message("Another window's timer raised this box while a press was held.", "Database",
+                      PromptIcon::Warning);
 }
 
 void Monkey::Drag(QWidget* target) {
@@ -939,6 +1063,58 @@ void Monkey::ClickOpenMenuItem() {
         held_ &= ~Qt::LeftButton;
 }
 
+void Monkey::HoldAKey() {
+    struct Held {
+        QWidget* Window;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        QString Text;
+    };
+    QWidget* main = &GetMain1(st_);
+    QWidget* manual = st_.windows.Find<frmMarkPanel>();
+    std::vector<Held> keys = {
+        {main, Qt::Key_5, {}, "5"}, {main, Qt::Key_8, {}, "8"}, {main, Qt::Key_M, {}, "m"}};
+    if (manual && manual->isVisible()) keys.push_back({manual, Qt::Key_S, Qt::AltModifier, QString()});
+    const Held& k = rnd_.Pick(keys);
+    Activate(k.Window);
+    // The table keys act in the main window's two-click state, which "m" takes it to.
+    if (k.Window == main && k.Key != Qt::Key_M && rnd_.Chance(0.5)) Key(Qt::Key_M, {}, "m");
+    const QString what = QKeySequence(k.Key | k.Mods).toString();
+    if (k.Mods & Qt::AltModifier)
+        steps_.push_back({[this] {
+                              mods_ |= Qt::AltModifier;
+                              KeyEvent(QEvent::KeyPress, Qt::Key_Alt, mods_, QString());
+                          },
+                          "key down Alt", rnd_.Between(5, 80)});
+    // The window system's repeats: a release and a press marked as repeats, every 30 to 40 ms after
+    // a first wait of a quarter to half a second.
+    const int holdMs = MarkingTableBusy(st_) ? rnd_.Between(300, 4000) : rnd_.Between(300, 1500);
+    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyPress, k.Key, mods_, k.Text); },
+                      "key press held " + what, rnd_.Between(250, 500), nullptr, k.Key});
+    for (int t = 400; t < holdMs; t += 35) {
+        steps_.push_back({[this, k] {
+                              KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text, true);
+                              KeyEvent(QEvent::KeyPress, k.Key, mods_, k.Text, true);
+                          },
+                          "key repeat " + what, rnd_.Between(30, 40), nullptr, k.Key});
+    }
+    steps_.push_back({[this, k] { KeyEvent(QEvent::KeyRelease, k.Key, mods_, k.Text); },
+                      "key release " + what, rnd_.Between(5, 60), nullptr, k.Key});
+    if (k.Mods & Qt::AltModifier)
+        steps_.push_back({[this] {
+                              mods_ &= ~Qt::AltModifier;
+                              KeyEvent(QEvent::KeyRelease, Qt::Key_Alt, mods_, QString());
+                          },
+                          "key up Alt"});
+}
+
+void Monkey::MenuThenEsc() {
+    OpenMenu(&GetMain1(st_));
+    // The menu's items are not clicked: Esc comes while it would stand.
+    while (!steps_.empty() && steps_.back().MenuItem) steps_.pop_back();
+    Key(Qt::Key_Escape, {}, "\x1b");
+}
+
 void Monkey::Activate(QWidget* window) {
     QPointer<QWidget> w = window;
     steps_.push_back({[w] {
@@ -990,8 +1166,9 @@ void Monkey::PlanFor(QWidget* modal) {
         Click(SomeWidget(modal, false), Qt::LeftButton, rnd_.Between(30, 150), false);
 }
 
-void Monkey::Plan(int64_t givenMs) {
+void Monkey::Plan(int64_t givenMs, int handedOver) {
     gestureGivenMs_ = givenMs;
+    gestureHandedOver_ = handedOver;
     ++gestures_;
     if (dueClick_ && givenMs >= runStartMs_ + dueAfterMs_) {
         if (QApplication::activePopupWidget()) {
@@ -1014,12 +1191,23 @@ void Monkey::Plan(int64_t givenMs) {
         // meanwhile goes on (and is blocked where the box blocks it).
         if (reading_ != modal) {
             reading_ = modal;
+            ms_.Log().Note(QString("the operator reads the box %1 \"%2\": %3")
+                               .arg(Name(modal), modal->windowTitle(), BoxText(modal)));
             answerDueMs_ = givenMs + (rnd_.Chance(0.5) ? rnd_.Between(100, 800) : rnd_.Between(800, 3000));
         }
         if (givenMs >= answerDueMs_ && rnd_.Chance(0.7)) {
             PlanFor(modal);
             return;
         }
+    }
+    // While a marking activity goes on the operator now and then opens a menu and presses Esc, or
+    // holds a key down into the activity's end.
+    if (MarkingTableBusy(st_) && rnd_.Chance(0.25)) {
+        if (rnd_.Chance(0.5))
+            MenuThenEsc();
+        else
+            HoldAKey();
+        return;
     }
     std::vector<QWidget*> windows = ShownWindows();
     if (windows.empty()) return;
@@ -1035,8 +1223,10 @@ void Monkey::Plan(int64_t givenMs) {
         Click(SomeWidget(window, false), Qt::RightButton, rnd_.Between(20, 140), false);
     } else if (roll < 37) {
         Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(20, 80), true);
+    } else if (roll < 41) {
+        HoldAMove();
     } else if (roll < 43) {
-        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(150, 1500), false);
+        Click(SomeWidget(window, false), Qt::LeftButton, rnd_.Between(150, 1500), false, {}, 0.25);
     } else if (roll < 47) {
         Drag(SomeWidget(window, false));
     } else if (roll < 67) {
@@ -1103,8 +1293,11 @@ void Monkey::Plan(int64_t givenMs) {
         TypeInto(SomeWidget(window, true));
     } else if (roll < 85) {
         Wheel(SomeWidget(window, false));
-    } else if (roll < 94) {
+    } else if (roll < 92) {
         OpenMenu(window);
+    } else if (roll < 94) {
+        // Not before a run due in the scene has been clicked, which it would hold up.
+        if (!dueClick_) HoldAKey();
     } else {
         Activate(window);
     }
@@ -1124,10 +1317,11 @@ bool Monkey::AmountEdit(const Step& s) const {
            state != EditStates::OffTime;
 }
 
-void Monkey::Tick(int64_t givenMs, bool clock) {
+void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     Ledger& log = ms_.Log();
     if (clock) {
-        log.DeliveryStarts({++deliveries_, 0, givenMs, "a second of the job clock"});
+        log.DeliveryStarts(
+            {++deliveries_, 0, givenMs, "a second of the job clock", false, false, handedOver});
         const double fed = st_.core.Job.Fed.Value;
         const int64_t pulses = log.NetPulses();
         AdvanceJobClock(st_, 1);
@@ -1139,26 +1333,37 @@ void Monkey::Tick(int64_t givenMs, bool clock) {
                          .arg(log.NetPulses() - pulses));
         return;
     }
-    if (steps_.empty()) Plan(givenMs);
+    // A press or key held: the gesture's next step waits for its time (ticks already handed over
+    // come meanwhile).
+    if (!steps_.empty() && NowMs() < holdUntilMs_) return;
+    if (steps_.empty()) Plan(givenMs, handedOver);
     if (steps_.empty()) return;
     const Step s = steps_.front();
     steps_.pop_front();
     const bool amountEdit = AmountEdit(s);
-    log.DeliveryStarts({++deliveries_, gestures_, gestureGivenMs_, s.Text, amountEdit, s.MenuItem});
+    Ledger::Delivery d{++deliveries_, gestures_,  gestureGivenMs_,   s.Text,
+                       amountEdit,    s.MenuItem, gestureHandedOver_};
+    d.Follows = FollowsItsPress(s.Text);
+    d.Escape = s.Key == Qt::Key_Escape && s.Text.startsWith("key press") && QGuiApplication::focusWindow();
+    log.DeliveryStarts(d);
     // The window system stamps input with the time it was given.
     inputGivenMs_ = givenMs;
     s.Act();
     log.DeliveryEnds();
     if (s.HoldMs >= 0) holdMs_ = s.HoldMs;
+    holdUntilMs_ = s.HoldMs >= 0 ? NowMs() + s.HoldMs : 0;
 }
 
-void Monkey::ScriptedTick(size_t index, int64_t givenMs) {
+void Monkey::ScriptedTick(size_t index, int64_t givenMs, int handedOver) {
     const ScriptedInput& in = script_[index];
     if (!scriptGiven_.count(in.Gesture)) {
-        scriptGiven_[in.Gesture] = givenMs;
+        scriptGiven_[in.Gesture] = {givenMs, handedOver};
         if (in.Gesture != 0) gestures_ = static_cast<int>(scriptGiven_.size());
     }
-    ms_.Log().DeliveryStarts({++deliveries_, in.Gesture, scriptGiven_[in.Gesture], in.Text, false});
+    const auto [gestureGiven, gestureHandedOver] = scriptGiven_[in.Gesture];
+    Ledger::Delivery d{++deliveries_, in.Gesture, gestureGiven, in.Text, false, false, gestureHandedOver};
+    d.Follows = FollowsItsPress(in.Text);
+    ms_.Log().DeliveryStarts(d);
     inputGivenMs_ = givenMs;
     in.Act();
     ms_.Log().DeliveryEnds();
@@ -1180,12 +1385,12 @@ void Monkey::MoveTo(QWidget* w, QPoint at) {
     MouseAt(window, w->mapTo(window, at), QEvent::MouseMove, Qt::NoButton);
 }
 
-void Monkey::KeyDown(int key, Qt::KeyboardModifiers mods, const QString& text) {
-    KeyEvent(QEvent::KeyPress, key, mods, text);
+void Monkey::KeyDown(int key, Qt::KeyboardModifiers mods, const QString& text, bool repeat) {
+    KeyEvent(QEvent::KeyPress, key, mods, text, repeat);
 }
 
-void Monkey::KeyUp(int key, Qt::KeyboardModifiers mods, const QString& text) {
-    KeyEvent(QEvent::KeyRelease, key, mods, text);
+void Monkey::KeyUp(int key, Qt::KeyboardModifiers mods, const QString& text, bool repeat) {
+    KeyEvent(QEvent::KeyRelease, key, mods, text, repeat);
 }
 
 void Monkey::Run(int ms, bool jobSeconds) {
@@ -1193,34 +1398,39 @@ void Monkey::Run(int ms, bool jobSeconds) {
     QObject::connect(&GetMain1(st_), &main1::closing, this, [this] { ms_.Log().StationEnded(); });
     const int64_t end = NowMs() + ms;
     runStartMs_ = NowMs();
+    ms_.Log().OperatorAtWork = true;
     stop_ = false;
     std::atomic<bool> operatorDone{false};
     thread_ = std::thread([this, end, jobSeconds, &operatorDone] {
         Random r(seed_ ^ 0x5eedc10c);
         int64_t nextSecond = NowMs() + r.Between(200, 700);
+        // Each input is numbered as it is handed over, and the ledger told once it is in the
+        // station's queue.
         auto post = [this](int64_t given, bool clock) {
-            ++posted_;
+            const int n = ++posted_;
             QMetaObject::invokeMethod(
                 this,
-                [this, given, clock] {
-                    Tick(given, clock);
+                [this, given, n, clock] {
+                    Tick(given, n, clock);
                     ++done_;
                 },
                 Qt::QueuedConnection);
+            ms_.Log().HandedOver(n);
         };
         if (!script_.empty()) {
             const int64_t start = NowMs();
             for (size_t i = 0; i < script_.size() && !stop_; ++i) {
                 const int64_t at = start + script_[i].AtMs;
                 if (at > NowMs()) std::this_thread::sleep_for(std::chrono::milliseconds(at - NowMs()));
-                ++posted_;
+                const int n = ++posted_;
                 QMetaObject::invokeMethod(
                     this,
-                    [this, i, given = NowMs()] {
-                        ScriptedTick(i, given);
+                    [this, i, n, given = NowMs()] {
+                        ScriptedTick(i, given, n);
                         ++done_;
                     },
                     Qt::QueuedConnection);
+                ms_.Log().HandedOver(n);
             }
             std::this_thread::sleep_until(std::chrono::steady_clock::now() +
                                           std::chrono::milliseconds(std::max<int64_t>(0, end - NowMs())));
@@ -1247,8 +1457,7 @@ void Monkey::Run(int ms, bool jobSeconds) {
     settle.start(50);
     const int64_t limit = NowMs() + ms + 20000;
     while (!(operatorDone && done_ == posted_ && steps_.empty() && settlingReleases_ == 0 &&
-             !QApplication::activeModalWidget() &&
-             !QApplication::activePopupWidget()) &&
+             !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) &&
            NowMs() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ms_.Log().Observe();
@@ -1263,8 +1472,10 @@ void Monkey::Run(int ms, bool jobSeconds) {
 void Monkey::Settle() {
     // A run of the marking table still going: the operator stops it with Esc.
     if (MarkingTableBusy(st_)) {
-        ms_.Log().DeliveryStarts({++deliveries_, 0, NowMs(), "(settle) Esc to stop the marking table"});
         if (!QGuiApplication::focusWindow()) GetMain1(st_).activateWindow();
+        Ledger::Delivery d{++deliveries_, 0, NowMs(), "(settle) Esc to stop the marking table"};
+        d.Escape = QGuiApplication::focusWindow() != nullptr;
+        ms_.Log().DeliveryStarts(d);
         KeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}, "\x1b");
         KeyEvent(QEvent::KeyRelease, Qt::Key_Escape, {}, "\x1b");
         ms_.Log().DeliveryEnds();
@@ -1278,8 +1489,10 @@ void Monkey::Settle() {
             // opens then runs its loop with this timer free to fire again and close it.
             ++settlingReleases_;
             QTimer::singleShot(0, this, [this, s] {
-                ms_.Log().DeliveryStarts(
-                    {++deliveries_, gestures_, gestureGivenMs_, "(settle) " + s.Text, false});
+                Ledger::Delivery d{++deliveries_, gestures_, gestureGivenMs_,   "(settle) " + s.Text,
+                                   false,         false,     gestureHandedOver_};
+                d.Follows = true;
+                ms_.Log().DeliveryStarts(d);
                 inputGivenMs_ = NowMs();
                 s.Act();
                 ms_.Log().DeliveryEnds();

@@ -5,9 +5,9 @@
 // system does, also while the station's thread is busy; the input is delivered where the station
 // next reads its events, through Qt's window-system path (focus, modality, popups, shortcuts and
 // double clicks as for a real mouse and keyboard). A ledger watches what leaves the station (every
-// byte written to the controller line, the port writes with the laser bit, the stepper steps) and
-// the job's stored amounts and logs, and keeps every breach of the machine's rules with the input
-// that came before it.
+// byte written to the controller line, counted into the feed's place as the far end's wiring takes
+// it, the port writes with the laser bit, the stepper steps) and the job's stored amounts and logs,
+// and keeps every breach of the machine's rules with the input that came before it.
 //
 // Left out of the operator's reach, because they would end the station or reach outside it: the
 // main window's File > Exit (disabled for the run), every close box (a window system's close cannot
@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -70,7 +71,7 @@ private:
 
 // One breach of the machine's rules, with the input just before it.
 struct Finding {
-    QString Rule;  // "budget", "counters", "amount", "laser", "activity", "station"
+    QString Rule;  // "budget", "counters", "amount", "laser", "activity", "press", "station"
     QString What;
     int64_t AtMs = 0;
     QStringList InputBefore;
@@ -98,10 +99,12 @@ struct JobSeen {
     // The stored amounts at the start and the amount to cut the job started with (target - safety
     // - fed), plus the operator's own edits of the target or safety since.
     double Target = 0, Safety = 0, FedAtStart = 0, Budget = 0;
-    // One feed-motor pulse in microns (Feed-Step Multiplier over M3 Move Steps) and the controller's
-    // direction character that moves toward the wheel, both as they stood at the start.
+    // One feed-motor pulse in microns (Feed-Step Multiplier over M3 Move Steps) as it stood at the
+    // start.
     double PulseMicrons = 0;
-    int TowardSign = 1;
+    // Where the feed stood at the start, in pulses toward the wheel as the controller's wiring took
+    // them (not as the station's direction line says they go).
+    int64_t StartPlace = 0;
     // Pulses toward the wheel from the start (net), the furthest that went, and the pulses each way.
     int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
     qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
@@ -121,6 +124,8 @@ public:
     // look of the marking run, the ledger's own sampling timer.
     void BytesSent(const QByteArray& bytes);
     void Observe();
+    // A look of a marking activity (where it reads its events).
+    void Look();
     // The operator's input being delivered (nested while a delivery runs the event loop).
     struct Delivery {
         int Id = 0;
@@ -132,6 +137,14 @@ public:
         // the value keys of its edit states); a menu item never is.
         bool AmountEdit = false;
         bool MenuItem = false;
+        // The gesture's first input was the operator's Nth handed to the station's queue.
+        int HandedOver = 0;
+        // A held key's auto-repeat or release: it follows its press, however long before.
+        bool Follows = false;
+        // Esc pressed where the window system has a window with the keyboard.
+        bool Escape = false;
+        // The marking activities that had ended when its delivery began (the ledger counts them).
+        size_t EndedBefore = 0;
     };
     void DeliveryStarts(const Delivery& d);
     void DeliveryEnds();
@@ -142,6 +155,11 @@ public:
     // The operator thread woke `lateMs` later than it asked (from its own thread): a process that
     // was not run for a while (a busy machine) is not a station that held its thread.
     void OperatorWoke(int64_t atMs, int64_t lateMs);
+    // The operator thread has handed its Nth input to the station's queue (from its own thread).
+    void HandedOver(int n) { handedOver_ = n; }
+    // The marking windows show the table's state again (also where a run takes no look, as on its
+    // way back).
+    void MarkingShown();
     // What ends the operator's run early: the station closed, or its thread never came back.
     void StationEnded();
     void StationHangs();
@@ -149,12 +167,23 @@ public:
     const std::vector<Finding>& Findings() const { return findings_; }
     const std::vector<JobSeen>& Jobs() const { return jobs_; }
     int64_t NetPulses() const { return model_.FeedPosition(); }
+    // Where the feed stands, in pulses toward the wheel, as the far end's wiring takes them.
+    int64_t FeedPlace() const { return model_.FeedPlace(); }
+    // The feed motor wired as the far end's is.
+    void SetFeedWiringInverted(bool inverted) { model_.SetFeedWiringInverted(inverted); }
     int64_t LitStepsSeen() const { return litSteps_; }
+    // Marking activities that Esc reached while they ran.
+    int EscapedActivities() const {
+        return static_cast<int>(std::count_if(activities_.begin(), activities_.end(),
+                                              [](const Activity& a) { return a.Escaped; }));
+    }
     int64_t LongestLitWithoutStepMs() const { return longestLitGap_; }
     QStringList Trace(size_t last) const;
     QString BrutingLogName;
     // The operator holds a press on a control of the job's amount or on the measuring view.
     bool AmountEditHeld = false;
+    // The operator's input has begun (the scene is set).
+    bool OperatorAtWork = false;
 
 private:
     void Breach(const QString& rule, const QString& what);
@@ -181,6 +210,7 @@ private:
     double lastFed_ = 0;  // the fed counter at the last look
     bool amountKnown_ = false;
     std::vector<Delivery> stack_;
+    int64_t placeAtDelivery_ = 0;  // the feed's place as the outermost delivery began
     std::deque<QString> trace_;
     QString lastInput_;
     // The operator edited the amount or the plan and no change of the amount followed yet (the
@@ -189,18 +219,27 @@ private:
     std::vector<Finding> findings_;
     QStringList told_;  // rules already told for the current job or run, to tell each once
     // Marking activities as seen: [start, end] on the shared clock (end -1 while it runs).
+    // An input was given during it when it was handed to the station's queue while the ledger still
+    // saw the activity go on (at a look, or as the run showed its state): the station reads it at a look or
+    // at the activity's end, where what it holds is dropped. One handed over later (the end's
+    // moment lies between) may be read after it and act.
     struct Activity {
         int64_t StartMs, EndMs;
+        int HandedOverWhileRunning = 0;
+        bool Escaped = false;  // Esc reached the station while it ran
     };
     std::vector<Activity> activities_;
     // The steps and port writes looked at so far, and the laser as the last port write left it.
     int64_t stepsSeen_ = 0, writesSeen_ = 0;
     bool lit_ = false;
+    bool busyBefore_ = false;  // a marking activity went on at the last look
+    bool menuAtLook_ = false;  // a menu stood open at the activity's last look
     // Since when (on the shared clock) the laser is lit at a run with no step seen since; -1 none.
     int64_t litAnchorMs_ = -1;
     int64_t litSteps_ = 0, longestLitGap_ = 0;
     bool observing_ = false;
     bool pauseWithoutJobTold_ = false;
+    std::atomic<int> handedOver_{0};
     std::mutex wakesLock_;
     std::deque<std::pair<int64_t, int64_t>> wakes_;  // (when, how late)
     int64_t LongestStall(int64_t fromMs, int64_t toMs);
@@ -226,6 +265,9 @@ public:
     void Seconds(int n);
     // Space on the main window, as the operator pauses a job.
     void PauseWithSpace();
+    // The feed motor wired for a feed direction signal (register line 19) of 1: direction 0 takes
+    // the feed toward the wheel, at the far end and in the ledger's count.
+    void InvertFeedWiring();
 
 private:
     bool StartJob(int toCut, bool autoMode);
@@ -269,8 +311,8 @@ public:
     void Press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
     void Release(QWidget* w, Qt::MouseButton button = Qt::LeftButton, std::optional<QPoint> at = {});
     void MoveTo(QWidget* w, QPoint at);
-    void KeyDown(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
-    void KeyUp(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {});
+    void KeyDown(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {}, bool repeat = false);
+    void KeyUp(int key, Qt::KeyboardModifiers mods = {}, const QString& text = {}, bool repeat = false);
 
 private:
     struct Step {
@@ -291,14 +333,20 @@ private:
     };
     // Whether a step is the operator's own edit of the job's amount (see Ledger::Delivery).
     bool AmountEdit(const Step& s) const;
-    void Tick(int64_t givenMs, bool clock);
-    void ScriptedTick(size_t index, int64_t givenMs);
-    void Plan(int64_t givenMs);
+    void Tick(int64_t givenMs, int handedOver, bool clock);
+    void ScriptedTick(size_t index, int64_t givenMs, int handedOver);
+    void Plan(int64_t givenMs, int handedOver);
     void PlanFor(QWidget* modal);
     // Gestures.
-    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice);
+    // A click at `point` of the target (else at a point of it at random); a press held longer than
+    // a click is met by a box from a timer at `boxChance`.
+    void Click(QWidget* target, Qt::MouseButton button, int holdMs, bool twice,
+               std::optional<QPoint> point = {}, double boxChance = 0);
+    void HoldAMove();
     void Drag(QWidget* target);
     void Wheel(QWidget* target);
+    // Another window's timer raises a real message box (not while a marking activity goes on).
+    void RaiseBox();
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text);
     void TypeInto(QWidget* box);
     void OpenMenu(QWidget* window);
@@ -306,7 +354,13 @@ private:
     void Activate(QWidget* window);
     // Input as the window system delivers it.
     void MouseAt(QWidget* window, QPoint at, QEvent::Type type, Qt::MouseButton button);
-    void KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text);
+    void KeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text,
+                  bool repeat = false);
+    // A key held with the window system's auto-repeats ('5' or '8' on the main window, Alt+S on
+    // the manual marking window, or another key), often across a marking activity's end.
+    void HoldAKey();
+    // A menu of the main window opened while a marking activity runs, then Esc.
+    void MenuThenEsc();
     // What the operator sees.
     std::vector<QWidget*> ShownWindows() const;
     QWidget* SomeWidget(QWidget* window, bool editable);
@@ -323,7 +377,8 @@ private:
     // Releases the settling gives and that the station's loop has not yet delivered.
     int settlingReleases_ = 0;
     int64_t gestureGivenMs_ = 0;
-    int64_t inputGivenMs_ = 0;  // when the input being delivered was given
+    int gestureHandedOver_ = 0;  // the gesture's first input was the Nth handed over
+    int64_t inputGivenMs_ = 0;   // when the input being delivered was given
     Qt::MouseButtons held_ = Qt::NoButton;
     Qt::KeyboardModifiers mods_ = Qt::NoModifier;
     QPointer<QWidget> dueClick_;
@@ -333,12 +388,13 @@ private:
     QPointer<QWidget> reading_;
     int64_t answerDueMs_ = 0;
     std::vector<ScriptedInput> script_;
-    std::map<int, int64_t> scriptGiven_;
+    std::map<int, std::pair<int64_t, int>> scriptGiven_;  // a gesture's first input: when, which
     // The operator thread and what it hands over.
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> posted_{0}, done_{0};
     std::atomic<int> holdMs_{-1};
+    int64_t holdUntilMs_ = 0;  // the gesture's next step is not given before
 };
 
 // A seed from the environment variable `name` (a list "1,2,3" or a count "x20" of seeds from

@@ -10,6 +10,9 @@
 #                           install removes it (and the lock file) as its very last step, so a
 #                           pending note that outlives the install's process tells that the install
 #                           did not end its work.
+#   .install-TOKEN.copies   beside it; the checksum of each file the install copies as it stands
+#                           (all but the programs, which are stripped), so that a file it copied
+#                           is told from one the administrator changed after it stopped.
 # Included by install_check.cmake, install_record.cmake and install_guard.cmake.
 
 # Moves each of the files (paths under root) that still lies in the aside folder back to its place,
@@ -65,13 +68,52 @@ function(station_files_aside aside out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
+# The checksums of the files an install copies as they stand (`sources`, STATION_INSTALL_SOURCES:
+# "place=source" pairs, a place ending in "/" a folder's), as "SHA-256  path under the prefix"
+# lines: what its copies note holds.
+function(station_copies_lines sources out)
+  set(lines "")
+  foreach(pair IN LISTS sources)
+    if(NOT pair MATCHES "^([^=]+)=(.+)$")
+      continue()
+    endif()
+    set(place "${CMAKE_MATCH_1}")
+    set(source "${CMAKE_MATCH_2}")
+    if(place MATCHES "/$")
+      file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${source}" "${source}*")
+      foreach(file IN LISTS files)
+        file(SHA256 "${source}${file}" sum)
+        string(APPEND lines "${sum}  ${place}${file}\n")
+      endforeach()
+    elseif(EXISTS "${source}")
+      file(SHA256 "${source}" sum)
+      string(APPEND lines "${sum}  ${place}\n")
+    endif()
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The checksum that `lines` (a copies note's lines) hold for the path under the prefix; empty when
+# they hold none.
+function(station_copy_sum lines relative out)
+  set(sum "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9a-f]+)  (.+)$" AND CMAKE_MATCH_2 STREQUAL relative)
+      set(sum "${CMAKE_MATCH_1}")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${sum}" PARENT_SCOPE)
+endfunction()
+
 # After an install that did not end its work: the record takes the checksum of each file that
 # changed since the record was written and that the install had not set aside (set_aside, paths
-# under root). The install set aside every file the administrator had changed, so any other file
-# that changed is one it copied over an installed one, whole or cut short (a full disk, the machine
-# stopped): the next install copies it again instead of keeping it as an edit. out_updated: their
-# paths.
-function(station_record_copies record root set_aside out_updated)
+# under root), and that is the install's copy: the file its copies note (copies, its lines) names
+# with that checksum, or a file the note does not name (a program, whole or cut short by a full
+# disk or the machine's stop): the next install copies it again instead of keeping it as an edit.
+# A file the note names with another checksum changed after the install stopped: an edit, which
+# the next install keeps. out_updated: the paths of the install's copies.
+function(station_record_copies record root set_aside copies out_updated)
   set(updated "")
   if(EXISTS "${record}")
     file(STRINGS "${record}" recorded)
@@ -83,7 +125,8 @@ function(station_record_copies record root set_aside out_updated)
         list(FIND set_aside "${relative}" at)
         if(at EQUAL -1 AND EXISTS "${root}/${relative}" AND NOT IS_DIRECTORY "${root}/${relative}")
           file(SHA256 "${root}/${relative}" now)
-          if(NOT now STREQUAL sum)
+          station_copy_sum("${copies}" "${relative}" copied)
+          if(NOT now STREQUAL sum AND (copied STREQUAL "" OR now STREQUAL copied))
             set(line "${now}  ${relative}")
             list(APPEND updated "${relative}")
           endif()

@@ -68,12 +68,13 @@ set(STATION_INSTALL_ASIDE "${_station_record_folder}/changed-since-installed")
 set(STATION_INSTALL_KEPT "")
 set(STATION_INSTALL_LOCK "")
 set(STATION_INSTALL_PENDING "")
+set(STATION_INSTALL_COPIES "")
 
 # An earlier install into this prefix that has not ended holds its lock: nothing is done beside it.
 # One whose lock is free ended without its guard (the machine stopped): what its guard would have
 # done to the record is done now, its notes go, and what it left aside is taken up below.
 file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
-set(_station_unended "")  # the files such an install set aside: their places hold its copies
+set(_station_unended_copies "")  # the lines of such installs' copies notes
 foreach(_station_lock IN LISTS _station_locks)
   file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
   if(NOT _station_locked EQUAL 0)
@@ -82,10 +83,16 @@ foreach(_station_lock IN LISTS _station_locks)
       "installed. Install again once it has ended.")
   endif()
   string(REGEX REPLACE "\\.lock$" ".pending" _station_pending "${_station_lock}")
+  string(REGEX REPLACE "\\.lock$" ".copies" _station_copies "${_station_lock}")
+  set(_station_that_copied "")
+  if(EXISTS "${_station_copies}")
+    file(STRINGS "${_station_copies}" _station_that_copied)
+  endif()
   if(EXISTS "${_station_pending}")
     file(STRINGS "${_station_pending}" _station_set_aside)
-    list(APPEND _station_unended ${_station_set_aside})
-    station_record_copies("${_station_old_record}" "${_station_root}" "${_station_set_aside}" _station_copied)
+    list(APPEND _station_unended_copies ${_station_that_copied})
+    station_record_copies("${_station_old_record}" "${_station_root}" "${_station_set_aside}"
+                          "${_station_that_copied}" _station_copied)
     if(_station_copied)
       station_path_lines("${_station_root}" "${_station_copied}" _station_list)
       message(STATUS "An earlier install into ${_station_root} did not end; the files it was copying are "
@@ -93,7 +100,7 @@ foreach(_station_lock IN LISTS _station_locks)
     endif()
   endif()
   file(LOCK "${_station_lock}" RELEASE)
-  file(REMOVE "${_station_pending}" "${_station_lock}")
+  file(REMOVE "${_station_pending}" "${_station_copies}" "${_station_lock}")
 endforeach()
 
 # What the record holds: the checksum of each installed file, by its path under the prefix.
@@ -117,20 +124,22 @@ endfunction()
 # Files that an install which did not end left aside (an install stopped with its guard, or one
 # made before installs had guards): each is kept as a changed file (it stays aside and goes back
 # at the end) where its place is empty, holds the file as installed, or holds that install's copy
-# (its notes name the file). Where another file stands in its place, which of the two is wanted is
-# the administrator's call: nothing is installed.
+# (the checksum its copies note gives the file). Where another file stands in its place (one the
+# administrator put there since, or a copy cut short), which of the two is wanted is the
+# administrator's call: nothing is installed.
 station_files_aside("${STATION_INSTALL_ASIDE}" _station_left)
 set(_station_unsure "")
 foreach(_station_relative IN LISTS _station_left)
   set(_station_file "${_station_root}/${_station_relative}")
-  list(FIND _station_unended "${_station_relative}" _station_at)
-  if(_station_at EQUAL -1 AND (EXISTS "${_station_file}" OR IS_SYMLINK "${_station_file}"))
+  if(EXISTS "${_station_file}" OR IS_SYMLINK "${_station_file}")
     _station_recorded_sum("${_station_relative}" _station_sum)
+    station_copy_sum("${_station_unended_copies}" "${_station_relative}" _station_copied_sum)
     set(_station_now "")
     if(NOT IS_DIRECTORY "${_station_file}")
       file(SHA256 "${_station_file}" _station_now)
     endif()
-    if(_station_sum STREQUAL "" OR NOT _station_now STREQUAL _station_sum)
+    if(_station_now STREQUAL "" OR
+       (NOT _station_now STREQUAL _station_sum AND NOT _station_now STREQUAL _station_copied_sum))
       string(APPEND _station_unsure "\n  ${STATION_INSTALL_ASIDE}/${_station_relative} (in its place: ${_station_file})")
       continue()
     endif()
@@ -177,14 +186,25 @@ if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
   string(RANDOM LENGTH 8 ALPHABET "0123456789abcdef" _station_token)
   set(STATION_INSTALL_LOCK "${_station_record_folder}/.install-${_station_time}-${_station_token}.lock")
   set(STATION_INSTALL_PENDING "${_station_record_folder}/.install-${_station_time}-${_station_token}.pending")
+  set(STATION_INSTALL_COPIES "${_station_record_folder}/.install-${_station_time}-${_station_token}.copies")
+  # A user without the rights to write there is told so, not CMake's error of the first note.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${STATION_INSTALL_PENDING}" RESULT_VARIABLE _station_touched
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(NOT _station_touched EQUAL 0)
+    message(FATAL_ERROR "${STATION_INSTALL_PENDING} cannot be written, so nothing was installed. Install with "
+                        "the rights to write under ${_station_root} (sudo cmake --install build --prefix "
+                        "${CMAKE_INSTALL_PREFIX}).")
+  endif()
   set(_station_pending_lines "")
   foreach(_station_relative IN LISTS STATION_INSTALL_KEPT _station_changed)
     string(APPEND _station_pending_lines "${_station_relative}\n")
   endforeach()
+  station_copies_lines("${STATION_INSTALL_SOURCES}" _station_copies_lines)
+  file(WRITE "${STATION_INSTALL_COPIES}" "${_station_copies_lines}")
   file(WRITE "${STATION_INSTALL_PENDING}" "${_station_pending_lines}")
   file(LOCK "${STATION_INSTALL_LOCK}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
   if(NOT _station_locked EQUAL 0)
-    file(REMOVE "${STATION_INSTALL_PENDING}")
+    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}")
     message(FATAL_ERROR "${STATION_INSTALL_LOCK} cannot be locked (${_station_locked}), so nothing was "
                         "installed. Install with the rights to write under ${_station_root}.")
   endif()
@@ -194,10 +214,11 @@ if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
                     setsid -f "$@" </dev/null >/dev/null 2>&1]] station-install-guard
             "${CMAKE_COMMAND}" "-DSTATION_GUARD_ROOT=${_station_root}" "-DSTATION_GUARD_RECORD=${_station_old_record}"
             "-DSTATION_GUARD_ASIDE=${STATION_INSTALL_ASIDE}" "-DSTATION_GUARD_LOCK=${STATION_INSTALL_LOCK}"
-            "-DSTATION_GUARD_PENDING=${STATION_INSTALL_PENDING}" -P "${CMAKE_CURRENT_LIST_DIR}/install_guard.cmake"
+            "-DSTATION_GUARD_PENDING=${STATION_INSTALL_PENDING}" "-DSTATION_GUARD_COPIES=${STATION_INSTALL_COPIES}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/install_guard.cmake"
     RESULT_VARIABLE _station_guarded)
   if(NOT _station_guarded EQUAL 0)
-    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
+    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}" "${STATION_INSTALL_LOCK}")
     message(FATAL_ERROR "The guard that puts back the files an install sets aside, should it end early, did "
                         "not start (${_station_guarded}; it needs setsid, of util-linux), so nothing was installed.")
   endif()
@@ -217,8 +238,19 @@ foreach(_station_relative IN LISTS _station_changed)
     # Nothing is copied: the files moved aside by this install go back first.
     station_put_back("${_station_root}" "${STATION_INSTALL_ASIDE}" "${_station_moved_aside}" _station_back
                      _station_failed)
-    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
+    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}" "${STATION_INSTALL_LOCK}")
     station_remove_empty_folders("${STATION_INSTALL_ASIDE}")
+    # Another install that started at the same moment holds its lock now: it set the file aside.
+    file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+    foreach(_station_lock IN LISTS _station_locks)
+      file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
+      if(NOT _station_locked EQUAL 0)
+        message(FATAL_ERROR
+          "Another install into ${_station_root} started at the same time and has not ended (it holds "
+          "${_station_lock}), so nothing was installed. Install again once it has ended.")
+      endif()
+      file(LOCK "${_station_lock}" RELEASE)
+    endforeach()
     message(FATAL_ERROR
       "${_station_file} changed since it was installed and cannot be kept aside while the "
       "installation is copied (${_station_moved}). Nothing was installed. Install with the rights "

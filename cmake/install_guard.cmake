@@ -1,7 +1,8 @@
 # The guard of an install that set files aside (see install_aside.cmake), started by
 # install_check.cmake in a session of its own (so that Ctrl+C, which ends the install, leaves it):
 #   cmake -DSTATION_GUARD_ROOT=PREFIX -DSTATION_GUARD_RECORD=FILE -DSTATION_GUARD_ASIDE=FOLDER
-#         -DSTATION_GUARD_LOCK=FILE -DSTATION_GUARD_PENDING=FILE -P install_guard.cmake
+#         -DSTATION_GUARD_LOCK=FILE -DSTATION_GUARD_PENDING=FILE -DSTATION_GUARD_COPIES=FILE
+#         -P install_guard.cmake
 # It waits until the install's process has ended (its lock is free). When the install ended its
 # work, it has removed the pending note and there is nothing to do. Otherwise (a copy failed, the
 # install was stopped): each file still aside goes back in place, and the record takes the
@@ -28,7 +29,12 @@ if(EXISTS "${STATION_GUARD_PENDING}")
   station_put_back("${STATION_GUARD_ROOT}" "${STATION_GUARD_ASIDE}" "${_station_set_aside}" _station_back
                    _station_failed)
 
-  station_record_copies("${STATION_GUARD_RECORD}" "${STATION_GUARD_ROOT}" "${_station_set_aside}" _station_copied)
+  set(_station_that_copied "")
+  if(EXISTS "${STATION_GUARD_COPIES}")
+    file(STRINGS "${STATION_GUARD_COPIES}" _station_that_copied)
+  endif()
+  station_record_copies("${STATION_GUARD_RECORD}" "${STATION_GUARD_ROOT}" "${_station_set_aside}"
+                        "${_station_that_copied}" _station_copied)
 
   if(_station_back)
     list(LENGTH _station_back _station_count)
@@ -45,7 +51,7 @@ if(EXISTS "${STATION_GUARD_PENDING}")
            "changed since they were installed could not be put back in their places: they lie in "
            "${STATION_GUARD_ASIDE}, where the next install finds them:${_station_list}\n")
   endif()
-  file(REMOVE "${STATION_GUARD_PENDING}")
+  file(REMOVE "${STATION_GUARD_PENDING}" "${STATION_GUARD_COPIES}")
   station_remove_empty_folders("${STATION_GUARD_ASIDE}")
 endif()
 file(REMOVE "${STATION_GUARD_LOCK}")

@@ -35,7 +35,7 @@ if(STATION_INSTALL_KEPT)
 endif()
 # The install has ended its work: its guard has nothing to do.
 if(STATION_INSTALL_PENDING)
-  file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_LOCK}")
+  file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}" "${STATION_INSTALL_LOCK}")
 endif()
 station_remove_empty_folders("${STATION_INSTALL_ASIDE}")
 if(STATION_INSTALL_KEPT)

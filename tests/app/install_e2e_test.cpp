@@ -622,6 +622,83 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
     QFile::remove(TestManifest);
 }
 
+// After an install the machine's stop cut short, what the administrator writes or edits before
+// the next install is never taken for that install's copy: a file written in the place of one it
+// set aside is weighed against the one aside (nothing is installed until one of them is chosen),
+// and a file it had not copied yet that was edited is kept as an edit.
+TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForItsCopy) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir prefix;
+    ASSERT_EQ(Install(prefix.path()).Status, 0);
+    const QString aside = prefix.filePath("share/doc/station/changed-since-installed");
+    const QString ini = prefix.filePath("share/station/station.ini");
+    const QString icon = prefix.filePath("share/icons/hicolor/scalable/apps/station.svg");
+    const QByteArray firstEdit = (ReadText(ini) + "[platform]\ncamera=usb\n").toUtf8();
+    ASSERT_TRUE(WriteText(ini, firstEdit));
+
+    // An install by a user who may not write the installation's notes says so, not CMake's error.
+    const QString notes = prefix.filePath("share/doc/station");
+    const QFileDevice::Permissions notesRights = QFile::permissions(notes);
+    ASSERT_TRUE(QFile::setPermissions(notes, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const Ran refused = Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithoutRootsRights());
+    ASSERT_TRUE(QFile::setPermissions(notes, notesRights));
+    EXPECT_NE(refused.Status, 0) << refused.Said.toStdString();
+    EXPECT_TRUE(refused.Said.simplified().contains("so nothing was installed. Install with the rights to write under " +
+                                                   prefix.path()))
+        << refused.Said.toStdString();
+    EXPECT_FALSE(refused.Said.contains("failed to open for writing")) << refused.Said.toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, firstEdit);
+
+    // The machine stops as the install copies the station program (not as installed, so that it
+    // is copied again): station.ini lies aside, the icon is not copied yet.
+    const QByteArray program = StampOf(prefix.filePath("bin/station")).Bytes;
+    QFile older(prefix.filePath("bin/station"));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    older.close();
+    const QString cut = InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
+        for (const pid_t guard : ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8()))
+            if (guard > 1) EXPECT_EQ(kill(guard, SIGKILL), 0);
+        EXPECT_EQ(kill(install, SIGKILL), 0);
+    });
+    EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(ini));
+    // The administrator writes station.ini anew and edits the icon.
+    const QByteArray secondEdit = "[platform]\ncontroller=serial\n";
+    ASSERT_TRUE(WriteText(ini, secondEdit));
+    const QByteArray iconEdit = (ReadText(icon) + "<!-- the administrator's -->\n").toUtf8();
+    ASSERT_TRUE(WriteText(icon, iconEdit));
+
+    // The next install names both station.ini files and installs nothing (it takes up the stopped
+    // install's notes).
+    auto withoutNotes = [&] {
+        return QString::fromStdString(Everything(prefix.path()))
+            .remove(QRegularExpression("\\n[^\\n]*/\\.install-[^\\n]*"));
+    };
+    const QString before = withoutNotes();
+    const Ran unsure = Install(prefix.path());
+    EXPECT_NE(unsure.Status, 0) << unsure.Said.toStdString();
+    EXPECT_TRUE(unsure.Said.simplified().contains(aside + "/share/station/station.ini (in its place: " + ini + ")"))
+        << unsure.Said.toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, secondEdit);
+    EXPECT_EQ(StampOf(aside + "/share/station/station.ini").Bytes, firstEdit);
+    EXPECT_EQ(StampOf(icon).Bytes, iconEdit);
+    EXPECT_EQ(withoutNotes(), before);
+
+    // The administrator keeps the new one: the install keeps it and the icon's edit, and lists both.
+    ASSERT_TRUE(QFile::remove(aside + "/share/station/station.ini"));
+    const Ran chosen = Install(prefix.path());
+    EXPECT_EQ(chosen.Status, 0) << chosen.Said.toStdString();
+    EXPECT_TRUE(chosen.Said.contains("Kept 2 files that changed since they were installed")) << chosen.Said.toStdString();
+    EXPECT_TRUE(chosen.Said.contains(ini) && chosen.Said.contains(icon)) << chosen.Said.toStdString();
+    EXPECT_EQ(StampOf(ini).Bytes, secondEdit);
+    EXPECT_EQ(StampOf(icon).Bytes, iconEdit);
+    EXPECT_TRUE(StampOf(prefix.filePath("bin/station")).Bytes == program);
+    EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
+    QFile::remove(TestManifest);
+}
+
 TEST(InstallE2e, AnInstallWithAProgramNotBuiltCopiesNothingAndRunShBuildsEveryInstalledProgram) {
     // The install's first step, as `cmake --install` runs it, with the simulated controller not
     // built: it names the program and how to build it, and nothing is copied.

@@ -1122,13 +1122,6 @@ QString records::TwinDatabasePath(const Station& st) {
     return IsPlainFileName(DataFileName(st)) ? TwinPath(st) : QString();
 }
 
-QString RecordKey(const QString& text) {
-    QString t = text.toUpper();
-    qsizetype i = 0;
-    while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
-    return t.mid(i, 7).leftJustified(8, QLatin1Char(' '));
-}
-
 QString ResultDataFilePath(const Station& st) {
     const QString name = DataFileName(st);
     if (!IsPlainFileName(name)) return QString();

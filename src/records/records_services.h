@@ -71,8 +71,8 @@ void WriteResultDatabaseRow(Station& st, const QByteArray& note);
 // Start-up: writes the rows of saved stones that did not reach the results database, and says
 // how many; the noted rows of stones whose record never reached the data file are dropped.
 void CatchUpSavedStoneRows(Station& st);
-// The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,
-// blank-padded to 8.
+// The store rule of the identity keys: the upper case a record stores (UpperCaseAsStored,
+// records/stone_key.h), leading blanks removed, first 7 characters, blank-padded to 8.
 QString RecordKey(const QString& text);
 
 // "&Entry Report": the records browser Auto_Form6 moved to (left, top) in twips and brought to

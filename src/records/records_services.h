@@ -39,8 +39,9 @@ void OpenResultDataFile(Station& st);
 // for byte, a whole copy otherwise); where the file no longer holds what the copy held, the old
 // copy is kept under a dated name and the operator told. The twin is copied too (its old copy kept
 // the same way where the twin lost rows). The copies are this data file's own in a backup folder
-// that other stations name too (a ".owner" file beside them names the data file's host and path),
-// and locked while they are written. "Already Exists!! Do you want to replace ?" is asked before
+// that other stations name too: a ".owner" file beside them names the data file by the computer's
+// machine id, the file's device and inode, and its path, and is held locked while the copies are
+// written. "Already Exists!! Do you want to replace ?" is asked before
 // the data file's lock is taken, never while it is held.
 void SaveResultRecord(Station& st);
 // The packed stone (ResultWriteBuffer, with the serial box as it stands) written into the data

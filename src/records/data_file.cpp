@@ -921,9 +921,13 @@ QString MissingDataFileSeen(const Station& st, const QString& path) {
         return QStringLiteral("this station has used it in this run");
     const QString copy = BackupCopyOf(st, path);
     if (copy.isEmpty()) return {};
+    // A copy made while the file was empty holds no record to count.
+    const qint64 held = QFileInfo(copy).size() / resultrec::RecordLength;
+    if (held == 0)
+        return QStringLiteral("this station has backed it up to \"") + QDir::toNativeSeparators(copy) +
+               QStringLiteral("\"");
     return QStringLiteral("its backup \"") + QDir::toNativeSeparators(copy) + QStringLiteral("\" holds ") +
-           QString::number(QFileInfo(copy).size() / resultrec::RecordLength) +
-           QStringLiteral(" records of it");
+           QString::number(held) + QLatin1String(held == 1 ? " record of it" : " records of it");
 }
 
 // Asked before a data file this station has used, and that is missing now, is made anew: a shared
@@ -1120,13 +1124,6 @@ qint64 SettledLength(Station& st, const QString& path) {
 
 QString records::TwinDatabasePath(const Station& st) {
     return IsPlainFileName(DataFileName(st)) ? TwinPath(st) : QString();
-}
-
-QString RecordKey(const QString& text) {
-    QString t = text.toUpper();
-    qsizetype i = 0;
-    while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
-    return t.mid(i, 7).leftJustified(8, QLatin1Char(' '));
 }
 
 QString ResultDataFilePath(const Station& st) {

@@ -36,6 +36,12 @@ public:
     // last record is left for a later call that holds the file's lock (a record being written
     // might be seen half). False when the file could not be read; the look-up is then empty.
     // `file` must be the file at `path`.
+    // A limit: of a file that only grew, just the first record and the record that was last are
+    // compared with the keys the look-up holds for them. A record in the middle written over with
+    // another key at the same time as another station appends is not seen: the look-up lacks its
+    // new key (a save of that stone is not asked "Already Exists!!"; Find, which reads the record
+    // it offers, never offers it for its old key) until the look-up is built anew (the file
+    // written at its length, cut shorter or put in place of another, or opened by the next run).
     bool Follow(const QString& path, const RecordFile& file, bool lastToo = true);
     // The first record of the file holding the key; 0 when none does.
     int64_t Find(const RecordFile& file, const QString& key) const;

@@ -108,8 +108,8 @@ struct ValuesDatabaseConfig {
 // Writes the stone's row from the window's entry boxes, the side panel's result boxes, the
 // bruting panel's times and the register's cycle and program files, in one transaction: a row
 // of this station (on PostgreSQL; any row of the SQLite file) with the same file name (without
-// regard to case) and the same kapan, lot and serial by the data file's key rule (RecordKey:
-// upper case of every letter a record holds, leading blanks dropped, the first 7 characters; by
+// regard to case) and the same kapan, lot and serial by the data file's key rule (RecordKey: the
+// upper case a record stores, leading blanks dropped, the first 7 characters; by
 // the case of ASCII letters only while a larger table lacks the index of that rule and still has
 // the former one) is overwritten and keeps its
 // number, and the log says so (the overwrite changes that one row of this station or nothing;

@@ -10,6 +10,7 @@
 #include "definitions/definitions_services.h"
 #include "platform/sqlite_services.h"
 #include "records/records_internal.h"
+#include "records/stone_key.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -74,8 +75,8 @@ DirectionRow BuildRow(Station& st, bool sixteen) {
     r.Text("Spread", F(sm.Spread, u"0.00"));
     r.Text("Deduct", F(sm.Deduct, u"0.00"));
     r.Text("Kori", F(sm.Kori, u"0.00"));
-    sp.Kapan = sp.Kapan.toUpper();
-    sp.Lot = sp.Lot.toUpper();
+    sp.Kapan = records::UpperCaseAsStored(sp.Kapan);
+    sp.Lot = records::UpperCaseAsStored(sp.Lot);
     r.Text("kapan", Fixed(sp.Kapan, 8));
     r.Text("LOT_NO", sp.Lot);
     r.Text("SER_NO", sp.Serial);

@@ -39,8 +39,9 @@ void OpenResultDataFile(Station& st);
 // for byte, a whole copy otherwise); where the file no longer holds what the copy held, the old
 // copy is kept under a dated name and the operator told. The twin is copied too (its old copy kept
 // the same way where the twin lost rows). The copies are this data file's own in a backup folder
-// that other stations name too (a ".owner" file beside them names the data file's host and path),
-// and locked while they are written. "Already Exists!! Do you want to replace ?" is asked before
+// that other stations name too: a ".owner" file beside them names the data file by the computer's
+// machine id, the file's device and inode, and its path, and is held locked while the copies are
+// written. "Already Exists!! Do you want to replace ?" is asked before
 // the data file's lock is taken, never while it is held.
 void SaveResultRecord(Station& st);
 // The packed stone (ResultWriteBuffer, with the serial box as it stands) written into the data
@@ -71,8 +72,8 @@ void WriteResultDatabaseRow(Station& st, const QByteArray& note);
 // Start-up: writes the rows of saved stones that did not reach the results database, and says
 // how many; the noted rows of stones whose record never reached the data file are dropped.
 void CatchUpSavedStoneRows(Station& st);
-// The store rule of the identity keys: upper case, leading blanks removed, first 7 characters,
-// blank-padded to 8.
+// The store rule of the identity keys: the upper case a record stores (UpperCaseAsStored,
+// records/stone_key.h), leading blanks removed, first 7 characters, blank-padded to 8.
 QString RecordKey(const QString& text);
 
 // "&Entry Report": the records browser Auto_Form6 moved to (left, top) in twips and brought to

@@ -9,6 +9,7 @@
 #include "display/display_services.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
+#include "records/stone_key.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -30,8 +31,8 @@ double PavilionDepthOfPlan(const Station& st, int k) {
 void TakeIdentity(Station& st) {
     auto& sp = st.records.Particulars;
     const auto& boxes = st.records.Entry.TxtEntries;
-    sp.Kapan = boxes[4].left(8).leftJustified(8, ' ').toUpper();
-    sp.Lot = boxes[5].toUpper();
+    sp.Kapan = records::UpperCaseAsStored(boxes[4].left(8).leftJustified(8, ' '));
+    sp.Lot = records::UpperCaseAsStored(boxes[5]);
     sp.Serial = boxes[6];
     sp.Clarity = boxes[11];
 }
@@ -67,8 +68,8 @@ void FillPlanFields(Station& st, ResultRecord& r, int k) {
     const auto& cut = sm.CutClass;
     const auto& sym = sm.SymmetryClass;
 
-    r.SetCut7(0, TrimmedLeft(sp.Kapan.toUpper()));
-    r.SetCut7(1, TrimmedLeft(sp.Lot.toUpper()));
+    r.SetCut7(0, TrimmedLeft(records::UpperCaseAsStored(sp.Kapan)));
+    r.SetCut7(1, TrimmedLeft(records::UpperCaseAsStored(sp.Lot)));
     r.SetCut7(2, sp.Serial);
     PutNumber(r, 3, p.ShapeType[k], u"0");
     r.SetWhole(4, num::GeneralText(k));

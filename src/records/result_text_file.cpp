@@ -9,6 +9,7 @@
 #include "display/display_services.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
+#include "records/stone_key.h"
 #include "stonemodel/stonemodel_services.h"
 
 namespace {
@@ -59,8 +60,8 @@ void WriteResultTextFile(Station& st) {
 
     // 1. Plan 0's grades; 2. upper-case identity.
     GradeCutAndSymmetry(st);
-    sp.Kapan = sp.Kapan.toUpper();
-    sp.Lot = sp.Lot.toUpper();
+    sp.Kapan = records::UpperCaseAsStored(sp.Kapan);
+    sp.Lot = records::UpperCaseAsStored(sp.Lot);
 
     const double K = st.definitions.PixelsPerMm;
     const double D = p.Diameter[0];

@@ -652,7 +652,7 @@ constexpr int RowKeyColumn = 4;
 QStringList ValuesRowKey(const QVariantList& row) {
     if (row.size() < RowKeyColumn + 4) return {};
     QStringList k{row[RowKeyColumn].toString().toLower()};
-    for (int i = RowKeyColumn + 1; i < RowKeyColumn + 4; ++i) k << RecordKey(row[i].toString());
+    for (int i = RowKeyColumn + 1; i < RowKeyColumn + 4; ++i) k << records::RowKeyText(row[i].toString());
     return k;
 }
 

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "records/stone_key.h"
+
 namespace records {
 
 // Values0 in the order the row is written. Entry box 13 (captioned "Girdle Description") goes to
@@ -92,11 +94,6 @@ namespace {
 
 QString Quoted(const char* name) { return QString("\"%1\"").arg(QLatin1String(name)); }
 
-// The lower-case letters of Windows-1252 beyond ASCII whose upper case is a letter of it too, and
-// that upper case, in one order (the index's expression follows it).
-const QString FoldedFrom = QStringLiteral(u"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ");
-const QString FoldedTo = QStringLiteral(u"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ");
-
 // The key of each of kapan, lot and serial and the file name of the row of a stone, by `key`.
 QString KeyColumns(const std::function<QString(const QString&)>& key) {
     return "lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " +
@@ -126,28 +123,6 @@ QString RowKeyOf(const QString& operand, bool postgres) {
                           .arg(c, FoldedFrom, FoldedTo);
     }
     return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
-}
-
-QString RowKeyText(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
-    // An empty key is an empty text, never a missing value (which equals nothing).
-    QString key = QStringLiteral("");
-    for (; i < text.size() && key.size() < 7; ++i) {
-        const QChar c = text[i];
-        const qsizetype folded = FoldedFrom.indexOf(c);
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            key += QChar(c.unicode() - 'a' + 'A');
-        else if (folded >= 0)
-            key += FoldedTo[folded];
-        else if (c == QChar(0xDF))
-            key += QLatin1String("SS");
-        else
-            key += c;
-    }
-    key.truncate(7);
-    while (key.endsWith(QLatin1Char(' '))) key.chop(1);
-    return key;
 }
 
 QString AsciiKeyOf(const QString& operand) {

@@ -47,12 +47,13 @@ inline const QString StationColumnName = QStringLiteral("\"station\"");
 enum class ColumnIs { Present, Missing, Unknown };
 
 // The key of a stone's row: its kapan, lot or serial as the data file keys its record (RecordKey)
-// for every character a record holds (Windows-1252): upper case (a sharp s as "SS"), leading
+// for every character a record holds (Windows-1252): the upper case a record stores
+// (UpperCaseAsStored, records/stone_key.h: a sharp s as "SS", a micro sign as it stands), leading
 // blanks dropped, the first 7 characters, blanks at the end of no account. The same on both
 // engines, whatever the database's locale, for the column and for the value (`operand`).
 QString RowKeyOf(const QString& operand, bool postgres);
 // The same key as the station makes it of a text (what the rule's expression gives for it on
-// either engine).
+// either engine): RecordKey without the blanks at its end.
 QString RowKeyText(const QString& text);
 // The rule rows were found by before: upper case of ASCII letters only (the index
 // "Values0_StoneKey" of a database made before).

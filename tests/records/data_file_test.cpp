@@ -547,14 +547,47 @@ TEST(SaveResultRecord, AMatchIsReplacedOnlyOnYes) {
 TEST(SaveResultRecord, KeysFollowTheStoreRule) {
     struct Case {
         QString boxKapan, storedKapan;
+        bool Asked = true;
     };
-    for (const Case& c : {Case{" ab", "AB"}, Case{"abcdefgh", "ABCDEFG"}}) {
+    const Case cases[] = {
+        {" ab", "AB"},
+        {"abcdefgh", "ABCDEFG"},
+        {"é1ÿ", "É1Ÿ"},
+        {"straße1", "STRASSE"},
+        // Letters whose Unicode upper case Windows-1252 lacks: the record holds them as they stand.
+        {"µ1", "µ1"},
+        {"ƒ1", "ƒ1"},
+        // A "?" stored before for such a letter stays what it is: a "?".
+        {"?1", "?1"},
+        {"µ1", "?1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxKapan.toStdString() + " / " + c.storedKapan.toStdString());
         SaveStation s;
         s.st.records.Entry.TxtEntries[4] = c.boxKapan;
         s.WriteData({StoredRecord(c.storedKapan, "L12", "5")});
         s.prompts.Answers = {PromptAnswer::No};
         SaveResultRecord(s.st);
-        EXPECT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"}) << c.boxKapan.toStdString();
+        const std::vector<QString> asked = c.Asked ? std::vector<QString>{"already exists"} : std::vector<QString>{};
+        EXPECT_EQ(TitlesAsked(s.prompts), asked);
+    }
+    // A stone saved twice as typed is asked about the second time: its record holds its key in the
+    // upper case the look-up folds the box into.
+    const std::pair<QString, QByteArray> typed[] = {{"µ1", "\xB5" "1      "},
+                                                    {"ƒ1", "\x83" "1      "},
+                                                    {"ÿé1", "\x9F\xC9" "1     "},
+                                                    {"aß", "ASS     "}};
+    for (const auto& [box, stored] : typed) {
+        SCOPED_TRACE(box.toStdString());
+        SaveStation s;
+        s.WriteData({});
+        s.st.records.Entry.TxtEntries[4] = box;
+        s.prompts.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+        SaveResultRecord(s.st);
+        SaveResultRecord(s.st);
+        EXPECT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"});
+        EXPECT_EQ(s.Data().size(), 2008);
+        EXPECT_EQ(FieldOfRecord(s.Data(), 1, 0), stored);
     }
 }
 

@@ -9,7 +9,10 @@
 #include "records/values_statements.h"
 
 TEST(RowKey, TwoTextsAreOneStonesKeyExactlyWhenTheDataFileKeysThemAlike) {
-    QStringList texts{"straße", "STRASSE", "straße1", "STRASSE9", "STRASSE", "strasse", "  SS", "ss", "ß"};
+    QStringList texts{"straße", "STRASSE", "straße1", "STRASSE9", "STRASSE", "strasse", "  SS", "ss", "ß",
+                      // A micro sign and a florin sign, and their Unicode upper case that no record holds
+                      // (a Greek capital Mu and a Latin capital F with hook).
+                      "µ1", QString(QChar(0x39C)) + "1", "ƒ1", QString(QChar(0x191)) + "1"};
     for (int byte = 0x20; byte <= 0xFF; ++byte) {
         const QString c = textfile::DecodeCp1252(QByteArray(1, char(byte)));
         // Alone, and after six letters (the seventh), where a sharp s is cut in two.
@@ -25,4 +28,22 @@ TEST(RowKey, TwoTextsAreOneStonesKeyExactlyWhenTheDataFileKeysThemAlike) {
             ASSERT_EQ(record[a] == record[b], row[a] == row[b])
                 << "\"" << texts[a].toStdString() << "\" and \"" << texts[b].toStdString() << "\": \""
                 << row[a].toStdString() << "\", \"" << row[b].toStdString() << "\"";
+}
+
+// The data file's key of a text is the key of the record that stores it: every character of
+// Windows-1252 keeps a code of it in its key, so the key a save looks for is the one its own record
+// is found by (a micro sign's Unicode upper case, a Greek capital Mu, is stored as "?").
+TEST(RowKey, TheKeyOfEveryCharacterARecordHoldsIsStoredAsItStands) {
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        const QString c = textfile::DecodeCp1252(QByteArray(1, char(byte)));
+        for (const QString& text : {c, "x" + c, c + c + c + c}) {
+            const QString key = RecordKey(text);
+            EXPECT_EQ(textfile::DecodeCp1252(textfile::EncodeCp1252(key)).toStdString(), key.toStdString())
+                << "byte " << byte << ", \"" << text.toStdString() << "\"";
+        }
+    }
+    // Stored before under the former upper case, a "?" stays a "?", and a micro sign is no "?".
+    EXPECT_EQ(RecordKey("?1"), "?1      ");
+    EXPECT_EQ(RecordKey("µ1"), "µ1      ");
+    EXPECT_EQ(RecordKey("ÿƒßé"), "ŸƒSSÉ   ");
 }

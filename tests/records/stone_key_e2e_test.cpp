@@ -84,6 +84,10 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
         {"a sharp s counted twice in the first 7", {"straße1", "l", "1"}, {"STRASSE9", "l", "1"}, true},
         {"Windows-1252's own letters", {"šœžÿ", "l", "1"}, {"ŠŒŽŸ", "l", "1"}, true},
         {"lot and serial", {"k", "ñ", "ü"}, {"k", "Ñ", "Ü"}, true},
+        // Letters whose Unicode upper case Windows-1252 lacks: stored as they stand, never as "?".
+        {"a micro sign saved again", {"µ1", "LS", "7"}, {"µ1", "LS", "7"}, true},
+        {"a florin sign and a micro sign in lot and serial", {"k", "ƒ", "µ"}, {"K", "ƒ", "µ"}, true},
+        {"a micro sign is no \"?\"", {"?1", "l", "1"}, {"µ1", "l", "1"}, false},
         {"another letter beyond ASCII", {"é1", "l", "1"}, {"è1", "l", "1"}, false},
         {"another kapan", {"k7a", "l12", "5"}, {"k7b", "l12", "5"}, false},
         {"a blank inside", {"k 7", "l", "1"}, {"k7", "l", "1"}, false},
@@ -122,7 +126,7 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
 // that text, for every character a record holds (Windows-1252), wherever it stands in the text.
 TEST_P(StoneKey, EachEngineKeysEveryCharacterOfARecordAsTheStationDoes) {
     const bool pg = GetParam() == Engine::Postgres;
-    QStringList texts{"straße1", "STRASSE", "  ß", "ßßßß", "a b", " Ÿÿ ", "µƒ"};
+    QStringList texts{"straße1", "STRASSE", "  ß", "ßßßß", "a b", " Ÿÿ ", "µƒ", "xµ1", "ƒ"};
     for (int byte = 0x20; byte <= 0xFF; ++byte) {
         const QString c = textfile::DecodeCp1252(QByteArray(1, char(byte)));
         texts << c << "x" + c + "y";
@@ -136,6 +140,11 @@ TEST_P(StoneKey, EachEngineKeysEveryCharacterOfARecordAsTheStationDoes) {
         q.addBindValue(text);
         ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
         EXPECT_EQ(q.value(0).toString().toStdString(), records::RowKeyText(text).toStdString())
+            << "\"" << text.toStdString() << "\"";
+        // That is the data file's key of the text, the blanks at its end aside.
+        QString recordKey = RecordKey(text);
+        while (recordKey.endsWith(' ')) recordKey.chop(1);
+        EXPECT_EQ(q.value(0).toString().toStdString(), recordKey.toStdString())
             << "\"" << text.toStdString() << "\"";
         q.finish();
     }

@@ -521,6 +521,9 @@ QPoint BrutingPanelPosition(Station& st) { return GetAuto_Form5(st).pos(); }
 void StepBrutingPanelSpeed(Station& st) { GetAuto_Form5(st).Command31_Click(); }
 
 void LBCyCle_Click(Station& st) {
+    // A running or paused job keeps the cycle its START took: refused before a file is asked for
+    // (UseCycleFile refuses it again).
+    if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
     Auto_Form5& b = GetAuto_Form5(st);
     const QString path = QFileDialog::getOpenFileName(&b, "Select a bruting cycle file", st.ProgramFolder(),
                                                       "Cycle Files (*.CYS)");

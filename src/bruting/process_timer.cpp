@@ -461,12 +461,14 @@ void OffTimeFeed(Station& st) {
         // The reverse move: as many feeds back as Feed Down, the first of which drives the icon
         // and the feed scroll, the others only the feed. What was cut stays cut: the fed amount
         // grows again only once the feed passes the deepest place the job reached.
+        // The job-time bar, above 5, goes back by the microns the move took back.
         const int32_t moves = num::NearestInt(down);
-        RotateM3Rev(st, moves);
+        int64_t sent = RotateM3Rev(st, moves);
         if (st.core.StartupDoneFlag) {
             const int32_t pulses = FeedPulses(st);
-            for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+            for (int32_t k = 1; k < moves; ++k) sent += PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
+        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - static_cast<double>(sent) * PulseSize(st));
         r.FeedPhaseCounter = 0;
     }
     if (r.FeedPhaseCounter == up + down) {

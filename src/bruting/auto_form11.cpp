@@ -307,10 +307,10 @@ bool Auto_Form11::RowsComplete() {
 }
 
 bool Auto_Form11::SaveCycleFile(const QString& path) {
-    if (!DerivedValuesComputable() || !RowsComplete()) return false;
     // The saved cycle becomes the one in force: not while a job runs or pauses on its START's
     // cycle (the rows stay in the window, to be saved once the job has ended).
-    if (RefuseMachineCommand(st_, GuardedCommand::CycleLoad)) return false;
+    if (RefuseMachineCommand(st_, GuardedCommand::CycleSave)) return false;
+    if (!DerivedValuesComputable() || !RowsComplete()) return false;
     SortCycleRows();
     QString target = cyclecreator::WithCycleExtension(path);
     if (QFileInfo(target).isRelative()) target = st_.FilePath(target);
@@ -554,6 +554,8 @@ void Auto_Form11::MnuOpen_Click() {
 }
 
 void Auto_Form11::MnuSave_Click() {
+    // Refused before a file is asked for (SaveCycleFile refuses it again).
+    if (RefuseMachineCommand(st_, GuardedCommand::CycleSave)) return;
     if (CurrentFile.isEmpty()) {
         MnuSaveAs_Click();
         return;
@@ -562,6 +564,7 @@ void Auto_Form11::MnuSave_Click() {
 }
 
 void Auto_Form11::MnuSaveAs_Click() {
+    if (RefuseMachineCommand(st_, GuardedCommand::CycleSave)) return;
     EscapeEditor();
     QCoreApplication::processEvents();
     const QString name = ChooseFile ? ChooseFile(true) : QString();

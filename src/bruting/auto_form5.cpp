@@ -389,22 +389,13 @@ void Auto_Form5::ConnectHandlers() {
     connect(take_for, &PanelPicture::pressed, this, [this](Qt::MouseButton) { LiftFeed(st_, true); });
     connect(take_back, &PanelPicture::clicked, this, [this] { LiftFeed(st_, false); });
     for (int i = 0; i < 3; ++i) {
-        connect(forw[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton button) {
-            ShowPanelPicture(st_, forw[i], QString("f%1_").arg(i + 1));
-            JogPressed(st_, false, i, button);
-        });
-        connect(forw[i], &PanelPicture::released, this, [this, i] {
-            ShowPanelPicture(st_, forw[i], QString("f%1").arg(i + 1));
-            StopJog();
-        });
-        connect(revr[i], &PanelPicture::pressed, this, [this, i](Qt::MouseButton button) {
-            ShowPanelPicture(st_, revr[i], QString("r%1_").arg(i + 1));
-            JogPressed(st_, true, i, button);
-        });
-        connect(revr[i], &PanelPicture::released, this, [this, i] {
-            ShowPanelPicture(st_, revr[i], QString("r%1").arg(i + 1));
-            StopJog();
-        });
+        // The jog pictures show pressed while their jog runs (ShowRunLook), however it ends.
+        connect(forw[i], &PanelPicture::pressed, this,
+                [this, i](Qt::MouseButton button) { JogPressed(st_, false, i, button); });
+        connect(forw[i], &PanelPicture::released, this, &Auto_Form5::StopJog);
+        connect(revr[i], &PanelPicture::pressed, this,
+                [this, i](Qt::MouseButton button) { JogPressed(st_, true, i, button); });
+        connect(revr[i], &PanelPicture::released, this, &Auto_Form5::StopJog);
     }
     connect(Timer2, &QTimer::timeout, this, [this] { JogTick(st_, false, st_.bruting.JogIndex); });
     connect(Timer1, &QTimer::timeout, this, [this] { JogTick(st_, true, st_.bruting.JogIndex); });
@@ -530,6 +521,9 @@ QPoint BrutingPanelPosition(Station& st) { return GetAuto_Form5(st).pos(); }
 void StepBrutingPanelSpeed(Station& st) { GetAuto_Form5(st).Command31_Click(); }
 
 void LBCyCle_Click(Station& st) {
+    // A running or paused job keeps the cycle its START took: refused before a file is asked for
+    // (UseCycleFile refuses it again).
+    if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
     Auto_Form5& b = GetAuto_Form5(st);
     const QString path = QFileDialog::getOpenFileName(&b, "Select a bruting cycle file", st.ProgramFolder(),
                                                       "Cycle Files (*.CYS)");

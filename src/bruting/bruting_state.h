@@ -79,7 +79,8 @@ struct BrutingPanelLook {
     int M2Frame = 1, M3Frame = 1;
     bool M1IconOn = false, M2IconOn = false;
     int M1IconInterval = 100, M2IconInterval = 100;
-    // The jog timers: Timer1 jogs back, Timer2 forward.
+    // The jog under way: Timer1 jogs back, Timer2 forward, and the jog picture of JogIndex that
+    // way shows pressed.
     bool JogBackOn = false, JogForwardOn = false;
     // The lift picture pressed: 0 none, 1 take_for, 2 take_back.
     int LiftPressed = 0;

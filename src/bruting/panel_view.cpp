@@ -156,6 +156,10 @@ void Auto_Form5::ShowRunLook() {
     FollowTimer(Tmoto2, k.M2IconOn, k.M2IconInterval);
     FollowTimer(Timer1, k.JogBackOn, Timer1->interval());
     FollowTimer(Timer2, k.JogForwardOn, Timer2->interval());
+    for (int i = 0; i < 3; ++i) {
+        ShowPicture(st_, forw[i], QString(k.JogForwardOn && r.JogIndex == i ? "f%1_" : "f%1").arg(i + 1));
+        ShowPicture(st_, revr[i], QString(k.JogBackOn && r.JogIndex == i ? "r%1_" : "r%1").arg(i + 1));
+    }
     if (changed(k.M1SpeedText, was.M1SpeedText)) ShowText(MOSpd, k.M1SpeedText);
     if (changed(k.LiftPressed, was.LiftPressed)) {
         ShowPicture(st_, take_for, k.LiftPressed == 1 ? "Move-Forward_" : "Move-Forward");

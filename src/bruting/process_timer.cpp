@@ -237,6 +237,10 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     // A register line that is no number reads as none, so the line's text is named as it stands.
     auto number = [&st](int line, bool& ok) { return num::ReadNumber(HeldRegisterText(st, line), &ok); };
     auto text = [&st](int line) { return Excerpt(HeldRegisterText(st, line).trimmed()); };
+    // "1 pulse", "2 feed pulses": the pulses a feed step as the refusal says them.
+    auto pulses = [](double n, const QString& kind) {
+        return num::GeneralText(n) + ' ' + kind + (n == 1 ? QString() : QStringLiteral("s"));
+    };
     bool ok = false;
     figures.MicronsPerStep = number(RegisterLine::FeedStepMulti, ok);
     if (!ok || !(figures.MicronsPerStep > 0) || !std::isfinite(figures.MicronsPerStep))
@@ -249,9 +253,9 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
                               "\"%1\": it must be a number above 0.")
                           .arg(text(RegisterLine::M3MoveSteps)));
     if (!(figures.PulseMicrons() > 0))
-        return refuse(QString("One feed pulse of %1 microns a feed step (register line 115) at %2 pulses a step "
+        return refuse(QString("One feed pulse of %1 microns a feed step (register line 115) at %2 a step "
                               "(register line 135) moves nothing.")
-                          .arg(num::GeneralText(figures.MicronsPerStep), num::GeneralText(figures.PulsesPerStep)));
+                          .arg(num::GeneralText(figures.MicronsPerStep), pulses(figures.PulsesPerStep, "pulse")));
     figures.FeedSteps = HeldFeedSteps(st);
     figures.FeedInverted = HeldRegisterNumber(st, RegisterLine::M4Dir) == 1;
     figures.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
@@ -269,10 +273,10 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     // feed count holds would never end it.
     const double left = st.core.Job.Target.Value - st.core.Job.Safety.Value - std::max(0.0, st.core.Job.Fed.Value);
     const QString pulseFigures = QString("a feed pulse of %1 microns (register line 115, FEED_STEP_MULTI: %2 microns "
-                                         "a feed step, at %3 pulses a step, register line 135)")
+                                         "a feed step, at %3 a step, register line 135)")
                                      .arg(num::GeneralText(figures.PulseMicrons()),
                                           num::GeneralText(figures.MicronsPerStep),
-                                          num::GeneralText(figures.PulsesPerStep));
+                                          pulses(figures.PulsesPerStep, "pulse"));
     if (!(left / figures.PulseMicrons() <= MaxJobPulses))
         return refuse(QString("The job's %1 microns to cut would take more than %2 feed pulses at %3.")
                           .arg(num::GeneralText(left))
@@ -288,16 +292,16 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     };
     // AUTO feeds the feed steps in force and its cycle rows from the second; CUT its cycle rows.
     if (mode == 1 && noWholePulse(figures.FeedSteps))
-        return refuse(QString("One feed of %1 feed steps (register line 52, STEPER_STEP) at %2 feed pulses a step "
+        return refuse(QString("One feed of %1 feed steps (register line 52, STEPER_STEP) at %2 a step "
                               "(register line 135, M3MoveSteps) is less than one whole feed pulse.")
-                          .arg(text(RegisterLine::FeedMSteps), num::GeneralText(figures.PulsesPerStep)));
+                          .arg(text(RegisterLine::FeedMSteps), pulses(figures.PulsesPerStep, "feed pulse")));
     const CycleTable& c = st.core.Cycle;
     for (int row = mode == 1 && c.Count > 1 ? 1 : 0; row < c.Count; ++row)
         if (noWholePulse(c.FeedSteps[row]))
-            return refuse(QString("Row %1 of the bruting cycle feeds %2 feed steps: at %3 feed pulses a step "
+            return refuse(QString("Row %1 of the bruting cycle feeds %2 feed steps: at %3 a step "
                                   "(register line 135, M3MoveSteps) less than one whole feed pulse.")
                               .arg(row + 1)
-                              .arg(num::GeneralText(c.FeedSteps[row]), num::GeneralText(figures.PulsesPerStep)));
+                              .arg(num::GeneralText(c.FeedSteps[row]), pulses(figures.PulsesPerStep, "feed pulse")));
     return true;
 }
 
@@ -457,12 +461,14 @@ void OffTimeFeed(Station& st) {
         // The reverse move: as many feeds back as Feed Down, the first of which drives the icon
         // and the feed scroll, the others only the feed. What was cut stays cut: the fed amount
         // grows again only once the feed passes the deepest place the job reached.
+        // The job-time bar, above 5, goes back by the microns the move took back.
         const int32_t moves = num::NearestInt(down);
-        RotateM3Rev(st, moves);
+        int64_t sent = RotateM3Rev(st, moves);
         if (st.core.StartupDoneFlag) {
             const int32_t pulses = FeedPulses(st);
-            for (int32_t k = 1; k < moves; ++k) PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+            for (int32_t k = 1; k < moves; ++k) sent += PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
         }
+        if (ZTimeValue(st) > 5) SetZTimeValue(st, ZTimeValue(st) - static_cast<double>(sent) * PulseSize(st));
         r.FeedPhaseCounter = 0;
     }
     if (r.FeedPhaseCounter == up + down) {

@@ -55,6 +55,7 @@ enum class GuardedCommand : int8_t {
     RecordLoad,        // a saved stone, a plan record, "LOAD ZUZ" or a rough folder made the working stone
     RegisterLoad,      // register values loaded from a file (the safety and the feed among them)
     CycleLoad,         // a bruting cycle file made the cycle in force (its rows are a job's feed)
+    CycleSave,         // the Cycle Creator's rows saved, which makes them the cycle in force
     OperatorInput,     // any other click, key or close: only the marking table's work holds it back
     MarkingTableStart, // a marking run, a homing or a stroke of the marking table, which holds the
                        // rest of the input while it runs (the marking room orders its own runs)

@@ -111,6 +111,9 @@ QString WhatIsRefused(const Station& st, GuardedCommand command) {
         return QStringLiteral("no register values are loaded (their safety and feed would become the job's)");
     case GuardedCommand::CycleLoad:
         return QStringLiteral("no bruting cycle is loaded (its rows would become the job's feed)");
+    case GuardedCommand::CycleSave:
+        return QStringLiteral("the cycle is not saved (saved, it would become the cycle in force and its rows the "
+                              "job's feed)");
     case GuardedCommand::MarkingTableStart:
         return QStringLiteral("the marking table does not start (its run would hold the job's PAUSE and STOP)");
     case GuardedCommand::JobFigureEdit:

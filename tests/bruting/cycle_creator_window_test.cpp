@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "bruting/auto_form11.h"
+#include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
 #include "core/register/auto_form10.h"
 #include "core/core_services.h"
@@ -373,9 +377,11 @@ TEST_F(CycleCreator, MinusRemovesTheCurrentRowAndNewEmptiesTheGrid) {
 }
 
 // A running or paused job keeps the cycle rows its START took: a cycle file picked on the bruting
-// panel's cycle label, the register editor's "..." or "Default", and the Cycle Creator's save are
-// each refused with the guard's line, the cycle in force and the file it names as they were. With
-// no job each makes its cycle the one in force.
+// panel's cycle label, the register editor's "..." or "Default", and the Cycle Creator's Save and
+// Save As are each refused with the guard's line before any file dialog opens (a save says the
+// cycle is not saved), the cycle in force, the file it names and the files as they were. The load
+// each leads to is refused again where it takes the file. With no job each makes its cycle the one
+// in force.
 TEST_F(CycleCreator, EveryCycleLoadIsRefusedWhileAJobHoldsTheCycle) {
     WriteCycle("BIG.CYS", CycleBytes({{"0", "1", "1", "1", "1000"}}));
     WriteCycle("one.CYS", CycleBytes({{"30", "1", "0.5", "2", "12"}}));
@@ -386,39 +392,86 @@ TEST_F(CycleCreator, EveryCycleLoadIsRefusedWhileAJobHoldsTheCycle) {
     };
     ASSERT_NO_FATAL_FAILURE(useOne());
     Auto_Form10& registerEditor = st.windows.Get<Auto_Form10>(st);
+    Auto_Form5& panel = GetAuto_Form5(st);
     Auto_Form11& w = Creator();
     w.OpenCycleFile(Path("BIG.CYS"));
+    // A file dialog that opens is seen and closed unanswered; the Cycle Creator's asks for its file
+    // through ChooseFile.
+    QStringList dialogs;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialogs << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watch.start(10);
+    w.ChooseFile = [&](bool) {
+        dialogs << "the Cycle Creator's";
+        return Path("saved");
+    };
+    auto clickLabel = [&] {
+        const QPointF at(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, panel.LBCyCle->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, panel.LBCyCle->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.LBCyCle, &press);
+        QCoreApplication::sendEvent(panel.LBCyCle, &release);
+    };
+    const std::string loaded = "no bruting cycle is loaded (its rows would become the job's feed)";
+    const std::string saved =
+        "the cycle is not saved (saved, it would become the cycle in force and its rows the job's feed)";
     const struct {
         const char* what;
-        std::function<void()> load;
+        std::function<void()> byOperator;  // where a file would be asked for
+        std::function<void()> withFile;    // the file given: the load itself
+        const std::string& refused;
         double feedSteps;  // row 1's, once loaded
     } loads[] = {
-        {"the bruting panel's cycle label", [&] { UseCycleFile(st, Path("BIG.CYS")); }, 1000},
-        {"the register editor's \"...\"", [&] { registerEditor.UsePickedSettingsFile(1, Path("BIG.CYS")); }, 1000},
-        {"the register editor's \"Default\"", [&] { registerEditor.BtnDCys->click(); }, 16},
-        {"the Cycle Creator's save", [&] { w.SaveCycleFile(Path("saved")); }, 1000},
+        {"the bruting panel's cycle label", clickLabel, [&] { UseCycleFile(st, Path("BIG.CYS")); }, loaded, 1000},
+        {"the register editor's \"...\"", [&] { registerEditor.BtnCycle->click(); },
+         [&] { registerEditor.UsePickedSettingsFile(1, Path("BIG.CYS")); }, loaded, 1000},
+        {"the register editor's \"Default\"", [&] { registerEditor.BtnDCys->click(); },
+         [&] { registerEditor.BtnDCys->click(); }, loaded, 16},
+        {"the Cycle Creator's Save As", [&] { w.MnuSaveAs->trigger(); }, [&] { w.SaveCycleFile(Path("saved")); },
+         saved, 1000},
+        {"the Cycle Creator's Save of a new cycle",
+         [&] {
+             w.CurrentFile.clear();
+             w.MnuSave->trigger();
+         },
+         [&] { w.SaveCycleFile(Path("saved")); }, saved, 1000},
+        {"the Cycle Creator's Save",
+         [&] {
+             w.CurrentFile = Path("saved");
+             w.MnuSave->trigger();
+         },
+         [&] { w.SaveCycleFile(Path("saved")); }, saved, 1000},
     };
     for (const RunState run : {RunState::Running, RunState::Paused}) {
         const std::string state = run == RunState::Running ? "running" : "paused";
         for (const auto& l : loads) {
-            SCOPED_TRACE(std::string(l.what) + ", the job " + state);
-            st.bruting.Run = run;
-            ts.Prompts().History.clear();
-            l.load();
-            ASSERT_EQ(Asked().size(), 1u);
-            EXPECT_EQ(Asked()[0], "A bruting job is " + state +
-                                      ", so no bruting cycle is loaded (its rows would become the job's feed); RESET "
-                                      "ends the job first.");
-            EXPECT_DOUBLE_EQ(st.core.Cycle.FeedSteps[0], 12);
-            EXPECT_EQ(Box("TxtCycle")->text(), Path("one.CYS"));
-            EXPECT_FALSE(QFile::exists(Path("saved.CYS")));
+            for (const bool byOperator : {true, false}) {
+                SCOPED_TRACE(std::string(l.what) + (byOperator ? "" : " with its file") + ", the job " + state);
+                st.bruting.Run = run;
+                ts.Prompts().History.clear();
+                dialogs.clear();
+                (byOperator ? l.byOperator : l.withFile)();
+                EXPECT_EQ(dialogs.join(", ").toStdString(), "") << "a file dialog opened";
+                ASSERT_EQ(Asked().size(), 1u);
+                EXPECT_EQ(Asked()[0], "A bruting job is " + state + ", so " + l.refused + "; RESET ends the job first.");
+                EXPECT_DOUBLE_EQ(st.core.Cycle.FeedSteps[0], 12);
+                EXPECT_EQ(Box("TxtCycle")->text(), Path("one.CYS"));
+                EXPECT_FALSE(QFile::exists(Path("saved.CYS")));
+            }
         }
     }
     st.bruting.Run = RunState::Reset;
     for (const auto& l : loads) {
         SCOPED_TRACE(l.what);
         ASSERT_NO_FATAL_FAILURE(useOne());
-        l.load();
+        l.withFile();
         EXPECT_DOUBLE_EQ(st.core.Cycle.FeedSteps[0], l.feedSteps);
     }
 }

@@ -2,11 +2,13 @@
 // jog pictures and the feed scroll pressed through the window system, a real modal box raised from
 // a timer while the press is held, and the release given under it (Qt drops it there, yet the
 // window system's button state follows it). Every feed pulse is counted as it leaves for the
-// simulated controller.
+// simulated controller, and the control shows pressed only while its move goes.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -24,6 +26,18 @@
 #include "test_support.h"
 
 namespace {
+
+// The style the feed scroll is drawn with, noting whether its last drawing showed a part of it
+// pressed (an arrow held down).
+class DrawnPressed : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        if (control == CC_ScrollBar) pressed = (option->state & State_Sunken) != 0;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable bool pressed = false;
+};
 
 class HeldPress : public ::testing::Test {
 protected:
@@ -48,6 +62,10 @@ protected:
         st.core.StartupDoneFlag = true;
         // Large enough that every control lies inside the window (the panel's page scrolls).
         b->resize(1600, 1200);
+        // The scroll's drawing is watched; the style goes with the scroll.
+        scrollLook = new DrawnPressed;
+        scrollLook->setParent(b->FeedCont);
+        b->FeedCont->setStyle(scrollLook);
         b->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
         sim->ClearLog();
@@ -64,22 +82,43 @@ protected:
         const char* name;
         QWidget* widget;
         std::optional<QPoint> at;
+        const char* picture = nullptr;  // a jog picture's own; its pressed picture ends in "_"
     };
     std::vector<Target> Targets() const {
         const QScrollBar* s = b->FeedCont;
         const int mid = s->height() / 2;
-        return {{"F1", b->forw[0], {}},
-                {"R1", b->revr[0], {}},
-                {"F2", b->forw[1], {}},
-                {"R3", b->revr[2], {}},
+        return {{"F1", b->forw[0], {}, "f1"},
+                {"R1", b->revr[0], {}, "r1"},
+                {"F2", b->forw[1], {}, "f2"},
+                {"R3", b->revr[2], {}, "r3"},
                 {"the scroll's right arrow", b->FeedCont, QPoint(s->width() - 4, mid)},
                 {"the scroll's left arrow", b->FeedCont, QPoint(4, mid)}};
+    }
+    // Whether the control shows pressed: a jog picture its pressed picture, the feed scroll an
+    // arrow drawn held down.
+    bool ShowsPressed(const Target& t) const {
+        if (t.picture) {
+            const QString shown = t.widget->property("Picture").toString();
+            EXPECT_TRUE(shown == t.picture || shown == QString(t.picture) + "_") << t.name << ": " << shown.toStdString();
+            return shown.endsWith('_');
+        }
+        scrollLook->pressed = false;
+        b->FeedCont->repaint();
+        return scrollLook->pressed;
+    }
+    // The controls that show pressed, by name.
+    std::string PressedControls() const {
+        std::string names;
+        for (const Target& t : Targets())
+            if (ShowsPressed(t)) names += std::string(names.empty() ? "" : ", ") + t.name;
+        return names;
     }
 
     TestStation ts;
     Station& st = *ts;
     SimulatedController* sim = nullptr;
     Auto_Form5* b = nullptr;
+    DrawnPressed* scrollLook = nullptr;
 };
 
 // A modal box of another room, raised from a timer: it takes the mouse from every other window.
@@ -93,7 +132,8 @@ std::unique_ptr<QMessageBox> ModalBox() {
 // Each press held, the release given on the control as usual or under a modal box that came up
 // while it was held: the move goes while the button is down (under the box too) and no pulse
 // leaves after the release, then, once the box is answered, or while the button is held down again
-// on another control; the machine is free again and the control works at the next press.
+// on another control; the machine is free again and the control works at the next press. The
+// control shows pressed while its move goes and no longer, wherever its release went.
 TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
     const std::vector<Target> targets = Targets();
     const struct {
@@ -108,10 +148,12 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
         const int64_t start = Pulses();
         PressThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
         int64_t held = -1, beforeRelease = -1, underBox = -1;
+        bool pressedWhileHeld = false;
         if (c.underABox) {
             bool boxDone = false;
             QTimer::singleShot(holdMs, b, [&] {
                 held = Pulses();
+                pressedWhileHeld = ShowsPressed(t);
                 const auto box = ModalBox();
                 QMessageBox* shown = box.get();
                 QTimer::singleShot(100, shown, [&] {
@@ -129,12 +171,17 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
         } else {
             ProcessEventsFor(holdMs);
             held = beforeRelease = Pulses();
+            pressedWhileHeld = ShowsPressed(t);
             ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
             underBox = Pulses();
         }
         EXPECT_GT(held, start) << what;
         EXPECT_GE(beforeRelease, held) << what;
         EXPECT_EQ(underBox, beforeRelease) << what;
+        EXPECT_TRUE(pressedWhileHeld) << what;
+        // Once the move ended (under the box, at its next pulse or repeat), nothing shows pressed.
+        ProcessEventsFor(200);
+        EXPECT_EQ(PressedControls(), "") << what;
         // The button down again, on a label: nothing that the first press began moves again.
         PressThroughWindowSystem(b->ScAlt3);
         ProcessEventsFor(200);
@@ -150,6 +197,7 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
         ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
         EXPECT_GT(Pulses(), before) << what;
         EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
+        EXPECT_EQ(PressedControls(), "") << what;
     }
     EXPECT_EQ(sim->MalformedPulses(), 0);
 }
@@ -250,6 +298,7 @@ TEST_F(HeldPress, SeededPressesBoxesAndReleasesSendNothingOnceTheButtonIsUp) {
         check("the end");
         for (const std::string& breach : breaches) ADD_FAILURE() << "seed " << seed << ": " << breach;
         EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << "seed " << seed;
+        EXPECT_EQ(PressedControls(), "") << "seed " << seed;
     }
     EXPECT_GE(boxedMoves, 3);
     EXPECT_EQ(sim->MalformedPulses(), 0);

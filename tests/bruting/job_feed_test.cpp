@@ -142,7 +142,10 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         const char* names;  // in the message
         const char* up = "5";  // Feed Up
     } cases[] = {
-        {"a row of 0.4 steps", "10", "1", 0.4, "Row 1 of the bruting cycle feeds 0.4 feed steps"},
+        {"a row of 0.4 steps", "10", "1", 0.4,
+         "Row 1 of the bruting cycle feeds 0.4 feed steps: at 1 feed pulse a step (register line 135"},
+        {"a row of 0.4 steps at 2 pulses a step", "10", "2", 0.4,
+         "Row 1 of the bruting cycle feeds 0.4 feed steps: at 2 feed pulses a step (register line 135"},
         {"a row of 0 steps", "10", "1", 0, "Row 1 of the bruting cycle feeds 0 feed steps"},
         {"half a step of one pulse", "10", "1", 0.5, "Row 1 of the bruting cycle"},
         {"a multiplier of 0", "0", "1", 2, "register line 115, FEED_STEP_MULTI"},
@@ -153,7 +156,11 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         {"no feed toward the wheel", "10", "1", 2, "The Feed Up (register line 2, FEED_RAT_UP", "0"},
         // 2.50 microns a step typed as 250: the job's 100 microns are less than one pulse.
         {"a pulse larger than the job", "250", "1", 2,
-         "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115"},
+         "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115, "
+         "FEED_STEP_MULTI: 250 microns a feed step, at 1 pulse a step, register line 135)"},
+        {"a pulse of two larger than the job", "500", "2", 2,
+         "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115, "
+         "FEED_STEP_MULTI: 500 microns a feed step, at 2 pulses a step, register line 135)"},
         {"a pulse too small to count", "1e-300", "1", 2,
          "The job's 100 microns to cut would take more than 2147483647 feed pulses at a feed pulse of 1E-300 "
          "microns (register line 115"},

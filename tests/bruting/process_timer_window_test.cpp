@@ -12,6 +12,7 @@
 
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
+#include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -288,25 +289,32 @@ TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
 
 // Each round of off times feeds Feed Up feeds toward the wheel, then Feed Down back. The fed amount
 // says what was cut, the deepest the feed has been since the job's START: the feeds back and the
-// feeds that only come back there add nothing. A CUT job of 1000 microns feeds row 0's 8 steps,
-// 20 microns a feed.
+// feeds that only come back there add nothing. The job-time bar, when above 5, goes back by the
+// microns of the move back. A CUT job of 1000 microns feeds row 0's 8 steps, 20 microns a feed.
 TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
     struct Case {
         const char* down;
         int periods;
         double fed;     // microns shown after the periods
         int64_t feeds;  // net feeds at the simulator
+        double barBefore = 300, barAfter = 300;  // the job-time bar's value (its maximum 500)
     } cases[] = {
         {"0", 7, 140, 7},
-        // Five forward feeds, then the sixth period takes two feeds back.
-        {"2", 6, 100, 3},
+        // Five forward feeds, then the sixth period takes two feeds (40 microns) back.
+        {"2", 6, 100, 3, 300, 260},
         // Two feeds back where it was, a third one deeper.
-        {"2", 9, 120, 6},
+        {"2", 9, 120, 6, 300, 260},
+        // A bar at 5 stays, one above it goes back.
+        {"2", 6, 100, 3, 5, 5},
+        {"2", 6, 100, 3, 45.5, 5.5},
     };
     for (const Case& c : cases) {
         SetHeldRegisterText(st, RegisterLine::FeedRateDown, c.down);
         Start(b->ModeCut, b->OpnCut, 1, "1000", "0", "0");
         st.bruting.FeedPhaseCounter = 0;
+        SetZTimeMaximum(st, 500);
+        SetZTimeValue(st, c.barBefore);
+        ASSERT_FLOAT_EQ(ZTimeValue(st), c.barBefore);
         const int64_t start = sim->FeedPosition();
         {
             const MachineAsk job(st, MachineActor::BrutingJob);
@@ -315,6 +323,7 @@ TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
         EXPECT_EQ(FeedPulses(), 8);
         EXPECT_EQ(num::ReadNumber(s->FeedMotorVal_text->text()), c.fed) << c.down;
         EXPECT_EQ(sim->FeedPosition() - start, c.feeds * FeedPulses()) << c.down;
+        EXPECT_FLOAT_EQ(ZTimeValue(st), c.barAfter) << c.down << ", the bar at " << c.barBefore;
         EXPECT_EQ(sim->MalformedPulses(), 0);
         BtnReset_Click(st);
     }

@@ -194,9 +194,11 @@ TEST(CycleFile, ARowThatFeedsLessThanOneWholePulseRefusesTheCycle) {
         const char* steps;    // row 2's feed steps
         const char* perStep;  // register line 135
         bool loads;
+        const char* pulses = "1 pulse";  // as the refusal says line 135
     } cases[] = {
         {"0.4", "1", false},
         {"0", "1", false},
+        {"0.2", "2", false, "2 pulses"},
         {"0.4", "2.5", true},  // one whole pulse
         {"1", "1", true},
     };
@@ -218,7 +220,9 @@ TEST(CycleFile, ARowThatFeedsLessThanOneWholePulseRefusesTheCycle) {
         }
         ASSERT_EQ(c.ts.Prompts().History.size(), 1u) << k.steps;
         const QString told = c.ts.Prompts().History[0].Text;
-        EXPECT_TRUE(told.contains(QString("cycle 2 feeds %1 feed steps, less than one whole feed pulse").arg(k.steps)))
+        EXPECT_TRUE(told.contains(QString("cycle 2 feeds %1 feed steps, less than one whole feed pulse at %2 a feed "
+                                          "step (register line 135, M3MoveSteps)")
+                                      .arg(k.steps, k.pulses)))
             << told.toStdString();
         EXPECT_TRUE(told.contains("the cycle in force stays")) << told.toStdString();
     }

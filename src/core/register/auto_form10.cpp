@@ -537,6 +537,9 @@ void Auto_Form10::PickSettingsFile(int kind) {
     QString title, filter;
     switch (kind) {
     case 1:
+        // A running or paused job keeps the cycle its START took: refused before a file is asked
+        // for (UsePickedSettingsFile refuses it again).
+        if (RefuseMachineCommand(st_, GuardedCommand::CycleLoad)) return;
         title = "Open Bruting Cycles";
         filter = "Bruting Cycle Files (*.CYS)";
         break;

@@ -166,10 +166,11 @@ QString RowWithoutWholePulse(Station& st, const CycleTable& t) {
     for (int row = 0; row < t.Count; ++row) {
         feed.FeedSteps = t.FeedSteps[row];
         if (feed.PulsesPerFeed() < 1)
-            return QString("cycle %1 feeds %2 feed steps, less than one whole feed pulse at %3 pulses a feed step "
+            return QString("cycle %1 feeds %2 feed steps, less than one whole feed pulse at %3 %4 a feed step "
                            "(register line 135, M3MoveSteps)")
                 .arg(row + 1)
-                .arg(num::GeneralText(t.FeedSteps[row]), num::GeneralText(perStep));
+                .arg(num::GeneralText(t.FeedSteps[row]), num::GeneralText(perStep),
+                     perStep == 1 ? QStringLiteral("pulse") : QStringLiteral("pulses"));
     }
     return {};
 }

@@ -35,24 +35,38 @@ QString DecodeCp1252(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+// The Windows-1252 code of a UTF-16 unit; -1 where it has none (a surrogate included).
+int Cp1252Code(char16_t u) {
+    // The five undefined codes decode to themselves, so they are written back unchanged.
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && High[u - 0x80] == 0)) return u;
+    for (int i = 0; i < 32; ++i)
+        if (High[i] == u) return 0x80 + i;
+    return -1;
+}
+
+// The length of the character at text[k]: 2 for a surrogate pair, 1 otherwise.
+qsizetype CharacterLength(const QString& text, qsizetype k) {
+    return text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate() ? 2 : 1;
+}
+}  // namespace
+
 QByteArray EncodeCp1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype k = 0; k < text.size(); ++k) {
-        const char16_t u = text[k].unicode();
-        // The five undefined codes decode to themselves, so they are written back unchanged.
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && High[u - 0x80] == 0)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char code = '?';
-        for (int i = 0; i < 32; ++i)
-            if (High[i] == u) code = static_cast<char>(0x80 + i);
+        const int code = Cp1252Code(text[k].unicode());
+        out += static_cast<char>(code < 0 ? '?' : code);
         // A character outside the basic plane is one character: one "?".
-        if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) ++k;
-        out += code;
+        k += CharacterLength(text, k) - 1;
     }
     return out;
+}
+
+QString FirstWithoutCp1252Code(const QString& text) {
+    for (qsizetype k = 0; k < text.size(); k += CharacterLength(text, k))
+        if (Cp1252Code(text[k].unicode()) < 0) return text.mid(k, CharacterLength(text, k));
+    return {};
 }
 
 namespace {

@@ -10,6 +10,9 @@ namespace textfile {
 QString DecodeCp1252(const QByteArray& bytes);
 // Characters without a Windows-1252 code become "?".
 QByteArray EncodeCp1252(const QString& text);
+// The first character of text that Windows-1252 has no code for (one outside the basic plane
+// whole), which EncodeCp1252 writes as "?"; empty when every character has a code.
+QString FirstWithoutCp1252Code(const QString& text);
 
 // The largest text file the station reads: its settings files are a few kilobytes, so anything
 // larger is damaged and is refused rather than read.

@@ -1009,17 +1009,47 @@ int64_t ChooseRecordNumber(Station& st, RecordFile& file, const records::DataFil
     return count + 1;
 }
 
+// Why the stone cannot go into its record as it stands: its kapan, lot or serial (as typed; the
+// serial that Auto-In gives is a number) or the data file name holds a character that Windows-1252
+// has no code for. The record would store a "?" for it while the stone's row keeps the character,
+// so the stone's key would never find its own record or row again. Empty when all can be stored.
+// (The reports' saves have put kapan and lot in their stored form, blank-padded, before: the
+// blanks at the end are not shown.)
+QString UnstorableIdentity(const Station& st, const StoneWrite& how, const QString& serial) {
+    const auto& boxes = st.records.Entry.TxtEntries;
+    const std::pair<QString, QString> typed[] = {
+        {QStringLiteral("kapan"), boxes[4]}, {QStringLiteral("lot"), boxes[5]}, {QStringLiteral("serial"), serial}};
+    for (auto [field, text] : typed) {
+        if (field == QLatin1String("serial") && how.AutoSerial) continue;
+        const QString c = textfile::FirstWithoutCp1252Code(text);
+        if (c.isEmpty()) continue;
+        while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        return QStringLiteral("the ") + field + QStringLiteral(" \"") + text + QStringLiteral("\" holds \"") + c +
+               QStringLiteral("\", which the data file cannot store; type it without that character");
+    }
+    const QString name = DataFileName(st);
+    if (const QString c = textfile::FirstWithoutCp1252Code(name); !c.isEmpty())
+        return QStringLiteral("the data file name \"") + name + QStringLiteral("\" holds \"") + c +
+               QStringLiteral("\", which the data file cannot store; give the file definition a name without "
+                              "that character");
+    return {};
+}
+
 // Backs the data file up (once a run), counts, checks and writes under one lock on the whole data
 // file, waiting at most LockWaitMs for it; the stone's database row is noted before its record is
 // written (`note`) when `how` says so. Whether a match is replaced is asked before the lock, never
 // while it is held (other stations' reads and saves would wait on the question); under the lock
 // the answer is taken only while the stone's first record is still the one asked about, and asked
-// again otherwise. A record appended only in part is cut back under the same lock. Returns false
-// (with why) when the record was not written; number is 0 when the operator declined.
+// again otherwise. A record appended only in part is cut back under the same lock. An identity the
+// record cannot store (UnstorableIdentity) is refused before anything else. Returns false (with
+// why) when the record was not written; number is 0 when the operator declined.
 bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QString& serial,
                        const QString& rowSerial, QString& why, QByteArray& note) {
     const QString path = ResultDataFilePath(st);
     number = 0;
+    // Refused before anything is asked, made or written.
+    why = UnstorableIdentity(st, how, serial);
+    if (!why.isEmpty()) return false;
     if (path.isEmpty()) {
         why = DataFileName(st).isEmpty() ? QStringLiteral("no data file name is set in the file definition")
                                          : QStringLiteral("the data file name \"") + DataFileName(st) +

@@ -42,13 +42,16 @@ void OpenResultDataFile(Station& st);
 // that other stations name too: a ".owner" file beside them names the data file by the computer's
 // machine id, the file's device and inode, and its path, and is held locked while the copies are
 // written. "Already Exists!! Do you want to replace ?" is asked before
-// the data file's lock is taken, never while it is held.
+// the data file's lock is taken, never while it is held. A kapan, lot or serial (or the data file
+// name) holding a character Windows-1252 has no code for is refused first, naming it: nothing is
+// written into the data file, the database or the notes, and the boxes stay as typed.
 void SaveResultRecord(Station& st);
 // The packed stone (ResultWriteBuffer, with the serial box as it stands) written into the data
 // file by the save's own step: the run's backup, the count, the duplicate check by key (`replace`
 // asks whether the record of the same stone is written over) and the write, under one lock of the
 // file waited for at most LockWaitMs. No database row is noted. `number` is the record written,
-// 0 when the operator declined; false with why when nothing was written.
+// 0 when the operator declined; false with why when nothing was written (as SaveResultRecord, also
+// for a kapan, lot, serial or data file name the record cannot store).
 bool WriteStoneIntoDataFile(Station& st, const std::function<bool()>& replace, int64_t& number, QString& why);
 // Record navigation: the record whose number stands in TxtRec1, one back, one on, and the search
 // by kapan, lot and serial. Each loads the record into the working state. A read waits for a

@@ -7,6 +7,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -588,6 +589,123 @@ TEST(SaveResultRecord, KeysFollowTheStoreRule) {
         EXPECT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"});
         EXPECT_EQ(s.Data().size(), 2008);
         EXPECT_EQ(FieldOfRecord(s.Data(), 1, 0), stored);
+    }
+}
+
+// A kapan, lot or serial (or data file name) holding a character that Windows-1252 has no code for
+// would be stored as "?" while the stone's row keeps it: the save is refused before anything is
+// asked or written, naming the text and the character, and the boxes stay as typed. Every
+// Windows-1252 character still saves.
+TEST(SaveResultRecord, AnIdentityTheRecordCannotStoreIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* what;
+        QString kapan, lot, serial, refused;  // refused: why, empty when the stone is saved
+        bool autoIn = false, report = false;
+        QString fileName = "stones";
+    };
+    const Case cases[] = {
+        {"a Greek letter in the kapan", "ω1", " l12", "5",
+         "the kapan \"ω1\" holds \"ω\", which the data file cannot store; type it without that character"},
+        {"a CJK character in the lot", "k7a", "l中2", "5",
+         "the lot \"l中2\" holds \"中\", which the data file cannot store; type it without that character"},
+        {"an emoji in the serial", "k7a", " l12", "5😀",
+         "the serial \"5😀\" holds \"😀\", which the data file cannot store; type it without that character"},
+        {"the first of two in the kapan", "aжω", " l12", "5",
+         "the kapan \"aжω\" holds \"ж\", which the data file cannot store; type it without that character"},
+        {"a Greek letter past the seventh", "k7abcdeω", " l12", "5",
+         "the kapan \"k7abcdeω\" holds \"ω\", which the data file cannot store; type it without that character"},
+        {"the save of the reports", "ω1", " l12", "5",
+         "the kapan \"ω1\" holds \"ω\", which the data file cannot store; type it without that character", false,
+         true},
+        {"the data file name", "k7a", " l12", "5",
+         "the data file name \"ωst\" holds \"ω\", which the data file cannot store; give the file definition a "
+         "name without that character",
+         false, false, "ωst"},
+        // Windows-1252's own letters, also those whose Unicode upper case it lacks.
+        {"a micro sign, a florin sign and an acute e", "µ1", "ƒ", "é", ""},
+        {"the euro sign and the undefined codes", "€\u0081", "\u008D\u008F", "\u0090\u009D", ""},
+        // Auto-In stores a number as the serial, whatever the box holds.
+        {"an emoji in the serial box under Auto-In", "k7a", " l12", "😀", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveStation s;
+        s.st.definitions.FileDefinition.DataFileName = c.fileName;
+        s.st.definitions.GeneralSettings[26] = c.autoIn ? 1 : 0;
+        const QString dataName = c.fileName + ".dpf";
+        const QByteArray other = StoredRecord("A", "1", "1");
+        s.ts.WriteFile(dataName, other);
+        auto& boxes = s.st.records.Entry.TxtEntries;
+        boxes[4] = c.kapan;
+        boxes[5] = c.lot;
+        boxes[6] = c.serial;
+        s.st.records.CurrentRecordNumber = 1;
+        if (c.report)
+            SaveFancyReport(s.st);
+        else
+            SaveResultRecord(s.st);
+        const QByteArray data = s.ts.ReadFile(dataName);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(s.prompts.History.empty());
+            EXPECT_EQ(data.size(), 2 * 2008);
+            EXPECT_EQ(s.st.records.CurrentRecordNumber, 2);
+            EXPECT_EQ(NextValuesRecordNo(s.st), std::optional<int64_t>(2));
+            continue;
+        }
+        const QString told = (c.report ? "The stone was not written into the data file: "
+                                       : "The stone was not saved in the data file: ") +
+                             c.refused;
+        EXPECT_EQ(s.prompts.History.size(), 1u);
+        EXPECT_EQ(s.prompts.History.empty() ? std::string() : s.prompts.History[0].Text.toStdString(),
+                  told.toStdString());
+        EXPECT_EQ(data, other);
+        EXPECT_EQ(s.st.records.CurrentRecordNumber, 1);
+        // The reports' save puts kapan and lot in their stored form first, as it does for every stone.
+        EXPECT_EQ(boxes[4], c.report ? RecordKey(c.kapan) : c.kapan);
+        EXPECT_EQ(boxes[5], c.report ? RecordKey(c.lot) : c.lot);
+        EXPECT_EQ(boxes[6], c.serial);
+        EXPECT_TRUE(s.ts.ReadFile("pending_rows.txt").isEmpty());
+        EXPECT_NE(NextValuesRecordNo(s.st), std::optional<int64_t>(2));
+    }
+}
+
+// Seeded texts drawn from characters a record stores and characters it has no code for: a save is
+// refused exactly when a drawn character has none, and a stone that was saved is found by its key
+// when it is saved again ("Already Exists!!").
+TEST(SaveResultRecord, ASavedIdentityFindsItsOwnRecordAndAnUnstorableOneIsRefused) {
+    const QStringList storable{"a", "Z", "7", "µ", "ƒ", "é", "ß", "€", "ÿ", " "};
+    const QStringList unstorable{"ω", "中", "ж", "😀"};
+    std::mt19937 random(91);
+    SaveStation s;
+    s.WriteData({});
+    int64_t records = 0;
+    for (int round = 0; round < 12; ++round) {
+        bool refused = false;
+        auto& boxes = s.st.records.Entry.TxtEntries;
+        for (int box : {4, 5, 6}) {
+            boxes[box] = QString::number(round);
+            for (int n = 0; n < 3; ++n) {
+                const bool bad = random() % 16 == 0;
+                refused = refused || bad;
+                const QStringList& pool = bad ? unstorable : storable;
+                boxes[box] += pool[static_cast<qsizetype>(random() % pool.size())];
+            }
+        }
+        const QStringList typed{boxes[4], boxes[5], boxes[6]};
+        SCOPED_TRACE(typed.join(" / ").toStdString());
+        s.prompts.History.clear();
+        s.prompts.Answers = {PromptAnswer::No};
+        SaveResultRecord(s.st);
+        SaveResultRecord(s.st);
+        if (refused) {
+            ASSERT_EQ(s.prompts.History.size(), 2u);
+            EXPECT_TRUE(s.prompts.History[0].Text.contains("which the data file cannot store"));
+        } else {
+            ++records;
+            EXPECT_EQ(TitlesAsked(s.prompts), std::vector<QString>{"already exists"});
+        }
+        EXPECT_EQ(s.Data().size(), records * 2008);
+        EXPECT_EQ(QStringList({boxes[4], boxes[5], boxes[6]}), typed);
     }
 }
 

@@ -111,16 +111,21 @@ QList<pid_t> ProcessesWith(const QByteArray& argument) {
 // the whole group, the strip that the install runs on the program too (one left running would
 // rewrite the program after the install ended). What it said.
 QString InstallEndedWhileCopying(const QString& prefix, const std::function<void(pid_t)>& end) {
-    // The program in the prefix is not as installed, so that the install copies it again whatever
-    // an earlier install that ended part way left in its place (a whole copy keeps the build's time
-    // and would be taken as up to date).
+    // The program in the prefix, where there is one, is not as installed, so that the install copies
+    // it again whatever an earlier install that ended part way left in its place (a whole copy keeps
+    // the build's time and would be taken as up to date).
     QFile program(prefix + "/bin/station");
-    if (program.open(QIODevice::ReadWrite))
+    if (program.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         EXPECT_TRUE(program.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     program.close();
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.setChildProcessModifier([] { setpgid(0, 0); });
+    // With Ctrl+C as a terminal delivers it, even where this test was started with it ignored (a
+    // command that a script runs in the background is).
+    install.setChildProcessModifier([] {
+        setpgid(0, 0);
+        signal(SIGINT, SIG_DFL);
+    });
     const QStringList command = InstallCommand(prefix);
     install.start(command[0], command.mid(1));
     if (!install.waitForStarted(20000)) return {};
@@ -131,7 +136,8 @@ QString InstallEndedWhileCopying(const QString& prefix, const std::function<void
     // not reaped before the wait below, names its group.
     EXPECT_EQ(install.state(), QProcess::Running) << said.toStdString();
     if (install.state() == QProcess::Running && install.processId() > 0) end(pid_t(install.processId()));
-    install.waitForFinished(20000);
+    // One that outlived its end would be killed alone as it goes out of scope.
+    EXPECT_TRUE(install.waitForFinished(120000)) << said.toStdString();
     return said + QString::fromLocal8Bit(install.readAll());
 }
 

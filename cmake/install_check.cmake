@@ -209,8 +209,11 @@ if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
                         "installed. Install with the rights to write under ${_station_root}.")
   endif()
   # The guard's output goes where the install's goes (this process's, as /proc names it), or nowhere.
+  # It ignores the terminal's Ctrl+C and Ctrl+\ from the start: until it has made its session, it is
+  # in the install's process group, which they end.
   execute_process(
-    COMMAND sh -c [[setsid -f "$@" </dev/null >>"/proc/$PPID/fd/1" 2>>"/proc/$PPID/fd/2" ||
+    COMMAND sh -c [[trap '' INT QUIT
+                    setsid -f "$@" </dev/null >>"/proc/$PPID/fd/1" 2>>"/proc/$PPID/fd/2" ||
                     setsid -f "$@" </dev/null >/dev/null 2>&1]] station-install-guard
             "${CMAKE_COMMAND}" "-DSTATION_GUARD_ROOT=${_station_root}" "-DSTATION_GUARD_RECORD=${_station_old_record}"
             "-DSTATION_GUARD_ASIDE=${STATION_INSTALL_ASIDE}" "-DSTATION_GUARD_LOCK=${STATION_INSTALL_LOCK}"

@@ -105,21 +105,39 @@ QList<pid_t> ProcessesWith(const QByteArray& argument) {
     return found;
 }
 
-// An install of this build into the prefix, started and ended (by `end`) as it copies the station
-// program, with the changed files aside. What it said.
+// An install of this build into the prefix, started and ended (by `end`, given its process group)
+// as it copies the station program, with the changed files aside. The install runs in a process
+// group of its own, as a command typed in a terminal does: Ctrl+C, like the machine stopping, ends
+// the whole group, the strip that the install runs on the program too (one left running would
+// rewrite the program after the install ended). What it said.
 QString InstallEndedWhileCopying(const QString& prefix, const std::function<void(pid_t)>& end) {
+    // The program in the prefix, where there is one, is not as installed, so that the install copies
+    // it again whatever an earlier install that ended part way left in its place (a whole copy keeps
+    // the build's time and would be taken as up to date).
+    QFile program(prefix + "/bin/station");
+    if (program.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        EXPECT_TRUE(program.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    program.close();
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
+    // With Ctrl+C as a terminal delivers it, even where this test was started with it ignored (a
+    // command that a script runs in the background is).
+    install.setChildProcessModifier([] {
+        setpgid(0, 0);
+        signal(SIGINT, SIG_DFL);
+    });
     const QStringList command = InstallCommand(prefix);
     install.start(command[0], command.mid(1));
     if (!install.waitForStarted(20000)) return {};
     QString said;
     while (!said.contains("Installing: " + prefix + "/bin/station") && install.waitForReadyRead(60000))
         said += QString::fromLocal8Bit(install.readAll());
-    // Only a running install is ended (a pid of 0 would be this test's own process group).
+    // Only a running install is ended (a pid of 0 would be this test's own process group); its pid,
+    // not reaped before the wait below, names its group.
     EXPECT_EQ(install.state(), QProcess::Running) << said.toStdString();
     if (install.state() == QProcess::Running && install.processId() > 0) end(pid_t(install.processId()));
-    install.waitForFinished(20000);
+    // One that outlived its end would be killed alone as it goes out of scope.
+    EXPECT_TRUE(install.waitForFinished(120000)) << said.toStdString();
     return said + QString::fromLocal8Bit(install.readAll());
 }
 
@@ -535,10 +553,13 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
     EXPECT_EQ(StampOf(ini).Bytes, iniText);
     EXPECT_EQ(StampOf(set0).Bytes, StampOf(Source() + "/share/station/set0").Bytes);
     EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
+    // The station program as a whole install leaves it.
+    const QString program = prefix.filePath("bin/station");
+    const QByteArray installed = StampOf(program).Bytes;
 
     // Ctrl+C as it copies the programs, with the edits aside: they go back all the same.
     const QString stopped =
-        InstallEndedWhileCopying(prefix.path(), [](pid_t install) { EXPECT_EQ(kill(install, SIGINT), 0); });
+        InstallEndedWhileCopying(prefix.path(), [](pid_t install) { EXPECT_EQ(kill(-install, SIGINT), 0); });
     EXPECT_TRUE(stopped.contains("Set aside in")) << stopped.toStdString();
     ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
         << InstallNotes(prefix.path()).join(' ').toStdString();
@@ -548,14 +569,12 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
 
     // The machine stops as the install copies the station program: the install and its guard end
     // at once, the edits aside and the program perhaps cut short.
-    const QString program = prefix.filePath("bin/station");
-    const QByteArray installed = StampOf(program).Bytes;
     const QString cut = InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
         const QList<pid_t> guards = ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8());
         EXPECT_EQ(guards.size(), 1);
         for (const pid_t guard : guards)
             if (guard > 1) EXPECT_EQ(kill(guard, SIGKILL), 0);
-        EXPECT_EQ(kill(install, SIGKILL), 0);
+        EXPECT_EQ(kill(-install, SIGKILL), 0);
     });
     EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
     EXPECT_FALSE(QFileInfo::exists(ini));

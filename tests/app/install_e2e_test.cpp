@@ -669,17 +669,13 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     EXPECT_FALSE(refused.Said.contains("failed to open for writing")) << refused.Said.toStdString();
     EXPECT_EQ(StampOf(ini).Bytes, firstEdit);
 
-    // The machine stops as the install copies the station program (not as installed, so that it
-    // is copied again): station.ini lies aside, the icon is not copied yet.
+    // The machine stops as the install copies the station program: station.ini lies aside, the
+    // icon is not copied yet.
     const QByteArray program = StampOf(prefix.filePath("bin/station")).Bytes;
-    QFile older(prefix.filePath("bin/station"));
-    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-    older.close();
     const QString cut = InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
         for (const pid_t guard : ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8()))
             if (guard > 1) EXPECT_EQ(kill(guard, SIGKILL), 0);
-        EXPECT_EQ(kill(install, SIGKILL), 0);
+        EXPECT_EQ(kill(-install, SIGKILL), 0);
     });
     EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
     ASSERT_FALSE(QFileInfo::exists(ini));

@@ -10,9 +10,9 @@
 #                           install removes it (and the lock file) as its very last step, so a
 #                           pending note that outlives the install's process tells that the install
 #                           did not end its work.
-#   .install-TOKEN.copies   beside it; the checksum of each file the install copies as it stands
-#                           (all but the programs, which are stripped), so that a file it copied
-#                           is told from one the administrator changed after it stopped.
+#   .install-TOKEN.copies   beside it; the checksum of each file the install copies as it stands,
+#                           and "-" for each program (stripped as it is copied), so that a file it
+#                           copied is told from one the administrator changed after it stopped.
 # Included by install_check.cmake, install_record.cmake and install_guard.cmake.
 
 # Moves each of the files (paths under root) that still lies in the aside folder back to its place,
@@ -68,9 +68,9 @@ function(station_files_aside aside out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# The checksums of the files an install copies as they stand (`sources`, STATION_INSTALL_SOURCES:
-# "place=source" pairs, a place ending in "/" a folder's), as "SHA-256  path under the prefix"
-# lines: what its copies note holds.
+# The checksums of the files an install copies (`sources`, STATION_INSTALL_SOURCES: "place=source"
+# pairs, a place ending in "/" a folder's, a source "-" a program's), as "SHA-256  path under the
+# prefix" lines, "-" in place of a program's: what its copies note holds.
 function(station_copies_lines sources out)
   set(lines "")
   foreach(pair IN LISTS sources)
@@ -79,7 +79,9 @@ function(station_copies_lines sources out)
     endif()
     set(place "${CMAKE_MATCH_1}")
     set(source "${CMAKE_MATCH_2}")
-    if(place MATCHES "/$")
+    if(source STREQUAL "-")
+      string(APPEND lines "-  ${place}\n")
+    elseif(place MATCHES "/$")
       file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${source}" "${source}*")
       foreach(file IN LISTS files)
         file(SHA256 "${source}${file}" sum)
@@ -98,7 +100,7 @@ endfunction()
 function(station_copy_sum lines relative out)
   set(sum "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^([0-9a-f]+)  (.+)$" AND CMAKE_MATCH_2 STREQUAL relative)
+    if(line MATCHES "^([0-9a-f]+|-)  (.+)$" AND CMAKE_MATCH_2 STREQUAL relative)
       set(sum "${CMAKE_MATCH_1}")
       break()
     endif()
@@ -108,11 +110,13 @@ endfunction()
 
 # After an install that did not end its work: the record takes the checksum of each file that
 # changed since the record was written and that the install had not set aside (set_aside, paths
-# under root), and that is the install's copy: the file its copies note (copies, its lines) names
-# with that checksum, or a file the note does not name (a program, whole or cut short by a full
-# disk or the machine's stop): the next install copies it again instead of keeping it as an edit.
-# A file the note names with another checksum changed after the install stopped: an edit, which
-# the next install keeps. out_updated: the paths of the install's copies.
+# under root), and that is the install's copy: a file its copies note (copies, its lines) names
+# with that checksum, or a program it names (whole, cut short by a full disk or the machine's
+# stop, or not stripped yet; a program written there since is taken for it too): the next install
+# copies it again instead of keeping it as an edit. Any other changed file (one the note names
+# with another checksum, or does not name) changed after the install stopped: an edit, which the
+# next install keeps. Without a note (an install of an earlier version), every changed file counts
+# as its copy. out_updated: the paths of the install's copies.
 function(station_record_copies record root set_aside copies out_updated)
   set(updated "")
   if(EXISTS "${record}")
@@ -126,7 +130,7 @@ function(station_record_copies record root set_aside copies out_updated)
         if(at EQUAL -1 AND EXISTS "${root}/${relative}" AND NOT IS_DIRECTORY "${root}/${relative}")
           file(SHA256 "${root}/${relative}" now)
           station_copy_sum("${copies}" "${relative}" copied)
-          if(NOT now STREQUAL sum AND (copied STREQUAL "" OR now STREQUAL copied))
+          if(NOT now STREQUAL sum AND (NOT copies OR copied STREQUAL "-" OR now STREQUAL copied))
             set(line "${now}  ${relative}")
             list(APPEND updated "${relative}")
           endif()

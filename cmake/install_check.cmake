@@ -76,6 +76,14 @@ set(STATION_INSTALL_COPIES "")
 file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
 set(_station_unended_copies "")  # the lines of such installs' copies notes
 foreach(_station_lock IN LISTS _station_locks)
+  # A user without the rights to write there is told so, not CMake's error of the lock.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${_station_lock}" RESULT_VARIABLE _station_touched
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(NOT _station_touched EQUAL 0)
+    message(FATAL_ERROR "${_station_lock} cannot be written, so nothing was installed. Install with the "
+                        "rights to write under ${_station_root} (sudo cmake --install build --prefix "
+                        "${CMAKE_INSTALL_PREFIX}).")
+  endif()
   file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
   if(NOT _station_locked EQUAL 0)
     message(FATAL_ERROR

@@ -1196,6 +1196,17 @@ void OpenResultDataFile(Station& st) {
 
 void SaveResultRecord(Station& st) {
     auto& rec = st.records;
+    // An identity the record cannot store is refused before anything is asked, written or handed
+    // off (the hand-off would carry a "?" in the character's place).
+    StoneWrite typed;
+    typed.AutoSerial = Setting(st, GeneralSlot::AutoSerial) == 1;
+    if (const QString why = UnstorableIdentity(st, typed, rec.Entry.TxtEntries[6]); !why.isEmpty()) {
+        rec.SaveAcceptedFlag = false;
+        qCWarning(RecordsLog).noquote() << "the stone was not saved in the data file:" << why;
+        st.Ask().Message(QStringLiteral("The stone was not saved in the data file: ") + why, SaveTitle,
+                         PromptIcon::Critical);
+        return;
+    }
     rec.SaveAcceptedFlag = true;
     // After a picture report every save makes the report pictures, with "dbl-pht" in both views.
     if (st.reports.PictureReportFlag == 1) {

@@ -669,6 +669,14 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     EXPECT_FALSE(refused.Said.contains("failed to open for writing")) << refused.Said.toStdString();
     EXPECT_EQ(StampOf(ini).Bytes, firstEdit);
 
+    // A file an earlier version installed, which this one does not copy.
+    const QString legacy = prefix.filePath("share/station/legacy.cfg");
+    ASSERT_TRUE(WriteText(legacy, "an earlier version's\n"));
+    const QString record = prefix.filePath("share/doc/station/installed-files.sha256");
+    ASSERT_TRUE(WriteText(record, (ReadText(record) +
+                                   QCryptographicHash::hash("an earlier version's\n", QCryptographicHash::Sha256).toHex() +
+                                   "  share/station/legacy.cfg\n")
+                                      .toUtf8()));
     // The machine stops as the install copies the station program: station.ini lies aside, the
     // icon is not copied yet.
     const QByteArray program = StampOf(prefix.filePath("bin/station")).Bytes;
@@ -684,6 +692,7 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     ASSERT_TRUE(WriteText(ini, secondEdit));
     const QByteArray iconEdit = (ReadText(icon) + "<!-- the administrator's -->\n").toUtf8();
     ASSERT_TRUE(WriteText(icon, iconEdit));
+    ASSERT_TRUE(WriteText(legacy, "an earlier version's\nand the administrator's\n"));
 
     // The next install names both station.ini files and installs nothing (it takes up the stopped
     // install's notes).
@@ -694,6 +703,11 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     const QString before = withoutNotes();
     const Ran unsure = Install(prefix.path());
     EXPECT_NE(unsure.Status, 0) << unsure.Said.toStdString();
+    // What it copies again is the program it was copying, no edit.
+    EXPECT_TRUE(unsure.Said.simplified().contains("the files it was copying are copied again: " +
+                                                  prefix.filePath("bin/station") + " "))
+        << unsure.Said.toStdString();
+    EXPECT_FALSE(unsure.Said.contains(legacy)) << unsure.Said.toStdString();
     EXPECT_TRUE(unsure.Said.simplified().contains(aside + "/share/station/station.ini (in its place: " + ini + ")"))
         << unsure.Said.toStdString();
     EXPECT_EQ(StampOf(ini).Bytes, secondEdit);
@@ -705,10 +719,11 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     ASSERT_TRUE(QFile::remove(aside + "/share/station/station.ini"));
     const Ran chosen = Install(prefix.path());
     EXPECT_EQ(chosen.Status, 0) << chosen.Said.toStdString();
-    EXPECT_TRUE(chosen.Said.contains("Kept 2 files that changed since they were installed")) << chosen.Said.toStdString();
+    EXPECT_TRUE(chosen.Said.contains("Kept 3 files that changed since they were installed")) << chosen.Said.toStdString();
     EXPECT_TRUE(chosen.Said.contains(ini) && chosen.Said.contains(icon)) << chosen.Said.toStdString();
     EXPECT_EQ(StampOf(ini).Bytes, secondEdit);
     EXPECT_EQ(StampOf(icon).Bytes, iconEdit);
+    EXPECT_EQ(ReadText(legacy), "an earlier version's\nand the administrator's\n");
     EXPECT_TRUE(StampOf(prefix.filePath("bin/station")).Bytes == program);
     EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
     QFile::remove(TestManifest);

@@ -666,6 +666,11 @@ TEST(SaveResultRecord, AnIdentityTheRecordCannotStoreIsRefusedAndWritesNothing) 
         EXPECT_EQ(boxes[6], c.serial);
         EXPECT_TRUE(s.ts.ReadFile("pending_rows.txt").isEmpty());
         EXPECT_NE(NextValuesRecordNo(s.st), std::optional<int64_t>(2));
+        // Nothing is handed off with a "?" in the character's place.
+        if (!c.report) {
+            EXPECT_FALSE(QFile::exists(s.st.FilePath("orvik.tmp")));
+            EXPECT_FALSE(QFile::exists(s.st.FilePath("out.txt")));
+        }
     }
 }
 

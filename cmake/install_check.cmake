@@ -75,15 +75,18 @@ set(STATION_INSTALL_COPIES "")
 # done to the record is done now, its notes go, and what it left aside is taken up below.
 file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
 set(_station_unended_copies "")  # the lines of such installs' copies notes
-foreach(_station_lock IN LISTS _station_locks)
-  # A user without the rights to write there is told so, not CMake's error of the lock.
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${_station_lock}" RESULT_VARIABLE _station_touched
-                  OUTPUT_QUIET ERROR_QUIET)
-  if(NOT _station_touched EQUAL 0)
-    message(FATAL_ERROR "${_station_lock} cannot be written, so nothing was installed. Install with the "
-                        "rights to write under ${_station_root} (sudo cmake --install build --prefix "
+# A note the install cannot write ends it, with a word on the rights it needs (not CMake's error
+# of the note or its lock).
+function(_station_writable note)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${note}" RESULT_VARIABLE touched OUTPUT_QUIET ERROR_QUIET)
+  if(NOT touched EQUAL 0)
+    message(FATAL_ERROR "${note} cannot be written, so nothing was installed. Install with the rights to "
+                        "write under ${_station_root} (sudo cmake --install build --prefix "
                         "${CMAKE_INSTALL_PREFIX}).")
   endif()
+endfunction()
+foreach(_station_lock IN LISTS _station_locks)
+  _station_writable("${_station_lock}")
   file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
   if(NOT _station_locked EQUAL 0)
     message(FATAL_ERROR
@@ -195,14 +198,7 @@ if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
   set(STATION_INSTALL_LOCK "${_station_record_folder}/.install-${_station_time}-${_station_token}.lock")
   set(STATION_INSTALL_PENDING "${_station_record_folder}/.install-${_station_time}-${_station_token}.pending")
   set(STATION_INSTALL_COPIES "${_station_record_folder}/.install-${_station_time}-${_station_token}.copies")
-  # A user without the rights to write there is told so, not CMake's error of the first note.
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${STATION_INSTALL_PENDING}" RESULT_VARIABLE _station_touched
-                  OUTPUT_QUIET ERROR_QUIET)
-  if(NOT _station_touched EQUAL 0)
-    message(FATAL_ERROR "${STATION_INSTALL_PENDING} cannot be written, so nothing was installed. Install with "
-                        "the rights to write under ${_station_root} (sudo cmake --install build --prefix "
-                        "${CMAKE_INSTALL_PREFIX}).")
-  endif()
+  _station_writable("${STATION_INSTALL_PENDING}")
   set(_station_pending_lines "")
   foreach(_station_relative IN LISTS STATION_INSTALL_KEPT _station_changed)
     string(APPEND _station_pending_lines "${_station_relative}\n")

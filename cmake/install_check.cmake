@@ -85,14 +85,19 @@ function(_station_writable note)
                         "${CMAKE_INSTALL_PREFIX}).")
   endif()
 endfunction()
-foreach(_station_lock IN LISTS _station_locks)
-  _station_writable("${_station_lock}")
-  file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
-  if(NOT _station_locked EQUAL 0)
+# Takes an earlier install's lock (held by this process until released), or ends this install
+# when that install still runs; `when` says when it started, for the message.
+function(_station_take_lock lock when)
+  file(LOCK "${lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE locked)
+  if(NOT locked EQUAL 0)
     message(FATAL_ERROR
-      "Another install into ${_station_root} has not ended (it holds ${_station_lock}), so nothing was "
+      "Another install into ${_station_root}${when} has not ended (it holds ${lock}), so nothing was "
       "installed. Install again once it has ended.")
   endif()
+endfunction()
+foreach(_station_lock IN LISTS _station_locks)
+  _station_writable("${_station_lock}")
+  _station_take_lock("${_station_lock}" "")
   string(REGEX REPLACE "\\.lock$" ".pending" _station_pending "${_station_lock}")
   string(REGEX REPLACE "\\.lock$" ".copies" _station_copies "${_station_lock}")
   set(_station_that_copied "")
@@ -250,12 +255,7 @@ foreach(_station_relative IN LISTS _station_changed)
     # Another install that started at the same moment holds its lock now: it set the file aside.
     file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
     foreach(_station_lock IN LISTS _station_locks)
-      file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
-      if(NOT _station_locked EQUAL 0)
-        message(FATAL_ERROR
-          "Another install into ${_station_root} started at the same time and has not ended (it holds "
-          "${_station_lock}), so nothing was installed. Install again once it has ended.")
-      endif()
+      _station_take_lock("${_station_lock}" " started at the same time and")
       file(LOCK "${_station_lock}" RELEASE)
     endforeach()
     message(FATAL_ERROR

@@ -117,14 +117,9 @@ struct BackupStation {
     TestStation ts;
     Station& st = *ts;
     BackupStation() {
-        fixtures::SetRecordStone(st);
+        fixtures::PrepareSaving(st);
         st.definitions.FileDefinition.DataFileName = "stones  ";
-        auto& g = st.definitions.GeneralSettings;
-        g[44] = 1;  // no "Save ?"
-        g[45] = 0;
-        g[26] = 0;
-        g[34] = 0;
-        g[11] = 1;
+        st.definitions.GeneralSettings[11] = 1;
     }
 };
 

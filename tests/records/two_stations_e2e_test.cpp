@@ -642,9 +642,10 @@ TEST_P(TwoStations, ABackupFolderBothStationsNameKeepsEachDataFilesCopiesApart) 
             want << fixtures::BackupOwnerMark(run.Of(on).FilePath("stones.dpf"));
         want.sort();
         EXPECT_EQ(owners.join("; ").toStdString(), want.join("; ").toStdString());
-        // No copy was kept aside as another's loss, and no aside file is left.
+        // No copy was kept aside as another's loss (under a dated name, "-yyyyMMdd-HHmmss"; a
+        // name's 8 hex digits may hold a year's digits too), and no aside file is left.
         for (const QString& name : QDir(backups.path()).entryList(QDir::Files | QDir::System)) {
-            EXPECT_FALSE(name.contains(QRegularExpression("20\\d\\d"))) << name.toStdString();
+            EXPECT_FALSE(name.contains(QRegularExpression("-\\d{8}-\\d{6}"))) << name.toStdString();
             EXPECT_FALSE(name.contains(".part")) << name.toStdString();
         }
     };

@@ -3,6 +3,9 @@
 // (same table, same file, same synchronous setting), and finding the rows of a kapan, and of a
 // lot and serial, on SQLite and on PostgreSQL (100 000 rows). The write's counters give both
 // times and their ratio, measured in the same iterations.
+// The key's cost per written row: a bulk fill of the table with the rows' key index beside one
+// without it (the anchor), for the index of the key's starts, of the former rule by every letter
+// and of the ASCII rule before it, and the build of each index beside the ASCII rule's.
 // PostgreSQL needs a server: run under scripts/pg-test-server.sh, e.g.
 //   bash -c '. scripts/pg-test-server.sh && pg_test_start && build/bench/bench_values_database; pg_test_stop'
 #include <benchmark/benchmark.h>
@@ -18,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "app/app_services.h"
@@ -25,6 +30,8 @@
 #include "core/station.h"
 #include "main/bench_sizes.h"
 #include "records/database_services.h"
+#include "records/stone_key.h"
+#include "records/values_statements.h"
 
 namespace {
 
@@ -214,6 +221,101 @@ void BM_FindLotAndSerial(benchmark::State& state) {
             FindValuesRecords(db->St(), "", QString::number(k % 37), QString::number(k % 99)));
     }
 }
+
+// The key by every letter in SQL, as the index "Values0_RowKey" of the former rule has it.
+QString EveryLetterKeyOf(const QString& operand, bool postgres) {
+    const QString sharpS = QString(QChar(0xDF));
+    if (postgres) {
+        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" + records::FoldedFrom +
+                               "', '" + records::FoldedTo + "'), '" + sharpS + "', 'SS')";
+        return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
+    }
+    const QString trimmed = "ltrim(" + operand + ", ' ')";
+    QStringList characters;
+    for (int i = 1; i <= 7; ++i) {
+        const QString c = QString("substr(%1, %2, 1)").arg(trimmed).arg(i);
+        characters << QString(
+                          "CASE WHEN %1 <> '' AND instr('%2', %1) > 0 THEN substr('%3', instr('%2', %1), 1) "
+                          "ELSE upper(%1) END")
+                          .arg(c, records::FoldedFrom, records::FoldedTo);
+    }
+    return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
+}
+
+// The columns of a key index by a rule.
+QString KeyIndexColumns(const std::function<QString(const QString&)>& key) {
+    return "(lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " + key("\"SERIAL_NO\"") + ")";
+}
+
+// Filling an empty table with rows (every fifth with an accented kapan) in one statement, without a
+// key index and with each rule's, and building each index over the filled table.
+void BM_KeyIndexCost(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    const int rows = int(state.range(1));
+    const auto db = std::make_unique<FilledDatabase>(postgres, 0);
+    if (!db->Problem().isEmpty()) return state.SkipWithError(db->Problem().toStdString().c_str());
+    const std::vector<std::pair<const char*, QString>> indexes = {
+        {"none", QString()},
+        {"ascii", KeyIndexColumns([](const QString& c) { return records::AsciiKeyOf(c); })},
+        {"every_letter", KeyIndexColumns([&](const QString& c) { return EveryLetterKeyOf(c, postgres); })},
+        {"key_start", KeyIndexColumns([&](const QString& c) { return records::KeyStartOf(c, postgres); })},
+    };
+    std::map<std::string, double> fill, build;
+    {
+        QSqlDatabase bare = db->Bare();
+        QSqlQuery q(bare);
+        for (const char* name : {"Values0_KeyStart", "Values0_Kapan", "Values0_Lot", "Values0_Serial"})
+            q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(name));
+        const QString values =
+            "i, 'STONES01', 'K' || (i % 1000) || CASE WHEN i % 5 = 0 THEN 'é' ELSE '' END, CAST(i % 37 AS TEXT), "
+            "'S' || CAST(i / 1000 AS TEXT), 'ACME'";
+        const QString columns = "(\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\")";
+        const QString insert =
+            postgres ? QString("INSERT INTO \"Values0\" %1 SELECT %2 FROM generate_series(1, %3) AS i")
+                           .arg(columns, values)
+                           .arg(rows)
+                     : QString("INSERT INTO \"Values0\" %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                               "FROM n WHERE i < %3) SELECT %2 FROM n")
+                           .arg(columns, values)
+                           .arg(rows);
+        auto run = [&](const QString& sql) {
+            if (!q.exec(sql)) state.SkipWithError((sql.left(60) + ": " + q.lastError().text()).toStdString().c_str());
+        };
+        QElapsedTimer t;
+        for (auto _ : state) {
+            for (const auto& [name, columnsOf] : indexes) {
+                run(postgres ? "TRUNCATE \"Values0\"" : "DELETE FROM \"Values0\"");
+                run("DROP INDEX IF EXISTS bench_key");
+                if (!columnsOf.isEmpty()) run("CREATE INDEX bench_key ON \"Values0\" " + columnsOf);
+                t.start();
+                run(insert);
+                fill[name] += t.nsecsElapsed() / 1e6;
+                if (columnsOf.isEmpty()) continue;
+                run("DROP INDEX bench_key");
+                t.start();
+                run("CREATE INDEX bench_key ON \"Values0\" " + columnsOf);
+                build[name] += t.nsecsElapsed() / 1e6;
+            }
+        }
+        run("DROP INDEX IF EXISTS bench_key");
+    }
+    db->EndBare();
+    const double n = double(state.iterations());
+    for (const auto& [name, ms] : fill) {
+        state.counters["fill_" + name + "_ms"] = ms / n;
+        state.counters["fill_" + name + "_per_none"] = ms / fill["none"];
+        // The key's cost a row, in microseconds, beside the fill without it.
+        state.counters["us_a_row_" + name] = (ms - fill["none"]) / n * 1000 / rows;
+    }
+    for (const auto& [name, ms] : build) state.counters["build_" + name + "_per_ascii"] = ms / build["ascii"];
+}
+
+void KeySizes(benchmark::internal::Benchmark* b) {
+    const bool smoke = SmokeRun();
+    b->Args({0, smoke ? 10000 : 1000000});
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, smoke ? 10000 : 1000000});
+}
+BENCHMARK(BM_KeyIndexCost)->Apply(KeySizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Arguments: 0 SQLite, 1 PostgreSQL (only when a test server is named), and the rows.
 // A smoke run of the suite takes only 10 000 rows.

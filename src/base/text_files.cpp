@@ -64,8 +64,11 @@ QByteArray EncodeCp1252(const QString& text) {
 }
 
 QString FirstWithoutCp1252Code(const QString& text) {
-    for (qsizetype k = 0; k < text.size(); k += CharacterLength(text, k))
-        if (Cp1252Code(text[k].unicode()) < 0) return text.mid(k, CharacterLength(text, k));
+    for (qsizetype k = 0; k < text.size(); k += CharacterLength(text, k)) {
+        const char16_t u = text[k].unicode();
+        if (Cp1252Code(u) < 0 || (u >= 0x80 && u < 0xA0 && High[u - 0x80] == 0))
+            return text.mid(k, CharacterLength(text, k));
+    }
     return {};
 }
 

@@ -11,7 +11,9 @@ QString DecodeCp1252(const QByteArray& bytes);
 // Characters without a Windows-1252 code become "?".
 QByteArray EncodeCp1252(const QString& text);
 // The first character of text that Windows-1252 has no code for (one outside the basic plane
-// whole), which EncodeCp1252 writes as "?"; empty when every character has a code.
+// whole), which EncodeCp1252 writes as "?", or one of its five codes without a character (U+0081,
+// U+008D, U+008F, U+0090, U+009D: written as they stand, but no Windows-1252 text holds them and a
+// WIN1252 database refuses them); empty when every character has a code.
 QString FirstWithoutCp1252Code(const QString& text);
 
 // The largest text file the station reads: its settings files are a few kilobytes, so anything

@@ -33,6 +33,24 @@ QString RowKeyText(const QString& text) {
     return key.isEmpty() ? QStringLiteral("") : key;
 }
 
+bool ReadAlike(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }
+
+QStringList KeyStarts(const QString& key) {
+    QStringList starts{key};
+    const QChar s = QLatin1Char('S');
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        // A sharp s is "SS" in the key, or its one "S" where the key's seventh character ends it.
+        const bool sharpS = key[i] == s && (i + 1 < key.size() ? key[i + 1] == s : i == 6);
+        if (ReadAlike(key[i]) && !sharpS) continue;
+        QString start = key.left(i);
+        while (start.endsWith(QLatin1Char(' '))) start.chop(1);
+        if (!starts.contains(start)) starts << start;
+        // The row holds another character here at the latest: its start ends here or before.
+        if (!ReadAlike(key[i])) break;
+    }
+    return starts;
+}
+
 }  // namespace records
 
 QString RecordKey(const QString& text) {

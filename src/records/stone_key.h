@@ -2,9 +2,11 @@
 // The key rule of a stone (its kapan, lot and serial) for every character a record holds
 // (Windows-1252), in one place: the upper case a record stores kapan and lot in, the data file's
 // key of a text (RecordKey, records_services.h) and a row's key of it (RowKeyText,
-// values_statements.h) are all made by UpperCaseAsStored, and the rows' key in SQL (RowKeyOf)
-// folds by its letters.
+// values_statements.h) are all made by UpperCaseAsStored. The database compares no folded letter:
+// it reads only the start of each key that every server encoding reads alike (KeyStartOf in
+// values_statements.h), and the station keeps the rows whose key is the stone's (KeyStarts).
 #include <QString>
+#include <QStringList>
 
 namespace records {
 
@@ -18,5 +20,17 @@ extern const QString FoldedTo;
 // themselves (their upper case, a Greek capital Mu and a Latin capital F with hook, has no
 // Windows-1252 code and would be stored as "?").
 QString UpperCaseAsStored(const QString& text);
+
+// The characters that the start of a key is read from: printable ASCII, one byte and one
+// character on every server encoding (SQL_ASCII counts bytes), and never the fold of another.
+bool ReadAlike(QChar c);
+
+// The starts of a row's key (KeyStartOf: its text's first printable ASCII characters, up to the
+// first other character, in the first 7 after the leading blanks, in upper case, blanks at the end
+// of no account) that a row whose key is `key` (RowKeyText) may have: the key itself, and the part
+// of it before each place where the row's first other character may stand (the key's first one
+// that is not ReadAlike, or a sharp s before it where the key holds "SS", or "S" as its seventh
+// character). Each once, the key first; at most KeyStartsBound (values_statements.h).
+QStringList KeyStarts(const QString& key);
 
 }  // namespace records

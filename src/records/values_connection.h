@@ -82,11 +82,11 @@ public:
     // The name station.ini gives is held by a running station of another place: this station's
     // rows wait (asked again of the server at each call).
     bool NameHeldElsewhere() { return open_ && stationName_.NameHeldElsewhere(); }
-    // The rule a stone's row is found by: every letter's case, unless the table lacks the index of
-    // it and its administrator has yet to add it (IndexBuiltUpToRows).
+    // The rule a stone's rows are looked for by: the starts of their keys, unless the table lacks
+    // that index, its administrator has yet to add it and the former rule's index stands.
     records::KeyRule KeyRule() const { return keyRule_; }
-    // A larger table's index left to its administrator, told once a run (empty when none, or when
-    // it was taken).
+    // An index left to the table's administrator, told once a run (empty when none, or when it was
+    // taken).
     QString TakeIndexProblem() { return std::exchange(indexProblem_, QString()); }
     // Says what the connection is doing while it builds an index (an empty status ends it).
     void SetBusy(std::function<void(const QString&)> busy) { busy_ = std::move(busy); }
@@ -132,7 +132,7 @@ private:
     bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
-    records::KeyRule keyRule_ = records::KeyRule::EveryLetter;
+    records::KeyRule keyRule_ = records::KeyRule::Start;
     QString indexProblem_;
     std::function<void(const QString&)> busy_;
     bool stationColumn_ = false;

@@ -43,6 +43,7 @@ namespace {
 
 const char* const Title = "Results database";
 
+
 // What a stone saved while its row cannot be written is told: it waits in the data file.
 const char* const KeptForLaterText =
     "The stone is kept in the data file; its row is written when the database takes it.";
@@ -258,10 +259,19 @@ QString CellText(const QSqlRecord& row, const char* name) {
 }
 
 // The row of a stone's key (its file name, kapan, lot and serial as typed) among this station's
-// rows, by the rule the table has an index for.
-QSqlQuery* RowOfKey(const ValuesConnection& c, const QVariantList& key, QString& error) {
+// rows, the lowest of its number (none when there is none): the database gives the rows that may
+// be the stone's by the rule the table has an index for, and the station keeps the first of the
+// stone's whole key. False with error when the look-up failed.
+bool RowOfKey(const ValuesConnection& c, const QVariantList& key, std::optional<int64_t>& row, QString& error) {
     const records::KeyRule rule = c.Link().KeyRule();
-    return Run(c, KeyStatement(c.Config().Postgres, rule), OfThisStation(c, KeyValues(rule, key)), error);
+    row.reset();
+    QSqlQuery* q = Run(c, KeyStatement(c.Config().Postgres, rule), OfThisStation(c, KeyValues(rule, key)), error);
+    if (!q) return false;
+    while (!row && q->next())
+        if (records::SameStone({q->value(1).toString(), q->value(2).toString(), q->value(3).toString()}, key))
+            row = q->value(0).toLongLong();
+    q->finish();
+    return true;
 }
 
 // Overwrites this station's row numbered by the last of `values` (the row's columns but RECORDNO,
@@ -427,11 +437,9 @@ bool WriteStoneRow(Station& st, const ValuesConnection& c, const ValuesWindow& w
     Tell(st.seams.SaveStepReached, QStringLiteral("row write begun"));
     const bool shared = c.Config().Postgres;
     bool ok = false;
-    if (QSqlQuery* q = RowOfKey(c, key, error)) {
-        const bool found = q->next();
-        if (found) number = q->value(0).toLongLong();
-        q->finish();
-        if (found) {
+    if (std::optional<int64_t> row; RowOfKey(c, key, row, error)) {
+        if (row) {
+            number = *row;
             QVariantList values = RowValues(st, window, number);
             values.removeFirst();
             values << QVariant::fromValue<qlonglong>(number);
@@ -675,12 +683,11 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
     };
     if (rows.isEmpty()) return true;
     ValuesConnection c(st);
-    // A database that does not answer is said once (here or where the operator met it first),
-    // until it answers again.
+    // A database that does not open (does not answer, or is refused) is said once (here or where
+    // the operator met it first), until it opens again.
     auto notOpen = [&] {
-        const bool told = c.Link().NotAnswering() && c.Link().Told();
-        error = told ? QString() : c.Config().Describe() + ": " + c.Error();
-        if (c.Link().NotAnswering()) c.Link().SetTold();
+        error = c.Link().Told() ? QString() : c.Config().Describe() + ": " + c.Error();
+        c.Link().SetTold();
         return false;
     };
     if (!c.IsOpen()) return notOpen();
@@ -731,13 +738,10 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
             QVariantList row = rows[i];
             const bool overwrite = row[0].toLongLong() == -1;
             Done d;
-            ok = false;
-            if (QSqlQuery* q = RowOfKey(c, keyValues(row), why)) {
-                d.Added = !q->next();
-                if (!d.Added) d.Number = q->value(0).toLongLong();
-                q->finish();
-                ok = true;
-            }
+            std::optional<int64_t> found;
+            ok = RowOfKey(c, keyValues(row), found, why);
+            d.Added = !found;
+            d.Number = found.value_or(0);
             if (ok && d.Added) {
                 const auto next = NextRecordNo(c, why);
                 if (next) row[0] = QVariant::fromValue<qlonglong>(d.Number = *next);

@@ -32,6 +32,11 @@ bool TextSaysTimedOut(const QString& error) {
            error.contains("canceling statement", Qt::CaseInsensitive);
 }
 
+bool IsUntranslatable(const QSqlError& e) {
+    // PostgreSQL's "untranslatable character" and "character not in repertoire".
+    return e.nativeErrorCode() == QLatin1String("22P05") || e.nativeErrorCode() == QLatin1String("22021");
+}
+
 bool IsConnectionLost(const QSqlError& e, bool postgres) {
     if (!postgres) return false;
     const QString code = e.nativeErrorCode();

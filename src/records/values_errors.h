@@ -27,6 +27,9 @@ bool IsTimeOut(const QSqlError& e, bool postgres);
 // The same, where only the driver's text is left.
 bool TextSaysTimedOut(const QString& error);
 
+// The server's encoding has no code for a character of the statement or its values.
+bool IsUntranslatable(const QSqlError& e);
+
 // The server closed the connection (a restart, an administrator's end of it) or it broke: a new
 // connection may well work.
 bool IsConnectionLost(const QSqlError& e, bool postgres);

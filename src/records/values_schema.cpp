@@ -1,10 +1,13 @@
 #include "records/values_schema.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 
+#include "base/text_files.h"
 #include "platform/platform_services.h"
 #include "records/values_errors.h"
 
@@ -57,39 +60,87 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
         if (found == Found::No) missing.push_back(index);
     }
     if (missing.empty()) return upkeep;
+    // The index an administrator adds, logged with its statement.
+    const auto leave = [&](const ValuesIndex& index, const QString& why) {
+        upkeep.LeftToAdministrator << index.Name;
+        qCWarning(RecordsLog).noquote()
+            << "results database" << config.Describe() << ": the table \"Values0\"" << why << "and lacks the index"
+            << index.Name << "; the station does not build it. Its owner adds it:" << CreateIndexStatement(index) + ";";
+    };
     const std::optional<bool> large = MoreRowsThan(db, IndexBuiltUpToRows);
-    if (large.value_or(true)) {
-        for (const ValuesIndex& index : missing) {
-            upkeep.LeftToAdministrator << index.Name;
-            qCWarning(RecordsLog).noquote()
-                << "results database" << config.Describe() << ": the table \"Values0\""
-                << (large ? QString("holds more than %1 rows").arg(IndexBuiltUpToRows)
-                          : QStringLiteral("cannot be counted"))
-                << "and lacks the index" << index.Name
-                << "; the station does not build it (every station's saves would wait while it is built). "
-                   "Its "
-                   "owner adds it:"
-                << CreateIndexStatement(index) + ";";
-            if (index.Name == RowKeyIndex &&
-                IndexStands(db, config.Postgres, FormerRowKeyIndex) == Found::Yes)
-                upkeep.Rule = KeyRule::AsciiOnly;
-        }
-        return upkeep;
-    }
     for (const ValuesIndex& index : missing) {
+        if (large.value_or(true)) {
+            leave(index, large ? QString("holds more than %1 rows (every station's saves would wait while it is "
+                                         "built)")
+                                     .arg(IndexBuiltUpToRows)
+                               : QStringLiteral("cannot be counted"));
+            continue;
+        }
         QElapsedTimer took;
         took.start();
         if (busy) busy(QString("Adding the index \"%1\" to the results database...").arg(index.Name));
         QSqlQuery q(db);
-        if (q.exec(CreateIndexStatement(index)))
+        if (q.exec(CreateIndexStatement(index))) {
             qCInfo(RecordsLog).noquote()
                 << "results database: index" << index.Name << "added in" << took.elapsed() << "ms";
-        else
+        } else if (IsRefusal(q.lastError(), config.Postgres)) {
+            // Only the table's owner may add an index (the README's roles give the stations none).
+            upkeep.LeftFor = IndexUpkeep::Left::NotOwner;
+            leave(index, "may not be changed by the user \"" + config.User + "\" (" + QueryError(q) + ")");
+        } else {
             qCWarning(RecordsLog).noquote()
                 << "results database: index" << index.Name << "could not be added:" << QueryError(q);
+        }
         if (busy) busy(QString());
     }
+    const bool keyStartMissing = std::any_of(missing.begin(), missing.end(),
+                                             [](const ValuesIndex& index) { return index.Name == KeyStartIndex; });
+    if (keyStartMissing && IndexStands(db, config.Postgres, KeyStartIndex) != Found::Yes &&
+        IndexStands(db, config.Postgres, AsciiKeyIndex) == Found::Yes)
+        upkeep.Rule = KeyRule::AsciiOnly;
     return upkeep;
+}
+
+QString EncodingProblem(QSqlDatabase db, const ValuesDatabaseConfig& config) {
+    // Every character of Windows-1252, the controls aside, sent and read back.
+    QByteArray codes;
+    for (int code = 0x20; code <= 0xFF; ++code)
+        if (code != 0x7F) codes += char(code);
+    QString characters;
+    for (const QChar c : textfile::DecodeCp1252(codes))
+        if (textfile::FirstWithoutCp1252Code(QString(c)).isEmpty()) characters += c;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString encoding, lacked;
+    if (q.prepare("SELECT current_setting('server_encoding'), CAST(? AS text)")) {
+        q.addBindValue(characters);
+        if (q.exec() && q.next()) {
+            if (q.value(1).toString() == characters) return {};
+            encoding = q.value(0).toString();
+        }
+    }
+    if (encoding.isEmpty()) {
+        if (!IsUntranslatable(q.lastError())) return {};
+        // The server names the first character it has no code for by its bytes in UTF-8.
+        static const QRegularExpression sequence("byte sequence ((?:0x[0-9a-f]{2} ?)+)");
+        QByteArray bytes;
+        for (const QString& b : sequence.match(q.lastError().databaseText()).captured(1).split(' ', Qt::SkipEmptyParts))
+            bytes += char(b.mid(2).toInt(nullptr, 16));
+        lacked = QString::fromUtf8(bytes);
+        QSqlQuery named(db);
+        encoding = named.exec("SELECT current_setting('server_encoding')") && named.next() ? named.value(0).toString()
+                                                                                        : QStringLiteral("?");
+    }
+    return QString("The results database %1 has the server encoding %2, which cannot hold every character a "
+                   "stone's record holds%3. The station writes no row into it: each stone saved is kept in the data "
+                   "file, and its row is written once the table stands in a database that holds them.\r\n"
+                   "Its administrator, with every station stopped, makes the database anew in UTF8 and moves the "
+                   "table into it (the README's \"Shared PostgreSQL database\", step 5):\r\n"
+                   "ALTER DATABASE %4 RENAME TO %4_old;\r\n"
+                   "createdb -O OWNER -E UTF8 -T template0 --locale=C %4\r\n"
+                   "pg_dump -t '\"Values0\"' %4_old | psql -d %4")
+        .arg(config.Describe(), encoding, lacked.isEmpty() ? QString() : QString(" (\"%1\", for one)").arg(lacked),
+             config.Database);
 }
 
 ColumnIs LookUpStationColumn(QSqlDatabase db) {

@@ -20,18 +20,28 @@ constexpr qint64 IndexBuiltUpToRows = 20000;
 // What the indexes came to at a connection.
 struct IndexUpkeep {
     bool TimedOut = false;  // the database held a statement past its time: nothing was added
-    // The indexes a larger table lacks, left to its administrator.
+    // The indexes the table lacks that are left to its administrator, and why: the table holds
+    // more than IndexBuiltUpToRows rows (or cannot be counted), or the station's user may not add
+    // an index (only the table's owner may).
     QStringList LeftToAdministrator;
-    // The row key's rule the table has an index for (every letter, unless only the index of the
-    // former rule stands and the one of the rule now is left to the administrator).
-    KeyRule Rule = KeyRule::EveryLetter;
+    enum class Left { Large, NotOwner } LeftFor = Left::Large;
+    // The rule a stone's rows are looked for by: the starts of their keys, unless that index is
+    // missing and the one of the former ASCII rule stands.
+    KeyRule Rule = KeyRule::Start;
 };
 
 // Adds the indexes of the finds that a table of at most IndexBuiltUpToRows rows lacks, each
 // logged and said while it is built (`busy` with a status, then with an empty one); a larger
-// table's are left to its administrator (logged with the statement that adds each).
+// table's, and those the user may not add, are left to its administrator (logged with the
+// statement that adds each).
 IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& config,
                               const std::function<void(const QString&)>& busy);
+
+// What a PostgreSQL database whose server encoding cannot hold every character a record holds
+// (Windows-1252's; LATIN1 lacks "€" and "š", for one) is told, with the cure: moving the table
+// into a database made in UTF8. Empty where it holds them all (UTF8, WIN1252, and SQL_ASCII, which
+// keeps the bytes the stations send), or where it could not be asked (the next statement says why).
+QString EncodingProblem(QSqlDatabase db, const ValuesDatabaseConfig& config);
 
 // Whether the shared table holds the column "station".
 ColumnIs LookUpStationColumn(QSqlDatabase db);

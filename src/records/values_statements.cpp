@@ -102,27 +102,20 @@ QString KeyColumns(const std::function<QString(const QString&)>& key) {
 
 }  // namespace
 
-QString RowKeyOf(const QString& operand, bool postgres) {
-    const QString sharpS = QString(QChar(0xDF));
-    if (postgres) {
-        // ASCII's upper case whatever the database's locale, then the letters beyond it.
-        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" + FoldedFrom +
-                               "', '" + FoldedTo + "'), '" + sharpS + "', 'SS')";
-        return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
-    }
-    // SQLite has no translate(), and a chain of replace() as deep as the letters is more than its
-    // parser takes: each of the first 7 characters (no letter folds into a blank, nor into fewer
-    // characters) is folded on its own.
-    const QString trimmed = "ltrim(" + operand + ", ' ')";
-    QStringList characters;
-    for (int i = 1; i <= 7; ++i) {
-        const QString c = QString("substr(%1, %2, 1)").arg(trimmed).arg(i);
-        characters << QString(
-                          "CASE WHEN %1 <> '' AND instr('%2', %1) > 0 THEN substr('%3', instr('%2', %1), 1) "
-                          "ELSE upper(%1) END")
-                          .arg(c, FoldedFrom, FoldedTo);
-    }
-    return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
+QString KeyStartOf(const QString& operand, bool postgres) {
+    const QString first7 = "substr(ltrim(" + operand + ", ' '), 1, 7)";
+    // The characters ReadAlike takes: ' ' to '~'.
+    if (postgres)
+        return "rtrim(upper(substring(" + first7 + " COLLATE \"C\" from '^[ -~]*')), ' ')";
+    // SQLite has no regular expression: the characters up to the first other one are those that
+    // ltrim() takes away, looked for only where another one stands.
+    QString readAlike;
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        if (ReadAlike(QChar(c))) readAlike += QChar(c);
+    readAlike.replace("'", "''");
+    return QString("rtrim(upper(substr(%1, 1, CASE WHEN %1 GLOB '*[^ -~]*' THEN length(%1) - length(ltrim(%1, '%2')) "
+                   "ELSE 7 END)), ' ')")
+        .arg(first7, readAlike);
 }
 
 QString AsciiKeyOf(const QString& operand) {
@@ -138,24 +131,35 @@ QString RangeStatement() {
 }
 
 QString KeyStatement(bool postgres, KeyRule rule) {
-    const auto key = [&](const QString& operand) {
-        return rule == KeyRule::EveryLetter ? RowKeyOf(operand, postgres) : AsciiKeyOf(operand);
-    };
-    // By every letter the value's key is bound as the station makes it (RowKeyText): the rule's
-    // expression stands once, on the column, as the index has it.
-    const QString value = rule == KeyRule::EveryLetter ? QStringLiteral("?") : key("?");
-    const QString condition = "lower(\"FILE_NO\") = lower(?) AND " + key("\"KAPAN_NO\"") + " = " + value +
-                              " AND " + key("\"lot_no\"") + " = " + value + " AND " + key("\"SERIAL_NO\"") +
-                              " = " + value;
-    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + condition +
-           (postgres ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\" LIMIT 1";
+    QString condition = "lower(\"FILE_NO\") = lower(?)";
+    for (const char* column : {"\"KAPAN_NO\"", "\"lot_no\"", "\"SERIAL_NO\""}) {
+        if (rule == KeyRule::AsciiOnly) {
+            condition += " AND " + AsciiKeyOf(column) + " = " + AsciiKeyOf("?");
+            continue;
+        }
+        QStringList marks;
+        for (int i = 0; i < KeyStartsBound; ++i) marks << "?";
+        condition += " AND " + KeyStartOf(column, postgres) + " IN (" + marks.join(", ") + ")";
+    }
+    return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName + " WHERE " +
+           condition + (postgres ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\"";
 }
 
 QVariantList KeyValues(KeyRule rule, const QVariantList& typed) {
     if (rule == KeyRule::AsciiOnly) return typed;
     QVariantList values{typed.value(0)};
-    for (qsizetype i = 1; i < typed.size(); ++i) values << RowKeyText(typed[i].toString());
+    for (qsizetype i = 1; i < typed.size(); ++i) {
+        const QStringList starts = KeyStarts(RowKeyText(typed[i].toString()));
+        // As many as the statement names: the key again where it has fewer.
+        for (int k = 0; k < KeyStartsBound; ++k) values << starts.value(k, starts[0]);
+    }
     return values;
+}
+
+bool SameStone(const QStringList& stored, const QVariantList& typed) {
+    for (qsizetype i = 0; i < 3; ++i)
+        if (RowKeyText(stored.value(i)) != RowKeyText(typed.value(i + 1).toString())) return false;
+    return true;
 }
 
 QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
@@ -191,7 +195,7 @@ QString UpdateStatement(bool shared) {
 
 std::vector<ValuesIndex> ValuesIndexes(bool postgres) {
     return {
-        {RowKeyIndex, "(" + KeyColumns([&](const QString& c) { return RowKeyOf(c, postgres); }) + ")"},
+        {KeyStartIndex, "(" + KeyColumns([&](const QString& c) { return KeyStartOf(c, postgres); }) + ")"},
         {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
         {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
         {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},

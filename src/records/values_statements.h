@@ -49,29 +49,44 @@ enum class ColumnIs { Present, Missing, Unknown };
 // The key of a stone's row: its kapan, lot or serial as the data file keys its record (RecordKey)
 // for every character a record holds (Windows-1252): the upper case a record stores
 // (UpperCaseAsStored, records/stone_key.h: a sharp s as "SS", a micro sign as it stands), leading
-// blanks dropped, the first 7 characters, blanks at the end of no account. The same on both
-// engines, whatever the database's locale, for the column and for the value (`operand`).
-QString RowKeyOf(const QString& operand, bool postgres);
-// The same key as the station makes it of a text (what the rule's expression gives for it on
-// either engine): RecordKey without the blanks at its end.
+// blanks dropped, the first 7 characters, blanks at the end of no account. The station makes it
+// (RowKeyText); the database reads only the start of it that every server encoding reads alike
+// (KeyStartOf), and the station keeps the rows whose whole key is the stone's (SameStone).
 QString RowKeyText(const QString& text);
+// A column's (or a value's) start of the key in SQL: the first printable ASCII characters of the
+// first 7 after the leading blanks, up to the first other character, in upper case, blanks at the
+// end of no account. It folds no letter beyond ASCII and names none, so it reads alike on every
+// server encoding (a character of UTF8, LATIN1 or WIN1252, a byte of SQL_ASCII) and on SQLite,
+// whatever the database's locale; a row of the stone's key has one of its KeyStarts
+// (records/stone_key.h).
+QString KeyStartOf(const QString& operand, bool postgres);
+// The most starts a key has: the key itself and one before each of its 7 characters.
+constexpr int KeyStartsBound = 8;
 // The rule rows were found by before: upper case of ASCII letters only (the index
 // "Values0_StoneKey" of a database made before).
 QString AsciiKeyOf(const QString& operand);
-enum class KeyRule { EveryLetter, AsciiOnly };
-// The index of the row key by every letter, and the one by ASCII letters only that it replaces.
-inline const QString RowKeyIndex = QStringLiteral("Values0_RowKey");
-inline const QString FormerRowKeyIndex = QStringLiteral("Values0_StoneKey");
+// The rows of a stone are looked for by the start of their keys (KeyStartIndex), or, where only
+// the index of the ASCII rule stands, by that rule (the case of other letters counts until the
+// administrator adds the index); either way only a row of the stone's whole key is its row.
+enum class KeyRule { Start, AsciiOnly };
+// The index of the rows' key starts, and the ones it replaces: the key folded by every letter in
+// SQL (which names letters that some server encodings lack or read as bytes), and the ASCII rule.
+inline const QString KeyStartIndex = QStringLiteral("Values0_KeyStart");
+inline const QString EveryLetterIndex = QStringLiteral("Values0_RowKey");
+inline const QString AsciiKeyIndex = QStringLiteral("Values0_StoneKey");
 
 QString RowStatement();
 QString HighestStatement();
 QString RangeStatement();
-// The row of a key by the rule; on a shared table (PostgreSQL) only among the rows of the station
-// given last.
-QString KeyStatement(bool postgres, KeyRule rule = KeyRule::EveryLetter);
+// The rows that may be a stone's by the rule, lowest number first, each with its number, kapan, lot
+// and serial; on a shared table (PostgreSQL) only among the rows of the station given last.
+QString KeyStatement(bool postgres, KeyRule rule = KeyRule::Start);
 // The values KeyStatement takes for a stone, from its texts as typed (file name, kapan, lot,
-// serial): by every letter, the key of each of kapan, lot and serial (RowKeyText).
+// serial): by the starts, the KeyStartsBound starts of each of kapan, lot and serial.
 QVariantList KeyValues(KeyRule rule, const QVariantList& typed);
+// Whether a row's kapan, lot and serial as stored are the stone's typed ones (`typed` as
+// KeyValues takes them) by the key rule.
+bool SameStone(const QStringList& stored, const QVariantList& typed);
 QString LockStatement();
 // The find with a condition for each of kapan, lot and serial that is given.
 QString FindStatement(bool kapan, bool lot, bool serial);

@@ -623,7 +623,13 @@ TEST(SaveResultRecord, AnIdentityTheRecordCannotStoreIsRefusedAndWritesNothing) 
          false, false, "ωst"},
         // Windows-1252's own letters, also those whose Unicode upper case it lacks.
         {"a micro sign, a florin sign and an acute e", "µ1", "ƒ", "é", ""},
-        {"the euro sign and the undefined codes", "€\u0081", "\u008D\u008F", "\u0090\u009D", ""},
+        {"the euro sign", "€1", "€", "1€", ""},
+        // The five codes Windows-1252 leaves without a character, which a WIN1252 database refuses.
+        {"an undefined code in the kapan", "k\u0081", " l12", "5",
+         "the kapan \"k\u0081\" holds \"\u0081\", which the data file cannot store; type it without that character"},
+        {"undefined codes in lot and serial", "k7a", "\u008D\u008F", "\u0090\u009D",
+         "the lot \"\u008D\u008F\" holds \"\u008D\", which the data file cannot store; type it without that "
+         "character"},
         // Auto-In stores a number as the serial, whatever the box holds.
         {"an emoji in the serial box under Auto-In", "k7a", " l12", "😀", "", true},
     };
@@ -679,7 +685,7 @@ TEST(SaveResultRecord, AnIdentityTheRecordCannotStoreIsRefusedAndWritesNothing) 
 // when it is saved again ("Already Exists!!").
 TEST(SaveResultRecord, ASavedIdentityFindsItsOwnRecordAndAnUnstorableOneIsRefused) {
     const QStringList storable{"a", "Z", "7", "µ", "ƒ", "é", "ß", "€", "ÿ", " "};
-    const QStringList unstorable{"ω", "中", "ж", "😀"};
+    const QStringList unstorable{"ω", "中", "ж", "😀", "\u009D"};
     std::mt19937 random(91);
     SaveStation s;
     s.WriteData({});

@@ -96,6 +96,7 @@ protected:
     static void DropAll() {
         TestConnection admin(Engine::Postgres, "postgres", {});
         admin.Exec("DROP DATABASE IF EXISTS stations WITH (FORCE)");
+        admin.Exec("DROP DATABASE IF EXISTS stations_old WITH (FORCE)");
         admin.Exec("DROP ROLE IF EXISTS station");
         admin.Exec("DROP ROLE IF EXISTS stations_owner");
         admin.Exec("ALTER SYSTEM RESET listen_addresses");
@@ -159,7 +160,7 @@ QString Placed(QString text, const QString& password) {
 
 TEST_F(DatabaseSetup, TheReadmesStepsRunAsTheyStandAndAStationSavesThrough) {
     const std::vector<Block> blocks = BlocksOf(ReadText(SourceRoot + "/README.md"), "**Shared PostgreSQL database**");
-    ASSERT_EQ(blocks.size(), 6u);
+    ASSERT_EQ(blocks.size(), 7u);
     const Block &roles = blocks[0], &server = blocks[1], &ini = blocks[2], &pgpass = blocks[3], &dump = blocks[4],
                 &restore = blocks[5];
     ASSERT_TRUE(roles.Lines.join('\n').contains("createdb") && roles.Lines.join('\n').contains("GRANT"));
@@ -225,4 +226,65 @@ TEST_F(DatabaseSetup, TheReadmesStepsRunAsTheyStandAndAStationSavesThrough) {
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.value(0).toString().toStdString(), "1");
     EXPECT_EQ(saveOn("3"), 2);
+}
+
+// A database made before in LATIN1, whose table holds an older station's rows: a station refuses
+// it once, naming the encoding and the cure, and writes no row; the README's step that moves the
+// table into a UTF8 database keeps the rows and the rights, and the stone saved again there
+// overwrites its row (one row a stone).
+TEST_F(DatabaseSetup, ADatabaseInAnEncodingTheStationRefusesIsMovedAsTheReadmeSays) {
+    const std::vector<Block> blocks = BlocksOf(ReadText(SourceRoot + "/README.md"), "**Shared PostgreSQL database**");
+    ASSERT_EQ(blocks.size(), 7u);
+    const Block &roles = blocks[0], &ini = blocks[2], &move = blocks[6];
+    ASSERT_TRUE(move.Lines.join('\n').contains("RENAME TO stations_old"));
+    // The roles and the table as the README makes them, but in a database made in LATIN1.
+    Block latin1 = roles;
+    for (QString& line : latin1.Lines)
+        if (line.contains("createdb")) line = "sudo -u postgres createdb -O stations_owner -E LATIN1 -T template0 --locale=C stations";
+    RunBlock(latin1, {{"station", "st4tion-pw"}, {"stations_owner", "0wner-pw"}});
+    {
+        TestConnection owner(Engine::Postgres, "stations", {});
+        owner.Exec("INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"SERIAL_NO\", \"COMPANY\") "
+                   "VALUES (1, 'STONES', 'gérôme1', '1', 'older')");
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile pass(folder.filePath("values.pgpass"));
+    ASSERT_TRUE(pass.open(QIODevice::WriteOnly));
+    pass.write(Placed("db.example:5432:stations:station:PASSWORD\n", "st4tion-pw").toUtf8());
+    pass.close();
+    QFile::setPermissions(pass.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TestStation ts;
+    ts.WriteFile("station.ini", (Placed(ini.Lines.join('\n'), {}) +
+                                 QString("\nport=%1\npassword_file=%2\n").arg(PgServer::Get().Port).arg(pass.fileName()))
+                                    .toUtf8());
+    auto save = [&](const QString& company, const QString& kapan) {
+        ValuesWindow w;
+        w.TxtEntries[0] = company;
+        w.TxtEntries[3] = "STONES";
+        w.TxtEntries[4] = kapan;
+        w.TxtEntries[6] = "1";
+        return WriteValuesRecord(*ts, w);
+    };
+    EXPECT_FALSE(save("new", "GÉRÔME1"));
+    EXPECT_FALSE(save("new", "Gérôme1"));
+    // Told once, never as a failed save.
+    std::vector<QString> told;
+    for (const auto& m : ts.Prompts().History) told.push_back(m.Text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains("has the server encoding LATIN1")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("createdb -O OWNER -E UTF8 -T template0 --locale=C stations")) << told[0].toStdString();
+    RunBlock(move);
+    // The stone's row, then the same stone saved again: one row. The older station's row (it names
+    // no station) is kept as it is.
+    EXPECT_TRUE(save("new", "GÉRÔME1"));
+    EXPECT_TRUE(save("again", "Gérôme1"));
+    EXPECT_EQ(ts.Prompts().History.size(), 1u);
+    TestConnection admin(Engine::Postgres, "stations", {});
+    QSqlQuery rows = admin.Exec(
+        "SELECT string_agg(\"RECORDNO\" || ' ' || \"COMPANY\" || ' ' || \"KAPAN_NO\", ', ' ORDER BY \"RECORDNO\"), "
+        "current_setting('server_encoding') FROM \"Values0\"");
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toString().toStdString(), "1 older gérôme1, 2 again Gérôme1");
+    EXPECT_EQ(rows.value(1).toString(), "UTF8");
 }

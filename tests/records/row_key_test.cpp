@@ -6,6 +6,7 @@
 
 #include "base/text_files.h"
 #include "records/records_services.h"
+#include "records/stone_key.h"
 #include "records/values_statements.h"
 
 TEST(RowKey, TwoTextsAreOneStonesKeyExactlyWhenTheDataFileKeysThemAlike) {
@@ -46,4 +47,34 @@ TEST(RowKey, TheKeyOfEveryCharacterARecordHoldsIsStoredAsItStands) {
     EXPECT_EQ(RecordKey("?1"), "?1      ");
     EXPECT_EQ(RecordKey("µ1"), "µ1      ");
     EXPECT_EQ(RecordKey("ÿƒßé"), "ŸƒSSÉ   ");
+}
+
+// The starts of a key that its rows may have (the database reads each row's start: its printable
+// ASCII characters up to the first other one, of the first 7): the key, and the part before each
+// place where a row of the key may hold another character first, worked out by hand.
+TEST(RowKey, TheStartsOfAKeyAreWhereARowMayHoldAnotherCharacterFirst) {
+    const struct {
+        QString Key;
+        QStringList Starts;
+    } cases[] = {
+        {"K20001", {"K20001"}},
+        {"", {""}},
+        {"S20001", {"S20001"}},
+        {"A'B\\C~ ", {"A'B\\C~ "}},
+        // "SS" may be a sharp s; one "S" as the seventh character may be half of one.
+        {"STRASSE", {"STRASSE", "STRA"}},
+        {"ABCDEFS", {"ABCDEFS", "ABCDEF"}},
+        {"ABCDES", {"ABCDES"}},
+        {"SSSSSSS", {"SSSSSSS", "", "S", "SS", "SSS", "SSSS", "SSSSS", "SSSSSS"}},
+        // A row's first other character stands where the key's first one does, or before it.
+        {"GÉRÔME1", {"GÉRÔME1", "G"}},
+        {"SSÉ", {"SSÉ", "", "SS"}},
+        {"µ1", {"µ1", ""}},
+        // Blanks before another character are of no account in the start.
+        {"AB É", {"AB É", "AB"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(records::KeyStarts(c.Key), c.Starts) << c.Key.toStdString();
+        EXPECT_LE(records::KeyStarts(c.Key).size(), records::KeyStartsBound);
+    }
 }

@@ -42,7 +42,11 @@ QStringList Plan(const TestConnection& c, Engine engine, QString statement) {
         while (q.next()) lines << q.value(0).toString();
         c.Exec("DEALLOCATE plan_check");
     } else {
-        statement.replace("?", "'1'");
+        // Each mark outside a quoted text.
+        for (qsizetype at = 0, quoted = 0; at < statement.size(); ++at) {
+            if (statement[at] == '\'') quoted ^= 1;
+            if (statement[at] == '?' && !quoted) statement.replace(at, 1, "'1'"), at += 2;
+        }
         QSqlQuery q = c.Exec("EXPLAIN QUERY PLAN " + statement);
         while (q.next()) lines << q.value(3).toString();
     }
@@ -230,7 +234,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
             c.Exec("DELETE FROM \"Values0\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_Lot\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_Serial\"");
-            c.Exec("DROP INDEX IF EXISTS \"Values0_RowKey\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_KeyStart\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_StoneKey\"");
             c.Exec("CREATE INDEX \"Values0_StoneKey\" ON \"Values0\" (lower(\"FILE_NO\"), rtrim(upper(substr("
                    "ltrim(\"KAPAN_NO\", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim(\"lot_no\", ' '), 1, 7)), ' '), "
@@ -268,8 +272,8 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         ASSERT_TRUE(WriteValuesRecord(st, stone));
         const qint64 rows = large ? records::IndexBuiltUpToRows + 2 : 3;
         if (!large) {
-            EXPECT_EQ(indexes(), "Values0_Kapan Values0_Lot Values0_RowKey Values0_Serial Values0_StoneKey");
-            EXPECT_EQ(shown, (std::vector<QString>{"Adding the index \"Values0_RowKey\" to the results database...",
+            EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyStart Values0_Lot Values0_Serial Values0_StoneKey");
+            EXPECT_EQ(shown, (std::vector<QString>{"Adding the index \"Values0_KeyStart\" to the results database...",
                                                    "", "Adding the index \"Values0_Lot\" to the results database...",
                                                    "",
                                                    "Adding the index \"Values0_Serial\" to the results database...",
@@ -283,7 +287,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(Messages().size(), 1u);
         const QString told = Messages()[0].Text;
-        EXPECT_TRUE(told.contains("holds more than 20000 rows and lacks the indexes \"Values0_RowKey\", "
+        EXPECT_TRUE(told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyStart\", "
                                   "\"Values0_Lot\", \"Values0_Serial\""))
             << told.toStdString();
         EXPECT_TRUE(told.contains(pg ? "\"share/station/DBases/Values0_indexes.postgresql.sql\""
@@ -304,7 +308,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
             for (const QByteArray& line : script.readAll().split('\n'))
                 if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
         }
-        EXPECT_EQ(indexes(), "Values0_Kapan Values0_Lot Values0_RowKey Values0_Serial");
+        EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyStart Values0_Lot Values0_Serial");
         st.records.ValuesLink.reset();
         ValuesWindow sharp = Stone("F", "STRASSE", "L", "S");
         PutRow(rows + 10, "F", "straße", "L", "S", own());
@@ -313,6 +317,26 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         EXPECT_EQ(Messages().size(), 1u);
     }
     st.SetView(std::make_unique<MainView>());
+}
+
+// Under the README's roles the stations' user may not add an index (only the table's owner may):
+// a small table that lacks one is told to its administrator once, with the script, as a large
+// one is, and a stone's row is still found by its whole key.
+TEST_P(ValuesConnection, AnIndexTheStationsUserMayNotAddIsLeftToItsAdministrator) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file has no roles";
+    Connect().Exec("DROP INDEX \"Values0_KeyStart\"");
+    UseStationRole();
+    ValuesWindow first = Stone("F", "é1", "L", "S");
+    ASSERT_TRUE(WriteValuesRecord(st, first));
+    ValuesWindow again = Stone("F", "É1", "l", "s");
+    ASSERT_TRUE(WriteValuesRecord(st, again));
+    EXPECT_EQ(RowCount(), 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    const QString told = Messages()[0].Text;
+    for (const QString& said :
+         {QString("lacks the index \"Values0_KeyStart\""), "The station's user \"" + pgRoles.value(0) + "\" may not add it",
+          QString("\"share/station/DBases/Values0_indexes.postgresql.sql\"")})
+        EXPECT_TRUE(told.contains(said)) << told.toStdString();
 }
 
 // A server that takes the connection and never answers: the station waits the timeout once,

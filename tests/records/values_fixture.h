@@ -13,6 +13,7 @@
 
 #include "core/core_services.h"
 #include "records/database_services.h"
+#include "test_paths.h"
 #include "test_support.h"
 #include "core/register/register_services.h"
 
@@ -112,6 +113,7 @@ protected:
     TestStation ts;
     Station& st = *ts;
     QString pgDatabase;
+    QStringList pgRoles;  // made by the case, dropped after its database
 
     void SetUp() override {
         // The register editor exists in the running program (it holds LAST_RECORD).
@@ -135,6 +137,45 @@ protected:
         if (pgDatabase.isEmpty()) return;
         TestConnection admin(Engine::Postgres, "postgres", {});
         admin.Exec("DROP DATABASE IF EXISTS " + pgDatabase + " WITH (FORCE)");
+        for (const QString& role : pgRoles) admin.Exec("DROP ROLE IF EXISTS " + role);
+    }
+
+    // PostgreSQL: the case's database made anew in the server encoding given (from template0, with
+    // the C locale) and the shipped table loaded into it; station.ini names it.
+    void UseEncoding(const QString& encoding) {
+        const QString before = pgDatabase;
+        pgDatabase = QString("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        {
+            TestConnection admin(Engine::Postgres, "postgres", {});
+            admin.Exec("DROP DATABASE IF EXISTS " + before + " WITH (FORCE)");
+            admin.Exec("CREATE DATABASE " + pgDatabase + " ENCODING '" + encoding +
+                       "' TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
+        }
+        QFile schema(QString(STATION_TEST_DATA "/../../share/station/DBases/Values0.postgresql.sql"));
+        EXPECT_TRUE(schema.open(QIODevice::ReadOnly));
+        Connect().Exec(QString::fromUtf8(schema.readAll()));
+        UsePostgres(PgServer::Get().Port);
+    }
+    // PostgreSQL: the station logs in as a role of its own with the rights the README grants the
+    // stations (to read, add and change rows), not as the table's owner; its name.
+    QString UseStationRole(const QString& extraIni = {}) {
+        const QString role = QString("st_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        pgRoles << role;
+        {
+            TestConnection admin(Engine::Postgres, "postgres", {});
+            admin.Exec("CREATE ROLE " + role + " LOGIN PASSWORD 'st4tion-pw'");
+        }
+        Connect().Exec("GRANT SELECT, INSERT, UPDATE ON \"Values0\" TO " + role);
+        const PgServer& pg = PgServer::Get();
+        ts.WriteFile("station.ini",
+                     QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n%5")
+                         .arg(pg.Host)
+                         .arg(pg.Port)
+                         .arg(pgDatabase, role, extraIni)
+                         .toUtf8());
+        ts.WriteFile("values.pgpass", QString("%1:*:%2:%3:st4tion-pw\n").arg(pg.Host, pgDatabase, role).toUtf8());
+        QFile::setPermissions(st.FilePath("values.pgpass"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return role;
     }
 
     // station.ini names the test database on the given port; its password sits in a 0600 file

@@ -1,10 +1,15 @@
 -- The results table of a shared PostgreSQL database. Load it once into the database the
 -- stations name in station.ini, as the database's owner:
 --   psql -h HOST -p PORT -U USER -d DATABASE -f Values0.postgresql.sql
+-- The database's server encoding holds every character a stone's record holds: UTF8 (as the
+-- README makes the database), WIN1252, or SQL_ASCII (which keeps the bytes the stations send). A
+-- station refuses any other (LATIN1 has no euro sign, for one) and says how to move the table.
 -- A stone's row is found by its file name (without regard to case) and its kapan, lot and
--- serial as the data file keys its record: upper case of every letter a record holds (a sharp s as
--- SS), leading blanks dropped, the first 7 characters (the index "Values0_RowKey"); the finds
--- compare through lower(). Each row
+-- serial as the data file keys its record (upper case of every letter a record holds, a sharp s
+-- as SS, leading blanks dropped, the first 7 characters): the index "Values0_KeyStart" holds the
+-- start of each key that every server encoding reads alike (its first printable ASCII
+-- characters), and the station keeps the rows whose whole key is the stone's. The finds compare
+-- through lower(). Each row
 -- names the station that wrote it ("station": station.ini's [database] station, or the name the
 -- station keeps in station_name.txt of its program folder): a station overwrites only its own
 -- rows, and finds and shows every row; rows without a station are read, never overwritten.
@@ -94,7 +99,7 @@ CREATE TABLE "Values0" (
     "PROGRAM_FILE" text,
     "station" text
 );
-CREATE INDEX "Values0_RowKey" ON "Values0" (lower("FILE_NO"), rtrim(substr(ltrim(replace(translate(upper("KAPAN_NO" COLLATE "C"), 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ', 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ'), 'ß', 'SS'), ' '), 1, 7), ' '), rtrim(substr(ltrim(replace(translate(upper("lot_no" COLLATE "C"), 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ', 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ'), 'ß', 'SS'), ' '), 1, 7), ' '), rtrim(substr(ltrim(replace(translate(upper("SERIAL_NO" COLLATE "C"), 'àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþšœžÿ', 'ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŠŒŽŸ'), 'ß', 'SS'), ' '), 1, 7), ' '));
+CREATE INDEX "Values0_KeyStart" ON "Values0" (lower("FILE_NO"), rtrim(upper(substring(substr(ltrim("KAPAN_NO", ' '), 1, 7) COLLATE "C" from '^[ -~]*')), ' '), rtrim(upper(substring(substr(ltrim("lot_no", ' '), 1, 7) COLLATE "C" from '^[ -~]*')), ' '), rtrim(upper(substring(substr(ltrim("SERIAL_NO", ' '), 1, 7) COLLATE "C" from '^[ -~]*')), ' '));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
 CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));

@@ -16,6 +16,7 @@
 // only a line is bounded.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -309,7 +310,9 @@ public:
         : st_(st),
           written_(std::move(written)),
           station_(OwnStationName(st)),
-          copyOf_(ValuesLinkConfig(st).CopyOf) {}
+          copyOf_(ValuesLinkConfig(st).CopyOf) {
+        clock_.start();
+    }
 
     void Settle(const QString& path);
     void Finish();
@@ -337,6 +340,7 @@ private:
     void SetAside(Source& s, const QByteArray& bytes);
     void PutAside(Source& s, QFile& into, const QString& prefix, const QString& what, const QByteArray& bytes);
     void Flush(Source& s);
+    void Tick();
 
     Station& st_;
     const QByteArray written_;
@@ -359,6 +363,9 @@ private:
     QMap<QString, StoneCount> waiting_;  // stones by the data file their notes wait for
     StoneCount waitingAll_;
     QMap<QString, StoneCount> others_;  // stones noted by other stations, by their name
+    // How long settling has taken, and since its status line was last written (once shown).
+    QElapsedTimer clock_, shown_;
+    int read_ = 0;  // notes read
 };
 
 // The data file a note names: a name relative to the program folder is in it.
@@ -469,7 +476,7 @@ void Settlement::Flush(Source& s) {
     if (!databaseFailed_) {
         int added = 0;
         QString error;
-        databaseFailed_ = !CatchUpValuesRows(st_, rows, added, error);
+        databaseFailed_ = !CatchUpValuesRows(st_, rows, added, error, [this] { Tick(); });
         if (databaseFailed_) databaseError_ = error;
         added_ += added;
     }
@@ -482,6 +489,16 @@ void Settlement::Flush(Source& s) {
     }
     batch_.clear();
     batchBytes_ = 0;
+}
+
+// Settling that has taken longer than a moment says what it does, a few times a second: the
+// station takes no input while it runs.
+void Settlement::Tick() {
+    if (clock_.elapsed() < st_.records.SettleBusyAfterMs || (shown_.isValid() && shown_.elapsed() < 250)) return;
+    shown_.start();
+    st_.View().ShowBusy(QString("Writing the rows of saved stones that the results database lacks (%1 noted rows "
+                                "read)...")
+                            .arg(read_));
 }
 
 void Settlement::Settle(const QString& path) {
@@ -506,6 +523,8 @@ void Settlement::Settle(const QString& path) {
             break;
         case NoteReader::Got::Line: {
             if (piece.trimmed().isEmpty() || piece == written_) break;
+            ++read_;
+            Tick();
             std::optional<RowNote> n = records::ReadRowNote(piece, ValuesColumnCount());
             if (!n) {
                 SetAside(s, piece);
@@ -608,6 +627,7 @@ void Settlement::Settle(const QString& path) {
 }
 
 void Settlement::Finish() {
+    if (shown_.isValid()) st_.View().ShowBusy(QString());
     if (!copiedInto_.isEmpty()) {
         int count = 0;
         QStringList by;

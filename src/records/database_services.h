@@ -40,6 +40,7 @@
 #include <QVariantList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/station.h"
@@ -147,16 +148,20 @@ qsizetype ValuesColumnCount();
 // serial; empty for a row of another shape.
 QStringList ValuesRowKey(const QVariantList& row);
 // Adds each row (as ValuesRowValues gives them) whose key (ValuesRowKey) has no row of this
-// station yet, with the next number, all in one transaction that holds off every other writer; a
+// station yet, with the next number, in transactions that hold off every other writer; a
 // row whose key is there already is left out, so a stone is never added twice, unless its
 // RECORDNO is -1: such a row (a stone whose record is in the data file) overwrites this station's
 // row of its key and keeps that row's number, as WriteValuesRecord does, and the log says so.
 // Of rows with one key the last counts. Rows dealt with leave the list; written counts those
-// added. A row that fails leaves the transaction: the rows before it are written in one of their
-// own. False with error (naming the database) when it fails: the rows not dealt with stay;
-// error is empty when the failure is one the operator has been told of (a refusal of rights, a
-// database that cannot be opened or does not answer).
-bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error);
+// added. A transaction is committed once it has held the table for a quarter of the database's
+// wait, and the rows after go in the next: another station's save never waits longer than its
+// wait. A row that fails leaves the transaction: the rows before it are
+// written in one of their own. False with error (naming the database) when it fails: the rows not
+// dealt with stay; error is empty when the failure is one the operator has been told of (a
+// refusal of rights, a database that cannot be opened or does not answer). `beforeRow` is called
+// before each row is written.
+bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error,
+                       const std::function<void()>& beforeRow = {});
 
 // ---- Paging and finding ----
 // Shows a row (an empty record: nothing) in the window and in the panels: the window's TxtRec

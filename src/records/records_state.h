@@ -120,6 +120,8 @@ struct RecordsState {
     QStringList SeenDataFiles;
 
     // ---- Results database ----
+    // Settling the noted rows that lasts longer than this shows the busy pointer and a status line.
+    int SettleBusyAfterMs = 1000;
     // Notes of rows ("pending_rows.txt") that could not be read nor set aside: reported once.
     bool RowNotesKeptReported = false;
     // Notes whose data file cannot be read now, so that their rows wait: reported once.

@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -664,7 +665,8 @@ QStringList ValuesRowKey(const QVariantList& row) {
     return k;
 }
 
-bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error) {
+bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QString& error,
+                       const std::function<void()>& beforeRow) {
     written = 0;
     // A row of another shape is no row of this table; of rows with one key the last counts.
     QSet<QStringList> later;
@@ -727,14 +729,26 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         int64_t Number = 0;
     };
     QList<Done> done;
-    // Writes the first `count` rows in one transaction; false with why, and failedAt set to the row
-    // it failed at (count when it failed to begin or to commit).
-    auto writeBatch = [&](qsizetype count, qsizetype& failedAt, QString& why) {
+    // Another station's save waits for the table at most the database's wait: a transaction holds
+    // it no longer than a quarter of that, committing before a row that could take it past (a row
+    // as slow as the slowest so far; each row a transaction of its own where a look-up reads the
+    // whole table).
+    const qint64 holdMs = c.Config().TimeoutSeconds * 1000 / 4;
+    // Writes the first rows, at most `count`, in one transaction (`wrote` of them); false with why,
+    // and failedAt set to the row it failed at (count when it failed to begin or to commit).
+    auto writeBatch = [&](qsizetype count, qsizetype& wrote, qsizetype& failedAt, QString& why) {
         done.clear();
         failedAt = count;
+        wrote = 0;
         if (!BeginWrite(c, why)) return false;
+        QElapsedTimer held;
+        held.start();
+        qint64 slowest = 0;
         bool ok = true;
         for (qsizetype i = 0; ok && i < count; ++i) {
+            if (i > 0 && held.elapsed() + slowest > holdMs) break;
+            if (beforeRow) beforeRow();
+            const qint64 began = held.elapsed();
             QVariantList row = rows[i];
             const bool overwrite = row[0].toLongLong() == -1;
             Done d;
@@ -753,20 +767,22 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
             }
             if (!ok) failedAt = i;
             done << d;
+            wrote = i + 1;
+            slowest = std::max(slowest, held.elapsed() - began);
         }
         return EndWrite(c, ok, why);
     };
-    // A connection the server closed since its last use is opened again once, and the batch
-    // written again whole. When a row fails otherwise, the rows before it are written in a
-    // transaction of their own (unless the database did not answer in time), as they would have
+    // A connection the server closed since its last use is opened again once, and the transaction
+    // written again whole. When a row fails otherwise, the rows before it are written in
+    // transactions of their own (unless the database did not answer in time), as they would have
     // been one by one, and the failure is told; that row and those after it stay.
     bool reopened = false;
     QString cut;  // why the row at upTo failed
     qsizetype upTo = rows.size();
     for (;;) {
-        qsizetype failedAt = 0;
+        qsizetype wrote = 0, failedAt = 0;
         QString why;
-        if (!writeBatch(upTo, failedAt, why)) {
+        if (!writeBatch(upTo, wrote, failedAt, why)) {
             if (!reopened && c.Link().Lost()) {
                 reopened = true;
                 if (!c.Link().Reopen()) return notOpen();
@@ -779,7 +795,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
             cut = why;
             continue;
         }
-        for (qsizetype i = 0; i < upTo; ++i) {
+        for (qsizetype i = 0; i < wrote; ++i) {
             const QVariantList key = keyValues(rows[i]);
             if (done[i].Added) {
                 ++written;
@@ -792,8 +808,9 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
                     << "overwritten for a stone saved earlier" << KeyForLog(key);
             }
         }
-        rows.remove(0, upTo);
-        return cut.isEmpty() || failed(cut);
+        rows.remove(0, wrote);
+        upTo -= wrote;
+        if (upTo == 0) return cut.isEmpty() || failed(cut);
     }
 }
 

@@ -7,16 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
 #include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/app_services.h"
@@ -1183,6 +1186,8 @@ TEST_P(PendingRows, NotedRowsAreWrittenInATransactionABatch) {
         const QByteArray header = ts.ReadFile("DBases/Out.Mdb").left(28);
         return header.size() == 28 ? qint64(qFromBigEndian<quint32>(header.constData() + 24)) : -1;
     };
+    // A wait long enough that no batch is committed early (at a quarter of it) on a busy machine.
+    ts.WriteFile("station.ini", ts.ReadFile("station.ini") + "\n[database]\ntimeout=60\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Clear();
@@ -1216,6 +1221,97 @@ TEST_P(PendingRows, NotedRowsAreWrittenInATransactionABatch) {
                                                          "results database; their rows were written now.")
                                                      .arg(c.Notes)});
     }
+}
+
+namespace {
+
+// The main window's view as settling sees it: what it showed while busy.
+struct BusyShown : MainView {
+    QStringList* shown;
+    explicit BusyShown(QStringList* s) : shown(s) {}
+    void ShowBusy(const QString& status) override { *shown << status; }
+};
+
+}  // namespace
+
+TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
+    // 40 noted rows on a table without the key index, which the stations' user may not add (the
+    // README's roles), each row slowed by the server to 40 ms as a look-up through a large table
+    // would be; the stations wait 1 s. While a start settles them, another station takes the
+    // stations' lock with that wait, again and again: it gets it every time. The settling, over
+    // a second long, shows what it does, and ends by clearing its status.
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file is its station's alone";
+    {
+        const TestConnection c = Connect();
+        c.Exec("DROP INDEX \"Values0_KeyStart\"");
+        c.Exec("CREATE FUNCTION slow_row() RETURNS trigger LANGUAGE plpgsql AS "
+               "$$ BEGIN PERFORM pg_sleep(0.04); RETURN NEW; END $$");
+        c.Exec("CREATE TRIGGER slow_row BEFORE INSERT OR UPDATE ON \"Values0\" FOR EACH ROW EXECUTE FUNCTION "
+               "slow_row()");
+    }
+    UseStationRole("timeout=1\n");
+    constexpr int Notes = 40;
+    QByteArray data, notes;
+    for (int n = 1; n <= Notes; ++n) {
+        ResultRecord r;
+        r.SetWhole(0, u"KB");
+        r.SetWhole(2, QString::number(n));
+        data += r.Bytes();
+        ValuesWindow w;
+        w.TxtEntries[3] = "stones";
+        w.TxtEntries[4] = "KB";
+        w.TxtEntries[6] = QString::number(n);
+        notes += records::RowNoteLine("stones.dpf", n, r.Bytes(), ValuesRowValues(st, w));
+    }
+    ts.WriteFile("stones.dpf", data);
+    ts.WriteFile("pending_rows.txt", notes);
+
+    // The other station: each time it sees the settling hold the table, it takes the lock.
+    std::atomic<bool> settled{false};
+    int taken = 0, refused = 0;
+    QStringList why;
+    std::thread other([&] {
+        const TestConnection c = Connect();
+        QSqlQuery held(c.Db());
+        held.prepare("SELECT count(*) FROM pg_locks l JOIN pg_class t ON t.oid = l.relation WHERE t.relname = "
+                     "'Values0' AND l.mode = 'ShareRowExclusiveLock' AND l.granted AND l.pid <> pg_backend_pid()");
+        QSqlQuery q(c.Db());
+        q.exec("SET lock_timeout = '1s'");
+        while (!settled) {
+            if (!held.exec() || !held.next() || held.value(0).toInt() == 0) {
+                QThread::msleep(5);
+                continue;
+            }
+            held.finish();
+            q.exec("BEGIN");
+            if (q.exec("LOCK TABLE \"Values0\" IN SHARE ROW EXCLUSIVE MODE")) {
+                ++taken;
+            } else {
+                ++refused;
+                why << q.lastError().text();
+            }
+            q.exec("COMMIT");
+        }
+    });
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    QStringList shown;
+    again.SetView(std::make_unique<BusyShown>(&shown));
+    CatchUpSavedStoneRows(again);
+    settled = true;
+    other.join();
+    EXPECT_EQ(RowCount(), Notes);
+    EXPECT_GE(taken, 2);
+    EXPECT_EQ(refused, 0) << why.join("\n").toStdString();
+    EXPECT_FALSE(shown.filter(QRegularExpression("^Writing the rows of saved stones that the results database "
+                                                 "lacks \\(\\d+ noted rows read\\)...$"))
+                     .isEmpty())
+        << shown.join("\n").toStdString();
+    EXPECT_EQ(shown.value(shown.size() - 1, "none"), "");
+    // The index the stations' user may not add is told to the administrator, with the script.
+    EXPECT_EQ(MessagesOf(again).filter("lacks the index \"Values0_KeyStart\"").size(), 1)
+        << MessagesOf(again).join("\n").toStdString();
+    again.SetView(std::make_unique<MainView>());
 }
 
 TEST_P(PendingRows, ARowTheDatabaseRefusesInABatchLeavesTheRowsBeforeItWritten) {

@@ -365,7 +365,8 @@ private:
     QMap<QString, StoneCount> others_;  // stones noted by other stations, by their name
     // How long settling has taken, and since its status line was last written (once shown).
     QElapsedTimer clock_, shown_;
-    int read_ = 0;  // notes read
+    int read_ = 0;    // notes read
+    int handed_ = 0;  // rows handed to the database
 };
 
 // The data file a note names: a name relative to the program folder is in it.
@@ -476,7 +477,10 @@ void Settlement::Flush(Source& s) {
     if (!databaseFailed_) {
         int added = 0;
         QString error;
-        databaseFailed_ = !CatchUpValuesRows(st_, rows, added, error, [this] { Tick(); });
+        databaseFailed_ = !CatchUpValuesRows(st_, rows, added, error, [this] {
+            ++handed_;
+            Tick();
+        });
         if (databaseFailed_) databaseError_ = error;
         added_ += added;
     }
@@ -496,8 +500,9 @@ void Settlement::Flush(Source& s) {
 void Settlement::Tick() {
     if (clock_.elapsed() < st_.records.SettleBusyAfterMs || (shown_.isValid() && shown_.elapsed() < 250)) return;
     shown_.start();
-    st_.View().ShowBusy(QString("Writing the rows of saved stones that the results database lacks (%1 noted rows "
-                                "read)...")
+    st_.View().ShowBusy(QString("Writing the rows of saved stones that the results database lacks: %1 of %2 noted "
+                                "rows...")
+                            .arg(handed_)
                             .arg(read_));
 }
 

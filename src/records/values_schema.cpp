@@ -131,16 +131,15 @@ QString EncodingProblem(QSqlDatabase db, const ValuesDatabaseConfig& config) {
         encoding = named.exec("SELECT current_setting('server_encoding')") && named.next() ? named.value(0).toString()
                                                                                         : QStringLiteral("?");
     }
-    return QString("The results database %1 has the server encoding %2, which cannot hold every character a "
-                   "stone's record holds%3. The station writes no row into it: each stone saved is kept in the data "
-                   "file, and its row is written once the table stands in a database that holds them.\r\n"
+    return QString("its server encoding %1 cannot hold every character a stone's record holds%2. The station "
+                   "writes no row into it: each stone saved is kept in the data file, and its row is written once "
+                   "the table stands in a database that holds them.\r\n"
                    "Its administrator, with every station stopped, makes the database anew in UTF8 and moves the "
                    "table into it (the README's \"Shared PostgreSQL database\", step 5):\r\n"
-                   "ALTER DATABASE %4 RENAME TO %4_old;\r\n"
-                   "createdb -O OWNER -E UTF8 -T template0 --locale=C %4\r\n"
-                   "pg_dump -t '\"Values0\"' %4_old | psql -d %4")
-        .arg(config.Describe(), encoding, lacked.isEmpty() ? QString() : QString(" (\"%1\", for one)").arg(lacked),
-             config.Database);
+                   "ALTER DATABASE %3 RENAME TO %3_old;\r\n"
+                   "createdb -O OWNER -E UTF8 -T template0 --locale=C %3\r\n"
+                   "pg_dump -t '\"Values0\"' %3_old | psql -d %3")
+        .arg(encoding, lacked.isEmpty() ? QString() : QString(" (\"%1\", for one)").arg(lacked), config.Database);
 }
 
 ColumnIs LookUpStationColumn(QSqlDatabase db) {

@@ -272,7 +272,7 @@ TEST_F(DatabaseSetup, ADatabaseInAnEncodingTheStationRefusesIsMovedAsTheReadmeSa
     std::vector<QString> told;
     for (const auto& m : ts.Prompts().History) told.push_back(m.Text);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].contains("has the server encoding LATIN1")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("its server encoding LATIN1 cannot hold every character a stone's record holds")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains("createdb -O OWNER -E UTF8 -T template0 --locale=C stations")) << told[0].toStdString();
     RunBlock(move);
     // The stone's row, then the same stone saved again: one row. The older station's row (it names

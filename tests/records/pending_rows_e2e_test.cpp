@@ -1304,7 +1304,7 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     EXPECT_GE(taken, 2);
     EXPECT_EQ(refused, 0) << why.join("\n").toStdString();
     EXPECT_FALSE(shown.filter(QRegularExpression("^Writing the rows of saved stones that the results database "
-                                                 "lacks \\(\\d+ noted rows read\\)...$"))
+                                                 "lacks: \\d+ of \\d+ noted rows...$"))
                      .isEmpty())
         << shown.join("\n").toStdString();
     EXPECT_EQ(shown.value(shown.size() - 1, "none"), "");

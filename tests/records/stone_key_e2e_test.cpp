@@ -220,7 +220,7 @@ TEST_P(StoneKey, AnEncodingThatCannotHoldARecordsCharactersIsRefusedOnceWithItsC
     for (const auto& m : Messages())
         if (!m.Text.contains("Already Exists")) told.push_back(m.Text);
     ASSERT_EQ(told.size(), 1u);
-    for (const char* said : {"has the server encoding LATIN1, which cannot hold every character a stone's record holds",
+    for (const char* said : {"its server encoding LATIN1 cannot hold every character a stone's record holds (\"€\", for one)",
                              "writes no row into it", "ALTER DATABASE " , "createdb -O OWNER -E UTF8 -T template0",
                              "pg_dump -t '\"Values0\"'"})
         EXPECT_TRUE(told[0].contains(QString::fromUtf8(said))) << said << "\n" << told[0].toStdString();

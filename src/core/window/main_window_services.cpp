@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "bruting/bruting_services.h"
@@ -119,6 +120,11 @@ public:
             return;
         }
         if (!busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+        // A step that holds the station before its windows were ever drawn (the start's, as a message
+        // of the start would) lets them be drawn first, without the operator's input: a window not yet
+        // shown on the screen takes nothing drawn into it.
+        if (!w->windowHandle() || !w->windowHandle()->isExposed())
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         busy_ = true;
         line->setText(status);
         line->adjustSize();

@@ -226,8 +226,9 @@ void BM_FindLotAndSerial(benchmark::State& state) {
 QString EveryLetterKeyOf(const QString& operand, bool postgres) {
     const QString sharpS = QString(QChar(0xDF));
     if (postgres) {
-        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" + records::FoldedFrom +
-                               "', '" + records::FoldedTo + "'), '" + sharpS + "', 'SS')";
+        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" +
+                               records::FoldedFrom + "', '" + records::FoldedTo + "'), '" + sharpS +
+                               "', 'SS')";
         return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
     }
     const QString trimmed = "ltrim(" + operand + ", ' ')";
@@ -244,7 +245,8 @@ QString EveryLetterKeyOf(const QString& operand, bool postgres) {
 
 // The columns of a key index by a rule.
 QString KeyIndexColumns(const std::function<QString(const QString&)>& key) {
-    return "(lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " + key("\"SERIAL_NO\"") + ")";
+    return "(lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " +
+           key("\"SERIAL_NO\"") + ")";
 }
 
 // Filling an empty table with rows (every fifth with an accented kapan) in one statement, without a
@@ -267,20 +269,27 @@ void BM_KeyIndexCost(benchmark::State& state) {
         for (const char* name : {"Values0_KeyStart", "Values0_Kapan", "Values0_Lot", "Values0_Serial"})
             q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(name));
         const QString values =
-            "i, 'STONES01', 'K' || (i % 1000) || CASE WHEN i % 5 = 0 THEN 'é' ELSE '' END, CAST(i % 37 AS TEXT), "
-            "'S' || CAST(i / 1000 AS TEXT), 'ACME'";
-        const QString columns = "(\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\")";
+            "i, 'STONES01', 'K' || (i % 1000) || CASE WHEN i % 5 = 0 THEN 'é' ELSE '' END, "
+            "CAST(i % 37 AS TEXT), 'S' || CAST(i / 1000 AS TEXT), 'ACME'";
+        const QString columns =
+            "(\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\")";
         const QString insert =
-            postgres ? QString("INSERT INTO \"Values0\" %1 SELECT %2 FROM generate_series(1, %3) AS i")
-                           .arg(columns, values)
-                           .arg(rows)
-                     : QString("INSERT INTO \"Values0\" %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                               "FROM n WHERE i < %3) SELECT %2 FROM n")
-                           .arg(columns, values)
-                           .arg(rows);
+            postgres
+                ? QString("INSERT INTO \"Values0\" %1 SELECT %2 FROM generate_series(1, %3) AS i")
+                      .arg(columns, values)
+                      .arg(rows)
+                : QString(
+                      "INSERT INTO \"Values0\" %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                      "FROM n WHERE i < %3) SELECT %2 FROM n")
+                      .arg(columns, values)
+                      .arg(rows);
         auto run = [&](const QString& sql) {
-            if (!q.exec(sql)) state.SkipWithError((sql.left(60) + ": " + q.lastError().text()).toStdString().c_str());
+            if (!q.exec(sql))
+                state.SkipWithError((sql.left(60) + ": " + q.lastError().text()).toStdString().c_str());
         };
+        // A fill before those timed: the first one reads the engine's code and pages in.
+        run(postgres ? "TRUNCATE \"Values0\"" : "DELETE FROM \"Values0\"");
+        run(insert);
         QElapsedTimer t;
         for (auto _ : state) {
             for (const auto& [name, columnsOf] : indexes) {

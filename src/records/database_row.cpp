@@ -498,12 +498,14 @@ void Settlement::Flush(Source& s) {
 // Settling that has taken longer than a moment says what it does, a few times a second: the
 // station takes no input while it runs.
 void Settlement::Tick() {
-    if (clock_.elapsed() < st_.records.SettleBusyAfterMs || (shown_.isValid() && shown_.elapsed() < 250)) return;
+    if (clock_.elapsed() < st_.records.SettleBusyAfterMs || (shown_.isValid() && shown_.elapsed() < 250))
+        return;
     shown_.start();
-    st_.View().ShowBusy(QString("Writing the rows of saved stones that the results database lacks: %1 of %2 noted "
-                                "rows...")
-                            .arg(handed_)
-                            .arg(read_));
+    st_.View().ShowBusy(
+        QString("Writing the rows of saved stones that the results database lacks: %1 of %2 noted "
+                "rows...")
+            .arg(handed_)
+            .arg(read_));
 }
 
 void Settlement::Settle(const QString& path) {

@@ -81,30 +81,37 @@ QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) 
     QStringList names;
     for (const QString& name : upkeep.LeftToAdministrator) names << "\"" + name + "\"";
     const bool one = names.size() == 1;
-    const QString lacks = QString("The table \"Values0\" of the results database %1 %2 the index%3 %4.")
-                              .arg(config_.Describe(),
-                                   upkeep.LeftFor == records::IndexUpkeep::Left::Large
-                                       ? QString("holds more than %1 rows and lacks").arg(records::IndexBuiltUpToRows)
-                                       : QStringLiteral("lacks"),
-                                   one ? QString() : QStringLiteral("es"), names.join(", "));
+    const QString lacks =
+        QString("The table \"Values0\" of the results database %1 %2 the index%3 %4.")
+            .arg(config_.Describe(),
+                 upkeep.LeftFor == records::IndexUpkeep::Left::Large
+                     ? QString("holds more than %1 rows and lacks").arg(records::IndexBuiltUpToRows)
+                     : QStringLiteral("lacks"),
+                 one ? QString() : QStringLiteral("es"), names.join(", "));
     const QString why =
         upkeep.LeftFor == records::IndexUpkeep::Left::Large
-            ? QString(" The station does not build %1 itself, since every station's saves would wait while %2 built:")
+            ? QString(
+                  " The station does not build %1 itself, since every station's saves would wait while %2 "
+                  "built:")
                   .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
                        one ? QStringLiteral("it is") : QStringLiteral("they are"))
         : config_.Postgres
-            ? QString(" The station's user \"%1\" may not add %2 (only the table's owner may):").arg(config_.User, one ? QStringLiteral("it") : QStringLiteral("them"))
+            ? QString(" The station's user \"%1\" may not add %2 (only the table's owner may):")
+                  .arg(config_.User, one ? QStringLiteral("it") : QStringLiteral("them"))
             : QString(" This user of the computer may not write the database file:");
-    QString text = lacks + why +
-                   QString(" its administrator adds %1 as the table's owner, with the lines of \"%2\" (the README says how).")
-                       .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
-                            config_.Postgres ? QStringLiteral("share/station/DBases/Values0_indexes.postgresql.sql")
-                                             : QStringLiteral("DBases/Values0_indexes.sqlite.sql"));
+    QString text =
+        lacks + why +
+        QString(
+            " its administrator adds %1 as the table's owner, with the lines of \"%2\" (the README says "
+            "how).")
+            .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
+                 config_.Postgres ? QStringLiteral("share/station/DBases/Values0_indexes.postgresql.sql")
+                                  : QStringLiteral("DBases/Values0_indexes.sqlite.sql"));
     if (upkeep.Rule == records::KeyRule::AsciiOnly)
         text += QStringLiteral(
             "\r\nUntil then a stone's row is found as before, by the case of its ASCII letters only: a "
-            "kapan, lot or serial with another letter typed in the other case (\"é\" for \"É\") gets a row of "
-            "its own.");
+            "kapan, lot or serial with another letter typed in the other case (\"é\" for \"É\") gets a "
+            "row of its own.");
     return text;
 }
 

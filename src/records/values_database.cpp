@@ -44,7 +44,6 @@ namespace {
 
 const char* const Title = "Results database";
 
-
 // What a stone saved while its row cannot be written is told: it waits in the data file.
 const char* const KeptForLaterText =
     "The stone is kept in the data file; its row is written when the database takes it.";
@@ -263,10 +262,12 @@ QString CellText(const QSqlRecord& row, const char* name) {
 // rows, the lowest of its number (none when there is none): the database gives the rows that may
 // be the stone's by the rule the table has an index for, and the station keeps the first of the
 // stone's whole key. False with error when the look-up failed.
-bool RowOfKey(const ValuesConnection& c, const QVariantList& key, std::optional<int64_t>& row, QString& error) {
+bool RowOfKey(const ValuesConnection& c, const QVariantList& key, std::optional<int64_t>& row,
+              QString& error) {
     const records::KeyRule rule = c.Link().KeyRule();
     row.reset();
-    QSqlQuery* q = Run(c, KeyStatement(c.Config().Postgres, rule), OfThisStation(c, KeyValues(rule, key)), error);
+    QSqlQuery* q =
+        Run(c, KeyStatement(c.Config().Postgres, rule), OfThisStation(c, KeyValues(rule, key)), error);
     if (!q) return false;
     while (!row && q->next())
         if (records::SameStone({q->value(1).toString(), q->value(2).toString(), q->value(3).toString()}, key))

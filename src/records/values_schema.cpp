@@ -64,16 +64,18 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
     const auto leave = [&](const ValuesIndex& index, const QString& why) {
         upkeep.LeftToAdministrator << index.Name;
         qCWarning(RecordsLog).noquote()
-            << "results database" << config.Describe() << ": the table \"Values0\"" << why << "and lacks the index"
-            << index.Name << "; the station does not build it. Its owner adds it:" << CreateIndexStatement(index) + ";";
+            << "results database" << config.Describe() << ": the table \"Values0\"" << why
+            << "and lacks the index" << index.Name
+            << "; the station does not build it. Its owner adds it:" << CreateIndexStatement(index) + ";";
     };
     const std::optional<bool> large = MoreRowsThan(db, IndexBuiltUpToRows);
     for (const ValuesIndex& index : missing) {
         if (large.value_or(true)) {
-            leave(index, large ? QString("holds more than %1 rows (every station's saves would wait while it is "
-                                         "built)")
-                                     .arg(IndexBuiltUpToRows)
-                               : QStringLiteral("cannot be counted"));
+            leave(index,
+                  large ? QString("holds more than %1 rows (every station's saves would wait while it is "
+                                  "built)")
+                              .arg(IndexBuiltUpToRows)
+                        : QStringLiteral("cannot be counted"));
             continue;
         }
         QElapsedTimer took;
@@ -93,8 +95,8 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
         }
         if (busy) busy(QString());
     }
-    const bool keyStartMissing = std::any_of(missing.begin(), missing.end(),
-                                             [](const ValuesIndex& index) { return index.Name == KeyStartIndex; });
+    const bool keyStartMissing = std::any_of(
+        missing.begin(), missing.end(), [](const ValuesIndex& index) { return index.Name == KeyStartIndex; });
     if (keyStartMissing && IndexStands(db, config.Postgres, KeyStartIndex) != Found::Yes &&
         IndexStands(db, config.Postgres, AsciiKeyIndex) == Found::Yes)
         upkeep.Rule = KeyRule::AsciiOnly;
@@ -124,22 +126,26 @@ QString EncodingProblem(QSqlDatabase db, const ValuesDatabaseConfig& config) {
         // The server names the first character it has no code for by its bytes in UTF-8.
         static const QRegularExpression sequence("byte sequence ((?:0x[0-9a-f]{2} ?)+)");
         QByteArray bytes;
-        for (const QString& b : sequence.match(q.lastError().databaseText()).captured(1).split(' ', Qt::SkipEmptyParts))
+        for (const QString& b :
+             sequence.match(q.lastError().databaseText()).captured(1).split(' ', Qt::SkipEmptyParts))
             bytes += char(b.mid(2).toInt(nullptr, 16));
         lacked = QString::fromUtf8(bytes);
         QSqlQuery named(db);
-        encoding = named.exec("SELECT current_setting('server_encoding')") && named.next() ? named.value(0).toString()
-                                                                                        : QStringLiteral("?");
+        encoding = named.exec("SELECT current_setting('server_encoding')") && named.next()
+                       ? named.value(0).toString()
+                       : QStringLiteral("?");
     }
-    return QString("its server encoding %1 cannot hold every character a stone's record holds%2. The station "
-                   "writes no row into it: each stone saved is kept in the data file, and its row is written once "
-                   "the table stands in a database that holds them.\r\n"
-                   "Its administrator, with every station stopped, makes the database anew in UTF8 and moves the "
-                   "table into it (the README's \"Shared PostgreSQL database\", step 5):\r\n"
-                   "ALTER DATABASE %3 RENAME TO %3_old;\r\n"
-                   "createdb -O OWNER -E UTF8 -T template0 --locale=C %3\r\n"
-                   "pg_dump -t '\"Values0\"' %3_old | psql -d %3")
-        .arg(encoding, lacked.isEmpty() ? QString() : QString(" (\"%1\", for one)").arg(lacked), config.Database);
+    return QString(
+               "its server encoding %1 cannot hold every character a stone's record holds%2. The station "
+               "writes no row into it: each stone saved is kept in the data file, and its row is written "
+               "once the table stands in a database that holds them.\r\n"
+               "Its administrator, with every station stopped, makes the database anew in UTF8 and moves the "
+               "table into it (the README's \"Shared PostgreSQL database\", step 5):\r\n"
+               "ALTER DATABASE %3 RENAME TO %3_old;\r\n"
+               "createdb -O OWNER -E UTF8 -T template0 --locale=C %3\r\n"
+               "pg_dump -t '\"Values0\"' %3_old | psql -d %3")
+        .arg(encoding, lacked.isEmpty() ? QString() : QString(" (\"%1\", for one)").arg(lacked),
+             config.Database);
 }
 
 ColumnIs LookUpStationColumn(QSqlDatabase db) {

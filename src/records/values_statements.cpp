@@ -105,16 +105,16 @@ QString KeyColumns(const std::function<QString(const QString&)>& key) {
 QString KeyStartOf(const QString& operand, bool postgres) {
     const QString first7 = "substr(ltrim(" + operand + ", ' '), 1, 7)";
     // The characters ReadAlike takes: ' ' to '~'.
-    if (postgres)
-        return "rtrim(upper(substring(" + first7 + " COLLATE \"C\" from '^[ -~]*')), ' ')";
+    if (postgres) return "rtrim(upper(substring(" + first7 + " COLLATE \"C\" from '^[ -~]*')), ' ')";
     // SQLite has no regular expression: the characters up to the first other one are those that
     // ltrim() takes away, looked for only where another one stands.
     QString readAlike;
     for (char16_t c = 0x20; c <= 0x7E; ++c)
         if (ReadAlike(QChar(c))) readAlike += QChar(c);
     readAlike.replace("'", "''");
-    return QString("rtrim(upper(substr(%1, 1, CASE WHEN %1 GLOB '*[^ -~]*' THEN length(%1) - length(ltrim(%1, '%2')) "
-                   "ELSE 7 END)), ' ')")
+    return QString(
+               "rtrim(upper(substr(%1, 1, CASE WHEN %1 GLOB '*[^ -~]*' "
+               "THEN length(%1) - length(ltrim(%1, '%2')) ELSE 7 END)), ' ')")
         .arg(first7, readAlike);
 }
 
@@ -142,7 +142,8 @@ QString KeyStatement(bool postgres, KeyRule rule) {
         condition += " AND " + KeyStartOf(column, postgres) + " IN (" + marks.join(", ") + ")";
     }
     return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName + " WHERE " +
-           condition + (postgres ? " AND " + StationColumnName + " = ?" : QString()) + " ORDER BY \"RECORDNO\"";
+           condition + (postgres ? " AND " + StationColumnName + " = ?" : QString()) +
+           " ORDER BY \"RECORDNO\"";
 }
 
 QVariantList KeyValues(KeyRule rule, const QVariantList& typed) {

@@ -233,19 +233,22 @@ TEST_F(DatabaseSetup, TheReadmesStepsRunAsTheyStandAndAStationSavesThrough) {
 // table into a UTF8 database keeps the rows and the rights, and the stone saved again there
 // overwrites its row (one row a stone).
 TEST_F(DatabaseSetup, ADatabaseInAnEncodingTheStationRefusesIsMovedAsTheReadmeSays) {
-    const std::vector<Block> blocks = BlocksOf(ReadText(SourceRoot + "/README.md"), "**Shared PostgreSQL database**");
+    const std::vector<Block> blocks =
+        BlocksOf(ReadText(SourceRoot + "/README.md"), "**Shared PostgreSQL database**");
     ASSERT_EQ(blocks.size(), 7u);
     const Block &roles = blocks[0], &ini = blocks[2], &move = blocks[6];
     ASSERT_TRUE(move.Lines.join('\n').contains("RENAME TO stations_old"));
     // The roles and the table as the README makes them, but in a database made in LATIN1.
     Block latin1 = roles;
     for (QString& line : latin1.Lines)
-        if (line.contains("createdb")) line = "sudo -u postgres createdb -O stations_owner -E LATIN1 -T template0 --locale=C stations";
+        if (line.contains("createdb"))
+            line = "sudo -u postgres createdb -O stations_owner -E LATIN1 -T template0 --locale=C stations";
     RunBlock(latin1, {{"station", "st4tion-pw"}, {"stations_owner", "0wner-pw"}});
     {
         TestConnection owner(Engine::Postgres, "stations", {});
-        owner.Exec("INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"SERIAL_NO\", \"COMPANY\") "
-                   "VALUES (1, 'STONES', 'gérôme1', '1', 'older')");
+        owner.Exec(
+            "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"SERIAL_NO\", \"COMPANY\") "
+            "VALUES (1, 'STONES', 'gérôme1', '1', 'older')");
     }
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -255,9 +258,10 @@ TEST_F(DatabaseSetup, ADatabaseInAnEncodingTheStationRefusesIsMovedAsTheReadmeSa
     pass.close();
     QFile::setPermissions(pass.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TestStation ts;
-    ts.WriteFile("station.ini", (Placed(ini.Lines.join('\n'), {}) +
-                                 QString("\nport=%1\npassword_file=%2\n").arg(PgServer::Get().Port).arg(pass.fileName()))
-                                    .toUtf8());
+    ts.WriteFile("station.ini",
+                 (Placed(ini.Lines.join('\n'), {}) +
+                  QString("\nport=%1\npassword_file=%2\n").arg(PgServer::Get().Port).arg(pass.fileName()))
+                     .toUtf8());
     auto save = [&](const QString& company, const QString& kapan) {
         ValuesWindow w;
         w.TxtEntries[0] = company;
@@ -272,8 +276,11 @@ TEST_F(DatabaseSetup, ADatabaseInAnEncodingTheStationRefusesIsMovedAsTheReadmeSa
     std::vector<QString> told;
     for (const auto& m : ts.Prompts().History) told.push_back(m.Text);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].contains("its server encoding LATIN1 cannot hold every character a stone's record holds")) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains("createdb -O OWNER -E UTF8 -T template0 --locale=C stations")) << told[0].toStdString();
+    EXPECT_TRUE(
+        told[0].contains("its server encoding LATIN1 cannot hold every character a stone's record holds"))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("createdb -O OWNER -E UTF8 -T template0 --locale=C stations"))
+        << told[0].toStdString();
     RunBlock(move);
     // The stone's row, then the same stone saved again: one row. The older station's row (it names
     // no station) is kept as it is.
@@ -282,8 +289,8 @@ TEST_F(DatabaseSetup, ADatabaseInAnEncodingTheStationRefusesIsMovedAsTheReadmeSa
     EXPECT_EQ(ts.Prompts().History.size(), 1u);
     TestConnection admin(Engine::Postgres, "stations", {});
     QSqlQuery rows = admin.Exec(
-        "SELECT string_agg(\"RECORDNO\" || ' ' || \"COMPANY\" || ' ' || \"KAPAN_NO\", ', ' ORDER BY \"RECORDNO\"), "
-        "current_setting('server_encoding') FROM \"Values0\"");
+        "SELECT string_agg(\"RECORDNO\" || ' ' || \"COMPANY\" || ' ' || \"KAPAN_NO\", ', ' "
+        "ORDER BY \"RECORDNO\"), current_setting('server_encoding') FROM \"Values0\"");
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.value(0).toString().toStdString(), "1 older gérôme1, 2 again Gérôme1");
     EXPECT_EQ(rows.value(1).toString(), "UTF8");

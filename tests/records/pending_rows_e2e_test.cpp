@@ -1244,10 +1244,12 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     {
         const TestConnection c = Connect();
         c.Exec("DROP INDEX \"Values0_KeyStart\"");
-        c.Exec("CREATE FUNCTION slow_row() RETURNS trigger LANGUAGE plpgsql AS "
-               "$$ BEGIN PERFORM pg_sleep(0.04); RETURN NEW; END $$");
-        c.Exec("CREATE TRIGGER slow_row BEFORE INSERT OR UPDATE ON \"Values0\" FOR EACH ROW EXECUTE FUNCTION "
-               "slow_row()");
+        c.Exec(
+            "CREATE FUNCTION slow_row() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN PERFORM pg_sleep(0.04); RETURN NEW; END $$");
+        c.Exec(
+            "CREATE TRIGGER slow_row BEFORE INSERT OR UPDATE ON \"Values0\" FOR EACH ROW EXECUTE FUNCTION "
+            "slow_row()");
     }
     UseStationRole("timeout=1\n");
     constexpr int Notes = 40;
@@ -1273,8 +1275,9 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     std::thread other([&] {
         const TestConnection c = Connect();
         QSqlQuery held(c.Db());
-        held.prepare("SELECT count(*) FROM pg_locks l JOIN pg_class t ON t.oid = l.relation WHERE t.relname = "
-                     "'Values0' AND l.mode = 'ShareRowExclusiveLock' AND l.granted AND l.pid <> pg_backend_pid()");
+        held.prepare(
+            "SELECT count(*) FROM pg_locks l JOIN pg_class t ON t.oid = l.relation WHERE t.relname = "
+            "'Values0' AND l.mode = 'ShareRowExclusiveLock' AND l.granted AND l.pid <> pg_backend_pid()");
         QSqlQuery q(c.Db());
         q.exec("SET lock_timeout = '1s'");
         while (!settled) {
@@ -1303,8 +1306,9 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     EXPECT_EQ(RowCount(), Notes);
     EXPECT_GE(taken, 2);
     EXPECT_EQ(refused, 0) << why.join("\n").toStdString();
-    EXPECT_FALSE(shown.filter(QRegularExpression("^Writing the rows of saved stones that the results database "
-                                                 "lacks: \\d+ of \\d+ noted rows...$"))
+    EXPECT_FALSE(shown
+                     .filter(QRegularExpression("^Writing the rows of saved stones that the results database "
+                                                "lacks: \\d+ of \\d+ noted rows...$"))
                      .isEmpty())
         << shown.join("\n").toStdString();
     EXPECT_EQ(shown.value(shown.size() - 1, "none"), "");

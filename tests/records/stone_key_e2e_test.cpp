@@ -115,41 +115,43 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
         {"a leading zero", {"k7", "l", "1"}, {"k7", "l", "01"}, false},
     };
     for (const QString& encoding : Encodings()) {
-    SCOPED_TRACE(encoding.toStdString());
-    On(encoding);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Label);
-        // Past the first encoding, of the keys of ASCII only the first case: the statements name
-        // no other character.
-        const QString all = c.First.Kapan + c.First.Lot + c.First.Serial + c.Second.Kapan + c.Second.Lot + c.Second.Serial;
-        if (encoding != Encodings().front() && &c != &cases[0] &&
-            std::all_of(all.cbegin(), all.cend(), [](QChar ch) { return ch.unicode() < 0x80; }))
-            continue;
-        // A new, empty data file (one the station has used does not go missing).
-        QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
-        st.records.DataFileKeys.reset();
-        Connect().Exec("DELETE FROM \"Values0\"");
-        Messages().clear();
-        Save(c.First.Kapan, c.First.Lot, c.First.Serial, "first");
-        Save(c.Second.Kapan, c.Second.Lot, c.Second.Serial, "second");
-        // The same stone saved a third time as last typed changes nothing more.
-        Save(c.Second.Kapan, c.Second.Lot, c.Second.Serial, "third");
-        const QString first = c.First.Kapan + "|" + c.First.Lot + "|" + c.First.Serial;
-        const QString second = c.Second.Kapan + "|" + c.Second.Lot + "|" + c.Second.Serial;
-        if (c.SameStone) {
-            EXPECT_EQ(Records(), 1);
-            // The row keeps its number and takes the texts of the last save.
-            EXPECT_EQ(Rows(), ("1 third " + second).toStdString());
-        } else {
-            EXPECT_EQ(Records(), 2);
-            EXPECT_EQ(Rows(), ("1 first " + first + "; 2 third " + second).toStdString());
+        SCOPED_TRACE(encoding.toStdString());
+        On(encoding);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Label);
+            // Past the first encoding, of the keys of ASCII only the first case: the statements name
+            // no other character.
+            const QString all = c.First.Kapan + c.First.Lot + c.First.Serial + c.Second.Kapan + c.Second.Lot +
+                                c.Second.Serial;
+            if (encoding != Encodings().front() && &c != &cases[0] &&
+                std::all_of(all.cbegin(), all.cend(), [](QChar ch) { return ch.unicode() < 0x80; }))
+                continue;
+            // A new, empty data file (one the station has used does not go missing).
+            QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
+            st.records.DataFileKeys.reset();
+            Connect().Exec("DELETE FROM \"Values0\"");
+            Messages().clear();
+            Save(c.First.Kapan, c.First.Lot, c.First.Serial, "first");
+            Save(c.Second.Kapan, c.Second.Lot, c.Second.Serial, "second");
+            // The same stone saved a third time as last typed changes nothing more.
+            Save(c.Second.Kapan, c.Second.Lot, c.Second.Serial, "third");
+            const QString first = c.First.Kapan + "|" + c.First.Lot + "|" + c.First.Serial;
+            const QString second = c.Second.Kapan + "|" + c.Second.Lot + "|" + c.Second.Serial;
+            if (c.SameStone) {
+                EXPECT_EQ(Records(), 1);
+                // The row keeps its number and takes the texts of the last save.
+                EXPECT_EQ(Rows(), ("1 third " + second).toStdString());
+            } else {
+                EXPECT_EQ(Records(), 2);
+                EXPECT_EQ(Rows(), ("1 first " + first + "; 2 third " + second).toStdString());
+            }
+            // Only the replacements asked.
+            std::vector<QString> asked;
+            for (const auto& m : Messages()) asked.push_back(m.Text);
+            EXPECT_EQ(asked.size(), c.SameStone ? 2u : 1u);
+            for (const QString& text : asked)
+                EXPECT_TRUE(text.contains("Already Exists")) << text.toStdString();
         }
-        // Only the replacements asked.
-        std::vector<QString> asked;
-        for (const auto& m : Messages()) asked.push_back(m.Text);
-        EXPECT_EQ(asked.size(), c.SameStone ? 2u : 1u);
-        for (const QString& text : asked) EXPECT_TRUE(text.contains("Already Exists")) << text.toStdString();
-    }
     }
 }
 
@@ -160,21 +162,37 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
 TEST_P(StoneKey, EachEngineReadsTheStartOfAKeyAsTheStationLooksForIt) {
     const bool pg = GetParam() == Engine::Postgres;
     const std::vector<std::pair<QString, QString>> byHand = {
-        {"k7a", "K7A"},         {"  k7a  ", "K7A"},   {"abcdefghij", "ABCDEFG"}, {"abcdef ghij", "ABCDEF"},
-        {"Gérôme1", "G"},       {"  gérôme", "G"},    {"straße1", "STRA"},       {"abcdefß", "ABCDEF"},
-        {"ab cd é", "AB CD"},   {"µ1", ""},           {"", ""},                  {"   ", ""},
-        {"a'b\\c~", "A'B\\C~"}, {"x€", "X"},        {"1234567€", "1234567"},
+        {"k7a", "K7A"},
+        {"  k7a  ", "K7A"},
+        {"abcdefghij", "ABCDEFG"},
+        {"abcdef ghij", "ABCDEF"},
+        {"Gérôme1", "G"},
+        {"  gérôme", "G"},
+        {"straße1", "STRA"},
+        {"abcdefß", "ABCDEF"},
+        {"ab cd é", "AB CD"},
+        {"µ1", ""},
+        {"", ""},
+        {"   ", ""},
+        {"a'b\\c~", "A'B\\C~"},
+        {"x€", "X"},
+        {"1234567€", "1234567"},
     };
-    QStringList texts{"straße1", "STRASSE", "  ß", "ßßßß", "a b", " Ÿÿ ", "µƒ", "xµ1", "ƒ", "sß", "SSß", "abcdeßs"};
+    QStringList texts{"straße1", "STRASSE", "  ß", "ßßßß", "a b", " Ÿÿ ",
+                      "µƒ",      "xµ1",     "ƒ",   "sß",   "SSß", "abcdeßs"};
     for (int byte = 0x20; byte <= 0xFF; ++byte) {
         const QString c = textfile::DecodeCp1252(QByteArray(1, char(byte)));
-        if (textfile::FirstWithoutCp1252Code(c).isEmpty()) texts << c << "x" + c + "y" << "abcdef" + c;
+        if (textfile::FirstWithoutCp1252Code(c).isEmpty())
+            texts << c << "x" + c + "y"
+                  << "abcdef" + c;
     }
-    const QStringList pool{" ", "a", "s", "S", "k", "7", "-", "'", "ß", "é", "É", "š", "Š", "µ", "ƒ", "€", "ÿ", "Ÿ", "~"};
+    const QStringList pool{" ", "a", "s", "S", "k", "7", "-", "'", "ß", "é",
+                           "É", "š", "Š", "µ", "ƒ", "€", "ÿ", "Ÿ", "~"};
     std::mt19937 random(96);
     for (int n = 0; n < 300; ++n) {
         QString text;
-        for (int length = int(random() % 11); length > 0; --length) text += pool[qsizetype(random() % pool.size())];
+        for (int length = int(random() % 11); length > 0; --length)
+            text += pool[qsizetype(random() % pool.size())];
         texts << text;
     }
     for (const QString& encoding : Encodings()) {
@@ -198,8 +216,8 @@ TEST_P(StoneKey, EachEngineReadsTheStartOfAKeyAsTheStationLooksForIt) {
             const QStringList starts = records::KeyStarts(records::RowKeyText(text));
             EXPECT_LE(starts.size(), records::KeyStartsBound);
             EXPECT_TRUE(starts.contains(startOf(text)))
-                << "\"" << text.toStdString() << "\": \"" << startOf(text).toStdString() << "\" is not one of \""
-                << starts.join("\", \"").toStdString() << "\"";
+                << "\"" << text.toStdString() << "\": \"" << startOf(text).toStdString()
+                << "\" is not one of \"" << starts.join("\", \"").toStdString() << "\"";
         }
     }
 }
@@ -220,9 +238,10 @@ TEST_P(StoneKey, AnEncodingThatCannotHoldARecordsCharactersIsRefusedOnceWithItsC
     for (const auto& m : Messages())
         if (!m.Text.contains("Already Exists")) told.push_back(m.Text);
     ASSERT_EQ(told.size(), 1u);
-    for (const char* said : {"its server encoding LATIN1 cannot hold every character a stone's record holds (\"€\", for one)",
-                             "writes no row into it", "ALTER DATABASE " , "createdb -O OWNER -E UTF8 -T template0",
-                             "pg_dump -t '\"Values0\"'"})
+    for (const char* said :
+         {"its server encoding LATIN1 cannot hold every character a stone's record holds (\"€\", for one)",
+          "writes no row into it", "ALTER DATABASE ", "createdb -O OWNER -E UTF8 -T template0",
+          "pg_dump -t '\"Values0\"'"})
         EXPECT_TRUE(told[0].contains(QString::fromUtf8(said))) << said << "\n" << told[0].toStdString();
     // The table moved into a UTF8 database: the next start writes the rows that waited.
     st.records.ValuesLink.reset();

@@ -272,12 +272,12 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         ASSERT_TRUE(WriteValuesRecord(st, stone));
         const qint64 rows = large ? records::IndexBuiltUpToRows + 2 : 3;
         if (!large) {
-            EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyStart Values0_Lot Values0_Serial Values0_StoneKey");
-            EXPECT_EQ(shown, (std::vector<QString>{"Adding the index \"Values0_KeyStart\" to the results database...",
-                                                   "", "Adding the index \"Values0_Lot\" to the results database...",
-                                                   "",
-                                                   "Adding the index \"Values0_Serial\" to the results database...",
-                                                   ""}));
+            EXPECT_EQ(indexes(),
+                      "Values0_Kapan Values0_KeyStart Values0_Lot Values0_Serial Values0_StoneKey");
+            EXPECT_EQ(shown, (std::vector<QString>{
+                                 "Adding the index \"Values0_KeyStart\" to the results database...", "",
+                                 "Adding the index \"Values0_Lot\" to the results database...", "",
+                                 "Adding the index \"Values0_Serial\" to the results database...", ""}));
             EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
             EXPECT_EQ(RowCount(), rows);
             continue;
@@ -287,8 +287,9 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(Messages().size(), 1u);
         const QString told = Messages()[0].Text;
-        EXPECT_TRUE(told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyStart\", "
-                                  "\"Values0_Lot\", \"Values0_Serial\""))
+        EXPECT_TRUE(
+            told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyStart\", "
+                          "\"Values0_Lot\", \"Values0_Serial\""))
             << told.toStdString();
         EXPECT_TRUE(told.contains(pg ? "\"share/station/DBases/Values0_indexes.postgresql.sql\""
                                      : "\"DBases/Values0_indexes.sqlite.sql\""))
@@ -333,9 +334,9 @@ TEST_P(ValuesConnection, AnIndexTheStationsUserMayNotAddIsLeftToItsAdministrator
     EXPECT_EQ(RowCount(), 1);
     ASSERT_EQ(Messages().size(), 1u);
     const QString told = Messages()[0].Text;
-    for (const QString& said :
-         {QString("lacks the index \"Values0_KeyStart\""), "The station's user \"" + pgRoles.value(0) + "\" may not add it",
-          QString("\"share/station/DBases/Values0_indexes.postgresql.sql\"")})
+    for (const QString& said : {QString("lacks the index \"Values0_KeyStart\""),
+                                "The station's user \"" + pgRoles.value(0) + "\" may not add it",
+                                QString("\"share/station/DBases/Values0_indexes.postgresql.sql\"")})
         EXPECT_TRUE(told.contains(said)) << told.toStdString();
 }
 

@@ -167,13 +167,15 @@ protected:
         }
         Connect().Exec("GRANT SELECT, INSERT, UPDATE ON \"Values0\" TO " + role);
         const PgServer& pg = PgServer::Get();
-        ts.WriteFile("station.ini",
-                     QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n%5")
-                         .arg(pg.Host)
-                         .arg(pg.Port)
-                         .arg(pgDatabase, role, extraIni)
-                         .toUtf8());
-        ts.WriteFile("values.pgpass", QString("%1:*:%2:%3:st4tion-pw\n").arg(pg.Host, pgDatabase, role).toUtf8());
+        ts.WriteFile(
+            "station.ini",
+            QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword_file=values.pgpass\n%5")
+                .arg(pg.Host)
+                .arg(pg.Port)
+                .arg(pgDatabase, role, extraIni)
+                .toUtf8());
+        ts.WriteFile("values.pgpass",
+                     QString("%1:*:%2:%3:st4tion-pw\n").arg(pg.Host, pgDatabase, role).toUtf8());
         QFile::setPermissions(st.FilePath("values.pgpass"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return role;
     }

@@ -41,8 +41,8 @@ const QString SaveTitle = QStringLiteral("Save");
 QString DataFileName(const Station& st) { return st.definitions.FileDefinition.DataFileName.trimmed(); }
 
 // A folder named in [records] of "station.ini"; a relative one lies in the program folder.
-QString ConfiguredFolder(const Station& st, const QString& key, const QString& byDefault) {
-    const QString folder = st.platform.Ini.Value(key, byDefault);
+QString ConfiguredFolder(const Station& st, const QString& key) {
+    const QString folder = st.platform.Ini.Value(key);
     return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
 }
 
@@ -50,7 +50,7 @@ QString ConfiguredFolder(const Station& st, const QString& key, const QString& b
 // folder by default) when " \CO" is on, else the program folder.
 QString DataFolder(const Station& st) {
     return Setting(st, GeneralSlot::DataFileInLanFolder) != 0
-               ? ConfiguredFolder(st, QStringLiteral("records/lan_folder"), QStringLiteral("co"))
+               ? ConfiguredFolder(st, QStringLiteral("records/lan_folder"))
                : st.ProgramFolder();
 }
 
@@ -59,7 +59,7 @@ QString TwinPath(const Station& st) { return QDir(DataFolder(st)).filePath(DataF
 // The backup folder: "backup_folder" of [records] in "station.ini", "zov" of the program folder by
 // default.
 QString BackupFolder(const Station& st) {
-    return ConfiguredFolder(st, QStringLiteral("records/backup_folder"), QStringLiteral("zov"));
+    return ConfiguredFolder(st, QStringLiteral("records/backup_folder"));
 }
 
 // Every sync the backup makes goes through here: the records appended to a copy (their data), a

@@ -21,14 +21,8 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     ValuesDatabaseConfig c;
     c.SqliteFile = boxes::EntryAnyCase(boxes::EntryAnyCase(st.ProgramFolder(), "DBases"), "Out.Mdb");
     const StationIni& ini = st.platform.Ini;
-    bool ok = false;
-    const QString timeout = ini.Value("database/timeout", "3").trimmed();
-    c.TimeoutSeconds = timeout.toInt(&ok);
-    if (!ok || c.TimeoutSeconds < 1 || c.TimeoutSeconds > 60) {
-        qCWarning(RecordsLog) << "station.ini: [database] timeout" << timeout
-                              << "is not a whole number of seconds from 1 to 60; 3 s are used";
-        c.TimeoutSeconds = 3;
-    }
+    // Checked as station.ini is read: 1 to 60, or its default.
+    c.TimeoutSeconds = ini.Whole("database/timeout");
     // As it stands: blanks that station.ini keeps in quotes are part of the name. Blanks alone name none.
     c.StationName = ini.Value("database/station");
     if (c.StationName.trimmed().isEmpty()) {
@@ -59,7 +53,9 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     c.Postgres = true;
     c.Database = ini.Value("database/database").trimmed();
     c.User = ini.Value("database/user").trimmed();
-    const QString port = ini.Value("database/port", "5432").trimmed();
+    // A port that is no port number stays as written: the database is not used until it is mended.
+    const QString port = ini.Value("database/port").trimmed();
+    bool ok = false;
     c.Port = port.toInt(&ok);
     c.PortText = ok ? QString::number(c.Port) : port;
     const QString file = ini.Value("database/password_file").trimmed();

@@ -154,12 +154,16 @@ QString UnknownKey(const QString& section, const QString& name, const std::optio
     QString text = section.isEmpty() ? QStringLiteral("it stands before any section")
                                      : QString("[%1] has no key %2").arg(section, name);
     QString meant, meantSection;
+    // A section line made a comment above it, when the key meant is that section's.
+    auto commentedAbove = [&] {
+        return commented && commented->Section == meantSection
+                   ? QString(", whose section line %1 \"%2\" is a comment").arg(commented->Line).arg(commented->Text)
+                   : QString();
+    };
     const QString other = SectionOf(name);
     if (!other.isEmpty()) {
         meant = name, meantSection = other;
-        text += QString("; %1 is a key of [%2]").arg(name, other);
-        if (commented && commented->Section == other)
-            text += QString(", whose section line %1 \"%2\" is a comment").arg(commented->Line).arg(commented->Text);
+        text += QString("; %1 is a key of [%2]").arg(name, other) + commentedAbove();
     } else {
         meant = section.isEmpty() ? QString() : Nearest(name, KeyNames(section));
         meantSection = section;
@@ -171,8 +175,9 @@ QString UnknownKey(const QString& section, const QString& name, const std::optio
             meantSection = SectionOf(meant);
         }
         if (!meant.isEmpty())
-            text += meantSection == section ? QString(" (did you mean %1?)").arg(meant)
-                                            : QString(" (did you mean %1 of [%2]?)").arg(meant, meantSection);
+            text += meantSection == section
+                        ? QString(" (did you mean %1?)").arg(meant)
+                        : QString(" (did you mean %1 of [%2]%3?)").arg(meant, meantSection, commentedAbove());
         else if (!section.isEmpty())
             text += QString("; its keys are %1").arg(KeyNames(section).join(QStringLiteral(", ")));
         else

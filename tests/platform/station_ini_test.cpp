@@ -217,6 +217,10 @@ TEST(StationIniFile, ASectionOrKeyTheTableDoesNotHaveIsNamedWithItsLineTheNameMe
          "[access]\ndefault_password=12\n;[database]\nhost=db.example\n", {"database/host", "access/host"},
          {"line 4 \"host=db.example\" is not used: [access] has no key host; host is a key of [database], whose "
           "section line 3 \";[database]\" is a comment; [database] host keeps its default, empty (the SQLite file)"}},
+        {"a misspelt key under a commented section", "[access]\n; [database]\nhots=db.example\n", {},
+         {"line 3 \"hots=db.example\" is not used: [access] has no key hots (did you mean host of [database], whose "
+          "section line 2 \"; [database]\" is a comment?); [database] host keeps its default, empty (the SQLite "
+          "file)"}},
         {"a commented section at the top", "# [database]\ntimeout=10\n", {"database/timeout"},
          {"line 2 \"timeout=10\" is not used: it stands before any section; timeout is a key of [database], whose "
           "section line 1 \"# [database]\" is a comment; [database] timeout keeps its default, 3"}},

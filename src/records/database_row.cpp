@@ -12,10 +12,9 @@
 // run); a note made before its station had a name names the place that made it (the machine, the
 // program folder, its device and inode), and only that place writes it to a shared table; notes
 // that name neither (written before notes named theirs) are written by the station whose program
-// folder holds them. A note that cannot be read
-// is never dropped: its line (or the whole file, when that cannot be read) is set aside beside the
-// notes, with the time in its name, and the operator is told. A notes file of any size is settled:
-// only a line is bounded.
+// folder holds them. A note that cannot be read is never dropped: its line (or the whole file, when
+// that cannot be read) is set aside beside the notes, with the time in its name, and the operator
+// is told. A notes file of any size is settled: only a line is bounded.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

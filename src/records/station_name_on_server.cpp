@@ -89,13 +89,14 @@ void StationNameOnServer::KeepNameOfUnsureMachine(const KeptStationName& kept) {
     const auto idText = [](const QString& id) {
         return id.isEmpty() ? QStringLiteral("none") : "\"" + id + "\"";
     };
-    const QString ids = QString("the name was made with machine id %1, this computer's is %2")
-                            .arg(idText(kept.MadeAt->Machine), idText(here_.Machine));
+    const QString logged =
+        QString(
+            "results database: this computer's machine id is not the one kept (the name was made with "
+            "machine id %1, this computer's is %2); the program folder is as kept, and its rows keep the "
+            "name %3")
+            .arg(idText(kept.MadeAt->Machine), idText(here_.Machine), kept.Name);
     if (kept.MadeAt->MachineUnsure) {
-        qCInfo(RecordsLog).noquote() << "results database: this computer's machine id is not the one kept (" +
-                                            ids +
-                                            "); the program folder is as kept, and its rows keep the name"
-                                     << kept.Name;
+        qCInfo(RecordsLog).noquote() << logged;
         return;
     }
     // Said once: the file keeps that it was said.
@@ -103,18 +104,14 @@ void StationNameOnServer::KeepNameOfUnsureMachine(const KeptStationName& kept) {
     problem_ =
         QString(
             "This computer's machine id (/etc/machine-id) is not the one the station's name \"%1\" was made "
-            "with (%2), while its host name, program folder and the folder's device and inode are as they "
-            "were. This station keeps the name: its id may be made anew at each start. It cannot tell this "
-            "computer from another one whose disk is a copy of this one's (a cloned image), which would "
-            "write "
-            "its rows under the same name.\r\nGive each computer a machine id of its own that stays. If this "
-            "computer is such a copy, give its station a name of its own before it saves: \"station=NAME\" "
-            "under [database] in station.ini, with a name no other station uses.")
-            .arg(kept.Name, ids);
-    qCWarning(RecordsLog).noquote() << "results database: this computer's machine id is not the one kept (" +
-                                           ids +
-                                           "); the program folder is as kept, and its rows keep the name"
-                                    << kept.Name << "(told once)";
+            "with (%2, now %3), while its host name, program folder and the folder's device and inode are as "
+            "they were. This station keeps the name: its id may be made anew at each start. It cannot tell "
+            "this computer from another one whose disk is a copy of this one's (a cloned image), which would "
+            "write its rows under the same name.\r\nGive each computer a machine id of its own that stays. "
+            "If this computer is such a copy, give its station a name of its own before it saves: "
+            "\"station=NAME\" under [database] in station.ini, with a name no other station uses.")
+            .arg(kept.Name, idText(kept.MadeAt->Machine), idText(here_.Machine));
+    qCWarning(RecordsLog).noquote() << logged << "(told once)";
 }
 
 void StationNameOnServer::Settle() {

@@ -155,7 +155,7 @@ struct DataFilePlace {
     records::StationPlace At;  // Folder: the file's path; FolderId: its "dev:ino"
     QString Mark;              // "MACHINE:DEV:INO"; empty when the file cannot be looked at
 
-    static DataFilePlace Of(const QString& dataPath, const QString& machineIdFile) {
+    static DataFilePlace Of(const QString& dataPath, const QStringList& machineIdFiles) {
         const QFileInfo fi(dataPath);
         QString path = fi.canonicalFilePath();
         if (path.isEmpty()) {
@@ -163,9 +163,9 @@ struct DataFilePlace {
             path = folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
         }
         DataFilePlace p;
-        p.At = records::StationPlace::Of(path, machineIdFile);
+        p.At = records::StationPlace::Of(path, machineIdFiles);
         p.At.Folder = path;
-        p.Mark = records::PlaceMark(path, machineIdFile);
+        p.Mark = records::PlaceMark(path, machineIdFiles);
         return p;
     }
     // What an owner file holds: the mark, then "path=" and the path.
@@ -760,8 +760,8 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFile), data, st.records.LockWaitMs,
-                          why)) {
+    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFiles),
+                          data, st.records.LockWaitMs, why)) {
         outcome.Copy = place.Base() + QStringLiteral(".dpf");
         DataFileBackup backup(st, data, outcome.Copy);
         if (!backup.Make()) {
@@ -839,7 +839,7 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
 // locked or written); empty when none stands.
 QString BackupCopyOf(const Station& st, const QString& dataPath) {
     const QDir dir(BackupFolder(st));
-    const DataFilePlace place = DataFilePlace::Of(dataPath, st.seams.MachineIdFile);
+    const DataFilePlace place = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
     for (const QString& owner :
          dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);

@@ -33,11 +33,11 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
         // is a copy of it (or one whose move cannot be proven), until the station makes its own.
         c.StationNameFile = st.FilePath(StationNameFileName);
         const records::StationPlace here =
-            records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile);
+            records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFiles);
         c.FormerStationName = here.FormerName();
         const records::KeptStationName kept = records::ReadKeptStationName(c.StationNameFile);
         c.StationNameProblem = kept.Problem;
-        if (kept.MadeAt ? kept.MadeAt->SameAs(here) : kept.Name == c.FormerStationName) {
+        if (kept.MadeAt && here.TakesAsItsOwn(*kept.MadeAt)) {
             c.StationName = kept.Name;
             c.CopyOf = kept.CopyOf;
         } else if (kept.MadeAt || kept.Name.contains(QLatin1String(":/"))) {
@@ -101,8 +101,8 @@ QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) 
 ValuesDatabaseLink::ValuesDatabaseLink(const Station& st)
     : config_(ValuesDatabaseConfig::Load(st)),
       name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      here_(records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile)),
-      stationName_(config_, here_, name_, [this] { return StationColumn(); }) {
+      stationName_(config_, records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFiles), name_,
+                   [this] { return StationColumn(); }) {
     stationName_.SettleHere();
 }
 
@@ -272,7 +272,7 @@ void ValuesDatabaseLink::OpenConnection() {
         QString("connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2';application_name=%3")
             .arg(std::max(2, config_.TimeoutSeconds))
             .arg(timeoutMs)
-            .arg(here_.Tag()));
+            .arg(stationName_.Here().Tag()));
     open_ = db.open();
     if (open_) return;
     error_ = db.lastError().text().trimmed();
@@ -318,6 +318,11 @@ const ValuesDatabaseConfig& ValuesLinkConfig(Station& st) {
         TellStationName(st, *link);
     }
     return link->Config();
+}
+
+const records::StationPlace& ValuesLinkPlace(Station& st) {
+    ValuesLinkConfig(st);
+    return st.records.ValuesLink->Place();
 }
 
 ValuesConnection::ValuesConnection(Station& st) {

@@ -65,6 +65,8 @@ inline const QString FormerRowKeyIndex = QStringLiteral("Values0_StoneKey");
 
 QString RowStatement();
 QString HighestStatement();
+// The highest row number of the station given, on a shared table.
+QString OwnHighestStatement();
 QString RangeStatement();
 // The row of a key by the rule; on a shared table (PostgreSQL) only among the rows of the station
 // given last.

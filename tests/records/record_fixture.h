@@ -10,6 +10,7 @@
 #include "core/window/main_window_services.h"
 #include "display/display_services.h"
 #include "core/station.h"
+#include "records/station_name.h"
 
 namespace fixtures {
 
@@ -18,7 +19,7 @@ namespace fixtures {
 inline QString BackupOwnerMark(const QString& dataFile, const QString& machine = {}) {
     struct stat sb {};
     if (::stat(QFile::encodeName(dataFile).constData(), &sb) != 0) return {};
-    const QString id = machine.isEmpty() ? QString::fromLatin1(QSysInfo::machineUniqueId()) : machine;
+    const QString id = machine.isEmpty() ? records::MachineId() : machine;
     return (id.isEmpty() ? "host=" + QSysInfo::machineHostName() : id) +
            QString(":%1:%2").arg(qulonglong(sb.st_dev)).arg(qulonglong(sb.st_ino));
 }

@@ -460,6 +460,51 @@ TEST(InstallE2e, AnInstallOverAnInstallationKeepsWhatTheAdministratorChangedAndA
     ASSERT_EQ(Install(b.path()).Status, 0);
     const std::string bFiles = Everything(b.path());
 
+    // An install into c fails part way (the programs, larger than a file-size limit, are not
+    // copied); what it left there (with a note of a stopped install and a strip's copy) is what the
+    // README's uninstall removes, leaving a and b as they were.
+    QTemporaryDir c;
+    const Ran failed = Install(c.path(), QProcessEnvironment::systemEnvironment(), WithFileSizeLimit(1024));
+    EXPECT_NE(failed.Status, 0) << failed.Said.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(c.path()).isEmpty(); }, 20000))
+        << InstallNotes(c.path()).join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(c.filePath("share/station/station.ini")).isFile()) << failed.Said.toStdString();
+    const QString note = c.filePath("share/doc/station/.install-20260101120000000000-0a1b2c3d.pending");
+    const QString stripped = c.filePath("bin/station.temp-stream-a1B2c3");
+    ASSERT_TRUE(WriteText(note, ""));
+    ASSERT_TRUE(WriteText(stripped, "part of a program"));
+    const std::string aBefore = Everything(a.path());
+    // A file that cannot be removed (immutable, where the file system and the user allow it): the
+    // uninstall removes the rest, and says what it removed and what is left.
+    const QString set0 = c.filePath("share/station/set0");
+    const bool immutable = RunToEnd("chattr", {"+i", set0}).Status == 0;
+    Ran first;
+    if (immutable) {
+        first = Uninstall(TestManifest);
+        RunToEnd("chattr", {"-i", set0});
+        EXPECT_EQ(first.Status, 1) << first.Said.toStdString();
+        EXPECT_TRUE(first.Said.contains(QRegularExpression("Removed \\d+ files and \\d+ empty folders under " +
+                                                           QRegularExpression::escape(c.path()))))
+            << first.Said.toStdString();
+        EXPECT_TRUE(first.Said.simplified().contains("Could not remove 1 files of the installation under " + c.path()))
+            << first.Said.toStdString();
+        EXPECT_TRUE(first.Said.contains("\n  " + set0 + " (")) << first.Said.toStdString();
+        EXPECT_EQ(Everything(c.path()), "share\nshare/doc\nshare/doc/station\nshare/doc/station/installed-files.sha256\n"
+                                        "share/station\nshare/station/set0");
+    }
+    const Ran removed = Uninstall(TestManifest);
+    if (!immutable) first = removed;
+    // Each names the installation it removes before anything else.
+    for (const Ran* ran : {static_cast<const Ran*>(&first), &removed})
+        EXPECT_TRUE(ran->Said.startsWith("Uninstalling the installation under " + c.path())) << ran->Said.toStdString();
+    EXPECT_TRUE(first.Said.simplified().contains("Removed 2 files that an install stopped part way left: " + note +
+                                                 " " + stripped))
+        << first.Said.toStdString();
+    EXPECT_EQ(removed.Status, 0) << removed.Said.toStdString();
+    EXPECT_EQ(Everything(c.path()), "") << removed.Said.toStdString();
+    EXPECT_EQ(Everything(a.path()), aBefore);
+    EXPECT_EQ(Everything(b.path()), bFiles);
+
     // The README's way to remove the installation in a, another prefix than the last: install
     // into it again, which keeps and lists the changed file and puts back the removed one, ...
     const Ran again = Install(a.path());
@@ -863,6 +908,13 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     EXPECT_TRUE(StampOf(prefix.filePath("bin/station")).Bytes == program);
     EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
 
+    // The file that this version no longer installs is still the installation's: the uninstall
+    // keeps and names it with the other changed files.
+    const Ran uninstall = Uninstall(TestManifest);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("Kept 3 files that changed since they were installed:\n")) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("\n  " + legacy + "\n")) << uninstall.Said.toStdString();
+    EXPECT_EQ(ReadText(legacy), "an earlier version's\nand the administrator's\n");
     QFile::remove(TestManifest);
 }
 

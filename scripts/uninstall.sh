@@ -78,10 +78,24 @@ while IFS= read -r file || [ -n "$file" ]; do
   listed=$((listed + 1))
   if [ -e "$file" ] || [ -L "$file" ]; then present=$((present + 1)); fi
 done <"$manifest"
+# Removes each of the folders read (deepest first) and those above it while they are empty, up to
+# the prefix; counts them in `folders`.
+folders=0
+remove_empty_folders() {
+  local dir
+  while IFS= read -r dir || [ -n "$dir" ]; do
+    while [ "${dir#"$prefix"/}" != "$dir" ] && rmdir -- "$dir" 2>/dev/null; do
+      folders=$((folders + 1))
+      dir="${dir%/*}"
+    done
+  done
+}
 if [ "$present" -eq 0 ]; then
   echo "$0: none of the $listed files that $manifest lists is there: nothing of that installation" \
-    "is left under $prefix to remove (it was removed already, or the manifest is of another" \
-    "install)." >&2
+    "is left under $prefix to remove (it was removed already, the install stopped before it put a" \
+    "file in place, or the manifest is of another install)." >&2
+  remove_empty_folders < <(sed 's|/[^/]*$||' "$manifest" | sort -ru)
+  [ "$folders" -eq 0 ] || echo "Removed $folders empty folders of it under $prefix."
   say_aside >&2
   exit 1
 fi
@@ -180,16 +194,10 @@ if [ "${#kept[@]}" -eq 0 ] && [ "${#aside[@]}" -eq 0 ] && [ "${#failed[@]}" -eq 
   remove_all "$record"
   [ -e "$record" ] || removed=$((removed + 1))
 fi
-# The folders that held the files, deepest first, and those above them while they are empty.
-folders=0
-while IFS= read -r dir || [ -n "$dir" ]; do
-  while [ "${dir#"$prefix"/}" != "$dir" ] && rmdir -- "$dir" 2>/dev/null; do
-    folders=$((folders + 1))
-    dir="${dir%/*}"
-  done
-done < <({ for relative in "${relatives[@]}"; do file="$prefix/$relative"; echo "${file%/*}"; done
-           for file in "$record" "${left_over[@]}"; do echo "${file%/*}"; done
-           sed 's|/[^/]*$||' "$manifest"; } | sort -ru)
+# The folders that held the files, and those above them while they are empty.
+remove_empty_folders < <({ for relative in "${relatives[@]}"; do file="$prefix/$relative"; echo "${file%/*}"; done
+                           for file in "$record" "${left_over[@]}"; do echo "${file%/*}"; done
+                           sed 's|/[^/]*$||' "$manifest"; } | sort -ru)
 echo "Removed $removed files and $folders empty folders under $prefix."
 if [ "${#kept[@]}" -gt 0 ]; then
   echo "Kept ${#kept[@]} files that changed since they were installed:"

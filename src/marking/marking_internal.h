@@ -28,10 +28,12 @@ void Refresh(Station& st);
 void LetEventsThrough(Station& st);
 // The pending events of a look of a run of the marking table: paint, timers, the signals' notifiers
 // and the window system's other events go on; of the operator's input only the run's own stops get
-// through: Esc (wherever the focus is), the manual window's STOP while its sequence runs, the main
-// window's Exit item and its close box. Every other click, key, wheel turn, shortcut or close of
-// another window is refused: dropped, not kept for after the run. The first refused one of a run
-// is told in the status line (and the operator's beep); the others are dropped silently.
+// through: Esc (wherever the focus is), the manual window's STOP while its sequence runs (a click,
+// its mnemonic Alt+S, Space, Enter or Return on it: its keys stop the sequence at their press), the
+// main window's Exit item and its close box. Every other click, key, wheel turn, shortcut or close
+// of another window is refused: dropped, not kept for after the run. The first refused one of a
+// run is told in the status line (and the operator's beep); the others, and a modifier key pressed
+// on its way to a chord, are dropped silently.
 void PassRunEvents(Station& st);
 
 // The station is ending (Exit, the close box, a signal): no marking run, homing, manual marking

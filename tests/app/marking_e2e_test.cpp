@@ -450,6 +450,57 @@ struct CancelledAt30 {
     }
 };
 
+// A key as the window system hands it over to a window: through its shortcuts, an open popup and
+// its focus.
+void WindowKey(QWidget* w, QEvent::Type type, Qt::Key key, const QString& text,
+               Qt::KeyboardModifiers mods = {}, bool repeat = false) {
+    qt_handleKeyEvent(w->windowHandle(), type, key, mods, text, repeat);
+}
+
+// One auto-repeat of a held key, as the window system gives it: a release and a press, both
+// marked as repeats.
+void Repeat(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+    WindowKey(w, QEvent::KeyRelease, key, text, mods, true);
+    WindowKey(w, QEvent::KeyPress, key, text, mods, true);
+}
+
+// One auto-repeat as the window system now and then gives one: a plain release and press, at one
+// moment.
+void PlainRepeat(QWidget* w, Qt::Key key, const QString& text) {
+    static ulong moment = 1'000'000;
+    ++moment;
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(moment);
+        QCoreApplication::sendEvent(w->windowHandle(), &e);
+    }
+}
+
+// The main window's Data menu popped up, as code may pop up a menu.
+void PopUpDataMenu(Station& st) {
+    Main(st)->findChild<QMenu*>("mnuData")->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
+}
+
+// A click as the window system hands it over: an open popup takes it first.
+void WindowClick(QWidget* target) {
+    QWidget* top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
+}
+
+// The manual window active, the keyboard focus on its START / STOP.
+void FocusOnStop(Station& st) {
+    frmMarkPanel* p = st.windows.Find<frmMarkPanel>();
+    QApplication::setActiveWindow(p);
+    p->cmdMark->setFocus();
+}
+
+// A key pressed and let go on the manual window, where the focus is (on its STOP).
+void KeyOnStop(Station& st, Qt::Key key, const QString& text) {
+    QWidget* p = st.windows.Find<frmMarkPanel>();
+    WindowKey(p, QEvent::KeyPress, key, text);
+    WindowKey(p, QEvent::KeyRelease, key, text);
+}
+
 }  // namespace
 
 TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
@@ -482,6 +533,18 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
          [](Station& st) {
              if (mark11* m = st.windows.Find<mark11>()) CloseBox(m);
          }},
+        // The manual window's START keys while no sequence runs: STOP's keys act only as STOP.
+        {"Alt+S on the manual window (its START's mnemonic)",
+         [](Station& st) {
+             QWidget* p = st.windows.Find<frmMarkPanel>();
+             WindowKey(p, QEvent::KeyPress, Qt::Key_Alt, {}, Qt::AltModifier);
+             WindowKey(p, QEvent::KeyPress, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_Alt, {});
+         },
+         [](Station& st) { QApplication::setActiveWindow(st.windows.Find<frmMarkPanel>()); }},
+        {"Space on the manual window's START", [](Station& st) { KeyOnStop(st, Qt::Key_Space, " "); },
+         FocusOnStop},
         {"the Cycle Creator's Ctrl+O (its File > Open)",
          [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form11>(), Qt::Key_O, Qt::ControlModifier); },
          [](Station& st) {
@@ -533,9 +596,10 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
 }
 
 TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
-    // Esc typed on the main window or on a marking window, and a click on the manual window's
-    // STOP, at look 30 of a lit line of a marking run or of the manual sequence's turn: the run
-    // stops there as the cancel request asked between the looks stops it, and nothing is told.
+    // Esc typed on the main window or on a marking window, and the manual window's STOP (clicked,
+    // or by its own keys), at look 30 of a lit line of a marking run or of the manual sequence's
+    // turn: the run stops there as the cancel request asked between the looks stops it, and nothing
+    // is told.
     struct Case {
         const char* name;
         bool manual;
@@ -557,6 +621,23 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         {"manual sequence, Esc on the Cycle Creator", true,
          [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form11>(), Qt::Key_Escape); },
          [](Station& st) { ShowCycleCreator(st); }},
+        // STOP's own keys, as the window system hands them to the manual window: its mnemonic
+        // Alt+S (Alt pressed first, let go last), and Space, Return or Enter with the focus on it.
+        {"manual sequence, Alt+S on the manual window", true,
+         [](Station& st) {
+             QWidget* p = st.windows.Find<frmMarkPanel>();
+             WindowKey(p, QEvent::KeyPress, Qt::Key_Alt, {}, Qt::AltModifier);
+             WindowKey(p, QEvent::KeyPress, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_Alt, {});
+         },
+         [](Station& st) { QApplication::setActiveWindow(st.windows.Find<frmMarkPanel>()); }},
+        {"manual sequence, Space on STOP", true, [](Station& st) { KeyOnStop(st, Qt::Key_Space, " "); },
+         FocusOnStop},
+        {"manual sequence, Return on STOP", true, [](Station& st) { KeyOnStop(st, Qt::Key_Return, "\r"); },
+         FocusOnStop},
+        {"manual sequence, Enter on STOP", true, [](Station& st) { KeyOnStop(st, Qt::Key_Enter, "\r"); },
+         FocusOnStop},
         // A feed pulse asked at the same look (a jog's tick) leaves the cancel request standing.
         {"marking run, Esc on the main window and a feed pulse", false,
          [](Station& st) {
@@ -593,47 +674,6 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         EXPECT_FALSE(LaserBitOn(st));
     }
 }
-
-namespace {
-
-// A key as the window system hands it over to a window: through its shortcuts, an open popup and
-// its focus.
-void WindowKey(QWidget* w, QEvent::Type type, Qt::Key key, const QString& text,
-               Qt::KeyboardModifiers mods = {}, bool repeat = false) {
-    qt_handleKeyEvent(w->windowHandle(), type, key, mods, text, repeat);
-}
-
-// One auto-repeat of a held key, as the window system gives it: a release and a press, both
-// marked as repeats.
-void Repeat(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {}) {
-    WindowKey(w, QEvent::KeyRelease, key, text, mods, true);
-    WindowKey(w, QEvent::KeyPress, key, text, mods, true);
-}
-
-// One auto-repeat as the window system now and then gives one: a plain release and press, at one
-// moment.
-void PlainRepeat(QWidget* w, Qt::Key key, const QString& text) {
-    static ulong moment = 1'000'000;
-    ++moment;
-    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
-        QKeyEvent e(type, key, Qt::NoModifier, text);
-        e.setTimestamp(moment);
-        QCoreApplication::sendEvent(w->windowHandle(), &e);
-    }
-}
-
-// The main window's Data menu popped up, as code may pop up a menu.
-void PopUpDataMenu(Station& st) {
-    Main(st)->findChild<QMenu*>("mnuData")->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
-}
-
-// A click as the window system hands it over: an open popup takes it first.
-void WindowClick(QWidget* target) {
-    QWidget* top = target->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
-}
-
-}  // namespace
 
 TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
     // At look 30 of a lit line a menu comes up: the operator clicks the main window's File menu, or

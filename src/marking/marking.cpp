@@ -21,6 +21,11 @@ void LetEventsThrough(Station& st) {
     if (StationEnding(st) || (LaserDeadmanTripped(st) && !st.marking.HomingRuns)) st.core.CancelFlag = -1;
 }
 
+bool CancelledBeforeLighting(Station& st) {
+    LetEventsThrough(st);
+    return st.core.CancelFlag == -1;
+}
+
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {
     const QString name = QFileInfo(path).fileName();
     points.clear();

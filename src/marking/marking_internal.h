@@ -35,6 +35,10 @@ void LetEventsThrough(Station& st);
 // run is told in the status line (and the operator's beep); the others, and a modifier key pressed
 // on its way to a chord, are dropped silently.
 void PassRunEvents(Station& st);
+// The look a run takes before it first lights the laser: window work left waiting from before the
+// run is done while the laser is off, never at a lit look, where the deadman counts it. True when
+// the cancel request came: the run stops without lighting it.
+bool CancelledBeforeLighting(Station& st);
 
 // The station is ending (Exit, the close box, a signal): no marking run, homing, manual marking
 // sequence or table move starts any more, and every look of a run finds the cancel request.

@@ -339,7 +339,7 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
 }
 
 TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain) {
-    // The table group's rotate-and-mark turn, the close box before its 28th lit step: the laser goes
+    // The table group's rotate-and-mark turn, the close box before its 27th lit step: the laser goes
     // off, the turn goes back by its counter, and the sequence's end homes nothing: no height or
     // focus step after the close box, the stone back where it started, nothing after the unload.
     EndingStation es;
@@ -360,12 +360,12 @@ TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain
         lit += s.LaserOn;
         if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
     }
-    // 27 lit steps, one after each of the looks 3 to 29 (the START and the group's trial look
-    // first); the turn goes back by as many.
-    EXPECT_EQ(lit, 27);
+    // 26 lit steps, one after each of the looks 4 to 29 (the START's, the group's trial look and the
+    // turn's look before it lights first); the turn goes back by as many.
+    EXPECT_EQ(lit, 26);
     EXPECT_EQ(net, 0);
     const std::vector<StepEntry> after = es.StepsFrom(es.stepsAtEnd);
-    EXPECT_EQ(StepsText(after).toStdString(), QString("1- ").repeated(27).trimmed().toStdString());
+    EXPECT_EQ(StepsText(after).toStdString(), QString("1- ").repeated(26).trimmed().toStdString());
     EXPECT_FALSE(LaserBitOn(st));
 }
 
@@ -661,9 +661,10 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         int lit = 0;
         for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
         if (c.manual) {
-            // 27 lit steps, one after each of the looks 3 to 29 (the START and the group's trial
-            // look first); the interrupted sequence then homes the table again.
-            EXPECT_EQ(lit, 27);
+            // 26 lit steps, one after each of the looks 4 to 29 (the START's, the group's trial look
+            // and the turn's look before it lights first); the interrupted sequence then homes the
+            // table again.
+            EXPECT_EQ(lit, 26);
             EXPECT_FALSE(st.marking.Panel.Running);
             EXPECT_EQ(st.marking.StatusText, "Homing Done");
         } else {
@@ -856,7 +857,7 @@ TEST(MarkingEndToEnd, AKeyHeldThroughAnActivitysEndDoesNothingUntilItIsReleased)
 
 TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) {
     // The manual sequence's table group: the close box or SIGTERM at look 30 of its lit turn. From
-    // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (27
+    // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (26
     // steps, each after a base delay) takes far longer than one look of the end's wait (20 ms), and
     // the sequence looks at its
     // events again after it before it ends. The station's end comes only after the sequence's last
@@ -883,7 +884,7 @@ TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) 
         for (const auto& s : st.core.Steps.Entries)
             if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
         EXPECT_EQ(net, 0);
-        EXPECT_EQ(es.StepsFrom(es.stepsAtEnd).size(), 27u);
+        EXPECT_EQ(es.StepsFrom(es.stepsAtEnd).size(), 26u);
         EXPECT_FALSE(LaserBitOn(st));
     }
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "marking_fixture.h"
 
@@ -58,9 +60,9 @@ TEST(MarkingLaser, OnOnlyBetweenTheLaserOnCaptionAndTheFirstLaserOff) {
 }
 
 TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneTurnsBack) {
-    // The run lets events through after each of the first line's 180 rotation steps and after
-    // the point: Esc in the middle of the line, and at its end.
-    for (int escAt : {5, 181}) {
+    // The run lets events through before the laser lights, then after each of the first line's 180
+    // rotation steps and after the point: Esc in the middle of the line, and at its end.
+    for (int escAt : {6, 182}) {
         SCOPED_TRACE(escAt);
         MarkingStation ms;
         Station& st = ms.st;
@@ -266,5 +268,57 @@ TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSa
                 EXPECT_FALSE(PortByteLaserOn(st, w.Value));
             }
         }
+    }
+}
+
+TEST(MarkingLaser, WorkLeftWaitingFromBeforeARunIsDoneBeforeTheLaserLights) {
+    // Work posted just before a lit run starts, as window work left from before waits for the
+    // event loop, is done at the run's first look, which comes before the laser lights: done at a
+    // lit look, its time would count against the deadman's bound and could cut a lawful run.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+    } cases[] = {
+        {"a marking run", RunMarking},
+        {"an '8' turn", RotateAndMark},
+        // Strokes that light first thing: crown-8 "Min" and crown-16 "Lin".
+        {"crown-8 strokes, Min",
+         [](Station& st) {
+             st.marking.Panel.Min = 1;
+             MarkCrown8Lines(st);
+         }},
+        {"crown-16 strokes, Lin",
+         [](Station& st) {
+             st.marking.Panel.Line = 1;
+             MarkCrown16Lines(st);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.definitions.PixelsPerMm = 100;
+        st.stonemodel.PlanSlot = 0;
+        st.stonemodel.Plans.Diameter[0] = 600;
+        st.stonemodel.Plans.ShapeType[0] = Shapes::Brilliant;
+        ms.Homed(0, 0, 1000);
+        WriteRing(ms);
+        QObject window;
+        bool done = false, doneLit = true;
+        size_t litStepsBefore = 0;
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                done = true;
+                doneLit = LaserBitOn(st);
+                litStepsBefore = ms.LaserOnSteps().size();
+            },
+            Qt::QueuedConnection);
+        c.run(st);
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(doneLit) << "done at a lit look";
+        EXPECT_EQ(litStepsBefore, 0u);
+        EXPECT_GT(ms.LaserOnSteps().size(), 0u) << "the run lit the laser after it";
+        EXPECT_FALSE(LaserBitOn(st));
     }
 }

@@ -71,8 +71,10 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 // delivered after it; a release whose press came before the end does nothing), the timers and
 // sockets of the other rooms' windows wait (their work runs once it has ended), a box left meanwhile
 // checks its value after it, the cancel request is the activity's (a feed pulse does not clear
-// it), and the laser's deadman watches. Nested holds count: the outermost one holds. Its end
-// leaves the laser off and, after a deadman's stop, says why.
+// it), and the laser's deadman watches. Nested holds count: the outermost one holds. Its start
+// clears the status line and the manual window's message line of what an earlier activity left
+// there (they show this activity's own state); its end leaves the laser off and, after a deadman's
+// stop, says why in both.
 class RunHold {
 public:
     explicit RunHold(Station& st);

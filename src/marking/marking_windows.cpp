@@ -1130,6 +1130,14 @@ namespace marking {
 
 RunHold::RunHold(Station& st) : st_(st) {
     if (st_.marking.HoldDepth++ > 0) return;
+    // The lines show this activity's state from its start: what an earlier one left there (its
+    // end, a deadman's stop) goes.
+    if (auto& m = st_.marking; m.StatusShown || !m.StatusText.isEmpty() || !m.Panel.Message.isEmpty()) {
+        m.StatusText.clear();
+        m.StatusShown = false;
+        m.Panel.Message.clear();
+        Refresh(st_);
+    }
     st_.core.CancelOwnedByRun = true;
     ArmLaserDeadman(st_);
     if (QCoreApplication::instance()) gate_ = std::make_unique<RunInputGate>(st_);

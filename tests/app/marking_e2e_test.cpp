@@ -1306,13 +1306,15 @@ TEST(MarkingEndToEnd, AfterARunThatRefusedInputTheStatusLinesShowWhatTheyShowedB
     // The table was homed ("Homing Done" in both lines). A rotate-and-mark turn, or the manual
     // sequence's, refuses a key typed at its fifth look and tells it in the status line and the
     // manual window's message line. Once the turn has ended, a line that still tells the refusal
-    // shows what it showed before the turn.
+    // shows what the activity showed there before it: the homing's caption went at the
+    // activity's start, so the status line shows nothing; the manual window's line shows the
+    // sequence's own end, or nothing after the turn alone.
     struct Case {
         const char* name;
         std::function<void(Station&)> run;
         const char* message;  // the manual window's message line at the end
     } cases[] = {
-        {"an '8' turn", [](Station& st) { RotateAndMark(st); }, "Homing Done"},
+        {"an '8' turn", [](Station& st) { RotateAndMark(st); }, ""},
         {"the manual sequence", [](Station& st) { RunManualMarking(st); }, "Manual Marking OVER"},
     };
     for (const auto& c : cases) {
@@ -1328,9 +1330,9 @@ TEST(MarkingEndToEnd, AfterARunThatRefusedInputTheStatusLinesShowWhatTheyShowedB
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 1);
         EXPECT_EQ(ms.prompts->Beeps, 1);
-        EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Done");
-        EXPECT_TRUE(st.marking.StatusShown);
+        EXPECT_FALSE(st.marking.StatusShown);
+        EXPECT_FALSE(ms.Marking()->Label7->isVisible());
         EXPECT_EQ(st.marking.Panel.Message.toStdString(), c.message);
-        EXPECT_EQ(ms.Marking()->Label7->text().toStdString(), "Homing Done");
+        EXPECT_EQ(ms.Manual()->Label5->text().toStdString(), c.message);
     }
 }

@@ -322,3 +322,47 @@ TEST(MarkingLaser, WorkLeftWaitingFromBeforeARunIsDoneBeforeTheLaserLights) {
         EXPECT_FALSE(LaserBitOn(st));
     }
 }
+
+TEST(MarkingLaser, ADwellMadeByRepeatingAPointIsCutByTheDeadmanPastItsBound) {
+    // A point repeated in "\abc.txt" makes no step and no timed wait of the run's own: its lit look
+    // is no progress, and a dwell of such looks longer than the deadman's bound is cut as a stand of
+    // the laser without a step. The figures of a dwell made so: repeats at 50 ns a count, each look
+    // taking 1 ms. 500 repeats stand lit about half a second and the run ends as it should; 3 000
+    // stand lit past 2 s: the laser goes off by itself at the bound and the run stops, saying why.
+    for (const int repeats : {500, 3000}) {
+        SCOPED_TRACE(repeats);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.StartupDoneFlag = true;
+        st.core.DelayNanosPerCount = 50;
+        ms.Homed(0, 0, 1000);
+        QByteArray file = "1000 0 0\r\n";
+        for (int i = 0; i < repeats; ++i) file += "1000 0 0\r\n";
+        ms.ts.WriteFile("abc.txt", file);
+        int litLooks = 0;
+        st.seams.MarkingEventsLetThrough = [&] {
+            if (!LaserBitOn(st)) return;
+            ++litLooks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        RunMarking(st);
+        EXPECT_TRUE(ms.Steps().empty()) << "a repeated point makes no step";
+        const auto litMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               st.core.OutputPortByte.LongestLitWithoutStep())
+                               .count();
+        if (repeats == 500) {
+            EXPECT_EQ(litLooks, 500);
+            EXPECT_LT(litMs, 2000);
+            EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+        } else {
+            EXPECT_LT(litLooks, 3000) << "the dwell went on past the bound";
+            EXPECT_GE(litMs, 2000);
+            EXPECT_LT(litMs, 3000);
+            EXPECT_GE(ms.CaptionIndex("Marking Interuppted ... LASER OFF "), 0);
+            EXPECT_EQ(st.marking.StatusText.toStdString(),
+                      "LASER OFF by its deadman: no step for 2 s while it was on. The run stopped.");
+        }
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    }
+}

@@ -41,6 +41,9 @@ void LiftFeedByMode(Station& st);
 // negative or no number, a feed the job would feed gives less than one whole pulse, Feed Up is
 // under 1, or the job's amount holds no whole pulse or more than a feed count.
 bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures);
+// The START of a job whose feed stands behind the stone's cut place: the feed comes back to it in
+// one move within the job's room, cutting nothing.
+void ComeBackToTheCut(Station& st);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
 void ConnectProcessTimer(Station& st, Auto_Form5& b);
 

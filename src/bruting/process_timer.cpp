@@ -58,10 +58,10 @@ double PulseSize(Station& st) { return FeedInForce(st).PulseMicrons(); }
 double FeedSize(Station& st) { return FeedPulses(st) * PulseSize(st); }
 
 // The whole pulses that still fit in what is left of the job's amount to cut: a job's feed first
-// comes back to the deepest place it has reached (after a lift or a move back), within its room.
+// comes back to the stone's cut place (after a feed back), within its room.
 int64_t PulsesThatFit(Station& st, double left) {
-    const int64_t toCut = JobFeedToCut(st, left);
-    return toCut < 0 ? WholePulsesIn(left, PulseSize(st)) : toCut;
+    const int64_t room = JobFeedRoom(st);
+    return room < 0 ? WholePulsesIn(left, PulseSize(st)) : room;
 }
 
 // The side panel's tmic and the main window's feed label: the microns of one feed.
@@ -369,7 +369,10 @@ void ProcessTick(Station& st) {
     // the plan and a photo scan that finds no edge) would never end it.
     if (r.BrutMode == 3 && ZTimeBelowMaximum(st)) {
         ShowZTimeValue(st);
-        SetJobAmount(st, st.core.Job.Fed, st.core.Job.Fed.Value + 1, AmountShown::General);
+        // The count never says more than the amount to cut (a lent move may have fed part of it).
+        const double fed = st.core.Job.Fed.Value;
+        const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+        SetJobAmount(st, st.core.Job.Fed, std::min(fed + 1, std::max(fed, toCut)), AmountShown::General);
     }
     const AmountsNow a = Amounts(st);
     r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
@@ -434,6 +437,13 @@ void CutStep(Station& st) {
     }
     // 8. The feed size shown.
     ShowFeedSize(st);
+}
+
+void ComeBackToTheCut(Station& st) {
+    const int64_t back = std::min(JobFeedBehind(st), JobFeedRoom(st));
+    if (back <= 0) return;
+    qCInfo(BrutingLog) << "bruting run: the feed comes back" << back << "pulses to the stone's cut place";
+    PulseMotorSteps(st, static_cast<int32_t>(std::min<int64_t>(back, INT32_MAX)), 1, FeedPulseDelay(st));
 }
 
 void AutoStep(Station& st) {
@@ -518,13 +528,15 @@ void TotalTime(Station& st) {
     // The database row of the next save takes the same two times.
     r.XXT1 = bruting;
     r.XXT2 = total;
-    // 3, 4. The time left; none while one feed removes nothing.
+    // 3, 4. The time left; none while one feed removes nothing. The feed's way back to the stone's
+    // cut place counts as microns still to feed.
     QString left = "--:--:--";
     const double feed = FeedSize(st);
     if (feed != 0) {
         const AmountsNow a = Amounts(st);
+        const double back = static_cast<double>(JobFeedBehind(st)) * PulseSize(st);
         const double seconds =
-            r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed) / feed +
+            r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed + back) / feed +
             a.OffTime * r.RemainingRowsTime;
         if (seconds > 0) SetZTimeValue(st, std::fabs(ZMaximum(st) - seconds));
         if (std::fabs(seconds) < 1e15) {

@@ -130,9 +130,9 @@ TEST_F(JobFeed, AFeedSendsItsWholePulsesAndTheCountersCountThem) {
 }
 
 // START refuses a feed that gives no whole pulse, a pulse or its size that is 0, negative or no
-// number, a Feed Up of no feed toward the wheel, and a job whose amount holds no whole pulse or
-// more than a feed count, naming the register line or the cycle row: no such job runs without
-// end, or ends at once with nothing cut.
+// number, a Feed Up of no feed toward the wheel, a job whose amount holds no whole pulse or more
+// than a feed count, and a fed counter below 0, naming the register line, the cycle row or the
+// box: no such job runs without end, ends at once with nothing cut, or cuts past its target.
 TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
     const struct {
         const char* what;
@@ -141,6 +141,7 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         double rowSteps;
         const char* names;  // in the message
         const char* up = "5";  // Feed Up
+        const char* fed = "0";
     } cases[] = {
         {"a row of 0.4 steps", "10", "1", 0.4,
          "Row 1 of the bruting cycle feeds 0.4 feed steps: at 1 feed pulse a step (register line 135"},
@@ -164,13 +165,16 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         {"a pulse too small to count", "1e-300", "1", 2,
          "The job's 100 microns to cut would take more than 2147483647 feed pulses at a feed pulse of 1E-300 "
          "microns (register line 115"},
+        {"a fed counter below 0", "10", "1", 2,
+         "The feed counter (the side panel's microns fed, beside its \"0\") reads -500: it must be 0 or more.",
+         "5", "-500"},
     };
     for (const auto& c : cases) {
         SetHeldRegisterText(st, RegisterLine::FeedStepMulti, c.microns);
         SetHeldRegisterText(st, RegisterLine::M3MoveSteps, c.perStep);
         SetHeldRegisterText(st, RegisterLine::FeedRateUp, c.up);
         UseCycleFeed(c.rowSteps);
-        SetJob("100", "0");
+        SetJob("100", c.fed);
         ts.Prompts().History.clear();
         BtnStart_Click(st);
         EXPECT_NE(st.bruting.BrutingRunState(), "RUNNING") << c.what;

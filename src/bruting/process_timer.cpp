@@ -260,8 +260,9 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     figures.FeedInverted = HeldRegisterNumber(st, RegisterLine::M4Dir) == 1;
     figures.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
     figures.FeedsDown = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
-    // ZOET feeds nothing.
-    if (mode == 3) return true;
+    // A job's mode follows its mode boxes while it runs: a ZOET job, which feeds nothing, comes to
+    // feed as CUT or AUTO once one is ticked, and CUT and AUTO change into each other. So every
+    // job's figures are checked for every mode that feeds.
     // Each round of off times feeds Feed Up feeds toward the wheel, then Feed Down back (the
     // register editor keeps it below Feed Up): with no feed toward the wheel the job would only
     // feed back, and never end.
@@ -282,7 +283,8 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
                           .arg(num::GeneralText(left))
                           .arg(MaxJobPulses)
                           .arg(pulseFigures));
-    if (JobAmountPulses(st, figures) < 1)
+    // (A ZOET job with less than a pulse to cut ends at once if it comes to feed.)
+    if (mode != 3 && JobAmountPulses(st, figures) < 1)
         return refuse(QString("The job's %1 microns left to cut are less than %2, so nothing of it can be fed.")
                           .arg(num::GeneralText(left), pulseFigures));
     auto noWholePulse = [&](double steps) {
@@ -290,13 +292,15 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
         f.FeedSteps = steps;
         return f.PulsesPerFeed() < 1;
     };
-    // AUTO feeds the feed steps in force and its cycle rows from the second; CUT its cycle rows.
-    if (mode == 1 && noWholePulse(figures.FeedSteps))
+    // AUTO feeds the feed steps in force (line 52's from the START of an AUTO or ZOET job; a CUT
+    // job's come from its cycle row at once) and its cycle rows from the second; CUT its cycle rows
+    // from the first.
+    if (mode != 2 && noWholePulse(figures.FeedSteps))
         return refuse(QString("One feed of %1 feed steps (register line 52, STEPER_STEP) at %2 a step "
                               "(register line 135, M3MoveSteps) is less than one whole feed pulse.")
                           .arg(text(RegisterLine::FeedMSteps), pulses(figures.PulsesPerStep, "feed pulse")));
     const CycleTable& c = st.core.Cycle;
-    for (int row = mode == 1 && c.Count > 1 ? 1 : 0; row < c.Count; ++row)
+    for (int row = 0; row < c.Count; ++row)
         if (noWholePulse(c.FeedSteps[row]))
             return refuse(QString("Row %1 of the bruting cycle feeds %2 feed steps: at %3 a step "
                                   "(register line 135, M3MoveSteps) less than one whole feed pulse.")

@@ -492,6 +492,10 @@ void BtnStart_Click(Station& st) {
         ResetMotorIcons(st);
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
+    } else {
+        // A resumed job's times from now on, as a fresh one's: a job that ends at its first second
+        // logs these, not the pause's.
+        TotalTime(st);
     }
     if (startedFrom != RunState::Reset) AppendDailyLog(st, "RUNNING");
     r.JobOpen = true;

@@ -558,6 +558,9 @@ void TotalTime(Station& st) {
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {
     qCInfo(BrutingLog) << "bruting run: the job is done";
+    // Nothing of the job is left: the time left its log line and the panel show is none.
+    st.bruting.TimeLeft = HoursMinutesSeconds(0);
+    st.BrutingPanel().ShowRunTimes();
     LiftFeedByMode(st);
     BrutingPhotoScan(st);
     BtnReset_Click(st);

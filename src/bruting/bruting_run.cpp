@@ -406,11 +406,12 @@ void BtnStart_Click(Station& st) {
     }
     // The fed counter says what the wheel has cut of the stone: below 0 it would cut past the target.
     if (fed < 0) {
-        st.Ask().Message(QString("The feed counter (the side panel's microns fed, beside its \"0\") reads %1: "
-                                 "it must be 0 or more. Type the microns already cut, or press \"R\" to reset "
-                                 "the feed counters for a new stone.\nThe run does not start.")
-                             .arg(Excerpt(JobAmountText(st.core.Job.Fed).trimmed())),
-                         "Bruting run", PromptIcon::Warning);
+        st.Ask().Message(
+            QString("The feed counter (the side panel's microns fed, beside its \"0\") reads %1: "
+                    "it must be 0 or more. Type the microns already cut, or press \"R\" to reset "
+                    "the feed counters for a new stone.\nThe run does not start.")
+                .arg(Excerpt(JobAmountText(st.core.Job.Fed).trimmed())),
+            "Bruting run", PromptIcon::Warning);
         return;
     }
     if (toCut - fed <= 0) {

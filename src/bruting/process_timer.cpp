@@ -539,9 +539,9 @@ void TotalTime(Station& st) {
     if (feed != 0) {
         const AmountsNow a = Amounts(st);
         const double back = static_cast<double>(JobFeedBehind(st)) * PulseSize(st);
-        const double seconds =
-            r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed + back) / feed +
-            a.OffTime * r.RemainingRowsTime;
+        const double seconds = r.OffTimeMultiplier * a.OffTime *
+                                   (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed + back) / feed +
+                               a.OffTime * r.RemainingRowsTime;
         if (seconds > 0) SetZTimeValue(st, std::fabs(ZMaximum(st) - seconds));
         if (std::fabs(seconds) < 1e15) {
             const int64_t hours = num::IntDiv(seconds, 3600);
@@ -558,7 +558,7 @@ void TotalTime(Station& st) {
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {
     qCInfo(BrutingLog) << "bruting run: the job is done";
-    // Nothing of the job is left: the time left its log line and the panel show is none.
+    // Nothing of the job is left: its log line and the panel show no time left.
     st.bruting.TimeLeft = HoursMinutesSeconds(0);
     st.BrutingPanel().ShowRunTimes();
     LiftFeedByMode(st);

@@ -154,11 +154,11 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     // The resume, and a START without "R" after RESET, come back the lift's pulse to where the job
     // cut before the slide moves.
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
-    EXPECT_TRUE(arrives("01111" "4546" "1K"));
+    EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     QTest::keyClick(&w, 'a');
     EXPECT_TRUE(arrives("7J3536222JC"));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
-    EXPECT_TRUE(arrives("01111" "4546" "1K"));
+    EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     // Closing the main window while the run goes on: RESET's characters, then "9" last; the
     // port closes only once they are on the line.
     EXPECT_TRUE(RunsToQuit([&] { w.close(); }));

@@ -133,14 +133,14 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
 // (4 pulses of 5 microns), one a second: its fourth second feeds the 3 pulses that fit, then PAUSE
 // at 10:00:04; START ten minutes later, and the next second finds less than a pulse left.
 TEST_F(BrutingLog, AJobDoneLogsNoTimeLeftAndAResumedOneTheTimesOfItsResume) {
-    for (auto [line, text] : std::initializer_list<std::pair<int, const char*>>{
-             {RegisterLine::FeedStepMulti, "10"},
-             {RegisterLine::M3MoveSteps, "2"},
-             {RegisterLine::FeedMSteps, "2"},
-             {RegisterLine::AutoLift, "0"},
-             {RegisterLine::M4Dir, "0"},
-             {RegisterLine::FeedRateUp, "5"},
-             {RegisterLine::FeedRateDown, "0"}})
+    for (auto [line, text] :
+         std::initializer_list<std::pair<int, const char*>>{{RegisterLine::FeedStepMulti, "10"},
+                                                            {RegisterLine::M3MoveSteps, "2"},
+                                                            {RegisterLine::FeedMSteps, "2"},
+                                                            {RegisterLine::AutoLift, "0"},
+                                                            {RegisterLine::M4Dir, "0"},
+                                                            {RegisterLine::FeedRateUp, "5"},
+                                                            {RegisterLine::FeedRateDown, "0"}})
         SetHeldRegisterText(st, line, text);
     st.core.Cycle = OneRowCycle(2);
     st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;

@@ -117,7 +117,7 @@ TEST_F(BrutingRun, StartPauseAndResetSendTheirCharactersInOrder) {
     // The resume comes back the lift's pulse to where the job cut, before the slide moves.
     SetJob();
     b->BtnStart->click();
-    EXPECT_EQ(Sent(), "01111" "4546" "1K");
+    EXPECT_EQ(Sent(), QByteArray("01111") + "4546" + "1K");
     b->BtnReset->click();
     EXPECT_EQ(Sent(), "7J3536222JC");
     EXPECT_EQ(b->ScAlt3->text(), "RESET");

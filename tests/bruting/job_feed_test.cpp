@@ -161,15 +161,18 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         // 2.50 microns a step typed as 250: the job's 100 microns are less than one pulse.
         {"a pulse larger than the job", "250", "1", 2,
          "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115, "
-         "FEED_STEP_MULTI: 250 microns a feed step, at 1 pulse a step, register line 135)", "5", "0", true},
+         "FEED_STEP_MULTI: 250 microns a feed step, at 1 pulse a step, register line 135)",
+         "5", "0", true},
         {"a pulse of two larger than the job", "500", "2", 2,
          "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115, "
-         "FEED_STEP_MULTI: 500 microns a feed step, at 2 pulses a step, register line 135)", "5", "0", true},
+         "FEED_STEP_MULTI: 500 microns a feed step, at 2 pulses a step, register line 135)",
+         "5", "0", true},
         {"a pulse too small to count", "1e-300", "1", 2,
          "The job's 100 microns to cut would take more than 2147483647 feed pulses at a feed pulse of 1E-300 "
          "microns (register line 115"},
         {"a fed counter below 0", "10", "1", 2,
-         "The feed counter (the side panel's microns fed, beside its \"0\") reads -500: it must be 0 or more.",
+         "The feed counter (the side panel's microns fed, beside its \"0\") reads -500: it must be 0 or "
+         "more.",
          "5", "-500"},
     };
     const struct {

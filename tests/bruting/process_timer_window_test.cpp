@@ -342,11 +342,13 @@ TEST_F(ProcessTimer, RAndAnEditOfTheFedCounterForgetTheStonesCut) {
     } cases[] = {
         {"nothing", [] {}, 2},
         {"R", [this] { FeedCounterResetClick(st); }, 0},
-        {"the fed box typed", [this] {
+        {"the fed box typed",
+         [this] {
              s->FeedMotorVal_text->setFocus();
              QTest::keyClick(s->FeedMotorVal_text, Qt::Key_Backspace);
              QTest::keyClicks(s->FeedMotorVal_text, "0");
-         }, 0},
+         },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

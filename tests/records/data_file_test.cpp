@@ -745,7 +745,8 @@ TEST(SaveResultRecord, QuestionsAndSettingsThatWriteNothing) {
             EXPECT_EQ(asked.DefaultButton,
                       asked.Title == "Critical" ? std::optional(PromptAnswer::No) : std::nullopt)
                 << i;
-            EXPECT_EQ(asked.Icon, asked.Title == "Critical" ? PromptIcon::Critical : PromptIcon::Question) << i;
+            EXPECT_EQ(asked.Icon, asked.Title == "Critical" ? PromptIcon::Critical : PromptIcon::Question)
+                << i;
         }
         EXPECT_EQ(QFile::exists(s.st.FilePath("stones.dpf")), c.written) << i;
         EXPECT_EQ(s.st.records.SaveAcceptedFlag, c.accepted) << i;

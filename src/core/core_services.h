@@ -165,9 +165,16 @@ bool FeedDirectionInverted(const Station& st, bool heldLine);
 // Microns of whole pulses that still fit in `left` microns: floor(left / pulse size), with a
 // slack of 1e-9 pulse against the sums' rounding; 0 for nothing left or no pulse size.
 int64_t WholePulsesIn(double left, double pulseMicrons);
-// The job holds the machine from its START: its feed figures and where it starts (the fed amount,
-// the feed's place).
+// The job holds the machine from its START: its feed figures, the fed amount it starts with and
+// the place its amount to cut counts from: the stone's cut place while it holds (the fed counter
+// reads what the last job left), or the feed's place when that is deeper.
 void FixJobFeed(Station& st, const JobFeedFigures& figures);
+// The job has ended: the stone's cut place holds for the next job while the fed counter keeps what
+// this one left.
+void EndJobFeed(Station& st);
+// "R" or an edit of the fed counter: the stone's cut place holds no more (the next job's amount
+// counts from where its feed stands at START).
+void ForgetStoneCut(Station& st);
 // The whole pulses of the amount a job would cut if it started now: its amount to cut (target less
 // safety) less what the fed counter holds, never more than the amount to cut; 0 when not one.
 int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);
@@ -175,15 +182,15 @@ int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);
 void SetJobFeedSteps(Station& st, double feedSteps);
 // The job's figures (valid while a job holds the machine).
 const JobFeedFigures& JobFeed(const Station& st);
-// The forward feed pulses the holding job still lets go: from the feed's place at its START, the
-// whole pulses of its amount to cut then (target less safety less the fed amount it started with,
-// never more than target less safety), less where the feed stands now; -1 when no job holds the
-// machine.
+// The forward feed pulses the holding job still lets go: from the place its amount counts from,
+// the whole pulses of its amount to cut then (target less safety less the fed amount it started
+// with, never more than target less safety), less where the feed stands now; and no more than
+// back to the stone's cut place (which cuts nothing) plus the whole pulses of what the fed counter
+// leaves of the amount. -1 when no job holds the machine.
 int64_t JobFeedRoom(const Station& st);
-// The forward feed pulses that cut at most `left` microns more of the holding job: back to the
-// deepest place it has reached (which cuts nothing) and the whole pulses of `left` past it, within
-// its room; -1 when no job holds the machine.
-int64_t JobFeedToCut(const Station& st, double left);
+// How many pulses the feed stands behind the stone's cut place while a job holds the machine (0
+// when it stands there or deeper, or no job holds it).
+int64_t JobFeedBehind(const Station& st);
 
 // ---- Event delivery ----
 // How deep the UI thread is in delivering events, and the number of the delivery under way at

@@ -853,11 +853,12 @@ QString BackupCopyOf(const Station& st, const QString& dataPath) {
     return {};
 }
 
-// Yes and No; defaultNo puts Enter on No.
-bool Confirmed(Station& st, const QString& text, const QString& title, bool defaultNo = false) {
+// Yes and No; defaultNo puts Enter on No. A warning shows the critical icon, a plain question
+// the question's.
+bool Confirmed(Station& st, const QString& text, const QString& title, bool defaultNo = false,
+               PromptIcon icon = PromptIcon::Critical) {
     const auto byDefault = defaultNo ? std::optional(PromptAnswer::No) : std::nullopt;
-    return st.Ask().Ask(text, title, PromptIcon::Critical, PromptButtons::YesNo, byDefault) ==
-           PromptAnswer::Yes;
+    return st.Ask().Ask(text, title, icon, PromptButtons::YesNo, byDefault) == PromptAnswer::Yes;
 }
 
 // The look-up for a save into the data file at `path`: a build of it under way since the file was
@@ -1219,7 +1220,7 @@ void SaveResultRecord(Station& st) {
     }
     bool write = true;
     if (Setting(st, GeneralSlot::SaveWithoutAsking) != 1) {
-        if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle)) {
+        if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle, false, PromptIcon::Question)) {
             rec.SaveAcceptedFlag = false;
             write = false;
         }

@@ -151,19 +151,21 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     EXPECT_TRUE(sim.SlideOn());
     QTest::keyClick(&w, ' ');
     EXPECT_TRUE(arrives("7J3536222J"));
+    // The resume, and a START without "R" after RESET, come back the lift's pulse to where the job
+    // cut before the slide moves.
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
-    EXPECT_TRUE(arrives("011111K"));
+    EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     QTest::keyClick(&w, 'a');
     EXPECT_TRUE(arrives("7J3536222JC"));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
-    EXPECT_TRUE(arrives("011111K"));
+    EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     // Closing the main window while the run goes on: RESET's characters, then "9" last; the
     // port closes only once they are on the line.
     EXPECT_TRUE(RunsToQuit([&] { w.close(); }));
     EXPECT_FALSE(ControllerLinkOpen(st));
     EXPECT_TRUE(arrives("7J3536222JC9"));
     EXPECT_EQ(sim.MalformedPulses(), 0);
-    EXPECT_EQ(sim.FeedPosition(), -3);
+    EXPECT_EQ(sim.FeedPosition(), -1);
     EXPECT_FALSE(sim.StrokeMotorOn());
     for (const auto& p : ts.Prompts().History)
         EXPECT_FALSE(p.Text.contains("controller")) << p.Text.toStdString();

@@ -739,11 +739,15 @@ TEST(SaveResultRecord, QuestionsAndSettingsThatWriteNothing) {
         s.st.records.CurrentRecordNumber = 6;
         SaveResultRecord(s.st);
         EXPECT_EQ(TitlesAsked(s.prompts), c.titles) << i;
-        // "Save ?" offers Yes first; the critical question puts Enter on No.
-        for (const auto& asked : s.prompts.History)
+        // "Save ?" offers Yes first, a plain question with the question's icon; the critical
+        // question puts Enter on No.
+        for (const auto& asked : s.prompts.History) {
             EXPECT_EQ(asked.DefaultButton,
                       asked.Title == "Critical" ? std::optional(PromptAnswer::No) : std::nullopt)
                 << i;
+            EXPECT_EQ(asked.Icon, asked.Title == "Critical" ? PromptIcon::Critical : PromptIcon::Question)
+                << i;
+        }
         EXPECT_EQ(QFile::exists(s.st.FilePath("stones.dpf")), c.written) << i;
         EXPECT_EQ(s.st.records.SaveAcceptedFlag, c.accepted) << i;
         // The hand-off file is rewritten either way.

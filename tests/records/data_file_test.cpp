@@ -577,7 +577,9 @@ TEST(SaveResultRecord, KeysFollowTheStoreRule) {
     const std::pair<QString, QByteArray> typed[] = {{"µ1", "\xB5" "1      "},
                                                     {"ƒ1", "\x83" "1      "},
                                                     {"ÿé1", "\x9F\xC9" "1     "},
-                                                    {"aß", "ASS     "}};
+                                                    {"aß", "ASS     "},
+                                                    // Leading blanks and more than 8 - 2 characters.
+                                                    {"  abcdefgh", "ABCDEFG "}};
     for (const auto& [box, stored] : typed) {
         SCOPED_TRACE(box.toStdString());
         SaveStation s;

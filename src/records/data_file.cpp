@@ -251,7 +251,8 @@ CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t hel
 // Why no copy may be written into the backup folder `folder`: it is, or holds, a data file in
 // use, which a copy of the same name would be written over. This station's own data file (`data`)
 // is told by its device and inode, whatever name or path leads to it; another station's by its
-// twin ("<name>.mdb") beside it or by a lock held on it. Empty when it holds none.
+// twin ("<name>.mdb", the name in any case) beside it or by a lock held on it. Empty when it holds
+// none. (A data file that shows neither is never taken for a copy either: BackupPlace.)
 QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QString& dataPath) {
     RecordFile::Identity mine;
     if (!data.FileIdentity(mine)) return {};
@@ -276,9 +277,13 @@ QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QStr
                         ? QString()
                         : QStringLiteral(" (as ") + named + QStringLiteral(")")) +
                    QStringLiteral(", and a backup there would be written over it");
-        const QString twin = entry.chopped(4) + QStringLiteral(".mdb");
-        if (entry.endsWith(QStringLiteral(".dpf")) && entries.contains(twin))
-            return QStringLiteral("it holds ") + named + QStringLiteral(" with its twin \"") + twin +
+        // A share that ignores case lists a data file and its twin each as it was first named.
+        const auto twin = std::find_if(entries.cbegin(), entries.cend(), [&](const QString& e) {
+            return e.size() == entry.size() && e.endsWith(QStringLiteral(".mdb")) &&
+                   e.startsWith(entry.chopped(4), Qt::CaseInsensitive);
+        });
+        if (twin != entries.cend())
+            return QStringLiteral("it holds ") + named + QStringLiteral(" with its twin \"") + *twin +
                    QStringLiteral(
                        "\" beside it, another station's data file, which a backup there could be "
                        "written over");
@@ -300,9 +305,9 @@ QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QStr
 
 // Where in the backup folder the copies of one data file lie: "<base>.dpf" and "<base>.MDB", with
 // "<base>.owner" beside them naming the data file's place. The base is the data file's name for
-// the first data file of that name to back up into the folder (as before owner files, so an
-// existing copy goes on), "<name>-<host>-<8 hex digits>" for another. The owner file is held
-// locked for the backup's length, so no two stations write one copy at once.
+// the first data file of that name to back up into the folder where nothing stands under it,
+// "<name>-<host>-<8 hex digits>" for another. The owner file is held locked for the backup's
+// length, so no two stations write one copy at once.
 class BackupPlace {
 public:
     BackupPlace() = default;
@@ -315,11 +320,11 @@ public:
     // Finds the base whose owner file names `place`, or claims a free one, and locks its owner
     // file, waiting at most waitMs for another holder. An owner file is read before anything is
     // opened for writing: one naming another place, or one this station may not read, is
-    // another's, and the next name is tried. Copies without an owner file are claimed only where
-    // they hold the first records of the data file (`data`): copies made before owner files.
-    // False with why.
-    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, const RecordFile& data,
-              int waitMs, QString& why) {
+    // another's, and the next name is tried. A file standing without an owner file is never
+    // claimed, whatever it holds: it may be another station's data file (its twin missing, no lock
+    // held this moment) or that of a share that ignores case, which a copy would be written into,
+    // renamed over or renamed away. False with why.
+    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, int waitMs, QString& why) {
         if (place.Mark.isEmpty()) {
             why = QStringLiteral("the data file's device and inode cannot be looked at");
             return false;
@@ -337,7 +342,7 @@ public:
                 if (whose == Owner::Other) break;
                 if (whose == Owner::Missing) {
                     QString standing;
-                    if (StandsWithoutOwner(dir, base, data, standing)) {
+                    if (StandsWithoutOwner(dir, base, standing)) {
                         if (leftAlone_.isEmpty()) leftAlone_ = standing;
                         break;
                     }
@@ -367,7 +372,7 @@ public:
     }
     // The copies' path without the suffix.
     const QString& Base() const { return base_; }
-    // A copy without an owner file that was left as it stands when this data file's copies took a
+    // A file without an owner file that was left as it stands when this data file's copies took a
     // name of their own (only when they took it now, so that it is told once).
     QString LeftAlone() const { return claimed_ ? leftAlone_ : QString(); }
     // A copy whose owner file is an earlier version's naming this host and path, left as it stands
@@ -429,11 +434,9 @@ private:
         return Owner::Mine;
     }
 
-    // Whether something stands under `base` though no owner file names its data file, that is not
-    // a copy of `data`'s first records; the first such regular file goes into `standing`, to be
-    // told. A copy of them was made before copies had owner files, and is taken over.
-    static bool StandsWithoutOwner(const QDir& dir, const QString& base, const RecordFile& data,
-                                   QString& standing) {
+    // Whether anything stands under `base` though no owner file names its data file; the first
+    // such regular file goes into `standing`, to be told.
+    static bool StandsWithoutOwner(const QDir& dir, const QString& base, QString& standing) {
         const QString dpf = dir.filePath(base + QStringLiteral(".dpf")),
                       mdb = dir.filePath(base + QStringLiteral(".MDB"));
         struct stat copy {};
@@ -445,9 +448,7 @@ private:
             standing = dpf;
         else if (twinStands && S_ISREG(twin.st_mode))
             standing = mdb;
-        if (!copyStands || !S_ISREG(copy.st_mode)) return true;
-        const int64_t held = int64_t(copy.st_size) / resultrec::RecordLength;
-        return held < 1 || held > data.Count() || CompareCopy(dpf, data, held) == CopyRecords::OtherStones;
+        return true;
     }
 
     // Puts an owner file naming `place` in place whole (written aside, then given its name only
@@ -739,7 +740,7 @@ struct BackupOutcome {
     QString TwinFailed;  // why the twin's copy was not made (the data file's was)
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
-    QString LeftAlone;   // a copy without an owner file, not this data file's, left as it stands
+    QString LeftAlone;   // a file without an owner file, left as it stands
     QString FormerOwner;  // a copy an earlier version's owner file names by this host and path
     QString Copy;        // the data file's copy in the backup folder
 };
@@ -760,8 +761,8 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFile), data, st.records.LockWaitMs,
-                          why)) {
+    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFile),
+                          st.records.LockWaitMs, why)) {
         outcome.Copy = place.Base() + QStringLiteral(".dpf");
         DataFileBackup backup(st, data, outcome.Copy);
         if (!backup.Make()) {
@@ -787,10 +788,11 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
     if (!outcome.LeftAlone.isEmpty())
         tell(
             QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
-                QStringLiteral("\" without an owner file naming its data file, and it is no copy of the data "
-                               "file \"") +
-                dataName + QStringLiteral("\". It is left as it stands; the data file's backup is \"") +
-                QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
+                QStringLiteral("\" without an owner file naming its data file: it may be another station's "
+                               "data file or copy, whatever it holds. It is left as it stands; the backup of the "
+                               "data file \"") +
+                dataName + QStringLiteral("\" is \"") + QDir::toNativeSeparators(outcome.Copy) +
+                QStringLiteral("\"."),
             PromptIcon::Information);
     if (!outcome.FormerOwner.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.FormerOwner) +

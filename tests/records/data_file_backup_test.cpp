@@ -147,7 +147,9 @@ QByteArray Joined(const QList<QByteArray>& records) {
 TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) {
     // Two stations, a and b, name one backup folder; each saves a stone of the same key (k7a/l12)
     // in two runs, in turn. After each run the copy of each data file is that file as the run's
-    // first save found it, no station is told of a loss, and nothing is kept aside.
+    // first save found it, no station is told of a loss, and nothing is kept aside. A copy that no
+    // owner file names, even one holding a's records, may be another's: it stays as it is, and
+    // each station says so once.
     enum class Start { OwnStones, CopiedFolder, LegacyCopyOfA, OneSharedDataFile };
     struct Case {
         const char* Name;
@@ -187,11 +189,18 @@ TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) 
                 s->Save(serialOf(s, serial + "1"));
             }
         };
+        const QByteArray legacy = ReadAll(backups.filePath("stones.dpf"));
         run({&a, &b}, "11");
-        if (c.How == Start::LegacyCopyOfA) {
-            // The copy the first station found there goes on as that station's: appended to.
-            EXPECT_EQ(CopiesByPlace(backups.path()).value(a.Place()), backups.filePath("stones.dpf"));
-            EXPECT_EQ(InodeOf(backups.filePath("stones.dpf")), legacyInode);
+        for (BackupStation* s : {&a, &b}) {
+            const QStringList told = MessagesOf(s->Prompts());
+            if (c.How != Start::LegacyCopyOfA) {
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            if (told.size() != 1) continue;
+            EXPECT_TRUE(told[0].contains("stones.dpf\" without an owner file")) << told[0].toStdString();
+            EXPECT_NE(CopiesByPlace(backups.path()).value(s->Place()), backups.filePath("stones.dpf"));
         }
         a.NextRun();
         b.NextRun();
@@ -207,6 +216,10 @@ TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) 
             EXPECT_TRUE(copy == it.value());
         }
         for (BackupStation* s : {&a, &b}) EXPECT_EQ(MessagesOf(s->Prompts()), QStringList());
+        if (c.How == Start::LegacyCopyOfA) {
+            EXPECT_EQ(InodeOf(backups.filePath("stones.dpf")), legacyInode);
+            EXPECT_TRUE(ReadAll(backups.filePath("stones.dpf")) == legacy);
+        }
         EXPECT_EQ(QDir(backups.path())
                       .entryList({"stones-*-*.dpf"}, QDir::Files)
                       .filter(QRegularExpression("-\\d{8}-\\d{6}")),
@@ -432,7 +445,8 @@ QMap<QString, std::pair<QByteArray, uint64_t>> FilesOf(const QString& folder) {
 
 TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
     // The station saves two stones in a run and one in the next. Whatever may be another's (a data
-    // file in use, a copy that no owner file names, another place's owner file) stays as it was,
+    // file in use, a file that no owner file names whatever it holds, another place's owner file)
+    // stays as it was,
     // byte for byte and under its inode, and the station's data file holds every stone it saved.
     // A backup folder that holds a data file in use takes no copy, which each run tells once; any
     // other gets this data file's copies under a name of their own, told once where a copy was
@@ -442,6 +456,8 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
         EmptyKey,
         OtherStationsProgramFolder,
         OtherStationsLockedDataFile,
+        OtherStationsDataFileInAnotherCaseWithItsTwin,
+        TwinlessDataFileHoldingThisFilesFirstStones,
         CopyOfOtherStones,
         DataFileNamedLikeADatedCopy,
         OwnerFileOfAnotherPlaceNotWritable,
@@ -463,6 +479,13 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
          "with its twin \"stones.mdb\" beside it"},
         {"another station's shared folder, its new data file locked as it writes",
          Setup::OtherStationsLockedDataFile, Told::RefusedEachRun, "another station is writing into"},
+        // As a share that ignores case lists a data file and the twin it found under another case.
+        {"another station's data file named in another case, its twin beside it",
+         Setup::OtherStationsDataFileInAnotherCaseWithItsTwin, Told::RefusedEachRun,
+         "with its twin \"stones.mdb\" beside it"},
+        // Another station set up as a copy of this one's folder, its twin missing, no lock held.
+        {"another station's data file without its twin, holding this file's first stones",
+         Setup::TwinlessDataFileHoldingThisFilesFirstStones, Told::LeftStandingOnce, "without an owner file"},
         {"a copy of other stones without an owner file", Setup::CopyOfOtherStones, Told::LeftStandingOnce,
          "without an owner file"},
         {"a data file named like another's dated copy", Setup::DataFileNamedLikeADatedCopy,
@@ -503,6 +526,13 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
             ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
             break;
         }
+        case Setup::OtherStationsDataFileInAnotherCaseWithItsTwin:
+            ASSERT_TRUE(WriteAll(other.filePath("Stones.dpf"), s.Data().left(3 * RecordLength)));
+            ASSERT_TRUE(WriteAll(other.filePath("stones.mdb"), "the other station's twin"));
+            break;
+        case Setup::TwinlessDataFileHoldingThisFilesFirstStones:
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), s.Data().left(3 * RecordLength)));
+            break;
         case Setup::CopyOfOtherStones:
             ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), Joined(FiveStones("B"))));
             break;
@@ -561,7 +591,8 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
                 const QString named =
                     c.How == Setup::OtherStationsLockedDataFile || c.How == Setup::OtherStationsProgramFolder
                         ? other.filePath("stones.dpf")
-                        : s.DataPath();
+                    : c.How == Setup::OtherStationsDataFileInAnotherCaseWithItsTwin ? other.filePath("Stones.dpf")
+                                                                                    : s.DataPath();
                 EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(named))) << told[0].toStdString();
             }
         }

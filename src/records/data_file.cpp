@@ -213,6 +213,97 @@ QByteArray OwnerFileText(int fd) {
     return text;
 }
 
+// What the program folder remembers of the data files this station writes ("data_files.txt"): a
+// line "file MARK PATH" for each data file the station has written, by its place
+// (DataFilePlace::Mark) and its path as the station names it, so that one missing later is asked
+// about before a new one is made, whichever folder holds its backup (a backup folder on the share
+// of the data file is away with it). Marks and paths are percent-encoded. One station runs in a
+// program folder at a time.
+struct MemoryLine {
+    QString Mark;
+    QString Path;
+};
+
+QString MemoryPath(const Station& st) { return st.FilePath(QStringLiteral("data_files.txt")); }
+
+// The lines remembered; false (with why) when a file that stands cannot be read, so that it is
+// never written anew without them.
+bool ReadMemory(const Station& st, QList<MemoryLine>& lines, QString& why) {
+    lines.clear();
+    QByteArray bytes;
+    if (!textfile::ReadRegularFile(MemoryPath(st), bytes, textfile::MaxTextFileBytes, &why)) {
+        struct stat sb {};
+        return ::lstat(QFile::encodeName(MemoryPath(st)).constData(), &sb) != 0 && errno == ENOENT;
+    }
+    auto text = [](const QByteArray& b) { return QString::fromUtf8(QByteArray::fromPercentEncoding(b)); };
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        MemoryLine l;
+        if (f.size() == 3 && f[0] == "file")
+            l.Path = text(f[2]);
+        else
+            continue;
+        l.Mark = text(f[1]);
+        if (!l.Mark.isEmpty() && !l.Path.isEmpty()) lines << l;
+    }
+    return true;
+}
+
+// Puts the lines in place whole: written aside, synced, renamed over the file, its folder synced.
+bool WriteMemory(const Station& st, const QList<MemoryLine>& lines, QString& why) {
+    QByteArray bytes;
+    auto text = [](const QString& s) { return s.toUtf8().toPercentEncoding(); };
+    for (const MemoryLine& l : lines) bytes += "file " + text(l.Mark) + ' ' + text(l.Path) + '\n';
+    const QString path = MemoryPath(st);
+    QString aside;
+    const int fd = CreateAside(path, aside, why);
+    if (fd < 0) return false;
+    bool ok = textfile::WriteAll(fd, bytes, why);
+    if (ok && ::fsync(fd) != 0) {
+        why = ErrnoText();
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        why = ErrnoText();
+        ok = false;
+    }
+    if (ok && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) != 0) {
+        why = ErrnoText();
+        ok = false;
+    }
+    if (!ok) {
+        QFile::remove(aside);
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+// Remembers that this station has written the data file at `path`, whose place is `mark` now.
+void RememberWrittenDataFile(const Station& st, const QString& path, const QString& mark) {
+    QList<MemoryLine> lines;
+    QString why;
+    if (mark.isEmpty() || !ReadMemory(st, lines, why)) return;
+    const auto named =
+        std::find_if(lines.begin(), lines.end(), [&](const MemoryLine& l) { return l.Path == path; });
+    if (named != lines.end() && named->Mark == mark) return;
+    if (named != lines.end())
+        named->Mark = mark;
+    else
+        lines << MemoryLine{mark, path};
+    if (!WriteMemory(st, lines, why))
+        qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
+                                        << "could not be noted as written in" << MemoryPath(st) + ":" << why;
+}
+
+// Whether this station has written the data file at `path` (as it names it) in an earlier run.
+bool WrittenBefore(const Station& st, const QString& path) {
+    QList<MemoryLine> lines;
+    QString why;
+    ReadMemory(st, lines, why);
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const MemoryLine& l) { return l.Path == path; });
+}
+
 // The records read, compared and written at a time (about 1 MB).
 constexpr int64_t ChunkRecords = 512;
 
@@ -913,16 +1004,18 @@ QString DamagedRecordText(const Station& st, const QString& path, int64_t number
     return text + QStringLiteral("; no backup holds a copy of it");
 }
 
-// How this station has used the data file at `path`, now that it is missing: opened or written
-// in this run, or backed up (a copy in the backup folder names it). Empty when it is there, or
-// was never seen: a new data file is then made without a question.
+// How this station has used the data file at `path`, now that it is missing (a link to it
+// included, whose target is missing): opened or written in this run, backed up (a copy in the
+// backup folder names it), or written in an earlier run (the program folder remembers it). Empty
+// when it is there, or was never seen: a new data file is then made without a question.
 QString MissingDataFileSeen(const Station& st, const QString& path) {
     struct stat sb {};
-    if (::lstat(QFile::encodeName(path).constData(), &sb) == 0 || errno != ENOENT) return {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) == 0 || errno != ENOENT) return {};
     if (st.records.SeenDataFiles.contains(path))
         return QStringLiteral("this station has used it in this run");
     const QString copy = BackupCopyOf(st, path);
-    if (copy.isEmpty()) return {};
+    if (copy.isEmpty())
+        return WrittenBefore(st, path) ? QStringLiteral("this station has saved stones into it before") : QString();
     // A copy made while the file was empty holds no record to count.
     const qint64 held = QFileInfo(copy).size() / resultrec::RecordLength;
     if (held == 0)
@@ -936,9 +1029,13 @@ QString MissingDataFileSeen(const Station& st, const QString& path) {
 // folder that is away (an empty mount point) looks like a new installation, and a new file made
 // there would hide the stones of the old one once it is back. Yes makes it.
 bool NewDataFileWanted(Station& st, const QString& path, const QString& seen) {
+    const QString target = QFileInfo(path).symLinkTarget();
     const QString text =
-        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) +
-        QStringLiteral("\" is missing, though ") + seen +
+        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\"") +
+        (target.isEmpty() ? QString()
+                          : QStringLiteral(" (a link to \"") + QDir::toNativeSeparators(target) +
+                                QStringLiteral("\")")) +
+        QStringLiteral(" is missing, though ") + seen +
         QStringLiteral(
             ". Is the shared folder that holds it there? A shared folder that is away may look like an "
             "empty folder, and a new data file made there would hide the stones saved in the old one "
@@ -954,7 +1051,10 @@ void MakeDataFolderAndTwin(Station& st, const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString twin = TwinPath(st);
     const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
-    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
+    // Nothing stands there, not even a link whose target is missing.
+    struct stat sb {};
+    if (::lstat(QFile::encodeName(twin).constData(), &sb) != 0 && errno == ENOENT && QFileInfo(templ).isFile())
+        QFile::copy(templ, twin);
 }
 
 // How a stone is written into the data file: the save's way (Auto-In as set, the stone's row
@@ -1126,6 +1226,7 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
+                RememberWrittenDataFile(st, path, DataFilePlace::Of(path, st.seams.MachineIdFile).Mark);
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;
                 st.records.DataFileRecordCount = file.Count();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -213,15 +214,28 @@ QByteArray OwnerFileText(int fd) {
     return text;
 }
 
-// What the program folder remembers of the data files this station writes ("data_files.txt"): a
-// line "file MARK PATH" for each data file the station has written, by its place
-// (DataFilePlace::Mark) and its path as the station names it, so that one missing later is asked
-// about before a new one is made, whichever folder holds its backup (a backup folder on the share
-// of the data file is away with it). Marks and paths are percent-encoded. One station runs in a
-// program folder at a time.
+// What the program folder remembers of the data files this station writes ("data_files.txt"), a
+// line each:
+// - "file MARK PATH": a data file the station has written, by its place (DataFilePlace::Mark) and
+//   its path as the station names it, so that one missing later is asked about before a new one is
+//   made, whichever folder holds its backup (a backup folder on the share of the data file is away
+//   with it).
+// - "replacing MARK NUMBER SUM PATH": a record being replaced and the SHA-256 of the bytes it gets,
+//   synced before the record is written and dropped once it is written whole or put back as it
+//   was. One left standing names a record the station did not write whole (a machine stop or a
+//   failed put-back cut the write short): the next backup keeps the copy that holds the record as
+//   it was. PATH is the file's canonical path, as an owner file's.
+// Marks and paths are percent-encoded. One station runs in a program folder at a time.
 struct MemoryLine {
+    bool Replacing = false;
     QString Mark;
     QString Path;
+    int64_t Number = 0;
+    QByteArray Sum;  // hexadecimal
+    // The data file a replacing line names.
+    std::optional<DataFilePlace> Place() const {
+        return DataFilePlace::FromOwnerText((Mark + QStringLiteral("\npath=") + Path).toUtf8());
+    }
 };
 
 QString MemoryPath(const Station& st) { return st.FilePath(QStringLiteral("data_files.txt")); }
@@ -239,12 +253,19 @@ bool ReadMemory(const Station& st, QList<MemoryLine>& lines, QString& why) {
     for (const QByteArray& line : bytes.split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         MemoryLine l;
-        if (f.size() == 3 && f[0] == "file")
+        bool ok = true;
+        if (f.size() == 3 && f[0] == "file") {
             l.Path = text(f[2]);
-        else
+        } else if (f.size() == 5 && f[0] == "replacing") {
+            l.Replacing = true;
+            l.Number = f[2].toLongLong(&ok);
+            l.Sum = f[3];
+            l.Path = text(f[4]);
+        } else {
             continue;
+        }
         l.Mark = text(f[1]);
-        if (!l.Mark.isEmpty() && !l.Path.isEmpty()) lines << l;
+        if (ok && !l.Mark.isEmpty() && !l.Path.isEmpty()) lines << l;
     }
     return true;
 }
@@ -253,7 +274,10 @@ bool ReadMemory(const Station& st, QList<MemoryLine>& lines, QString& why) {
 bool WriteMemory(const Station& st, const QList<MemoryLine>& lines, QString& why) {
     QByteArray bytes;
     auto text = [](const QString& s) { return s.toUtf8().toPercentEncoding(); };
-    for (const MemoryLine& l : lines) bytes += "file " + text(l.Mark) + ' ' + text(l.Path) + '\n';
+    for (const MemoryLine& l : lines)
+        bytes += l.Replacing ? "replacing " + text(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' + l.Sum + ' ' +
+                                   text(l.Path) + '\n'
+                             : "file " + text(l.Mark) + ' ' + text(l.Path) + '\n';
     const QString path = MemoryPath(st);
     QString aside;
     const int fd = CreateAside(path, aside, why);
@@ -284,13 +308,13 @@ void RememberWrittenDataFile(const Station& st, const QString& path, const QStri
     QList<MemoryLine> lines;
     QString why;
     if (mark.isEmpty() || !ReadMemory(st, lines, why)) return;
-    const auto named =
-        std::find_if(lines.begin(), lines.end(), [&](const MemoryLine& l) { return l.Path == path; });
+    const auto named = std::find_if(lines.begin(), lines.end(),
+                                    [&](const MemoryLine& l) { return !l.Replacing && l.Path == path; });
     if (named != lines.end() && named->Mark == mark) return;
     if (named != lines.end())
         named->Mark = mark;
     else
-        lines << MemoryLine{mark, path};
+        lines << MemoryLine{false, mark, path, 0, {}};
     if (!WriteMemory(st, lines, why))
         qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
                                         << "could not be noted as written in" << MemoryPath(st) + ":" << why;
@@ -301,7 +325,67 @@ bool WrittenBefore(const Station& st, const QString& path) {
     QList<MemoryLine> lines;
     QString why;
     ReadMemory(st, lines, why);
-    return std::any_of(lines.cbegin(), lines.cend(), [&](const MemoryLine& l) { return l.Path == path; });
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const MemoryLine& l) { return !l.Replacing && l.Path == path; });
+}
+
+QByteArray RecordSum(const QByteArray& record) {
+    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex();
+}
+
+// Notes, synced, that record `number` of the data file at `place` is replaced by `record`. False
+// with why.
+bool NoteReplacing(const Station& st, const DataFilePlace& place, int64_t number, const QByteArray& record,
+                   QString& why) {
+    QList<MemoryLine> lines;
+    if (place.Mark.isEmpty()) {
+        why = QStringLiteral("the data file's device and inode cannot be looked at");
+        return false;
+    }
+    if (!ReadMemory(st, lines, why)) return false;
+    lines << MemoryLine{true, place.Mark, place.At.Folder, number, RecordSum(record)};
+    return WriteMemory(st, lines, why);
+}
+
+// Drops the replacing lines of the data file at `place`: every one, or those of record `number`
+// (a record now written whole), or only the line of its write of `record` (a write put back: the
+// record is as an earlier line found it).
+void DropReplacing(const Station& st, const DataFilePlace& place, int64_t number = 0,
+                   const QByteArray& record = {}) {
+    QList<MemoryLine> lines;
+    QString why;
+    if (!ReadMemory(st, lines, why)) return;
+    const QByteArray sum = record.isEmpty() ? QByteArray() : RecordSum(record);
+    bool dropped = false;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const MemoryLine& l = lines[i];
+        const std::optional<DataFilePlace> named = l.Place();
+        if (!l.Replacing || (number != 0 && l.Number != number) || (!sum.isEmpty() && l.Sum != sum) || !named ||
+            !place.Owns(*named))
+            continue;
+        lines.removeAt(i);
+        dropped = true;
+        if (!sum.isEmpty()) break;
+    }
+    if (dropped && !WriteMemory(st, lines, why))
+        qCWarning(RecordsLog).noquote() << "the notes of records replaced could not be dropped from"
+                                        << MemoryPath(st) + ":" << why;
+}
+
+// The records of the data file at `place` (open in `data`) that a replace left other than it
+// wrote them: the station did not write them whole.
+QSet<int64_t> RecordsNotWrittenWhole(const Station& st, const DataFilePlace& place, const RecordFile& data) {
+    QSet<int64_t> numbers;
+    QList<MemoryLine> lines;
+    QString why;
+    ReadMemory(st, lines, why);
+    for (const MemoryLine& l : lines) {
+        const std::optional<DataFilePlace> named = l.Place();
+        if (!l.Replacing || !named || !place.Owns(*named) || l.Number < 1 || l.Number > data.Count()) continue;
+        QByteArray now;
+        if (!data.ReadMany(l.Number, 1, now) || RecordSum(now) != l.Sum) numbers << l.Number;
+    }
+    return numbers;
 }
 
 // The records read, compared and written at a time (about 1 MB).
@@ -309,11 +393,12 @@ constexpr int64_t ChunkRecords = 512;
 
 // How the first `held` records of the copy at `copy` stand to the data file's records at their
 // places: the same byte for byte, the same stones (a record that differs holds the stone the
-// file holds there: a replaced record keeps its key), or other stones (also when either cannot
-// be read whole). `tick` runs before each chunk.
-enum class CopyRecords { Same, SameStones, OtherStones };
-CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t held,
-                        const std::function<void()>& tick = {}) {
+// file holds there: a replaced record keeps its key), other stones (also when either cannot be
+// read whole), or a record that differs is one the station did not write whole (`notWhole`; its
+// number in `torn`). `tick` runs before each chunk.
+enum class CopyRecords { Same, SameStones, OtherStones, NotWrittenWhole };
+CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t held, const QSet<int64_t>& notWhole,
+                        int64_t& torn, const std::function<void()>& tick = {}) {
     RecordFile kept;
     if (!kept.Open(copy, resultrec::RecordLength, RecordFile::Mode::ReadOnly))
         return CopyRecords::OtherStones;
@@ -332,7 +417,12 @@ CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t hel
             const qsizetype at = qsizetype(i) * resultrec::RecordLength;
             const QByteArray a = QByteArray::fromRawData(inCopy.constData() + at, resultrec::RecordLength);
             const QByteArray b = QByteArray::fromRawData(inData.constData() + at, resultrec::RecordLength);
-            if (a != b && records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b))
+            if (a == b) continue;
+            if (notWhole.contains(first + i)) {
+                torn = first + i;
+                return CopyRecords::NotWrittenWhole;
+            }
+            if (records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b))
                 return CopyRecords::OtherStones;
         }
     }
@@ -597,11 +687,12 @@ private:
 // records changed, so a record replaced by any station, or a write that a crash cut short, is
 // found however it came. Where the file is shorter than the copy, or holds another stone's key
 // where the copy holds a record (a replaced record keeps its key; a file cut short and grown
-// again does not), the old copy is first kept under a dated name.
+// again does not), or holds a record as it was before a replace the station did not write whole
+// (`notWhole`), the old copy is first kept under a dated name.
 class DataFileBackup {
 public:
-    DataFileBackup(Station& st, const RecordFile& data, const QString& copy)
-        : st_(st), data_(data), copy_(copy) {
+    DataFileBackup(Station& st, const RecordFile& data, const QString& copy, const QSet<int64_t>& notWhole)
+        : st_(st), data_(data), copy_(copy), notWhole_(notWhole) {
         clock_.start();
     }
     ~DataFileBackup() {
@@ -624,6 +715,8 @@ public:
     }
     // The dated name the old copy is kept under, when it was.
     const QString& KeptAs() const { return keptAs_; }
+    // The record the station did not write whole that the old copy was kept for; 0 when none.
+    int64_t Torn() const { return torn_; }
     // Why the backup was not made.
     const QString& Why() const { return why_; }
 
@@ -642,13 +735,14 @@ private:
     }
 
     // Whether the copy's `held` records are the file's first records byte for byte; where one is
-    // not, whether it still holds the same stone (keepOld_ set when not: a copy that cannot be read
-    // is kept aside as it is, as one that differs).
+    // not, whether it still holds the same stone and the file's record was written whole (keepOld_
+    // set when not: a copy that cannot be read is kept aside as it is, as one that differs).
     bool Compare(int64_t held) {
-        switch (CompareCopy(copy_, data_, held, [this] { Tick(); })) {
+        switch (CompareCopy(copy_, data_, held, notWhole_, torn_, [this] { Tick(); })) {
         case CopyRecords::Same: return true;
         case CopyRecords::SameStones: return false;
-        case CopyRecords::OtherStones: break;
+        case CopyRecords::OtherStones:
+        case CopyRecords::NotWrittenWhole: break;
         }
         keepOld_ = true;
         return false;
@@ -713,6 +807,8 @@ private:
     Station& st_;
     const RecordFile& data_;
     const QString copy_;
+    const QSet<int64_t> notWhole_;
+    int64_t torn_ = 0;
     QElapsedTimer clock_;
     bool busy_ = false;
     int64_t records_ = 0;
@@ -830,6 +926,7 @@ struct BackupOutcome {
     QString Failed;      // why the backup was not made
     QString TwinFailed;  // why the twin's copy was not made (the data file's was)
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
+    int64_t Torn = 0;    // the record not written whole that the old copy was kept for
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
     QString LeftAlone;   // a file without an owner file, left as it stands
     QString FormerOwner;  // a copy an earlier version's owner file names by this host and path
@@ -852,17 +949,21 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFile),
-                          st.records.LockWaitMs, why)) {
+    } else if (const DataFilePlace dataPlace = DataFilePlace::Of(dataPath, st.seams.MachineIdFile);
+               place.Take(folder, DataFileName(st), dataPlace, st.records.LockWaitMs, why)) {
         outcome.Copy = place.Base() + QStringLiteral(".dpf");
-        DataFileBackup backup(st, data, outcome.Copy);
+        DataFileBackup backup(st, data, outcome.Copy, RecordsNotWrittenWhole(st, dataPlace, data));
         if (!backup.Make()) {
             why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
         } else {
+            // A record a replace left not whole is now kept as it was in the old copy (or no copy
+            // held it): the notes of the file's replaces have served.
+            DropReplacing(st, dataPlace);
             CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs,
                      outcome.TwinFailed);
         }
         outcome.KeptAs = backup.KeptAs();
+        outcome.Torn = backup.Torn();
         outcome.LeftAlone = place.LeftAlone();
         outcome.FormerOwner = place.FormerOwner();
     }
@@ -894,7 +995,15 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                                 "is \"") +
                  QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
              PromptIcon::Information);
-    if (!outcome.KeptAs.isEmpty())
+    if (!outcome.KeptAs.isEmpty() && outcome.Torn > 0)
+        tell(QStringLiteral("Record ") + QString::number(outcome.Torn) + QStringLiteral(" of the data file \"") +
+                 dataName +
+                 QStringLiteral("\" was not written whole: a replace of it was cut short. The backup that holds "
+                                "it as it was is kept as \"") +
+                 QDir::toNativeSeparators(outcome.KeptAs) +
+                 QStringLiteral("\", and a new backup of the data file as it stands was made."),
+             PromptIcon::Warning);
+    else if (!outcome.KeptAs.isEmpty())
         tell(QStringLiteral("The data file \"") + dataName +
                  QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
                                 "stones in the place of some). The old backup is kept as \"") +
@@ -1213,20 +1322,34 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
+            // A record replaced is noted first, so that one this write leaves not whole (a machine
+            // stop, a failed put-back) is known to the next backup, which keeps its copy.
+            const DataFilePlace place = DataFilePlace::Of(path, st.seams.MachineIdFile);
+            if (QString notNoted; number <= whole && !NoteReplacing(st, place, number, wb.Bytes(), notNoted)) {
+                why = QStringLiteral("record ") + QString::number(number) +
+                      QStringLiteral(" was not replaced, since the replace could not be noted in \"") +
+                      QDir::toNativeSeparators(MemoryPath(st)) + QStringLiteral("\" first (") + notNoted +
+                      QStringLiteral(")");
+                number = -1;
+                break;
+            }
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
                 // What the failed write appended is cut back, and a replaced record put back as it
                 // was, while the lock is held, so that no station (this one included) later finds
-                // part of a record.
+                // part of a record. One that cannot be put back keeps its note.
                 if (number > whole)
                     file.Truncate(whole);
                 else if (QString notBack; !PutRecordBack(file, number, replaced, notBack))
                     why += DamagedRecordText(st, path, number, notBack);
+                else
+                    DropReplacing(st, place, number, wb.Bytes());
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
-                RememberWrittenDataFile(st, path, DataFilePlace::Of(path, st.seams.MachineIdFile).Mark);
+                if (number <= whole) DropReplacing(st, place, number);
+                RememberWrittenDataFile(st, path, place.Mark);
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;
                 st.records.DataFileRecordCount = file.Count();

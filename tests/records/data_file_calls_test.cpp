@@ -263,11 +263,7 @@ TEST(BackupSyncs, AWholeCopyIsSyncedBeforeItsRenameAndTheFolderAfterAndAnAppendI
     // The next run's first save: the copy holds the file's first records, so the records saved
     // since are appended to it and synced, in place.
     const QByteArray before = s.ts.ReadFile("stones.dpf");
-    auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
-    WireStation(*next);
-    fixtures::SetRecordStone(*next);
-    next->definitions.FileDefinition = s.st.definitions.FileDefinition;
-    next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+    auto next = fixtures::NextRun(s.st);
     next->records.Entry.TxtEntries[6] = "9";
     {
         const Listening listening;
@@ -328,12 +324,7 @@ TEST(BackupCalls, ANameAnotherStationTakesTheMomentBeforeTheRenameStaysItsOwn) {
             s.st.records.Entry.TxtEntries[6] = "8";
             SaveResultRecord(s.st);
             s.ts.WriteFile("stones.dpf", fixtures::StoredStones(2));
-            auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
-            WireStation(*next);
-            fixtures::SetRecordStone(*next);
-            next->definitions.FileDefinition = s.st.definitions.FileDefinition;
-            next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
-            s.ts.St = std::move(next);
+            s.ts.St = fixtures::NextRun(s.st);
         }
         Station& st = *s.ts.St;
         const QByteArray oldCopy = ReadAll(zov + "/stones.dpf");
@@ -424,16 +415,6 @@ void ReplaceRecordThree(Station& st, const std::function<ssize_t(int write)>& cu
     };
     SaveResultRecord(st);
     Set() = {};
-}
-
-// The next run of the station of the program folder of `st`.
-std::unique_ptr<Station> NextRun(const Station& st) {
-    auto next = std::make_unique<Station>(st.ProgramFolder(), Platform::CreateSimulated());
-    WireStation(*next);
-    fixtures::SetRecordStone(*next);
-    next->definitions.FileDefinition = st.definitions.FileDefinition;
-    next->definitions.GeneralSettings = st.definitions.GeneralSettings;
-    return next;
 }
 
 QStringList MessagesOf(Station& st) {
@@ -531,7 +512,7 @@ TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
         // The next two runs save a stone each.
         for (int run = 2; run <= 3; ++run) {
             SCOPED_TRACE(run == 2 ? "the next run" : "the run after");
-            auto next = NextRun(s.st);
+            auto next = fixtures::NextRun(s.st);
             next->records.Entry.TxtEntries[6] = "9" + QString::number(run);
             SaveResultRecord(*next);
             const QByteArray now = s.ts.ReadFile("stones.dpf");

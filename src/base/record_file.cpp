@@ -70,8 +70,9 @@ bool RecordFile::Open(const QString& path, int recordLength, Mode mode, QString*
         struct stat sb {};
         if (n > 0 && ::stat(p.constData(), &sb) != 0 && errno == ENOENT) {
             if (error)
-                *error = QStringLiteral("\"%1\" is a link to \"%2\", which is missing; no file is made through it")
-                             .arg(path, QString::fromLocal8Bit(target, n));
+                *error =
+                    QStringLiteral("\"%1\" is a link to \"%2\", which is missing; no file is made through it")
+                        .arg(path, QString::fromLocal8Bit(target, n));
             errno = ENOENT;
             return false;
         }

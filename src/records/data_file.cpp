@@ -275,8 +275,8 @@ bool WriteMemory(const Station& st, const QList<MemoryLine>& lines, QString& why
     QByteArray bytes;
     auto text = [](const QString& s) { return s.toUtf8().toPercentEncoding(); };
     for (const MemoryLine& l : lines)
-        bytes += l.Replacing ? "replacing " + text(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' + l.Sum + ' ' +
-                                   text(l.Path) + '\n'
+        bytes += l.Replacing ? "replacing " + text(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' +
+                                   l.Sum + ' ' + text(l.Path) + '\n'
                              : "file " + text(l.Mark) + ' ' + text(l.Path) + '\n';
     const QString path = MemoryPath(st);
     QString aside;
@@ -360,16 +360,16 @@ void DropReplacing(const Station& st, const DataFilePlace& place, int64_t number
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const MemoryLine& l = lines[i];
         const std::optional<DataFilePlace> named = l.Place();
-        if (!l.Replacing || (number != 0 && l.Number != number) || (!sum.isEmpty() && l.Sum != sum) || !named ||
-            !place.Owns(*named))
+        if (!l.Replacing || (number != 0 && l.Number != number) || (!sum.isEmpty() && l.Sum != sum) ||
+            !named || !place.Owns(*named))
             continue;
         lines.removeAt(i);
         dropped = true;
         if (!sum.isEmpty()) break;
     }
     if (dropped && !WriteMemory(st, lines, why))
-        qCWarning(RecordsLog).noquote() << "the notes of records replaced could not be dropped from"
-                                        << MemoryPath(st) + ":" << why;
+        qCWarning(RecordsLog).noquote()
+            << "the notes of records replaced could not be dropped from" << MemoryPath(st) + ":" << why;
 }
 
 // The records of the data file at `place` (open in `data`) that a replace left other than it
@@ -381,7 +381,8 @@ QSet<int64_t> RecordsNotWrittenWhole(const Station& st, const DataFilePlace& pla
     ReadMemory(st, lines, why);
     for (const MemoryLine& l : lines) {
         const std::optional<DataFilePlace> named = l.Place();
-        if (!l.Replacing || !named || !place.Owns(*named) || l.Number < 1 || l.Number > data.Count()) continue;
+        if (!l.Replacing || !named || !place.Owns(*named) || l.Number < 1 || l.Number > data.Count())
+            continue;
         QByteArray now;
         if (!data.ReadMany(l.Number, 1, now) || RecordSum(now) != l.Sum) numbers << l.Number;
     }
@@ -397,8 +398,9 @@ constexpr int64_t ChunkRecords = 512;
 // read whole), or a record that differs is one the station did not write whole (`notWhole`; its
 // number in `torn`). `tick` runs before each chunk.
 enum class CopyRecords { Same, SameStones, OtherStones, NotWrittenWhole };
-CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t held, const QSet<int64_t>& notWhole,
-                        int64_t& torn, const std::function<void()>& tick = {}) {
+CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t held,
+                        const QSet<int64_t>& notWhole, int64_t& torn,
+                        const std::function<void()>& tick = {}) {
     RecordFile kept;
     if (!kept.Open(copy, resultrec::RecordLength, RecordFile::Mode::ReadOnly))
         return CopyRecords::OtherStones;
@@ -505,7 +507,8 @@ public:
     // claimed, whatever it holds: it may be another station's data file (its twin missing, no lock
     // held this moment) or that of a share that ignores case, which a copy would be written into,
     // renamed over or renamed away. False with why.
-    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, int waitMs, QString& why) {
+    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, int waitMs,
+              QString& why) {
         if (place.Mark.isEmpty()) {
             why = QStringLiteral("the data file's device and inode cannot be looked at");
             return false;
@@ -978,14 +981,14 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
         st.Ask().Message(text, SaveTitle, icon);
     };
     if (!outcome.LeftAlone.isEmpty())
-        tell(
-            QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
-                QStringLiteral("\" without an owner file naming its data file: it may be another station's "
-                               "data file or copy, whatever it holds. It is left as it stands; the backup of the "
-                               "data file \"") +
-                dataName + QStringLiteral("\" is \"") + QDir::toNativeSeparators(outcome.Copy) +
-                QStringLiteral("\"."),
-            PromptIcon::Information);
+        tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
+                 QStringLiteral(
+                     "\" without an owner file naming its data file: it may be another station's "
+                     "data file or copy, whatever it holds. It is left as it stands; the backup of the "
+                     "data file \"") +
+                 dataName + QStringLiteral("\" is \"") + QDir::toNativeSeparators(outcome.Copy) +
+                 QStringLiteral("\"."),
+             PromptIcon::Information);
     if (!outcome.FormerOwner.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.FormerOwner) +
                  QStringLiteral("\", whose owner file names this computer's host name and the data file's "
@@ -996,10 +999,11 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                  QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
              PromptIcon::Information);
     if (!outcome.KeptAs.isEmpty() && outcome.Torn > 0)
-        tell(QStringLiteral("Record ") + QString::number(outcome.Torn) + QStringLiteral(" of the data file \"") +
-                 dataName +
-                 QStringLiteral("\" was not written whole: a replace of it was cut short. The backup that holds "
-                                "it as it was is kept as \"") +
+        tell(QStringLiteral("Record ") + QString::number(outcome.Torn) +
+                 QStringLiteral(" of the data file \"") + dataName +
+                 QStringLiteral(
+                     "\" was not written whole: a replace of it was cut short. The backup that holds "
+                     "it as it was is kept as \"") +
                  QDir::toNativeSeparators(outcome.KeptAs) +
                  QStringLiteral("\", and a new backup of the data file as it stands was made."),
              PromptIcon::Warning);
@@ -1124,7 +1128,8 @@ QString MissingDataFileSeen(const Station& st, const QString& path) {
         return QStringLiteral("this station has used it in this run");
     const QString copy = BackupCopyOf(st, path);
     if (copy.isEmpty())
-        return WrittenBefore(st, path) ? QStringLiteral("this station has saved stones into it before") : QString();
+        return WrittenBefore(st, path) ? QStringLiteral("this station has saved stones into it before")
+                                       : QString();
     // A copy made while the file was empty holds no record to count.
     const qint64 held = QFileInfo(copy).size() / resultrec::RecordLength;
     if (held == 0)
@@ -1141,17 +1146,17 @@ bool NewDataFileWanted(Station& st, const QString& path, const QString& seen) {
     const QString target = QFileInfo(path).symLinkTarget();
     const QString text =
         QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\"") +
-        (target.isEmpty() ? QString()
-                          : QStringLiteral(" (a link to \"") + QDir::toNativeSeparators(target) +
-                                QStringLiteral("\")")) +
+        (target.isEmpty()
+             ? QString()
+             : QStringLiteral(" (a link to \"") + QDir::toNativeSeparators(target) + QStringLiteral("\")")) +
         QStringLiteral(" is missing, though ") + seen +
         QStringLiteral(
             ". Is the shared folder that holds it there? A shared folder that is away may look like an "
             "empty folder, and a new data file made there would hide the stones saved in the old one "
             "once it is back.\n\nMake a new, empty data file (for a new installation)?");
     const bool wanted = Confirmed(st, text, SaveTitle, true);
-    qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
-                                    << "is missing:" << (wanted ? "a new one is made" : "no new one is made");
+    qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path) << "is missing:"
+                                    << (wanted ? "a new one is asked for" : "no new one is made");
     return wanted;
 }
 
@@ -1162,7 +1167,8 @@ void MakeDataFolderAndTwin(Station& st, const QString& path) {
     const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
     // Nothing stands there, not even a link whose target is missing.
     struct stat sb {};
-    if (::lstat(QFile::encodeName(twin).constData(), &sb) != 0 && errno == ENOENT && QFileInfo(templ).isFile())
+    if (::lstat(QFile::encodeName(twin).constData(), &sb) != 0 && errno == ENOENT &&
+        QFileInfo(templ).isFile())
         QFile::copy(templ, twin);
 }
 
@@ -1325,7 +1331,8 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
             // A record replaced is noted first, so that one this write leaves not whole (a machine
             // stop, a failed put-back) is known to the next backup, which keeps its copy.
             const DataFilePlace place = DataFilePlace::Of(path, st.seams.MachineIdFile);
-            if (QString notNoted; number <= whole && !NoteReplacing(st, place, number, wb.Bytes(), notNoted)) {
+            if (QString notNoted;
+                number <= whole && !NoteReplacing(st, place, number, wb.Bytes(), notNoted)) {
                 why = QStringLiteral("record ") + QString::number(number) +
                       QStringLiteral(" was not replaced, since the replace could not be noted in \"") +
                       QDir::toNativeSeparators(MemoryPath(st)) + QStringLiteral("\" first (") + notNoted +

@@ -595,8 +595,9 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
                 const QString named =
                     c.How == Setup::OtherStationsLockedDataFile || c.How == Setup::OtherStationsProgramFolder
                         ? other.filePath("stones.dpf")
-                    : c.How == Setup::OtherStationsDataFileInAnotherCaseWithItsTwin ? other.filePath("Stones.dpf")
-                                                                                    : s.DataPath();
+                    : c.How == Setup::OtherStationsDataFileInAnotherCaseWithItsTwin
+                        ? other.filePath("Stones.dpf")
+                        : s.DataPath();
                 EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(named))) << told[0].toStdString();
             }
         }
@@ -679,7 +680,8 @@ public:
     void ComeBack(const QMap<QString, QByteArray>& files) {
         switch (away_) {
         case Away::Emptied:
-            for (auto it = files.cbegin(); it != files.cend(); ++it) ASSERT_TRUE(WriteAll(FilePath(it.key()), it.value()));
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                ASSERT_TRUE(WriteAll(FilePath(it.key()), it.value()));
             break;
         case Away::RenamedAway:
             ASSERT_TRUE(QDir(path_).removeRecursively());
@@ -732,11 +734,12 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
         {"named by its backup's owner file, in the next run", Seen::ByItsBackup, false},
         {"named by its backup, a new installation", Seen::ByItsBackup, true},
         {"never used: a new data file", Seen::Never, false},
-        {"written in an earlier run, its backup on the share too, renamed away", Seen::EarlierRun, false, true,
-         false, Away::RenamedAway},
-        {"written in an earlier run, its backup on the share too, unmounted", Seen::EarlierRun, false, true, false,
+        {"written in an earlier run, its backup on the share too, renamed away", Seen::EarlierRun, false,
+         true, false, Away::RenamedAway},
+        {"written in an earlier run, its backup on the share too, unmounted", Seen::EarlierRun, false, true,
+         false, Away::Unmounted},
+        {"used in this run through a link, the share unmounted", Seen::ThisRun, false, false, true,
          Away::Unmounted},
-        {"used in this run through a link, the share unmounted", Seen::ThisRun, false, false, true, Away::Unmounted},
         {"written in an earlier run through a link", Seen::EarlierRun, false, false, true},
         {"written in an earlier run through a link, a new installation", Seen::EarlierRun, true, false, true},
     };
@@ -754,8 +757,9 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
                         c.ThroughLink ? linkFolder.path() : share.Path());
         const QString target = share.FilePath("stones.dpf");
         if (c.ThroughLink)
-            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(s.DataPath()).constData()),
-                      0);
+            ASSERT_EQ(
+                ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(s.DataPath()).constData()),
+                0);
         QByteArray held, backedUp;
         if (c.How != Seen::Never) {
             ASSERT_TRUE(WriteAll(target, Joined(FiveStones("A"))));
@@ -801,10 +805,11 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
         EXPECT_EQ(QDir(share.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
         EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
-        const QString why = "The stone was not saved in the data file: " +
-                            (c.NewFile ? "\"" + s.DataPath() + "\" is a link to \"" + target +
-                                             "\", which is missing; no file is made through it"
-                                       : "the data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing");
+        const QString why =
+            "The stone was not saved in the data file: " +
+            (c.NewFile ? "\"" + s.DataPath() + "\" is a link to \"" + target +
+                             "\", which is missing; no file is made through it"
+                       : "the data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing");
         EXPECT_TRUE(told.last().startsWith(why)) << told.last().toStdString();
         EXPECT_EQ(s.st->records.CurrentRecordNumber, current);
         // The share is back: the stone goes into the data file it holds, with nothing asked.

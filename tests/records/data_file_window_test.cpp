@@ -39,6 +39,7 @@ TEST(MissingDataFile, EnterOnTheQuestionMakesNoNewDataFile) {
 
     EXPECT_FALSE(QFile::exists(data));
     ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
-    EXPECT_TRUE(shown[0].contains("is missing, though this station has used it in this run")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("is missing, though this station has used it in this run"))
+        << shown[0].toStdString();
     EXPECT_TRUE(shown[1].startsWith("The stone was not saved in the data file")) << shown[1].toStdString();
 }

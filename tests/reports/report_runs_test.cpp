@@ -265,7 +265,8 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         if (!before.isEmpty()) {
             s.ts.WriteFile("zov/stones.dpf", before.left(2008));
             const QString data = QFileInfo(s.st.FilePath("stones.dpf")).canonicalFilePath();
-            s.ts.WriteFile("zov/stones.owner", (fixtures::BackupOwnerMark(data) + "\npath=" + data + "\n").toUtf8());
+            s.ts.WriteFile("zov/stones.owner",
+                           (fixtures::BackupOwnerMark(data) + "\npath=" + data + "\n").toUtf8());
         }
         s.ts.Prompts().Answers = {c.answer};
         SaveFancyReport(s.st);

@@ -2,9 +2,11 @@
 // A measured Brilliant set directly into the working state, for the result record tests.
 #include <QFile>
 #include <QSysInfo>
+#include <memory>
 #include <sys/stat.h>
 
 #include "../stonemodel/class_tables_fixture.h"
+#include "app/app_services.h"
 #include "base/result_record.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
@@ -130,6 +132,17 @@ inline void PrepareSaving(Station& st) {
     g[26] = 0;  // no Auto-In
     g[34] = 0;  // no ORACLE.BAT
     g[42] = 0;  // the data file in the program folder
+}
+
+// A station of the program folder of `st` made afresh, as its next run: the same stone, file
+// definition and settings.
+inline std::unique_ptr<Station> NextRun(const Station& st) {
+    auto next = std::make_unique<Station>(st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(*next);
+    SetRecordStone(*next);
+    next->definitions.FileDefinition = st.definitions.FileDefinition;
+    next->definitions.GeneralSettings = st.definitions.GeneralSettings;
+    return next;
 }
 
 }  // namespace fixtures

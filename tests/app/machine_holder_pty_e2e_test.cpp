@@ -45,6 +45,9 @@ protected:
         ASSERT_TRUE(LoadMainWindow(st));
         ASSERT_TRUE(ControllerLinkOpen(st));
         st.core.DelayNanosPerCount = 0;
+        // The AUTO lift (and the jog's tick) of 40 pulses, not a new folder's thousand, which take
+        // the line four seconds.
+        SetHeldRegisterText(st, RegisterLine::AutoLift, "40");
         side = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
         ProcessEventsFor(100);

@@ -89,7 +89,10 @@ TEST_F(ControllerOverPty, AHangUpClosesTheLinkAndIsReportedOnce) {
     ASSERT_TRUE(WaitUntil([&] { return !ControllerLinkOpen(*st); }));
     ProcessEventsFor(300);
     ASSERT_EQ(prompts().History.size(), 1u);
-    EXPECT_TRUE(prompts().History[0].Text.contains("controller was lost"));
+    // The cause is the device's own: the controller's end of the line went away.
+    EXPECT_TRUE(prompts().History[0].Text.startsWith("The line to the machine controller was lost (the line on " +
+                                                     sim.Device() + " hung up: "))
+        << prompts().History[0].Text.toStdString();
     EXPECT_FALSE(SendMachineCommand(*st, 'I'));
     EXPECT_EQ(st->core.StoneAngle, 90);
 }

@@ -257,8 +257,8 @@ bool SimulatedControllerPort::Open(int portNumber) {
 
 void SimulatedControllerPort::Close() { open_ = false; }
 
-bool SimulatedControllerPort::Write(const QByteArray& bytes) {
-    if (!open_ || sim_->IsHungUp()) return false;
+LineWrite SimulatedControllerPort::Write(const QByteArray& bytes) {
+    if (!open_ || sim_->IsHungUp()) return LineWrite::NotSent;
     sim_->Receive(bytes);
-    return true;
+    return LineWrite::Left;
 }

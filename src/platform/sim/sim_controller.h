@@ -138,7 +138,8 @@ public:
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
-    bool Write(const QByteArray& bytes) override;
+    // The controller takes the bytes at once: they have left when the line is open and up.
+    LineWrite Write(const QByteArray& bytes) override;
 
     SimulatedController& Sim() { return *sim_; }
 

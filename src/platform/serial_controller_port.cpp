@@ -180,10 +180,11 @@ LineWrite SerialControllerPort::WriteCharacter(char c) {
         if (n == 1) break;
         const int error = n < 0 ? errno : 0;
         if (error == EINTR) continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(handedBy - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(handedBy - Clock::now()).count();
         pollfd p{fd, POLLOUT, 0};
-        if (error == EAGAIN && left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0 && (p.revents & POLLOUT) &&
-            !(p.revents & (POLLHUP | POLLERR)))
+        if (error == EAGAIN && left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0 &&
+            (p.revents & POLLOUT) && !(p.revents & (POLLHUP | POLLERR)))
             continue;
         Fail(error, QStringLiteral("the line on %1 takes no more characters"));
         return LineWrite::NotSent;
@@ -207,8 +208,9 @@ LineWrite SerialControllerPort::WriteCharacter(char c) {
 QString SerialControllerPort::FailureCause(int systemError, const QString& otherwise) const {
     const QString& device = openedDevice_;
     if (port_.isOpen() && !LineUp(static_cast<int>(port_.handle())))
-        return QString("the line on %1 hung up: the controller was switched off or reset, or its cable or adapter "
-                       "was pulled")
+        return QString(
+                   "the line on %1 hung up: the controller was switched off or reset, or its cable or "
+                   "adapter was pulled")
             .arg(device);
     struct stat sb {};
     if (::stat(QFile::encodeName(device).constData(), &sb) != 0 || sb.st_rdev != openedRdev_)

@@ -325,15 +325,15 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
         int toward, away;  // the pulses counted
     };
     const std::vector<CutCase> pulses = {
-        {0, LineWrite::NotSent, 0, 0},  {0, LineWrite::Handed, 0, 0},   {1, LineWrite::NotSent, 0, 0},
-        {1, LineWrite::Handed, 1, 0},   {2, LineWrite::NotSent, 1, 0},  {3, LineWrite::Handed, 1, 0},
-        {4, LineWrite::NotSent, 1, 0},  {5, LineWrite::NotSent, 1, 0},  {5, LineWrite::Handed, 2, 0},
-        {7, LineWrite::NotSent, 2, 0},  {8, LineWrite::Handed, 2, 1},   {9, LineWrite::Handed, 3, 1},
-        {11, LineWrite::Handed, 3, 1},  {-1, LineWrite::NotSent, 3, 3},
+        {0, LineWrite::NotSent, 0, 0}, {0, LineWrite::Handed, 0, 0},   {1, LineWrite::NotSent, 0, 0},
+        {1, LineWrite::Handed, 1, 0},  {2, LineWrite::NotSent, 1, 0},  {3, LineWrite::Handed, 1, 0},
+        {4, LineWrite::NotSent, 1, 0}, {5, LineWrite::NotSent, 1, 0},  {5, LineWrite::Handed, 2, 0},
+        {7, LineWrite::NotSent, 2, 0}, {8, LineWrite::Handed, 2, 1},   {9, LineWrite::Handed, 3, 1},
+        {11, LineWrite::Handed, 3, 1}, {-1, LineWrite::NotSent, 3, 3},
     };
     const std::vector<CutCase> tens = {
-        {0, LineWrite::NotSent, 0, 0},   {0, LineWrite::Handed, 10, 0},   {1, LineWrite::NotSent, 10, 0},
-        {2, LineWrite::Handed, 30, 10},  {-1, LineWrite::NotSent, 30, 30},
+        {0, LineWrite::NotSent, 0, 0},  {0, LineWrite::Handed, 10, 0},    {1, LineWrite::NotSent, 10, 0},
+        {2, LineWrite::Handed, 30, 10}, {-1, LineWrite::NotSent, 30, 30},
     };
     const struct {
         const char* kind;

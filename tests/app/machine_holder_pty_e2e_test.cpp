@@ -75,8 +75,14 @@ protected:
             << (before + host.Sim().ReceivedBytes()).right(40).toStdString();
         return Take();
     }
+    // What has arrived since the last look, once nothing more comes for 50 ms (the far end may be
+    // kept waiting a while on a busy machine).
     QByteArray Take() {
-        ProcessEventsFor(50);
+        qsizetype seen = -1;
+        while (host.Sim().ReceivedBytes().size() != seen) {
+            seen = host.Sim().ReceivedBytes().size();
+            ProcessEventsFor(50);
+        }
         const QByteArray bytes = host.Sim().ReceivedBytes();
         host.Sim().ClearLog();
         return bytes;

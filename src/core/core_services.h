@@ -94,6 +94,12 @@ MachineActor MachineHolder(const Station& st);
 // event depth; Nobody (the operator's controls) for code an event ran that no activity named, also
 // an event let through inside an activity's work.
 MachineActor MachineAsker(const Station& st);
+// Whether `who` is a manual move of the feed: the jog, the feed scroll, MOVE-FORWARD and MOVE-BACK,
+// a micron move, the two-click move.
+bool IsManualFeedMove(MachineActor who);
+// Tells `line` as a notice titled `title` that leaves every window usable, once for the command
+// under way, as the guard tells its refusals.
+void TellOncePerCommand(Station& st, const QString& line, const QString& title);
 
 // Asks for `who` while it lives.
 class MachineAsk {
@@ -153,9 +159,12 @@ bool RefuseMachineOutput(Station& st, MachineOutput output);
 // How many of `n` feed pulses in `direction` (1 toward the wheel) may go now: none when refused,
 // all but those past a holding job's amount to cut. What is held back is told.
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction);
-// Counts `sent` feed pulses that went in `direction`, whoever sent them: the feed's place; while a
-// job holds the machine, a place deeper toward the wheel than any since its START adds to the
-// job's fed amount (what was cut; a move back gives nothing back), told by the JobFedCounted event.
+// Counts `sent` feed pulses in `direction`, whoever sent them, as the machine's side of the line
+// has them: the sender counts a pulse toward the wheel once it is handed to the line and a pulse
+// away from it only once its characters have left, so that the feed's place never stands behind
+// where the feed is. While a job holds the machine, a place deeper toward the wheel than the
+// stone's cut place adds to the job's fed amount (what was cut; a move back and the way back to the
+// cut give nothing), told by the JobFedCounted event.
 void CountFeedPulses(Station& st, int64_t sent, int direction);
 // The feed direction signal in force: the job's while a job holds the machine, else line 19's
 // (read by core/machine, given here).

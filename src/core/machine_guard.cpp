@@ -266,16 +266,20 @@ bool MayTake(const Station& st, MachineActor who, bool& takes) {
     return MachineAsker(st) == holder;
 }
 
-void TellRefusal(Station& st, const Refusal& why) {
+void TellRefusal(Station& st, const Refusal& why) { TellOncePerCommand(st, why.Line, NoticeTitle(why.Work)); }
+
+}  // namespace
+
+void TellOncePerCommand(Station& st, const QString& line, const QString& title) {
     auto& g = st.core.Gate;
     const uint64_t command = PresentCommand(st);
     if (g.ToldCommand == command) return;
     g.ToldCommand = command;
-    qCInfo(CoreLog).noquote() << "refused:" << why.Line;
-    st.Ask().Notice(why.Line, NoticeTitle(why.Work));
+    qCInfo(CoreLog).noquote() << "refused:" << line;
+    st.Ask().Notice(line, title);
 }
 
-}  // namespace
+bool IsManualFeedMove(MachineActor who) { return IsManualMove(who); }
 
 AmountAsk::AmountAsk(Station& st, AmountAsker asker) : st_(st), before_(st.core.JobAmountAsker) {
     st_.core.JobAmountAsker = asker;

@@ -2,7 +2,6 @@
 // the main window's keys.
 #include <QApplication>
 #include <QDate>
-#include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,13 +171,15 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
 }
 
 TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
-    // The controller program behind a pseudo-terminal; it drops the line in the middle of a run.
-    SimControllerProgram sim;
-    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+    // The controller program behind a pseudo-terminal, named by a link that goes with the line; it
+    // drops the line in the middle of a run.
     TestStation ts;
+    const QString link = ts.Folder.filePath("controller-line");
+    SimControllerProgram sim({"--link", link});
+    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
     PlatformConfig config;
     config.Controller = "serial";
-    config.SerialDevice = sim.Device();
+    config.SerialDevice = link;
     config.Prompts = "scripted";
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
     WireStation(*ts.St);
@@ -214,13 +215,7 @@ TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
     EXPECT_TRUE(ts.Prompts().History[0].Text.contains("may still be moving: stop it at the machine"))
         << ts.Prompts().History[0].Text.toStdString();
 
-    // START while the line is gone: refused with a message, the run stays paused. (A pseudo-terminal
-    // of another test running at once may take the freed device's number: START would then open
-    // that line, which is no longer this one's.)
-    if (QFile::exists(sim.Device())) {
-        UnloadMainWindow(st);
-        GTEST_SKIP() << "another program's pseudo-terminal took " << sim.Device().toStdString();
-    }
+    // START while the line is gone: refused with a message, the run stays paused.
     ts.Prompts().History.clear();
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     ProcessEventsFor(100);

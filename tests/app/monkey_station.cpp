@@ -138,9 +138,9 @@ void WatchedControllerPort::Close() { inner_->Close(); }
 bool WatchedControllerPort::IsOpen() const { return inner_->IsOpen(); }
 QString WatchedControllerPort::Problem() const { return inner_->Problem(); }
 
-bool WatchedControllerPort::Write(const QByteArray& bytes) {
-    const bool written = inner_->Write(bytes);
-    if (written) sent_(bytes);
+LineWrite WatchedControllerPort::Write(const QByteArray& bytes) {
+    const LineWrite written = inner_->Write(bytes);
+    if (written == LineWrite::Left) sent_(bytes);
     return written;
 }
 
@@ -673,6 +673,10 @@ MonkeyStation::MonkeyStation() {
     ledger_->BrutingLogName = JobClockStart.date().toString("yyyyMMdd") + ".txt";
     if (!LoadMainWindow(st) || !ControllerLinkOpen(st)) return;
     st.core.DelayNanosPerCount = 0;
+    // MOVE-FORWARD and MOVE-BACK (line 20) and the AUTO lift and the jog's tick (line 128) of 40
+    // pulses, not a new folder's thousand, which take the line four seconds each.
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "40");
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "40");
     // The marking table: on, homed at angle 0, height 0, focus 1000, a base delay of 1000 counts,
     // and a lit line from 0 to 90 degrees (200 steps) that does not come back by itself.
     st.core.MarkingOption = 1;

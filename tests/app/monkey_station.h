@@ -78,14 +78,14 @@ struct Finding {
 };
 
 // The controller line as the station writes it, watched where the bytes leave: each write reaches
-// `sent` after it was handed to the line underneath.
+// `sent` once it has left the line underneath.
 class WatchedControllerPort : public ControllerPort {
 public:
     WatchedControllerPort(std::unique_ptr<ControllerPort> inner, std::function<void(const QByteArray&)> sent);
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override;
-    bool Write(const QByteArray& bytes) override;
+    LineWrite Write(const QByteArray& bytes) override;
     QString Problem() const override;
 
 private:

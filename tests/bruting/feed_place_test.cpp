@@ -390,4 +390,82 @@ TEST_F(FeedPlace, AFeedIntoALineThatWentCountsNothing) {
     EXPECT_EQ(st.core.Gate.FeedPlace, place);
 }
 
+// A line in place of the simulated controller's (kept, unused), cut at the character `CutAt` of what
+// is written from then on: that character is not taken (NotSent) or taken by the device and then
+// lost with the line (Handed); the line is closed from there. What it takes goes nowhere.
+class CutLine : public ControllerPort {
+public:
+    explicit CutLine(std::unique_ptr<ControllerPort> inner) : inner_(std::move(inner)) {}
+    bool Open(int) override { return true; }
+    void Close() override {}
+    bool IsOpen() const override { return !cut_; }
+    LineWrite Write(const QByteArray&) override {
+        if (!IsOpen()) return LineWrite::NotSent;
+        if (written_++ != CutAt) return LineWrite::Left;
+        cut_ = true;
+        return How;
+    }
+    void Cut(int at, LineWrite how) {
+        CutAt = at;
+        How = how;
+        written_ = 0;
+        cut_ = false;
+    }
+    int CutAt = -1;
+    LineWrite How = LineWrite::NotSent;
+
+private:
+    std::unique_ptr<ControllerPort> inner_;
+    int written_ = 0;
+    bool cut_ = false;
+};
+
+// A move that the line cuts short counts on the machine's side of the line, where the feed's
+// place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
+// handed to the line, away from it only pulses whose characters all left and, of those, not the
+// last (it may still have been in the line's buffer when the line went). Worked by hand for every
+// character of a move of three pulses ("4546" or "3536" each) and of three ten-step commands.
+TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
+    auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
+    CutLine& cut = *line;
+    st.platform.Controller = std::move(line);
+    struct CutCase {
+        int at;
+        LineWrite how;
+        int toward, away;  // the pulses counted
+    };
+    const std::vector<CutCase> pulses = {
+        {0, LineWrite::NotSent, 0, 0}, {0, LineWrite::Handed, 0, 0},   {1, LineWrite::NotSent, 0, 0},
+        {1, LineWrite::Handed, 1, 0},  {2, LineWrite::NotSent, 1, 0},  {3, LineWrite::Handed, 1, 0},
+        {4, LineWrite::NotSent, 1, 0}, {5, LineWrite::NotSent, 1, 0},  {5, LineWrite::Handed, 2, 0},
+        {7, LineWrite::NotSent, 2, 0}, {8, LineWrite::Handed, 2, 1},   {9, LineWrite::Handed, 3, 1},
+        {11, LineWrite::Handed, 3, 1}, {-1, LineWrite::NotSent, 3, 3},
+    };
+    const std::vector<CutCase> tens = {
+        {0, LineWrite::NotSent, 0, 0},  {0, LineWrite::Handed, 10, 0},    {1, LineWrite::NotSent, 10, 0},
+        {2, LineWrite::Handed, 30, 10}, {-1, LineWrite::NotSent, 30, 30},
+    };
+    const struct {
+        const char* kind;
+        const std::vector<CutCase>& cases;
+        std::function<void(int direction)> move;
+    } moves[] = {
+        {"three pulses", pulses, [&](int direction) { PulseMotorSteps(st, 3, direction, 0); }},
+        {"three tens", tens, [&](int direction) { FeedTenSteps(st, direction, 3); }},
+    };
+    for (const auto& m : moves) {
+        for (const CutCase& c : m.cases) {
+            for (const int direction : {1, 0}) {
+                const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
+                                         ", cut at " + std::to_string(c.at) +
+                                         (c.how == LineWrite::Handed ? " handed" : " not sent");
+                cut.Cut(c.at, c.how);
+                const int64_t place = st.core.Gate.FeedPlace;
+                m.move(direction);
+                EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -c.away) << what;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,6 +41,7 @@
 #include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
+#include "records/station_name.h"
 
 namespace {
 
@@ -64,9 +66,14 @@ public:
     }
     Station& St() { return *st_; }
     // The backup folder holds a copy of the data file's first `records` records and of its twin,
-    // as a run before this one left them.
+    // with the owner file naming the data file, as a run before this one left them.
     void CopyToBackup(int64_t records) {
         QDir().mkpath(Path("zov"));
+        const QString data = QFileInfo(Path("stones.dpf")).canonicalFilePath();
+        QFile owner(Path("zov/stones.owner"));
+        owner.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        owner.write((records::PlaceMark(data) + "\npath=" + data + "\n").toUtf8());
+        owner.close();
         QFile::copy(Path("DBF.MDB"), Path("stones.mdb"));
         QFile::copy(Path("DBF.MDB"), Path("zov/stones.MDB"));
         QFile in(Path("stones.dpf")), out(Path("zov/stones.dpf"));

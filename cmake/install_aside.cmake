@@ -1,11 +1,14 @@
-# The files an install sets aside, and what puts them back. Over an earlier installation, each file
-# that changed since it was installed (an edited share/station/station.ini) lies, while the new
-# installation is copied, in the aside folder share/doc/station/changed-since-installed/ at its path
-# under the prefix, and goes back over the new copy as the install's last step
-# (install_record.cmake). So that it goes back however the install ends (a copy that fails part
-# way: a full disk, a read-only or immutable file; Ctrl+C), install_check.cmake starts a guard
-# (install_guard.cmake) in a session of its own, which waits until the install's process has ended:
-#   .install-TOKEN.lock     beside the record; the install holds its lock while it runs
+# The notes an install keeps, the files it sets aside, and what puts them back. Every install
+# notes, before its first copy, what it copies; over an earlier installation, each file that changed
+# since it was installed (an edited share/station/station.ini) lies, while the new installation is
+# copied, in the aside folder share/doc/station/changed-since-installed/ at its path under the
+# prefix, and goes back over the new copy as the install's last step (install_record.cmake). So
+# that it goes back however the install ends (a copy that fails part way: a full disk, a read-only
+# or immutable file; Ctrl+C), install_check.cmake starts a guard (install_guard.cmake) in a session
+# of its own, which waits until the install's process has ended:
+#   .install-TOKEN.lock     beside the record; the install holds its lock while it runs. It is made
+#                           before the notes below, so notes without their lock were left by an
+#                           install stopped before it copied anything (or by an earlier version's).
 #   .install-TOKEN.pending  beside it; the paths under the prefix that the install set aside. The
 #                           install removes it (and the lock file) as its very last step, so a
 #                           pending note that outlives the install's process tells that the install
@@ -13,7 +16,10 @@
 #   .install-TOKEN.copies   beside it; the checksum of each file the install copies as it stands,
 #                           and "-" for each program (stripped as it is copied), so that a file it
 #                           copied is told from one the administrator changed after it stopped.
-# Included by install_check.cmake, install_record.cmake and install_guard.cmake.
+# Each file goes in whole or not at all (install_copy.cmake): it is written beside its place as
+# .NAME.install-TOKEN, synced, and renamed over its place; what a stopped install left so, its guard
+# or the next install removes by its token.
+# Included by install_check.cmake, install_copy.cmake, install_record.cmake and install_guard.cmake.
 
 # Moves each of the files (paths under root) that still lies in the aside folder back to its place,
 # over whatever stands there. out_back: the paths put back; out_failed: those that could not go back.
@@ -68,31 +74,78 @@ function(station_files_aside aside out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# The checksums of the files an install copies (`sources`, STATION_INSTALL_SOURCES: "place=source"
-# pairs, a place ending in "/" a folder's, a source "-" a program's), as "SHA-256  path under the
-# prefix" lines, "-" in place of a program's: what its copies note holds.
-function(station_copies_lines sources out)
-  set(lines "")
+# The files an install places, from `sources` (STATION_INSTALL_SOURCES: "place=source" pairs, a
+# place ending in "/" a folder's, a source "-PATH" the program PATH, stripped as it is copied): one
+# "place=source" a file, in the order they are copied.
+function(station_install_files sources out)
+  set(files "")
   foreach(pair IN LISTS sources)
     if(NOT pair MATCHES "^([^=]+)=(.+)$")
       continue()
     endif()
     set(place "${CMAKE_MATCH_1}")
     set(source "${CMAKE_MATCH_2}")
-    if(source STREQUAL "-")
-      string(APPEND lines "-  ${place}\n")
-    elseif(place MATCHES "/$")
-      file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${source}" "${source}*")
-      foreach(file IN LISTS files)
-        file(SHA256 "${source}${file}" sum)
-        string(APPEND lines "${sum}  ${place}${file}\n")
+    if(place MATCHES "/$")
+      file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${source}" "${source}*")
+      list(SORT found)
+      foreach(name IN LISTS found)
+        list(APPEND files "${place}${name}=${source}${name}")
       endforeach()
+    else()
+      list(APPEND files "${pair}")
+    endif()
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# The checksums of the files an install copies (`sources` as for station_install_files), as
+# "SHA-256  path under the prefix" lines, "-" in place of a program's: what its copies note holds.
+function(station_copies_lines sources out)
+  station_install_files("${sources}" files)
+  set(lines "")
+  foreach(entry IN LISTS files)
+    string(REGEX MATCH "^([^=]+)=(.+)$" entry "${entry}")
+    set(place "${CMAKE_MATCH_1}")
+    set(source "${CMAKE_MATCH_2}")
+    if(source MATCHES "^-")
+      string(APPEND lines "-  ${place}\n")
     elseif(EXISTS "${source}")
       file(SHA256 "${source}" sum)
       string(APPEND lines "${sum}  ${place}\n")
     endif()
   endforeach()
   set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The temporary copy of a place (a path) that the install with `token` writes before it renames
+# it over the place.
+function(station_temporary_copy place token out)
+  get_filename_component(folder "${place}" DIRECTORY)
+  get_filename_component(name "${place}" NAME)
+  set(${out} "${folder}/.${name}.install-${token}" PARENT_SCOPE)
+endfunction()
+
+# Removes what the install with `token` left of its copies under root beside the places its copies
+# note (`copies`, its lines) names: its temporary copies and the strip's own of them. out_removed:
+# their paths.
+function(station_remove_temporary_copies root copies token out_removed)
+  set(removed "")
+  set(folders "")
+  foreach(line IN LISTS copies)
+    if(line MATCHES "^([0-9a-f]+|-)  (.+)$")
+      get_filename_component(folder "${root}/${CMAKE_MATCH_2}" DIRECTORY)
+      list(APPEND folders "${folder}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    file(GLOB found "${folder}/.*.install-${token}*")
+    foreach(path IN LISTS found)
+      file(REMOVE "${path}")
+      list(APPEND removed "${path}")
+    endforeach()
+  endforeach()
+  set(${out_removed} "${removed}" PARENT_SCOPE)
 endfunction()
 
 # The checksum that `lines` (a copies note's lines) hold for the path under the prefix; empty when
@@ -111,46 +164,72 @@ endfunction()
 # After an install that did not end its work: the record takes the checksum of each file that
 # changed since the record was written and that the install had not set aside (set_aside, paths
 # under root), and that is the install's copy: a file its copies note (copies, its lines) names
-# with that checksum, or a program it names (whole, cut short by a full disk or the machine's
-# stop, or not stripped yet; a program written there since is taken for it too): the next install
-# copies it again instead of keeping it as an edit. Any other changed file (one the note names
-# with another checksum, or does not name) changed after the install stopped: an edit, which the
-# next install keeps. Without a note (an install of an earlier version), every changed file counts
-# as its copy. out_updated: the paths of the install's copies.
+# with that checksum, or a program it names (whole or not stripped yet; a program written there
+# since is taken for it too): the next install copies it again instead of keeping it as an edit.
+# A copy the record does not hold yet (a first install, or one whose record was removed) is added
+# to it, so that what is edited after such an install is kept too. Any other changed file (one the
+# note names with another checksum, or does not name) changed after the install stopped: an edit,
+# which the next install keeps. Without a note (an install of an earlier version), every changed
+# file counts as its copy. out_updated: the paths of the install's copies.
 function(station_record_copies record root set_aside copies out_updated)
   set(updated "")
+  set(recorded "")
   if(EXISTS "${record}")
     file(STRINGS "${record}" recorded)
-    set(lines "")
-    foreach(line IN LISTS recorded)
-      if(line MATCHES "^([0-9a-f]+)  (.+)$")
-        set(sum "${CMAKE_MATCH_1}")
-        set(relative "${CMAKE_MATCH_2}")
-        list(FIND set_aside "${relative}" at)
-        if(at EQUAL -1 AND EXISTS "${root}/${relative}" AND NOT IS_DIRECTORY "${root}/${relative}")
-          file(SHA256 "${root}/${relative}" now)
-          station_copy_sum("${copies}" "${relative}" copied)
-          if(NOT now STREQUAL sum AND (NOT copies OR copied STREQUAL "-" OR now STREQUAL copied))
-            set(line "${now}  ${relative}")
-            list(APPEND updated "${relative}")
-          endif()
+  endif()
+  set(lines "")
+  set(listed "")
+  foreach(line IN LISTS recorded)
+    if(line MATCHES "^([0-9a-f]+)  (.+)$")
+      set(sum "${CMAKE_MATCH_1}")
+      set(relative "${CMAKE_MATCH_2}")
+      list(APPEND listed "${relative}")
+      list(FIND set_aside "${relative}" at)
+      if(at EQUAL -1 AND EXISTS "${root}/${relative}" AND NOT IS_DIRECTORY "${root}/${relative}")
+        file(SHA256 "${root}/${relative}" now)
+        station_copy_sum("${copies}" "${relative}" copied)
+        if(NOT now STREQUAL sum AND (NOT copies OR copied STREQUAL "-" OR now STREQUAL copied))
+          set(line "${now}  ${relative}")
+          list(APPEND updated "${relative}")
         endif()
       endif()
-      string(APPEND lines "${line}\n")
-    endforeach()
-    if(updated)
-      file(WRITE "${record}.part" "${lines}")
-      file(RENAME "${record}.part" "${record}")
     endif()
+    string(APPEND lines "${line}\n")
+  endforeach()
+  foreach(line IN LISTS copies)
+    if(NOT line MATCHES "^([0-9a-f]+|-)  (.+)$")
+      continue()
+    endif()
+    set(copied "${CMAKE_MATCH_1}")
+    set(relative "${CMAKE_MATCH_2}")
+    set(file "${root}/${relative}")
+    list(FIND listed "${relative}" at)
+    list(FIND set_aside "${relative}" aside)
+    if(at GREATER -1 OR aside GREATER -1 OR NOT EXISTS "${file}" OR IS_DIRECTORY "${file}" OR IS_SYMLINK "${file}")
+      continue()
+    endif()
+    file(SHA256 "${file}" now)
+    if(copied STREQUAL "-" OR now STREQUAL copied)
+      string(APPEND lines "${now}  ${relative}\n")
+      list(APPEND updated "${relative}")
+    endif()
+  endforeach()
+  if(updated)
+    file(WRITE "${record}.part" "${lines}")
+    file(RENAME "${record}.part" "${record}")
   endif()
   set(${out_updated} "${updated}" PARENT_SCOPE)
 endfunction()
 
-# The paths, one a line, each under root, for a message.
+# The paths, one a line, each under root, for a message; a link is named with what it links to.
 function(station_path_lines root files out)
   set(lines "")
   foreach(relative IN LISTS files)
     string(APPEND lines "\n  ${root}/${relative}")
+    if(IS_SYMLINK "${root}/${relative}")
+      file(READ_SYMLINK "${root}/${relative}" target)
+      string(APPEND lines " (a link to ${target})")
+    endif()
   endforeach()
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()

@@ -2,12 +2,14 @@
 # installation is built, and the prefix's share/station is no program folder (the station's
 # default one, ~/.local/share/station, holds the live DBases/Out.Mdb and station.ini that the
 # default files would overwrite and an uninstall would remove). Either fault ends the install with
-# nothing copied. Then, over an earlier installation, each file that changed since it was installed
-# (its checksum no longer the one its record holds: an edited share/station/station.ini) is moved
+# nothing copied. Then what an earlier install stopped part way left is taken up, the notes of this
+# install are written and its guard started (install_aside.cmake), and each file that changed since
+# it was installed (its checksum no longer the one the installation's record holds: an edited
+# share/station/station.ini), or that no record holds and differs from this version's copy, is moved
 # aside, so that the copies do not overwrite it; install_record.cmake puts it back and lists it.
 # Set by the install step that includes this: STATION_INSTALL_PROGRAMS (the built programs),
 # STATION_INSTALL_DATADIR (share, or what CMAKE_INSTALL_DATADIR names), STATION_INSTALL_RECORD
-# (the record's path under the prefix).
+# (the record's path under the prefix), STATION_INSTALL_SOURCES (what is installed where).
 foreach(program IN LISTS STATION_INSTALL_PROGRAMS)
   if(NOT EXISTS "${program}")
     message(FATAL_ERROR
@@ -57,32 +59,43 @@ if(_station_why)
     "--prefix /usr/local).")
 endif()
 
-# The files an earlier installation's record holds that changed since: moved aside (a rename, so
-# that the file keeps its owner, rights and times), to be put back over the new copy at the end;
-# a guard puts them back should the install end before that (install_aside.cmake).
+# The files that changed since they were installed: moved aside (a rename, so that the file keeps
+# its owner, rights and times), to be put back over the new copy at the end; a guard puts them back
+# should the install end before that (install_aside.cmake).
 include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
 set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(_station_old_record "${_station_root}/${STATION_INSTALL_RECORD}")
 get_filename_component(_station_record_folder "${_station_old_record}" DIRECTORY)
 set(STATION_INSTALL_ASIDE "${_station_record_folder}/changed-since-installed")
 set(STATION_INSTALL_KEPT "")
+set(STATION_INSTALL_TOKEN "")
 set(STATION_INSTALL_LOCK "")
 set(STATION_INSTALL_PENDING "")
 set(STATION_INSTALL_COPIES "")
+# What this install copies: "place=source" a file, and its copies note's lines.
+station_install_files("${STATION_INSTALL_SOURCES}" _station_files)
+station_copies_lines("${STATION_INSTALL_SOURCES}" _station_copies_text)
+string(REGEX REPLACE "\n$" "" _station_copies "${_station_copies_text}")
+string(REPLACE "\n" ";" _station_copies "${_station_copies}")
 
 # An earlier install into this prefix that has not ended holds its lock: nothing is done beside it.
 # One whose lock is free ended without its guard (the machine stopped): what its guard would have
-# done to the record is done now, its notes go, and what it left aside is taken up below.
+# done is done now (its temporary copies go, the record takes its copies), its notes go, and what
+# it left aside is taken up below.
 file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
 set(_station_unended_copies "")  # the lines of such installs' copies notes
+set(_station_left_over "")  # what installs stopped part way left, removed
 # A note the install cannot write ends it, with a word on the rights it needs (not CMake's error
 # of the note or its lock).
+function(_station_cannot_write what)
+  message(FATAL_ERROR "${what} cannot be written, so nothing was installed. Install with the rights to "
+                      "write under ${_station_root} (sudo cmake --install build --prefix "
+                      "${CMAKE_INSTALL_PREFIX}).")
+endfunction()
 function(_station_writable note)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${note}" RESULT_VARIABLE touched OUTPUT_QUIET ERROR_QUIET)
   if(NOT touched EQUAL 0)
-    message(FATAL_ERROR "${note} cannot be written, so nothing was installed. Install with the rights to "
-                        "write under ${_station_root} (sudo cmake --install build --prefix "
-                        "${CMAKE_INSTALL_PREFIX}).")
+    _station_cannot_write("${note}")
   endif()
 endfunction()
 # Takes an earlier install's lock (held by this process until released), or ends this install
@@ -99,11 +112,14 @@ foreach(_station_lock IN LISTS _station_locks)
   _station_writable("${_station_lock}")
   _station_take_lock("${_station_lock}" "")
   string(REGEX REPLACE "\\.lock$" ".pending" _station_pending "${_station_lock}")
-  string(REGEX REPLACE "\\.lock$" ".copies" _station_copies "${_station_lock}")
+  string(REGEX REPLACE "\\.lock$" ".copies" _station_copies_note "${_station_lock}")
+  string(REGEX REPLACE "^.*/\\.install-(.*)\\.lock$" "\\1" _station_token "${_station_lock}")
   set(_station_that_copied "")
-  if(EXISTS "${_station_copies}")
-    file(STRINGS "${_station_copies}" _station_that_copied)
+  if(EXISTS "${_station_copies_note}")
+    file(STRINGS "${_station_copies_note}" _station_that_copied)
   endif()
+  station_remove_temporary_copies("${_station_root}" "${_station_that_copied}" "${_station_token}" _station_temporary)
+  list(APPEND _station_left_over ${_station_temporary})
   if(EXISTS "${_station_pending}")
     file(STRINGS "${_station_pending}" _station_set_aside)
     list(APPEND _station_unended_copies ${_station_that_copied})
@@ -116,8 +132,33 @@ foreach(_station_lock IN LISTS _station_locks)
     endif()
   endif()
   file(LOCK "${_station_lock}" RELEASE)
-  file(REMOVE "${_station_pending}" "${_station_copies}" "${_station_lock}")
+  file(REMOVE "${_station_pending}" "${_station_copies_note}" "${_station_lock}")
 endforeach()
+# Notes without their lock: an install stopped before it copied anything left them (one of an
+# earlier version wrote its notes before it took its lock). And a program's copy that a strip
+# stopped with an install of an earlier version had begun (it stripped the program in its place).
+file(GLOB _station_notes "${_station_record_folder}/.install-*.pending" "${_station_record_folder}/.install-*.copies")
+foreach(_station_note IN LISTS _station_notes)
+  string(REGEX REPLACE "\\.[a-z]+$" ".lock" _station_lock "${_station_note}")
+  if(NOT EXISTS "${_station_lock}")
+    file(REMOVE "${_station_note}")
+    list(APPEND _station_left_over "${_station_note}")
+  endif()
+endforeach()
+foreach(_station_line IN LISTS _station_copies)
+  if(_station_line MATCHES "^-  (.+)$")
+    file(GLOB _station_stripped "${_station_root}/${CMAKE_MATCH_1}.temp-stream-*")
+    foreach(_station_file IN LISTS _station_stripped)
+      file(REMOVE "${_station_file}")
+      list(APPEND _station_left_over "${_station_file}")
+    endforeach()
+  endif()
+endforeach()
+if(_station_left_over)
+  list(LENGTH _station_left_over _station_count)
+  list(JOIN _station_left_over "\n  " _station_list)
+  message(STATUS "Removed ${_station_count} files that an earlier install left as it was stopped:\n  ${_station_list}")
+endif()
 
 # What the record holds: the checksum of each installed file, by its path under the prefix.
 set(_station_recorded "")
@@ -141,8 +182,8 @@ endfunction()
 # made before installs had guards): each is kept as a changed file (it stays aside and goes back
 # at the end) where its place is empty, holds the file as installed, or holds that install's copy
 # (the checksum its copies note gives the file). Where another file stands in its place (one the
-# administrator put there since, or a copy cut short), which of the two is wanted is the
-# administrator's call: nothing is installed.
+# administrator put there since, or a copy that an earlier version's install cut short), which of
+# the two is wanted is the administrator's call: nothing is installed.
 station_files_aside("${STATION_INSTALL_ASIDE}" _station_left)
 set(_station_unsure "")
 foreach(_station_relative IN LISTS _station_left)
@@ -176,8 +217,45 @@ if(STATION_INSTALL_KEPT)
                  "did not end); they are kept in place of the new copies:${_station_list}")
 endif()
 
-# The files that changed since they were installed.
+# A file that is the start of this version's copy and shorter was cut short by an install (a full
+# disk, the machine's stop) of an earlier version, which copied straight into the file's place: no
+# byte of it is the administrator's, and it is copied again. Never a program (its copy is stripped).
+function(_station_cut_short file relative out)
+  set(cut FALSE)
+  foreach(entry IN LISTS _station_files)
+    if(entry MATCHES "^([^=]+)=([^-].*)$" AND CMAKE_MATCH_1 STREQUAL relative)
+      file(SIZE "${file}" have)
+      file(SIZE "${CMAKE_MATCH_2}" whole)
+      if(have LESS whole)
+        execute_process(COMMAND cmp -s -n ${have} -- "${file}" "${CMAKE_MATCH_2}" RESULT_VARIABLE differ
+                        OUTPUT_QUIET ERROR_QUIET)
+        if(differ EQUAL 0)
+          set(cut TRUE)
+        endif()
+      endif()
+      break()
+    endif()
+  endforeach()
+  set(${out} ${cut} PARENT_SCOPE)
+endfunction()
+# A file whose checksum is not the one expected goes into `changed`, or into _station_cut.
+macro(_station_weigh file relative expected changed)
+  file(SHA256 "${file}" _station_now)
+  if(NOT _station_now STREQUAL "${expected}")
+    _station_cut_short("${file}" "${relative}" _station_is_cut)
+    if(_station_is_cut)
+      list(APPEND _station_cut "${relative}")
+    else()
+      list(APPEND ${changed} "${relative}")
+    endif()
+  endif()
+endmacro()
+
+# The files that changed since they were installed (a link put in a file's place is the
+# administrator's too, whatever it links to), and those cut short.
 set(_station_changed "")
+set(_station_cut "")
+set(_station_recorded_paths "")
 foreach(_station_line IN LISTS _station_recorded)
   if(NOT _station_line MATCHES "^([0-9a-f]+)  (.+)$")
     continue()
@@ -185,55 +263,109 @@ foreach(_station_line IN LISTS _station_recorded)
   set(_station_sum "${CMAKE_MATCH_1}")
   set(_station_relative "${CMAKE_MATCH_2}")
   set(_station_file "${_station_root}/${_station_relative}")
+  list(APPEND _station_recorded_paths "${_station_relative}")
   list(FIND STATION_INSTALL_KEPT "${_station_relative}" _station_at)
-  if(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}" OR _station_at GREATER -1)
+  if(_station_at GREATER -1)
+    continue()
+  elseif(IS_SYMLINK "${_station_file}")
+    list(APPEND _station_changed "${_station_relative}")
+    continue()
+  elseif(IS_DIRECTORY "${_station_file}" OR NOT EXISTS "${_station_file}")
     continue()
   endif()
-  file(SHA256 "${_station_file}" _station_now)
-  if(NOT _station_now STREQUAL _station_sum)
-    list(APPEND _station_changed "${_station_relative}")
+  _station_weigh("${_station_file}" "${_station_relative}" "${_station_sum}" _station_changed)
+endforeach()
+# Where no record holds a default file (share/station, the desktop entry), as after a first
+# install that was stopped with its guard, or share/doc/station removed: one that differs from this
+# version's copy is kept as a changed file, never overwritten in silence.
+set(_station_unrecorded "")
+foreach(_station_line IN LISTS _station_copies)
+  if(NOT _station_line MATCHES "^([0-9a-f]+)  (.+)$")
+    continue()
+  endif()
+  set(_station_copied "${CMAKE_MATCH_1}")
+  set(_station_relative "${CMAKE_MATCH_2}")
+  set(_station_file "${_station_root}/${_station_relative}")
+  string(FIND "${_station_relative}" "${STATION_INSTALL_DATADIR}/station/" _station_at)
+  if(NOT _station_at EQUAL 0 AND NOT _station_relative STREQUAL "${STATION_INSTALL_DATADIR}/applications/station.desktop")
+    continue()
+  endif()
+  list(FIND _station_recorded_paths "${_station_relative}" _station_at)
+  list(FIND STATION_INSTALL_KEPT "${_station_relative}" _station_kept)
+  if(_station_at GREATER -1 OR _station_kept GREATER -1)
+    continue()
+  elseif(IS_SYMLINK "${_station_file}")
+    list(APPEND _station_unrecorded "${_station_relative}")
+  elseif(EXISTS "${_station_file}" AND NOT IS_DIRECTORY "${_station_file}")
+    _station_weigh("${_station_file}" "${_station_relative}" "${_station_copied}" _station_unrecorded)
   endif()
 endforeach()
+list(APPEND _station_changed ${_station_unrecorded})
+if(_station_cut)
+  list(LENGTH _station_cut _station_count)
+  station_path_lines("${_station_root}" "${_station_cut}" _station_list)
+  message(STATUS "Copied again: ${_station_count} files that an earlier install left cut short (each holds the "
+                 "start of this version's copy):${_station_list}")
+endif()
+if(_station_unrecorded)
+  list(LENGTH _station_unrecorded _station_count)
+  station_path_lines("${_station_root}" "${_station_unrecorded}" _station_list)
+  message(STATUS "${_station_count} files that no record of ${_station_root} holds differ from this version's "
+                 "copies:${_station_list}\nThey are kept as changed files (${_station_old_record} is missing or "
+                 "does not name them).")
+endif()
 
-# Over an earlier installation, or with files aside: the notes that the guard goes by, the lock it
-# waits on, and the guard.
-if(EXISTS "${_station_old_record}" OR STATION_INSTALL_KEPT)
-  string(TIMESTAMP _station_time "%Y%m%d%H%M%S%f" UTC)
-  string(RANDOM LENGTH 8 ALPHABET "0123456789abcdef" _station_token)
-  set(STATION_INSTALL_LOCK "${_station_record_folder}/.install-${_station_time}-${_station_token}.lock")
-  set(STATION_INSTALL_PENDING "${_station_record_folder}/.install-${_station_time}-${_station_token}.pending")
-  set(STATION_INSTALL_COPIES "${_station_record_folder}/.install-${_station_time}-${_station_token}.copies")
-  _station_writable("${STATION_INSTALL_PENDING}")
-  set(_station_pending_lines "")
-  foreach(_station_relative IN LISTS STATION_INSTALL_KEPT _station_changed)
-    string(APPEND _station_pending_lines "${_station_relative}\n")
-  endforeach()
-  station_copies_lines("${STATION_INSTALL_SOURCES}" _station_copies_lines)
-  file(WRITE "${STATION_INSTALL_COPIES}" "${_station_copies_lines}")
-  file(WRITE "${STATION_INSTALL_PENDING}" "${_station_pending_lines}")
-  file(LOCK "${STATION_INSTALL_LOCK}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
-  if(NOT _station_locked EQUAL 0)
-    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}")
-    message(FATAL_ERROR "${STATION_INSTALL_LOCK} cannot be locked (${_station_locked}), so nothing was "
-                        "installed. Install with the rights to write under ${_station_root}.")
+# The notes that the guard goes by, the lock it waits on, and the guard, before the first copy (on
+# a first install too). The lock comes first, so that notes without their lock are left over.
+string(TIMESTAMP _station_time "%Y%m%d%H%M%S%f" UTC)
+string(RANDOM LENGTH 8 ALPHABET "0123456789abcdef" _station_token)
+set(STATION_INSTALL_TOKEN "${_station_time}-${_station_token}")
+set(STATION_INSTALL_LOCK "${_station_record_folder}/.install-${STATION_INSTALL_TOKEN}.lock")
+set(STATION_INSTALL_PENDING "${_station_record_folder}/.install-${STATION_INSTALL_TOKEN}.pending")
+set(STATION_INSTALL_COPIES "${_station_record_folder}/.install-${STATION_INSTALL_TOKEN}.copies")
+if(NOT IS_DIRECTORY "${_station_record_folder}")
+  if(EXISTS "${_station_record_folder}" OR IS_SYMLINK "${_station_record_folder}")
+    message(FATAL_ERROR "${_station_record_folder} is no folder: the installation keeps its record and its README "
+                        "there. Nothing was installed. Move it away, then install again.")
   endif()
-  # The guard's output goes where the install's goes (this process's, as /proc names it), or nowhere.
-  # It ignores the terminal's Ctrl+C and Ctrl+\ from the start: until it has made its session, it is
-  # in the install's process group, which they end.
-  execute_process(
-    COMMAND sh -c [[trap '' INT QUIT
-                    setsid -f "$@" </dev/null >>"/proc/$PPID/fd/1" 2>>"/proc/$PPID/fd/2" ||
-                    setsid -f "$@" </dev/null >/dev/null 2>&1]] station-install-guard
-            "${CMAKE_COMMAND}" "-DSTATION_GUARD_ROOT=${_station_root}" "-DSTATION_GUARD_RECORD=${_station_old_record}"
-            "-DSTATION_GUARD_ASIDE=${STATION_INSTALL_ASIDE}" "-DSTATION_GUARD_LOCK=${STATION_INSTALL_LOCK}"
-            "-DSTATION_GUARD_PENDING=${STATION_INSTALL_PENDING}" "-DSTATION_GUARD_COPIES=${STATION_INSTALL_COPIES}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/install_guard.cmake"
-    RESULT_VARIABLE _station_guarded)
-  if(NOT _station_guarded EQUAL 0)
-    file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}" "${STATION_INSTALL_LOCK}")
-    message(FATAL_ERROR "The guard that puts back the files an install sets aside, should it end early, did "
-                        "not start (${_station_guarded}; it needs setsid, of util-linux), so nothing was installed.")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E make_directory "${_station_record_folder}" RESULT_VARIABLE _station_made
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(NOT _station_made EQUAL 0)
+    _station_cannot_write("${_station_record_folder}")
   endif()
+endif()
+execute_process(COMMAND test -w "${_station_record_folder}" RESULT_VARIABLE _station_writes)
+if(NOT _station_writes EQUAL 0)
+  _station_cannot_write("${STATION_INSTALL_LOCK}")
+endif()
+file(LOCK "${STATION_INSTALL_LOCK}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
+if(NOT _station_locked EQUAL 0)
+  file(REMOVE "${STATION_INSTALL_LOCK}")
+  message(FATAL_ERROR "${STATION_INSTALL_LOCK} cannot be locked (${_station_locked}), so nothing was "
+                      "installed. Install with the rights to write under ${_station_root}.")
+endif()
+set(_station_pending_lines "")
+foreach(_station_relative IN LISTS STATION_INSTALL_KEPT _station_changed)
+  string(APPEND _station_pending_lines "${_station_relative}\n")
+endforeach()
+file(WRITE "${STATION_INSTALL_COPIES}" "${_station_copies_text}")
+file(WRITE "${STATION_INSTALL_PENDING}" "${_station_pending_lines}")
+# The guard's output goes where the install's goes (this process's, as /proc names it), or nowhere.
+# It ignores the terminal's Ctrl+C and Ctrl+\ from the start: until it has made its session, it is
+# in the install's process group, which they end.
+execute_process(
+  COMMAND sh -c [[trap '' INT QUIT
+                  setsid -f "$@" </dev/null >>"/proc/$PPID/fd/1" 2>>"/proc/$PPID/fd/2" ||
+                  setsid -f "$@" </dev/null >/dev/null 2>&1]] station-install-guard
+          "${CMAKE_COMMAND}" "-DSTATION_GUARD_ROOT=${_station_root}" "-DSTATION_GUARD_RECORD=${_station_old_record}"
+          "-DSTATION_GUARD_ASIDE=${STATION_INSTALL_ASIDE}" "-DSTATION_GUARD_LOCK=${STATION_INSTALL_LOCK}"
+          "-DSTATION_GUARD_PENDING=${STATION_INSTALL_PENDING}" "-DSTATION_GUARD_COPIES=${STATION_INSTALL_COPIES}"
+          "-DSTATION_GUARD_TOKEN=${STATION_INSTALL_TOKEN}" -P "${CMAKE_CURRENT_LIST_DIR}/install_guard.cmake"
+  RESULT_VARIABLE _station_guarded)
+if(NOT _station_guarded EQUAL 0)
+  file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}" "${STATION_INSTALL_LOCK}")
+  message(FATAL_ERROR "The guard that puts back the files an install sets aside, should it end early, did "
+                      "not start (${_station_guarded}; it needs setsid, of util-linux), so nothing was installed.")
 endif()
 
 set(_station_moved_aside "")

@@ -2,14 +2,16 @@
 // The station-simcontroller program behind its pseudo-terminal, driven through its stdin script.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include "test_paths.h"
 #include "test_support.h"
 
 class SimControllerProgram {
 public:
-    SimControllerProgram() {
+    explicit SimControllerProgram(const QStringList& arguments = {}) {
         proc_.setProgram(STATION_SIMCONTROLLER);
+        proc_.setArguments(arguments);
         proc_.start();
     }
     ~SimControllerProgram() {

@@ -14,10 +14,10 @@ public:
     bool Open(int) override { return open = true; }
     void Close() override { open = false; }
     bool IsOpen() const override { return open; }
-    bool Write(const QByteArray& bytes) override {
-        if (!open) return false;
+    LineWrite Write(const QByteArray& bytes) override {
+        if (!open) return LineWrite::NotSent;
         Written += bytes;
-        return true;
+        return LineWrite::Left;
     }
     void Receive(const QByteArray& bytes) {
         if (OnReceived) OnReceived(bytes);

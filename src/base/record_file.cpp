@@ -55,10 +55,29 @@ bool RecordFile::Open(const QString& path, int recordLength, Mode mode, QString*
         return false;
     }
     const QByteArray p = path.toLocal8Bit();
-    const int flags = mode == Mode::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
+    const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
     // Non-blocking, so that a named pipe in place of the file cannot hold the program; the type
-    // is checked before anything is read. A new file takes the rights the user's umask leaves.
-    fd_ = ::open(p.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    // is checked before anything is read. A missing file is made only where nothing stands at its
+    // name (O_EXCL): never through a link whose target is missing, which may lead into a share
+    // that is away. A new file takes the rights the user's umask leaves.
+    for (int tries = 0; fd_ < 0 && tries < 3; ++tries) {
+        fd_ = ::open(p.constData(), flags);
+        if (fd_ >= 0 || errno != ENOENT || mode == Mode::ReadOnly) break;
+        fd_ = ::open(p.constData(), flags | O_CREAT | O_EXCL, 0666);
+        if (fd_ >= 0 || errno != EEXIST) break;
+        char target[4096];
+        const ssize_t n = ::readlink(p.constData(), target, sizeof target - 1);
+        struct stat sb {};
+        if (n > 0 && ::stat(p.constData(), &sb) != 0 && errno == ENOENT) {
+            if (error)
+                *error =
+                    QStringLiteral("\"%1\" is a link to \"%2\", which is missing; no file is made through it")
+                        .arg(path, QString::fromLocal8Bit(target, n));
+            errno = ENOENT;
+            return false;
+        }
+        // Another program made the file this moment: it is opened.
+    }
     if (fd_ < 0) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;

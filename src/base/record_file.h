@@ -15,7 +15,8 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
 
     enum class Mode { ReadOnly, ReadWrite };
-    // Opens (ReadWrite creates the file when missing).
+    // Opens (ReadWrite makes the file where nothing stands at its name; never through a link whose
+    // target is missing).
     bool Open(const QString& path, int recordLength, Mode mode, QString* error = nullptr);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

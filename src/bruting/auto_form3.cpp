@@ -281,6 +281,7 @@ Auto_Form3::Auto_Form3(Station& st) : st_(st) {
     connect(FeedMotorVal_text, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (RefuseMachineCommand(st_, GuardedCommand::FedCounterEdit)) return ShowJobAmounts();
         TypeJobAmount(st_.core.Job.Fed, text);
+        ForgetStoneCut(st_);
     });
     ShowJobAmounts();
     ShowRunLook();

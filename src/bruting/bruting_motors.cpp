@@ -36,8 +36,9 @@ int32_t FeedMovePulses(Station& st) {
     return static_cast<int32_t>(std::min<int64_t>(held.PulsesPerFeed(), INT32_MAX));
 }
 
-// The Parts' jog tick sends its pulses in slices of at most this long, so that the release of the
-// jog picture is seen between them.
+// A jog tick's pulses go out in slices of the line's time this long (each character has left the
+// line before the next goes), so that the release of the jog picture is seen between them and no
+// more than one slice reaches the machine after it.
 constexpr qint64 JogSliceMs = 10;
 
 
@@ -356,10 +357,10 @@ void JogTick(Station& st, bool reverse, int index) {
     if (st.core.Gate.Holder != MachineActor::Jog) return EndJog(st);
     const MachineAsk jog(st, MachineActor::Jog);
     if (!StepCountUsable(st, RegisterLine::AutoLift, "jog")) return EndJog(st);
-    // Each tick sends 3^i x TxtAutoLift pulses. They go out in slices of at most one tick's time,
-    // the rest at the next tick, so the event loop sees the release between slices and the jog
-    // ends there; a release that went to another window ends it at the next pulse, which the guard
-    // refuses once the window system says the button is up.
+    // Each tick sends 3^i x TxtAutoLift pulses. They go out in slices of one timer tick's time on
+    // the line, the rest at the next tick, so the event loop sees the release between slices and
+    // the jog ends there; a release that went to another window ends it at the next pulse, which
+    // the guard refuses once the window system says the button is up.
     if (r.JogPulsesLeft <= 0) {
         const double pulses = std::pow(3.0, index) * HeldRegisterNumber(st, RegisterLine::AutoLift);
         r.JogPulsesLeft = std::isfinite(pulses) ? std::clamp<double>(num::Nearest(pulses), 0, INT32_MAX) : 0;

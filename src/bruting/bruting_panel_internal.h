@@ -36,11 +36,16 @@ int32_t FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnSc
 int32_t FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
 // The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
 void LiftFeedByMode(Station& st);
-// The feed figures a job of `mode` (1 AUTO, 2 CUT, 3 ZOET) takes at its START: false, with the
-// operator told which register line or cycle row stops it, when a pulse or its size is 0,
-// negative or no number, a feed the job would feed gives less than one whole pulse, Feed Up is
-// under 1, or the job's amount holds no whole pulse or more than a feed count.
+// The feed figures a job of `mode` (1 AUTO, 2 CUT, 3 ZOET) takes at its START, checked for every
+// mode the job can come to run in (a mode box ticked while it runs): false, with the operator told
+// which register line or cycle row stops it, when a pulse or its size is 0, negative or no number,
+// a feed of a cycle row (or of line 52, which an AUTO or ZOET job feeds till a row's takes its
+// place) gives less than one whole pulse, Feed Up is under 1, or the job's amount holds more than
+// a feed count or (but in ZOET, which feeds nothing) no whole pulse.
 bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures);
+// The START of a job whose feed stands behind the stone's cut place: the feed comes back to it in
+// one move within the job's room, cutting nothing.
+void ComeBackToTheCut(Station& st);
 // Connects the process timer TProcess to its tick and makes the panel's time labels and buttons.
 void ConnectProcessTimer(Station& st, Auto_Form5& b);
 

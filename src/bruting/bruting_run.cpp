@@ -354,8 +354,12 @@ void ChangeRunState(Station& st, RunEvent event) {
     if (after == RunState::Starting && before != RunState::Starting) r.RunStartedFrom = before;
     r.Run = after;
     if (after == before) return;
-    // A job has ended: a refusal told about it would no longer be true.
-    if (after == RunState::Reset && before != RunState::Design) EndJobRefusalNotice(st);
+    // A job has ended: a refusal told about it would no longer be true, and the stone's cut place
+    // holds for the next job while the fed counter keeps what this one left.
+    if (after == RunState::Reset && before != RunState::Design) {
+        EndJobRefusalNotice(st);
+        EndJobFeed(st);
+    }
     st.BrutingPanel().ShowWorkingValues();
     st.BrutingPanel().ShowProcessTimer();
     ShowRunLook(st);
@@ -398,6 +402,16 @@ void BtnStart_Click(Station& st) {
                                  "bruting line or the \"Microns\" box), then START.")
                              .arg(num::GeneralText(target), num::GeneralText(safety)),
                          "Bruting run", PromptIcon::Information);
+        return;
+    }
+    // The fed counter says what the wheel has cut of the stone: below 0 it would cut past the target.
+    if (fed < 0) {
+        st.Ask().Message(
+            QString("The feed counter (the side panel's microns fed, beside its \"0\") reads %1: "
+                    "it must be 0 or more. Type the microns already cut, or press \"R\" to reset "
+                    "the feed counters for a new stone.\nThe run does not start.")
+                .arg(Excerpt(JobAmountText(st.core.Job.Fed).trimmed())),
+            "Bruting run", PromptIcon::Warning);
         return;
     }
     if (toCut - fed <= 0) {
@@ -479,6 +493,10 @@ void BtnStart_Click(Station& st) {
         ResetMotorIcons(st);
         r.M1SpeedSet = 0;
         r.M2SpeedSet = 0;
+    } else {
+        // A resumed job's times from now on, as a fresh one's: a job that ends at its first second
+        // logs these, not the pause's.
+        TotalTime(st);
     }
     if (startedFrom != RunState::Reset) AppendDailyLog(st, "RUNNING");
     r.JobOpen = true;
@@ -503,6 +521,9 @@ void BtnStart_Click(Station& st) {
     ShowRunLook(st);
     if (HeldChoice(st, RegisterLine::ModeCut) != 0) CutStep(st);
     if (HeldChoice(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
+    // A feed left behind the stone's cut place (a lift, a move back, the last job's end) comes back
+    // to it in one move, cutting nothing, before the job cuts.
+    if (r.Run == RunState::Starting) ComeBackToTheCut(st);
     // The run runs, and the process timer ticks it. An AUTO step that found nothing left ended
     // the run there and then (its RESET stopped the motors): the run is over, and the slide stays
     // still.

@@ -79,7 +79,7 @@ Form_UDP::Form_UDP(Station& st) : st_(st) {
     Winsock1->setObjectName("Winsock1");
 
     // Load: the proposed device, as the station's settings name it.
-    address->setText(st_.platform.Ini.Value("bruting/sensor_address", "192.168.1.10"));
+    address->setText(st_.platform.Ini.Value("bruting/sensor_address"));
     port->setText("64000");
     text->setText("M0");
     loopcnt->setText("1");
@@ -114,8 +114,9 @@ void Form_UDP::Command1_Click() {
     peerPort_ = static_cast<quint16>(devicePort);
     loops_ = loops;
     if (Winsock1->state() != QAbstractSocket::BoundState) {
-        const int localPort = st_.platform.Ini.Value("bruting/sensor_local_port", "0").toInt();
-        if (!Winsock1->bind(QHostAddress::Any, static_cast<quint16>(std::clamp(localPort, 0, 65535))))
+        // 0 to 65535, checked as station.ini is read.
+        const int localPort = st_.platform.Ini.Whole("bruting/sensor_local_port");
+        if (!Winsock1->bind(QHostAddress::Any, static_cast<quint16>(localPort)))
             st_.Ask().Message("Couldn't send packets", QString(), PromptIcon::Information);
     }
     Timer1->setInterval(1);

@@ -58,10 +58,10 @@ double PulseSize(Station& st) { return FeedInForce(st).PulseMicrons(); }
 double FeedSize(Station& st) { return FeedPulses(st) * PulseSize(st); }
 
 // The whole pulses that still fit in what is left of the job's amount to cut: a job's feed first
-// comes back to the deepest place it has reached (after a lift or a move back), within its room.
+// comes back to the stone's cut place (after a feed back), within its room.
 int64_t PulsesThatFit(Station& st, double left) {
-    const int64_t toCut = JobFeedToCut(st, left);
-    return toCut < 0 ? WholePulsesIn(left, PulseSize(st)) : toCut;
+    const int64_t room = JobFeedRoom(st);
+    return room < 0 ? WholePulsesIn(left, PulseSize(st)) : room;
 }
 
 // The side panel's tmic and the main window's feed label: the microns of one feed.
@@ -260,8 +260,9 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
     figures.FeedInverted = HeldRegisterNumber(st, RegisterLine::M4Dir) == 1;
     figures.FeedsUp = HeldRegisterNumber(st, RegisterLine::FeedRateUp);
     figures.FeedsDown = HeldRegisterNumber(st, RegisterLine::FeedRateDown);
-    // ZOET feeds nothing.
-    if (mode == 3) return true;
+    // A job's mode follows its mode boxes while it runs: a ZOET job, which feeds nothing, comes to
+    // feed as CUT or AUTO once one is ticked, and CUT and AUTO change into each other. So every
+    // job's figures are checked for every mode that feeds.
     // Each round of off times feeds Feed Up feeds toward the wheel, then Feed Down back (the
     // register editor keeps it below Feed Up): with no feed toward the wheel the job would only
     // feed back, and never end.
@@ -282,7 +283,8 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
                           .arg(num::GeneralText(left))
                           .arg(MaxJobPulses)
                           .arg(pulseFigures));
-    if (JobAmountPulses(st, figures) < 1)
+    // (A ZOET job with less than a pulse to cut ends at once if it comes to feed.)
+    if (mode != 3 && JobAmountPulses(st, figures) < 1)
         return refuse(QString("The job's %1 microns left to cut are less than %2, so nothing of it can be fed.")
                           .arg(num::GeneralText(left), pulseFigures));
     auto noWholePulse = [&](double steps) {
@@ -290,13 +292,15 @@ bool TakeJobFeedFigures(Station& st, int16_t mode, JobFeedFigures& figures) {
         f.FeedSteps = steps;
         return f.PulsesPerFeed() < 1;
     };
-    // AUTO feeds the feed steps in force and its cycle rows from the second; CUT its cycle rows.
-    if (mode == 1 && noWholePulse(figures.FeedSteps))
+    // AUTO feeds the feed steps in force (line 52's from the START of an AUTO or ZOET job; a CUT
+    // job's come from its cycle row at once) and its cycle rows from the second; CUT its cycle rows
+    // from the first.
+    if (mode != 2 && noWholePulse(figures.FeedSteps))
         return refuse(QString("One feed of %1 feed steps (register line 52, STEPER_STEP) at %2 a step "
                               "(register line 135, M3MoveSteps) is less than one whole feed pulse.")
                           .arg(text(RegisterLine::FeedMSteps), pulses(figures.PulsesPerStep, "feed pulse")));
     const CycleTable& c = st.core.Cycle;
-    for (int row = mode == 1 && c.Count > 1 ? 1 : 0; row < c.Count; ++row)
+    for (int row = 0; row < c.Count; ++row)
         if (noWholePulse(c.FeedSteps[row]))
             return refuse(QString("Row %1 of the bruting cycle feeds %2 feed steps: at %3 a step "
                                   "(register line 135, M3MoveSteps) less than one whole feed pulse.")
@@ -369,7 +373,10 @@ void ProcessTick(Station& st) {
     // the plan and a photo scan that finds no edge) would never end it.
     if (r.BrutMode == 3 && ZTimeBelowMaximum(st)) {
         ShowZTimeValue(st);
-        SetJobAmount(st, st.core.Job.Fed, st.core.Job.Fed.Value + 1, AmountShown::General);
+        // The count never says more than the amount to cut (a lent move may have fed part of it).
+        const double fed = st.core.Job.Fed.Value;
+        const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
+        SetJobAmount(st, st.core.Job.Fed, std::min(fed + 1, std::max(fed, toCut)), AmountShown::General);
     }
     const AmountsNow a = Amounts(st);
     r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
@@ -434,6 +441,13 @@ void CutStep(Station& st) {
     }
     // 8. The feed size shown.
     ShowFeedSize(st);
+}
+
+void ComeBackToTheCut(Station& st) {
+    const int64_t back = std::min(JobFeedBehind(st), JobFeedRoom(st));
+    if (back <= 0) return;
+    qCInfo(BrutingLog) << "bruting run: the feed comes back" << back << "pulses to the stone's cut place";
+    PulseMotorSteps(st, static_cast<int32_t>(std::min<int64_t>(back, INT32_MAX)), 1, FeedPulseDelay(st));
 }
 
 void AutoStep(Station& st) {
@@ -518,14 +532,16 @@ void TotalTime(Station& st) {
     // The database row of the next save takes the same two times.
     r.XXT1 = bruting;
     r.XXT2 = total;
-    // 3, 4. The time left; none while one feed removes nothing.
+    // 3, 4. The time left; none while one feed removes nothing. The feed's way back to the stone's
+    // cut place counts as microns still to feed.
     QString left = "--:--:--";
     const double feed = FeedSize(st);
     if (feed != 0) {
         const AmountsNow a = Amounts(st);
-        const double seconds =
-            r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed) / feed +
-            a.OffTime * r.RemainingRowsTime;
+        const double back = static_cast<double>(JobFeedBehind(st)) * PulseSize(st);
+        const double seconds = r.OffTimeMultiplier * a.OffTime *
+                                   (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed + back) / feed +
+                               a.OffTime * r.RemainingRowsTime;
         if (seconds > 0) SetZTimeValue(st, std::fabs(ZMaximum(st) - seconds));
         if (std::fabs(seconds) < 1e15) {
             const int64_t hours = num::IntDiv(seconds, 3600);
@@ -542,6 +558,9 @@ void TotalTime(Station& st) {
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {
     qCInfo(BrutingLog) << "bruting run: the job is done";
+    // Nothing of the job is left: its log line and the panel show no time left.
+    st.bruting.TimeLeft = HoursMinutesSeconds(0);
+    st.BrutingPanel().ShowRunTimes();
     LiftFeedByMode(st);
     BrutingPhotoScan(st);
     BtnReset_Click(st);

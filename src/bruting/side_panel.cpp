@@ -114,6 +114,7 @@ void FeedCounterResetClick(Station& st) {
     SetHeldValue(st, RegisterLine::JobTime, "0");
     SetFeedScroll(st, 0);
     SetJobAmount(st, st.core.Job.Fed, 0, AmountShown::General);
+    ForgetStoneCut(st);
     if (st.core.StartupDoneFlag) FocusMainWindow(st);
 }
 

@@ -94,6 +94,12 @@ MachineActor MachineHolder(const Station& st);
 // event depth; Nobody (the operator's controls) for code an event ran that no activity named, also
 // an event let through inside an activity's work.
 MachineActor MachineAsker(const Station& st);
+// Whether `who` is a manual move of the feed: the jog, the feed scroll, MOVE-FORWARD and MOVE-BACK,
+// a micron move, the two-click move.
+bool IsManualFeedMove(MachineActor who);
+// Tells `line` as a notice titled `title` that leaves every window usable, once for the command
+// under way, as the guard tells its refusals.
+void TellOncePerCommand(Station& st, const QString& line, const QString& title);
 
 // Asks for `who` while it lives.
 class MachineAsk {
@@ -153,9 +159,12 @@ bool RefuseMachineOutput(Station& st, MachineOutput output);
 // How many of `n` feed pulses in `direction` (1 toward the wheel) may go now: none when refused,
 // all but those past a holding job's amount to cut. What is held back is told.
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction);
-// Counts `sent` feed pulses that went in `direction`, whoever sent them: the feed's place; while a
-// job holds the machine, a place deeper toward the wheel than any since its START adds to the
-// job's fed amount (what was cut; a move back gives nothing back), told by the JobFedCounted event.
+// Counts `sent` feed pulses in `direction`, whoever sent them, as the machine's side of the line
+// has them: the sender counts a pulse toward the wheel once it is handed to the line and a pulse
+// away from it only once its characters have left, so that the feed's place never stands behind
+// where the feed is. While a job holds the machine, a place deeper toward the wheel than the
+// stone's cut place adds to the job's fed amount (what was cut; a move back and the way back to the
+// cut give nothing), told by the JobFedCounted event.
 void CountFeedPulses(Station& st, int64_t sent, int direction);
 // The feed direction signal in force: the job's while a job holds the machine, else line 19's
 // (read by core/machine, given here).
@@ -165,9 +174,16 @@ bool FeedDirectionInverted(const Station& st, bool heldLine);
 // Microns of whole pulses that still fit in `left` microns: floor(left / pulse size), with a
 // slack of 1e-9 pulse against the sums' rounding; 0 for nothing left or no pulse size.
 int64_t WholePulsesIn(double left, double pulseMicrons);
-// The job holds the machine from its START: its feed figures and where it starts (the fed amount,
-// the feed's place).
+// The job holds the machine from its START: its feed figures, the fed amount it starts with and
+// the place its amount to cut counts from: the stone's cut place while it holds (the fed counter
+// reads what the last job left), or the feed's place when that is deeper.
 void FixJobFeed(Station& st, const JobFeedFigures& figures);
+// The job has ended: the stone's cut place holds for the next job while the fed counter keeps what
+// this one left.
+void EndJobFeed(Station& st);
+// "R" or an edit of the fed counter: the stone's cut place holds no more (the next job's amount
+// counts from where its feed stands at START).
+void ForgetStoneCut(Station& st);
 // The whole pulses of the amount a job would cut if it started now: its amount to cut (target less
 // safety) less what the fed counter holds, never more than the amount to cut; 0 when not one.
 int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);
@@ -175,15 +191,15 @@ int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);
 void SetJobFeedSteps(Station& st, double feedSteps);
 // The job's figures (valid while a job holds the machine).
 const JobFeedFigures& JobFeed(const Station& st);
-// The forward feed pulses the holding job still lets go: from the feed's place at its START, the
-// whole pulses of its amount to cut then (target less safety less the fed amount it started with,
-// never more than target less safety), less where the feed stands now; -1 when no job holds the
-// machine.
+// The forward feed pulses the holding job still lets go: from the place its amount counts from,
+// the whole pulses of its amount to cut then (target less safety less the fed amount it started
+// with, never more than target less safety), less where the feed stands now; and no more than
+// back to the stone's cut place (which cuts nothing) plus the whole pulses of what the fed counter
+// leaves of the amount. -1 when no job holds the machine.
 int64_t JobFeedRoom(const Station& st);
-// The forward feed pulses that cut at most `left` microns more of the holding job: back to the
-// deepest place it has reached (which cuts nothing) and the whole pulses of `left` past it, within
-// its room; -1 when no job holds the machine.
-int64_t JobFeedToCut(const Station& st, double left);
+// How many pulses the feed stands behind the stone's cut place while a job holds the machine (0
+// when it stands there or deeper, or no job holds it).
+int64_t JobFeedBehind(const Station& st);
 
 // ---- Event delivery ----
 // How deep the UI thread is in delivering events, and the number of the delivery under way at

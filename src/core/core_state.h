@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/port_byte.h"
@@ -147,12 +148,17 @@ struct MachineGate {
     // The feed's place in pulses, toward the wheel counting up: every pulse and ten-step command
     // sent, whoever sent it, in the direction it moved the feed.
     int64_t FeedPlace = 0;
-    // The bruting job: its feed figures, the fed amount when it started, where the feed stood then
-    // and the deepest place toward the wheel it has reached since.
+    // The bruting job: its feed figures, the fed amount when it started, and the place its amount
+    // to cut counts from (the stone's cut place, or where the feed stood at START when deeper).
     JobFeedFigures Job;
     double JobFedAtStart = 0;
-    int64_t JobStartPlace = 0;
+    int64_t JobAmountFrom = 0;
+    // The stone's cut place: the deepest place toward the wheel the feed has reached while a job
+    // held the machine. It holds across jobs until "R" or an edit of the fed counter: the fed
+    // counter the last job left (none while no cut place holds) must still read the same at the
+    // next START.
     int64_t JobDeepestPlace = 0;
+    std::optional<double> StoneCutFed;
 };
 
 // One of the bruting job's amounts: the number the runs read and write, and how its box shows it

@@ -266,16 +266,20 @@ bool MayTake(const Station& st, MachineActor who, bool& takes) {
     return MachineAsker(st) == holder;
 }
 
-void TellRefusal(Station& st, const Refusal& why) {
+void TellRefusal(Station& st, const Refusal& why) { TellOncePerCommand(st, why.Line, NoticeTitle(why.Work)); }
+
+}  // namespace
+
+void TellOncePerCommand(Station& st, const QString& line, const QString& title) {
     auto& g = st.core.Gate;
     const uint64_t command = PresentCommand(st);
     if (g.ToldCommand == command) return;
     g.ToldCommand = command;
-    qCInfo(CoreLog).noquote() << "refused:" << why.Line;
-    st.Ask().Notice(why.Line, NoticeTitle(why.Work));
+    qCInfo(CoreLog).noquote() << "refused:" << line;
+    st.Ask().Notice(line, title);
 }
 
-}  // namespace
+bool IsManualFeedMove(MachineActor who) { return IsManualMove(who); }
 
 AmountAsk::AmountAsk(Station& st, AmountAsker asker) : st_(st), before_(st.core.JobAmountAsker) {
     st_.core.JobAmountAsker = asker;
@@ -495,9 +499,16 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     auto& g = st.core.Gate;
     g.Job = figures;
     g.JobFedAtStart = st.core.Job.Fed.Value;
-    g.JobStartPlace = g.FeedPlace;
-    g.JobDeepestPlace = g.FeedPlace;
+    // The stone's cut place holds while the fed counter reads what the last job left; the job's
+    // amount counts from it, or from where the feed stands if that is deeper.
+    const bool cutHolds = g.StoneCutFed && *g.StoneCutFed == g.JobFedAtStart;
+    g.JobAmountFrom = cutHolds ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
+    g.JobDeepestPlace = g.JobAmountFrom;
 }
+
+void EndJobFeed(Station& st) { st.core.Gate.StoneCutFed = st.core.Job.Fed.Value; }
+
+void ForgetStoneCut(Station& st) { st.core.Gate.StoneCutFed.reset(); }
 
 namespace {
 // The whole pulses of a job's amount to cut (target less safety) less `fed`: a fed counter below 0
@@ -516,19 +527,22 @@ void SetJobFeedSteps(Station& st, double feedSteps) { st.core.Gate.Job.FeedSteps
 
 const JobFeedFigures& JobFeed(const Station& st) { return st.core.Gate.Job; }
 
+int64_t JobFeedBehind(const Station& st) {
+    if (!BrutingJobHolds(st)) return 0;
+    const auto& g = st.core.Gate;
+    return std::max<int64_t>(0, g.JobDeepestPlace - g.FeedPlace);
+}
+
 int64_t JobFeedRoom(const Station& st) {
     if (!BrutingJobHolds(st)) return -1;
     const auto& g = st.core.Gate;
-    const int64_t budget = AmountPulses(st, g.JobFedAtStart, g.Job.PulseMicrons());
-    return std::max<int64_t>(0, budget - (g.FeedPlace - g.JobStartPlace));
-}
-
-int64_t JobFeedToCut(const Station& st, double left) {
-    const int64_t room = JobFeedRoom(st);
-    if (room < 0) return -1;
-    const auto& g = st.core.Gate;
-    const int64_t behind = std::max<int64_t>(0, g.JobDeepestPlace - g.FeedPlace);
-    return std::min(room, behind + WholePulsesIn(left, g.Job.PulseMicrons()));
+    const double pulse = g.Job.PulseMicrons();
+    // No further than the place its amount counts from plus the whole pulses of its amount then,
+    // nor than the fed counter leaves: back to the cut place, then the whole pulses still to cut
+    // (ZOET counts its seconds there without a pulse).
+    const int64_t toLimit = g.JobAmountFrom + AmountPulses(st, g.JobFedAtStart, pulse) - g.FeedPlace;
+    const int64_t toCount = JobFeedBehind(st) + AmountPulses(st, st.core.Job.Fed.Value, pulse);
+    return std::max<int64_t>(0, std::min(toLimit, toCount));
 }
 
 // ---- Event delivery ----

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -164,9 +165,10 @@ struct TestSeams {
     // Stands in for the start of a report's batch file (tests); when set it is called with the
     // batch file's name instead of starting it.
     std::function<void(const QString& batch)> ReportBatchStandIn;
-    // The file that holds the machine's id in place of the system's (tests: a station on "another
-    // computer"); used when not empty.
-    QString MachineIdFile;
+    // The files that hold the machine's id in place of the system's (/etc/machine-id, then
+    // D-Bus's), read in that order (tests: a station on "another computer", an id missing or new);
+    // used when not empty.
+    QStringList MachineIdFiles;
 };
 
 // Calls an event or a seam when it is set.

@@ -181,6 +181,7 @@ void SixteenLines(Station& st, int side) {
     const auto& b = st.marking.Panel;
     const double N = st.definitions.StepsPer45Degrees;
     Strokes s(st, side, mm);
+    if (CancelledBeforeLighting(st)) return;
     for (int k = 0; k < 16; ++k) {
         if (b.Line && !Stroke(st, s, 0, s.N(u[6]), true)) return;
         if (!s.Turn(N * 0.25)) return;
@@ -199,6 +200,7 @@ void EightLines(Station& st, int side) {
     const auto& b = st.marking.Panel;
     const double N = st.definitions.StepsPer45Degrees;
     Strokes s(st, side, mm);
+    if (CancelledBeforeLighting(st)) return;
     for (int k = 0; k < 8; ++k) {
         if (b.Min && !Stroke(st, s, 0, s.N(u[5]), true)) return;
         if (!s.Turn(N * 0.5)) return;
@@ -225,6 +227,7 @@ void TurnWithLaser(Station& st) {
     const int64_t N = st.definitions.StepsPer45Degrees;
     const int32_t motorDelay = m.MotorDelay.value_or(0);
     c.CancelFlag = 0;
+    if (CancelledBeforeLighting(st)) return;
     LaserOn(st);
     Delay(st, num::NearestInt(m.Parameters.LaserOnDelay * 500));
     c.StepCounter[0] = 0;

@@ -187,6 +187,9 @@ void RunManualMarking(Station& st) {
 void StopManualMarking(Station& st) { st.core.CancelFlag = -1; }
 
 void MarkAndInit(Station& st) {
+    // One activity from its sequence to its last homing: a deadman's stop of the sequence is told
+    // at its end, not lost under the park's and the homings' lines.
+    RunHold hold(st);
     RunManualMarking(st);
     LoadMarkingParameters(st);
     ParkMotor(st);

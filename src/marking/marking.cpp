@@ -21,6 +21,11 @@ void LetEventsThrough(Station& st) {
     if (StationEnding(st) || (LaserDeadmanTripped(st) && !st.marking.HomingRuns)) st.core.CancelFlag = -1;
 }
 
+bool CancelledBeforeLighting(Station& st) {
+    LetEventsThrough(st);
+    return st.core.CancelFlag == -1;
+}
+
 bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& error) {
     const QString name = QFileInfo(path).fileName();
     points.clear();
@@ -162,8 +167,9 @@ void ShowMarkingPosition(Station& st) {
     if (a < 0) a += 360;
     if (a > 359) a -= 360;
     if (st.core.MarkingOption != 1) return;
-    // The manual window's message line repeats the marking window's status line.
-    st.marking.Panel.Message = st.marking.StatusText;
+    // The manual window's message line repeats the marking window's status line while that shows:
+    // a hidden line (the caption an earlier run left) leaves the message line its own.
+    if (st.marking.StatusShown) st.marking.Panel.Message = st.marking.StatusText;
     Refresh(st);
 }
 

@@ -28,11 +28,17 @@ void Refresh(Station& st);
 void LetEventsThrough(Station& st);
 // The pending events of a look of a run of the marking table: paint, timers, the signals' notifiers
 // and the window system's other events go on; of the operator's input only the run's own stops get
-// through: Esc (wherever the focus is), the manual window's STOP while its sequence runs, the main
-// window's Exit item and its close box. Every other click, key, wheel turn, shortcut or close of
-// another window is refused: dropped, not kept for after the run. The first refused one of a run
-// is told in the status line (and the operator's beep); the others are dropped silently.
+// through: Esc (wherever the focus is), the manual window's STOP while its sequence runs (a click,
+// its mnemonic Alt+S, Space, Enter or Return on it: its keys stop the sequence at their press), the
+// main window's Exit item and its close box. Every other click, key, wheel turn, shortcut or close
+// of another window is refused: dropped, not kept for after the run. The first refused one of a
+// run is told in the status line (and the operator's beep); the others, and a modifier key pressed
+// on its way to a chord, are dropped silently.
 void PassRunEvents(Station& st);
+// The look a run takes before it first lights the laser: window work left waiting from before the
+// run is done while the laser is off, never at a lit look, where the deadman counts it. True when
+// the cancel request came: the run stops without lighting it.
+bool CancelledBeforeLighting(Station& st);
 
 // The station is ending (Exit, the close box, a signal): no marking run, homing, manual marking
 // sequence or table move starts any more, and every look of a run finds the cancel request.
@@ -65,8 +71,10 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 // delivered after it; a release whose press came before the end does nothing), the timers and
 // sockets of the other rooms' windows wait (their work runs once it has ended), a box left meanwhile
 // checks its value after it, the cancel request is the activity's (a feed pulse does not clear
-// it), and the laser's deadman watches. Nested holds count: the outermost one holds. Its end
-// leaves the laser off and, after a deadman's stop, says why.
+// it), and the laser's deadman watches. Nested holds count: the outermost one holds. Its start
+// clears the status line and the manual window's message line of what an earlier activity left
+// there (they show this activity's own state); its end leaves the laser off and, after a deadman's
+// stop, says why in both.
 class RunHold {
 public:
     explicit RunHold(Station& st);

@@ -226,16 +226,20 @@ void MarkAlongFile(Station& st) {
     const double firstAngle = a, h0 = h, r0 = rp;
     double previousAngle = a;
     c.StepCounter = {0, 0, 0};
-    // 6.
-    ShowMarkingStatus(st, "Marking in Progress... LASER ON!!!  ");
-    LaserOn(st);
-    for (int i = 0; i < 4; ++i) Delay(st, d1);
-    m.DangerShown = true;
-    RefreshBoth(st);
-    Delay(st, num::NearestInt(P.LaserOnDelay * 500));
+    // 6. The run's first look comes before the laser lights: the window work left from before the
+    // run is done while it is off. An Esc read there ends the run unlit.
+    const bool lights = !CancelledBeforeLighting(st);
+    if (lights) {
+        ShowMarkingStatus(st, "Marking in Progress... LASER ON!!!  ");
+        LaserOn(st);
+        for (int i = 0; i < 4; ++i) Delay(st, d1);
+        m.DangerShown = true;
+        RefreshBoth(st);
+        Delay(st, num::NearestInt(P.LaserOnDelay * 500));
+    }
     double S = 0;
     // 7. Along the line, point by point.
-    for (size_t k = 1; k < points.size(); ++k) {
+    for (size_t k = 1; lights && k < points.size(); ++k) {
         r = points[k].A, h = points[k].B, a = points[k].C;
         double delta = a - previousAngle;
         if (std::fabs(delta) > 270) {

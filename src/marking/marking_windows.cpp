@@ -617,14 +617,29 @@ namespace {
 
 // What a piece of the operator's input is: none, the start of one (a press, a key, a wheel turn, a
 // shortcut, a close: refused ones are told), or what follows a start (a release, a held key's
-// auto-repeat: dropped silently when refused). Pointer moves and hovering act on nothing (a drag, a
-// move with a button down, is refused as its press is); a focus change waits for the activity's end
-// (see RunInputGate).
+// auto-repeat, a modifier key pressed on its way to a chord: dropped silently when refused).
+// Pointer moves and hovering act on nothing (a drag, a move with a button down, is refused as its
+// press is); a focus change waits for the activity's end (see RunInputGate).
 enum class InputKind { None, Start, Follow };
+
+bool ModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: return true;
+    default: return false;
+    }
+}
 
 InputKind KindOf(const QEvent* e, bool keyRepeats) {
     switch (e->type()) {
-    case QEvent::KeyPress: return keyRepeats ? InputKind::Follow : InputKind::Start;
+    case QEvent::KeyPress:
+        return keyRepeats || ModifierKey(static_cast<const QKeyEvent*>(e)->key()) ? InputKind::Follow
+                                                                                  : InputKind::Start;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
@@ -844,6 +859,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const bool repeats = IsKeyEvent(e) && repeats_.Repeats(*static_cast<QKeyEvent*>(e));
+        // STOP's own keys stop the sequence at their press, as a click on STOP does.
+        if (!ending_ && !repeats && StopKey(watched, e)) {
+            StopManualMarking(st_);
+            return true;
+        }
         switch (e->type()) {
         case QEvent::Timer:
             if (!Held(watched)) return false;
@@ -992,6 +1012,22 @@ private:
         const frmMarkPanel* p = st_.windows.Find<frmMarkPanel>();
         return w && p && w == p->cmdMark && st_.marking.Panel.Running;
     }
+    // A key of STOP's own: its mnemonic (Alt+S, which started the sequence), or Space, Enter or
+    // Return on STOP itself, where the focus is.
+    bool StopKey(QObject* watched, const QEvent* e) const {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!IsStop(w)) return false;
+        if (e->type() == QEvent::Shortcut) {
+            const auto* s = static_cast<const QShortcutEvent*>(e);
+            return !s->isAmbiguous() &&
+                   s->key() == QKeySequence::mnemonic(static_cast<const QAbstractButton*>(w)->text());
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        const bool click =
+            k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        return click && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
 
     // A press beside the popup that stands, which the window system hands to the popup: the popup
     // closes, as it would, and the press acts on what it fell on as the gate judges it there. The
@@ -1094,6 +1130,14 @@ namespace marking {
 
 RunHold::RunHold(Station& st) : st_(st) {
     if (st_.marking.HoldDepth++ > 0) return;
+    // The lines show this activity's state from its start: what an earlier one left there (its
+    // end, a deadman's stop) goes.
+    if (auto& m = st_.marking; m.StatusShown || !m.StatusText.isEmpty() || !m.Panel.Message.isEmpty()) {
+        m.StatusText.clear();
+        m.StatusShown = false;
+        m.Panel.Message.clear();
+        Refresh(st_);
+    }
     st_.core.CancelOwnedByRun = true;
     ArmLaserDeadman(st_);
     if (QCoreApplication::instance()) gate_ = std::make_unique<RunInputGate>(st_);

@@ -1,10 +1,21 @@
 #pragma once
-// The serial line to the machine controller. The real one is a QSerialPort; the simulated one
+// The serial line to the machine controller. The real one is a serial device; the simulated one
 // talks to an in-process controller model. Both deliver received bytes through the callback on
 // the user-interface thread.
 #include <QByteArray>
 #include <QString>
 #include <functional>
+
+// How far a write through the line got.
+enum class LineWrite {
+    // Nothing went: the port is closed, or the device took none of the bytes.
+    NotSent,
+    // Handed to the device, but the line failed before they were known to have left it.
+    Handed,
+    // Gone onto the line: handed, drained from the device, their time at the line's rate passed,
+    // and the line still up then.
+    Left,
+};
 
 class ControllerPort {
 public:
@@ -14,14 +25,18 @@ public:
     virtual bool Open(int portNumber) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
-    // Writes the bytes as they are; returns false when the port is closed or the write failed.
-    virtual bool Write(const QByteArray& bytes) = 0;
-    // Why the last Open failed, for the operator: the device asked for, the system's reason and
-    // the usual cure. Empty after an Open that succeeded.
+    // Writes the bytes through, one after the other, each at the line's pace: the call returns
+    // once they have left (Left), or at the first that did not. A line that fails on the way is
+    // closed; its reason goes to OnError from the event loop, after the writer has settled what
+    // went.
+    virtual LineWrite Write(const QByteArray& bytes) = 0;
+    // Why the last Open failed, or why the line was lost, for the operator: the device asked for,
+    // the system's reason and the usual cure. Empty after an Open that succeeded.
     virtual QString Problem() const { return {}; }
 
     // Received bytes (at least the receive threshold, or whatever arrived).
     std::function<void(const QByteArray&)> OnReceived;
-    // The line failed (device gone, read error); the port is closed when this is called.
+    // The line failed (device gone, hung up, read or write error); the port is closed when this is
+    // called.
     std::function<void(const QString&)> OnError;
 };

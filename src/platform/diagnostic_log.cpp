@@ -21,7 +21,6 @@ namespace diagnostic_log {
 namespace {
 
 const char* const Levels[] = {"debug", "info", "warning", "critical"};
-const char* const Rooms[] = {"app", "platform", "core", "records", "bruting", "viewer3d"};
 
 struct LogFile {
     QMutex Lock;
@@ -113,36 +112,31 @@ int LevelIndex(const QString& text) {
 }  // namespace
 
 QStringList RoomNames() {
+    // The keys of [log] but its level.
     QStringList names;
-    for (const char* room : Rooms) names << room;
+    for (const stationini::Key& k : stationini::Keys())
+        if (QLatin1String(k.Section) == QLatin1String("log") && QLatin1String(k.Name) != QLatin1String("level"))
+            names << QString::fromUtf8(k.Name);
     return names;
 }
 
-QString LevelRules(const StationIni& ini, QStringList* problems) {
+QString LevelRules(const StationIni& ini) {
+    // The values are checked as station.ini is read: one that is no level is not taken.
     auto level = [&](const QString& key, int byDefault) {
-        if (ini.Value(key).trimmed().isEmpty()) return byDefault;
         const int i = LevelIndex(ini.Value(key));
-        if (i >= 0) return i;
-        if (problems)
-            *problems << QString(
-                             "\"station.ini\": [log] %1 \"%2\" is not debug, info, warning, critical or off; "
-                             "%3 is used")
-                             .arg(key.section('/', 1), ini.Value(key).left(40),
-                                  byDefault == 4 ? "off" : Levels[byDefault]);
-        return byDefault;
+        return i >= 0 ? i : byDefault;
     };
     const int all = level("log/level", 1);
     QString rules = RulesFor("station.*", all);
-    for (const char* room : Rooms) {
-        const QString key = QString("log/") + room;
-        if (!ini.Value(key).trimmed().isEmpty())
-            rules += RulesFor(QString("station.") + room, level(key, all));
+    for (const QString& room : RoomNames()) {
+        const QString key = "log/" + room;
+        if (!ini.Value(key).isEmpty()) rules += RulesFor("station." + room, level(key, all));
     }
     return rules;
 }
 
 bool Start(const QString& programFolder, const StationIni& ini, QStringList* problems, qint64 maxBytes) {
-    QLoggingCategory::setFilterRules(LevelRules(ini, problems));
+    QLoggingCategory::setFilterRules(LevelRules(ini));
     LogFile& log = Log();
     {
         QMutexLocker lock(&log.Lock);

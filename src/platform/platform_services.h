@@ -24,15 +24,17 @@ class SimulatedPortLatch;
 
 // What "station.ini" of the program folder says.
 struct PlatformConfig {
-    QString Controller = "sim";                    // sim | serial
-    QString SerialDeviceTemplate = "/dev/ttyS%1";  // %1 = port number - 1 (COM1 = ttyS0)
-    QString SerialDevice;                          // a device path that overrides the template (e.g. a pty)
-    QString Camera = "sim";                        // sim | files | usb
-    QString CameraDevice;    // for "usb": the device (e.g. /dev/video0), empty for the first
-    QString CameraFolder;    // for "files": the folder of images served in name order
-    QString PortIo = "sim";  // sim | ppdev
-    QString PortDevice = "/dev/parport0";
-    QString Prompts = "dialogs";  // dialogs | scripted (tests)
+    // The defaults are station.ini's (its table of keys).
+    QString Controller = stationini::Default("platform/controller");  // sim | serial
+    // %1 = port number - 1 (COM1 = ttyS0)
+    QString SerialDeviceTemplate = stationini::Default("platform/serial_device_template");
+    QString SerialDevice;  // a device path that overrides the template (e.g. a pty)
+    QString Camera = stationini::Default("platform/camera");  // sim | files | usb
+    QString CameraDevice;  // for "usb": the device (e.g. /dev/video0), empty for the first
+    QString CameraFolder;  // for "files": the folder of images served in name order
+    QString PortIo = stationini::Default("platform/port_io");  // sim | ppdev
+    QString PortDevice = stationini::Default("platform/port_device");
+    QString Prompts = stationini::Default("platform/prompts");  // dialogs | scripted (tests)
     QString Printing = "system";  // system | none (tests: every page goes into a PDF file)
     // [sim_camera]: the simulated stone's diameter and the row of its table plane, in pixels
     // (0: the camera's own defaults).
@@ -43,8 +45,8 @@ struct PlatformConfig {
     QString Calculator;
     QString TextEditor;
     // [access]: the settings password while the program folder has no "pas.pas".
-    int DefaultSettingsPassword = 973;
-    // What could not be read of "station.ini" (the defaults above are then in use).
+    int DefaultSettingsPassword = stationini::Default("access/default_password").toInt();
+    // What could not be read or used of "station.ini" (the defaults above are then in use).
     QStringList Problems;
     // The whole file as read, for the other rooms' keys.
     StationIni Ini;
@@ -67,7 +69,7 @@ struct Platform {
     // The outside programs and the default settings password of the configuration.
     QString Calculator;
     QString TextEditor;
-    int DefaultSettingsPassword = 973;
+    int DefaultSettingsPassword = stationini::Default("access/default_password").toInt();
 
     // Set when the simulated implementations are in use, so the program and the tests can reach
     // the simulated machine (turn the stone, read what was sent, inject faults).

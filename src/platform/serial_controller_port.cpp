@@ -1,11 +1,17 @@
 #include "platform/serial_controller_port.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,29 @@ QString NoSerialPortProblem(const QString& device, int portNumber, const QString
         .arg(kind);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Whether the line is still up: a device whose far end hung up, or that went away, says so.
+bool LineUp(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) >= 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+// Waits until the device has sent what it holds, for at most the time the line takes for it and
+// a little more: a line that does not drain is no line. A device that cannot say what it holds
+// is drained by the system's own wait. Nothing when drained, else the system's error (0 for none).
+std::optional<int> Drain(int fd, std::chrono::nanoseconds characterTime) {
+    int held = 0;
+    if (::ioctl(fd, TIOCOUTQ, &held) != 0) return ::tcdrain(fd) == 0 ? std::optional<int>() : errno;
+    const auto deadline = Clock::now() + characterTime * (held + 1) + std::chrono::milliseconds(200);
+    while (held > 0) {
+        if (Clock::now() > deadline) return 0;
+        std::this_thread::sleep_for(characterTime);
+        if (::ioctl(fd, TIOCOUTQ, &held) != 0) return errno;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SerialControllerPort::SerialControllerPort(QString device, QString deviceTemplate, QObject* parent)
@@ -72,6 +101,8 @@ bool SerialControllerPort::Open(int portNumber) {
         return false;
     }
     failing_ = false;
+    ++opened_;
+    openedDevice_ = device;
     port_.setPortName(device);
     // Only a character device can be a serial line: nothing else in its place is opened.
     if (const QString kind = NoDeviceKind(device); !kind.isEmpty()) {
@@ -94,6 +125,9 @@ bool SerialControllerPort::Open(int portNumber) {
         return false;
     }
     port_.setDataTerminalReady(false);
+    struct stat sb {};
+    openedRdev_ = ::fstat(static_cast<int>(port_.handle()), &sb) == 0 ? sb.st_rdev : 0;
+    lineFree_ = Clock::now();
     return true;
 }
 
@@ -121,21 +155,85 @@ QString SerialControllerPort::OpenProblem(const QString& device, int portNumber)
 }
 
 void SerialControllerPort::Close() {
-    if (!port_.isOpen()) return;
-    // What was written last (the stop characters at exit) may still be in the port's buffer:
-    // it goes onto the line before the port closes. The wait is bounded by the time the
-    // characters take at 9600 baud (ten bits each), and a second more.
-    QDeadlineTimer deadline(port_.bytesToWrite() * 10 * 1000 / 9600 + 1000);
-    while (port_.bytesToWrite() > 0 && !deadline.hasExpired())
-        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) break;
-    port_.close();
+    // Every character written has left already: nothing waits in the port.
+    if (port_.isOpen()) port_.close();
 }
 
 bool SerialControllerPort::IsOpen() const { return port_.isOpen(); }
 
-bool SerialControllerPort::Write(const QByteArray& bytes) {
-    if (!port_.isOpen()) return false;
-    return port_.write(bytes) == bytes.size();
+LineWrite SerialControllerPort::Write(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const LineWrite w = WriteCharacter(bytes[i]);
+        if (w != LineWrite::Left) return i == 0 ? w : LineWrite::Handed;
+    }
+    return LineWrite::Left;
+}
+
+LineWrite SerialControllerPort::WriteCharacter(char c) {
+    if (!port_.isOpen()) return LineWrite::NotSent;
+    const int fd = static_cast<int>(port_.handle());
+    // The device's buffer is empty before each character (the one before was drained): a device
+    // that takes none within a second takes none.
+    const auto handedBy = Clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        const ssize_t n = ::write(fd, &c, 1);
+        if (n == 1) break;
+        const int error = n < 0 ? errno : 0;
+        if (error == EINTR) continue;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(handedBy - Clock::now()).count();
+        pollfd p{fd, POLLOUT, 0};
+        if (error == EAGAIN && left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0 &&
+            (p.revents & POLLOUT) && !(p.revents & (POLLHUP | POLLERR)))
+            continue;
+        Fail(error, QStringLiteral("the line on %1 takes no more characters"));
+        return LineWrite::NotSent;
+    }
+    const auto handedAt = Clock::now();
+    if (const auto error = Drain(fd, CharacterTime)) {
+        Fail(*error, QStringLiteral("the line on %1 sends nothing"));
+        return LineWrite::Handed;
+    }
+    // The line carries one character in its time: the character has left once the line has had
+    // that time since it was free.
+    lineFree_ = std::max(lineFree_, handedAt) + CharacterTime;
+    std::this_thread::sleep_until(lineFree_);
+    if (!LineUp(fd)) {
+        Fail(0, QStringLiteral("the line on %1 failed"));
+        return LineWrite::Handed;
+    }
+    return LineWrite::Left;
+}
+
+QString SerialControllerPort::FailureCause(int systemError, const QString& otherwise) const {
+    const QString& device = openedDevice_;
+    if (port_.isOpen() && !LineUp(static_cast<int>(port_.handle())))
+        return QString(
+                   "the line on %1 hung up: the controller was switched off or reset, or its cable or "
+                   "adapter was pulled")
+            .arg(device);
+    struct stat sb {};
+    if (::stat(QFile::encodeName(device).constData(), &sb) != 0 || sb.st_rdev != openedRdev_)
+        return QString("the device %1 is gone: its cable or adapter was unplugged").arg(device);
+    if (systemError != 0 && systemError != EAGAIN)
+        return QString("%1 on %2").arg(QString::fromLocal8Bit(std::strerror(systemError)), device);
+    return otherwise.arg(device);
+}
+
+void SerialControllerPort::Fail(int systemError, const QString& otherwise) {
+    // The device keeps reporting its failure once the far end is gone: the first one counts.
+    if (failing_ || !port_.isOpen()) return;
+    failing_ = true;
+    problem_ = FailureCause(systemError, otherwise);
+    port_.close();
+    // Told from the event loop, so that the writer settles what went first; a line opened again
+    // meanwhile is not the one that failed.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason = problem_, opened = opened_] {
+            if (opened == opened_ && OnError) OnError(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialControllerPort::OnReadyRead() {
@@ -145,10 +243,8 @@ void SerialControllerPort::OnReadyRead() {
 
 void SerialControllerPort::OnPortError(QSerialPort::SerialPortError error) {
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
-    // The device keeps reporting the error once the far end is gone: close on the first one.
-    if (failing_ || !port_.isOpen()) return;
-    failing_ = true;
-    const QString reason = port_.errorString();
-    port_.close();
-    if (OnError) OnError(reason);
+    // A read that finds the far end gone (it reads the end of the line) leaves no error of its
+    // own: the port's text then names whatever an earlier call of the thread left behind. The
+    // cause is taken from the device.
+    Fail(0, QStringLiteral("reading the line on %1 failed"));
 }

@@ -1,7 +1,12 @@
 #include "platform/station_ini.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/text_files.h"
 
@@ -53,11 +58,164 @@ QString Quoted(const QString& text) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+
+bool IsComment(const QString& rest) {
+    return rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'));
+}
+
+// Where a plain value may hold the start of a comment, as other readers take it: a ";" anywhere,
+// a "#" at its start or after a blank. Empty when it holds none.
+QString CommentMark(const QString& value) {
+    if (value.contains(QLatin1Char(';'))) return QStringLiteral("\";\"");
+    if (value.startsWith(QLatin1Char('#'))) return QStringLiteral("\"#\" at its start");
+    for (qsizetype i = 1; i < value.size(); ++i)
+        if (value[i] == QLatin1Char('#') && IsBlank(value[i - 1])) return QStringLiteral("\" #\"");
+    return {};
+}
+
+// How far apart two names are: the letters to add, drop, change or swap, whatever their case.
+int Distance(const QString& a, const QString& b) {
+    const QString x = a.toLower(), y = b.toLower();
+    const qsizetype n = x.size(), m = y.size();
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+    for (qsizetype i = 0; i <= n; ++i) d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j) d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+// The known name nearest to a name written, where it is near enough to be what was meant.
+QString Nearest(const QString& name, const QStringList& known) {
+    if (name.size() > 40) return {};  // no name of the table is near
+    const int allowed = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
+    QString best;
+    int bestDistance = allowed + 1;
+    for (const QString& k : known) {
+        const int d = Distance(name, k);
+        if (d < bestDistance) best = k, bestDistance = d;
+    }
+    return best;
+}
+
+QStringList SectionNames() {
+    QStringList names;
+    for (const stationini::Key& k : stationini::Keys())
+        if (!names.contains(QLatin1String(k.Section))) names << QString::fromUtf8(k.Section);
+    return names;
+}
+
+QStringList KeyNames(const QString& section) {
+    QStringList names;
+    for (const stationini::Key& k : stationini::Keys())
+        if (section == QLatin1String(k.Section)) names << QString::fromUtf8(k.Name);
+    return names;
+}
+
+// The section that has a key of this name; empty for none.
+QString SectionOf(const QString& name) {
+    for (const stationini::Key& k : stationini::Keys())
+        if (name == QLatin1String(k.Name)) return QString::fromUtf8(k.Section);
+    return {};
+}
+
+QString KeepsItsDefault(const QString& section, const QString& name) {
+    const stationini::Key* k = stationini::Find(section + "/" + name);
+    return k ? QString("[%1] %2 keeps its default, %3").arg(section, name, stationini::DefaultText(*k)) : QString();
+}
+
+// "line 6", "lines 6, 7 and 9".
+QString LinesText(const QList<qsizetype>& lines) {
+    QStringList n;
+    for (qsizetype l : lines) n << QString::number(l);
+    if (n.size() == 1) return "line " + n[0];
+    const QString last = n.takeLast();
+    return "lines " + n.join(QStringLiteral(", ")) + " and " + last;
+}
+
+struct Problem {
+    qsizetype Line;
+    QString Text;
+};
+
+// A section line that a comment holds ("; [database]"), above keys that may be meant for it.
+struct CommentedSection {
+    qsizetype Line = 0;
+    QString Text, Section;
+};
+
+// What is said of a key that its section does not have, or that stands before any section.
+QString UnknownKey(const QString& section, const QString& name, const std::optional<CommentedSection>& commented) {
+    QString text = section.isEmpty() ? QStringLiteral("it stands before any section")
+                                     : QString("[%1] has no key %2").arg(section, name);
+    QString meant, meantSection;
+    // A section line made a comment above it, when the key meant is that section's.
+    auto commentedAbove = [&] {
+        return commented && commented->Section == meantSection
+                   ? QString(", whose section line %1 \"%2\" is a comment").arg(commented->Line).arg(commented->Text)
+                   : QString();
+    };
+    const QString other = SectionOf(name);
+    if (!other.isEmpty()) {
+        meant = name, meantSection = other;
+        text += QString("; %1 is a key of [%2]").arg(name, other) + commentedAbove();
+    } else {
+        meant = section.isEmpty() ? QString() : Nearest(name, KeyNames(section));
+        meantSection = section;
+        if (meant.isEmpty()) {
+            // A key of another section, misspelt.
+            QStringList all;
+            for (const stationini::Key& k : stationini::Keys()) all << QString::fromUtf8(k.Name);
+            meant = Nearest(name, all);
+            meantSection = SectionOf(meant);
+        }
+        if (!meant.isEmpty())
+            text += meantSection == section
+                        ? QString(" (did you mean %1?)").arg(meant)
+                        : QString(" (did you mean %1 of [%2]%3?)").arg(meant, meantSection, commentedAbove());
+        else if (!section.isEmpty())
+            text += QString("; its keys are %1").arg(KeyNames(section).join(QStringLiteral(", ")));
+        else
+            text += QStringLiteral("; a key stands under its section (the README's table gives them)");
+    }
+    if (!meant.isEmpty()) text += "; " + KeepsItsDefault(meantSection, meant);
+    return text;
+}
+
+// A section the table does not have, with the key lines below it (none of them is used).
+struct UnknownSection {
+    qsizetype Line = 0;
+    QString Where, Name, Nearest;
+    QList<qsizetype> KeyLines;
+    QStringList NearestKeys;  // keys written below it that the nearest section has
+
+    QString Text() const {
+        QString text = Where + " is not used, nor the keys below it" +
+                       (KeyLines.isEmpty() ? QString() : " (" + LinesText(KeyLines) + ")") +
+                       QString(": station.ini has no section [%1]").arg(Name);
+        if (Nearest.isEmpty()) {
+            QStringList sections;
+            for (const QString& s : SectionNames()) sections << "[" + s + "]";
+            return text + "; its sections are " + sections.join(QStringLiteral(", "));
+        }
+        text += QString(" (did you mean [%1]?)").arg(Nearest);
+        QStringList kept;
+        for (const QString& name : NearestKeys) kept << KeepsItsDefault(Nearest, name);
+        return text + (kept.isEmpty() ? QString() : "; " + kept.join(QStringLiteral("; ")));
+    }
+};
+
 }  // namespace
 
 StationIni StationIni::Read(const QString& programFolder) {
     StationIni ini;
     ini.read_ = true;
+    ini.folder_ = programFolder;
     const QString path = programFolder + "/station.ini";
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) return ini;
     // The bytes are read once, the file's type checked before it is opened (a named pipe in its
@@ -73,83 +231,203 @@ StationIni StationIni::Read(const QString& programFolder) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // Every value is its text as written, blanks around it aside: a comma, a blank or a backslash
     // inside it is part of it. A value in double quotes is the text between them. A line whose
-    // value a reader could take another way (a ";" in it, which other readers take for the start
-    // of a comment) is refused and named, with the way to quote it; its key keeps its default.
-    // A line that ends in a backslash may be read as carried on into the next line (as some readers
-    // do), or not: it is refused, and so is the next line, which may be its value's second half.
-    QString section;
-    bool sectionRead = true;  // false after a section line that cannot be read: its keys are not taken
-    bool carriedOn = false;   // the line above ends in a backslash
+    // value a reader could take another way (a ";" or a " #" in it, which other readers take for
+    // the start of a comment) is refused and named, with the way to quote it; its key keeps its
+    // default. A line that ends in a backslash may be read as carried on into the next line (as
+    // some readers do), or not: it is refused, and so is the next line, which may be its value's
+    // second half. A backslash that ends a comment after a section's "]" or a closing quote
+    // carries nothing on.
+    std::vector<Problem> problems;
+    QString section;           // the known section the lines below belong to; empty before any
+    bool sectionRead = true;   // false after a section line that cannot be read: its keys are not taken
+    bool carriedOn = false;    // the line above ends in a backslash
+    std::optional<UnknownSection> unknown;       // the section line above, one the table does not have
+    std::optional<CommentedSection> commented;   // a section line made a comment since the last section
+    QHash<QString, qsizetype> lineOf;            // the line each value was read from
+    QHash<QString, QString> whereOf;
+    static const QRegularExpression commentedHeader(R"(^[;#]\s*\[\s*([^\]]*?)\s*\])");
+    auto flushUnknown = [&] {
+        if (unknown) problems.push_back({unknown->Line, unknown->Text()});
+        unknown.reset();
+    };
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QString line = lines[n];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString t = Trimmed(line);
         const bool afterBackslash = std::exchange(carriedOn, false);
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
+        if (t.isEmpty()) continue;
+        if (t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) {
+            const QRegularExpressionMatch m = commentedHeader.match(t);
+            if (m.hasMatch())
+                for (const QString& s : SectionNames())
+                    if (m.captured(1).compare(s, Qt::CaseInsensitive) == 0) commented = {n + 1, t.left(60), s};
+            continue;
+        }
         carriedOn = t.endsWith(QLatin1Char('\\'));
         const QString where = QString("\"station.ini\": line %1 \"%2\"").arg(n + 1).arg(t.left(120));
         const bool isSection = t.startsWith(QLatin1Char('['));
+        auto refuse = [&](const QString& text) { problems.push_back({n + 1, text}); };
         if (afterBackslash) {
-            ini.Problems << where +
-                                (isSection ? " is not used, nor the keys below it" : QString(" is not used")) +
-                                QString(": line %1 ends in \"\\\", which may carry its value on into this line")
-                                    .arg(n);
-            if (isSection) sectionRead = false;
+            refuse(where + (isSection ? " is not used, nor the keys below it" : QString(" is not used")) +
+                   QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n));
+            if (isSection) {
+                flushUnknown();
+                sectionRead = false;
+            }
             continue;
         }
         if (isSection) {
-            // "[name]", and after it blanks or a comment.
+            flushUnknown();
+            commented.reset();
+            // "[name]", and after it blanks or a comment (whose "\" at its end carries nothing on).
             const qsizetype close = t.indexOf(QLatin1Char(']'));
             const QString rest = close < 0 ? QString() : Trimmed(t.mid(close + 1));
-            if (close < 0 || !(rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#')))) {
-                ini.Problems << where + " is not used, nor the keys below it: a section's name ends with \"]\", "
-                                        "and only a comment (\";\" or \"#\") may follow it";
+            if (close < 0 || !IsComment(rest)) {
+                refuse(where + " is not used, nor the keys below it: a section's name ends with \"]\", "
+                               "and only a comment (\";\" or \"#\") may follow it");
                 sectionRead = false;
                 continue;
             }
-            section = Trimmed(t.mid(1, close - 1));
+            carriedOn = false;
             sectionRead = true;
+            section = Trimmed(t.mid(1, close - 1));
+            if (!SectionNames().contains(section)) {
+                unknown = UnknownSection{n + 1, where, section, Nearest(section, SectionNames()), {}, {}};
+                section.clear();
+            }
             continue;
         }
         const qsizetype eq = t.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? QString() : Trimmed(t.left(eq));
         if (name.isEmpty()) {
-            ini.Problems << where + " is not used: it is no \"key=value\" line";
+            refuse(where + " is not used: it is no \"key=value\" line");
             continue;
         }
         if (!sectionRead) continue;
-        const QString key =
-            section.isEmpty() || section == QLatin1String("General") ? name : section + "/" + name;
+        if (unknown) {
+            unknown->KeyLines << n + 1;
+            if (!unknown->Nearest.isEmpty() && KeyNames(unknown->Nearest).contains(name) &&
+                !unknown->NearestKeys.contains(name))
+                unknown->NearestKeys << name;
+            continue;
+        }
         const QString value = Trimmed(t.mid(eq + 1));
+        const stationini::Key* known = section.isEmpty() ? nullptr : stationini::Find(section + "/" + name);
+        const QString keeps =
+            "its key keeps its default" + (known ? ", " + stationini::DefaultText(*known) : QString());
         QString text = value;
         if (value.startsWith(QLatin1Char('"'))) {
             if (!Unquoted(value, text, why)) {
-                ini.Problems << where + QString(" is not used: %1; its key keeps its default").arg(why);
+                refuse(where + QString(" is not used: %1; %2").arg(why, keeps));
                 continue;
             }
+            carriedOn = false;
         } else if (value.endsWith(QLatin1Char('\\'))) {
-            ini.Problems << where + QString(
-                                        " is not used: its value ends in \"\\\", which may be read as carrying it "
-                                        "on into the next line; its key keeps its default. Write the value on one "
-                                        "line, or in double quotes to keep the \"\\\" (%1=%2)")
-                                        .arg(name, Quoted(value));
+            refuse(where + QString(" is not used: its value ends in \"\\\", which may be read as carrying it "
+                                   "on into the next line; %1. Write the value on one line, or in double quotes "
+                                   "to keep the \"\\\" (%2=%3)")
+                               .arg(keeps, name, Quoted(value)));
             continue;
-        } else if (value.contains(QLatin1Char(';'))) {
-            ini.Problems << where + QString(
-                                        " is not used: its value holds \";\", which may be read as the start "
-                                        "of a comment; its key keeps its default. Write the whole value in "
-                                        "double quotes to keep it as it stands (%1=%2), or take the comment "
-                                        "onto a line of its own")
-                                        .arg(name, Quoted(value));
+        } else if (const QString mark = CommentMark(value); !mark.isEmpty()) {
+            refuse(where + QString(" is not used: its value holds %1, which may be read as the start "
+                                   "of a comment; %2. Write the whole value in double quotes to keep it as it "
+                                   "stands (%3=%4), or take the comment onto a line of its own")
+                               .arg(mark, keeps, name, Quoted(value)));
             continue;
         }
+        const QString key = section + "/" + name;
+        if (!known) {
+            refuse(where + " is not used: " + UnknownKey(section, name, commented));
+            continue;
+        }
+        if (lineOf.contains(key))
+            problems.push_back({lineOf[key], whereOf[key] + QString(" is not used: line %1 sets [%2] %3 again, "
+                                                                    "and the last line counts")
+                                                                .arg(n + 1)
+                                                                .arg(section, name)});
         ini.values_.insert(key, text);
+        lineOf.insert(key, n + 1);
+        whereOf.insert(key, where);
     }
+    flushUnknown();
+
+    // Each value the key may take; one it may not is not used (or its reader refuses it).
+    for (const stationini::Key& k : stationini::Keys()) {
+        const QString key = QString::fromUtf8(k.Section) + "/" + QString::fromUtf8(k.Name);
+        const auto it = ini.values_.find(key);
+        if (it == ini.values_.end()) continue;
+        QString what;
+        if (stationini::Accepts(k, *it, programFolder, &what)) continue;
+        const QString says = what.isEmpty() ? "takes " + stationini::Takes(k) : "names " + what;
+        if (k.IfBad) {
+            problems.push_back({lineOf[key], whereOf[key] + QString(": [%1] %2 %3; %4").arg(k.Section, k.Name, says, k.IfBad)});
+            continue;
+        }
+        problems.push_back({lineOf[key], whereOf[key] + QString(" is not used: [%1] %2 %3; it keeps its default, %4")
+                                                      .arg(k.Section, k.Name, says, stationini::DefaultText(k))});
+        ini.values_.erase(it);
+    }
+    // The pictures of camera=files must be there: without them the live view would stay black.
+    if (ini.Value("platform/camera") == QLatin1String("files")) {
+        const QString folder = ini.Path("platform/camera_folder");
+        const QFileInfo info(folder);
+        if (folder.isEmpty() || !(info.isDir() || info.isFile())) {
+            const QString key = "platform/camera";
+            const QString named = folder.isEmpty()
+                                      ? QStringLiteral("camera_folder names no folder")
+                                      : QString("camera_folder (line %1) names \"%2\", which is no folder or picture")
+                                            .arg(lineOf.value("platform/camera_folder"))
+                                            .arg(QDir::toNativeSeparators(folder));
+            problems.push_back({lineOf[key], whereOf[key] + " is not used: " + named + "; " +
+                                                 KeepsItsDefault("platform", "camera")});
+            ini.values_.remove(key);
+        }
+    }
+    // The shared database is reached only through a host; without one the keys that name it
+    // would be left in silence while the results go into the program folder's own file.
+    if (ini.Value("database/host").trimmed().isEmpty()) {
+        QList<qsizetype> set;
+        QStringList names;
+        for (const char* name : {"port", "database", "user", "password_file"})
+            if (!ini.Value(QString("database/") + name, QString()).trimmed().isEmpty()) {
+                set << lineOf.value(QString("database/") + name);
+                names << name;
+            }
+        if (!set.isEmpty())
+            problems.push_back({set.first(), QString("\"station.ini\": [database] %1 (%2) %3 not used: [database] "
+                                                     "names no host, and without one the station saves into the "
+                                                     "program folder's own \"DBases/Out.Mdb\"; write host= with the "
+                                                     "server's name under [database] to use the shared database")
+                                                 .arg(names.join(QStringLiteral(", ")), LinesText(set),
+                                                      set.size() == 1 ? "is" : "are")});
+    } else if (ini.Value("database/database").trimmed().isEmpty() || ini.Value("database/user").trimmed().isEmpty()) {
+        const QString key = "database/host";
+        problems.push_back({lineOf[key], whereOf[key] + ": [database] names a host but no database or no user; "
+                                                        "the shared database is not used until both are set"});
+    }
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.Line < b.Line; });
+    for (const Problem& p : problems) ini.Problems << p.Text;
     return ini;
+}
+
+QString StationIni::Value(const QString& key) const {
+    const auto it = values_.constFind(key);
+    return it == values_.constEnd() ? stationini::Default(key) : *it;
 }
 
 QString StationIni::Value(const QString& key, const QString& byDefault) const {
     const auto it = values_.constFind(key);
     return it == values_.constEnd() ? byDefault : *it;
+}
+
+int StationIni::Whole(const QString& key) const { return Value(key).toInt(); }
+
+double StationIni::Number(const QString& key) const { return Value(key).toDouble(); }
+
+QString StationIni::Path(const QString& key) const {
+    const QString value = Value(key);
+    if (value.isEmpty() || QDir::isAbsolutePath(value) || folder_.isEmpty()) return value;
+    return QDir(folder_).filePath(value);
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -41,8 +42,8 @@ const QString SaveTitle = QStringLiteral("Save");
 QString DataFileName(const Station& st) { return st.definitions.FileDefinition.DataFileName.trimmed(); }
 
 // A folder named in [records] of "station.ini"; a relative one lies in the program folder.
-QString ConfiguredFolder(const Station& st, const QString& key, const QString& byDefault) {
-    const QString folder = st.platform.Ini.Value(key, byDefault);
+QString ConfiguredFolder(const Station& st, const QString& key) {
+    const QString folder = st.platform.Ini.Value(key);
     return QDir::isAbsolutePath(folder) ? folder : st.FilePath(folder);
 }
 
@@ -50,7 +51,7 @@ QString ConfiguredFolder(const Station& st, const QString& key, const QString& b
 // folder by default) when " \CO" is on, else the program folder.
 QString DataFolder(const Station& st) {
     return Setting(st, GeneralSlot::DataFileInLanFolder) != 0
-               ? ConfiguredFolder(st, QStringLiteral("records/lan_folder"), QStringLiteral("co"))
+               ? ConfiguredFolder(st, QStringLiteral("records/lan_folder"))
                : st.ProgramFolder();
 }
 
@@ -59,7 +60,7 @@ QString TwinPath(const Station& st) { return QDir(DataFolder(st)).filePath(DataF
 // The backup folder: "backup_folder" of [records] in "station.ini", "zov" of the program folder by
 // default.
 QString BackupFolder(const Station& st) {
-    return ConfiguredFolder(st, QStringLiteral("records/backup_folder"), QStringLiteral("zov"));
+    return ConfiguredFolder(st, QStringLiteral("records/backup_folder"));
 }
 
 // Every sync the backup makes goes through here: the records appended to a copy (their data), a
@@ -155,7 +156,7 @@ struct DataFilePlace {
     records::StationPlace At;  // Folder: the file's path; FolderId: its "dev:ino"
     QString Mark;              // "MACHINE:DEV:INO"; empty when the file cannot be looked at
 
-    static DataFilePlace Of(const QString& dataPath, const QString& machineIdFile) {
+    static DataFilePlace Of(const QString& dataPath, const QStringList& machineIdFiles) {
         const QFileInfo fi(dataPath);
         QString path = fi.canonicalFilePath();
         if (path.isEmpty()) {
@@ -163,9 +164,9 @@ struct DataFilePlace {
             path = folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
         }
         DataFilePlace p;
-        p.At = records::StationPlace::Of(path, machineIdFile);
+        p.At = records::StationPlace::Of(path, machineIdFiles);
         p.At.Folder = path;
-        p.Mark = records::PlaceMark(path, machineIdFile);
+        p.Mark = records::PlaceMark(path, machineIdFiles);
         return p;
     }
     // What an owner file holds: the mark, then "path=" and the path.
@@ -213,15 +214,192 @@ QByteArray OwnerFileText(int fd) {
     return text;
 }
 
+// What the program folder remembers of the data files this station writes ("data_files.txt"), a
+// line each:
+// - "file MARK PATH": a data file the station has written, by its place (DataFilePlace::Mark) and
+//   its path as the station names it, so that one missing later is asked about before a new one is
+//   made, whichever folder holds its backup (a backup folder on the share of the data file is away
+//   with it).
+// - "replacing MARK NUMBER SUM PATH": a record being replaced and the SHA-256 of the bytes it gets,
+//   synced before the record is written and dropped once it is written whole or put back as it
+//   was. One left standing names a record the station did not write whole (a machine stop or a
+//   failed put-back cut the write short): the next backup keeps the copy that holds the record as
+//   it was. PATH is the file's canonical path, as an owner file's.
+// Marks and paths are percent-encoded. One station runs in a program folder at a time.
+struct MemoryLine {
+    bool Replacing = false;
+    QString Mark;
+    QString Path;
+    int64_t Number = 0;
+    QByteArray Sum;  // hexadecimal
+    // The data file a replacing line names.
+    std::optional<DataFilePlace> Place() const {
+        return DataFilePlace::FromOwnerText((Mark + QStringLiteral("\npath=") + Path).toUtf8());
+    }
+};
+
+QString MemoryPath(const Station& st) { return st.FilePath(QStringLiteral("data_files.txt")); }
+
+// The lines remembered; false (with why) when a file that stands cannot be read, so that it is
+// never written anew without them.
+bool ReadMemory(const Station& st, QList<MemoryLine>& lines, QString& why) {
+    lines.clear();
+    QByteArray bytes;
+    if (!textfile::ReadRegularFile(MemoryPath(st), bytes, textfile::MaxTextFileBytes, &why)) {
+        struct stat sb {};
+        return ::lstat(QFile::encodeName(MemoryPath(st)).constData(), &sb) != 0 && errno == ENOENT;
+    }
+    auto text = [](const QByteArray& b) { return QString::fromUtf8(QByteArray::fromPercentEncoding(b)); };
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        MemoryLine l;
+        bool ok = true;
+        if (f.size() == 3 && f[0] == "file") {
+            l.Path = text(f[2]);
+        } else if (f.size() == 5 && f[0] == "replacing") {
+            l.Replacing = true;
+            l.Number = f[2].toLongLong(&ok);
+            l.Sum = f[3];
+            l.Path = text(f[4]);
+        } else {
+            continue;
+        }
+        l.Mark = text(f[1]);
+        if (ok && !l.Mark.isEmpty() && !l.Path.isEmpty()) lines << l;
+    }
+    return true;
+}
+
+// Puts the lines in place whole: written aside, synced, renamed over the file, its folder synced.
+bool WriteMemory(const Station& st, const QList<MemoryLine>& lines, QString& why) {
+    QByteArray bytes;
+    auto text = [](const QString& s) { return s.toUtf8().toPercentEncoding(); };
+    for (const MemoryLine& l : lines)
+        bytes += l.Replacing ? "replacing " + text(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' +
+                                   l.Sum + ' ' + text(l.Path) + '\n'
+                             : "file " + text(l.Mark) + ' ' + text(l.Path) + '\n';
+    const QString path = MemoryPath(st);
+    QString aside;
+    const int fd = CreateAside(path, aside, why);
+    if (fd < 0) return false;
+    bool ok = textfile::WriteAll(fd, bytes, why);
+    if (ok && ::fsync(fd) != 0) {
+        why = ErrnoText();
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        why = ErrnoText();
+        ok = false;
+    }
+    if (ok && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) != 0) {
+        why = ErrnoText();
+        ok = false;
+    }
+    if (!ok) {
+        QFile::remove(aside);
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+// Remembers that this station has written the data file at `path`, whose place is `mark` now.
+void RememberWrittenDataFile(const Station& st, const QString& path, const QString& mark) {
+    QList<MemoryLine> lines;
+    QString why;
+    if (mark.isEmpty() || !ReadMemory(st, lines, why)) return;
+    const auto named = std::find_if(lines.begin(), lines.end(),
+                                    [&](const MemoryLine& l) { return !l.Replacing && l.Path == path; });
+    if (named != lines.end() && named->Mark == mark) return;
+    if (named != lines.end())
+        named->Mark = mark;
+    else
+        lines << MemoryLine{false, mark, path, 0, {}};
+    if (!WriteMemory(st, lines, why))
+        qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
+                                        << "could not be noted as written in" << MemoryPath(st) + ":" << why;
+}
+
+// Whether this station has written the data file at `path` (as it names it) in an earlier run.
+bool WrittenBefore(const Station& st, const QString& path) {
+    QList<MemoryLine> lines;
+    QString why;
+    ReadMemory(st, lines, why);
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const MemoryLine& l) { return !l.Replacing && l.Path == path; });
+}
+
+QByteArray RecordSum(const QByteArray& record) {
+    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex();
+}
+
+// Notes, synced, that record `number` of the data file at `place` is replaced by `record`. False
+// with why.
+bool NoteReplacing(const Station& st, const DataFilePlace& place, int64_t number, const QByteArray& record,
+                   QString& why) {
+    QList<MemoryLine> lines;
+    if (place.Mark.isEmpty()) {
+        why = QStringLiteral("the data file's device and inode cannot be looked at");
+        return false;
+    }
+    if (!ReadMemory(st, lines, why)) return false;
+    lines << MemoryLine{true, place.Mark, place.At.Folder, number, RecordSum(record)};
+    return WriteMemory(st, lines, why);
+}
+
+// Drops the replacing lines of the data file at `place`: every one, or those of record `number`
+// (a record now written whole), or only the line of its write of `record` (a write put back: the
+// record is as an earlier line found it).
+void DropReplacing(const Station& st, const DataFilePlace& place, int64_t number = 0,
+                   const QByteArray& record = {}) {
+    QList<MemoryLine> lines;
+    QString why;
+    if (!ReadMemory(st, lines, why)) return;
+    const QByteArray sum = record.isEmpty() ? QByteArray() : RecordSum(record);
+    bool dropped = false;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const MemoryLine& l = lines[i];
+        const std::optional<DataFilePlace> named = l.Place();
+        if (!l.Replacing || (number != 0 && l.Number != number) || (!sum.isEmpty() && l.Sum != sum) ||
+            !named || !place.Owns(*named))
+            continue;
+        lines.removeAt(i);
+        dropped = true;
+        if (!sum.isEmpty()) break;
+    }
+    if (dropped && !WriteMemory(st, lines, why))
+        qCWarning(RecordsLog).noquote()
+            << "the notes of records replaced could not be dropped from" << MemoryPath(st) + ":" << why;
+}
+
+// The records of the data file at `place` (open in `data`) that a replace left other than it
+// wrote them: the station did not write them whole.
+QSet<int64_t> RecordsNotWrittenWhole(const Station& st, const DataFilePlace& place, const RecordFile& data) {
+    QSet<int64_t> numbers;
+    QList<MemoryLine> lines;
+    QString why;
+    ReadMemory(st, lines, why);
+    for (const MemoryLine& l : lines) {
+        const std::optional<DataFilePlace> named = l.Place();
+        if (!l.Replacing || !named || !place.Owns(*named) || l.Number < 1 || l.Number > data.Count())
+            continue;
+        QByteArray now;
+        if (!data.ReadMany(l.Number, 1, now) || RecordSum(now) != l.Sum) numbers << l.Number;
+    }
+    return numbers;
+}
+
 // The records read, compared and written at a time (about 1 MB).
 constexpr int64_t ChunkRecords = 512;
 
 // How the first `held` records of the copy at `copy` stand to the data file's records at their
 // places: the same byte for byte, the same stones (a record that differs holds the stone the
-// file holds there: a replaced record keeps its key), or other stones (also when either cannot
-// be read whole). `tick` runs before each chunk.
-enum class CopyRecords { Same, SameStones, OtherStones };
+// file holds there: a replaced record keeps its key), other stones (also when either cannot be
+// read whole), or a record that differs is one the station did not write whole (`notWhole`; its
+// number in `torn`). `tick` runs before each chunk.
+enum class CopyRecords { Same, SameStones, OtherStones, NotWrittenWhole };
 CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t held,
+                        const QSet<int64_t>& notWhole, int64_t& torn,
                         const std::function<void()>& tick = {}) {
     RecordFile kept;
     if (!kept.Open(copy, resultrec::RecordLength, RecordFile::Mode::ReadOnly))
@@ -241,7 +419,12 @@ CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t hel
             const qsizetype at = qsizetype(i) * resultrec::RecordLength;
             const QByteArray a = QByteArray::fromRawData(inCopy.constData() + at, resultrec::RecordLength);
             const QByteArray b = QByteArray::fromRawData(inData.constData() + at, resultrec::RecordLength);
-            if (a != b && records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b))
+            if (a == b) continue;
+            if (notWhole.contains(first + i)) {
+                torn = first + i;
+                return CopyRecords::NotWrittenWhole;
+            }
+            if (records::DataFileKeys::KeyOfRecord(a) != records::DataFileKeys::KeyOfRecord(b))
                 return CopyRecords::OtherStones;
         }
     }
@@ -251,7 +434,8 @@ CopyRecords CompareCopy(const QString& copy, const RecordFile& data, int64_t hel
 // Why no copy may be written into the backup folder `folder`: it is, or holds, a data file in
 // use, which a copy of the same name would be written over. This station's own data file (`data`)
 // is told by its device and inode, whatever name or path leads to it; another station's by its
-// twin ("<name>.mdb") beside it or by a lock held on it. Empty when it holds none.
+// twin ("<name>.mdb", the name in any case) beside it or by a lock held on it. Empty when it holds
+// none. (A data file that shows neither is never taken for a copy either: BackupPlace.)
 QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QString& dataPath) {
     RecordFile::Identity mine;
     if (!data.FileIdentity(mine)) return {};
@@ -276,9 +460,13 @@ QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QStr
                         ? QString()
                         : QStringLiteral(" (as ") + named + QStringLiteral(")")) +
                    QStringLiteral(", and a backup there would be written over it");
-        const QString twin = entry.chopped(4) + QStringLiteral(".mdb");
-        if (entry.endsWith(QStringLiteral(".dpf")) && entries.contains(twin))
-            return QStringLiteral("it holds ") + named + QStringLiteral(" with its twin \"") + twin +
+        // A share that ignores case lists a data file and its twin each as it was first named.
+        const auto twin = std::find_if(entries.cbegin(), entries.cend(), [&](const QString& e) {
+            return e.size() == entry.size() && e.endsWith(QStringLiteral(".mdb")) &&
+                   e.startsWith(entry.chopped(4), Qt::CaseInsensitive);
+        });
+        if (twin != entries.cend())
+            return QStringLiteral("it holds ") + named + QStringLiteral(" with its twin \"") + *twin +
                    QStringLiteral(
                        "\" beside it, another station's data file, which a backup there could be "
                        "written over");
@@ -300,9 +488,9 @@ QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QStr
 
 // Where in the backup folder the copies of one data file lie: "<base>.dpf" and "<base>.MDB", with
 // "<base>.owner" beside them naming the data file's place. The base is the data file's name for
-// the first data file of that name to back up into the folder (as before owner files, so an
-// existing copy goes on), "<name>-<host>-<8 hex digits>" for another. The owner file is held
-// locked for the backup's length, so no two stations write one copy at once.
+// the first data file of that name to back up into the folder where nothing stands under it,
+// "<name>-<host>-<8 hex digits>" for another. The owner file is held locked for the backup's
+// length, so no two stations write one copy at once.
 class BackupPlace {
 public:
     BackupPlace() = default;
@@ -315,11 +503,12 @@ public:
     // Finds the base whose owner file names `place`, or claims a free one, and locks its owner
     // file, waiting at most waitMs for another holder. An owner file is read before anything is
     // opened for writing: one naming another place, or one this station may not read, is
-    // another's, and the next name is tried. Copies without an owner file are claimed only where
-    // they hold the first records of the data file (`data`): copies made before owner files.
-    // False with why.
-    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, const RecordFile& data,
-              int waitMs, QString& why) {
+    // another's, and the next name is tried. A file standing without an owner file is never
+    // claimed, whatever it holds: it may be another station's data file (its twin missing, no lock
+    // held this moment) or that of a share that ignores case, which a copy would be written into,
+    // renamed over or renamed away. False with why.
+    bool Take(const QString& folder, const QString& name, const DataFilePlace& place, int waitMs,
+              QString& why) {
         if (place.Mark.isEmpty()) {
             why = QStringLiteral("the data file's device and inode cannot be looked at");
             return false;
@@ -337,7 +526,7 @@ public:
                 if (whose == Owner::Other) break;
                 if (whose == Owner::Missing) {
                     QString standing;
-                    if (StandsWithoutOwner(dir, base, data, standing)) {
+                    if (StandsWithoutOwner(dir, base, standing)) {
                         if (leftAlone_.isEmpty()) leftAlone_ = standing;
                         break;
                     }
@@ -367,7 +556,7 @@ public:
     }
     // The copies' path without the suffix.
     const QString& Base() const { return base_; }
-    // A copy without an owner file that was left as it stands when this data file's copies took a
+    // A file without an owner file that was left as it stands when this data file's copies took a
     // name of their own (only when they took it now, so that it is told once).
     QString LeftAlone() const { return claimed_ ? leftAlone_ : QString(); }
     // A copy whose owner file is an earlier version's naming this host and path, left as it stands
@@ -429,11 +618,9 @@ private:
         return Owner::Mine;
     }
 
-    // Whether something stands under `base` though no owner file names its data file, that is not
-    // a copy of `data`'s first records; the first such regular file goes into `standing`, to be
-    // told. A copy of them was made before copies had owner files, and is taken over.
-    static bool StandsWithoutOwner(const QDir& dir, const QString& base, const RecordFile& data,
-                                   QString& standing) {
+    // Whether anything stands under `base` though no owner file names its data file; the first
+    // such regular file goes into `standing`, to be told.
+    static bool StandsWithoutOwner(const QDir& dir, const QString& base, QString& standing) {
         const QString dpf = dir.filePath(base + QStringLiteral(".dpf")),
                       mdb = dir.filePath(base + QStringLiteral(".MDB"));
         struct stat copy {};
@@ -445,9 +632,7 @@ private:
             standing = dpf;
         else if (twinStands && S_ISREG(twin.st_mode))
             standing = mdb;
-        if (!copyStands || !S_ISREG(copy.st_mode)) return true;
-        const int64_t held = int64_t(copy.st_size) / resultrec::RecordLength;
-        return held < 1 || held > data.Count() || CompareCopy(dpf, data, held) == CopyRecords::OtherStones;
+        return true;
     }
 
     // Puts an owner file naming `place` in place whole (written aside, then given its name only
@@ -505,11 +690,12 @@ private:
 // records changed, so a record replaced by any station, or a write that a crash cut short, is
 // found however it came. Where the file is shorter than the copy, or holds another stone's key
 // where the copy holds a record (a replaced record keeps its key; a file cut short and grown
-// again does not), the old copy is first kept under a dated name.
+// again does not), or holds a record as it was before a replace the station did not write whole
+// (`notWhole`), the old copy is first kept under a dated name.
 class DataFileBackup {
 public:
-    DataFileBackup(Station& st, const RecordFile& data, const QString& copy)
-        : st_(st), data_(data), copy_(copy) {
+    DataFileBackup(Station& st, const RecordFile& data, const QString& copy, const QSet<int64_t>& notWhole)
+        : st_(st), data_(data), copy_(copy), notWhole_(notWhole) {
         clock_.start();
     }
     ~DataFileBackup() {
@@ -532,6 +718,8 @@ public:
     }
     // The dated name the old copy is kept under, when it was.
     const QString& KeptAs() const { return keptAs_; }
+    // The record the station did not write whole that the old copy was kept for; 0 when none.
+    int64_t Torn() const { return torn_; }
     // Why the backup was not made.
     const QString& Why() const { return why_; }
 
@@ -550,13 +738,14 @@ private:
     }
 
     // Whether the copy's `held` records are the file's first records byte for byte; where one is
-    // not, whether it still holds the same stone (keepOld_ set when not: a copy that cannot be read
-    // is kept aside as it is, as one that differs).
+    // not, whether it still holds the same stone and the file's record was written whole (keepOld_
+    // set when not: a copy that cannot be read is kept aside as it is, as one that differs).
     bool Compare(int64_t held) {
-        switch (CompareCopy(copy_, data_, held, [this] { Tick(); })) {
+        switch (CompareCopy(copy_, data_, held, notWhole_, torn_, [this] { Tick(); })) {
         case CopyRecords::Same: return true;
         case CopyRecords::SameStones: return false;
-        case CopyRecords::OtherStones: break;
+        case CopyRecords::OtherStones:
+        case CopyRecords::NotWrittenWhole: break;
         }
         keepOld_ = true;
         return false;
@@ -621,6 +810,8 @@ private:
     Station& st_;
     const RecordFile& data_;
     const QString copy_;
+    const QSet<int64_t> notWhole_;
+    int64_t torn_ = 0;
     QElapsedTimer clock_;
     bool busy_ = false;
     int64_t records_ = 0;
@@ -738,8 +929,9 @@ struct BackupOutcome {
     QString Failed;      // why the backup was not made
     QString TwinFailed;  // why the twin's copy was not made (the data file's was)
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
+    int64_t Torn = 0;    // the record not written whole that the old copy was kept for
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
-    QString LeftAlone;   // a copy without an owner file, not this data file's, left as it stands
+    QString LeftAlone;   // a file without an owner file, left as it stands
     QString FormerOwner;  // a copy an earlier version's owner file names by this host and path
     QString Copy;        // the data file's copy in the backup folder
 };
@@ -760,17 +952,21 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (place.Take(folder, DataFileName(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFile), data, st.records.LockWaitMs,
-                          why)) {
+    } else if (const DataFilePlace dataPlace = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
+               place.Take(folder, DataFileName(st), dataPlace, st.records.LockWaitMs, why)) {
         outcome.Copy = place.Base() + QStringLiteral(".dpf");
-        DataFileBackup backup(st, data, outcome.Copy);
+        DataFileBackup backup(st, data, outcome.Copy, RecordsNotWrittenWhole(st, dataPlace, data));
         if (!backup.Make()) {
             why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
         } else {
+            // A record a replace left not whole is now kept as it was in the old copy (or no copy
+            // held it): the notes of the file's replaces have served.
+            DropReplacing(st, dataPlace);
             CopyTwin(TwinPath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs,
                      outcome.TwinFailed);
         }
         outcome.KeptAs = backup.KeptAs();
+        outcome.Torn = backup.Torn();
         outcome.LeftAlone = place.LeftAlone();
         outcome.FormerOwner = place.FormerOwner();
     }
@@ -785,13 +981,14 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
         st.Ask().Message(text, SaveTitle, icon);
     };
     if (!outcome.LeftAlone.isEmpty())
-        tell(
-            QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
-                QStringLiteral("\" without an owner file naming its data file, and it is no copy of the data "
-                               "file \"") +
-                dataName + QStringLiteral("\". It is left as it stands; the data file's backup is \"") +
-                QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
-            PromptIcon::Information);
+        tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
+                 QStringLiteral(
+                     "\" without an owner file naming its data file: it may be another station's "
+                     "data file or copy, whatever it holds. It is left as it stands; the backup of the "
+                     "data file \"") +
+                 dataName + QStringLiteral("\" is \"") + QDir::toNativeSeparators(outcome.Copy) +
+                 QStringLiteral("\"."),
+             PromptIcon::Information);
     if (!outcome.FormerOwner.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.FormerOwner) +
                  QStringLiteral("\", whose owner file names this computer's host name and the data file's "
@@ -801,7 +998,16 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                                 "is \"") +
                  QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
              PromptIcon::Information);
-    if (!outcome.KeptAs.isEmpty())
+    if (!outcome.KeptAs.isEmpty() && outcome.Torn > 0)
+        tell(QStringLiteral("Record ") + QString::number(outcome.Torn) +
+                 QStringLiteral(" of the data file \"") + dataName +
+                 QStringLiteral(
+                     "\" was not written whole: a replace of it was cut short. The backup that holds "
+                     "it as it was is kept as \"") +
+                 QDir::toNativeSeparators(outcome.KeptAs) +
+                 QStringLiteral("\", and a new backup of the data file as it stands was made."),
+             PromptIcon::Warning);
+    else if (!outcome.KeptAs.isEmpty())
         tell(QStringLiteral("The data file \"") + dataName +
                  QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
                                 "stones in the place of some). The old backup is kept as \"") +
@@ -839,7 +1045,7 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
 // locked or written); empty when none stands.
 QString BackupCopyOf(const Station& st, const QString& dataPath) {
     const QDir dir(BackupFolder(st));
-    const DataFilePlace place = DataFilePlace::Of(dataPath, st.seams.MachineIdFile);
+    const DataFilePlace place = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
     for (const QString& owner :
          dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);
@@ -853,11 +1059,12 @@ QString BackupCopyOf(const Station& st, const QString& dataPath) {
     return {};
 }
 
-// Yes and No; defaultNo puts Enter on No.
-bool Confirmed(Station& st, const QString& text, const QString& title, bool defaultNo = false) {
+// Yes and No; defaultNo puts Enter on No. A warning shows the critical icon, a plain question
+// the question's.
+bool Confirmed(Station& st, const QString& text, const QString& title, bool defaultNo = false,
+               PromptIcon icon = PromptIcon::Critical) {
     const auto byDefault = defaultNo ? std::optional(PromptAnswer::No) : std::nullopt;
-    return st.Ask().Ask(text, title, PromptIcon::Critical, PromptButtons::YesNo, byDefault) ==
-           PromptAnswer::Yes;
+    return st.Ask().Ask(text, title, icon, PromptButtons::YesNo, byDefault) == PromptAnswer::Yes;
 }
 
 // The look-up for a save into the data file at `path`: a build of it under way since the file was
@@ -911,16 +1118,19 @@ QString DamagedRecordText(const Station& st, const QString& path, int64_t number
     return text + QStringLiteral("; no backup holds a copy of it");
 }
 
-// How this station has used the data file at `path`, now that it is missing: opened or written
-// in this run, or backed up (a copy in the backup folder names it). Empty when it is there, or
-// was never seen: a new data file is then made without a question.
+// How this station has used the data file at `path`, now that it is missing (a link to it
+// included, whose target is missing): opened or written in this run, backed up (a copy in the
+// backup folder names it), or written in an earlier run (the program folder remembers it). Empty
+// when it is there, or was never seen: a new data file is then made without a question.
 QString MissingDataFileSeen(const Station& st, const QString& path) {
     struct stat sb {};
-    if (::lstat(QFile::encodeName(path).constData(), &sb) == 0 || errno != ENOENT) return {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) == 0 || errno != ENOENT) return {};
     if (st.records.SeenDataFiles.contains(path))
         return QStringLiteral("this station has used it in this run");
     const QString copy = BackupCopyOf(st, path);
-    if (copy.isEmpty()) return {};
+    if (copy.isEmpty())
+        return WrittenBefore(st, path) ? QStringLiteral("this station has saved stones into it before")
+                                       : QString();
     // A copy made while the file was empty holds no record to count.
     const qint64 held = QFileInfo(copy).size() / resultrec::RecordLength;
     if (held == 0)
@@ -934,16 +1144,20 @@ QString MissingDataFileSeen(const Station& st, const QString& path) {
 // folder that is away (an empty mount point) looks like a new installation, and a new file made
 // there would hide the stones of the old one once it is back. Yes makes it.
 bool NewDataFileWanted(Station& st, const QString& path, const QString& seen) {
+    const QString target = QFileInfo(path).symLinkTarget();
     const QString text =
-        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) +
-        QStringLiteral("\" is missing, though ") + seen +
+        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\"") +
+        (target.isEmpty()
+             ? QString()
+             : QStringLiteral(" (a link to \"") + QDir::toNativeSeparators(target) + QStringLiteral("\")")) +
+        QStringLiteral(" is missing, though ") + seen +
         QStringLiteral(
             ". Is the shared folder that holds it there? A shared folder that is away may look like an "
             "empty folder, and a new data file made there would hide the stones saved in the old one "
             "once it is back.\n\nMake a new, empty data file (for a new installation)?");
     const bool wanted = Confirmed(st, text, SaveTitle, true);
-    qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
-                                    << "is missing:" << (wanted ? "a new one is made" : "no new one is made");
+    qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path) << "is missing:"
+                                    << (wanted ? "a new one is asked for" : "no new one is made");
     return wanted;
 }
 
@@ -952,7 +1166,11 @@ void MakeDataFolderAndTwin(Station& st, const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString twin = TwinPath(st);
     const QString templ = st.FilePath(QStringLiteral("DBF.MDB"));
-    if (!QFileInfo::exists(twin) && QFileInfo(templ).isFile()) QFile::copy(templ, twin);
+    // Nothing stands there, not even a link whose target is missing.
+    struct stat sb {};
+    if (::lstat(QFile::encodeName(twin).constData(), &sb) != 0 && errno == ENOENT &&
+        QFileInfo(templ).isFile())
+        QFile::copy(templ, twin);
 }
 
 // How a stone is written into the data file: the save's way (Auto-In as set, the stone's row
@@ -1111,19 +1329,35 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
+            // A record replaced is noted first, so that one this write leaves not whole (a machine
+            // stop, a failed put-back) is known to the next backup, which keeps its copy.
+            const DataFilePlace place = DataFilePlace::Of(path, st.seams.MachineIdFiles);
+            if (QString notNoted;
+                number <= whole && !NoteReplacing(st, place, number, wb.Bytes(), notNoted)) {
+                why = QStringLiteral("record ") + QString::number(number) +
+                      QStringLiteral(" was not replaced, since the replace could not be noted in \"") +
+                      QDir::toNativeSeparators(MemoryPath(st)) + QStringLiteral("\" first (") + notNoted +
+                      QStringLiteral(")");
+                number = -1;
+                break;
+            }
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
                 // What the failed write appended is cut back, and a replaced record put back as it
                 // was, while the lock is held, so that no station (this one included) later finds
-                // part of a record.
+                // part of a record. One that cannot be put back keeps its note.
                 if (number > whole)
                     file.Truncate(whole);
                 else if (QString notBack; !PutRecordBack(file, number, replaced, notBack))
                     why += DamagedRecordText(st, path, number, notBack);
+                else
+                    DropReplacing(st, place, number, wb.Bytes());
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
+                if (number <= whole) DropReplacing(st, place, number);
+                RememberWrittenDataFile(st, path, place.Mark);
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;
                 st.records.DataFileRecordCount = file.Count();
@@ -1219,7 +1453,7 @@ void SaveResultRecord(Station& st) {
     }
     bool write = true;
     if (Setting(st, GeneralSlot::SaveWithoutAsking) != 1) {
-        if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle)) {
+        if (!Confirmed(st, QStringLiteral("Save ?"), SaveTitle, false, PromptIcon::Question)) {
             rec.SaveAcceptedFlag = false;
             write = false;
         }

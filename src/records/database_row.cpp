@@ -9,11 +9,12 @@
 // settled with it; when no file takes it, the operator is told that this stone's row is not
 // written later. A note names the station whose row it is, and only a station of that name writes
 // it: notes of another station stay as they are for that one (and the operator is told once a
-// run); notes that name no station (of a station without a name, or written before notes named
-// theirs) are written by the station whose program folder holds them. A note that cannot be read
-// is never dropped: its line (or the whole file, when that cannot be read) is set aside beside the
-// notes, with the time in its name, and the operator is told. A notes file of any size is settled:
-// only a line is bounded.
+// run); a note made before its station had a name names the place that made it (the machine, the
+// program folder, its device and inode), and only that place writes it to a shared table; notes
+// that name neither (written before notes named theirs) are written by the station whose program
+// folder holds them. A note that cannot be read is never dropped: its line (or the whole file, when
+// that cannot be read) is set aside beside the notes, with the time in its name, and the operator
+// is told. A notes file of any size is settled: only a line is bounded.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -310,7 +311,9 @@ public:
         : st_(st),
           written_(std::move(written)),
           station_(OwnStationName(st)),
-          copyOf_(ValuesLinkConfig(st).CopyOf) {
+          copyOf_(ValuesLinkConfig(st).CopyOf),
+          shared_(ValuesLinkConfig(st).Postgres),
+          place_(ValuesLinkPlace(st)) {
         clock_.start();
     }
 
@@ -334,6 +337,7 @@ private:
         QString Failure;  // why the file stays as it was
     };
 
+    bool NotedElsewhere(const QString& place);
     Judged RecordIn(const QString& path, const RowNote& n);
     Judged StateOf(const RowNote& n);
     void Keep(Source& s, const QByteArray& line);
@@ -348,6 +352,12 @@ private:
     // The station whose program folder this one is a copy of (empty: none): every note here but
     // this station's own is its.
     const QString copyOf_;
+    // Whether the table is shared, and where this station runs: a note made before its station had a
+    // name is written to a shared table only by the place that made it.
+    const bool shared_;
+    const records::StationPlace place_;
+    QHash<QString, bool> placesElsewhere_;  // a note's place: another than this one
+    QString copiedFrom_;                    // the place of the first such note, as the operator is told it
     QStringList copiedInto_;       // the files the copied notes went to
     QMap<QString, int> copiedBy_;  // those notes by the station that noted them
     // The data files the notes name, each opened once (null: it cannot be opened).
@@ -368,6 +378,20 @@ private:
     int read_ = 0;    // notes read
     int handed_ = 0;  // rows handed to the database
 };
+
+// A note's place (made before its station had a name) is another than this station's: a copy of the
+// program folder, or a folder from another computer.
+bool Settlement::NotedElsewhere(const QString& place) {
+    auto it = placesElsewhere_.find(place);
+    if (it != placesElsewhere_.end()) return *it;
+    const std::optional<records::StationPlace> at = records::StationPlace::FromText(place);
+    const bool elsewhere = !at || !place_.TakesAsItsOwn(*at);
+    if (elsewhere && copiedFrom_.isEmpty())
+        copiedFrom_ = at ? QString("the program folder \"%1\" on the host \"%2\"")
+                               .arg(QDir::toNativeSeparators(at->Folder), at->Host)
+                         : QStringLiteral("a program folder it does not name");
+    return *placesElsewhere_.insert(place, elsewhere);
+}
 
 // The data file a note names: a name relative to the program folder is in it.
 QString DataFileOf(const Station& st, const QString& named) {
@@ -540,8 +564,10 @@ void Settlement::Settle(const QString& path) {
             }
             // A copied folder's notes of another station's rows, or of rows noted before a station
             // had a name, are the notes of the folder it is a copy of: that station writes them
-            // from its own. They go aside once, named for what they are.
-            if (!copyOf_.isEmpty() && n->Station != station_) {
+            // from its own. They go aside once, named for what they are. A note that names its
+            // place is this station's own where the place is.
+            if (!n->Place.isEmpty() ? shared_ && NotedElsewhere(n->Place)
+                                    : !copyOf_.isEmpty() && n->Station != station_) {
                 ++s.CopiedBy[n->Station];
                 PutAside(s, s.Copied, CopiedPrefix, QStringLiteral("the notes of the folder this one is a copy of"),
                          piece);
@@ -648,15 +674,18 @@ void Settlement::Finish() {
         for (const QString& f : copiedInto_) files << "\"" + f + "\"";
         const bool one = count == 1;
         const QString text =
-            QString("This program folder was copied (or brought) from the folder of the station \"%1\": %2 that "
-                    "it holds (noted %3) %4 that folder's, whose station writes %5 from its own notes. This "
-                    "station does not write %5: %6 moved to %7 beside \"%8\", which may be removed.")
-                .arg(copyOf_,
+            QString(
+                "This program folder was copied (or brought) from %1: %2 that "
+                "it holds (noted %3) %4 that folder's, whose station writes %5 from its own notes. This "
+                "station does not write %5: %6 moved to %7 beside \"%8\", which may be removed.")
+                .arg(copyOf_.isEmpty() ? copiedFrom_
+                                       : QString("the folder of the station \"%1\"").arg(copyOf_),
                      one ? QStringLiteral("the note of the row of a saved stone")
                          : QString("the notes of %1 rows of saved stones").arg(count),
                      by.join(", "), one ? QStringLiteral("is") : QStringLiteral("are"),
                      one ? QStringLiteral("it") : QStringLiteral("them"),
-                     one ? QStringLiteral("it was") : QStringLiteral("they were"), files.join(", "), NotesName);
+                     one ? QStringLiteral("it was") : QStringLiteral("they were"), files.join(", "),
+                     NotesName);
         qCWarning(RecordsLog).noquote() << text;
         st_.Ask().Message(text, NotesTitle, PromptIcon::Warning);
     }
@@ -795,8 +824,11 @@ QByteArray records::NoteStoneRow(Station& st, const QString& serial, const QStri
                                  const QByteArray& record) {
     ValuesWindow window = EntryValuesWindow(st);
     window.TxtEntries[6] = serial;
-    const QByteArray line = records::RowNoteLine(NotedDataFile(st, dataFile), number, record,
-                                                 ValuesRowValues(st, window), OwnStationName(st));
+    // A station without a name yet names its place instead.
+    const QString station = OwnStationName(st);
+    const QByteArray line =
+        records::RowNoteLine(NotedDataFile(st, dataFile), number, record, ValuesRowValues(st, window),
+                             station, station.isEmpty() ? ValuesLinkPlace(st).Text() : QString());
     auto& rec = st.records;
     rec.RowNoteKeptIn.clear();
     rec.RowNoteNotNoted.clear();

@@ -135,8 +135,14 @@ std::optional<int64_t> NextValuesRecordNo(Station& st, QString* error = nullptr)
 // table). False, with a message, when the database cannot be read; the labels keep their texts.
 bool ReadValuesRange(Station& st, ValuesWindow& window);
 // Fills the window's entry boxes from the row numbered by LAST_RECORD: each non-empty value goes
-// into its box. LAST_RECORD that is no number, or names no row: nothing changes.
+// into its box. LAST_RECORD that is no number, or names no row: nothing changes. On a shared table
+// only a row of this station's own fills them: another station's stone is not this one's to go on
+// from.
 bool LoadLastValuesEntries(Station& st, ValuesWindow& window);
+// The row the Entry Window opens on: the highest (the window's TotalRec) on the station's own
+// file; on a shared table this station's own newest row, none when it has none (or the table
+// cannot be read), so that the boxes never open on another station's stone.
+std::optional<QString> EntryWindowOpeningRow(Station& st, const ValuesWindow& window);
 
 // ---- Rows of saved stones that the database lacks ----
 // The stone's row as WriteValuesRecord would write it now, every column in table order (RECORDNO

@@ -120,10 +120,12 @@ void LoadEntryState(Station& st) {
     LoadLastValuesEntries(st, w);
     ReadValuesRange(st, w);
     TakeEntryValuesWindow(st, w);
-    // The newest row, shown by the window's own display.
+    // The newest row (on a shared table this station's own), shown by the window's own display.
     auto& e = st.records.Entry;
-    e.TxtRec = e.TotalRec;
-    EntryGo(st);
+    if (const std::optional<QString> opening = EntryWindowOpeningRow(st, w)) {
+        e.TxtRec = *opening;
+        EntryGo(st);
+    }
     StepBackAndOnResultRecord(st);
     ShowEntryBoxes(st);
 }

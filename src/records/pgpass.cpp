@@ -143,8 +143,10 @@ QString PasswordFromFile(const ValuesDatabaseConfig& c, QString& problem) {
     switch (found.What) {
     case Outcome::Found: return found.Password;
     case Outcome::Missing:
-    case Outcome::NotAFile:
         problem = "The password file " + shown + " named in station.ini is missing.";
+        return {};
+    case Outcome::NotAFile:
+        problem = "The password file " + shown + " named in station.ini is not a file (a folder, a device or a pipe).";
         return {};
     case Outcome::OthersMayRead:
         problem = "The password file " + shown +

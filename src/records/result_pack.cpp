@@ -27,21 +27,23 @@ double PavilionDepthOfPlan(const Station& st, int k) {
 
 // ---- Packing ----
 
-// Kapan, lot, serial and clarity come from the Entry Window's boxes.
-void TakeIdentity(Station& st) {
-    auto& sp = st.records.Particulars;
-    const auto& boxes = st.records.Entry.TxtEntries;
-    sp.Kapan = records::UpperCaseAsStored(boxes[4].left(8).leftJustified(8, ' '));
-    sp.Lot = records::UpperCaseAsStored(boxes[5]);
-    sp.Serial = boxes[6];
-    sp.Clarity = boxes[11];
-}
-
 // Leading blanks removed.
 QString TrimmedLeft(const QString& s) {
     int i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
     return s.mid(i);
+}
+
+// Kapan, lot, serial and clarity come from the Entry Window's boxes. The kapan is held as 8
+// characters from its first one that is not a blank, so that the record keeps every character
+// of it that the stone's key holds.
+void TakeIdentity(Station& st) {
+    auto& sp = st.records.Particulars;
+    const auto& boxes = st.records.Entry.TxtEntries;
+    sp.Kapan = records::UpperCaseAsStored(TrimmedLeft(boxes[4]).left(8).leftJustified(8, ' '));
+    sp.Lot = records::UpperCaseAsStored(boxes[5]);
+    sp.Serial = boxes[6];
+    sp.Clarity = boxes[11];
 }
 
 void PutNumber(ResultRecord& r, int field, double x, QStringView pattern) {
@@ -68,8 +70,9 @@ void FillPlanFields(Station& st, ResultRecord& r, int k) {
     const auto& cut = sm.CutClass;
     const auto& sym = sm.SymmetryClass;
 
-    r.SetCut7(0, TrimmedLeft(records::UpperCaseAsStored(sp.Kapan)));
-    r.SetCut7(1, TrimmedLeft(records::UpperCaseAsStored(sp.Lot)));
+    // Stored as the stone's key, so that the key finds the record again.
+    r.SetCut7(0, RecordKey(sp.Kapan));
+    r.SetCut7(1, RecordKey(sp.Lot));
     r.SetCut7(2, sp.Serial);
     PutNumber(r, 3, p.ShapeType[k], u"0");
     r.SetWhole(4, num::GeneralText(k));

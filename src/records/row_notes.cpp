@@ -10,9 +10,11 @@
 
 namespace {
 
-// A note of a stone's row begins with one of these (the note as written now, or as earlier
-// stations wrote it, without the station and the key); an oldest note is its row alone.
+// A note of a stone's row begins with one of these (the note as written now, by a station of a name
+// or of a place, or as earlier stations wrote it, without the station and the key); an oldest
+// note is its row alone.
 const QByteArray NoteMark = "N ";
+const QByteArray PlaceNoteMark = "P ";
 const QByteArray StoneMark = "S ";
 // The key fields of a record: kapan, lot and serial, its first bytes.
 constexpr qsizetype KeyFieldBytes = 3 * resultrec::FieldWidth;
@@ -91,19 +93,22 @@ private:
 }  // namespace
 
 QByteArray records::RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
-                                const QVariantList& row, const QString& station) {
+                                const QVariantList& row, const QString& station, const QString& place) {
+    const bool ofPlace = station.isEmpty() && !place.isEmpty();
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
-    out << station << dataFile << number << Sha256(record) << record.left(KeyFieldBytes) << row;
-    return NoteMark + bytes.toBase64() + ' ' + Sha256(bytes).toHex() + '\n';
+    out << (ofPlace ? place : station) << dataFile << number << Sha256(record) << record.left(KeyFieldBytes)
+        << row;
+    return (ofPlace ? PlaceNoteMark : NoteMark) + bytes.toBase64() + ' ' + Sha256(bytes).toHex() + '\n';
 }
 
 std::optional<records::RowNote> records::ReadRowNote(const QByteArray& line, qsizetype columns) {
     RowNote n;
     n.Line = line;
     QByteArray text = line.trimmed();
-    const bool current = text.startsWith(NoteMark);
+    const bool ofPlace = text.startsWith(PlaceNoteMark);
+    const bool current = ofPlace || text.startsWith(NoteMark);
     n.OfRecord = current || text.startsWith(StoneMark);
     if (n.OfRecord) text.remove(0, StoneMark.size());
     // The sum, where the line has one.
@@ -124,7 +129,7 @@ std::optional<records::RowNote> records::ReadRowNote(const QByteArray& line, qsi
 
     QDataStream in(bytes);
     in.setVersion(StreamVersion);
-    if (current) in >> n.Station;
+    if (current) in >> (ofPlace ? n.Place : n.Station);
     if (n.OfRecord) in >> n.DataFile >> n.Number >> n.Hash;
     if (current) in >> n.KeyFields;
     in >> n.Row;
@@ -132,5 +137,6 @@ std::optional<records::RowNote> records::ReadRowNote(const QByteArray& line, qsi
     if (n.OfRecord && (n.DataFile.isEmpty() || n.Number < 1 || n.Hash.size() != HashBytes))
         return std::nullopt;
     if (current && n.KeyFields.size() != KeyFieldBytes) return std::nullopt;
+    if (ofPlace && n.Place.isEmpty()) return std::nullopt;
     return n;
 }

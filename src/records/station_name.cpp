@@ -45,6 +45,16 @@ QString Unescaped(const QString& text) {
 
 QString Shown(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
 
+// The "key=value" lines of a kept place, each value unescaped.
+QList<std::pair<QString, QString>> KeyValues(const QStringList& lines) {
+    QList<std::pair<QString, QString>> values;
+    for (QString line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.contains('=')) values.append({line.section('=', 0, 0), Unescaped(line.section('=', 1))});
+    }
+    return values;
+}
+
 // The kept name that a folder holds: its first line only (a file of any version).
 QString NameIn(const QString& folder, bool& readable) {
     const QString path = QDir(folder).filePath(QStringLiteral("station_name.txt"));
@@ -82,23 +92,32 @@ QString MachineOrHost(const QString& machine, const QString& host) {
 
 }  // namespace
 
-QString MachineId(const QString& machineIdFile) {
-    if (machineIdFile.isEmpty()) return QString::fromLatin1(QSysInfo::machineUniqueId());
-    QByteArray bytes;
-    if (!textfile::ReadRegularFile(machineIdFile, bytes, MaxFileBytes)) return {};
-    return QString::fromLatin1(bytes).section('\n', 0, 0).trimmed();
+QStringList SystemMachineIdFiles() {
+    return {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")};
 }
 
-QString PlaceMark(const QString& path, const QString& machineIdFile) {
+QString MachineId(const QStringList& files) {
+    for (const QString& path : files.isEmpty() ? SystemMachineIdFiles() : files) {
+        QByteArray bytes;
+        if (!textfile::ReadRegularFile(path, bytes, MaxFileBytes)) continue;
+        const QString id = QString::fromLatin1(bytes).section('\n', 0, 0).trimmed();
+        // systemd writes "uninitialized" until a first boot is done, and an empty file on an image
+        // meant to be copied: neither names this computer.
+        if (!id.isEmpty() && id != QLatin1String("uninitialized")) return id;
+    }
+    return {};
+}
+
+QString PlaceMark(const QString& path, const QStringList& machineIdFiles) {
     const QString id = DeviceAndInode(path);
     if (id.isEmpty()) return {};
-    return MachineOrHost(MachineId(machineIdFile), QSysInfo::machineHostName()) + ":" + id;
+    return MachineOrHost(MachineId(machineIdFiles), QSysInfo::machineHostName()) + ":" + id;
 }
 
-StationPlace StationPlace::Of(const QString& programFolder, const QString& machineIdFile) {
+StationPlace StationPlace::Of(const QString& programFolder, const QStringList& machineIdFiles) {
     StationPlace p;
     p.Host = QSysInfo::machineHostName();
-    p.Machine = MachineId(machineIdFile);
+    p.Machine = MachineId(machineIdFiles);
     const QFileInfo folder(programFolder);
     const QString canonical = folder.canonicalFilePath();
     p.Folder = canonical.isEmpty() ? folder.absoluteFilePath() : canonical;
@@ -119,16 +138,51 @@ bool StationPlace::SameAs(const StationPlace& other) const {
     return mine->first == theirs->first || Folder == other.Folder;
 }
 
+bool StationPlace::SameButForMachineId(const StationPlace& other) const {
+    return !SameMachine(other) && Host == other.Host && Folder == other.Folder &&
+           DeviceAndInodeOf(FolderId) && FolderId == other.FolderId;
+}
+
 QString StationPlace::Tag() const {
     // The inode and the path, not the device: a connection of this place that outlived its
     // station (a computer that went down) is still this place's after a restart that numbers the
     // device anew.
     const QString inode = FolderId.section(':', 1);
     const QByteArray digest =
-        QCryptographicHash::hash((MachineOrHost(Machine, Host) + "\n" + inode + "\n" + Folder).toUtf8(),
-                                 QCryptographicHash::Sha256)
+        QCryptographicHash::hash(
+            (MachineOrHost(MachineUnsure ? QString() : Machine, Host) + "\n" + inode + "\n" + Folder)
+                .toUtf8(),
+            QCryptographicHash::Sha256)
             .toHex();
     return "station-" + QString::fromLatin1(digest.left(16));
+}
+
+QString StationPlace::Text() const {
+    return "host=" + Escaped(Host) + "\nmachine=" + Escaped(Machine) + "\nfolder=" + Escaped(Folder) +
+           "\nfolder_id=" + Escaped(FolderId) + "\n" +
+           (MachineUnsure ? QStringLiteral("machine_unsure=1\n") : QString());
+}
+
+std::optional<StationPlace> StationPlace::FromText(const QString& text) {
+    StationPlace at;
+    bool host = false, folder = false;
+    for (const auto& [key, value] : KeyValues(text.split('\n'))) {
+        if (key == QLatin1String("host")) {
+            at.Host = value;
+            host = true;
+        } else if (key == QLatin1String("machine")) {
+            at.Machine = value;
+        } else if (key == QLatin1String("folder")) {
+            at.Folder = value;
+            folder = true;
+        } else if (key == QLatin1String("folder_id")) {
+            at.FolderId = value;
+        } else if (key == QLatin1String("machine_unsure")) {
+            at.MachineUnsure = value == QLatin1String("1");
+        }
+    }
+    if (!host || !folder) return std::nullopt;
+    return at;
 }
 
 KeptStationName ReadKeptStationName(const QString& path) {
@@ -141,34 +195,16 @@ KeptStationName ReadKeptStationName(const QString& path) {
         kept.Problem = Shown(path) + " cannot be read: " + why;
         return kept;
     }
-    const QStringList lines = QString::fromUtf8(bytes).split('\n');
-    kept.Name = lines.value(0).trimmed();
+    const QString text = QString::fromUtf8(bytes);
+    kept.Name = text.section('\n', 0, 0).trimmed();
     if (kept.Name.isEmpty()) {
         kept.Problem = Shown(path) + " holds no name";
         return kept;
     }
-    StationPlace at;
-    bool host = false, folder = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith('\r')) line.chop(1);
-        const QString key = line.section('=', 0, 0);
-        const QString value = Unescaped(line.section('=', 1));
-        if (key == QLatin1String("host")) {
-            at.Host = value;
-            host = true;
-        } else if (key == QLatin1String("machine")) {
-            at.Machine = value;
-        } else if (key == QLatin1String("folder")) {
-            at.Folder = value;
-            folder = true;
-        } else if (key == QLatin1String("folder_id")) {
-            at.FolderId = value;
-        } else if (key == QLatin1String("copy_of")) {
-            kept.CopyOf = value;
-        }
-    }
-    if (host && folder) kept.MadeAt = at;
+    const QString place = text.section('\n', 1);
+    kept.MadeAt = StationPlace::FromText(place);
+    for (const auto& [key, value] : KeyValues(place.split('\n')))
+        if (key == QLatin1String("copy_of")) kept.CopyOf = value;
     return kept;
 }
 
@@ -182,9 +218,7 @@ QString KeepStationName(const QString& path, const QString& name, const StationP
     }
     // The name first (every version reads that line), then where it was made.
     const QByteArray bytes =
-        (name + "\nhost=" + Escaped(place.Host) + "\nmachine=" + Escaped(place.Machine) +
-         "\nfolder=" + Escaped(place.Folder) + "\nfolder_id=" + Escaped(place.FolderId) + "\n" +
-         (copyOf.isEmpty() ? QString() : "copy_of=" + Escaped(copyOf) + "\n"))
+        (name + "\n" + place.Text() + (copyOf.isEmpty() ? QString() : "copy_of=" + Escaped(copyOf) + "\n"))
             .toUtf8();
     const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
     if (!written) why = f.errorString();
@@ -224,6 +258,7 @@ KeptNameIs JudgeKeptName(const KeptStationName& kept, const StationPlace& here, 
         const bool asKept = at->Host == here.Host && at->Folder == here.Folder && at->FolderId == here.FolderId;
         return asKept ? KeptNameIs::Here : KeptNameIs::Moved;
     }
+    if (at->SameButForMachineId(here)) return KeptNameIs::MachineIdDiffers;
     // The folder it was made in, on this machine (as far as the file says) and at another path,
     // holding the name still: this is a copy of it.
     const bool thisMachine = at->Machine.isEmpty() ? at->Host == here.Host : at->SameMachine(here);

@@ -41,7 +41,12 @@ void StationNameOnServer::SettleHere() {
     // No name yet, or one that does not say where it was made: the table tells (Settle).
     if (kept.Name.isEmpty()) return;
     QString where;
-    switch (JudgeKeptName(kept, here_, where)) {
+    const KeptNameIs verdict = JudgeKeptName(kept, here_, where);
+    // A place whose machine id was found unsure once stays so (its connections are told apart
+    // without it).
+    if (verdict == KeptNameIs::Here || verdict == KeptNameIs::Moved)
+        here_.MachineUnsure = kept.MadeAt && kept.MadeAt->MachineUnsure;
+    switch (verdict) {
     case KeptNameIs::Unplaced: return;
     case KeptNameIs::Here:
         config_.StationName = kept.Name;
@@ -55,6 +60,7 @@ void StationNameOnServer::SettleHere() {
         qCInfo(RecordsLog).noquote() << "results database: the program folder was moved here from" << where
                                      << "(the same computer and folder); its rows keep the name" << kept.Name;
         return;
+    case KeptNameIs::MachineIdDiffers: return KeepNameOfUnsureMachine(kept);
     case KeptNameIs::Copied:
         return MakeOwnName(QString("This program folder is a copy of %1: the name \"%2\" in station_name.txt "
                                    "is that station's.")
@@ -67,6 +73,45 @@ void StationNameOnServer::SettleHere() {
                 .arg(kept.Name, where),
             kept.Name);
     }
+}
+
+// The host name, the program folder, its device and inode are as the name was kept with, and only
+// the machine's id is missing or changed: a computer whose id is new at each boot (an image with an
+// emptied /etc/machine-id, some containers), or this computer's disk copied whole to another
+// computer. A copy of the folder would stand on another inode; nothing else tells these two apart.
+// The station keeps its name (a new one at each boot would leave its rows and notes behind), and
+// says once what it cannot tell; a running station of another place that holds the name still
+// makes this one take its own (HoldMadeName).
+void StationNameOnServer::KeepNameOfUnsureMachine(const KeptStationName& kept) {
+    config_.StationName = kept.Name;
+    config_.CopyOf = kept.CopyOf;
+    here_.MachineUnsure = true;
+    const auto idText = [](const QString& id) {
+        return id.isEmpty() ? QStringLiteral("none") : "\"" + id + "\"";
+    };
+    const QString logged =
+        QString(
+            "results database: this computer's machine id is not the one kept (the name was made with "
+            "machine id %1, this computer's is %2); the program folder is as kept, and its rows keep the "
+            "name %3")
+            .arg(idText(kept.MadeAt->Machine), idText(here_.Machine), kept.Name);
+    if (kept.MadeAt->MachineUnsure) {
+        qCInfo(RecordsLog).noquote() << logged;
+        return;
+    }
+    // Said once: the file keeps that it was said.
+    KeepName(kept.Name, true, kept.CopyOf);
+    problem_ =
+        QString(
+            "This computer's machine id (/etc/machine-id) is not the one the station's name \"%1\" was made "
+            "with (%2, now %3), while its host name, program folder and the folder's device and inode are as "
+            "they were. This station keeps the name: its id may be made anew at each start. It cannot tell "
+            "this computer from another one whose disk is a copy of this one's (a cloned image), which would "
+            "write its rows under the same name.\r\nGive each computer a machine id of its own that stays. "
+            "If this computer is such a copy, give its station a name of its own before it saves: "
+            "\"station=NAME\" under [database] in station.ini, with a name no other station uses.")
+            .arg(kept.Name, idText(kept.MadeAt->Machine), idText(here_.Machine));
+    qCWarning(RecordsLog).noquote() << logged << "(told once)";
 }
 
 void StationNameOnServer::Settle() {
@@ -177,11 +222,12 @@ void StationNameOnServer::DecideStationName() {
     }
 }
 
-// No name kept yet: the name the stations gave before, where rows carry it or the table cannot
-// tell, else a new one.
+// No name kept yet: a new one. Rows of the name stations gave before (the host and the program
+// folder) prove nothing of whose they are (another computer of that host name and path gives it
+// too): where they stand, the station says so once, with the line that takes that name back.
 void StationNameOnServer::MakeFirstName() {
     const QString former = config_.FormerStationName;
-    const QString made = CarriesRows(former) != ColumnIs::Missing ? former : NewName();
+    const QString made = NewName();
     QString why;
     const QString kept = KeepStationName(config_.StationNameFile, made, here_, false, why);
     if (kept.isEmpty()) {
@@ -193,10 +239,22 @@ void StationNameOnServer::MakeFirstName() {
         return;
     }
     config_.StationName = kept;
-    if (kept == made)
-        qCInfo(RecordsLog).noquote() << "results database: this station's rows carry the name \"" + made +
-                                            "\", made now and kept in"
-                                     << QDir::toNativeSeparators(config_.StationNameFile);
+    if (kept != made) return;
+    qCInfo(RecordsLog).noquote() << "results database: this station's rows carry the name \"" + made +
+                                        "\", made now and kept in"
+                                 << QDir::toNativeSeparators(config_.StationNameFile);
+    if (CarriesRows(former) != ColumnIs::Present) return;
+    problem_ = QString(
+                   "The results database holds rows of \"%1\", the name stations gave before to a program "
+                   "folder of this host name and path. That name does not tell whose they are (another "
+                   "computer of the same host name and path gives it too).\r\nThis station's rows carry a "
+                   "name of its own, \"%2\", made now and kept in station_name.txt; it overwrites none of "
+                   "the rows of \"%1\".\r\nIf those rows are this station's own and no other station runs "
+                   "with \"%1\", \"station=%1\" under [database] in station.ini takes that name and its rows "
+                   "back.")
+                   .arg(former, made);
+    qCWarning(RecordsLog).noquote() << "results database: rows of" << former
+                                    << "stand in the table; this station makes a name of its own," << made;
 }
 
 // A name of this station's own in place of one that belongs to another (`other`): made now,

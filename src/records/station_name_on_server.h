@@ -24,20 +24,22 @@ public:
     // What the kept name is to this place, settled before any connection where the folder alone
     // can tell (on a shared table, when station.ini names no station): a name proven made here
     // (StationPlace::SameAs) is used, and kept anew with this place after a move or a host's
-    // rename; a name not proven this place's (a copy, two copies of one folder, a folder from
-    // another computer, one copied and its first place removed) is left to that place, and this
-    // station makes a name of its own now, before any row or note of it carries one, and says so
-    // once with the "station=NAME" line that takes the old one back.
+    // rename; a name kept where all of the place but the machine's id is as it was (an id missing
+    // or new at each boot) is used too, and what that cannot tell is said once; a name not proven
+    // this place's (a copy, two copies of one folder, a folder from another computer, one copied
+    // and its first place removed) is left to that place, and this station makes a name of its
+    // own now, before any row or note of it carries one, and says so once with the
+    // "station=NAME" line that takes the old one back.
     void SettleHere();
 
     // On each connection opened: the name where only the table can tell (none kept yet, or a file
     // of an earlier version, which does not say where its name was made), then held on the server
     // for as long as the connection lasts (an advisory lock; the connection's application_name
-    // names this place). With no kept name one is made: the name the stations gave before (host
-    // and folder) where rows already carry it or the table cannot tell, else the host name with a
-    // random part. A made name that a running station of another place holds makes this station
-    // its own. A name that station.ini gives is used as it stands; another running place holding
-    // it is told once, and this station's rows wait (NameHeldElsewhere) until it is settled.
+    // names this place). With no kept name one is made, the host name with a random part; rows of
+    // the name the stations gave before (host and folder) are told of, never taken. A made name that a
+    // running station of another place holds makes this station its own. A name that station.ini gives is
+    // used as it stands; another running place holding it is told once, and this station's rows wait
+    // (NameHeldElsewhere) until it is settled.
     void Settle();
 
     // The name station.ini gives is held by a running station of another place: this station's
@@ -52,6 +54,9 @@ public:
     // What the operator is told of the name, once (empty when nothing, or when it was taken).
     QString TakeProblem();
 
+    // Where this station runs, as far as the kept name tells it (StationPlace::MachineUnsure).
+    const StationPlace& Here() const { return here_; }
+
 private:
     enum class Claim { Ours, HeldElsewhere, Unknown };
     // Takes the name's lock for this connection (heldName_ then names it). Ours also where only a
@@ -60,6 +65,7 @@ private:
     void HoldGivenName();
     void HoldMadeName();
     void DecideStationName();
+    void KeepNameOfUnsureMachine(const KeptStationName& kept);
     void MakeFirstName();
     void MakeOwnName(const QString& because, const QString& other);
     QString NewName() const;

@@ -21,14 +21,8 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     ValuesDatabaseConfig c;
     c.SqliteFile = boxes::EntryAnyCase(boxes::EntryAnyCase(st.ProgramFolder(), "DBases"), "Out.Mdb");
     const StationIni& ini = st.platform.Ini;
-    bool ok = false;
-    const QString timeout = ini.Value("database/timeout", "3").trimmed();
-    c.TimeoutSeconds = timeout.toInt(&ok);
-    if (!ok || c.TimeoutSeconds < 1 || c.TimeoutSeconds > 60) {
-        qCWarning(RecordsLog) << "station.ini: [database] timeout" << timeout
-                              << "is not a whole number of seconds from 1 to 60; 3 s are used";
-        c.TimeoutSeconds = 3;
-    }
+    // Checked as station.ini is read: 1 to 60, or its default.
+    c.TimeoutSeconds = ini.Whole("database/timeout");
     // As it stands: blanks that station.ini keeps in quotes are part of the name. Blanks alone name none.
     c.StationName = ini.Value("database/station");
     if (c.StationName.trimmed().isEmpty()) {
@@ -39,11 +33,11 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
         // is a copy of it (or one whose move cannot be proven), until the station makes its own.
         c.StationNameFile = st.FilePath(StationNameFileName);
         const records::StationPlace here =
-            records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile);
+            records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFiles);
         c.FormerStationName = here.FormerName();
         const records::KeptStationName kept = records::ReadKeptStationName(c.StationNameFile);
         c.StationNameProblem = kept.Problem;
-        if (kept.MadeAt ? kept.MadeAt->SameAs(here) : kept.Name == c.FormerStationName) {
+        if (kept.MadeAt && here.TakesAsItsOwn(*kept.MadeAt)) {
             c.StationName = kept.Name;
             c.CopyOf = kept.CopyOf;
         } else if (kept.MadeAt || kept.Name.contains(QLatin1String(":/"))) {
@@ -59,7 +53,9 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     c.Postgres = true;
     c.Database = ini.Value("database/database").trimmed();
     c.User = ini.Value("database/user").trimmed();
-    const QString port = ini.Value("database/port", "5432").trimmed();
+    // A port that is no port number stays as written: the database is not used until it is mended.
+    const QString port = ini.Value("database/port").trimmed();
+    bool ok = false;
     c.Port = port.toInt(&ok);
     c.PortText = ok ? QString::number(c.Port) : port;
     const QString file = ini.Value("database/password_file").trimmed();
@@ -118,8 +114,8 @@ QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) 
 ValuesDatabaseLink::ValuesDatabaseLink(const Station& st)
     : config_(ValuesDatabaseConfig::Load(st)),
       name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      here_(records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFile)),
-      stationName_(config_, here_, name_, [this] { return StationColumn(); }) {
+      stationName_(config_, records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFiles), name_,
+                   [this] { return StationColumn(); }) {
     stationName_.SettleHere();
 }
 
@@ -295,7 +291,7 @@ void ValuesDatabaseLink::OpenConnection() {
         QString("connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2';application_name=%3")
             .arg(std::max(2, config_.TimeoutSeconds))
             .arg(timeoutMs)
-            .arg(here_.Tag()));
+            .arg(stationName_.Here().Tag()));
     open_ = db.open();
     if (open_) return;
     error_ = db.lastError().text().trimmed();
@@ -341,6 +337,11 @@ const ValuesDatabaseConfig& ValuesLinkConfig(Station& st) {
         TellStationName(st, *link);
     }
     return link->Config();
+}
+
+const records::StationPlace& ValuesLinkPlace(Station& st) {
+    ValuesLinkConfig(st);
+    return st.records.ValuesLink->Place();
 }
 
 ValuesConnection::ValuesConnection(Station& st) {

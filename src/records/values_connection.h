@@ -76,6 +76,8 @@ public:
     // Why the last statement could not be prepared.
     const QSqlError& PrepareError() const { return prepareError_; }
 
+    // Where this station runs (its machine, program folder and the folder's device and inode).
+    const records::StationPlace& Place() const { return stationName_.Here(); }
     // What the operator is told of the station's name, once (empty when nothing, or when it was
     // taken).
     QString TakeStationNameProblem() { return stationName_.TakeProblem(); }
@@ -118,7 +120,6 @@ private:
 
     ValuesDatabaseConfig config_;
     QString name_;
-    records::StationPlace here_;  // where this station runs
     bool open_ = false;
     QString error_;
     bool notAnswering_ = false;
@@ -146,6 +147,8 @@ private:
 // settled as far as its program folder can tell (the connection is made, not opened, when there
 // is none).
 const ValuesDatabaseConfig& ValuesLinkConfig(Station& st);
+// Where this station runs, as its connection holds it (made, not opened, when there is none).
+const records::StationPlace& ValuesLinkPlace(Station& st);
 
 // A use of the station's connection (made on first use, opened when it is not open). What the
 // station's name gives to tell is told once, by the first use after the connection found it.

@@ -32,6 +32,7 @@ using records::InsertStatement;
 using records::KeyStatement;
 using records::KeyValues;
 using records::LockStatement;
+using records::OwnHighestStatement;
 using records::QueryError;
 using records::RangeStatement;
 using records::RowStatement;
@@ -314,17 +315,24 @@ std::optional<int64_t> NextRecordNo(const ValuesConnection& c, QString& error) {
     return highest + 1;
 }
 
-bool ReadRange(Station& st, const ValuesConnection& c, ValuesWindow& w) {
+// The first row of a statement that reads row numbers; null, with a message, when it cannot be
+// read.
+QSqlQuery* RowNumbersRead(Station& st, const ValuesConnection& c, const QString& statement,
+                          const QVariantList& values = {}) {
     QString error;
-    QSqlQuery* q = Run(c, RangeStatement(), {}, error);
-    if (!q || !q->next()) {
-        if (q) {
-            error = QueryError(*q);
-            q->finish();
-        }
-        Report(st, c, "The row numbers could not be read from", error);
-        return false;
+    QSqlQuery* q = Run(c, statement, values, error);
+    if (q && q->next()) return q;
+    if (q) {
+        error = QueryError(*q);
+        q->finish();
     }
+    Report(st, c, "The row numbers could not be read from", error);
+    return nullptr;
+}
+
+bool ReadRange(Station& st, const ValuesConnection& c, ValuesWindow& w) {
+    QSqlQuery* q = RowNumbersRead(st, c, RangeStatement());
+    if (!q) return false;
     w.TotalRec = q->value(0).isNull() ? QString() : q->value(0).toString();
     w.TotalRecMin = q->value(1).isNull() ? QString() : q->value(1).toString();
     q->finish();
@@ -425,6 +433,19 @@ std::optional<int64_t> NextValuesRecordNo(Station& st, QString* error) {
 bool ReadValuesRange(Station& st, ValuesWindow& window) {
     ValuesConnection c(st);
     return Opened(st, c) && ReadRange(st, c, window);
+}
+
+std::optional<QString> EntryWindowOpeningRow(Station& st, const ValuesWindow& window) {
+    ValuesConnection c(st);
+    const ValuesDatabaseConfig& config = c.Config();
+    if (!config.Postgres) return window.TotalRec;
+    if (!Opened(st, c) || config.StationName.isEmpty()) return std::nullopt;
+    QSqlQuery* q = RowNumbersRead(st, c, OwnHighestStatement(), {config.StationName});
+    if (!q) return std::nullopt;
+    const QVariant highest = q->value(0);
+    q->finish();
+    if (highest.isNull()) return std::nullopt;
+    return highest.toString();
 }
 
 namespace {
@@ -530,6 +551,12 @@ bool LoadLastValuesEntries(Station& st, ValuesWindow& window) {
         return false;
     }
     if (row->isEmpty()) return false;
+    // On a shared table the boxes go on only from a row of this station's own: another station's
+    // stone (a row the browser last showed, or a register brought from another folder) is not this
+    // station's to save under.
+    const ValuesDatabaseConfig& config = c.Config();
+    if (config.Postgres && (config.StationName.isEmpty() || CellText(*row, "station") != config.StationName))
+        return false;
     for (const Column& col : Columns) {
         if (col.Source != From::Entry) continue;
         const QString text = CellText(*row, col.Name);

@@ -124,6 +124,7 @@ QString AsciiKeyOf(const QString& operand) {
 
 QString RowStatement() { return "SELECT * FROM " + TableName + " WHERE \"RECORDNO\" = ?"; }
 QString HighestStatement() { return "SELECT max(\"RECORDNO\") FROM " + TableName; }
+QString OwnHighestStatement() { return HighestStatement() + " WHERE " + StationColumnName + " = ?"; }
 // Two lone aggregates: each one reads a single end of the key.
 QString RangeStatement() {
     return "SELECT (SELECT max(\"RECORDNO\") FROM " + TableName + "), (SELECT min(\"RECORDNO\") FROM " +

@@ -77,6 +77,8 @@ inline const QString AsciiKeyIndex = QStringLiteral("Values0_StoneKey");
 
 QString RowStatement();
 QString HighestStatement();
+// The highest row number of the station given, on a shared table.
+QString OwnHighestStatement();
 QString RangeStatement();
 // The rows that may be a stone's by the rule, lowest number first, each with its number, kapan, lot
 // and serial; on a shared table (PostgreSQL) only among the rows of the station given last.

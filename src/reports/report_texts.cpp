@@ -40,14 +40,6 @@ std::array<QString, 4> HeaderLine(const Station& st) {
             "Wt=" + F(sm.Plans.Weight[sm.PlanSlot], u"0.000"), "U.Wt=" + PlainNumber(sm.UserWeight)};
 }
 
-// " 1 : " (or "1:"), the L/W ratio of plan 0, " = ", width X length in millimetres.
-QString LengthWidthText(const Station& st, const QString& lead, const char16_t* mm) {
-    const auto& p = st.stonemodel.Plans;
-    const double K = st.definitions.PixelsPerMm;
-    const double D = p.Diameter[0], r = p.AspectRatio[0];
-    return lead + F(r, u"0.000") + " = " + F(D / K, mm) + "X" + F(D * r / K, mm) + "mm";
-}
-
 // The girdle name of a bezel girdle value less the weight adjustment; the girdle class the
 // side panel shows stays as it was.
 QString GirdleName(Station& st, double value) {
@@ -89,6 +81,30 @@ bool CuletOpeningMeasured(const ProportionStatistics& s) { return s.Tik_opn_Max 
 // Whether the stone's total height was measured: one view and every run measure it; no stone
 // measures 0 high, its start value.
 bool HeightMeasured(const StoneModelState& sm) { return sm.UsableHeight != 0; }
+
+// Whether a view or a run measured the stone: plan 0 then holds its width, else the plan's
+// start values.
+bool StoneMeasured(const Station& st) {
+    return HeightMeasured(st.stonemodel) || st.measurement.Stats.Dia_Mean != 0;
+}
+
+// The girdle break of a plan slot where a run measured it: only a Princess's views measure one;
+// any other plan's is a planned value.
+QString GirdleBreakText(const Station& st, int slot, const char16_t* format) {
+    const auto& p = st.stonemodel.Plans;
+    return StoneMeasured(st) && p.ShapeType[slot] == Shapes::Princess ? F(p.GirdleBreak[slot], format)
+                                                                     : NotMeasured;
+}
+
+// " 1 : " (or "1:"), the L/W ratio of plan 0, " = ", width X length in millimetres; NotMeasured
+// where no view or run measured the stone.
+QString LengthWidthText(const Station& st, const QString& lead, const char16_t* mm) {
+    if (!StoneMeasured(st)) return NotMeasured;
+    const auto& p = st.stonemodel.Plans;
+    const double K = st.definitions.PixelsPerMm;
+    const double D = p.Diameter[0], r = p.AspectRatio[0];
+    return lead + F(r, u"0.000") + " = " + F(D / K, mm) + "X" + F(D * r / K, mm) + "mm";
+}
 
 // A value with the two letters of its symmetry grade ("0.4-EX"); nothing when it has no grade,
 // and NotMeasured, grade and all, when no run filled it.
@@ -188,7 +204,8 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
         f[r.first + 2] = r.extremes ? F(r.min, one) : NotMeasured;
         f[r.first + 3] = r.extremes ? F(r.max, one) : NotMeasured;
         f[r.first + 4] = r.avgFilled ? F(r.avg, one) : NotMeasured;
-        f[r.first + 5] = CutText(st, cut[r.cutQ]);
+        // A grade of a value no run filled grades the plan's start values.
+        f[r.first + 5] = r.avgFilled ? CutText(st, cut[r.cutQ]) : NotMeasured;
     }
     f[36] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
 
@@ -240,8 +257,8 @@ StandardReportTexts FillStandardReport(Station& st, bool fine) {
     f[65] = girdleFilled ? F(s.Grd_Max, one) : NotMeasured;
     f[66] = girdleFilled ? F(s.Grd_Max - s.Grd_Min, one) : NotMeasured;
     f[67] = girdleFilled ? SymText(st, sym[SymmetryQuantity::Girdle]) : NotMeasured;
-    f[68] = CutText(st, cut[CutQuantity::Girdle]);
-    f[70] = F(sm.Plans.GirdleBreak[sm.PlanSlot], fine ? u"0.00" : u"00.0");
+    f[68] = girdleFilled ? CutText(st, cut[CutQuantity::Girdle]) : NotMeasured;
+    f[70] = GirdleBreakText(st, sm.PlanSlot, fine ? u"0.00" : u"00.0");
     f[71] = LengthWidthText(st, "1:", fine ? u"0.000" : u"0.00");
     return out;
 }
@@ -372,7 +389,7 @@ void CommonFacetCells(const Station& st, FacetReportTexts& out, const FacetForma
         out.Stat[36] = F(100 * sm.StarValue / starUpper, fm.one);
         out.Stat[37] = F(100 * sm.UpperValue / starUpper, fm.one);
     }
-    out.Stat[38] = F(sm.Plans.GirdleBreak[girdleBreakSlot], fm.girdleBreak);
+    out.Stat[38] = GirdleBreakText(st, girdleBreakSlot, fm.girdleBreak);
     out.Stat[39] = LengthWidthText(st, " 1 : ", fm.mm);
 }
 

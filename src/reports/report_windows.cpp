@@ -205,10 +205,12 @@ solan1::solan1(Station& st)
     field[56]->move(Px(1320), Px(4080));
     title(18, "Tbl-Off", 3240, 4080, Blue);
     field[57]->move(Px(4200), Px(4080));
+    // The bold titles are wider in this font than where the cells stand: a cell begins after its
+    // title, never under it.
     title(19, "Girdle Brk", 120, 4440, Blue);
-    field[70]->move(Px(960), Px(4440));
+    field[70]->move(std::max(Px(960), Label1[19]->geometry().right() + 4), Px(4440));
     title(20, "L/D-Ratio", 1920, 4440, Blue);
-    field[71]->move(Px(2880), Px(4440));
+    field[71]->move(std::max(Px(2880), Label1[20]->geometry().right() + 4), Px(4440));
     field[71]->setProperty("twipWidth", 2295);
     const char* mmTitles[] = {"Dia", "T-Dep", "C-Hgt", "P-Hgt", "G-hgt", "Tbl"};
     const int mmCells[] = {50, 51, 52, 53, 54, 72};

@@ -113,12 +113,9 @@ void TellCritical(Station& st, const QString& text) {
 }  // namespace
 
 PlanningProgramNames PlanningProgram(const Station& st) {
-    PlanningProgramNames names;
     const StationIni& ini = st.platform.Ini;
-    names.ProductPrefix = ini.Value(QStringLiteral("planning/product_prefix"), names.ProductPrefix);
-    names.Name = ini.Value(QStringLiteral("planning/program_name"), names.Name);
-    names.ShortName = ini.Value(QStringLiteral("planning/short_name"), names.ShortName);
-    return names;
+    return {ini.Value(QStringLiteral("planning/product_prefix")), ini.Value(QStringLiteral("planning/program_name")),
+            ini.Value(QStringLiteral("planning/short_name"))};
 }
 
 QString RecutExportPath(const Station& st) {

@@ -22,9 +22,9 @@ bool RefreshClampsDiameter(const Station& st, double diameterPx);
 // Its names, from [planning] of the program folder's "station.ini": the nine-character prefix of
 // the export's "VERSION_NUMBER", its name and short name in the messages.
 struct PlanningProgramNames {
-    QString ProductPrefix = QStringLiteral("PLANNER 1");
-    QString Name = QStringLiteral("the outside planning program");
-    QString ShortName = QStringLiteral("the planning program");
+    QString ProductPrefix;
+    QString Name;
+    QString ShortName;
 };
 PlanningProgramNames PlanningProgram(const Station& st);
 // The export "test.txt" of the stone's data folder, and a value of its section

@@ -40,6 +40,10 @@ const QByteArray EndChars = "7J" "22" "2J" "C";
 
 QByteArray Feed(int pulses) { return QByteArray("4546").repeated(pulses); }
 
+// The AUTO lift (register line 128, a thousand pulses on a new folder, which take the line four
+// seconds) is 40 pulses here.
+constexpr int AutoLiftPulses = 40;
+
 class PtyBrutingRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +52,7 @@ protected:
         ASSERT_TRUE(LoadMainWindow(st));
         ASSERT_TRUE(ControllerLinkOpen(st));
         st.core.DelayNanosPerCount = 0;
+        SetHeldRegisterText(st, RegisterLine::AutoLift, QString::number(AutoLiftPulses));
         side = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
         ProcessEventsFor(100);
@@ -170,8 +175,8 @@ TEST_F(PtyBrutingRun, ACutJobFeedsOnlyWhatIsLeftInItsLastFeed) {
 // finds no edge (192 pixels here, far above the last row's 1): that excess never ends the run, the
 // amount to cut does, as for a CUT job, with ZOET ticked or not and "My Auto" ticked or not.
 TEST_F(PtyBrutingRun, AnAutoJobFeedsOnlyWhatIsLeftInItsLastFeedAndEndsThere) {
-    // The end: the AUTO lift (1000 steps by default), then RESET with its lift.
-    const QByteArray lift = QByteArray("3536").repeated(1000);
+    // The end: the AUTO lift, then RESET with its lift.
+    const QByteArray lift = QByteArray("3536").repeated(AutoLiftPulses);
     const QByteArray autoEnd = lift + "7J" + lift + "222JC";
     const struct {
         const char* what;
@@ -493,8 +498,8 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         sent += ArrivedUpTo("1K");
     }
-    // A paused AUTO job's PAUSE lifted the feed 1000 pulses: it feeds them back, cutting nothing,
-    // before it cuts the rest.
+    // A paused AUTO job's PAUSE lifted the feed: it feeds the lift back, cutting nothing, before it
+    // cuts the rest.
     for (int t = 0; t < 80 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     sent += ArrivedUpTo("JC");
@@ -504,7 +509,7 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
     const int pulses = c.toCut / PulseMicrons;
     const int pulsed = pulses * PulseMicrons;
     EXPECT_EQ(host.Sim().FeedReach() - startPlace, pulses);
-    EXPECT_EQ(sent.count("4546") - (c.paused && c.autoMode ? 1000 : 0), pulses);
+    EXPECT_EQ(sent.count("4546") - (c.paused && c.autoMode ? AutoLiftPulses : 0), pulses);
     EXPECT_EQ(Fed(), pulsed);
     EXPECT_EQ(side->Mic11->text(), target);
     const QList<QByteArray> fields = BrutingLogLines().last().trimmed().split(',');

@@ -2,7 +2,6 @@
 // the main window's keys.
 #include <QApplication>
 #include <QDate>
-#include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,32 +150,36 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     EXPECT_TRUE(sim.SlideOn());
     QTest::keyClick(&w, ' ');
     EXPECT_TRUE(arrives("7J3536222J"));
+    // The resume, and a START without "R" after RESET, come back the lift's pulse to where the job
+    // cut before the slide moves.
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
-    EXPECT_TRUE(arrives("011111K"));
+    EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     QTest::keyClick(&w, 'a');
     EXPECT_TRUE(arrives("7J3536222JC"));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
-    EXPECT_TRUE(arrives("011111K"));
+    EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     // Closing the main window while the run goes on: RESET's characters, then "9" last; the
     // port closes only once they are on the line.
     EXPECT_TRUE(RunsToQuit([&] { w.close(); }));
     EXPECT_FALSE(ControllerLinkOpen(st));
     EXPECT_TRUE(arrives("7J3536222JC9"));
     EXPECT_EQ(sim.MalformedPulses(), 0);
-    EXPECT_EQ(sim.FeedPosition(), -3);
+    EXPECT_EQ(sim.FeedPosition(), -1);
     EXPECT_FALSE(sim.StrokeMotorOn());
     for (const auto& p : ts.Prompts().History)
         EXPECT_FALSE(p.Text.contains("controller")) << p.Text.toStdString();
 }
 
 TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
-    // The controller program behind a pseudo-terminal; it drops the line in the middle of a run.
-    SimControllerProgram sim;
-    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+    // The controller program behind a pseudo-terminal, named by a link that goes with the line; it
+    // drops the line in the middle of a run.
     TestStation ts;
+    const QString link = ts.Folder.filePath("controller-line");
+    SimControllerProgram sim({"--link", link});
+    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
     PlatformConfig config;
     config.Controller = "serial";
-    config.SerialDevice = sim.Device();
+    config.SerialDevice = link;
     config.Prompts = "scripted";
     ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
     WireStation(*ts.St);
@@ -212,13 +215,7 @@ TEST(BrutingRunE2e, ALostLinePausesTheRunAndStartSendsNothingUntilItIsBack) {
     EXPECT_TRUE(ts.Prompts().History[0].Text.contains("may still be moving: stop it at the machine"))
         << ts.Prompts().History[0].Text.toStdString();
 
-    // START while the line is gone: refused with a message, the run stays paused. (A pseudo-terminal
-    // of another test running at once may take the freed device's number: START would then open
-    // that line, which is no longer this one's.)
-    if (QFile::exists(sim.Device())) {
-        UnloadMainWindow(st);
-        GTEST_SKIP() << "another program's pseudo-terminal took " << sim.Device().toStdString();
-    }
+    // START while the line is gone: refused with a message, the run stays paused.
     ts.Prompts().History.clear();
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     ProcessEventsFor(100);

@@ -5,6 +5,7 @@
 // typed over Qt's VNC platform: "V" for the Entry Window, Alt+S for its SAVE.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "../records/record_fixture.h"
 #include "app/program_folder.h"
 #include "base/result_record.h"
 #include "test_paths.h"
@@ -80,6 +82,10 @@ TEST(FileSizeLimitE2e, ASaveThatMeetsTheLimitFailsWithItsMessagesAndTheStationGo
         if (c.Where == Meets::BackupAppend) {
             ASSERT_TRUE(QDir(dir.path()).mkpath("zov"));
             ASSERT_TRUE(WriteAll(dir.filePath("zov/STONES.dpf"), half));
+            // Named by its owner file as this data file's copy (one that none names could be anyone's).
+            const QString path = QFileInfo(dir.filePath("STONES.dpf")).canonicalFilePath();
+            ASSERT_TRUE(WriteAll(dir.filePath("zov/STONES.owner"),
+                                 (fixtures::BackupOwnerMark(path) + "\npath=" + path + "\n").toUtf8()));
         }
 
         const rlim_t limit = rlim_t(data.size() + c.LimitFromSize);

@@ -8,7 +8,9 @@
 // prefix whose share/station is a program folder is refused by the install and the uninstall; an
 // install with a program not built copies nothing. An install that ends part way (a copy that
 // fails, Ctrl+C) puts back the changed files it set aside; what one left aside (it and its guard
-// stopped) the next install puts back and the uninstall lists.
+// stopped) the next install puts back and the uninstall lists. A copy cut short never stands in a
+// file's place, an edit made after a first install that ended part way is kept, and the uninstall
+// removes the installation that the last install was making, whether it ended or not.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -109,15 +111,8 @@ QList<pid_t> ProcessesWith(const QByteArray& argument) {
 // as it copies the station program, with the changed files aside. The install runs in a process
 // group of its own, as a command typed in a terminal does: Ctrl+C, like the machine stopping, ends
 // the whole group, the strip that the install runs on the program too (one left running would
-// rewrite the program after the install ended). What it said.
+// write its copy after the install ended). What it said.
 QString InstallEndedWhileCopying(const QString& prefix, const std::function<void(pid_t)>& end) {
-    // The program in the prefix, where there is one, is not as installed, so that the install copies
-    // it again whatever an earlier install that ended part way left in its place (a whole copy keeps
-    // the build's time and would be taken as up to date).
-    QFile program(prefix + "/bin/station");
-    if (program.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        EXPECT_TRUE(program.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-    program.close();
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
     // With Ctrl+C as a terminal delivers it, even where this test was started with it ignored (a
@@ -205,6 +200,38 @@ bool WriteText(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+// An installed file as an earlier version installed it: its bytes, and its line in the
+// installation's record.
+bool InstalledAs(const QString& prefix, const QString& relative, const QByteArray& bytes) {
+    const QString record = prefix + "/share/doc/station/installed-files.sha256";
+    const QString path = prefix + "/" + relative;
+    QString lines = ReadText(record);
+    const QString line = Sha256(StampOf(path).Bytes) + "  " + relative + "\n";
+    if (!lines.contains(line)) return false;
+    lines.replace(line, Sha256(bytes) + "  " + relative + "\n");
+    return WriteText(path, bytes) && WriteText(record, lines.toUtf8());
+}
+
+// Runs a command with a file-size limit of `kib` KiB: a write past it ends the command (SIGXFSZ),
+// or fails, as on a full disk.
+QStringList WithFileSizeLimit(int kib) {
+    return {"bash", "-c", QString("ulimit -f %1 && exec \"$@\"").arg(kib), "limited"};
+}
+
+// What an install may leave beside the files while it copies: temporary copies and the strip's.
+QStringList TemporaryCopies(const QString& prefix) {
+    QStringList found;
+    QDirIterator it(prefix, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QRegularExpression("/\\.[^/]*\\.install-[^/]*$|\\.temp-stream-[^/]*$").match(path).hasMatch())
+            found << path;
+    }
+    return found;
 }
 
 }  // namespace
@@ -435,6 +462,51 @@ TEST(InstallE2e, AnInstallOverAnInstallationKeepsWhatTheAdministratorChangedAndA
     ASSERT_EQ(Install(b.path()).Status, 0);
     const std::string bFiles = Everything(b.path());
 
+    // An install into c fails part way (the programs, larger than a file-size limit, are not
+    // copied); what it left there (with a note of a stopped install and a strip's copy) is what the
+    // README's uninstall removes, leaving a and b as they were.
+    QTemporaryDir c;
+    const Ran failed = Install(c.path(), QProcessEnvironment::systemEnvironment(), WithFileSizeLimit(1024));
+    EXPECT_NE(failed.Status, 0) << failed.Said.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(c.path()).isEmpty(); }, 20000))
+        << InstallNotes(c.path()).join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(c.filePath("share/station/station.ini")).isFile()) << failed.Said.toStdString();
+    const QString note = c.filePath("share/doc/station/.install-20260101120000000000-0a1b2c3d.pending");
+    const QString stripped = c.filePath("bin/station.temp-stream-a1B2c3");
+    ASSERT_TRUE(WriteText(note, ""));
+    ASSERT_TRUE(WriteText(stripped, "part of a program"));
+    const std::string aBefore = Everything(a.path());
+    // A file that cannot be removed (immutable, where the file system and the user allow it): the
+    // uninstall removes the rest, and says what it removed and what is left.
+    const QString set0 = c.filePath("share/station/set0");
+    const bool immutable = RunToEnd("chattr", {"+i", set0}).Status == 0;
+    Ran first;
+    if (immutable) {
+        first = Uninstall(TestManifest);
+        RunToEnd("chattr", {"-i", set0});
+        EXPECT_EQ(first.Status, 1) << first.Said.toStdString();
+        EXPECT_TRUE(first.Said.contains(QRegularExpression("Removed \\d+ files and \\d+ empty folders under " +
+                                                           QRegularExpression::escape(c.path()))))
+            << first.Said.toStdString();
+        EXPECT_TRUE(first.Said.simplified().contains("Could not remove 1 files of the installation under " + c.path()))
+            << first.Said.toStdString();
+        EXPECT_TRUE(first.Said.contains("\n  " + set0 + " (")) << first.Said.toStdString();
+        EXPECT_EQ(Everything(c.path()), "share\nshare/doc\nshare/doc/station\nshare/doc/station/installed-files.sha256\n"
+                                        "share/station\nshare/station/set0");
+    }
+    const Ran removed = Uninstall(TestManifest);
+    if (!immutable) first = removed;
+    // Each names the installation it removes before anything else.
+    for (const Ran* ran : {static_cast<const Ran*>(&first), &removed})
+        EXPECT_TRUE(ran->Said.startsWith("Uninstalling the installation under " + c.path())) << ran->Said.toStdString();
+    EXPECT_TRUE(first.Said.simplified().contains("Removed 2 files that an install stopped part way left: " + note +
+                                                 " " + stripped))
+        << first.Said.toStdString();
+    EXPECT_EQ(removed.Status, 0) << removed.Said.toStdString();
+    EXPECT_EQ(Everything(c.path()), "") << removed.Said.toStdString();
+    EXPECT_EQ(Everything(a.path()), aBefore);
+    EXPECT_EQ(Everything(b.path()), bFiles);
+
     // The README's way to remove the installation in a, another prefix than the last: install
     // into it again, which keeps and lists the changed file and puts back the removed one, ...
     const Ran again = Install(a.path());
@@ -501,30 +573,16 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
     // fails copies this version's over it before it stops.
     const QString set0 = prefix.filePath("share/station/set0");
     const QByteArray olderSet0 = "an older version's set0\r\n";
-    ASSERT_TRUE(WriteText(set0, olderSet0));
-    QString lines = ReadText(record);
-    const QString set0Line = QString(QCryptographicHash::hash(StampOf(Source() + "/share/station/set0").Bytes,
-                                                              QCryptographicHash::Sha256)
-                                         .toHex()) +
-                             "  share/station/set0";
-    ASSERT_TRUE(lines.contains(set0Line));
-    lines.replace(set0Line, QCryptographicHash::hash(olderSet0, QCryptographicHash::Sha256).toHex() +
-                                "  share/station/set0");
-    ASSERT_TRUE(WriteText(record, lines.toUtf8()));
+    ASSERT_TRUE(InstalledAs(prefix.path(), "share/station/set0", olderSet0));
 
-    // A copy fails part way, after share/station and the desktop entry are copied: the first icon
-    // (not as installed, so it is copied again) may not be written, nor its folder.
+    // A copy fails part way, after share/station and the desktop entry are copied: the first icon,
+    // removed, cannot be written again into its folder.
     const QString icons = prefix.filePath("share/icons/hicolor/48x48/apps");
-    QFile icon(icons + "/station.png");
-    ASSERT_TRUE(icon.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(icon.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-    icon.close();
-    const QFileDevice::Permissions iconRights = icon.permissions(), folderRights = QFile::permissions(icons);
-    ASSERT_TRUE(icon.setPermissions(QFileDevice::ReadOwner));
+    ASSERT_TRUE(QFile::remove(icons + "/station.png"));
+    const QFileDevice::Permissions folderRights = QFile::permissions(icons);
     ASSERT_TRUE(QFile::setPermissions(icons, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const Ran failed = Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithoutRootsRights());
     ASSERT_TRUE(QFile::setPermissions(icons, folderRights));
-    ASSERT_TRUE(icon.setPermissions(iconRights));
     EXPECT_NE(failed.Status, 0) << failed.Said.toStdString();
     EXPECT_TRUE(failed.Said.contains("cannot copy file")) << failed.Said.toStdString();
     // Its message names where the changed files lie while it copies, and that they go back.
@@ -577,7 +635,8 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
         EXPECT_EQ(kill(-install, SIGKILL), 0);
     });
     EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(ini));
+    // The programs are copied last: station.ini's place holds that install's copy.
+    EXPECT_TRUE(StampOf(ini).Bytes == StampOf(Source() + "/share/station/station.ini").Bytes);
     EXPECT_FALSE(InstallNotes(prefix.path()).isEmpty());
     // The uninstall leaves such an installation alone, and says to install it again.
     const std::string stoppedFiles = Everything(prefix.path());
@@ -641,6 +700,132 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
     QFile::remove(TestManifest);
 }
 
+// A copy cut short (a full disk, a file-size limit, the machine's stop) never stands in a file's
+// place, and a file that an earlier install left cut short is copied again: neither is kept as the
+// administrator's edit (a program folder seeded from a cut data file could not write a row).
+TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir prefix;
+    ASSERT_EQ(Install(prefix.path()).Status, 0);
+    // The data file as an older version installed it: an install copies this version's, larger
+    // than the limit below, over it.
+    const QString out = prefix.filePath("share/station/DBases/Out.Mdb");
+    const QByteArray newOut = StampOf(Source() + "/share/station/DBases/Out.Mdb").Bytes;
+    ASSERT_GT(newOut.size(), 20 * 1024);
+    const QByteArray olderOut = QByteArray("an older version's data file\n").repeated(100);
+    ASSERT_TRUE(InstalledAs(prefix.path(), "share/station/DBases/Out.Mdb", olderOut));
+    // set0 as an earlier install left it, cut short after its first half (its record holds the
+    // whole copy).
+    const QString set0 = prefix.filePath("share/station/set0");
+    const QByteArray wholeSet0 = StampOf(Source() + "/share/station/set0").Bytes;
+    ASSERT_TRUE(WriteText(set0, wholeSet0.left(wholeSet0.size() / 2)));
+    // The programs in place carry the build's times, so that an install which goes by file times
+    // alone copies none of them either: what the limit cuts is the data file.
+    for (const QString& program : {QString("bin/station"), QString("libexec/station/station-simcontroller")}) {
+        QFile installed(prefix.filePath(program));
+        ASSERT_TRUE(installed.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(installed.setFileTime(
+            QFileInfo(QFileInfo(STATION_BINARY).dir().filePath(QFileInfo(program).fileName())).lastModified(),
+            QFileDevice::FileModificationTime));
+    }
+
+    const Ran cut = Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithFileSizeLimit(20));
+    EXPECT_NE(cut.Status, 0) << cut.Said.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+        << InstallNotes(prefix.path()).join(' ').toStdString();
+    // Nothing stands cut short in its place, and no temporary copy is left beside it.
+    EXPECT_TRUE(StampOf(out).Bytes == olderOut) << StampOf(out).Bytes.size();
+    EXPECT_EQ(TemporaryCopies(prefix.path()).join('\n').toStdString(), "");
+
+    // The next install copies both again, says why it copies set0, and keeps nothing.
+    const Ran next = Install(prefix.path());
+    EXPECT_EQ(next.Status, 0) << next.Said.toStdString();
+    EXPECT_FALSE(next.Said.contains("Kept")) << next.Said.toStdString();
+    EXPECT_FALSE(next.Said.contains("Set aside")) << next.Said.toStdString();
+    EXPECT_TRUE(next.Said.simplified().contains("that an earlier install left cut short (each holds the start of "
+                                                "this version's copy): " + set0))
+        << next.Said.toStdString();
+    EXPECT_TRUE(StampOf(out).Bytes == newOut);
+    EXPECT_TRUE(StampOf(set0).Bytes == wholeSet0);
+    QFile::remove(TestManifest);
+}
+
+// A first install that fails part way leaves a record of what it copied, so that what the
+// administrator edits after it is kept by the next install; where no record stands at all, each
+// default file that differs from this version's copy is kept and listed. What an install stopped
+// early leaves (its notes, a program's copy that the strip had begun) goes, named; a station.ini
+// that is a link stays a link.
+TEST(InstallE2e, AFirstInstallStoppedPartWayKeepsWhatIsEditedAfterIt) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir prefix;
+    const QString ini = prefix.filePath("share/station/station.ini");
+    const QString desktop = prefix.filePath("share/applications/station.desktop");
+    // The first install fails after share/station and the desktop entry: the folder of an icon may
+    // not be written.
+    const QString icons = prefix.filePath("share/icons/hicolor/48x48/apps");
+    ASSERT_TRUE(QDir().mkpath(icons));
+    const QFileDevice::Permissions folderRights = QFile::permissions(icons);
+    ASSERT_TRUE(QFile::setPermissions(icons, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const Ran failed = Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithoutRootsRights());
+    ASSERT_TRUE(QFile::setPermissions(icons, folderRights));
+    EXPECT_NE(failed.Status, 0) << failed.Said.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+        << InstallNotes(prefix.path()).join(' ').toStdString();
+    ASSERT_TRUE(QFileInfo(ini).isFile()) << failed.Said.toStdString();
+
+    // The administrator edits station.ini. An install stopped by Ctrl+C as it began left its note,
+    // and a strip stopped with an install its copy of the program.
+    const QByteArray iniText = (ReadText(ini) + "[platform]\ncamera=usb\n").toUtf8();
+    ASSERT_TRUE(WriteText(ini, iniText));
+    const QString note = prefix.filePath("share/doc/station/.install-20260101120000000000-0a1b2c3d.pending");
+    const QString stripped = prefix.filePath("bin/station.temp-stream-a1B2c3");
+    ASSERT_TRUE(WriteText(note, ""));
+    ASSERT_TRUE(WriteText(stripped, "part of a program"));
+    auto keeps = [](const Ran& ran, const QStringList& files) {
+        return ran.Status == 0 && ran.Said.contains(QString("Kept %1 files that changed since they were installed "
+                                                            "(the new installation's version is not put in their "
+                                                            "place):\n  ").arg(files.size()) +
+                                                    files.join("\n  ") + "\n");
+    };
+    const Ran next = Install(prefix.path());
+    EXPECT_TRUE(keeps(next, {ini})) << next.Said.toStdString();
+    EXPECT_TRUE(StampOf(ini).Bytes == iniText);
+    EXPECT_TRUE(next.Said.simplified().contains("Removed 2 files that an earlier install left as it was stopped: " +
+                                                note + " " + stripped))
+        << next.Said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(note));
+    EXPECT_FALSE(QFileInfo::exists(stripped));
+
+    // share/doc/station removed, the record with it, and the desktop entry edited: both differ from
+    // this version's copies, and both are kept and listed.
+    ASSERT_TRUE(QDir(prefix.filePath("share/doc/station")).removeRecursively());
+    const QByteArray desktopText = (ReadText(desktop) + "Keywords=diamond;\n").toUtf8();
+    ASSERT_TRUE(WriteText(desktop, desktopText));
+    const Ran unrecorded = Install(prefix.path());
+    EXPECT_TRUE(keeps(unrecorded, {ini, desktop})) << unrecorded.Said.toStdString();
+    EXPECT_TRUE(unrecorded.Said.simplified().contains("2 files that no record of " + prefix.path() +
+                                                      " holds differ from this version's copies: " + ini + " " +
+                                                      desktop))
+        << unrecorded.Said.toStdString();
+    EXPECT_TRUE(StampOf(ini).Bytes == iniText);
+    EXPECT_TRUE(StampOf(desktop).Bytes == desktopText);
+
+    // station.ini made a link to an unedited copy elsewhere: it stays that link, the copy as it was,
+    // and the install says so.
+    const QString elsewhere = prefix.filePath("etc/station.ini");
+    const QByteArray unedited = StampOf(Source() + "/share/station/station.ini").Bytes;
+    ASSERT_TRUE(WriteText(elsewhere, unedited));
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::link(elsewhere, ini));
+    const Ran linked = Install(prefix.path());
+    EXPECT_TRUE(keeps(linked, {ini + " (a link to " + elsewhere + ")", desktop})) << linked.Said.toStdString();
+    EXPECT_EQ(QFileInfo(ini).symLinkTarget(), elsewhere);
+    EXPECT_TRUE(StampOf(elsewhere).Bytes == unedited);
+    QFile::remove(TestManifest);
+}
+
 // After an install the machine's stop cut short, what the administrator writes or edits before
 // the next install is never taken for that install's copy: a file written in the place of one it
 // set aside is weighed against the one aside (nothing is installed until one of them is chosen),
@@ -677,8 +862,8 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
                                    QCryptographicHash::hash("an earlier version's\n", QCryptographicHash::Sha256).toHex() +
                                    "  share/station/legacy.cfg\n")
                                       .toUtf8()));
-    // The machine stops as the install copies the station program: station.ini lies aside, the
-    // icon is not copied yet.
+    // The machine stops as the install copies the station program, the last it copies: station.ini
+    // lies aside, and its place holds that install's copy.
     const QByteArray program = StampOf(prefix.filePath("bin/station")).Bytes;
     const QString cut = InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
         for (const pid_t guard : ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8()))
@@ -686,7 +871,7 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
         EXPECT_EQ(kill(-install, SIGKILL), 0);
     });
     EXPECT_TRUE(cut.contains("Set aside in")) << cut.toStdString();
-    ASSERT_FALSE(QFileInfo::exists(ini));
+    ASSERT_TRUE(StampOf(ini).Bytes == StampOf(Source() + "/share/station/station.ini").Bytes);
     // The administrator writes station.ini anew and edits the icon.
     const QByteArray secondEdit = "[platform]\ncontroller=serial\n";
     ASSERT_TRUE(WriteText(ini, secondEdit));
@@ -695,10 +880,10 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     ASSERT_TRUE(WriteText(legacy, "an earlier version's\nand the administrator's\n"));
 
     // The next install names both station.ini files and installs nothing (it takes up the stopped
-    // install's notes).
+    // install's notes and removes its temporary copies).
     auto withoutNotes = [&] {
         return QString::fromStdString(Everything(prefix.path()))
-            .remove(QRegularExpression("\\n[^\\n]*/\\.install-[^\\n]*"));
+            .remove(QRegularExpression("\\n[^\\n]*/\\.[^/\\n]*install-[^\\n]*"));
     };
     const QString before = withoutNotes();
     const Ran unsure = Install(prefix.path());
@@ -724,6 +909,14 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
     EXPECT_EQ(ReadText(legacy), "an earlier version's\nand the administrator's\n");
     EXPECT_TRUE(StampOf(prefix.filePath("bin/station")).Bytes == program);
     EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty());
+
+    // The file that this version no longer installs is still the installation's: the uninstall
+    // keeps and names it with the other changed files.
+    const Ran uninstall = Uninstall(TestManifest);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("Kept 3 files that changed since they were installed:\n")) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.contains("\n  " + legacy + "\n")) << uninstall.Said.toStdString();
+    EXPECT_EQ(ReadText(legacy), "an earlier version's\nand the administrator's\n");
     QFile::remove(TestManifest);
 }
 
@@ -740,21 +933,22 @@ TEST(InstallE2e, AnInstallWithAProgramNotBuiltCopiesNothingAndRunShBuildsEveryIn
     EXPECT_TRUE(check.Said.simplified().contains(missing + " is not built, so nothing was installed")) << check.Said.toStdString();
     EXPECT_TRUE(check.Said.simplified().contains("scripts/build.sh station station-simcontroller")) << check.Said.toStdString();
     EXPECT_EQ(Everything(prefix.path()), "");
-    // That step comes before every rule that copies a file.
+    // That step comes before the copies, and no other rule copies a file.
     const QString rules = ReadText(STATION_BUILD_DIR "/cmake_install.cmake");
     const qsizetype first = rules.indexOf("install_check.cmake");
     ASSERT_GE(first, 0);
-    EXPECT_LT(first, rules.indexOf("file(INSTALL"));
+    EXPECT_LT(first, rules.indexOf("install_copy.cmake"));
+    EXPECT_FALSE(rules.contains("file(INSTALL"));
 
     // The README installs after ./run.sh as after ./test.sh: run.sh builds every program that
-    // the install rules install.
+    // the install copies.
     const QString lists = ReadText(Source() + "/CMakeLists.txt");
     const QString runSh = ReadText(Source() + "/run.sh");
     const QRegularExpressionMatch built = QRegularExpression("\\nscripts/build.sh ([^\\n]*)\\n").match(runSh);
     ASSERT_TRUE(built.hasMatch()) << runSh.toStdString();
     const QStringList builtTargets = built.captured(1).split(' ', Qt::SkipEmptyParts);
     QStringList installed;
-    auto it = QRegularExpression("\\ninstall\\(TARGETS ([\\w-]+)").globalMatch(lists);
+    auto it = QRegularExpression("=-\\$<TARGET_FILE:([\\w-]+)>").globalMatch(lists);
     while (it.hasNext()) installed << it.next().captured(1);
     EXPECT_EQ(installed, (QStringList{"station", "station-simcontroller"}));
     for (const QString& target : installed) EXPECT_TRUE(builtTargets.contains(target)) << target.toStdString();

@@ -45,6 +45,9 @@ protected:
         ASSERT_TRUE(LoadMainWindow(st));
         ASSERT_TRUE(ControllerLinkOpen(st));
         st.core.DelayNanosPerCount = 0;
+        // The AUTO lift (and the jog's tick) of 40 pulses, not a new folder's thousand, which take
+        // the line four seconds.
+        SetHeldRegisterText(st, RegisterLine::AutoLift, "40");
         side = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
         ProcessEventsFor(100);
@@ -72,8 +75,14 @@ protected:
             << (before + host.Sim().ReceivedBytes()).right(40).toStdString();
         return Take();
     }
+    // What has arrived since the last look, once nothing more comes for 50 ms (the far end may be
+    // kept waiting a while on a busy machine).
     QByteArray Take() {
-        ProcessEventsFor(50);
+        qsizetype seen = -1;
+        while (host.Sim().ReceivedBytes().size() != seen) {
+            seen = host.Sim().ReceivedBytes().size();
+            ProcessEventsFor(50);
+        }
         const QByteArray bytes = host.Sim().ReceivedBytes();
         host.Sim().ClearLog();
         return bytes;

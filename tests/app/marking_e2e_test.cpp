@@ -339,7 +339,7 @@ TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) 
 }
 
 TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain) {
-    // The table group's rotate-and-mark turn, the close box before its 28th lit step: the laser goes
+    // The table group's rotate-and-mark turn, the close box before its 27th lit step: the laser goes
     // off, the turn goes back by its counter, and the sequence's end homes nothing: no height or
     // focus step after the close box, the stone back where it started, nothing after the unload.
     EndingStation es;
@@ -360,12 +360,12 @@ TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain
         lit += s.LaserOn;
         if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
     }
-    // 27 lit steps, one after each of the looks 3 to 29 (the START and the group's trial look
-    // first); the turn goes back by as many.
-    EXPECT_EQ(lit, 27);
+    // 26 lit steps, one after each of the looks 4 to 29 (the START's, the group's trial look and the
+    // turn's look before it lights first); the turn goes back by as many.
+    EXPECT_EQ(lit, 26);
     EXPECT_EQ(net, 0);
     const std::vector<StepEntry> after = es.StepsFrom(es.stepsAtEnd);
-    EXPECT_EQ(StepsText(after).toStdString(), QString("1- ").repeated(27).trimmed().toStdString());
+    EXPECT_EQ(StepsText(after).toStdString(), QString("1- ").repeated(26).trimmed().toStdString());
     EXPECT_FALSE(LaserBitOn(st));
 }
 
@@ -450,6 +450,57 @@ struct CancelledAt30 {
     }
 };
 
+// A key as the window system hands it over to a window: through its shortcuts, an open popup and
+// its focus.
+void WindowKey(QWidget* w, QEvent::Type type, Qt::Key key, const QString& text,
+               Qt::KeyboardModifiers mods = {}, bool repeat = false) {
+    qt_handleKeyEvent(w->windowHandle(), type, key, mods, text, repeat);
+}
+
+// One auto-repeat of a held key, as the window system gives it: a release and a press, both
+// marked as repeats.
+void Repeat(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+    WindowKey(w, QEvent::KeyRelease, key, text, mods, true);
+    WindowKey(w, QEvent::KeyPress, key, text, mods, true);
+}
+
+// One auto-repeat as the window system now and then gives one: a plain release and press, at one
+// moment.
+void PlainRepeat(QWidget* w, Qt::Key key, const QString& text) {
+    static ulong moment = 1'000'000;
+    ++moment;
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(moment);
+        QCoreApplication::sendEvent(w->windowHandle(), &e);
+    }
+}
+
+// The main window's Data menu popped up, as code may pop up a menu.
+void PopUpDataMenu(Station& st) {
+    Main(st)->findChild<QMenu*>("mnuData")->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
+}
+
+// A click as the window system hands it over: an open popup takes it first.
+void WindowClick(QWidget* target) {
+    QWidget* top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
+}
+
+// The manual window active, the keyboard focus on its START / STOP.
+void FocusOnStop(Station& st) {
+    frmMarkPanel* p = st.windows.Find<frmMarkPanel>();
+    QApplication::setActiveWindow(p);
+    p->cmdMark->setFocus();
+}
+
+// A key pressed and let go on the manual window, where the focus is (on its STOP).
+void KeyOnStop(Station& st, Qt::Key key, const QString& text) {
+    QWidget* p = st.windows.Find<frmMarkPanel>();
+    WindowKey(p, QEvent::KeyPress, key, text);
+    WindowKey(p, QEvent::KeyRelease, key, text);
+}
+
 }  // namespace
 
 TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
@@ -482,6 +533,18 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
          [](Station& st) {
              if (mark11* m = st.windows.Find<mark11>()) CloseBox(m);
          }},
+        // The manual window's START keys while no sequence runs: STOP's keys act only as STOP.
+        {"Alt+S on the manual window (its START's mnemonic)",
+         [](Station& st) {
+             QWidget* p = st.windows.Find<frmMarkPanel>();
+             WindowKey(p, QEvent::KeyPress, Qt::Key_Alt, {}, Qt::AltModifier);
+             WindowKey(p, QEvent::KeyPress, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_Alt, {});
+         },
+         [](Station& st) { QApplication::setActiveWindow(st.windows.Find<frmMarkPanel>()); }},
+        {"Space on the manual window's START", [](Station& st) { KeyOnStop(st, Qt::Key_Space, " "); },
+         FocusOnStop},
         {"the Cycle Creator's Ctrl+O (its File > Open)",
          [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form11>(), Qt::Key_O, Qt::ControlModifier); },
          [](Station& st) {
@@ -533,9 +596,10 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
 }
 
 TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
-    // Esc typed on the main window or on a marking window, and a click on the manual window's
-    // STOP, at look 30 of a lit line of a marking run or of the manual sequence's turn: the run
-    // stops there as the cancel request asked between the looks stops it, and nothing is told.
+    // Esc typed on the main window or on a marking window, and the manual window's STOP (clicked,
+    // or by its own keys), at look 30 of a lit line of a marking run or of the manual sequence's
+    // turn: the run stops there as the cancel request asked between the looks stops it, and nothing
+    // is told.
     struct Case {
         const char* name;
         bool manual;
@@ -557,6 +621,23 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         {"manual sequence, Esc on the Cycle Creator", true,
          [](Station& st) { QTest::keyClick(st.windows.Find<Auto_Form11>(), Qt::Key_Escape); },
          [](Station& st) { ShowCycleCreator(st); }},
+        // STOP's own keys, as the window system hands them to the manual window: its mnemonic
+        // Alt+S (Alt pressed first, let go last), and Space, Return or Enter with the focus on it.
+        {"manual sequence, Alt+S on the manual window", true,
+         [](Station& st) {
+             QWidget* p = st.windows.Find<frmMarkPanel>();
+             WindowKey(p, QEvent::KeyPress, Qt::Key_Alt, {}, Qt::AltModifier);
+             WindowKey(p, QEvent::KeyPress, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_S, "s", Qt::AltModifier);
+             WindowKey(p, QEvent::KeyRelease, Qt::Key_Alt, {});
+         },
+         [](Station& st) { QApplication::setActiveWindow(st.windows.Find<frmMarkPanel>()); }},
+        {"manual sequence, Space on STOP", true, [](Station& st) { KeyOnStop(st, Qt::Key_Space, " "); },
+         FocusOnStop},
+        {"manual sequence, Return on STOP", true, [](Station& st) { KeyOnStop(st, Qt::Key_Return, "\r"); },
+         FocusOnStop},
+        {"manual sequence, Enter on STOP", true, [](Station& st) { KeyOnStop(st, Qt::Key_Enter, "\r"); },
+         FocusOnStop},
         // A feed pulse asked at the same look (a jog's tick) leaves the cancel request standing.
         {"marking run, Esc on the main window and a feed pulse", false,
          [](Station& st) {
@@ -580,9 +661,10 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         int lit = 0;
         for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
         if (c.manual) {
-            // 27 lit steps, one after each of the looks 3 to 29 (the START and the group's trial
-            // look first); the interrupted sequence then homes the table again.
-            EXPECT_EQ(lit, 27);
+            // 26 lit steps, one after each of the looks 4 to 29 (the START's, the group's trial look
+            // and the turn's look before it lights first); the interrupted sequence then homes the
+            // table again.
+            EXPECT_EQ(lit, 26);
             EXPECT_FALSE(st.marking.Panel.Running);
             EXPECT_EQ(st.marking.StatusText, "Homing Done");
         } else {
@@ -593,47 +675,6 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         EXPECT_FALSE(LaserBitOn(st));
     }
 }
-
-namespace {
-
-// A key as the window system hands it over to a window: through its shortcuts, an open popup and
-// its focus.
-void WindowKey(QWidget* w, QEvent::Type type, Qt::Key key, const QString& text,
-               Qt::KeyboardModifiers mods = {}, bool repeat = false) {
-    qt_handleKeyEvent(w->windowHandle(), type, key, mods, text, repeat);
-}
-
-// One auto-repeat of a held key, as the window system gives it: a release and a press, both
-// marked as repeats.
-void Repeat(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {}) {
-    WindowKey(w, QEvent::KeyRelease, key, text, mods, true);
-    WindowKey(w, QEvent::KeyPress, key, text, mods, true);
-}
-
-// One auto-repeat as the window system now and then gives one: a plain release and press, at one
-// moment.
-void PlainRepeat(QWidget* w, Qt::Key key, const QString& text) {
-    static ulong moment = 1'000'000;
-    ++moment;
-    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
-        QKeyEvent e(type, key, Qt::NoModifier, text);
-        e.setTimestamp(moment);
-        QCoreApplication::sendEvent(w->windowHandle(), &e);
-    }
-}
-
-// The main window's Data menu popped up, as code may pop up a menu.
-void PopUpDataMenu(Station& st) {
-    Main(st)->findChild<QMenu*>("mnuData")->popup(Main(st)->mapToGlobal(QPoint(40, 40)));
-}
-
-// A click as the window system hands it over: an open popup takes it first.
-void WindowClick(QWidget* target) {
-    QWidget* top = target->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
-}
-
-}  // namespace
 
 TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
     // At look 30 of a lit line a menu comes up: the operator clicks the main window's File menu, or
@@ -816,7 +857,7 @@ TEST(MarkingEndToEnd, AKeyHeldThroughAnActivitysEndDoesNothingUntilItIsReleased)
 
 TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) {
     // The manual sequence's table group: the close box or SIGTERM at look 30 of its lit turn. From
-    // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (27
+    // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (26
     // steps, each after a base delay) takes far longer than one look of the end's wait (20 ms), and
     // the sequence looks at its
     // events again after it before it ends. The station's end comes only after the sequence's last
@@ -843,7 +884,7 @@ TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) 
         for (const auto& s : st.core.Steps.Entries)
             if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
         EXPECT_EQ(net, 0);
-        EXPECT_EQ(es.StepsFrom(es.stepsAtEnd).size(), 27u);
+        EXPECT_EQ(es.StepsFrom(es.stepsAtEnd).size(), 26u);
         EXPECT_FALSE(LaserBitOn(st));
     }
 }
@@ -1265,13 +1306,15 @@ TEST(MarkingEndToEnd, AfterARunThatRefusedInputTheStatusLinesShowWhatTheyShowedB
     // The table was homed ("Homing Done" in both lines). A rotate-and-mark turn, or the manual
     // sequence's, refuses a key typed at its fifth look and tells it in the status line and the
     // manual window's message line. Once the turn has ended, a line that still tells the refusal
-    // shows what it showed before the turn.
+    // shows what the activity showed there before it: the homing's caption went at the
+    // activity's start, so the status line shows nothing; the manual window's line shows the
+    // sequence's own end, or nothing after the turn alone.
     struct Case {
         const char* name;
         std::function<void(Station&)> run;
         const char* message;  // the manual window's message line at the end
     } cases[] = {
-        {"an '8' turn", [](Station& st) { RotateAndMark(st); }, "Homing Done"},
+        {"an '8' turn", [](Station& st) { RotateAndMark(st); }, ""},
         {"the manual sequence", [](Station& st) { RunManualMarking(st); }, "Manual Marking OVER"},
     };
     for (const auto& c : cases) {
@@ -1287,9 +1330,9 @@ TEST(MarkingEndToEnd, AfterARunThatRefusedInputTheStatusLinesShowWhatTheyShowedB
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 1);
         EXPECT_EQ(ms.prompts->Beeps, 1);
-        EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Done");
-        EXPECT_TRUE(st.marking.StatusShown);
+        EXPECT_FALSE(st.marking.StatusShown);
+        EXPECT_FALSE(ms.Marking()->Label7->isVisible());
         EXPECT_EQ(st.marking.Panel.Message.toStdString(), c.message);
-        EXPECT_EQ(ms.Marking()->Label7->text().toStdString(), "Homing Done");
+        EXPECT_EQ(ms.Manual()->Label5->text().toStdString(), c.message);
     }
 }

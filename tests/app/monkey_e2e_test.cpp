@@ -37,7 +37,7 @@ const char* SceneName(Scene s) {
 }
 
 // The scene's start: a CUT job of 1145 microns running, one of 1030 microns paused after two
-// feeds, an AUTO job of 1030 microns paused after its first feed (its PAUSE lifts the feed 1000
+// feeds, an AUTO job of 1030 microns paused after its first feed (its PAUSE lifts the feed 40
 // pulses) on a machine whose feed direction signal (line 19) is 1, or nothing (the marking run is
 // the operator's to start).
 ::testing::AssertionResult SetScene(monkey::MonkeyStation& ms, Scene scene) {

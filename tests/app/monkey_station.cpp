@@ -138,9 +138,9 @@ void WatchedControllerPort::Close() { inner_->Close(); }
 bool WatchedControllerPort::IsOpen() const { return inner_->IsOpen(); }
 QString WatchedControllerPort::Problem() const { return inner_->Problem(); }
 
-bool WatchedControllerPort::Write(const QByteArray& bytes) {
-    const bool written = inner_->Write(bytes);
-    if (written) sent_(bytes);
+LineWrite WatchedControllerPort::Write(const QByteArray& bytes) {
+    const LineWrite written = inner_->Write(bytes);
+    if (written == LineWrite::Left) sent_(bytes);
     return written;
 }
 
@@ -218,7 +218,12 @@ void Ledger::OpenJob() {
     const double multi = HeldRegisterNumber(st_, RegisterLine::FeedStepMulti);
     const double moveSteps = HeldRegisterNumber(st_, RegisterLine::M3MoveSteps);
     j.PulseMicrons = moveSteps != 0 ? multi / moveSteps : 0;
-    j.StartPlace = model_.FeedPlace();
+    // The station keeps the stone's cut place while its fed counter reads what the last job left;
+    // where that place is, the ledger saw itself.
+    const auto& gate = st_.core.Gate;
+    if (!(gate.StoneCutFed && *gate.StoneCutFed == j.FedAtStart)) stoneCut_.reset();
+    j.StartPlace = std::max(stoneCut_.value_or(model_.FeedPlace()), model_.FeedPlace());
+    stoneCut_ = j.StartPlace;
     model_.MarkFeedReach();
     if (!BrutingLogName.isEmpty()) {
         QFile f(st_.FilePath(BrutingLogName));
@@ -353,6 +358,7 @@ void Ledger::BytesSent(const QByteArray& bytes) {
         j.Toward = model_.FeedPlace() - j.StartPlace;
         (toward > 0 ? j.PulsesToward : j.PulsesAway) += std::abs(toward);
         j.FurthestToward = model_.FeedReach() - j.StartPlace;
+        stoneCut_ = std::max(*stoneCut_, model_.FeedPlace());
         // (A move toward the wheel: an edit of the amount below what was cut already is the
         // operator's.)
         if (!j.BudgetBreached && toward > 0 && j.Toward * j.PulseMicrons > j.Budget + 1e-6) {
@@ -403,9 +409,10 @@ void Ledger::Observe() {
     // A second of a running ZOET job, which its counter counts with no pulse.
     if (jobOpen_) {
         const double fed = st_.core.Job.Fed.Value;
-        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 &&
-            std::fabs(fed - lastFed_ - 1) < 1e-9)
-            jobs_.back().ZoetSeconds += 1;
+        // (The last of them only up to the amount to cut.)
+        if (st_.bruting.Run == RunState::Running && st_.bruting.BrutMode == 3 && fed > lastFed_ &&
+            fed - lastFed_ < 1 + 1e-9)
+            jobs_.back().ZoetSeconds += fed - lastFed_;
         lastFed_ = fed;
     }
     // Its amount to cut.
@@ -666,6 +673,10 @@ MonkeyStation::MonkeyStation() {
     ledger_->BrutingLogName = JobClockStart.date().toString("yyyyMMdd") + ".txt";
     if (!LoadMainWindow(st) || !ControllerLinkOpen(st)) return;
     st.core.DelayNanosPerCount = 0;
+    // MOVE-FORWARD and MOVE-BACK (line 20) and the AUTO lift and the jog's tick (line 128) of 40
+    // pulses, not a new folder's thousand, which take the line four seconds each.
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "40");
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "40");
     // The marking table: on, homed at angle 0, height 0, focus 1000, a base delay of 1000 counts,
     // and a lit line from 0 to 90 degrees (200 steps) that does not come back by itself.
     st.core.MarkingOption = 1;

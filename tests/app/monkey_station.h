@@ -78,14 +78,14 @@ struct Finding {
 };
 
 // The controller line as the station writes it, watched where the bytes leave: each write reaches
-// `sent` after it was handed to the line underneath.
+// `sent` once it has left the line underneath.
 class WatchedControllerPort : public ControllerPort {
 public:
     WatchedControllerPort(std::unique_ptr<ControllerPort> inner, std::function<void(const QByteArray&)> sent);
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override;
-    bool Write(const QByteArray& bytes) override;
+    LineWrite Write(const QByteArray& bytes) override;
     QString Problem() const override;
 
 private:
@@ -102,10 +102,12 @@ struct JobSeen {
     // One feed-motor pulse in microns (Feed-Step Multiplier over M3 Move Steps) as it stood at the
     // start.
     double PulseMicrons = 0;
-    // Where the feed stood at the start, in pulses toward the wheel as the controller's wiring took
-    // them (not as the station's direction line says they go).
+    // Where the job's amount counts from, in pulses toward the wheel as the controller's wiring
+    // took them (not as the station's direction line says they go): where the feed stood at the
+    // start, or the stone's cut place if deeper (a job behind it first comes back to it, cutting
+    // nothing).
     int64_t StartPlace = 0;
-    // Pulses toward the wheel from the start (net), the furthest that went, and the pulses each way.
+    // Pulses toward the wheel from there (net), the furthest that went, and the pulses each way.
     int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
     qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
     // What the fed counter counted of a running ZOET job's time: one a second, no pulse (ZOET feeds
@@ -208,6 +210,9 @@ private:
     bool jobOpen_ = false;
     double lastAmount_ = 0;
     double lastFed_ = 0;  // the fed counter at the last look
+    // The stone's cut place: the deepest the feed went while a job held the machine, as long as
+    // the station keeps it (until "R" or an edit of the fed counter).
+    std::optional<int64_t> stoneCut_;
     bool amountKnown_ = false;
     std::vector<Delivery> stack_;
     int64_t placeAtDelivery_ = 0;  // the feed's place as the outermost delivery began

@@ -180,6 +180,59 @@ TEST(OpenedWindows, TheRegisterEditorScrollsOnALowScreenAndEveryBoxOfItCanBeReac
     UnloadMainWindow(*ts);
 }
 
+namespace {
+
+// Counts a widget's shows and hides.
+struct ShowsAndHides : QObject {
+    int shows = 0, hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        shows += e->type() == QEvent::Show;
+        hides += e->type() == QEvent::Hide;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(OpenedWindows, TheRegisterEditorOpensAboveTheOthersInOneShowWithItsFrameOnTheScreen) {
+    // Opened from the menu after start-up, the first time and again, on a 1366 x 768 and a
+    // 1600 x 1200 screen: the editor shows once, already kept above the other windows, and its
+    // frame lies on the screen once drawn. (Shown, then made to stay above, it was hidden and shown
+    // again, and the window manager put the second showing a title bar lower than its place, past
+    // the screen's foot.)
+    for (const QRect screen : {QRect(0, 0, 1366, 768), QRect(0, 0, 1600, 1200)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        TestStation ts;
+        ts->seams.LayoutScreenArea = screen;
+        ASSERT_TRUE(LoadMainWindow(*ts));
+        ASSERT_TRUE(ts->core.StartupDoneFlag);
+        QAction* item = MainMenuItem(*ts, "mnuOpenRegistry");
+        item->setEnabled(true);
+        QWidget* editor = RegisterHolderWindow(*ts, 'E');
+        ASSERT_TRUE(editor);
+        ASSERT_FALSE(editor->isVisible());
+        ShowsAndHides seen;
+        editor->installEventFilter(&seen);
+        for (const char* opening : {"first", "again"}) {
+            SCOPED_TRACE(opening);
+            seen.shows = seen.hides = 0;
+            item->trigger();
+            ASSERT_TRUE(editor->isVisible());
+            EXPECT_EQ(seen.shows, 1);
+            EXPECT_EQ(seen.hides, 0);
+            EXPECT_TRUE(editor->windowFlags() & Qt::WindowStaysOnTopHint);
+            ASSERT_TRUE(WaitUntil([&] { return editor->frameGeometry() != editor->geometry(); }));
+            QCoreApplication::processEvents();
+            const QRect outer = editor->frameGeometry();
+            EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                                << outer.height();
+            editor->close();
+        }
+        editor->removeEventFilter(&seen);
+        UnloadMainWindow(*ts);
+    }
+}
+
 TEST(OpenedWindows, TheGuardsNoticeShowsOffTheWindowsAJobNeeds) {
     for (const QRect screen : {QRect(0, 0, 1366, 768), QRect(0, 0, 1600, 1200)}) {
         SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());

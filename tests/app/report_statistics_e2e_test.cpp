@@ -233,6 +233,11 @@ bool Printed(const QString& text, const QString& line) {
 struct ReportsSay {
     std::array<QString, 3> Standard, Facet;
     std::array<QString, 5> TotalHeight;
+    // The standard report's Cut column (crown angle, crown height, pavilion angle, pavilion depth,
+    // table, bezel girdle); the girdle break and the L/D text of the standard report, then of the
+    // 8-facet report.
+    std::array<QString, 6> Cut;
+    std::array<QString, 2> GirdleBreak, LengthWidth;
     QString StandardPaper, FacetPaper;
 };
 
@@ -253,6 +258,9 @@ ReportsSay OpenAndPrintBothReports(TestStation& ts) {
     out.Facet = {facet->field1[33]->text(), facet->field1[34]->text(), facet->field1[35]->text()};
     out.TotalHeight = {facet->field[8]->text(), facet->field[12]->text(), facet->field1[3]->text(),
                        facet->field1[4]->text(), facet->field1[5]->text()};
+    for (int i = 0; i < 6; ++i) out.Cut[i] = standard->field[i < 5 ? 11 + 6 * i : 68]->text();
+    out.GirdleBreak = {standard->field[70]->text(), facet->field1[38]->text()};
+    out.LengthWidth = {standard->field[71]->text(), facet->field1[39]->text()};
     out.StandardPaper = PrintedWithoutPrinter(st, *standard);
     out.FacetPaper = PrintedWithoutPrinter(st, *facet);
     standard->exit->trigger();
@@ -312,5 +320,48 @@ TEST(ReportStatistics, TheCuletAndTableShowDashesOnScreenAndOnPaperUntilARunMeas
         << say.StandardPaper.toStdString();
     EXPECT_TRUE(Printed(say.FacetPaper, "Cul-Opn --- Cul-Off .0 Tbl-Off .0 Star/Upper"))
         << say.FacetPaper.toStdString();
+    UnloadMainWindow(st);
+}
+
+// On a stone that nothing measured the plan's start values read as measured: the Cut column
+// graded them "EX", and both reports gave the plan's L/D ratio and girdle break ("1 : 1.000 =
+// 3.84X3.84mm", "00.0"). They show "---" on screen and on paper until a view or a run measured
+// the stone; a run's width then stands in the L/D text and its grades in the Cut column. The
+// girdle break of a round stays "---": only a Princess's views measure one.
+TEST(ReportStatistics, TheCutGradesTheLengthToWidthAndTheGirdleBreakShowDashesOnAStoneNothingMeasured) {
+    TestStation ts;
+    Station& st = *ts;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowToMeasure(ts));
+    const QString dashes = "---";
+    ReportsSay say = OpenAndPrintBothReports(ts);
+    for (const QString& cell : say.Cut) EXPECT_EQ(cell, dashes);
+    EXPECT_EQ(say.GirdleBreak, (std::array<QString, 2>{dashes, dashes}));
+    EXPECT_EQ(say.LengthWidth, (std::array<QString, 2>{dashes, dashes}));
+    EXPECT_TRUE(Printed(say.StandardPaper, "Girdle Brk --- L/D-Ratio ---")) << say.StandardPaper.toStdString();
+    EXPECT_TRUE(Printed(say.FacetPaper, "Girdle-Break --- L/D-Ratio ---")) << say.FacetPaper.toStdString();
+    // No grade stands on the standard report's page.
+    const QStringList words = say.StandardPaper.split(' ');
+    for (const QString& name : st.core.ClassNames)
+        if (!name.trimmed().isEmpty()) EXPECT_FALSE(words.contains(name.trimmed())) << name.toStdString();
+
+    // A run over the stone's views: the simulated round, 400 px across.
+    ASSERT_NO_FATAL_FAILURE(MeasureWithCtrlA(ts));
+    say = OpenAndPrintBothReports(ts);
+    const double K = st.definitions.PixelsPerMm;
+    const QString width = num::Format(st.measurement.Stats.Dia_Mean / K, u"0.00");
+    EXPECT_EQ(say.LengthWidth[0], "1:1.000 = " + width + "X" + width + "mm");
+    EXPECT_EQ(say.LengthWidth[1], " 1 : 1.000 = " + width + "X" + width + "mm");
+    EXPECT_TRUE(Printed(say.StandardPaper, "L/D-Ratio 1:1.000 = " + width + "X" + width + "mm"))
+        << say.StandardPaper.toStdString();
+    EXPECT_EQ(say.GirdleBreak, (std::array<QString, 2>{dashes, dashes}));
+    // The rows the run measured are graded; the table's extremes it did not (the crown from the
+    // plan), and grading its mean grades the plan's table.
+    for (int i : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(i);
+        const QString& cut = say.Cut[i];
+        EXPECT_NE(cut, dashes);
+        EXPECT_TRUE(std::find(st.core.ClassNames.begin(), st.core.ClassNames.end(), cut) != st.core.ClassNames.end())
+            << cut.toStdString();
+    }
     UnloadMainWindow(st);
 }

@@ -113,3 +113,69 @@ TEST(StationIniE2e, ALinkInItsPlaceThatLeadsNowhereIsNamedAndTheStartGoesOn) {
         EXPECT_EQ(QFileInfo(ini).symLinkTarget(), QDir(dir.path()).absoluteFilePath(target));
     }
 }
+
+// An administrator's station.ini with a misspelt section, a section in capitals, a commented
+// section line and bad values: the start-up "Settings" box and station.log name each line with
+// the name meant or the values its key takes and the default that stands, and the station goes
+// on with those defaults (the simulated camera, the backup folder "zov").
+TEST(StationIniE2e, AMisspeltSectionAndBadValuesAreNamedInTheSettingsBoxAndTheLogByTheirLines) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(SeedProgramFolder(dir.path(), ShareFolder(), nullptr));
+    QFile ini(dir.filePath("station.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[platform]\n"                       // 1
+              "prompts=scripted\n"                 // 2
+              "camera=files\n"                     // 3
+              "camera_folder=pictures\n"           // 4
+              "[databse]\n"                        // 5
+              "host=db.example\n"                  // 6
+              "database=stations\n"                // 7
+              "[Records]\n"                        // 8
+              "backup_folder=/srv/zov\n"           // 9
+              "[records]\n"                        // 10
+              "backup_folder=zov # the old copies\n"  // 11
+              ";[database]\n"                      // 12
+              "timeout=5 # seconds\n"              // 13
+              "user=station\n"                     // 14
+              "[bruting]\n"                        // 15
+              "web_address=ftp://x\n");            // 16
+    ini.close();
+    PlatformConfig config = PlatformConfig::Load(dir.path());
+    config.Printing = "none";
+    ASSERT_TRUE(diagnostic_log::Start(dir.path(), config.Ini, &config.Problems));
+    Station st(dir.path(), Platform::Create(config));
+    WireStation(st);
+    ASSERT_TRUE(LoadMainWindow(st));
+    auto& prompts = static_cast<ScriptedPrompts&>(*st.platform.Ask);
+    ASSERT_EQ(prompts.History.size(), 1u);
+    const QString box = prompts.History[0].Text;
+    EXPECT_EQ(prompts.History[0].Title, "Settings");
+    const QStringList said = {
+        "line 3 \"camera=files\" is not used: camera_folder (line 4) names \"" +
+            QDir(dir.path()).absoluteFilePath("pictures") +
+            "\", which is no folder or picture; [platform] camera keeps its default, sim",
+        "line 5 \"[databse]\" is not used, nor the keys below it (lines 6 and 7): station.ini has no section "
+        "[databse] (did you mean [database]?); [database] host keeps its default, empty (the SQLite file)",
+        "line 8 \"[Records]\" is not used, nor the keys below it (line 9): station.ini has no section [Records] "
+        "(did you mean [records]?); [records] backup_folder keeps its default, zov",
+        "line 11 \"backup_folder=zov # the old copies\" is not used: its value holds \" #\"",
+        "line 13 \"timeout=5 # seconds\" is not used: its value holds \" #\"",
+        "line 14 \"user=station\" is not used: [records] has no key user; user is a key of [database], whose "
+        "section line 12 \";[database]\" is a comment; [database] user keeps its default, empty",
+        "line 16 \"web_address=ftp://x\" is not used: [bruting] web_address takes a web address that starts with "
+        "http:// or https://; it keeps its default, empty (none)",
+    };
+    for (const QString& line : said) EXPECT_TRUE(box.contains(line)) << box.toStdString() << "\n" << line.toStdString();
+    // In the order of the lines.
+    for (qsizetype i = 1; i < said.size(); ++i) EXPECT_LT(box.indexOf(said[i - 1]), box.indexOf(said[i])) << i;
+    // The station goes on with the defaults.
+    EXPECT_NE(st.platform.SimCamera, nullptr);
+    EXPECT_EQ(st.platform.Ini.Value("records/backup_folder"), "zov");
+    EXPECT_EQ(ValuesDatabaseConfig::Load(st).TimeoutSeconds, 3);
+    UnloadMainWindow(st);
+    diagnostic_log::Stop();
+    QFile log(dir.filePath("station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const QString& line : said) EXPECT_TRUE(logged.contains(line)) << logged.toStdString();
+}

@@ -15,6 +15,7 @@
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
+#include "definitions/definitions_services.h"
 #include "bruting/bruting_test_station.h"
 #include "test_support.h"
 
@@ -125,6 +126,56 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     // RESET writes one more line.
     BtnReset_Click(st);
     EXPECT_EQ(LogLines().size(), 4);
+}
+
+// A job that ends by its amount has no time left, and one resumed from PAUSE that ends at its
+// first second logs the times of its resume, not its pause's. A job of 79 microns in feeds of 20
+// (4 pulses of 5 microns), one a second: its fourth second feeds the 3 pulses that fit, then PAUSE
+// at 10:00:04; START ten minutes later, and the next second finds less than a pulse left.
+TEST_F(BrutingLog, AJobDoneLogsNoTimeLeftAndAResumedOneTheTimesOfItsResume) {
+    for (auto [line, text] :
+         std::initializer_list<std::pair<int, const char*>>{{RegisterLine::FeedStepMulti, "10"},
+                                                            {RegisterLine::M3MoveSteps, "2"},
+                                                            {RegisterLine::FeedMSteps, "2"},
+                                                            {RegisterLine::AutoLift, "0"},
+                                                            {RegisterLine::M4Dir, "0"},
+                                                            {RegisterLine::FeedRateUp, "5"},
+                                                            {RegisterLine::FeedRateDown, "0"}})
+        SetHeldRegisterText(st, line, text);
+    st.core.Cycle = OneRowCycle(2);
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;
+    for (QCheckBox* mode : {b->ModeCut, b->ModeAuto}) {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+        for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(box == mode);
+        b->OpnCut->setCurrentIndex(1);
+        b->OpnAuto->setCurrentIndex(1);
+        auto setJob = [this] {
+            SetJob();
+            s->Mic11->setText("99");
+            s->OfftimeVal->setText("1");
+        };
+        setJob();
+        BtnStart_Click(st);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        setJob();
+        AdvanceJobClock(st, 4);
+        ASSERT_EQ(st.core.Job.Fed.Value, 75);
+        BtnPause_Click(st);
+        AdvanceJobClock(st, 600);
+        BtnStart_Click(st);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+        AdvanceJobClock(st, 1);
+        ASSERT_EQ(b->ScAlt3->text(), "RESET");
+        const QList<QByteArray> fields = LogLines().last().split(',');
+        ASSERT_EQ(fields.size(), 19);
+        EXPECT_EQ(fields[2], "10:10:05");  // Time: the line's own
+        EXPECT_EQ(fields[4], "00:10:04");  // Bruting_Time
+        EXPECT_EQ(fields[5], "00:00:00");  // Time_Remains
+        EXPECT_EQ(fields[8], "10:10:04");  // End_Time
+        EXPECT_EQ(fields[14], "75.0");     // Total_Cut
+        EXPECT_EQ(b->Label1->text(), "00:00:00");
+    }
 }
 
 TEST_F(BrutingLog, TheStoneIdComesFromThePlanningExportAndKeepsTheColumns) {

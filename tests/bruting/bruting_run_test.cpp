@@ -135,6 +135,8 @@ TEST_F(WindowlessRun, StartInEachModeRunsWithItsCaptionAndTheRunLook) {
     st.definitions.GeneralSettings[SlotIndex(GeneralSlot::TableBlocker)] = 1;  // the excess in microns
     for (const Case& c : cases) {
         TickModes(c.autoOn, c.cutOn, c.zoetOn);
+        // A new stone each: "R" (the last case's stone was cut where its job started).
+        FeedCounterResetClick(st);
         SetJob("2000", "0");
         BtnStart_Click(st);
         const auto& r = st.bruting;
@@ -195,8 +197,9 @@ TEST_F(WindowlessRun, PauseAndResetStopTheRunAndLogIt) {
     EXPECT_EQ(fields[16], "20.0");    // Feed_Steps: 8 steps of row 0 x 2.5
     EXPECT_EQ(fields[17], "3.0");     // Feed_Time
 
+    // The resume comes back the lift's pulse to where the job cut, before the slide moves.
     BtnStart_Click(st);
-    EXPECT_EQ(Sent(), StartChars);
+    EXPECT_EQ(Sent(), StartChars.chopped(2) + "4546" + StartChars.right(2));
     BtnReset_Click(st);
     EXPECT_EQ(Sent(), "7J3536222JC");  // and the side panel's "C": the encoder back to 0
     EXPECT_EQ(r.BrutingRunState(), "RESET");

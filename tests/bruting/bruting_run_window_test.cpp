@@ -114,16 +114,17 @@ TEST_F(BrutingRun, StartPauseAndResetSendTheirCharactersInOrder) {
     EXPECT_FALSE(sim->SlideOn());
     EXPECT_EQ(b->BtnPause->property("Picture"), "Pause");
 
+    // The resume comes back the lift's pulse to where the job cut, before the slide moves.
     SetJob();
     b->BtnStart->click();
-    EXPECT_EQ(Sent(), "011111K");
+    EXPECT_EQ(Sent(), QByteArray("01111") + "4546" + "1K");
     b->BtnReset->click();
     EXPECT_EQ(Sent(), "7J3536222JC");
     EXPECT_EQ(b->ScAlt3->text(), "RESET");
     EXPECT_EQ(b->ScAlt1->text(), "");
     EXPECT_EQ(st.bruting.BrutMode, 0);
     EXPECT_EQ(sim->MalformedPulses(), 0);
-    EXPECT_EQ(sim->FeedPosition(), -2);
+    EXPECT_EQ(sim->FeedPosition(), -1);
 }
 
 TEST_F(BrutingRun, WithThePortClosedNothingIsSentAndTheLabelsChangeAllTheSame) {

@@ -1,9 +1,10 @@
 // The feed's place is the one count: every pulse and every ten-step command that moves the feed is
 // counted in the direction the machine moves it (after the feed direction signal), whoever sends
-// it. A job never takes the feed toward the wheel past where it stood at the job's START plus the
-// job's amount in whole pulses, and its fed amount, the bruting log and the job's end say what was
-// cut: how deep past that place the feed has been. Checked at the simulated controller, which knows
-// where its feed stands, on a bruting machine with no window.
+// it. A job never takes the feed toward the wheel past the stone's cut place (or where it stood at
+// the job's START, if deeper) plus the job's amount in whole pulses, and its fed amount, the
+// bruting log and the job's end say what was cut: how deep past that place the feed has been.
+// Checked at the simulated controller, which knows where its feed stands, on a bruting machine with
+// no window.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -110,9 +111,10 @@ struct JobStart {
 
 // Each mover of the feed, on a machine whose feed direction signal is 0 or 1 (the machine wired
 // to match), with the job's end within the job (PAUSE, the move, START again) or carried into the
-// next job (PAUSE, the move, RESET, a move with no job, START without "R"). The first job feeds
-// three feeds (12 pulses, 60 microns) before its PAUSE lifts the feed by its mode's line.
-TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesItsStartPlaceAndAmount) {
+// next job (PAUSE, the move, RESET, a move with no job, START without "R": the next job's amount
+// counts from the first's cut, or from where the feed stands if that is deeper). The first job
+// feeds three feeds (12 pulses, 60 microns) before its PAUSE lifts the feed by its mode's line.
+TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesTheStonesCutAndItsAmount) {
     using Move = std::function<void(Station&)>;
     const Move none;
     const Move moveForward = [](Station& st) { LiftFeed(st, true); };
@@ -184,6 +186,7 @@ TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesItsStartPlaceAnd
 
                 JobStart job = a;
                 if (carried) {
+                    const int64_t stoneCut = sim->FeedReach();
                     BtnReset_Click(st);
                     ASSERT_EQ(st.bruting.BrutingRunState(), "RESET");
                     // The end line says what was cut, never less than nothing.
@@ -197,10 +200,11 @@ TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesItsStartPlaceAnd
                         EXPECT_EQ(sim->FeedPlace(), before + mover.moved);
                         ExpectOneCount("the move with no job");
                     }
-                    // The next job, without "R": the amount left of what was cut, from where the
-                    // feed stands now.
+                    // The next job, without "R": the amount left of what was cut, from the stone's
+                    // cut or from where the feed stands now, whichever is deeper.
                     const double carriedFed = feeds ? cut : Fed();
-                    job = {sim->FeedPlace(), carriedFed, static_cast<int64_t>((200 - carriedFed) / PulseMicrons)};
+                    job = {std::max(stoneCut, sim->FeedPlace()), carriedFed,
+                           static_cast<int64_t>((200 - carriedFed) / PulseMicrons)};
                     if (job.Pulses < 1) continue;
                     sim->MarkFeedReach();
                     BtnStart_Click(st);
@@ -233,6 +237,112 @@ TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesItsStartPlaceAnd
             }
         }
     }
+}
+
+// A stone's cut is carried across its jobs: until "R" its cut place is the deepest the feed has
+// reached while a job held it. A job whose feed stands behind it (a STOP's lift, a lent move back
+// as well, a PAUSE's lift) comes back to it in one move at its START, cutting nothing, then cuts
+// what is left of its amount: the machine's farthest place, the fed counter and the bruting log's
+// Total_Cut at "the job is done" agree. The first job starts 11 pulses (MOVE-FORWARD) past where
+// the last case's left the feed, feeds three feeds of 4 pulses (60 microns of 200) and stops.
+TEST_F(FeedPlace, AJobBehindTheStonesCutComesBackToItInOneMoveThenCutsWhatIsLeft) {
+    enum class Way { StopStart, LentBackStopStart, PauseStart };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {
+        {"STOP then START", Way::StopStart},
+        {"a lent MOVE-BACK, STOP and START", Way::LentBackStopStart},
+        {"PAUSE (its lift) and START", Way::PauseStart},
+    };
+    for (const Mode mode : {Mode::Cut, Mode::Auto}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(mode == Mode::Cut ? "CUT, " : "AUTO, ") + way.name);
+            UseMode(mode);
+            SetTarget();
+            OperatorDoes(FeedCounterResetClick);
+            ASSERT_EQ(Fed(), 0);
+            OperatorDoes([](Station& st) { LiftFeed(st, true); });
+            const int64_t startPlace = sim->FeedPlace();
+            sim->MarkFeedReach();
+            BtnStart_Click(st);
+            ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+            SetTarget();
+            AdvanceJobClock(st, 3);
+            const int64_t cut = startPlace + 12;
+            ASSERT_EQ(sim->FeedReach(), cut);
+            ASSERT_DOUBLE_EQ(Fed(), 60);
+            const int lift = mode == Mode::Cut ? CutLift : AutoLift;
+            switch (way.way) {
+            case Way::StopStart: BtnReset_Click(st); break;
+            case Way::LentBackStopStart:
+                BtnPause_Click(st);
+                OperatorDoes([](Station& st) { LiftFeed(st, false); });
+                BtnReset_Click(st);
+                break;
+            case Way::PauseStart: BtnPause_Click(st); break;
+            }
+            const int64_t behind = cut - sim->FeedPlace();
+            // (The STOP of a paused job lifts nothing more.)
+            EXPECT_EQ(behind, lift + (way.way == Way::LentBackStopStart ? MoveForwardPulses : 0));
+            ExpectOneCount("behind the cut");
+
+            // START: the way back is its own one move, up to the cut and no further, and cuts nothing.
+            sim->ClearLog();
+            BtnStart_Click(st);
+            ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+            SetTarget();
+            EXPECT_EQ(sim->ReceivedBytes().count("4546"), behind);
+            EXPECT_EQ(sim->FeedPlace(), cut);
+            EXPECT_EQ(sim->FeedReach(), cut);
+            EXPECT_DOUBLE_EQ(Fed(), 60);
+            // Then the 140 microns left, 7 feeds of 4 pulses, one a second; the eighth second finds
+            // nothing left: "the job is done" (AUTO's own step finds it in the seventh).
+            int seconds = 0;
+            while (seconds < 60 && st.bruting.BrutingRunState() == "RUNNING") {
+                AdvanceJobClock(st, 1);
+                ++seconds;
+            }
+            EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+            EXPECT_EQ(seconds, mode == Mode::Cut ? 8 : 7);
+            EXPECT_EQ(sim->FeedReach() - startPlace, JobPulses);
+            EXPECT_DOUBLE_EQ(Fed(), JobPulses * PulseMicrons);
+            EXPECT_EQ(LoggedCut(), std::make_pair(QByteArray("200.0"), QByteArray("0.0")));
+            ExpectOneCount("the job's end");
+        }
+    }
+}
+
+// ZOET counts its seconds as fed; a lent move toward the wheel during its PAUSE adds what it cuts,
+// and no more than the counter leaves of the amount: the count never says more than the amount.
+// A ZOET job of 60 microns counts 9 seconds, lifts 9 pulses at its PAUSE and is lent MOVE-FORWARD
+// three times (33 pulses): 9 come back to the cut, 10 of the 24 past it fit in the 51 microns left.
+TEST_F(FeedPlace, ZoetsCountAndALentMoveNeverSayMoreThanTheAmount) {
+    UseMode(Mode::Zoet);
+    OperatorDoes(FeedCounterResetClick);
+    auto setTarget = [this] {
+        TypeJobAmount(st.core.Job.Target, "60");
+        TypeJobAmount(st.core.Job.Safety, "0");
+        TypeJobAmount(st.core.Job.OffTime, "1");
+    };
+    setTarget();
+    const int64_t startPlace = sim->FeedPlace();
+    sim->MarkFeedReach();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    setTarget();
+    for (int t = 0; t < 30 && Fed() < 9; ++t) AdvanceJobClock(st, 1);
+    ASSERT_DOUBLE_EQ(Fed(), 9);
+    BtnPause_Click(st);
+    for (int i = 0; i < 3; ++i) OperatorDoes([](Station& st) { LiftFeed(st, true); });
+    EXPECT_EQ(sim->FeedReach() - startPlace, 10);
+    EXPECT_DOUBLE_EQ(Fed(), 59);
+    BtnStart_Click(st);
+    for (int t = 0; t < 10 && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+    EXPECT_DOUBLE_EQ(Fed(), 60);
+    EXPECT_EQ(LoggedCut().first, "60.0");
+    ExpectOneCount("the job's end");
 }
 
 // A ten-step command goes with the direction signal a pulse the same way goes with, and the
@@ -278,6 +388,84 @@ TEST_F(FeedPlace, AFeedIntoALineThatWentCountsNothing) {
     EXPECT_EQ(PulseMotorSteps(st, 3, 0, 0), 0);
     EXPECT_EQ(FeedTenSteps(st, 0, 1), 0);
     EXPECT_EQ(st.core.Gate.FeedPlace, place);
+}
+
+// A line in place of the simulated controller's (kept, unused), cut at the character `CutAt` of what
+// is written from then on: that character is not taken (NotSent) or taken by the device and then
+// lost with the line (Handed); the line is closed from there. What it takes goes nowhere.
+class CutLine : public ControllerPort {
+public:
+    explicit CutLine(std::unique_ptr<ControllerPort> inner) : inner_(std::move(inner)) {}
+    bool Open(int) override { return true; }
+    void Close() override {}
+    bool IsOpen() const override { return !cut_; }
+    LineWrite Write(const QByteArray&) override {
+        if (!IsOpen()) return LineWrite::NotSent;
+        if (written_++ != CutAt) return LineWrite::Left;
+        cut_ = true;
+        return How;
+    }
+    void Cut(int at, LineWrite how) {
+        CutAt = at;
+        How = how;
+        written_ = 0;
+        cut_ = false;
+    }
+    int CutAt = -1;
+    LineWrite How = LineWrite::NotSent;
+
+private:
+    std::unique_ptr<ControllerPort> inner_;
+    int written_ = 0;
+    bool cut_ = false;
+};
+
+// A move that the line cuts short counts on the machine's side of the line, where the feed's
+// place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
+// handed to the line, away from it only pulses whose characters all left and, of those, not the
+// last (it may still have been in the line's buffer when the line went). Worked by hand for every
+// character of a move of three pulses ("4546" or "3536" each) and of three ten-step commands.
+TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
+    auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
+    CutLine& cut = *line;
+    st.platform.Controller = std::move(line);
+    struct CutCase {
+        int at;
+        LineWrite how;
+        int toward, away;  // the pulses counted
+    };
+    const std::vector<CutCase> pulses = {
+        {0, LineWrite::NotSent, 0, 0}, {0, LineWrite::Handed, 0, 0},   {1, LineWrite::NotSent, 0, 0},
+        {1, LineWrite::Handed, 1, 0},  {2, LineWrite::NotSent, 1, 0},  {3, LineWrite::Handed, 1, 0},
+        {4, LineWrite::NotSent, 1, 0}, {5, LineWrite::NotSent, 1, 0},  {5, LineWrite::Handed, 2, 0},
+        {7, LineWrite::NotSent, 2, 0}, {8, LineWrite::Handed, 2, 1},   {9, LineWrite::Handed, 3, 1},
+        {11, LineWrite::Handed, 3, 1}, {-1, LineWrite::NotSent, 3, 3},
+    };
+    const std::vector<CutCase> tens = {
+        {0, LineWrite::NotSent, 0, 0},  {0, LineWrite::Handed, 10, 0},    {1, LineWrite::NotSent, 10, 0},
+        {2, LineWrite::Handed, 30, 10}, {-1, LineWrite::NotSent, 30, 30},
+    };
+    const struct {
+        const char* kind;
+        const std::vector<CutCase>& cases;
+        std::function<void(int direction)> move;
+    } moves[] = {
+        {"three pulses", pulses, [&](int direction) { PulseMotorSteps(st, 3, direction, 0); }},
+        {"three tens", tens, [&](int direction) { FeedTenSteps(st, direction, 3); }},
+    };
+    for (const auto& m : moves) {
+        for (const CutCase& c : m.cases) {
+            for (const int direction : {1, 0}) {
+                const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
+                                         ", cut at " + std::to_string(c.at) +
+                                         (c.how == LineWrite::Handed ? " handed" : " not sent");
+                cut.Cut(c.at, c.how);
+                const int64_t place = st.core.Gate.FeedPlace;
+                m.move(direction);
+                EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -c.away) << what;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -130,9 +130,11 @@ TEST_F(JobFeed, AFeedSendsItsWholePulsesAndTheCountersCountThem) {
 }
 
 // START refuses a feed that gives no whole pulse, a pulse or its size that is 0, negative or no
-// number, a Feed Up of no feed toward the wheel, and a job whose amount holds no whole pulse or
-// more than a feed count, naming the register line or the cycle row: no such job runs without
-// end, or ends at once with nothing cut.
+// number, a Feed Up of no feed toward the wheel, a job whose amount holds no whole pulse or more
+// than a feed count, and a fed counter below 0, naming the register line, the cycle row or the
+// box: no such job runs without end, ends at once with nothing cut, or cuts past its target. A job
+// of every mode is checked so, for its mode follows the mode boxes while it runs: a ZOET job, which
+// feeds nothing, feeds as CUT once CUT is ticked (only its amount may be less than a pulse).
 TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
     const struct {
         const char* what;
@@ -141,6 +143,8 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         double rowSteps;
         const char* names;  // in the message
         const char* up = "5";  // Feed Up
+        const char* fed = "0";
+        bool zoetStarts = false;
     } cases[] = {
         {"a row of 0.4 steps", "10", "1", 0.4,
          "Row 1 of the bruting cycle feeds 0.4 feed steps: at 1 feed pulse a step (register line 135"},
@@ -157,32 +161,74 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
         // 2.50 microns a step typed as 250: the job's 100 microns are less than one pulse.
         {"a pulse larger than the job", "250", "1", 2,
          "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115, "
-         "FEED_STEP_MULTI: 250 microns a feed step, at 1 pulse a step, register line 135)"},
+         "FEED_STEP_MULTI: 250 microns a feed step, at 1 pulse a step, register line 135)",
+         "5", "0", true},
         {"a pulse of two larger than the job", "500", "2", 2,
          "The job's 100 microns left to cut are less than a feed pulse of 250 microns (register line 115, "
-         "FEED_STEP_MULTI: 500 microns a feed step, at 2 pulses a step, register line 135)"},
+         "FEED_STEP_MULTI: 500 microns a feed step, at 2 pulses a step, register line 135)",
+         "5", "0", true},
         {"a pulse too small to count", "1e-300", "1", 2,
          "The job's 100 microns to cut would take more than 2147483647 feed pulses at a feed pulse of 1E-300 "
          "microns (register line 115"},
+        {"a fed counter below 0", "10", "1", 2,
+         "The feed counter (the side panel's microns fed, beside its \"0\") reads -500: it must be 0 or "
+         "more.",
+         "5", "-500"},
     };
-    for (const auto& c : cases) {
-        SetHeldRegisterText(st, RegisterLine::FeedStepMulti, c.microns);
-        SetHeldRegisterText(st, RegisterLine::M3MoveSteps, c.perStep);
-        SetHeldRegisterText(st, RegisterLine::FeedRateUp, c.up);
-        UseCycleFeed(c.rowSteps);
-        SetJob("100", "0");
-        ts.Prompts().History.clear();
-        BtnStart_Click(st);
-        EXPECT_NE(st.bruting.BrutingRunState(), "RUNNING") << c.what;
-        EXPECT_FALSE(st.bruting.ProcessTimerOn()) << c.what;
-        EXPECT_EQ(Sent(), "") << c.what;
-        ASSERT_EQ(ts.Prompts().History.size(), 1u) << c.what;
-        const QString told = ts.Prompts().History[0].Text;
-        EXPECT_TRUE(told.contains(c.names)) << c.what << ": " << told.toStdString();
-        EXPECT_TRUE(told.endsWith("The run does not start.")) << told.toStdString();
-        AdvanceJobClock(st, 3);
-        EXPECT_EQ(Sent(), "") << c.what;
+    const struct {
+        const char* name;
+        const char *cut, *autoV, *zoet;  // the mode boxes (lines 8 to 10)
+    } modes[] = {{"CUT", "1", "0", "0"}, {"AUTO", "0", "1", "0"}, {"ZOET", "0", "0", "1"}};
+    for (const auto& mode : modes) {
+        SetHeldValue(st, RegisterLine::ModeCut, mode.cut);
+        SetHeldValue(st, RegisterLine::ModeAuto, mode.autoV);
+        SetHeldValue(st, RegisterLine::ModeZoet, mode.zoet);
+        for (const auto& c : cases) {
+            if (c.zoetStarts && QByteArray(mode.name) == "ZOET") continue;
+            SCOPED_TRACE(std::string(mode.name) + ", " + c.what);
+            SetHeldRegisterText(st, RegisterLine::FeedStepMulti, c.microns);
+            SetHeldRegisterText(st, RegisterLine::M3MoveSteps, c.perStep);
+            SetHeldRegisterText(st, RegisterLine::FeedRateUp, c.up);
+            UseCycleFeed(c.rowSteps);
+            SetJob("100", c.fed);
+            ts.Prompts().History.clear();
+            BtnStart_Click(st);
+            EXPECT_NE(st.bruting.BrutingRunState(), "RUNNING");
+            EXPECT_FALSE(st.bruting.ProcessTimerOn());
+            EXPECT_EQ(Sent(), "");
+            ASSERT_EQ(ts.Prompts().History.size(), 1u);
+            const QString told = ts.Prompts().History[0].Text;
+            EXPECT_TRUE(told.contains(c.names)) << told.toStdString();
+            EXPECT_TRUE(told.endsWith("The run does not start.")) << told.toStdString();
+            // CUT ticked where a ZOET job would run finds no job to feed.
+            SetHeldValue(st, RegisterLine::ModeCut, "1");
+            AdvanceJobClock(st, 3);
+            EXPECT_EQ(Sent(), "");
+            SetHeldValue(st, RegisterLine::ModeCut, mode.cut);
+        }
     }
+}
+
+// A ZOET job with CUT ticked while it runs feeds as CUT with the figures its START checked, and
+// ends at its amount: the ZOET seconds counted and the CUT feeds together never more than it.
+TEST_F(JobFeed, AZoetJobTickedToCutFeedsAsCutAndEndsAtItsAmount) {
+    SetHeldValue(st, RegisterLine::ModeCut, "0");
+    SetHeldValue(st, RegisterLine::ModeZoet, "1");
+    SetHeldRegisterText(st, RegisterLine::ZoetDirection, "1");
+    StartJob("100", "0");
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    AdvanceJobClock(st, 5);
+    EXPECT_EQ(Sent().count(Forward), 0);
+    const double zoetSeconds = st.core.Job.Fed.Value;
+    SetHeldValue(st, RegisterLine::ModeCut, "1");
+    const QByteArray sent = RunToTheEnd();
+    // Feeds of 2 pulses of 10 microns, the last only the whole pulses that fit.
+    EXPECT_EQ(sent.count(Forward), static_cast<int>((100 - zoetSeconds) / 10));
+    EXPECT_LE(st.core.Job.Fed.Value, 100);
+    EXPECT_GT(st.core.Job.Fed.Value, 90);
+    const QList<QByteArray> fields = LastLogLine();
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[14].toDouble(), st.core.Job.Fed.Value);
 }
 
 // The job's feed is the one its START took: the register's feed lines changed during the job, by

@@ -2,6 +2,8 @@
 // clock, the CUT and AUTO cycle steps, the off-time feed, the time labels and the end of a run.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -325,6 +327,40 @@ TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
         EXPECT_EQ(sim->FeedPosition() - start, c.feeds * FeedPulses()) << c.down;
         EXPECT_FLOAT_EQ(ZTimeValue(st), c.barAfter) << c.down << ", the bar at " << c.barBefore;
         EXPECT_EQ(sim->MalformedPulses(), 0);
+        BtnReset_Click(st);
+    }
+}
+
+// A job stopped before its first feed leaves the stone's cut where it started: the next START
+// comes back there (2 pulses, its STOP's lift) unless "R" or an edit of the fed counter said a new
+// stone, though the counter reads 0 all the same.
+TEST_F(ProcessTimer, RAndAnEditOfTheFedCounterForgetTheStonesCut) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int wayBack;
+    } cases[] = {
+        {"nothing", [] {}, 2},
+        {"R", [this] { FeedCounterResetClick(st); }, 0},
+        {"the fed box typed",
+         [this] {
+             s->FeedMotorVal_text->setFocus();
+             QTest::keyClick(s->FeedMotorVal_text, Qt::Key_Backspace);
+             QTest::keyClicks(s->FeedMotorVal_text, "0");
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeedCounterResetClick(st);
+        Start(b->ModeCut, b->OpnCut, 1, "100", "20", "0");
+        BtnReset_Click(st);
+        ASSERT_EQ(s->FeedMotorVal_text->text(), "0");
+        c.act();
+        ASSERT_EQ(st.core.Job.Fed.Value, 0);
+        const int64_t place = sim->FeedPlace();
+        Start(b->ModeCut, b->OpnCut, 1, "100", "20", "0");
+        EXPECT_EQ(sim->FeedPlace() - place, c.wayBack);
         BtnReset_Click(st);
     }
 }

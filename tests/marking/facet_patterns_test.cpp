@@ -150,9 +150,10 @@ TEST(FacetStrokes, EscStopsWithinOneStepWithTheLaserOff) {
     SixMillimetreStone(st);
     ms.Homed();
     st.marking.Panel.Line = 1;
+    // The run's first look comes before the laser lights; each later one before a step.
     int looks = 0;
     st.seams.MarkingEventsLetThrough = [&] {
-        if (++looks == 50) st.core.CancelFlag = -1;
+        if (++looks == 51) st.core.CancelFlag = -1;
     };
     MarkPavilion16Lines(st);
     EXPECT_EQ(ms.Steps().size(), 49u) << "no step after the look that saw Esc";
@@ -164,7 +165,8 @@ TEST(FacetStrokes, EscStopsWithinOneStepWithTheLaserOff) {
 
 TEST(FacetStrokes, EscInTheTurnBetweenStrokesEndsTheRunThere) {
     // Sixteen sectors with "Lin": a stroke of 120 lit steps up and 120 down, then a turn of 22
-    // steps (N = 90). Esc comes at the look before the third step of the first turn.
+    // steps (N = 90). Esc comes at the look before the third step of the first turn (after the
+    // run's first look, before the laser lights, and one before each stroke step).
     MarkingStation ms;
     Station& st = ms.st;
     SixMillimetreStone(st);
@@ -173,7 +175,7 @@ TEST(FacetStrokes, EscInTheTurnBetweenStrokesEndsTheRunThere) {
     int looks = 0;
     size_t writesAtEsc = 0;
     st.seams.MarkingEventsLetThrough = [&] {
-        if (++looks != 240 + 3) return;
+        if (++looks != 1 + 240 + 3) return;
         ASSERT_EQ(ms.StepsOf(1).size(), 2u) << "two steps into the turn";
         st.core.CancelFlag = -1;
         writesAtEsc = st.core.PortWrites.Entries.size();
@@ -266,8 +268,9 @@ TEST(RotateAndMark, EscEndsTheTurnDarkAndTurnsBack) {
     SixMillimetreStone(st);
     ms.Homed();
     int looks = 0;
+    // The turn's first look comes before the laser lights; each later one before a lit step.
     st.seams.MarkingEventsLetThrough = [&] {
-        if (++looks == 101) st.core.CancelFlag = -1;
+        if (++looks == 102) st.core.CancelFlag = -1;
     };
     RotateAndMark(st);
     EXPECT_EQ(ms.LaserOnSteps().size(), 100u);

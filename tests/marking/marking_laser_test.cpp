@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "marking_fixture.h"
 
@@ -58,9 +60,9 @@ TEST(MarkingLaser, OnOnlyBetweenTheLaserOnCaptionAndTheFirstLaserOff) {
 }
 
 TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneTurnsBack) {
-    // The run lets events through after each of the first line's 180 rotation steps and after
-    // the point: Esc in the middle of the line, and at its end.
-    for (int escAt : {5, 181}) {
+    // The run lets events through before the laser lights, then after each of the first line's 180
+    // rotation steps and after the point: Esc in the middle of the line, and at its end.
+    for (int escAt : {6, 182}) {
         SCOPED_TRACE(escAt);
         MarkingStation ms;
         Station& st = ms.st;
@@ -266,5 +268,101 @@ TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSa
                 EXPECT_FALSE(PortByteLaserOn(st, w.Value));
             }
         }
+    }
+}
+
+TEST(MarkingLaser, WorkLeftWaitingFromBeforeARunIsDoneBeforeTheLaserLights) {
+    // Work posted just before a lit run starts, as window work left from before waits for the
+    // event loop, is done at the run's first look, which comes before the laser lights: done at a
+    // lit look, its time would count against the deadman's bound and could cut a lawful run.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+    } cases[] = {
+        {"a marking run", RunMarking},
+        {"an '8' turn", RotateAndMark},
+        // Strokes that light first thing: crown-8 "Min" and crown-16 "Lin".
+        {"crown-8 strokes, Min",
+         [](Station& st) {
+             st.marking.Panel.Min = 1;
+             MarkCrown8Lines(st);
+         }},
+        {"crown-16 strokes, Lin",
+         [](Station& st) {
+             st.marking.Panel.Line = 1;
+             MarkCrown16Lines(st);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.definitions.PixelsPerMm = 100;
+        st.stonemodel.PlanSlot = 0;
+        st.stonemodel.Plans.Diameter[0] = 600;
+        st.stonemodel.Plans.ShapeType[0] = Shapes::Brilliant;
+        ms.Homed(0, 0, 1000);
+        WriteRing(ms);
+        QObject window;
+        bool done = false, doneLit = true;
+        size_t litStepsBefore = 0;
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                done = true;
+                doneLit = LaserBitOn(st);
+                litStepsBefore = ms.LaserOnSteps().size();
+            },
+            Qt::QueuedConnection);
+        c.run(st);
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(doneLit) << "done at a lit look";
+        EXPECT_EQ(litStepsBefore, 0u);
+        EXPECT_GT(ms.LaserOnSteps().size(), 0u) << "the run lit the laser after it";
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+TEST(MarkingLaser, ADwellMadeByRepeatingAPointIsCutByTheDeadmanPastItsBound) {
+    // A point repeated in "\abc.txt" makes no step and no timed wait of the run's own: its lit look
+    // is no progress, and a dwell of such looks longer than the deadman's bound is cut as a stand of
+    // the laser without a step. The figures of a dwell made so: repeats at 50 ns a count, each look
+    // taking 1 ms. 500 repeats stand lit about half a second and the run ends as it should; 3 000
+    // stand lit past 2 s: the laser goes off by itself at the bound and the run stops, saying why.
+    for (const int repeats : {500, 3000}) {
+        SCOPED_TRACE(repeats);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.StartupDoneFlag = true;
+        st.core.DelayNanosPerCount = 50;
+        ms.Homed(0, 0, 1000);
+        QByteArray file = "1000 0 0\r\n";
+        for (int i = 0; i < repeats; ++i) file += "1000 0 0\r\n";
+        ms.ts.WriteFile("abc.txt", file);
+        int litLooks = 0;
+        st.seams.MarkingEventsLetThrough = [&] {
+            if (!LaserBitOn(st)) return;
+            ++litLooks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        RunMarking(st);
+        EXPECT_TRUE(ms.Steps().empty()) << "a repeated point makes no step";
+        const auto litMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               st.core.OutputPortByte.LongestLitWithoutStep())
+                               .count();
+        if (repeats == 500) {
+            EXPECT_EQ(litLooks, 500);
+            EXPECT_LT(litMs, 2000);
+            EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+        } else {
+            EXPECT_LT(litLooks, 3000) << "the dwell went on past the bound";
+            EXPECT_GE(litMs, 2000);
+            EXPECT_LT(litMs, 3000);
+            EXPECT_GE(ms.CaptionIndex("Marking Interuppted ... LASER OFF "), 0);
+            EXPECT_EQ(st.marking.StatusText.toStdString(),
+                      "LASER OFF by its deadman: no step for 2 s while it was on. The run stopped.");
+        }
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
     }
 }

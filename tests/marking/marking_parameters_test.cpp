@@ -133,11 +133,13 @@ TEST(MarkingPosition, TheManualWindowsMessageLineRepeatsTheStatusLine) {
         EXPECT_EQ(st.marking.Panel.Message, "Marking Table") << "the status line alone does not copy";
         ShowMarkingPosition(st);
         EXPECT_EQ(st.marking.Panel.Message, option == 1 ? "Motor Parked" : "Marking Table");
-        // Hidden, the status line still holds its text.
+        // Hidden, the status line still holds its text, but shows none: the message line keeps its
+        // own.
         HideMarkingStatus(st);
         st.marking.Panel.Message = "Marking Table";
         ShowMarkingPosition(st);
-        EXPECT_EQ(st.marking.Panel.Message, option == 1 ? "Motor Parked" : "Marking Table");
+        EXPECT_EQ(st.marking.StatusText, "Motor Parked");
+        EXPECT_EQ(st.marking.Panel.Message, "Marking Table");
     }
 }
 

@@ -45,7 +45,8 @@ TEST(DiagnosticLog, LevelsOfStationIniChooseWhatIsWritten) {
         SCOPED_TRACE(c.Ini);
         QTemporaryDir dir;
         QStringList problems;
-        ASSERT_TRUE(diagnostic_log::Start(dir.path(), IniOf(dir, c.Ini), &problems));
+        const StationIni ini = IniOf(dir, c.Ini);
+        ASSERT_TRUE(diagnostic_log::Start(dir.path(), ini, &problems));
         qCDebug(AppLog) << "app debug";
         qCInfo(AppLog) << "app info";
         qCWarning(AppLog) << "app warning";
@@ -56,8 +57,13 @@ TEST(DiagnosticLog, LevelsOfStationIniChooseWhatIsWritten) {
         const QString expected = c.Written;
         const char* names[] = {"app debug", "app info", "app warning", "records debug", "records info"};
         for (int i = 0; i < 5; ++i) EXPECT_EQ(log.contains(names[i]), expected[i] == '+') << names[i];
-        EXPECT_EQ(problems.size(), c.Problem ? 1 : 0);
-        if (c.Problem) EXPECT_TRUE(problems[0].contains("[log] level \"loud\"")) << problems[0].toStdString();
+        EXPECT_TRUE(problems.isEmpty());
+        // A level that is none is named as station.ini is read, and its default stands.
+        ASSERT_EQ(ini.Problems.size(), c.Problem ? 1 : 0);
+        if (c.Problem)
+            EXPECT_TRUE(ini.Problems[0].contains("\"level=loud\" is not used: [log] level takes debug, info, warning, "
+                                                 "critical or off; it keeps its default, info"))
+                << ini.Problems[0].toStdString();
     }
 }
 

@@ -89,9 +89,58 @@ TEST_F(ControllerOverPty, AHangUpClosesTheLinkAndIsReportedOnce) {
     ASSERT_TRUE(WaitUntil([&] { return !ControllerLinkOpen(*st); }));
     ProcessEventsFor(300);
     ASSERT_EQ(prompts().History.size(), 1u);
-    EXPECT_TRUE(prompts().History[0].Text.contains("controller was lost"));
+    // The cause is the device's own: the controller's end of the line went away.
+    EXPECT_TRUE(prompts().History[0].Text.startsWith(
+        "The line to the machine controller was lost (the line on " + sim.Device() + " hung up: "))
+        << prompts().History[0].Text.toStdString();
     EXPECT_FALSE(SendMachineCommand(*st, 'I'));
     EXPECT_EQ(st->core.StoneAngle, 90);
+}
+
+// The program as an operator's trial meets the line: at 9600 baud it takes the station's characters
+// one at a time, at the line's rate; "hangup N" drops the line once N more characters have
+// arrived, whatever the station wrote after them being lost; "back" brings a new line that the
+// --link path names, where the station finds it again.
+TEST(SimControllerProgramLine, ReadsAtTheLinesRateHangsUpInTheMiddleAndComesBackOnItsLink) {
+    QTemporaryDir folder;
+    const QString link = folder.filePath("controller-line");
+    SimControllerProgram sim({"--baud", "9600", "--link", link});
+    ASSERT_TRUE(sim.Started()) << sim.Output().toStdString();
+    PlatformConfig config;
+    config.Controller = "serial";
+    config.SerialDevice = link;
+    config.Prompts = "scripted";
+    Station st(folder.path(), Platform::Create(config));
+    WireStation(st);
+    st.core.ControllerPort = 1;
+    ASSERT_TRUE(OpenControllerLink(st));
+
+    ASSERT_TRUE(sim.Run("hangup 5"));
+    int sent = 0;
+    for (int i = 0; i < 12; ++i) sent += SendMachineCommand(st, i % 2 ? 'B' : 'A') ? 1 : 0;
+    ASSERT_TRUE(sim.WaitFor("hungup"));
+    // The line went once five had arrived, with what else it had carried by the time it went (more
+    // when the program waited on a busy machine); each character a "recv" line of its own.
+    const QString received = sim.Received();
+    EXPECT_TRUE(received.startsWith("ABABA")) << received.toStdString();
+    EXPECT_EQ(sim.Output().count("recv "), received.size());
+    // The station says no more went than arrived, and at most the one it had not had the line's
+    // time of arrived without its saying so.
+    EXPECT_LE(sent, received.size());
+    EXPECT_GE(sent, received.size() - 1);
+    ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; }));
+    auto& prompts = static_cast<ScriptedPrompts&>(st.Ask());
+    ASSERT_EQ(prompts.History.size(), 1u);
+    EXPECT_TRUE(prompts.History[0].Text.startsWith(
+        "The line to the machine controller was lost (the line on " + link + " hung up: "))
+        << prompts.History[0].Text.toStdString();
+
+    ASSERT_TRUE(sim.Run("back"));
+    EXPECT_TRUE(sim.Output().contains("back /dev/"));
+    ASSERT_TRUE(ControllerLineBack(st));
+    EXPECT_TRUE(SendMachineCommand(st, 'B'));
+    EXPECT_TRUE(WaitUntil([&] { return sim.Received() == received + "B"; })) << sim.Received().toStdString();
+    CloseControllerLink(st);
 }
 
 TEST(PtyControllerHost, TheSlaveDeviceCarriesBytesBothWays) {

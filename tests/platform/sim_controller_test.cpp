@@ -152,9 +152,9 @@ TEST(SimulatedControllerPort, DeliversThroughTheEventLoopAndHangsUp) {
     port.OnReceived = [&](const QByteArray& b) { got += b; };
     port.OnError = [&](const QString& e) { errors << e; };
     EXPECT_FALSE(port.Open(0));
-    EXPECT_FALSE(port.Write("I"));
+    EXPECT_EQ(port.Write("I"), LineWrite::NotSent);
     ASSERT_TRUE(port.Open(1));
-    EXPECT_TRUE(port.Write("C"));
+    EXPECT_EQ(port.Write("C"), LineWrite::Left);
     EXPECT_EQ(port.Sim().ReceivedBytes(), "C");
     EXPECT_TRUE(got.isEmpty());  // not inside the write
     ASSERT_TRUE(WaitUntil([&] { return got == "<C>0</C>"; }));
@@ -162,7 +162,7 @@ TEST(SimulatedControllerPort, DeliversThroughTheEventLoopAndHangsUp) {
     port.Sim().HangUp();
     ASSERT_TRUE(WaitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_FALSE(port.Write("I"));
+    EXPECT_EQ(port.Write("I"), LineWrite::NotSent);
     ProcessEventsFor(30);
     EXPECT_EQ(errors.size(), 1);
 }
@@ -202,7 +202,7 @@ TEST(SerialControllerPort, PortNumbersMapToDevices) {
     SerialControllerPort missing("/nonexistent/tty", "");
     EXPECT_FALSE(missing.Open(1));
     EXPECT_FALSE(missing.IsOpen());
-    EXPECT_FALSE(missing.Write("I"));
+    EXPECT_EQ(missing.Write("I"), LineWrite::NotSent);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // included; a line whose value could be taken another way (a ";" that may start a comment, a "\"
 // at its end that may carry it on into the next line, and that next line) is refused and named
 // with the way to quote it, and its key keeps its default; a comment may follow a section's name.
+#include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,26 +39,34 @@ TEST(StationIniFile, AValueIsReadAsWrittenOrItsLineIsRefusedAndNamedWithTheWayTo
         {"blanks around the value", "lan_folder =  /srv/co  \r", "/srv/co", {}},
         {"a backslash", "lan_folder=/srv/a\\tb", "/srv/a\\tb", {}},
         {"an equals sign", "lan_folder=/srv/a=b", "/srv/a=b", {}},
-        {"a hash inside", "lan_folder=/srv/a #2", "/srv/a #2", {}},
+        {"a hash inside a word", "lan_folder=/srv/a#2", "/srv/a#2", {}},
+        // A "#" after a blank or at the start may start a comment, as ";" may.
+        {"a hash after a blank", "lan_folder=/srv/a #2", "-",
+         {"line 2 \"lan_folder=/srv/a #2\" is not used: its value holds \" #\", which may be read as the start "
+          "of a comment; its key keeps its default, co. Write the whole value in double quotes to keep it as it "
+          "stands (lan_folder=\"/srv/a #2\"), or take the comment onto a line of its own"}},
+        {"a hash at the start", "lan_folder=#2", "-", {"its value holds \"#\" at its start"}},
         {"double quotes keep blanks", "lan_folder=\" /srv/co \"", " /srv/co ", {}},
         {"double quotes with a semicolon", "lan_folder=\"/srv/a;b\" ; shared", "/srv/a;b", {}},
+        // A backslash that ends a comment carries nothing on into the next line.
+        {"a comment after the quotes that ends in a backslash", "lan_folder=\"/srv/co\" ; in C:\\", "/srv/co", {}},
+        {"a hash comment after the quotes that ends in a backslash", "lan_folder=\"/srv/co\" # old \\", "/srv/co",
+         {}},
         {"escaped quote and backslash", "lan_folder=\"/srv/a\\\"b\\\\c\"", "/srv/a\"b\\c", {}},
         {"an empty value", "lan_folder=", "", {}},
         {"a semicolon in the value", "lan_folder=/srv/a;b", "-",
          {"\"station.ini\": line 2 \"lan_folder=/srv/a;b\" is not used: its value holds \";\", which may be "
-         "read "
-         "as the start of a comment; its key keeps its default. Write the whole value in double quotes to "
-         "keep "
-         "it as it stands (lan_folder=\"/srv/a;b\"), or take the comment onto a line of its own"}},
+          "read as the start of a comment; its key keeps its default, co. Write the whole value in double quotes "
+          "to keep it as it stands (lan_folder=\"/srv/a;b\"), or take the comment onto a line of its own"}},
         {"a comment after the value", "lan_folder=/srv/co ; the shared folder", "-",
          {"(lan_folder=\"/srv/co ; the shared folder\")"}},
         {"quotes not closed", "lan_folder=\"/srv/co", "-",
-         {"line 2 \"lan_folder=\"/srv/co\" is not used: its quotes are not closed; its key keeps its default"}},
+         {"line 2 \"lan_folder=\"/srv/co\" is not used: its quotes are not closed; its key keeps its default, co"}},
         {"text after the quotes", "lan_folder=\"/srv\"/co", "-", {"text follows its closing quote"}},
         // A backslash at the end may carry the value on into the next line: both halves are refused.
         {"a value carried on into the next line", "lan_folder=/srv/cutting/\\\nco", "-",
          {"line 2 \"lan_folder=/srv/cutting/\\\" is not used: its value ends in \"\\\", which may be read as "
-          "carrying it on into the next line; its key keeps its default. Write the value on one line, or in "
+          "carrying it on into the next line; its key keeps its default, co. Write the value on one line, or in "
           "double quotes to keep the \"\\\" (lan_folder=\"/srv/cutting/\\\\\")",
           "line 3 \"co\" is not used: line 2 ends in \"\\\", which may carry its value on into this line"}},
         {"two backslashes at the end", "lan_folder=/srv/a\\\\\n  co \\\nold", "-",
@@ -90,28 +101,30 @@ TEST(StationIniFile, SectionsCommentsAndTheShippedFileAreReadAsBefore) {
     const StationIni ini = IniOf(dir,
                                  "\xEF\xBB\xBF; a comment\n"
                                  "# another\n"
-                                 "top=1\n"
-                                 "[General]\n"
-                                 "also=2\n"
                                  "[database]\n"
                                  "  host = db.example \n"
                                  "timeout=5\n"
+                                 "database=stations\n"
+                                 "user=station\n"
                                  "[broken\n"
                                  "lost=1\n"
                                  "[log]\n"
                                  "level=debug\n"
                                  "no equals sign\n");
-    EXPECT_EQ(ini.Value("top"), "1");
-    EXPECT_EQ(ini.Value("also"), "2");
     EXPECT_EQ(ini.Value("database/host"), "db.example");
     EXPECT_EQ(ini.Value("database/timeout"), "5");
+    EXPECT_EQ(ini.Whole("database/timeout"), 5);
     EXPECT_FALSE(ini.Contains("broken/lost"));
     EXPECT_FALSE(ini.Contains("lost"));
     EXPECT_EQ(ini.Value("log/level"), "debug");
     ASSERT_EQ(ini.Problems.size(), 2) << ini.Problems.join('\n').toStdString();
-    EXPECT_TRUE(ini.Problems[0].contains("line 9 \"[broken\" is not used, nor the keys below it"));
+    EXPECT_TRUE(ini.Problems[0].contains("line 8 \"[broken\" is not used, nor the keys below it"));
     EXPECT_TRUE(
-        ini.Problems[1].contains("line 13 \"no equals sign\" is not used: it is no \"key=value\" line"));
+        ini.Problems[1].contains("line 12 \"no equals sign\" is not used: it is no \"key=value\" line"));
+    // What the file does not set is the table's default.
+    EXPECT_EQ(ini.Value("database/port"), "5432");
+    EXPECT_EQ(ini.Value("records/backup_folder"), "zov");
+    EXPECT_EQ(StationIni().Whole("database/timeout"), 3);
 }
 
 TEST(StationIniFile, ACommentMayFollowASectionsNameAndASectionLineThatMayBeAValuesSecondHalfIsRefused) {
@@ -132,6 +145,9 @@ TEST(StationIniFile, ACommentMayFollowASectionsNameAndASectionLineThatMayBeAValu
         {"no closing bracket", "[database ; the server", false, {"line 1 \"[database ; the server\" is not used"}},
         // The section line may be the second half of the value above it: its keys may be that
         // section's or the one above.
+        // A backslash that ends the comment carries nothing on.
+        {"a comment that ends in a backslash", "[database] ; on \\\\server\\", true, {}},
+        {"a hash comment that ends in a backslash", "[database] # C:\\", true, {}},
         {"after a line that ends in a backslash", "top=a\\\n[database] ; the server", false,
          {"line 1 \"top=a\\\" is not used: its value ends in",
           "line 2 \"[database] ; the server\" is not used, nor the keys below it: line 1 ends in \"\\\""}},
@@ -139,7 +155,8 @@ TEST(StationIniFile, ACommentMayFollowASectionsNameAndASectionLineThatMayBeAValu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         QTemporaryDir dir;
-        const StationIni ini = IniOf(dir, c.Lines + "\nhost=db.example\n[log]\nlevel=debug\n");
+        const StationIni ini =
+            IniOf(dir, c.Lines + "\nhost=db.example\ndatabase=stations\nuser=station\n[log]\nlevel=debug\n");
         EXPECT_EQ(ini.Value("database/host", "-"), c.Read ? "db.example" : "-");
         EXPECT_FALSE(ini.Contains("host"));
         // The next section is read either way.
@@ -148,4 +165,252 @@ TEST(StationIniFile, ACommentMayFollowASectionsNameAndASectionLineThatMayBeAValu
         for (qsizetype i = 0; i < c.Told.size(); ++i)
             EXPECT_TRUE(ini.Problems[i].contains(c.Told[i])) << ini.Problems[i].toStdString();
     }
+}
+
+// A section or a key that station.ini does not have is not used, and named with its line, the
+// name that was likely meant and the default that stands. So is a key before any section, and
+// the keys under a section line that a comment holds.
+TEST(StationIniFile, ASectionOrKeyTheTableDoesNotHaveIsNamedWithItsLineTheNameMeantAndTheDefault) {
+    struct Case {
+        const char* Label;
+        QByteArray Text;
+        QStringList Unread;  // keys not read
+        QStringList Told;    // what each problem says, in order
+    };
+    const Case cases[] = {
+        {"a misspelt section",
+         "[records]\nlan_folder=/srv/co\n[databse]\nhost=db.example\n; the database\nport=6543\ndatabase=stations\n",
+         {"database/host", "database/port", "database/database"},
+         {"line 3 \"[databse]\" is not used, nor the keys below it (lines 4, 6 and 7): station.ini has no section "
+          "[databse] (did you mean [database]?); [database] host keeps its default, empty (the SQLite file); "
+          "[database] port keeps its default, 5432; [database] database keeps its default, empty"}},
+        {"a known section in capitals", "[Records]\nbackup_folder=/srv/zov\n", {"records/backup_folder"},
+         {"line 1 \"[Records]\" is not used, nor the keys below it (line 2): station.ini has no section [Records] "
+          "(did you mean [records]?); [records] backup_folder keeps its default, zov"}},
+        {"a section one letter short", "[record] ; the folders\nlan_folder=/srv/co\n", {"records/lan_folder"},
+         {"line 1 \"[record] ; the folders\" is not used, nor the keys below it (line 2): station.ini has no "
+          "section [record] (did you mean [records]?); [records] lan_folder keeps its default, co"}},
+        {"a section like none", "[cameras]\nx=1\n", {},
+         {"line 1 \"[cameras]\" is not used, nor the keys below it (line 2): station.ini has no section "
+          "[cameras]; its sections are [platform], [sim_camera], [programs], [access], [database], [records], "
+          "[bruting], [planning], [log]"}},
+        {"a misspelt key", "[database]\nhots=db.example\ndatabase=stations\nuser=station\n", {"database/host"},
+         {"line 2 \"hots=db.example\" is not used: [database] has no key hots (did you mean host?); [database] "
+          "host keeps its default, empty (the SQLite file)",
+          "[database] database, user (lines 3 and 4) are not used: [database] names no host"}},
+        {"a key of another section", "[records]\ntimeout=10\n", {"database/timeout", "records/timeout"},
+         {"line 2 \"timeout=10\" is not used: [records] has no key timeout; timeout is a key of [database]; "
+          "[database] timeout keeps its default, 3"}},
+        {"a misspelt key of another section", "[access]\ntimout=10\n", {},
+         {"line 2 \"timout=10\" is not used: [access] has no key timout (did you mean timeout of [database]?); "
+          "[database] timeout keeps its default, 3"}},
+        {"a key like none", "[access]\ncolour=red\n", {},
+         {"line 2 \"colour=red\" is not used: [access] has no key colour; its keys are default_password"}},
+        {"a key before any section", "host=db.example\n[database]\nport=6543\n", {"database/host", "host"},
+         {"line 1 \"host=db.example\" is not used: it stands before any section; host is a key of [database]; "
+          "[database] host keeps its default, empty (the SQLite file)",
+          "[database] port (line 3) is not used: [database] names no host"}},
+        {"an unknown key before any section", "top=1\n", {"top"},
+         {"line 1 \"top=1\" is not used: it stands before any section; a key stands under its section"}},
+        // A section line made a comment: its keys fall under the section above, or under none.
+        {"a commented section under another",
+         "[access]\ndefault_password=12\n;[database]\nhost=db.example\n", {"database/host", "access/host"},
+         {"line 4 \"host=db.example\" is not used: [access] has no key host; host is a key of [database], whose "
+          "section line 3 \";[database]\" is a comment; [database] host keeps its default, empty (the SQLite file)"}},
+        {"a misspelt key under a commented section", "[access]\n; [database]\nhots=db.example\n", {},
+         {"line 3 \"hots=db.example\" is not used: [access] has no key hots (did you mean host of [database], whose "
+          "section line 2 \"; [database]\" is a comment?); [database] host keeps its default, empty (the SQLite "
+          "file)"}},
+        {"a commented section at the top", "# [database]\ntimeout=10\n", {"database/timeout"},
+         {"line 2 \"timeout=10\" is not used: it stands before any section; timeout is a key of [database], whose "
+          "section line 1 \"# [database]\" is a comment; [database] timeout keeps its default, 3"}},
+        {"a key set twice", "[records]\nlan_folder=/srv/a\nlan_folder=/srv/b\n", {},
+         {"line 2 \"lan_folder=/srv/a\" is not used: line 3 sets [records] lan_folder again, and the last line "
+          "counts"}},
+        {"a database without its host", "[database]\nport=6543\ndatabase=stations\nuser=station\ntimeout=5\n", {},
+         {"\"station.ini\": [database] port, database, user (lines 2, 3 and 4) are not used: [database] names no "
+          "host, and without one the station saves into the program folder's own \"DBases/Out.Mdb\"; write host= "
+          "with the server's name under [database] to use the shared database"}},
+        {"a host without a database", "[database]\nhost=db.example\nuser=station\n", {},
+         {"line 2 \"host=db.example\": [database] names a host but no database or no user; the shared database is "
+          "not used until both are set"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QTemporaryDir dir;
+        const StationIni ini = IniOf(dir, c.Text);
+        for (const QString& key : c.Unread) EXPECT_FALSE(ini.Contains(key)) << key.toStdString();
+        ASSERT_EQ(ini.Problems.size(), c.Told.size()) << ini.Problems.join('\n').toStdString();
+        for (qsizetype i = 0; i < c.Told.size(); ++i)
+            EXPECT_TRUE(ini.Problems[i].contains(c.Told[i])) << ini.Problems[i].toStdString();
+    }
+}
+
+// A value its key may not take is not used: the line is named with the values the key takes and
+// the default that stands. Where a bad value must not turn into another (the database's port,
+// its password file), it stays for the reader, which refuses the database as written.
+TEST(StationIniFile, AValueEveryKeyMayNotTakeIsNamedWithItsLineTheValuesItTakesAndTheDefault) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("DBases"));
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QByteArray database = "[database]\nhost=db.example\ndatabase=stations\nuser=station\n";
+    struct Case {
+        const char* Key;
+        QByteArray Text;
+        int Line;
+        QString Told;
+        bool Kept = false;  // the value stays for its reader
+    };
+    const QString hash = "its value holds \" #\", which may be read as the start of a comment";
+    const QString semicolon = "its value holds \";\", which may be read as the start of a comment";
+    const Case cases[] = {
+        {"platform/controller", "[platform]\ncontroller=serail", 2,
+         "[platform] controller takes sim or serial; it keeps its default, sim"},
+        {"platform/serial_device_template", "[platform]\nserial_device_template=/dev/ttyS%1 # COM1 is ttyS0", 2,
+         hash + "; its key keeps its default, /dev/ttyS%1"},
+        {"platform/serial_device", "[platform]\nserial_device=/dev/ttyUSB0;1", 2,
+         semicolon + "; its key keeps its default, empty"},
+        {"platform/camera", "[platform]\ncamera=webcam", 2,
+         "[platform] camera takes sim, files or usb; it keeps its default, sim"},
+        {"platform/camera_device", "[platform]\ncamera_device=/dev/video0 # the left one", 2,
+         hash + "; its key keeps its default, empty (the first)"},
+        // The pictures of camera=files are not there: the live view would stay black.
+        {"platform/camera_folder", "[platform]\ncamera=files\ncamera_folder=pictures", 2,
+         "line 2 \"camera=files\" is not used: camera_folder (line 3) names \"" + folder +
+             "/pictures\", which is no folder or picture; [platform] camera keeps its default, sim"},
+        {"platform/port_io", "[platform]\nport_io=parport", 2,
+         "[platform] port_io takes sim or ppdev; it keeps its default, sim"},
+        {"platform/port_device", "[platform]\nport_device=/dev/parport0 ; the first", 2,
+         semicolon + "; its key keeps its default, /dev/parport0"},
+        {"platform/prompts", "[platform]\nprompts=dialog", 2,
+         "[platform] prompts takes dialogs or scripted; it keeps its default, dialogs"},
+        {"sim_camera/diameter", "[sim_camera]\ndiameter=abc", 2,
+         "[sim_camera] diameter takes a number from 0 to 768; it keeps its default, 0 (the camera's own)"},
+        {"sim_camera/table_row", "[sim_camera]\n\ntable_row=-40", 3,
+         "[sim_camera] table_row takes a number from 0 to 576; it keeps its default, 0 (the camera's own)"},
+        {"programs/calculator", "[programs]\ncalculator=galculator # or kcalc", 2,
+         hash + "; its key keeps its default, empty (the desktop's own)"},
+        {"programs/editor", "[programs]\neditor=#mousepad", 2,
+         "its value holds \"#\" at its start, which may be read as the start of a comment; its key keeps its "
+         "default, empty ($EDITOR, else the desktop's own)"},
+        {"access/default_password", "[access]\ndefault_password=40000", 2,
+         "[access] default_password takes a whole number from -32768 to 32767; it keeps its default, 973"},
+        {"database/host", "[database]\nhost=db.example ; the server", 2,
+         semicolon + "; its key keeps its default, empty (the SQLite file)"},
+        {"database/port", database + "port=5x", 5,
+         "line 5 \"port=5x\": [database] port takes a whole number from 1 to 65535; the shared database is not "
+         "used until it is mended",
+         true},
+        {"database/database", "[database]\ndatabase=stations # shared", 2, hash + "; its key keeps its default, empty"},
+        {"database/user", "[database]\nuser=station;2", 2, semicolon + "; its key keeps its default, empty"},
+        {"database/password_file", database + "password_file=DBases", 5,
+         "line 5 \"password_file=DBases\": [database] password_file names \"" + folder +
+             "/DBases\": it is a folder, not a file; the shared database is not used until it is mended",
+         true},
+        {"database/timeout", "[database]\ntimeout=0", 2,
+         "[database] timeout takes a whole number from 1 to 60; it keeps its default, 3"},
+        {"database/station", "[database]\nstation=bay 2 # the left one", 2,
+         hash + "; its key keeps its default, empty (a name made once)"},
+        {"records/lan_folder", "[records]\nlan_folder=/srv/co # shared", 2, hash + "; its key keeps its default, co"},
+        {"records/backup_folder", "[records]\nbackup_folder=zov # the old copies", 2,
+         "line 2 \"backup_folder=zov # the old copies\" is not used: " + hash +
+             "; its key keeps its default, zov. Write the whole value in double quotes to keep it as it stands "
+             "(backup_folder=\"zov # the old copies\"), or take the comment onto a line of its own"},
+        {"bruting/sensor_address", "[bruting]\nsensor_address=192.168.1.300", 2,
+         "[bruting] sensor_address takes an IP address (such as 192.168.1.10); it keeps its default, 192.168.1.10"},
+        {"bruting/sensor_local_port", "[bruting]\nsensor_local_port=abc", 2,
+         "[bruting] sensor_local_port takes a whole number from 0 to 65535; it keeps its default, 0 (any)"},
+        {"bruting/web_address", "[bruting]\nweb_address=ftp://x", 2,
+         "[bruting] web_address takes a web address that starts with http:// or https://; it keeps its default, "
+         "empty (none)"},
+        {"planning/product_prefix", "[planning]\nproduct_prefix=PLANNER", 2,
+         "[planning] product_prefix takes nine characters; it keeps its default, PLANNER 1"},
+        {"planning/program_name", "[planning]\nprogram_name=", 2,
+         "[planning] program_name takes a name that is not empty; it keeps its default, the outside planning "
+         "program"},
+        {"planning/short_name", "[planning]\nshort_name=\"  \"", 2,
+         "[planning] short_name takes a name that is not empty; it keeps its default, the planning program"},
+        {"log/level", "[log]\nlevel=loud", 2,
+         "[log] level takes debug, info, warning, critical or off; it keeps its default, info"},
+        {"log/app", "[log]\napp=verbose", 2,
+         "[log] app takes debug, info, warning, critical or off; it keeps its default, empty (level)"},
+        {"log/platform", "[log]\nplatform=2", 2, "[log] platform takes debug, info"},
+        {"log/core", "[log]\ncore=warn", 2, "[log] core takes debug, info"},
+        {"log/records", "[log]\nrecords=all", 2, "[log] records takes debug, info"},
+        {"log/bruting", "[log]\nbruting=none", 2, "[log] bruting takes debug, info"},
+        {"log/viewer3d", "[log]\nviewer3d=errors", 2, "[log] viewer3d takes debug, info"},
+    };
+    // What each key's reader gets when its value is not used: the README's defaults.
+    const QMap<QString, QString> defaults = {
+        {"platform/controller", "sim"}, {"platform/serial_device_template", "/dev/ttyS%1"},
+        {"platform/serial_device", ""}, {"platform/camera", "sim"}, {"platform/camera_device", ""},
+        {"platform/port_io", "sim"}, {"platform/port_device", "/dev/parport0"}, {"platform/prompts", "dialogs"},
+        {"sim_camera/diameter", "0"}, {"sim_camera/table_row", "0"}, {"programs/calculator", ""},
+        {"programs/editor", ""}, {"access/default_password", "973"}, {"database/host", ""},
+        {"database/database", ""}, {"database/user", ""}, {"database/timeout", "3"}, {"database/station", ""},
+        {"records/lan_folder", "co"}, {"records/backup_folder", "zov"}, {"bruting/sensor_address", "192.168.1.10"},
+        {"bruting/sensor_local_port", "0"}, {"bruting/web_address", ""}, {"planning/product_prefix", "PLANNER 1"},
+        {"planning/program_name", "the outside planning program"}, {"planning/short_name", "the planning program"},
+        {"log/level", "info"}, {"log/app", ""}, {"log/platform", ""}, {"log/core", ""}, {"log/records", ""},
+        {"log/bruting", ""}, {"log/viewer3d", ""}};
+    QSet<QString> keysTried;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        keysTried << c.Key;
+        const StationIni ini = IniOf(dir, c.Text + "\n");
+        ASSERT_EQ(ini.Problems.size(), 1) << ini.Problems.join('\n').toStdString();
+        EXPECT_TRUE(ini.Problems[0].startsWith(QString("\"station.ini\": line %1 \"").arg(c.Line)))
+            << ini.Problems[0].toStdString();
+        EXPECT_TRUE(ini.Problems[0].contains(c.Told)) << ini.Problems[0].toStdString();
+        // The key's reader gets its default, or the value as written to refuse.
+        const QString written = c.Text.mid(c.Text.lastIndexOf('=') + 1);
+        const QString key = QString(c.Key) == "platform/camera_folder" ? "platform/camera" : c.Key;
+        EXPECT_EQ(ini.Value(key), c.Kept ? written : defaults.value(key, "?"));
+    }
+    // Every key of the table has its case.
+    for (const stationini::Key& k : stationini::Keys())
+        EXPECT_TRUE(keysTried.contains(QString(k.Section) + "/" + k.Name)) << k.Section << "/" << k.Name;
+}
+
+// The values a key takes are read as the table spells them; a file set to each key's default
+// names nothing.
+TEST(StationIniFile, GoodValuesAreReadAndAChoiceInAnyCaseAsTheTableSpellsIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("pictures"));
+    QFile pass(dir.filePath("values.pgpass"));
+    ASSERT_TRUE(pass.open(QIODevice::WriteOnly));
+    pass.close();
+    const StationIni ini = IniOf(dir,
+                                 "[platform]\ncontroller=Serial\ncamera=FILES\ncamera_folder=pictures\n"
+                                 "[sim_camera]\ndiameter=412.5\ntable_row=+300\n"
+                                 "[access]\ndefault_password=-12\n"
+                                 "[database]\nhost=db.example\nport=6543\ndatabase=stations\nuser=station\n"
+                                 "password_file=values.pgpass\ntimeout=60\n"
+                                 "[bruting]\nsensor_address=fe80::1\nsensor_local_port=65535\n"
+                                 "web_address=https://example.com/stone?id=3\n"
+                                 "[planning]\nproduct_prefix=\"CUTTER 2 \"\n"
+                                 "[log]\nlevel=DEBUG\napp=\n");
+    EXPECT_TRUE(ini.Problems.isEmpty()) << ini.Problems.join('\n').toStdString();
+    EXPECT_EQ(ini.Value("platform/controller"), "serial");
+    EXPECT_EQ(ini.Value("platform/camera"), "files");
+    EXPECT_EQ(ini.Path("platform/camera_folder"), QDir(dir.path()).filePath("pictures"));
+    EXPECT_EQ(ini.Number("sim_camera/diameter"), 412.5);
+    EXPECT_EQ(ini.Whole("sim_camera/table_row"), 300);
+    EXPECT_EQ(ini.Whole("access/default_password"), -12);
+    EXPECT_EQ(ini.Whole("database/port"), 6543);
+    EXPECT_EQ(ini.Whole("database/timeout"), 60);
+    EXPECT_EQ(ini.Value("planning/product_prefix"), "CUTTER 2 ");
+    EXPECT_EQ(ini.Value("log/level"), "debug");
+    EXPECT_EQ(ini.Value("log/app"), "");
+    // Set to every default, as the shipped file shows them, nothing is named.
+    QString defaults;
+    QString section;
+    for (const stationini::Key& k : stationini::Keys()) {
+        if (section != k.Section) defaults += QString("[%1]\n").arg(section = k.Section);
+        if (QString(k.Section) == "database" && QString(k.Name) != "timeout" && QString(k.Name) != "station")
+            continue;  // the shared database's keys name it only with a host
+        defaults += QString("%1=%2\n").arg(k.Name, k.Default);
+    }
+    const StationIni byDefault = IniOf(dir, defaults.toUtf8());
+    EXPECT_TRUE(byDefault.Problems.isEmpty()) << byDefault.Problems.join('\n').toStdString();
 }

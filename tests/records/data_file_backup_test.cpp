@@ -12,12 +12,16 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <memory>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -147,7 +151,9 @@ QByteArray Joined(const QList<QByteArray>& records) {
 TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) {
     // Two stations, a and b, name one backup folder; each saves a stone of the same key (k7a/l12)
     // in two runs, in turn. After each run the copy of each data file is that file as the run's
-    // first save found it, no station is told of a loss, and nothing is kept aside.
+    // first save found it, no station is told of a loss, and nothing is kept aside. A copy that no
+    // owner file names, even one holding a's records, may be another's: it stays as it is, and
+    // each station says so once.
     enum class Start { OwnStones, CopiedFolder, LegacyCopyOfA, OneSharedDataFile };
     struct Case {
         const char* Name;
@@ -187,11 +193,18 @@ TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) 
                 s->Save(serialOf(s, serial + "1"));
             }
         };
+        const QByteArray legacy = ReadAll(backups.filePath("stones.dpf"));
         run({&a, &b}, "11");
-        if (c.How == Start::LegacyCopyOfA) {
-            // The copy the first station found there goes on as that station's: appended to.
-            EXPECT_EQ(CopiesByPlace(backups.path()).value(a.Place()), backups.filePath("stones.dpf"));
-            EXPECT_EQ(InodeOf(backups.filePath("stones.dpf")), legacyInode);
+        for (BackupStation* s : {&a, &b}) {
+            const QStringList told = MessagesOf(s->Prompts());
+            if (c.How != Start::LegacyCopyOfA) {
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            if (told.size() != 1) continue;
+            EXPECT_TRUE(told[0].contains("stones.dpf\" without an owner file")) << told[0].toStdString();
+            EXPECT_NE(CopiesByPlace(backups.path()).value(s->Place()), backups.filePath("stones.dpf"));
         }
         a.NextRun();
         b.NextRun();
@@ -207,6 +220,10 @@ TEST(SharedBackupFolder, TwoStationsWithDataFilesOfOneNameEachKeepTheirOwnCopy) 
             EXPECT_TRUE(copy == it.value());
         }
         for (BackupStation* s : {&a, &b}) EXPECT_EQ(MessagesOf(s->Prompts()), QStringList());
+        if (c.How == Start::LegacyCopyOfA) {
+            EXPECT_EQ(InodeOf(backups.filePath("stones.dpf")), legacyInode);
+            EXPECT_TRUE(ReadAll(backups.filePath("stones.dpf")) == legacy);
+        }
         EXPECT_EQ(QDir(backups.path())
                       .entryList({"stones-*-*.dpf"}, QDir::Files)
                       .filter(QRegularExpression("-\\d{8}-\\d{6}")),
@@ -432,7 +449,8 @@ QMap<QString, std::pair<QByteArray, uint64_t>> FilesOf(const QString& folder) {
 
 TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
     // The station saves two stones in a run and one in the next. Whatever may be another's (a data
-    // file in use, a copy that no owner file names, another place's owner file) stays as it was,
+    // file in use, a file that no owner file names whatever it holds, another place's owner file)
+    // stays as it was,
     // byte for byte and under its inode, and the station's data file holds every stone it saved.
     // A backup folder that holds a data file in use takes no copy, which each run tells once; any
     // other gets this data file's copies under a name of their own, told once where a copy was
@@ -442,6 +460,8 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
         EmptyKey,
         OtherStationsProgramFolder,
         OtherStationsLockedDataFile,
+        OtherStationsDataFileInAnotherCaseWithItsTwin,
+        TwinlessDataFileHoldingThisFilesFirstStones,
         CopyOfOtherStones,
         DataFileNamedLikeADatedCopy,
         OwnerFileOfAnotherPlaceNotWritable,
@@ -463,6 +483,13 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
          "with its twin \"stones.mdb\" beside it"},
         {"another station's shared folder, its new data file locked as it writes",
          Setup::OtherStationsLockedDataFile, Told::RefusedEachRun, "another station is writing into"},
+        // As a share that ignores case lists a data file and the twin it found under another case.
+        {"another station's data file named in another case, its twin beside it",
+         Setup::OtherStationsDataFileInAnotherCaseWithItsTwin, Told::RefusedEachRun,
+         "with its twin \"stones.mdb\" beside it"},
+        // Another station set up as a copy of this one's folder, its twin missing, no lock held.
+        {"another station's data file without its twin, holding this file's first stones",
+         Setup::TwinlessDataFileHoldingThisFilesFirstStones, Told::LeftStandingOnce, "without an owner file"},
         {"a copy of other stones without an owner file", Setup::CopyOfOtherStones, Told::LeftStandingOnce,
          "without an owner file"},
         {"a data file named like another's dated copy", Setup::DataFileNamedLikeADatedCopy,
@@ -503,6 +530,13 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
             ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
             break;
         }
+        case Setup::OtherStationsDataFileInAnotherCaseWithItsTwin:
+            ASSERT_TRUE(WriteAll(other.filePath("Stones.dpf"), s.Data().left(3 * RecordLength)));
+            ASSERT_TRUE(WriteAll(other.filePath("stones.mdb"), "the other station's twin"));
+            break;
+        case Setup::TwinlessDataFileHoldingThisFilesFirstStones:
+            ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), s.Data().left(3 * RecordLength)));
+            break;
         case Setup::CopyOfOtherStones:
             ASSERT_TRUE(WriteAll(other.filePath("stones.dpf"), Joined(FiveStones("B"))));
             break;
@@ -561,6 +595,8 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
                 const QString named =
                     c.How == Setup::OtherStationsLockedDataFile || c.How == Setup::OtherStationsProgramFolder
                         ? other.filePath("stones.dpf")
+                    : c.How == Setup::OtherStationsDataFileInAnotherCaseWithItsTwin
+                        ? other.filePath("Stones.dpf")
                         : s.DataPath();
                 EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(named))) << told[0].toStdString();
             }
@@ -605,46 +641,138 @@ TEST(SharedBackupFolder, FilesARunLeftHalfMadeAreCleanedOwnerFilesToo) {
     EXPECT_EQ(AsideFiles(zov), others);
 }
 
+namespace {
+
+// A folder that stands for a share: its files lie in `store`, and in `Mounted` form the share is
+// `store` bind-mounted on the folder (root only, in this process's own mount namespace). Away, it
+// is emptied (its files gone), renamed away (an empty folder in its place) or unmounted (the
+// empty mount point); back, its files are as they were.
+class Share {
+public:
+    enum class Away { Emptied, RenamedAway, Unmounted };
+    explicit Share(Away away) : away_(away) {
+        if (away_ == Away::Unmounted && !Mount()) path_.clear();
+    }
+    ~Share() {
+        if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    }
+    // Empty when the share cannot be made here (a mount without the rights).
+    QString Path() const { return path_; }
+    QString FilePath(const QString& name) const { return path_ + "/" + name; }
+    void GoAway() {
+        const QString p = path_;
+        switch (away_) {
+        case Away::Emptied:
+            QDir(p).removeRecursively();
+            QDir().mkpath(p);
+            break;
+        case Away::RenamedAway:
+            ASSERT_TRUE(QDir().rename(p, p + "-away"));
+            ASSERT_TRUE(QDir().mkpath(p));
+            break;
+        case Away::Unmounted:
+            ASSERT_EQ(::umount2(QFile::encodeName(p).constData(), MNT_DETACH), 0) << std::strerror(errno);
+            mounted_ = false;
+            break;
+        }
+    }
+    // Back with `files` (the names and bytes the share held, for the emptied form).
+    void ComeBack(const QMap<QString, QByteArray>& files) {
+        switch (away_) {
+        case Away::Emptied:
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                ASSERT_TRUE(WriteAll(FilePath(it.key()), it.value()));
+            break;
+        case Away::RenamedAway:
+            ASSERT_TRUE(QDir(path_).removeRecursively());
+            ASSERT_TRUE(QDir().rename(path_ + "-away", path_));
+            break;
+        case Away::Unmounted: ASSERT_TRUE(Mount()); break;
+        }
+    }
+
+private:
+    bool Mount() {
+        if (::geteuid() != 0) return false;
+        // This process's own mount namespace (the threads it starts later share it), so that no
+        // mount is seen outside it.
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted_ = ownNamespace && QDir().mkpath(path_) &&
+                   ::mount(QFile::encodeName(store_.path()).constData(), QFile::encodeName(path_).constData(),
+                           nullptr, MS_BIND, nullptr) == 0;
+        return mounted_;
+    }
+    Away away_;
+    QTemporaryDir folder_, store_;
+    QString path_ = folder_.path() + "/share";
+    bool mounted_ = false;
+};
+
+}  // namespace
+
 TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) {
-    // The data file lies in a shared folder ("lan_folder"), and the share goes away: its mount
-    // point stays, empty. A data file this station used in this run, or whose backup copy names
-    // it, is not made anew in silence: the save asks, naming it. No writes nothing there, and once
-    // the share is back the stone is saved into it; Yes (a new installation) makes a new one, and
-    // the backup keeps the copy of the old one as it was.
-    enum class Seen { ThisRun, ByItsBackup, Never };
+    // The data file lies in a shared folder ("lan_folder"), or is reached through a link into it,
+    // and the share goes away: its mount point stays, empty. A data file this station used in this
+    // run, whose backup copy names it, or that it wrote in an earlier run (whichever folder holds
+    // the backup: one on the share is away with it), is not made anew in silence: the save asks,
+    // naming it, with No the answer Enter gives. No writes nothing there, and once the share is
+    // back the stone is saved into it; Yes (a new installation) makes a new one, and the backup
+    // keeps the copy of the old one as it was; no file is made through a link whose target is gone.
+    enum class Seen { ThisRun, ByItsBackup, EarlierRun, Never };
+    using Away = Share::Away;
     struct Case {
         const char* Name;
         Seen How;
         bool NewFile;  // the answer
+        bool BackupOnShare = false;
+        bool ThroughLink = false;
+        Away Gone = Away::Emptied;
     };
     const std::vector<Case> cases = {
-        {"used in this run (its backup on the share too)", Seen::ThisRun, false},
+        {"used in this run (its backup on the share too)", Seen::ThisRun, false, true},
         {"named by its backup's owner file, in the next run", Seen::ByItsBackup, false},
         {"named by its backup, a new installation", Seen::ByItsBackup, true},
         {"never used: a new data file", Seen::Never, false},
+        {"written in an earlier run, its backup on the share too, renamed away", Seen::EarlierRun, false,
+         true, false, Away::RenamedAway},
+        {"written in an earlier run, its backup on the share too, unmounted", Seen::EarlierRun, false, true,
+         false, Away::Unmounted},
+        {"used in this run through a link, the share unmounted", Seen::ThisRun, false, false, true,
+         Away::Unmounted},
+        {"written in an earlier run through a link", Seen::EarlierRun, false, false, true},
+        {"written in an earlier run through a link, a new installation", Seen::EarlierRun, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        QTemporaryDir share;
-        BackupStation s(c.How == Seen::ThisRun ? share.filePath("zov") : QString(), share.path());
+        Share share(c.Gone);
+        if (share.Path().isEmpty()) {
+            std::printf("\"%s\" left out: a mount needs root\n", c.Name);
+            continue;
+        }
+        ASSERT_TRUE(QDir().mkpath(share.Path()));
+        // The link's folder, in the program folder's file system.
+        QTemporaryDir linkFolder;
+        BackupStation s(c.BackupOnShare ? share.FilePath("zov") : QString(),
+                        c.ThroughLink ? linkFolder.path() : share.Path());
+        const QString target = share.FilePath("stones.dpf");
+        if (c.ThroughLink)
+            ASSERT_EQ(
+                ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(s.DataPath()).constData()),
+                0);
         QByteArray held, backedUp;
         if (c.How != Seen::Never) {
-            ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+            ASSERT_TRUE(WriteAll(target, Joined(FiveStones("A"))));
             backedUp = s.Save("11");
             held = s.Data();
             ASSERT_EQ(held.size(), 6 * RecordLength);
         }
-        if (c.How == Seen::ByItsBackup) s.NextRun();
+        if (c.How != Seen::ThisRun) s.NextRun();
         // Held open, so that a new file made in its place cannot take its inode (and be the same
         // file to the backup).
-        QFile old(s.DataPath());
+        QFile old(target);
         if (c.How != Seen::Never) ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        // The share goes away.
-        for (const QString& name :
-             QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-            ASSERT_TRUE(QFileInfo(share.filePath(name)).isDir()
-                            ? QDir(share.filePath(name)).removeRecursively()
-                            : QFile::remove(share.filePath(name)));
+        ASSERT_NO_FATAL_FAILURE(share.GoAway());
         const size_t asked = s.Prompts().History.size();
         s.Prompts().Answers = {c.NewFile ? PromptAnswer::Yes : PromptAnswer::No};
         const int64_t current = s.st->records.CurrentRecordNumber;
@@ -658,11 +786,12 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
         }
         EXPECT_GE(told.size(), 1);
         if (told.isEmpty()) continue;
-        EXPECT_TRUE(
-            told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+        EXPECT_TRUE(told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\""))
             << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("is missing, though")) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
-        if (c.NewFile) {
+        EXPECT_EQ(s.Prompts().History[asked].DefaultButton, PromptAnswer::No);
+        if (c.NewFile && !c.ThroughLink) {
             // A new data file: another file than the one the old copy names, so its copies take a
             // name of their own, and the old copy stays as it was.
             EXPECT_EQ(s.Data().size(), RecordLength);
@@ -673,15 +802,18 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
             continue;
         }
         // Nothing was made on the mount point, and the save says why.
-        EXPECT_EQ(QDir(share.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        EXPECT_EQ(QDir(share.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
         EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
-        EXPECT_TRUE(told.last().startsWith("The stone was not saved in the data file: the data file \"" +
-                                           QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
-            << told.last().toStdString();
+        const QString why =
+            "The stone was not saved in the data file: " +
+            (c.NewFile ? "\"" + s.DataPath() + "\" is a link to \"" + target +
+                             "\", which is missing; no file is made through it"
+                       : "the data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing");
+        EXPECT_TRUE(told.last().startsWith(why)) << told.last().toStdString();
         EXPECT_EQ(s.st->records.CurrentRecordNumber, current);
         // The share is back: the stone goes into the data file it holds, with nothing asked.
-        ASSERT_TRUE(WriteAll(s.DataPath(), held));
+        ASSERT_NO_FATAL_FAILURE(share.ComeBack({{"stones.dpf", held}}));
         s.Save("12");
         EXPECT_EQ(s.Data().size(), 7 * RecordLength);
         EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + 2);

@@ -8,9 +8,12 @@
 //   backup folder is synced after the rename.
 // - A name another station takes the moment before the backup's rename stays that station's.
 // - A lock error on an owner file is told with its own cause.
-// - A replace whose write fails part way puts the record back as it was.
+// - A replace whose write fails part way puts the record back as it was; where it cannot be, or a
+//   machine stop cut the write short, the next backup keeps the copy that holds the record.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <cerrno>
@@ -75,6 +78,8 @@ struct Faults {
     // How many bytes of a write of `count` at `offset` into the file at `path` are written: all
     // (-1), a part (a short write), or none (0: it fails with EIO).
     std::function<ssize_t(const std::string& path, off_t offset, size_t count)> WriteCut;
+    // The process ends right after a write cut short, as at a machine stop.
+    bool StopAtCut = false;
 };
 Faults& Set() {
     static Faults faults;
@@ -182,7 +187,15 @@ ssize_t PassPwrite(const char* name, int fd, const void* bytes, size_t count, of
             errno = EIO;
             return -1;
         }
-        if (cut > 0 && size_t(cut) < count) count = size_t(cut);
+        if (cut > 0 && size_t(cut) < count) {
+            count = size_t(cut);
+            if (Set().StopAtCut) {
+                using Call = ssize_t (*)(int, const void*, size_t, off_t);
+                static const auto plain = Next<Call>("pwrite");
+                plain(fd, bytes, count, offset);
+                ::_exit(0);
+            }
+        }
     }
     using Call = ssize_t (*)(int, const void*, size_t, off_t);
     static const auto plain = Next<Call>("pwrite"), wide = Next<Call>("pwrite64");
@@ -250,11 +263,7 @@ TEST(BackupSyncs, AWholeCopyIsSyncedBeforeItsRenameAndTheFolderAfterAndAnAppendI
     // The next run's first save: the copy holds the file's first records, so the records saved
     // since are appended to it and synced, in place.
     const QByteArray before = s.ts.ReadFile("stones.dpf");
-    auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
-    WireStation(*next);
-    fixtures::SetRecordStone(*next);
-    next->definitions.FileDefinition = s.st.definitions.FileDefinition;
-    next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
+    auto next = fixtures::NextRun(s.st);
     next->records.Entry.TxtEntries[6] = "9";
     {
         const Listening listening;
@@ -315,12 +324,7 @@ TEST(BackupCalls, ANameAnotherStationTakesTheMomentBeforeTheRenameStaysItsOwn) {
             s.st.records.Entry.TxtEntries[6] = "8";
             SaveResultRecord(s.st);
             s.ts.WriteFile("stones.dpf", fixtures::StoredStones(2));
-            auto next = std::make_unique<Station>(s.st.ProgramFolder(), Platform::CreateSimulated());
-            WireStation(*next);
-            fixtures::SetRecordStone(*next);
-            next->definitions.FileDefinition = s.st.definitions.FileDefinition;
-            next->definitions.GeneralSettings = s.st.definitions.GeneralSettings;
-            s.ts.St = std::move(next);
+            s.ts.St = fixtures::NextRun(s.st);
         }
         Station& st = *s.ts.St;
         const QByteArray oldCopy = ReadAll(zov + "/stones.dpf");
@@ -393,60 +397,148 @@ TEST(BackupCalls, ALockErrorOnTheOwnerFileIsToldWithItsOwnCause) {
     }
 }
 
-TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackAsItWas) {
+namespace {
+
+// The stone of serial 3 of the five stored stones saved again, replacing record 3, whose write
+// stops 1000 bytes in (`cut` the writes into record 3, from the first on: -1 whole, 0 failed, a
+// part).
+void ReplaceRecordThree(Station& st, const std::function<ssize_t(int write)>& cut) {
+    static_cast<ScriptedPrompts&>(*st.platform.Ask).Answers = {PromptAnswer::Yes};  // "Already Exists!!"
+    st.records.Entry.TxtEntries[6] = "3";
+    const off_t record3 = 2 * RecordLength;
+    int writes = 0;
+    Set().WriteCut = [&](const std::string& path, off_t offset, size_t) -> ssize_t {
+        if (!QString::fromStdString(path).endsWith("/stones.dpf") || offset < record3 ||
+            offset >= record3 + RecordLength)
+            return -1;
+        return cut(++writes);
+    };
+    SaveResultRecord(st);
+    Set() = {};
+}
+
+QStringList MessagesOf(Station& st) {
+    QStringList texts;
+    for (const auto& a : static_cast<ScriptedPrompts&>(*st.platform.Ask).History) texts << a.Text;
+    return texts;
+}
+
+}  // namespace
+
+// A run of the station that replaces record 3 and stops in the middle of its write, as at a machine
+// stop; skipped unless the test below started this program in it.
+TEST(StoppedReplaceRole, Run) {
+    const QString folder = qEnvironmentVariable("STATION_STOPPED_REPLACE_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "started only by the test below";
+    Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
+    st.seams.UserSettingsFile = folder + "/station.conf";
+    fixtures::PrepareSaving(st);
+    st.definitions.FileDefinition.DataFileName = "stones  ";
+    st.definitions.GeneralSettings[11] = 1;
+    Set().StopAtCut = true;
+    ReplaceRecordThree(st, [](int) -> ssize_t { return 1000; });
+    ADD_FAILURE() << "the write did not stop";
+}
+
+TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
     // Record 3 is replaced by the stone of its key; its write stops 1000 bytes in with a share's
     // error. The bytes written are put back under the same lock; where that fails too, the save
-    // says the record may be damaged and where its last copy is.
+    // says the record may be damaged and where its last copy is. That copy, and the one a machine
+    // stop in the middle of the write leaves, is kept under a dated name by the next run's
+    // backup, which says so once: a backup never takes a record the station did not write whole
+    // for its copy's.
+    enum class Cut { PutBack, NotPutBack, MachineStop };
     struct Case {
         const char* Name;
-        bool PutBackFails;
+        Cut How;
     };
-    for (const Case& c :
-         {Case{"the record put back", false}, Case{"the record could not be put back", true}}) {
+    for (const Case& c : {Case{"the record put back", Cut::PutBack},
+                          Case{"the record could not be put back", Cut::NotPutBack},
+                          Case{"the station stopped in the middle of the write", Cut::MachineStop}}) {
         SCOPED_TRACE(c.Name);
         BackupStation s;
         const QByteArray before = fixtures::StoredStones(5);
         s.ts.WriteFile("stones.dpf", before);
         s.st.records.CurrentRecordNumber = 5;
-        s.ts.Prompts().Answers = {PromptAnswer::Yes};  // "Already Exists!!": replace
-        s.st.records.Entry.TxtEntries[6] = "3";
         const off_t record3 = 2 * RecordLength;
-        int writes = 0;
-        const Faulting faulting;
-        Set().WriteCut = [&](const std::string& path, off_t offset, size_t) -> ssize_t {
-            if (!QString::fromStdString(path).endsWith("/stones.dpf") || offset < record3 ||
-                offset >= record3 + RecordLength)
-                return -1;
-            ++writes;
-            if (writes == 1) return 1000;
-            return writes == 2 || c.PutBackFails ? 0 : -1;
-        };
-        SaveResultRecord(s.st);
-        Set() = {};
-        ASSERT_GE(writes, 2);
+        const QString copy = QDir::toNativeSeparators(s.st.FilePath("zov/stones.dpf"));
+        if (c.How == Cut::MachineStop) {
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("STATION_STOPPED_REPLACE_FOLDER", s.st.ProgramFolder());
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StoppedReplaceRole.Run"});
+            ASSERT_TRUE(run.waitForFinished(60000));
+            ASSERT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+        } else {
+            const Faulting faulting;
+            int writes = 0;
+            ReplaceRecordThree(s.st, [&](int write) -> ssize_t {
+                writes = write;
+                if (write == 1) return 1000;
+                return write == 2 || c.How == Cut::NotPutBack ? 0 : -1;
+            });
+            ASSERT_GE(writes, 2);
+            const QStringList told = MessagesOf(s.ts);
+            ASSERT_GE(told.size(), 2) << told.join("\n").toStdString();
+            EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
+            const QString saved = told.last();
+            EXPECT_TRUE(saved.startsWith("The stone was not saved in the data file: Input/output error"))
+                << saved.toStdString();
+            EXPECT_EQ(s.st.records.CurrentRecordNumber, 5);
+            if (c.How == Cut::PutBack) {
+                EXPECT_EQ(saved, "The stone was not saved in the data file: Input/output error");
+            } else {
+                EXPECT_TRUE(saved.contains("Record 3 of \"" +
+                                           QDir::toNativeSeparators(s.st.FilePath("stones.dpf")) +
+                                           "\" may be damaged"))
+                    << saved.toStdString();
+                EXPECT_TRUE(saved.contains("its last copy is record 3 of the backup \"" + copy + "\""))
+                    << saved.toStdString();
+            }
+        }
         const QByteArray after = s.ts.ReadFile("stones.dpf");
         ASSERT_EQ(after.size(), before.size());
-        const QStringList told = MessagesOf(s.ts);
-        ASSERT_GE(told.size(), 2) << told.join("\n").toStdString();
-        EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
-        const QString saved = told.last();
-        EXPECT_TRUE(saved.startsWith("The stone was not saved in the data file: Input/output error"))
-            << saved.toStdString();
-        EXPECT_EQ(s.st.records.CurrentRecordNumber, 5);
-        if (!c.PutBackFails) {
+        if (c.How == Cut::PutBack) {
             EXPECT_TRUE(after == before);
-            EXPECT_EQ(saved, "The stone was not saved in the data file: Input/output error");
         } else {
             EXPECT_FALSE(after.mid(record3, 1000) == before.mid(record3, 1000));
             EXPECT_TRUE(after.mid(record3 + 1000) == before.mid(record3 + 1000));
-            const QString copy = QDir::toNativeSeparators(s.st.FilePath("zov/stones.dpf"));
-            EXPECT_TRUE(saved.contains("Record 3 of \"" +
-                                       QDir::toNativeSeparators(s.st.FilePath("stones.dpf")) +
-                                       "\" may be damaged"))
-                << saved.toStdString();
-            EXPECT_TRUE(saved.contains("its last copy is record 3 of the backup \"" + copy + "\""))
-                << saved.toStdString();
-            EXPECT_TRUE(ReadAll(s.st.FilePath("zov/stones.dpf")) == before);
+        }
+        EXPECT_TRUE(ReadAll(copy) == before);
+
+        // The next two runs save a stone each.
+        for (int run = 2; run <= 3; ++run) {
+            SCOPED_TRACE(run == 2 ? "the next run" : "the run after");
+            auto next = fixtures::NextRun(s.st);
+            next->records.Entry.TxtEntries[6] = "9" + QString::number(run);
+            SaveResultRecord(*next);
+            const QByteArray now = s.ts.ReadFile("stones.dpf");
+            EXPECT_EQ(now.size(), after.size() + (run - 1) * RecordLength);
+            const QStringList kept = QDir(s.st.FilePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
+            const QStringList told = MessagesOf(*next);
+            if (c.How == Cut::PutBack) {
+                EXPECT_EQ(kept, QStringList());
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            // The copy that held record 3 as it was stays, under a dated name.
+            EXPECT_EQ(kept.size(), 1);
+            if (kept.size() != 1) continue;
+            EXPECT_TRUE(ReadAll(s.st.FilePath("zov/" + kept[0])) == before);
+            if (run == 3) {
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            if (told.size() != 1) continue;
+            EXPECT_TRUE(told[0].startsWith("Record 3 of the data file \"stones.dpf\" was not written whole"))
+                << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
+            // The copy made now is the file as this run's save found it.
+            EXPECT_TRUE(ReadAll(copy) == now.left(after.size()));
         }
     }
 }

@@ -72,16 +72,6 @@ uint64_t InodeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &sb) == 0 ? uint64_t(sb.st_ino) : 0;
 }
 
-// A station of the program folder made afresh, as the next run of the station.
-std::unique_ptr<Station> NextRun(const Station& st) {
-    auto next = std::make_unique<Station>(st.ProgramFolder(), Platform::CreateSimulated());
-    WireStation(*next);
-    fixtures::SetRecordStone(*next);
-    next->definitions.FileDefinition = st.definitions.FileDefinition;
-    next->definitions.GeneralSettings = st.definitions.GeneralSettings;
-    return next;
-}
-
 }  // namespace
 
 TEST(SaveResultRecord, EmptyDataFileTakesTheStoneAsRecordOneUnchecked) {
@@ -130,7 +120,7 @@ TEST(SaveResultRecord, TheDataFileIsBackedUpOnceARunBeforeTheRunFirstWritesIntoI
         }
         const uint64_t twinCopy = InodeOf(s.st.FilePath("zov/stones.MDB"));
         const QByteArray before = s.Data();
-        auto next = NextRun(s.st);
+        auto next = fixtures::NextRun(s.st);
         next->records.Entry.TxtEntries[6] = changed ? "7" : "8";
         SaveResultRecord(*next);
         EXPECT_EQ(s.ts.ReadFile("zov/stones.dpf"), before);
@@ -261,7 +251,7 @@ TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
         const uint64_t copyInode = InodeOf(s.a.st.FilePath("zov/stones.dpf"));
         const QByteArray oldCopy = s.a.ts.ReadFile("zov/stones.dpf");
 
-        auto next = NextRun(s.a.st);
+        auto next = fixtures::NextRun(s.a.st);
         next->records.Entry.TxtEntries[6] = "7";
         auto& prompts = static_cast<ScriptedPrompts&>(*next->platform.Ask);
         if (change.startsWith("another station holds")) {
@@ -577,7 +567,9 @@ TEST(SaveResultRecord, KeysFollowTheStoreRule) {
     const std::pair<QString, QByteArray> typed[] = {{"µ1", "\xB5" "1      "},
                                                     {"ƒ1", "\x83" "1      "},
                                                     {"ÿé1", "\x9F\xC9" "1     "},
-                                                    {"aß", "ASS     "}};
+                                                    {"aß", "ASS     "},
+                                                    // Leading blanks and more than 8 - 2 characters.
+                                                    {"  abcdefgh", "ABCDEFG "}};
     for (const auto& [box, stored] : typed) {
         SCOPED_TRACE(box.toStdString());
         SaveStation s;
@@ -745,11 +737,15 @@ TEST(SaveResultRecord, QuestionsAndSettingsThatWriteNothing) {
         s.st.records.CurrentRecordNumber = 6;
         SaveResultRecord(s.st);
         EXPECT_EQ(TitlesAsked(s.prompts), c.titles) << i;
-        // "Save ?" offers Yes first; the critical question puts Enter on No.
-        for (const auto& asked : s.prompts.History)
+        // "Save ?" offers Yes first, a plain question with the question's icon; the critical
+        // question puts Enter on No.
+        for (const auto& asked : s.prompts.History) {
             EXPECT_EQ(asked.DefaultButton,
                       asked.Title == "Critical" ? std::optional(PromptAnswer::No) : std::nullopt)
                 << i;
+            EXPECT_EQ(asked.Icon, asked.Title == "Critical" ? PromptIcon::Critical : PromptIcon::Question)
+                << i;
+        }
         EXPECT_EQ(QFile::exists(s.st.FilePath("stones.dpf")), c.written) << i;
         EXPECT_EQ(s.st.records.SaveAcceptedFlag, c.accepted) << i;
         // The hand-off file is rewritten either way.

@@ -108,16 +108,44 @@ INSTANTIATE_TEST_SUITE_P(Engines, EntryWindow, ::testing::Values(Engine::Sqlite,
                          EngineName);
 
 TEST_P(EntryWindow, LoadShowsTheNewestRowAndTheRange) {
-    PutRows({3, 4, 5});
+    // On a shared table the window opens on this station's own newest row, so that its boxes
+    // never start from another station's stone: the newest row (5) is another station's, row 6 was
+    // written before rows named their station, and LAST_RECORD names row 5 (as the browser leaves
+    // it). The range and the paging still take in every row. A station's own file holds its rows
+    // alone.
+    const bool shared = GetParam() == Engine::Postgres;
+    const QString own = shared ? OwnStationName() : QString();
+    const auto row = [&](qint64 n, const QString& station) {
+        std::vector<std::pair<QString, QString>> cells{{"COMPANY", "C" + QString::number(n)}};
+        if (shared && !station.isNull()) cells.emplace_back("station", station);
+        PutRow(n, "F", "K" + QString::number(n), "L", "S", cells);
+    };
+    row(5, "another-host:0123456789ab");
+    row(6, QString());
+    EditorBox("TxtLastRecord")->setText("5");
+    if (shared) {
+        // No row of its own yet: the window opens on none, its boxes as they were.
+        LoadEntryState(st);
+        EXPECT_EQ(st.records.Entry.TotalRec, "6");
+        for (int i = 0; i < 15; ++i) EXPECT_EQ(st.records.Entry.TxtEntries[i], "") << i;
+    }
+    row(3, own);
+    row(4, own);
     Auto_Form7& w = Open();
     EXPECT_EQ(w.windowTitle(), "Entry Window");
-    EXPECT_EQ(w.TxtRec->text(), "5");
-    EXPECT_EQ(w.TotalRec->text(), "5");
+    const QString opened = shared ? "4" : "6";
+    EXPECT_EQ(w.TxtRec->text(), opened);
+    EXPECT_EQ(w.TotalRec->text(), "6");
     EXPECT_EQ(w.TotalRecMin->text(), "3");
-    EXPECT_EQ(w.TxtEntries[0]->text(), "C5");
-    EXPECT_EQ(st.records.Entry.No, 5);
+    EXPECT_EQ(w.TxtEntries[0]->text(), "C" + opened);
+    EXPECT_EQ(w.TxtEntries[4]->text(), "K" + opened);
+    EXPECT_EQ(st.records.Entry.No, opened.toLongLong());
     // The side panel's box mirrors the window's.
-    EXPECT_EQ(panel->TxtRec->text(), "5");
+    EXPECT_EQ(panel->TxtRec->text(), opened);
+    // ">I" pages to the newest row, whoever wrote it.
+    Click(w.RecDirectLst[3]);
+    EXPECT_EQ(w.TxtRec->text(), "6");
+    EXPECT_EQ(w.TxtEntries[0]->text(), "C6");
     EXPECT_TRUE(Messages().empty());
 }
 

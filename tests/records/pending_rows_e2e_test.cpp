@@ -9,13 +9,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <atomic>
 #include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -971,15 +974,21 @@ TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
     // the database back, leaves N1's note as it is and says so once; N1 then writes its row. Notes
     // that name no station (written before notes named theirs) are written by the station whose
     // folder holds them, as before.
+    // A station that never reached the database has no name yet: its note names its place (the
+    // machine, the program folder, its device and inode), and only that place writes it; a copy
+    // sets it aside as it does another station's notes.
     const struct Case {
         const char* Name;
         bool Unnamed;  // the notes as stations wrote them before they named theirs
         QStringList CopyRows, OriginalRows;  // on SQLite, each folder's own file
         QStringList SharedRows;              // on PostgreSQL: the one table, with the station of each row
         bool Told;
+        bool NoName =
+            false;  // neither folder named in station.ini: each makes its own name (N1: the original's)
     } cases[] = {
         {"a note of N1", false, {}, {"K7A/2"}, {"K7A/2|N1"}, true},
         {"a note naming no station", true, {"K7A/2"}, {"K7A/2"}, {"K7A/2|N1", "K7A/2|N2"}, false},
+        {"a note made before its station had a name", false, {"K7A/2"}, {"K7A/2"}, {"K7A/2|N1"}, false, true},
     };
     const bool postgres = GetParam() == Engine::Postgres;
     const QString original = ts.Folder.path();
@@ -989,13 +998,17 @@ TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
         Clear();
         QDir(copy).removeRecursively();
         if (!postgres) QFile::remove(st.FilePath("station.ini"));
+        QFile::remove(st.FilePath("station_name.txt"));
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
-        ASSERT_NO_FATAL_FAILURE(NameStation(original, "N1"));
+        if (!c.NoName) ASSERT_NO_FATAL_FAILURE(NameStation(original, "N1"));
         SaveByAnotherStation(original, {"2"});
         ASSERT_EQ(NoteLines().size(), 1);
         const auto noted = records::ReadRowNote(NoteLines()[0], ValuesColumnCount());
         ASSERT_TRUE(noted);
-        EXPECT_EQ(noted->Station, "N1");
+        EXPECT_EQ(noted->Station, c.NoName ? "" : "N1");
+        EXPECT_EQ(noted->Place.contains("\nfolder=" + QFileInfo(original).canonicalFilePath() + "\n"),
+                  c.NoName)
+            << noted->Place.toStdString();
         if (c.Unnamed) {
             // Written again as stations wrote notes before they named theirs.
             QByteArray stream;
@@ -1008,9 +1021,9 @@ TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
         }
         const QByteArray notes = ts.ReadFile("pending_rows.txt");
         ASSERT_NO_FATAL_FAILURE(Reachable(true));
-        ASSERT_NO_FATAL_FAILURE(NameStation(original, "N1"));
+        if (!c.NoName) ASSERT_NO_FATAL_FAILURE(NameStation(original, "N1"));
         ASSERT_EQ(QProcess::execute("cp", {"-a", original, copy}), 0);
-        ASSERT_NO_FATAL_FAILURE(NameStation(copy, "N2"));
+        if (!c.NoName) ASSERT_NO_FATAL_FAILURE(NameStation(copy, "N2"));
 
         const TestConnection copyDb(GetParam(), pgDatabase, copy + "/DBases/Out.Mdb");
         for (int start = 0; start < 2; ++start) {
@@ -1029,6 +1042,15 @@ TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
             } else {
                 EXPECT_EQ(told.size(), start == 0 ? 1 : 0) << told.join("\n").toStdString();
                 EXPECT_FALSE(QFileInfo::exists(copy + "/pending_rows.txt"));
+                if (c.NoName && postgres && start == 0 && !told.isEmpty())
+                    EXPECT_TRUE(
+                        told[0].startsWith("This program folder was copied (or brought) from the program "
+                                           "folder \"" +
+                                           QFileInfo(original).canonicalFilePath() + "\" on the host \"" +
+                                           QSysInfo::machineHostName() +
+                                           "\": the note of the row of a saved stone that it holds (noted "
+                                           "before a station had a name) is that folder's"))
+                        << told[0].toStdString();
             }
         }
         {
@@ -1041,7 +1063,10 @@ TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
         }
         EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
         if (postgres) {
-            EXPECT_EQ(RowsIn(Connect(), true), c.SharedRows);
+            // A station without a name in station.ini carries the one it made.
+            QStringList rows = c.SharedRows;
+            if (c.NoName) rows.replaceInStrings("|N1", "|" + ValuesDatabaseConfig::Load(st).StationName);
+            EXPECT_EQ(RowsIn(Connect(), true), rows);
         } else {
             EXPECT_EQ(RowsIn(Connect(), false), c.OriginalRows);
             EXPECT_EQ(RowsIn(copyDb, false), c.CopyRows);
@@ -1049,6 +1074,93 @@ TEST_P(PendingRows, ANotedRowIsWrittenOnlyByTheStationThatNotedIt) {
         if (postgres) Connect().Exec("DELETE FROM \"Values0\"");
     }
     QDir(copy).removeRecursively();
+}
+
+TEST_P(PendingRows, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsNameItsRowsAndItsNotes) {
+    // Files that stand for /etc/machine-id and D-Bus's, as each start finds them (none: no file).
+    // The program folder, its path, device and inode and the host name stay; only the id is
+    // missing or new. Start 1 saves stone 1 with the database there and stone 2 with it away; each
+    // later start writes stone 2's noted row and saves stone 1 again: one name throughout, one row
+    // a stone, and what the station cannot tell is said once.
+    const QByteArray a = "0123456789abcdef0123456789abcdef\n", b = "1123456789abcdef0123456789abcdef\n",
+                     c3 = "2123456789abcdef0123456789abcdef\n";
+    struct Ids {
+        std::optional<QByteArray> Etc, Dbus;
+    };
+    const struct Case {
+        const char* Name;
+        std::vector<Ids> Starts;
+        bool Told;  // said once (on PostgreSQL, where the name is what it is about)
+    } cases[] = {
+        {"systemd's made anew at each boot, D-Bus's a copied file", {{a, a}, {b, a}, {c3, a}}, true},
+        {"both made anew at each boot", {{a, a}, {b, b}, {c3, c3}}, true},
+        {"emptied at each boot",
+         {{a, std::nullopt}, {"", std::nullopt}, {"uninitialized\n", std::nullopt}},
+         true},
+        {"none when the name was made", {{"", std::nullopt}, {b, std::nullopt}, {c3, std::nullopt}}, true},
+        {"the same id at each boot, in D-Bus's file alone",
+         {{std::nullopt, a}, {std::nullopt, a}, {std::nullopt, a}},
+         false},
+    };
+    const bool postgres = GetParam() == Engine::Postgres;
+    const QString folder = ts.Folder.path();
+    QTemporaryDir ids;
+    ASSERT_TRUE(ids.isValid());
+    const QString etc = QDir(ids.path()).filePath("etc-machine-id"),
+                  dbus = QDir(ids.path()).filePath("dbus-machine-id");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        QFile::remove(st.FilePath("station_name.txt"));
+        st.records.ValuesLink.reset();
+        QString name;
+        int told = 0;
+        for (size_t start = 0; start < c.Starts.size(); ++start) {
+            SCOPED_TRACE(start);
+            for (const auto& [path, bytes] :
+                 {std::pair{etc, c.Starts[start].Etc}, std::pair{dbus, c.Starts[start].Dbus}}) {
+                QFile::remove(path);
+                if (bytes) {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(*bytes);
+                }
+            }
+            // A station of this boot: it starts, saves the stone of `serial`, and ends.
+            const auto run = [&](const char* serial) {
+                Station next(folder, Platform::CreateSimulated());
+                WireStation(next);
+                next.seams.MachineIdFiles = {etc, dbus};
+                fixtures::PrepareSaving(next);
+                static_cast<ScriptedPrompts&>(*next.platform.Ask).Default = PromptAnswer::Yes;
+                CatchUpSavedStoneRows(next);
+                next.records.Entry.TxtEntries[6] = serial;
+                SaveResultRecord(next);
+                for (const QString& text : MessagesOf(next))
+                    told += text.contains("This computer's machine id (/etc/machine-id) is not the one");
+                return ValuesDatabaseConfig::Load(next).StationName;
+            };
+            const QString now = run("1");
+            if (start == 0) {
+                name = now;
+                ASSERT_NO_FATAL_FAILURE(Reachable(false));
+                run("2");
+                ASSERT_EQ(NoteLines().size(), 1);
+                ASSERT_NO_FATAL_FAILURE(Reachable(true));
+            }
+            if (postgres) EXPECT_EQ(now.toStdString(), name.toStdString());
+        }
+        EXPECT_EQ(told, postgres && c.Told ? 1 : 0);
+        EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
+        EXPECT_TRUE(QDir(folder).entryList({"pending_rows-*"}, QDir::Files).isEmpty());
+        if (postgres) {
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_EQ(RowsIn(Connect(), true).join(" ").toStdString(),
+                      "K7A/1|" + name.toStdString() + " K7A/2|" + name.toStdString());
+        } else {
+            EXPECT_EQ(RowStones(), (QStringList{"K7A/1", "K7A/2"}));
+        }
+    }
 }
 
 TEST_P(PendingRows, ANotesFileOfAnySizeIsSettled) {

@@ -2,14 +2,17 @@
 // A measured Brilliant set directly into the working state, for the result record tests.
 #include <QFile>
 #include <QSysInfo>
+#include <memory>
 #include <sys/stat.h>
 
 #include "../stonemodel/class_tables_fixture.h"
+#include "app/app_services.h"
 #include "base/result_record.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
 #include "display/display_services.h"
 #include "core/station.h"
+#include "records/station_name.h"
 
 namespace fixtures {
 
@@ -18,7 +21,7 @@ namespace fixtures {
 inline QString BackupOwnerMark(const QString& dataFile, const QString& machine = {}) {
     struct stat sb {};
     if (::stat(QFile::encodeName(dataFile).constData(), &sb) != 0) return {};
-    const QString id = machine.isEmpty() ? QString::fromLatin1(QSysInfo::machineUniqueId()) : machine;
+    const QString id = machine.isEmpty() ? records::MachineId() : machine;
     return (id.isEmpty() ? "host=" + QSysInfo::machineHostName() : id) +
            QString(":%1:%2").arg(qulonglong(sb.st_dev)).arg(qulonglong(sb.st_ino));
 }
@@ -129,6 +132,17 @@ inline void PrepareSaving(Station& st) {
     g[26] = 0;  // no Auto-In
     g[34] = 0;  // no ORACLE.BAT
     g[42] = 0;  // the data file in the program folder
+}
+
+// A station of the program folder of `st` made afresh, as its next run: the same stone, file
+// definition and settings.
+inline std::unique_ptr<Station> NextRun(const Station& st) {
+    auto next = std::make_unique<Station>(st.ProgramFolder(), Platform::CreateSimulated());
+    WireStation(*next);
+    SetRecordStone(*next);
+    next->definitions.FileDefinition = st.definitions.FileDefinition;
+    next->definitions.GeneralSettings = st.definitions.GeneralSettings;
+    return next;
 }
 
 }  // namespace fixtures

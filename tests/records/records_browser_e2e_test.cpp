@@ -90,7 +90,14 @@ TEST_P(RecordsBrowser, SaveOfANewStoneAddsTheNextRow) {
 }
 
 TEST_P(RecordsBrowser, LoadShowsTheLastRowWithTheRecentReport) {
-    PutRows({2, 5});
+    // The station's own rows (on a shared table the last entries come only from a row of its own).
+    const bool shared = GetParam() == Engine::Postgres;
+    const QString own = shared ? OwnStationName() : QString();
+    for (qint64 n : {2, 5}) {
+        std::vector<std::pair<QString, QString>> cells{{"COMPANY", "C" + QString::number(n)}};
+        if (shared) cells.emplace_back("station", own);
+        PutRow(n, "F", "K" + QString::number(n), "L", "S", cells);
+    }
     QDir(st.ProgramFolder()).mkpath("Reports/A");
     ts.WriteFile("Reports/A/x.rpt", "report");
     const QString key = QDir(st.ProgramFolder()).absoluteFilePath("Reports/A/x.rpt");

@@ -11,6 +11,7 @@
 #include "core/register/register_services.h"
 #include "records/records_services.h"
 #include "values_fixture.h"
+#include "records/station_name.h"
 
 using namespace values_test;
 
@@ -239,9 +240,9 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
         QString Told;     // what the one box says (empty: no box)
     };
     // A name kept with this machine and program folder under the host name it had before.
-    const QString renamedHost = "host-before:4f2a9c1e7b02\nhost=host-before\nmachine=" +
-                                QString::fromLatin1(QSysInfo::machineUniqueId()) +
-                                "\nfolder=FOLDER\nfolder_id=ID";
+    const QString renamedHost =
+        "host-before:4f2a9c1e7b02\nhost=host-before\nmachine=" + records::MachineId() +
+        "\nfolder=FOLDER\nfolder_id=ID";
     const Case cases[] = {
         // A name an earlier version kept (no place with it) is taken; that it could not tell
         // where the name was made is said, as rows of the name stand in the table.
@@ -253,8 +254,10 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
          "station_name.txt does not say where it was made"},
         // A host renamed keeps the name made on the same machine in the same folder.
         {"a host renamed since the name was made", renamedHost, {}, "host-before:4f2a9c1e7b02", true, {}},
-        // An installation whose rows carry the name stations gave before keeps it.
-        {"rows of the name given before", {}, {}, "host:folder", true},
+        // Rows of the name stations gave before to this host name and path prove nothing of whose
+        // they are: a new folder makes its own name and says so, with the line that takes the
+        // former name back.
+        {"rows of the name given before", {}, {}, "host:folder", false, "The results database holds rows of"},
         // A new folder makes a name of its own, whoever else wrote rows.
         {"a new folder", {}, {}, "another-host:/srv/station", false},
         // A name station.ini sets is kept as it is, kept file or not.
@@ -265,7 +268,7 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         // Without a machine id (some containers) a renamed host cannot be told from another.
-        if (c.Kept == renamedHost && QSysInfo::machineUniqueId().isEmpty()) continue;
+        if (c.Kept == renamedHost && records::MachineId().isEmpty()) continue;
         const auto station = NewStation({}, c.Ini);
         Station& s = **station;
         if (!c.Kept.isEmpty()) {
@@ -316,8 +319,14 @@ TEST_P(SharedTableStation, TheDefaultNameIsMadeOnceKeptInTheFolderAndSurvivesAMo
             EXPECT_TRUE(told[0].Text.contains(c.Told)) << told[0].Text.toStdString();
             if (c.Told.contains("no name"))
                 EXPECT_TRUE(told[0].Text.contains("this station's rows carry \"" + former + "\""));
+            if (c.RowOf == "host:folder" && !c.Overwrites)
+                EXPECT_TRUE(
+                    told[0].Text.contains("\"station=" + former +
+                                          "\" under [database] in station.ini takes that name and its "
+                                          "rows back"))
+                    << told[0].Text.toStdString();
             // Once a run: another write says nothing more.
-            EXPECT_EQ(WriteStone(s, "again"), 1);
+            EXPECT_EQ(WriteStone(s, "again"), row);
             EXPECT_EQ(told.size(), 1u);
         }
         s.records.ValuesLink.reset();

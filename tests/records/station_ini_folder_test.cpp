@@ -57,7 +57,13 @@ TEST(StationIniFolder, TheDatabaseIsTheOneStationIniNamesAndIsNamedAsWritten) {
         TestStation ts;
         ts.WriteFile("station.ini", c.Ini);
         Station& st = *ts;
-        EXPECT_TRUE(st.platform.Ini.Problems.isEmpty()) << st.platform.Ini.Problems.join('\n').toStdString();
+        // A port that is no number is named at start-up by its line, and kept as written.
+        const QStringList named = st.platform.Ini.Problems;
+        ASSERT_EQ(named.size(), c.Problem.isEmpty() ? 0 : 1) << named.join('\n').toStdString();
+        if (!named.isEmpty())
+            EXPECT_TRUE(named[0].startsWith("\"station.ini\": line 3 \"port=5x\": [database] port takes a whole number "
+                                            "from 1 to 65535; the shared database is not used until it is mended"))
+                << named[0].toStdString();
         const ValuesDatabaseConfig config = ValuesDatabaseConfig::Load(st);
         EXPECT_TRUE(config.Postgres);
         EXPECT_EQ(config.StationName.toStdString(), c.Name.toStdString());

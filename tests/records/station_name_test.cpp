@@ -65,10 +65,6 @@ TEST(StationNameJudged, AMoveIsTakenOverOnlyWhereTheMachineAndTheFoldersInodePro
          {"vm", "machine-a", elsewhere, "2049:2000"},
          false,
          KeptNameIs::Elsewhere},
-        {"another computer with the same host name, path and inode",
-         {"vm", "machine-b", first.path(), "2049:1000"},
-         true,
-         KeptNameIs::Elsewhere},
         {"a folder put in the first one's place (restored, or copied back)",
          {"vm", "machine-a", first.path(), "2049:3000"},
          true,
@@ -77,8 +73,30 @@ TEST(StationNameJudged, AMoveIsTakenOverOnlyWhereTheMachineAndTheFoldersInodePro
          {"vm", "machine-a", elsewhere, "2063:1000"},
          false,
          KeptNameIs::Elsewhere},
+        // All of the place but the machine's id as kept: an id missing or new at each boot (or the
+        // disk copied whole to another computer, which nothing here tells from it).
         {"a machine id known on one side only",
          {"vm", "", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::MachineIdDiffers},
+        {"a machine id made anew, all else as kept",
+         {"vm", "machine-b", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::MachineIdDiffers},
+        {"a machine id made anew, under another host name",
+         {"vm-2", "machine-b", first.path(), "2049:1000"},
+         true,
+         KeptNameIs::Elsewhere},
+        {"a machine id made anew, the file system mounted again",
+         {"vm", "machine-b", first.path(), "2063:1000"},
+         true,
+         KeptNameIs::Elsewhere},
+        {"a machine id made anew, the folder renamed",
+         {"vm", "machine-b", elsewhere, "2049:1000"},
+         false,
+         KeptNameIs::Elsewhere},
+        {"a machine id made anew, a folder put in the first one's place",
+         {"vm", "machine-b", first.path(), "2049:3000"},
          true,
          KeptNameIs::Elsewhere},
         {"a kept place without the folder's inode",
@@ -114,6 +132,10 @@ TEST(StationNameJudged, AMoveIsTakenOverOnlyWhereTheMachineAndTheFoldersInodePro
         EXPECT_TRUE(where.contains(QDir::toNativeSeparators(kept.MadeAt->Folder))) << where.toStdString();
         if (c.Here.Machine == "machine-b")
             EXPECT_TRUE(where.contains("another computer")) << where.toStdString();
+        // What a note of the place is to it: this place's wherever the name would be.
+        const bool own = c.Verdict == KeptNameIs::Here || c.Verdict == KeptNameIs::Moved ||
+                         c.Verdict == KeptNameIs::MachineIdDiffers;
+        EXPECT_EQ(c.Here.TakesAsItsOwn(*kept.MadeAt), own);
         // A connection calls itself after its place: the same wherever the place is proven the same
         // (but for a changed path), never on another computer or in a copy.
         if (c.Verdict == KeptNameIs::Here)
@@ -155,15 +177,60 @@ TEST(StationNameJudged, ThePlaceIsReadFromTheMachinesIdAndTheFoldersInode) {
     ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &sb), 0);
     const QString inode = QString("%1:%2").arg(sb.st_dev).arg(sb.st_ino);
 
-    const StationPlace other = StationPlace::Of(folder.path(), idFile);
+    const StationPlace other = StationPlace::Of(folder.path(), {idFile});
     EXPECT_EQ(other.Machine, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(other.FolderId, inode);
     EXPECT_EQ(other.Host, QSysInfo::machineHostName());
-    EXPECT_EQ(StationPlace::Of(folder.path()).Machine, QString::fromLatin1(QSysInfo::machineUniqueId()));
-    EXPECT_EQ(records::PlaceMark(folder.path(), idFile), "0123456789abcdef0123456789abcdef:" + inode);
+    EXPECT_EQ(records::PlaceMark(folder.path(), {idFile}), "0123456789abcdef0123456789abcdef:" + inode);
     // The folder as another computer (another id) sees it is not this place, whatever its path,
     // host and inode; as this computer sees it again, it is.
-    if (!QSysInfo::machineUniqueId().isEmpty()) EXPECT_FALSE(other.SameAs(StationPlace::Of(folder.path())));
-    EXPECT_TRUE(other.SameAs(StationPlace::Of(folder.path(), idFile)));
-    EXPECT_TRUE(records::PlaceMark(folder.path() + "/missing", idFile).isEmpty());
+    if (!records::MachineId().isEmpty()) EXPECT_FALSE(other.SameAs(StationPlace::Of(folder.path())));
+    EXPECT_TRUE(other.SameAs(StationPlace::Of(folder.path(), {idFile})));
+    EXPECT_TRUE(records::PlaceMark(folder.path() + "/missing", {idFile}).isEmpty());
+}
+
+// The machine's id as the system keeps it: systemd's file, then D-Bus's; each trimmed; an empty
+// file, a first boot's "uninitialized" or a file that cannot be read names no computer.
+TEST(StationNameJudged, TheMachinesIdIsReadFromSystemdsFileThenDBuss) {
+    QTemporaryDir ids;
+    ASSERT_TRUE(ids.isValid());
+    const QString etc = QDir(ids.path()).filePath("etc-machine-id");
+    const QString dbus = QDir(ids.path()).filePath("dbus-machine-id");
+    const QByteArray a = "0123456789abcdef0123456789abcdef", b = "fedcba9876543210fedcba9876543210";
+    struct Case {
+        const char* Label;
+        std::optional<QByteArray> Etc, Dbus;  // none: no file
+        QByteArray Id;
+        bool DbusIsFolder = false;
+    };
+    const Case cases[] = {
+        {"both, differing (systemd's made anew, D-Bus's a copied file)", a + "\n", b + "\n", a},
+        {"both the same", a + "\n", a + "\n", a},
+        {"systemd's alone", a + "\n", std::nullopt, a},
+        {"D-Bus's alone", std::nullopt, b + "\n", b},
+        {"systemd's empty", "", b + "\n", b},
+        {"systemd's blank lines", " \n\n", b + "\n", b},
+        {"systemd's on a first boot", "uninitialized\n", b + "\n", b},
+        {"blanks round the id", "  " + a + " \r\n", b, a},
+        {"neither", std::nullopt, std::nullopt, ""},
+        {"both empty", "", "", ""},
+        {"both on a first boot", "uninitialized\n", "uninitialized", ""},
+        {"systemd's empty, D-Bus's a folder", "", std::nullopt, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QFile::remove(etc);
+        QFile::remove(dbus);
+        QDir().rmdir(dbus);
+        for (const auto& [path, bytes] : {std::pair{etc, c.Etc}, std::pair{dbus, c.Dbus}}) {
+            if (!bytes) continue;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*bytes);
+        }
+        if (c.DbusIsFolder) ASSERT_TRUE(QDir().mkdir(dbus));
+        EXPECT_EQ(records::MachineId({etc, dbus}).toStdString(), c.Id.toStdString());
+        EXPECT_EQ(StationPlace::Of(ids.path(), {etc, dbus}).Machine.toStdString(), c.Id.toStdString());
+    }
+    EXPECT_EQ(records::SystemMachineIdFiles(), (QStringList{"/etc/machine-id", "/var/lib/dbus/machine-id"}));
 }

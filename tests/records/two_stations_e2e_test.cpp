@@ -26,6 +26,7 @@
 #include "records/records_services.h"
 #include "records/row_notes.h"
 #include "values_fixture.h"
+#include "records/station_name.h"
 
 using namespace values_test;
 
@@ -38,8 +39,8 @@ enum class FolderOf {
     MovedInItsFileSystem,  // M's folder renamed (M, which saved first, ended)
     MovedByCopyAndDelete,  // M's folder copied, and M's removed (a move to another file system)
     BroughtFromElsewhere,  // a copy of M's folder whose name was made on another computer
-    // M's folder as another computer installed from the same image has it: the same host name,
-    // path and inode, another machine id.
+    // M's folder under another machine id (one new at each boot, or another computer installed
+    // from a copy of the disk): the same host name, path and inode.
     AnotherComputerSameHostAndPath,
     TwoCopiesOfM,  // M's folder copied twice, as B's and C's, and M's removed
 };
@@ -240,13 +241,13 @@ protected:
                 struct stat sb {};
                 const QString folder = QFileInfo((**run.B).ProgramFolder()).canonicalFilePath();
                 ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &sb), 0);
-                run.B->WriteFile("station_name.txt",
-                                 (nameM + "\nhost=" + QSysInfo::machineHostName() + "\nmachine=" +
-                                  QString::fromLatin1(QSysInfo::machineUniqueId()) + "\nfolder=" + folder +
-                                  QString("\nfolder_id=%1:%2\n").arg(sb.st_dev).arg(sb.st_ino))
-                                     .toUtf8());
+                run.B->WriteFile(
+                    "station_name.txt",
+                    (nameM + "\nhost=" + QSysInfo::machineHostName() + "\nmachine=" + records::MachineId() +
+                     "\nfolder=" + folder + QString("\nfolder_id=%1:%2\n").arg(sb.st_dev).arg(sb.st_ino))
+                        .toUtf8());
                 run.B->WriteFile("machine-id", "another-computer-0123456789abcdef\n");
-                (**run.B).seams.MachineIdFile = (**run.B).FilePath("machine-id");
+                (**run.B).seams.MachineIdFiles = {(**run.B).FilePath("machine-id")};
             }
             if (c.BFolder == FolderOf::BroughtFromElsewhere && Postgres()) {
                 // The name was made on another computer, in a folder of the same path.
@@ -393,19 +394,22 @@ TEST_P(TwoStations, EachStationsRowsAreItsOwnWhereverItsFolderCameFrom) {
          2,
          {{Replace}},
          {{"cannot tell whether its program folder was moved here from there or copied", true}, {Replace}}},
-        // Stations installed from one image keep its host name and the program folder's path (and
-        // the folder's inode): the machine's id tells the computers apart.
-        {"another computer with the same host name and path",
+        // The host name, the folder's path and its device and inode as kept, only the machine's
+        // id changed: a computer whose id is new at each boot, or another computer installed from
+        // a copy of this one's disk, which nothing here tells apart. B keeps M's name (its rows and
+        // notes with it) and says once what it cannot tell, with the way to a name of its own.
+        {"the same host name, path and inode under another machine id",
          FolderOf::AnotherComputerSameHostAndPath,
          {{'A', S1, "A first"}, {'M', S1, "M"}},
          {{'B', S1, "B"}, {'A', S1, "A again"}, {'B', S3, "B"}},
          {"k7a|l12|5 A again"},
          {"k7a|l12|5 B", "k9|l1|1 B"},
-         4,
+         3,
          1,
          2,
          {{Replace}},
-         {{"another computer (machine id", true}, {Replace}}},
+         {{"This computer's machine id (/etc/machine-id) is not the one", true}, {Replace}},
+         true},
         // Two folders from one, the first removed: neither is proven the first, each makes its own
         // name, and neither overwrites M's row or the other's.
         {"two copies of one folder, the first removed",

@@ -360,23 +360,46 @@ TEST_P(ValuesDatabase, FindListsTheMatchingRows) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_P(ValuesDatabase, LastEntriesFillOnlyFromNonEmptyValues) {
-    PutRow(6, "F6", "K6", "", "S6", {{"COMPANY", "ACME"}, {"Color", "D"}});
+TEST_P(ValuesDatabase, LastEntriesFillOnlyFromNonEmptyValuesOfTheStationsOwnRow) {
+    // On a shared table the boxes go on only from a row of this station's own: another station's
+    // row, or one written before rows named their station, fills nothing. A station's own SQLite
+    // file holds only its rows.
+    const bool shared = GetParam() == Engine::Postgres;
+    using Cells = std::vector<std::pair<QString, QString>>;
+    const auto of = [&](const QString& station, Cells cells) {
+        if (shared && !station.isNull()) cells.emplace_back("station", station);
+        return cells;
+    };
+    const QString own = shared ? OwnStationName() : QString();
+    ASSERT_TRUE(!shared || !own.isEmpty());
+    PutRow(6, "F6", "K6", "", "S6", of(own, {{"COMPANY", "ACME"}, {"Color", "D"}}));
+    PutRow(7, "F7", "K7", "L7", "S7", of("another-host:0123456789ab", {{"COMPANY", "OTHER"}}));
+    PutRow(8, "F8", "K8", "L8", "S8", of(QString(), {{"COMPANY", "BEFORE"}}));
     ValuesWindow w;
     w.TxtEntries[5] = "kept lot";
     w.TxtEntries[1] = "kept machine";
-    for (const char* last : {"", "abc", "7", "6abc"}) {
+    const std::vector<const char*> none = shared ? std::vector<const char*>{"", "abc", "9", "6abc", "7", "8"}
+                                                 : std::vector<const char*>{"", "abc", "9", "6abc"};
+    for (const char* last : none) {
         EditorBox("TxtLastRecord")->setText(last);
         EXPECT_FALSE(LoadLastValuesEntries(st, w)) << last;
-        EXPECT_EQ(w.TxtEntries[0], "");
+        EXPECT_EQ(w.TxtEntries[0], "") << last;
+        EXPECT_EQ(w.TxtEntries[4], "") << last;
+    }
+    if (!shared) {
+        EditorBox("TxtLastRecord")->setText("7");
+        EXPECT_TRUE(LoadLastValuesEntries(st, w));
+        EXPECT_EQ(w.TxtEntries[4], "K7");
     }
     EditorBox("TxtLastRecord")->setText("6");
     EXPECT_TRUE(LoadLastValuesEntries(st, w));
     EXPECT_EQ(w.TxtEntries[0], "ACME");
     EXPECT_EQ(w.TxtEntries[1], "kept machine");
     EXPECT_EQ(w.TxtEntries[3], "F6");
-    EXPECT_EQ(w.TxtEntries[5], "kept lot");
+    EXPECT_EQ(w.TxtEntries[4], "K6");
+    EXPECT_EQ(w.TxtEntries[5], shared ? "kept lot" : "L7");
     EXPECT_EQ(w.TxtEntries[10], "D");
+    EXPECT_TRUE(Messages().empty());
 }
 
 // ---- PostgreSQL only ----

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTime>
 #include <QWidget>
 #include <chrono>
@@ -259,8 +260,14 @@ TEST(FancyReport, AMatchIsReplacedOnlyWithYesAndANewStoneIsAppended) {
         s.st.records.Entry.TxtEntries[6] = c.serial;
         s.WriteData(c.records);
         const QByteArray before = s.ts.ReadFile("stones.dpf");
-        // The backup of an earlier run (an empty copy that no owner file names could be anyone's).
-        if (!before.isEmpty()) s.ts.WriteFile("zov/stones.dpf", before.left(2008));
+        // The backup of an earlier run, with the owner file that names this data file (a copy that
+        // none names could be anyone's).
+        if (!before.isEmpty()) {
+            s.ts.WriteFile("zov/stones.dpf", before.left(2008));
+            const QString data = QFileInfo(s.st.FilePath("stones.dpf")).canonicalFilePath();
+            s.ts.WriteFile("zov/stones.owner",
+                           (fixtures::BackupOwnerMark(data) + "\npath=" + data + "\n").toUtf8());
+        }
         s.ts.Prompts().Answers = {c.answer};
         SaveFancyReport(s.st);
         EXPECT_EQ(s.Records(), c.recordsAfter) << c.what;

@@ -326,6 +326,9 @@ TEST(FacetReports, EightFacetRowsAndThePrincessGirdleBreaks) {
     EXPECT_EQ(t.Stat[30], "  --");
     EXPECT_EQ(t.Stat[31], "---");
     EXPECT_EQ(t.Stat[39], " 1 : 1.450 = 5.20X7.54mm");
+    // A round's girdle break is a planned value, which no run measured.
+    st.stonemodel.Plans.GirdleBreak[0] = 5;
+    EXPECT_EQ(FillEightFacetReport(st, false).Stat[38], "---");
     // The start-up star and upper values share 50 : 50.
     EXPECT_EQ(t.Stat[36], "50.0");
     EXPECT_EQ(t.Stat[37], "50.0");
@@ -338,6 +341,9 @@ TEST(FacetReports, EightFacetRowsAndThePrincessGirdleBreaks) {
     EXPECT_EQ(t.Field[64], "1.5");
     EXPECT_EQ(t.Field[71], "8.5");
     EXPECT_EQ(t.Stat[21], "5.0");
+    // A measured princess's girdle break.
+    EXPECT_EQ(t.Stat[38], "05.0");
+    EXPECT_EQ(FillStandardReport(st, false).Field[70], "05.0");
 }
 
 TEST(FacetReports, SixteenFacetSecondSetAndUnmeasuredStatistics) {

@@ -129,6 +129,9 @@ TEST(StandardReportWindow, LoadsGradedAndSwitchesDigitsWithoutGradingAgain) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Standard  Report for Finished Diamond");
     EXPECT_EQ(w->field[71]->text(), "1:1.450 = 5.20X7.54mm");
+    // The girdle break and the L/D text stand clear of their titles.
+    for (auto [cell, title] : {std::pair{70, 19}, std::pair{71, 20}})
+        EXPECT_GT(w->field[cell]->geometry().left(), w->Label1[title]->geometry().right()) << cell;
     EXPECT_EQ(w->field[4]->text(), "5.20");
     EXPECT_EQ(w->Label1[17]->text(), "TblMax");
     EXPECT_EQ(w->Label1[16]->text(), "Pav Depth ");

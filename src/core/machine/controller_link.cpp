@@ -3,6 +3,7 @@
 
 #include "core/core_services.h"
 #include "core/machine/command_characters.h"
+#include "core/machine/machine_internal.h"
 #include "core/machine/machine_services.h"
 #include "platform/platform_services.h"
 
@@ -64,7 +65,7 @@ void ControllerLineLost(Station& st, const QString& reason) {
     text +=
         ". The machine keeps its last command and may still be moving: stop it at the machine.\n"
         "Commands are no longer sent and the stone angle is no longer updated; a bruting run is "
-        "paused and START waits until the line is back.";
+        "paused. START and the feed's manual moves try the line again.";
     st.Ask().Ask(text, "Controller link", PromptIcon::Warning, PromptButtons::Ok);
 }
 
@@ -124,7 +125,25 @@ bool SendMachineCommand(Station& st, char command) {
     // characters are granted pulse by pulse (PulseMotorSteps, FeedTenSteps), and the probe and the
     // encoder's reset move nothing.
     if (CommandCharacter::MovesTheMachine(command) && RefuseMachineOutput(st, MachineOutput::Command)) return false;
+    return SendCharacter(st, command) == LineWrite::Left;
+}
+
+LineWrite SendCharacter(Station& st, char command) {
+    if (!ControllerLinkOpen(st)) return LineWrite::NotSent;
     return st.platform.Controller->Write(QByteArray(1, command));
+}
+
+bool FeedLineOpen(Station& st) {
+    if (ControllerLinkOpen(st)) return true;
+    if (!st.core.LinkLost || !IsManualFeedMove(MachineAsker(st))) return false;
+    if (ControllerLineBack(st)) return true;
+    const QString why = ControllerLineProblem(st);
+    TellOncePerCommand(st,
+                       "The line to the machine controller is lost, so the feed does not move.\n" +
+                           (why.isEmpty() ? QString() : why + "\n") +
+                           "Check the line and the controller, then try again.",
+                       "Controller link");
+    return false;
 }
 
 void HandleInput(Station& st, const QString& text) {

@@ -1,6 +1,7 @@
 // The machine's verbs: the one place that turns an action into its command character.
 #include "core/core_services.h"
 #include "core/machine/command_characters.h"
+#include "core/machine/machine_internal.h"
 #include "core/machine/machine_services.h"
 
 bool StartMachineRun(Station& st) { return SendMachineCommand(st, CommandCharacter::RunStart); }
@@ -32,17 +33,19 @@ bool SwitchSlide(Station& st, bool on) {
 }
 
 int32_t FeedTenSteps(Station& st, int direction, int32_t times) {
-    if (times <= 0 || !ControllerLinkOpen(st)) return 0;
+    if (times <= 0 || !FeedLineOpen(st)) return 0;
     // Ten pulses each: only the whole tens the holder of the machine lets go, with the direction
     // signal a single pulse that way goes with.
     const int32_t granted = static_cast<int32_t>(GrantFeedPulses(st, int64_t(times) * 10, direction) / 10);
     const char command = FeedSignal(st, direction) == 1 ? CommandCharacter::TenFeedStepsDirection1
                                                         : CommandCharacter::TenFeedStepsDirection0;
     int32_t sent = 0;
-    // A write that fails (a line going away on the way) ends the move.
+    // A line that fails on the way ends the move.
+    LineWrite w = LineWrite::Left;
     for (; sent < granted; ++sent)
-        if (!SendMachineCommand(st, command)) break;
-    CountFeedPulses(st, int64_t(sent) * 10, direction);
+        if ((w = SendCharacter(st, command)) != LineWrite::Left) break;
+    const bool cut = w != LineWrite::Left;
+    CountFeedPulses(st, MachineSideCount(sent, direction, cut, w == LineWrite::Handed) * 10, direction);
     return sent;
 }
 

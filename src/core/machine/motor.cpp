@@ -7,6 +7,7 @@
 
 #include "core/core_services.h"
 #include "core/machine/command_characters.h"
+#include "core/machine/machine_internal.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 
@@ -60,6 +61,11 @@ uint8_t DecodeStatusNibble(uint8_t s) {
 }
 
 }  // namespace
+
+int64_t MachineSideCount(int64_t left, int direction, bool cut, bool cutOneHanded) {
+    if (direction == 1) return left + (cut && cutOneHanded ? 1 : 0);
+    return cut ? std::max<int64_t>(0, left - 1) : left;
+}
 
 void Delay(Station& st, int32_t n) {
     if (!st.core.StartupDoneFlag || n <= 0) return;
@@ -213,25 +219,28 @@ int FeedSignal(Station& st, int direction) {
 
 int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     if (!st.core.CancelOwnedByRun) st.core.CancelFlag = 0;
-    if (!ControllerLinkOpen(st)) return 0;
+    if (n <= 0 || !FeedLineOpen(st)) return 0;
     const auto granted = static_cast<int32_t>(GrantFeedPulses(st, n, direction));
     const char dirChar =
         FeedSignal(st, direction) == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
     const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
                            CommandCharacter::FeedStepSecondEdge};
-    // A pulse counts once its four characters went; a write that fails (a line going away
-    // mid-move) ends the move there, and the pulse it cut short is not counted.
+    // Each character is on the line before its delay is waited, so the delays pace the motor. A
+    // line that fails ends the move there.
     int32_t sent = 0;
-    bool failed = false;
-    while (sent < granted && !failed) {
-        for (int k = 0; k < 4 && !failed; ++k) {
-            failed = !SendMachineCommand(st, pulse[k]);
-            if (!failed) Delay(st, k < 3 ? stepDelay : delay);
+    bool edgeHanded = false, cut = false;
+    while (sent < granted && !cut) {
+        edgeHanded = false;
+        for (int k = 0; k < 4 && !cut; ++k) {
+            const LineWrite w = SendCharacter(st, pulse[k]);
+            if (pulse[k] == CommandCharacter::FeedStepFirstEdge && w != LineWrite::NotSent) edgeHanded = true;
+            cut = w != LineWrite::Left;
+            if (!cut) Delay(st, k < 3 ? stepDelay : delay);
         }
-        if (!failed) ++sent;
+        if (!cut) ++sent;
     }
-    CountFeedPulses(st, sent, direction);
+    CountFeedPulses(st, MachineSideCount(sent, direction, cut, edgeHanded), direction);
     return sent;
 }
 

@@ -119,11 +119,11 @@ void PrintScreenItem(Station& st, void (*print)(Station&)) {
 
 void ShowTopmost(Station& st, QWidget* w) {
     if (!w) return;
+    // Kept above the others once start-up is done. The flag is set before the window shows: changed
+    // on a shown window it hides the window and the window system maps it anew, where the window
+    // manager may put it past the place it was given.
+    if (st.core.StartupDoneFlag) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w->show();
-    if (st.core.StartupDoneFlag) {
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        w->show();
-    }
     w->raise();
 }
 

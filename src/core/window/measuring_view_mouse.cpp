@@ -185,10 +185,12 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const auto steps = static_cast<int32_t>(n);
     const int32_t tens = steps / 10;  // toward zero
     const int32_t rest = std::abs(steps - 10 * tens);
-    const bool linkOpen = ControllerLinkOpen(st);
     const int direction = steps > 0 ? 1 : 0;
     const int64_t sent = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
                          PulseMotorSteps(st, rest, direction, 0);
+    // A line that was lost was tried again by the move; one still lost was told there.
+    const bool linkOpen = ControllerLinkOpen(st);
+    if (!linkOpen && st.core.LinkLost && steps != 0) return true;
     // The operator sees what the machine was told: the steps sent (those the holder of the machine
     // held back were told by its line).
     QString report;

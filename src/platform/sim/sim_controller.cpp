@@ -17,6 +17,20 @@ void SimulatedController::Receive(const QByteArray& bytes) {
     }
 }
 
+void SimulatedController::Arrived(const std::vector<ReceivedByte>& bytes) {
+    if (hungUp_) return;
+    for (const ReceivedByte& b : bytes) {
+        log_.push_back(b);
+        Command(b.Byte);
+    }
+}
+
+qint64 SimulatedController::MsAt(std::chrono::steady_clock::time_point t) const {
+    // Both clocks are the system's monotonic clock.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() -
+           clock_.msecsSinceReference();
+}
+
 void SimulatedController::Command(char c) {
     switch (c) {
     case '0':
@@ -257,8 +271,8 @@ bool SimulatedControllerPort::Open(int portNumber) {
 
 void SimulatedControllerPort::Close() { open_ = false; }
 
-bool SimulatedControllerPort::Write(const QByteArray& bytes) {
-    if (!open_ || sim_->IsHungUp()) return false;
+LineWrite SimulatedControllerPort::Write(const QByteArray& bytes) {
+    if (!open_ || sim_->IsHungUp()) return LineWrite::NotSent;
     sim_->Receive(bytes);
-    return true;
+    return LineWrite::Left;
 }

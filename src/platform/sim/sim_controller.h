@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,8 +25,12 @@ public:
 
     explicit SimulatedController(QObject* parent = nullptr);
 
-    // Bytes from the station: each character is one command.
+    // Bytes from the station: each character is one command, stamped as it is taken.
     void Receive(const QByteArray& bytes);
+    // Bytes that arrived at the times the line's far end stamped (MsAt).
+    void Arrived(const std::vector<ReceivedByte>& bytes);
+    // Milliseconds since the controller was made at a time of the steady clock (any thread).
+    qint64 MsAt(std::chrono::steady_clock::time_point t) const;
 
     // ---- Machine state ----
     bool StrokeMotorOn() const { return strokeMotor_; }
@@ -87,8 +92,13 @@ public:
     // Drops the line: the transport closes and the station sees the device gone.
     void HangUp();
     bool IsHungUp() const { return hungUp_; }
-    // The line is up again (a new open).
-    void Reconnect() { hungUp_ = false; }
+    // The line is up again (a new open). A pulse cut short by the hang-up is not finished by what
+    // comes after it.
+    void Reconnect() {
+        hungUp_ = false;
+        stepEdgeSeen_ = false;
+        pulseSpoiled_ = false;
+    }
 
 signals:
     // Bytes for the station, in order.
@@ -138,7 +148,8 @@ public:
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
-    bool Write(const QByteArray& bytes) override;
+    // The controller takes the bytes at once: they have left when the line is open and up.
+    LineWrite Write(const QByteArray& bytes) override;
 
     SimulatedController& Sim() { return *sim_; }
 

@@ -15,10 +15,13 @@
 //   count N          set the encoder count
 //   wiring straight|inverted   how the feed motor is wired (inverted: line 19 = 1)
 //   state            print the machine state (place: the feed's steps toward the wheel)
-//   hangup           drop the line
+//   hangup [N]       drop the line, or once N more characters have arrived
+//   back             the line back after a hang-up (on the link, when one was asked)
 //   quit             end
 // and prints "recv TEXT" (escaped the same way) for every piece the station writes, "ok VERB"
-// after each command, "state ..." and "hungup" when the line is dropped.
+// after each command, "state ..." and "hungup" when the line is dropped, "back DEVICE" when it is
+// back. --baud RATE reads the line at RATE baud (ten bits a character); --link PATH keeps PATH a
+// link to the device in use while the line is up.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -165,7 +168,18 @@ private:
         } else if (verb == "state") {
             Print("state " + sim.StateText());
         } else if (verb == "hangup") {
-            sim.HangUp();
+            if (arg.trimmed().isEmpty()) {
+                sim.HangUp();
+            } else {
+                const int after = arg.toInt(&ok);
+                ok = ok && after >= 0;
+                if (ok) host_.HangUpAfter(after);
+            }
+        } else if (verb == "back") {
+            QString error;
+            ok = host_.LineBack(&error);
+            Print(ok ? "back " + host_.SlaveName() : "error no pseudo-terminal: " + error);
+            if (!ok) return;
         } else if (verb == "quit") {
             Print("ok quit");
             QCoreApplication::quit();
@@ -198,7 +212,14 @@ int main(int argc, char** argv) {
         "this program runs:\n"
         "  [platform]\n"
         "  controller=serial\n"
-        "  serial_device=/dev/pts/7     (the device it printed)\n"
+        "  serial_device=/dev/pts/7     (the device it printed, or the --link path)\n"
+        "\n"
+        "With --baud 9600 it reads the line as the machine's controller does, 960 characters a\n"
+        "second, what the station wrote meanwhile waiting in the terminal as in a serial port;\n"
+        "\"recv\" lines then come a character at a time. Without it, it reads what comes at once.\n"
+        "With --link PATH it keeps PATH a link to the device in use while the line is up: a hang-up\n"
+        "removes it and \"back\" makes it again, so that the station finds the line again on the\n"
+        "same device name, as a USB adapter's stable name goes and comes back with the adapter.\n"
         "\n"
         "It takes commands on its standard input, one a line, and prints \"recv TEXT\" for what the\n"
         "station writes and \"ok COMMAND\" after each command:\n"
@@ -219,11 +240,31 @@ int main(int argc, char** argv) {
         "                    takes the feed toward the wheel (the station's register line 19 = 1)\n"
         "  state             print the machine state (place: the feed's steps toward the wheel,\n"
         "                    reach: the farthest it stood)\n"
-        "  hangup            drop the line\n"
+        "  hangup            drop the line (a controller switched off, a cable pulled)\n"
+        "  hangup N          drop the line once N more characters have arrived, in the middle\n"
+        "                    of what the station sends (a feed move: four characters a pulse)\n"
+        "  back              the line back after a hang-up: a new pseudo-terminal, printed as\n"
+        "                    \"back DEVICE\" (the --link path names it)\n"
         "  quit              end (so does the end of the input)");
     parser.addHelpOption();
+    QCommandLineOption baudOption("baud", "Read the line at RATE baud (ten bits a character).", "RATE");
+    QCommandLineOption linkOption(
+        "link", "Keep PATH a symbolic link to the device in use while the line is up.", "PATH");
+    parser.addOption(baudOption);
+    parser.addOption(linkOption);
     parser.process(app);
     PtyControllerHost host;
+    if (parser.isSet(baudOption)) {
+        bool ok = false;
+        const int baud = parser.value(baudOption).toInt(&ok);
+        if (!ok || baud < 10) {
+            std::fprintf(stderr, "--baud takes a rate of 10 baud or more, not \"%s\"\n",
+                         parser.value(baudOption).toLocal8Bit().constData());
+            return 2;
+        }
+        host.SetBaud(baud);
+    }
+    if (parser.isSet(linkOption)) host.SetLinkPath(parser.value(linkOption));
     QString error;
     if (!host.Start(&error)) {
         std::fprintf(stderr, "no pseudo-terminal: %s\n", error.toLocal8Bit().constData());

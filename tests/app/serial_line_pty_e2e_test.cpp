@@ -1,0 +1,321 @@
+// The line to the machine as a serial line is: the station on its serial port, opening a pseudo-
+// terminal through a stable device name; at the far end the simulated controller reads the line at
+// 9600 baud (960 characters a second), what the station wrote meanwhile waiting in the terminal as
+// in a serial port's buffer, and stamps each character as it arrives. The line hangs up in the
+// middle of a move and comes back on the same device name. A new program folder's register: 16
+// microns a pulse, 16 pulses a feed.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include "app/app_services.h"
+#include "bruting/auto_form3.h"
+#include "bruting/auto_form5.h"
+#include "bruting/bruting_services.h"
+#include "core/core_services.h"
+#include "core/machine/machine_services.h"
+#include "core/register/register_services.h"
+#include "core/window/main1.h"
+#include "core/window/main_window_services.h"
+#include "platform/sim/pty_controller_host.h"
+#include "platform/sim/sim_controller.h"
+#include "stonemodel/stonemodel_services.h"
+#include "test_support.h"
+
+namespace {
+
+const QDateTime ClockStart(QDate(2026, 3, 2), QTime(10, 0, 0));
+
+// The pulses whose second edge ("6") arrived, each with the time it arrived.
+std::vector<qint64> PulseArrivals(const SimulatedController& sim) {
+    std::vector<qint64> at;
+    for (const auto& r : sim.ReceivedLog())
+        if (r.Byte == '6') at.push_back(r.Ms);
+    return at;
+}
+
+class SerialLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hostStarted);
+        UseManualJobClock(st, ClockStart);
+        ASSERT_TRUE(LoadMainWindow(st));
+        ASSERT_TRUE(ControllerLinkOpen(st));
+        st.core.DelayNanosPerCount = 0;
+        side = &GetAuto_Form3(st);
+        b = &GetAuto_Form5(st);
+        ProcessEventsFor(100);
+        host.Sim().ClearLog();
+        ts.Prompts().History.clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(host.Sim().MalformedPulses(), 0);
+        UnloadMainWindow(st);
+    }
+    Station& SerialStation() {
+        host.SetBaud(9600);
+        host.SetLinkPath(ts.Folder.filePath("controller-line"));
+        hostStarted = host.Start();
+        PlatformConfig config;
+        config.Controller = "serial";
+        config.SerialDevice = host.Device();
+        config.Prompts = "scripted";
+        ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
+        WireStation(*ts.St);
+        return *ts;
+    }
+    qint64 SimNow() { return host.Sim().MsAt(std::chrono::steady_clock::now()); }
+    // Waits until the line has carried what the station wrote: `done` says so.
+    void Arrives(const std::function<bool()>& done) {
+        EXPECT_TRUE(WaitUntil(done, 10000)) << host.Sim().ReceivedBytes().right(40).toStdString();
+        ProcessEventsFor(20);
+    }
+    // Waits until nothing more arrives for a tenth of a second.
+    void Quiet() {
+        qsizetype seen = -1;
+        WaitUntil(
+            [&] {
+                const qsizetype now = host.Sim().ReceivedBytes().size();
+                if (now == seen) return true;
+                seen = now;
+                ProcessEventsFor(100);
+                return false;
+            },
+            10000);
+    }
+    // The line hangs up; the station finds it lost.
+    void LoseTheLine() {
+        host.HangUpAfter(0);
+        ASSERT_TRUE(WaitUntil([&] { return !host.IsOpen() && !ControllerLinkOpen(st) && st.core.LinkLost; }));
+        ProcessEventsFor(50);
+    }
+    // A CUT (or AUTO) job of `toCut` microns with the default safety of 50 microns, the feed
+    // counters at 0.
+    void SetJob(int toCut, bool autoMode) {
+        QTest::keyClick(&GetMain1(st), 'r');
+        st.definitions.PixelsPerMm = 50;
+        const auto& p = st.stonemodel.Plans;
+        st.core.BrutLine =
+            p.Obj_Pos_y[0] - p.Diameter[0] / 2 - (toCut + 50) * st.definitions.PixelsPerMm / 1000;
+        RefreshProportions(st);
+        ASSERT_EQ(side->Mic11->text(), QString::number(toCut + 50));
+        for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(false);
+        if (autoMode) {
+            QTest::mouseClick(b->ModeAuto, Qt::LeftButton);
+            QTest::mouseClick(b->ModeZoet, Qt::LeftButton);
+            SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+        } else {
+            QTest::mouseClick(b->ModeCut, Qt::LeftButton);
+        }
+    }
+    QStringList Told() {
+        QStringList lines;
+        for (const auto& p : ts.Prompts().History) lines << p.Text;
+        return lines;
+    }
+
+    PtyControllerHost host;
+    bool hostStarted = false;
+    TestStation ts;
+    Station& st = SerialStation();
+    Auto_Form3* side = nullptr;
+    Auto_Form5* b = nullptr;
+};
+
+// ---- A lift lost with the line ----
+
+// A 1145 micron job (71 whole pulses of 16 microns) feeds twice (32 pulses); its PAUSE lifts the
+// feed away from the wheel, and the line hangs up once ten pulses of the lift have arrived (and half
+// of the eleventh; what the line carried meanwhile too if the far end was kept waiting): the rest never
+// reached the machine. The station's place stands no further back than the machine's (ahead by the
+// pulse whose characters were on the line as it went, at most), the loss names its cause, the line
+// comes back on the same device, and the job resumed by START takes the machine no further than 71
+// pulses past where it started, short of them by what the station took as not made.
+TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
+    const struct {
+        const char* what;
+        bool autoMode;
+        int liftLine;
+        const char* lift;
+    } jobs[] = {
+        {"CUT, line 129 = 200", false, RegisterLine::CutLift, "200"},
+        {"AUTO, line 128 = 120", true, RegisterLine::AutoLift, "120"},
+    };
+    for (const auto& job : jobs) {
+        SetHeldRegisterText(st, job.liftLine, job.lift);
+        ASSERT_NO_FATAL_FAILURE(SetJob(1145, job.autoMode));
+        const int64_t machineStart = host.Sim().FeedPlace();
+        const int64_t stationStart = st.core.Gate.FeedPlace;
+        host.Sim().MarkFeedReach();
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << job.what;
+        Arrives([&] { return host.Sim().ReceivedBytes().endsWith("1K"); });
+        AdvanceJobClock(st, 2);
+        Arrives([&] { return host.Sim().FeedPlace() - machineStart == 32; });
+        // PAUSE: "7", "J", then the lift, four characters a pulse.
+        host.HangUpAfter(2 + 4 * 10 + 2);
+        QTest::keyClick(&GetMain1(st), ' ');
+        ASSERT_EQ(b->ScAlt3->text(), "PAUSE") << job.what;
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; })) << job.what;
+        ProcessEventsFor(50);
+        const int64_t machinePlace = host.Sim().FeedPlace() - machineStart;
+        EXPECT_LE(machinePlace, 22) << job.what;
+        EXPECT_GE(machinePlace, 12) << job.what;
+        const int64_t stationPlace = st.core.Gate.FeedPlace - stationStart;
+        EXPECT_GE(stationPlace, machinePlace) << job.what;
+        EXPECT_LE(stationPlace, machinePlace + 2) << job.what;
+        // The loss names the device and why, not an error left over from another call.
+        const QStringList told = Told();
+        ASSERT_FALSE(told.isEmpty()) << job.what;
+        EXPECT_TRUE(told[0].startsWith("The line to the machine controller was lost (the line on " +
+                                       host.Device() + " hung up: "))
+            << told[0].toStdString();
+
+        ASSERT_TRUE(host.LineBack()) << job.what;
+        ts.Prompts().History.clear();
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << job.what << ": " << Told().join('\n').toStdString();
+        for (int t = 0; t < 15 && b->ScAlt3->text() == "RUNNING"; ++t) {
+            AdvanceJobClock(st, 1);
+            ProcessEventsFor(10);
+        }
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << job.what;
+        Arrives([&] { return host.Sim().ReceivedBytes().endsWith("JC"); });
+        // 1145 = 71 x 16 + 9: the machine's deepest place is within the job's 71 pulses, short of
+        // them by what the station was ahead of it.
+        EXPECT_LE(host.Sim().FeedReach() - machineStart, 71) << job.what;
+        EXPECT_EQ(host.Sim().FeedReach() - machineStart, 71 - (stationPlace - machinePlace)) << job.what;
+        host.Sim().ClearLog();
+    }
+}
+
+// ---- The pace of a move ----
+
+// MOVE-FORWARD of 50 pulses with 10 ms after each (line 21 = 10 at 1 ms a count): each pulse
+// reaches the machine as it is sent, the first at once and each one its 10 ms after the one before,
+// not all of them in one piece at the move's end.
+TEST_F(SerialLine, AMoveWithDelaysReachesTheMachineAtItsPace) {
+    st.core.DelayNanosPerCount = 1e6;
+    st.core.StepDelay[0] = 0;
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "50");
+    SetHeldRegisterText(st, RegisterLine::M4Speed, "10");
+    const qint64 pressed = SimNow();
+    QTest::mousePress(b->take_for, Qt::LeftButton);
+    QTest::mouseRelease(b->take_for, Qt::LeftButton);
+    Arrives([&] { return PulseArrivals(host.Sim()).size() >= 50; });
+    const std::vector<qint64> at = PulseArrivals(host.Sim());
+    ASSERT_EQ(at.size(), 50u);
+    // Each pulse 14 ms after the one before: four characters of a millisecond and its 10 ms. (The
+    // far end may find a character some milliseconds late when the machine is busy, and stamp it as
+    // early as it can have come: the median gap.)
+    EXPECT_LT(at[0] - pressed, 150);
+    EXPECT_GE(at.back() - at.front(), 49 * 10);
+    std::vector<qint64> gaps;
+    for (size_t k = 1; k < at.size(); ++k) gaps.push_back(at[k] - at[k - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_GE(gaps[gaps.size() / 2], 12);
+    EXPECT_EQ(host.Sim().FeedPlace(), 50);
+}
+
+// ---- A held jog ----
+
+// The jog R1 (line 128 = 1000 pulses a tick) held 100 ms and let go, with no job and lent by a
+// paused job: nothing is sent after the release, and what the station had sent by then had reached
+// the machine but for what the line still carried: one tick of the line's time (10 ms, under three
+// pulses of four characters), and what the pseudo-terminal hands over late when the machine is busy
+// (a few milliseconds).
+TEST_F(SerialLine, AJogLetGoReachesTheMachineNoFurtherThanItsTick) {
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "1000");
+    for (const bool job : {false, true}) {
+        const std::string what = job ? "lent by a paused job" : "no job";
+        if (job) {
+            ASSERT_NO_FATAL_FAILURE(SetJob(1145, false));
+            QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+            Arrives([&] { return host.Sim().ReceivedBytes().endsWith("1K"); });
+            QTest::keyClick(&GetMain1(st), ' ');
+            ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
+            Quiet();
+        }
+        host.Sim().ClearLog();
+        const int64_t place = st.core.Gate.FeedPlace;
+        PressThroughWindowSystem(b->revr[0]);
+        ProcessEventsFor(100);
+        ReleaseThroughWindowSystem(b->revr[0]);
+        const qint64 released = SimNow();
+        const int64_t sent = st.core.Gate.FeedPlace - place;
+        ProcessEventsFor(300);
+        const std::vector<qint64> at = PulseArrivals(host.Sim());
+        EXPECT_GT(sent, 0) << what;
+        EXPECT_EQ(static_cast<int64_t>(at.size()), sent) << what;
+        const auto after = std::count_if(at.begin(), at.end(), [&](qint64 ms) { return ms > released; });
+        EXPECT_LE(after, 6) << what << ": " << at.size() << " pulses";
+        if (job)
+            EXPECT_EQ(MachineHolder(st), MachineActor::BrutingJob) << what;
+        else
+            EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
+    }
+}
+
+// ---- Placing the feed after a lost line ----
+
+// After the line was lost, MOVE-FORWARD, MOVE-BACK and the jog each try the line again: back on
+// its device, the move goes; still gone, the move sends nothing and says that the line to the
+// controller is lost.
+TEST_F(SerialLine, AManualMoveAfterALostLineTriesTheLineAgain) {
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "3");
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "2");
+    const struct {
+        const char* what;
+        std::function<void()> move;
+        int pulses;  // toward the wheel (+) or away (-), with the line back
+    } moves[] = {
+        {"MOVE-FORWARD", [&] { QTest::mouseClick(b->take_for, Qt::LeftButton); }, 3},
+        {"MOVE-BACK", [&] { QTest::mouseClick(b->take_back, Qt::LeftButton); }, -3},
+        {"the jog R1",
+         [&] {
+             PressThroughWindowSystem(b->revr[0]);
+             ProcessEventsFor(60);
+             ReleaseThroughWindowSystem(b->revr[0]);
+         },
+         0},
+    };
+    for (const auto& m : moves) {
+        for (const bool back : {true, false}) {
+            const std::string what = m.what + std::string(back ? ", the line back" : ", the line still gone");
+            // The line up at both ends, then lost; back on its device, or not.
+            if (!host.IsOpen()) ASSERT_TRUE(host.LineBack());
+            ASSERT_TRUE(ControllerLineBack(st)) << what;
+            ASSERT_NO_FATAL_FAILURE(LoseTheLine());
+            if (back) ASSERT_TRUE(host.LineBack()) << what;
+            host.Sim().ClearLog();
+            ts.Prompts().History.clear();
+            const int64_t place = host.Sim().FeedPlace();
+            m.move();
+            ProcessEventsFor(100);
+            const QStringList told = Told();
+            if (back) {
+                EXPECT_TRUE(ControllerLinkOpen(st)) << what;
+                if (m.pulses != 0)
+                    Arrives([&] { return host.Sim().FeedPlace() - place == m.pulses; });
+                else
+                    Arrives([&] { return host.Sim().FeedPlace() - place >= 2; });
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join('\n').toStdString();
+            } else {
+                EXPECT_FALSE(ControllerLinkOpen(st)) << what;
+                EXPECT_EQ(host.Sim().ReceivedBytes(), "") << what;
+                ASSERT_EQ(told.size(), 1) << what << ": " << told.join('\n').toStdString();
+                EXPECT_TRUE(
+                    told[0].startsWith("The line to the machine controller is lost, so the feed does not "
+                                       "move.\nThe line to the machine controller cannot be opened on " +
+                                       host.Device()))
+                    << what << ": " << told[0].toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace

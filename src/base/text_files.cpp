@@ -72,6 +72,19 @@ QString FirstWithoutCp1252Code(const QString& text) {
     return {};
 }
 
+QString AsCp1252Text(const QString& text) {
+    if (FirstWithoutCp1252Code(text).isEmpty()) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype k = 0; k < text.size();) {
+        const qsizetype n = CharacterLength(text, k);
+        const QString c = text.mid(k, n);
+        out += FirstWithoutCp1252Code(c).isEmpty() ? c : QStringLiteral("?");
+        k += n;
+    }
+    return out;
+}
+
 namespace {
 
 // Opens path without blocking (a named pipe with no peer cannot hold the caller) and keeps the

@@ -15,6 +15,9 @@ QByteArray EncodeCp1252(const QString& text);
 // U+008D, U+008F, U+0090, U+009D: written as they stand, but no Windows-1252 text holds them and a
 // WIN1252 database refuses them); empty when every character has a code.
 QString FirstWithoutCp1252Code(const QString& text);
+// The text as a record holds it, readable by every database encoding the station serves: each
+// character that FirstWithoutCp1252Code would name is one "?".
+QString AsCp1252Text(const QString& text);
 
 // The largest text file the station reads: its settings files are a few kilobytes, so anything
 // larger is damaged and is refused rather than read.

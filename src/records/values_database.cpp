@@ -13,6 +13,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include "base/text_files.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
@@ -372,6 +373,10 @@ QVariantList RowValues(Station& st, const ValuesWindow& w, int64_t recordNo) {
         case From::ProgramFile: values << boxes::HeldText(st, boxes::ProgramFile); break;
         }
     }
+    // A text holds what the stone's record holds: a character Windows-1252 has no code for is "?"
+    // there, and a WIN1252 database would refuse the whole row for it.
+    for (QVariant& v : values)
+        if (v.typeId() == QMetaType::QString) v = textfile::AsCp1252Text(v.toString());
     return values;
 }
 

@@ -253,6 +253,24 @@ TEST_P(StoneKey, AnEncodingThatCannotHoldARecordsCharactersIsRefusedOnceWithItsC
     EXPECT_EQ(Rows(), "1 second šk|l|2; 2 third K7A|L|1");
 }
 
+// A box outside the key holding a character a record cannot hold (a Greek letter, an emoji, one of
+// Windows-1252's five codes without a character) gives a row with the record's "?" in its place, on
+// every encoding: a WIN1252 database takes the row, and no copy of the save holds another text.
+TEST_P(StoneKey, ABoxOutsideTheKeyHoldsInItsRowWhatTheRecordHolds) {
+    for (const QString& encoding : Encodings()) {
+        SCOPED_TRACE(encoding.toStdString());
+        On(encoding);
+        QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        st.records.DataFileKeys.reset();
+        Connect().Exec("DELETE FROM \"Values0\"");
+        Messages().clear();
+        Save("k7a", "l", "1", QString::fromUtf8("\xCE\xA9mega \xF0\x9F\x98\x80 \xC3\xA9") + QChar(0x81));
+        EXPECT_EQ(Records(), 1);
+        EXPECT_EQ(Rows(), "1 ?mega ? \xC3\xA9? k7a|l|1");
+        EXPECT_TRUE(Messages().empty());
+    }
+}
+
 // Rows stored before under the former rule stay as they are; the save that replaces the stone's
 // record takes the row of the stone's key among them, the lowest of its number.
 TEST_P(StoneKey, StoredRowsStayAsTheyAreAndTheStonesOwnRowIsTheOneOverwritten) {

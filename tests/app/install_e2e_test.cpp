@@ -9,8 +9,9 @@
 // install with a program not built copies nothing. An install that ends part way (a copy that
 // fails, Ctrl+C) puts back the changed files it set aside; what one left aside (it and its guard
 // stopped) the next install puts back and the uninstall lists. A copy cut short never stands in a
-// file's place, an edit made after a first install that ended part way is kept, and the uninstall
-// removes the installation that the last install was making, whether it ended or not.
+// file's place, an edit made after a first install that ended part way is kept, the uninstall
+// removes the installation that the last install was making, whether it ended or not, and of two
+// installs started together no two copy together.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>

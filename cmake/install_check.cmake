@@ -344,6 +344,29 @@ if(NOT _station_locked EQUAL 0)
   message(FATAL_ERROR "${STATION_INSTALL_LOCK} cannot be locked (${_station_locked}), so nothing was "
                       "installed. Install with the rights to write under ${_station_root}.")
 endif()
+# Another install that started while this one weighed the files (before it held a lock) holds its
+# own now: this one installs nothing. Each looks after its lock is made, so of two at once no two
+# copy together (the second to look, or both, refuse). A free lock without its notes is one that
+# this look made anew as its install removed it, or one left over: it goes.
+file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+foreach(_station_lock IN LISTS _station_locks)
+  if(_station_lock STREQUAL STATION_INSTALL_LOCK)
+    continue()
+  endif()
+  file(LOCK "${_station_lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_free)
+  if(_station_free EQUAL 0)
+    file(LOCK "${_station_lock}" RELEASE)
+    string(REGEX REPLACE "\\.lock$" ".pending" _station_pending "${_station_lock}")
+    if(NOT EXISTS "${_station_pending}")
+      file(REMOVE "${_station_lock}")
+    endif()
+  else()
+    file(LOCK "${STATION_INSTALL_LOCK}" RELEASE)
+    file(REMOVE "${STATION_INSTALL_LOCK}")
+    message(FATAL_ERROR "Another install into ${_station_root} started at the same time and has not ended (it "
+                        "holds ${_station_lock}), so nothing was installed. Install again once it has ended.")
+  endif()
+endforeach()
 set(_station_pending_lines "")
 foreach(_station_relative IN LISTS STATION_INSTALL_KEPT _station_changed)
   string(APPEND _station_pending_lines "${_station_relative}\n")

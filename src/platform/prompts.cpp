@@ -1,8 +1,13 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "platform/diagnostic_log.h"
 #include "platform/platform_services.h"
@@ -112,6 +117,38 @@ QMessageBox::StandardButton ButtonOf(PromptAnswer a) {
     return QMessageBox::NoButton;
 }
 
+// A text taller than most of the screen (the many lines of a settings file named at start-up)
+// scrolls inside the box, in a label of its own in the place of the box's, so that the box and
+// its buttons stay on the screen.
+void ScrollTallText(QMessageBox& box) {
+    const QScreen* screen = box.screen();
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int at = grid && label ? grid->indexOf(label) : -1;
+    if (!screen || at < 0) return;
+    const QRect area = screen->availableGeometry();
+    const int width = qMin(area.width() / 2, 500), tallest = area.height() * 2 / 3;
+    auto* text = new QLabel(box.text());
+    text->setTextFormat(label->textFormat());
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(label->textInteractionFlags());
+    if (text->heightForWidth(width) <= tallest) {
+        delete text;
+        return;
+    }
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    label->hide();
+    auto* scroll = new QScrollArea(&box);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(text);
+    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), tallest);
+    grid->addWidget(scroll, row, column, rows, columns);
+}
+
 }  // namespace
 
 PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, PromptIcon icon,
@@ -143,6 +180,7 @@ PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, Promp
         break;
     }
     if (defaultButton) box.setDefaultButton(ButtonOf(*defaultButton));
+    ScrollTallText(box);
     qCInfo(PlatformLog).noquote() << "message" << (title.isEmpty() ? QString() : "\"" + title + "\"")
                                   << "is shown";
     // The button that answers for nobody there, when the station ends on a signal with the box

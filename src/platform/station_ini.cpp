@@ -314,8 +314,9 @@ StationIni StationIni::Read(const QString& programFolder) {
         }
         const QString value = Trimmed(t.mid(eq + 1));
         const stationini::Key* known = section.isEmpty() ? nullptr : stationini::Find(section + "/" + name);
-        const QString keeps =
-            "its key keeps its default" + (known ? ", " + stationini::DefaultText(*known) : QString());
+        // A key the section does not have is named as such, beside what its value holds.
+        const QString keeps = known ? "its key keeps its default, " + stationini::DefaultText(*known)
+                                    : UnknownKey(section, name, commented);
         QString text = value;
         if (value.startsWith(QLatin1Char('"'))) {
             if (!Unquoted(value, text, why)) {

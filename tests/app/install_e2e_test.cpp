@@ -9,8 +9,9 @@
 // install with a program not built copies nothing. An install that ends part way (a copy that
 // fails, Ctrl+C) puts back the changed files it set aside; what one left aside (it and its guard
 // stopped) the next install puts back and the uninstall lists. A copy cut short never stands in a
-// file's place, an edit made after a first install that ended part way is kept, and the uninstall
-// removes the installation that the last install was making, whether it ended or not.
+// file's place, an edit made after a first install that ended part way is kept, the uninstall
+// removes the installation that the last install was making, whether it ended or not, and of two
+// installs started together no two copy together.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -22,9 +23,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "test_paths.h"
@@ -748,6 +751,60 @@ TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
         << next.Said.toStdString();
     EXPECT_TRUE(StampOf(out).Bytes == newOut);
     EXPECT_TRUE(StampOf(set0).Bytes == wholeSet0);
+    QFile::remove(TestManifest);
+}
+
+// Of two installs into one prefix started together, both still weighing the installed files when
+// the other starts (neither holds its lock yet), no two copy together: one that finds the other
+// says so and installs nothing. Each waits at a recorded file that is a named pipe until the test
+// lets both go at once.
+TEST(InstallE2e, OfTwoInstallsStartedTogetherNoTwoCopyTogether) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir prefix;
+    ASSERT_EQ(Install(prefix.path()).Status, 0);
+    // A default file an earlier version installed, empty, that the installs read as they weigh it.
+    const QString pipe = prefix.filePath("share/station/earlier.dat");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0644), 0);
+    const QString record = prefix.filePath("share/doc/station/installed-files.sha256");
+    ASSERT_TRUE(WriteText(record, StampOf(record).Bytes + Sha256({}) + "  share/station/earlier.dat\n"));
+
+    QProcess installs[2];
+    for (QProcess& install : installs) {
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command = InstallCommand(prefix.path());
+        install.start(command[0], command.mid(1));
+        ASSERT_TRUE(install.waitForStarted(20000));
+    }
+    auto waitsAtThePipe = [](const QProcess& p) {
+        return ReadText(QString("/proc/%1/wchan").arg(p.processId())) == "wait_for_partner";
+    };
+    ASSERT_TRUE(WaitUntil([&] { return waitsAtThePipe(installs[0]) && waitsAtThePipe(installs[1]); }, 60000));
+    const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    QStringList said;
+    QList<int> statuses;
+    for (QProcess& install : installs) {
+        EXPECT_TRUE(install.waitForFinished(120000));
+        said << QString::fromLocal8Bit(install.readAll())
+                    .remove(QRegularExpression("-- Up-to-date: [^\n]*\n"))
+                    .simplified();
+        statuses << (install.exitStatus() == QProcess::NormalExit ? install.exitCode() : -1);
+    }
+    // No two copy together: one installs, or each found the other and both install nothing.
+    const std::string both = said.join("\n----\n").toStdString();
+    EXPECT_LE(statuses.count(0), 1) << both;
+    EXPECT_EQ(said.filter("Another install into " + prefix.path() + " started at the same time and has not ended")
+                  .size(),
+              2 - statuses.count(0))
+        << both;
+    ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+        << InstallNotes(prefix.path()).join(' ').toStdString();
+    EXPECT_EQ(TemporaryCopies(prefix.path()).join('\n').toStdString(), "");
+    EXPECT_TRUE(StampOf(prefix.filePath("share/station/station.ini")).Bytes ==
+                StampOf(Source() + "/share/station/station.ini").Bytes);
+    QFile::remove(pipe);
     QFile::remove(TestManifest);
 }
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/app_services.h"
@@ -231,6 +232,39 @@ TEST(OpenedWindows, TheRegisterEditorOpensAboveTheOthersInOneShowWithItsFrameOnT
         editor->removeEventFilter(&seen);
         UnloadMainWindow(*ts);
     }
+}
+
+// A message with more lines than the screen holds (a settings file with many lines named at
+// start-up) scrolls inside its box: the box and its OK button stay on the screen, and every line
+// is in it.
+TEST(OpenedWindows, AMessageTallerThanTheScreenScrollsInsideItsBoxWithItsButtonOnTheScreen) {
+    QStringList lines;
+    for (int n = 1; n <= 90; ++n)
+        lines << QString("\"station.ini\": line %1 \"key%1=value\" is not used: [records] has no key key%1").arg(n);
+    const QString text = lines.join("\r\n");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect box, ok;
+    QString shown;
+    std::function<void()> look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
+                box = b->geometry();
+                for (QLabel* label : b->findChildren<QLabel*>())
+                    if (label->isVisible() && label->text().size() > shown.size()) shown = label->text();
+                QAbstractButton* button = b->button(QMessageBox::Ok);
+                if (!button) return b->reject();
+                ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+                button->click();
+                return;
+            }
+        QTimer::singleShot(10, look);
+    };
+    QTimer::singleShot(0, look);
+    DialogPrompts prompts;
+    EXPECT_EQ(prompts.Ask(text, "Settings", PromptIcon::Warning, PromptButtons::Ok), PromptAnswer::Ok);
+    EXPECT_LE(box.height(), area.height()) << box.height() << " on " << area.height();
+    EXPECT_TRUE(area.contains(ok)) << ok.x() << "," << ok.y() << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(shown, text);
 }
 
 TEST(OpenedWindows, TheGuardsNoticeShowsOffTheWindowsAJobNeeds) {

@@ -224,6 +224,17 @@ TEST(StationIniFile, ASectionOrKeyTheTableDoesNotHaveIsNamedWithItsLineTheNameMe
         {"a commented section at the top", "# [database]\ntimeout=10\n", {"database/timeout"},
          {"line 2 \"timeout=10\" is not used: it stands before any section; timeout is a key of [database], whose "
           "section line 1 \"# [database]\" is a comment; [database] timeout keeps its default, 3"}},
+        // Where the key is not the section's, that is what is named, whatever its value holds.
+        {"a key under a commented section, its value with a comment",
+         "[database]\n;[records]\nbackup_folder=zov # old\n",
+         {"records/backup_folder", "database/backup_folder"},
+         {"line 3 \"backup_folder=zov # old\" is not used: its value holds \" #\", which may be read as the start "
+          "of a comment; [database] has no key backup_folder; backup_folder is a key of [records], whose section "
+          "line 2 \";[records]\" is a comment; [records] backup_folder keeps its default, zov."}},
+        {"a misspelt key, its value ending in a backslash", "[records]\nbackup_foldr=C:\\zov\\\n", {},
+         {"line 2 \"backup_foldr=C:\\zov\\\" is not used: its value ends in \"\\\", which may be read as carrying "
+          "it on into the next line; [records] has no key backup_foldr (did you mean backup_folder?); [records] "
+          "backup_folder keeps its default, zov."}},
         {"a key set twice", "[records]\nlan_folder=/srv/a\nlan_folder=/srv/b\n", {},
          {"line 2 \"lan_folder=/srv/a\" is not used: line 3 sets [records] lan_folder again, and the last line "
           "counts"}},

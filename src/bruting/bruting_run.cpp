@@ -428,10 +428,10 @@ void BtnStart_Click(Station& st) {
     // A new job's feed is fixed at its START and holds until the job ends; a resume keeps it.
     JobFeedFigures figures;
     if (!resume && !TakeJobFeedFigures(st, row.Mode, figures)) return;
-    // Nothing of a run goes into a line that was lost.
+    // Nothing of a run goes into a line that is down (lost, or not opened as the station started).
     if (!ControllerLineBack(st)) {
         const QString why = ControllerLineProblem(st);
-        st.Ask().Message("The line to the machine controller is lost, so the run does not start.\n" +
+        st.Ask().Message(ControllerLineDown(st) + ", so the run does not start.\n" +
                              (why.isEmpty() ? QString() : why + "\n") +
                              "Check the line and the controller, then press START again.",
                          "Controller link", PromptIcon::Warning);

@@ -235,8 +235,12 @@ struct CoreState {
     QString ControllerStatus;
     int16_t SpeedLevel = 0;
     QString ReceiveBuffer;  // text received and not yet cut by the parser
-    // The line to the controller was lost and has not been opened again (reported once).
+    // The line to the controller is down and has not been opened since: lost (a hang-up, a read
+    // error; reported once), or not opened as the station started. START and the feed's manual
+    // moves try it again.
     bool LinkLost = false;
+    // The line has been open since the station started: a line down is lost, not yet opened.
+    bool LinkOpenedOnce = false;
 
     // Port byte and stepper axes. The byte is shared with the laser's deadman (core/port_byte.h):
     // it reads and sets as a byte, under the lock.

@@ -40,11 +40,18 @@ std::vector<qint64> PulseArrivals(const SimulatedController& sim) {
 
 class SerialLine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartStation(true); }
+    // The station starts with the controller's line up, or with the controller away (hung up, its
+    // device name gone), when the line does not open.
+    void StartStation(bool lineUp) {
         ASSERT_TRUE(hostStarted);
+        if (!lineUp) {
+            host.HangUpAfter(0);
+            ASSERT_TRUE(WaitUntil([&] { return !host.IsOpen(); }));
+        }
         UseManualJobClock(st, ClockStart);
         ASSERT_TRUE(LoadMainWindow(st));
-        ASSERT_TRUE(ControllerLinkOpen(st));
+        ASSERT_EQ(ControllerLinkOpen(st), lineUp);
         st.core.DelayNanosPerCount = 0;
         side = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
@@ -316,6 +323,53 @@ TEST_F(SerialLine, AManualMoveAfterALostLineTriesTheLineAgain) {
             }
         }
     }
+}
+
+// ---- A line that did not open as the station started ----
+
+class SerialLineAwayAtStart : public SerialLine {
+protected:
+    void SetUp() override { StartStation(false); }
+};
+
+// The controller was away as the station started. While it is still away, MOVE-FORWARD and START
+// send nothing, start no run and say that the line is not open, with the device's own cause; once
+// it is there, MOVE-FORWARD goes and START runs the job on the line.
+TEST_F(SerialLineAwayAtStart, ALineThatDidNotOpenIsTriedAgainByAManualMoveAndByStart) {
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "3");
+    ASSERT_NO_FATAL_FAILURE(SetJob(1145, false));
+    const QString notOpen =
+        "The line to the machine controller is not open, so the %1.\nThe line to the "
+        "machine controller cannot be opened on " +
+        host.Device();
+    ts.Prompts().History.clear();
+    QTest::mouseClick(b->take_for, Qt::LeftButton);
+    ProcessEventsFor(100);
+    QStringList told = Told();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(notOpen.arg("feed does not move"))) << told[0].toStdString();
+    ts.Prompts().History.clear();
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    ProcessEventsFor(100);
+    EXPECT_NE(b->ScAlt3->text(), "RUNNING");
+    told = Told();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(notOpen.arg("run does not start"))) << told[0].toStdString();
+    EXPECT_FALSE(ControllerLinkOpen(st));
+
+    ASSERT_TRUE(host.LineBack());
+    host.Sim().ClearLog();
+    ts.Prompts().History.clear();
+    const int64_t place = host.Sim().FeedPlace();
+    QTest::mouseClick(b->take_for, Qt::LeftButton);
+    EXPECT_TRUE(ControllerLinkOpen(st));
+    Arrives([&] { return host.Sim().FeedPlace() - place == 3; });
+    QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+    EXPECT_EQ(b->ScAlt3->text(), "RUNNING") << Told().join('\n').toStdString();
+    Arrives([&] { return host.Sim().ReceivedBytes().endsWith("1K"); });
+    EXPECT_TRUE(Told().isEmpty()) << Told().join('\n').toStdString();
+    QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+    Quiet();
 }
 
 }  // namespace

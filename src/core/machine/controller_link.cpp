@@ -87,6 +87,7 @@ bool OpenLine(Station& st) {
     }
     qCInfo(CoreLog) << "controller line opened on port" << st.core.ControllerPort;
     st.core.LinkLost = false;
+    st.core.LinkOpenedOnce = true;
     return true;
 }
 
@@ -94,6 +95,9 @@ bool OpenLine(Station& st) {
 
 bool OpenControllerLink(Station& st) {
     if (OpenLine(st)) return true;
+    // A line that did not open is tried again as a lost one is: by START and the feed's manual
+    // moves, once the controller or its adapter is there.
+    st.core.LinkLost = true;
     // The operator is told which device did not open, and why.
     if (st.platform.Controller && !st.platform.Controller->Problem().isEmpty())
         st.Ask().Message(st.platform.Controller->Problem(), "Controller link", PromptIcon::Warning);
@@ -102,6 +106,11 @@ bool OpenControllerLink(Station& st) {
 
 QString ControllerLineProblem(const Station& st) {
     return st.platform.Controller ? st.platform.Controller->Problem() : QString();
+}
+
+QString ControllerLineDown(const Station& st) {
+    return st.core.LinkOpenedOnce ? QString("The line to the machine controller is lost")
+                                  : QString("The line to the machine controller is not open");
 }
 
 bool ControllerLineBack(Station& st) {
@@ -139,7 +148,7 @@ bool FeedLineOpen(Station& st) {
     if (ControllerLineBack(st)) return true;
     const QString why = ControllerLineProblem(st);
     TellOncePerCommand(st,
-                       "The line to the machine controller is lost, so the feed does not move.\n" +
+                       ControllerLineDown(st) + ", so the feed does not move.\n" +
                            (why.isEmpty() ? QString() : why + "\n") +
                            "Check the line and the controller, then try again.",
                        "Controller link");

@@ -10,9 +10,9 @@ class Station;
 // left (LineWrite::Left) or at a failure, when the line is lost. Nothing is sent while the line is
 // closed. It asks no one: the callers ask the holder of the machine first.
 LineWrite SendCharacter(Station& st, char command);
-// Whether the line is open for a move of the feed. After the line was lost, a manual move of the
-// feed tries it again first, as START does; a manual move that still cannot go is told that the
-// line is lost (once for the command). A line that never opened says nothing, as before.
+// Whether the line is open for a move of the feed. While the line is down (lost, or not opened as
+// the station started), a manual move of the feed tries it again first, as START does; a manual
+// move that still cannot go is told that the line is lost or not open (once for the command).
 bool FeedLineOpen(Station& st);
 // Of a move of `left` feed commands (pulses, or tens) that all left the line, and one more the line
 // cut short when `cut` (`cutOneHanded`: its step was handed to the line), those the machine's side

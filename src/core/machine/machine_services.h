@@ -14,9 +14,13 @@ bool OpenControllerLink(Station& st);
 QString ControllerLineProblem(const Station& st);
 void CloseControllerLink(Station& st);
 bool ControllerLinkOpen(const Station& st);
-// True unless the line was lost (a hang-up, a read error) and cannot be opened again now (said
-// only in the log); a line that opens again is in use from then on.
+// True unless the line is down (lost to a hang-up or a read error, or not opened as the station
+// started) and cannot be opened now (said only in the log); a line that opens is in use from then
+// on.
 bool ControllerLineBack(Station& st);
+// The first words of a notice that the line is down: "... is lost" once it had been open, else
+// "... is not open".
+QString ControllerLineDown(const Station& st);
 // Sends one command character when the port is open; false when nothing was sent. Only this room
 // sends: the other rooms call the machine's verbs below.
 bool SendMachineCommand(Station& st, char command);

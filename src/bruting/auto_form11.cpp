@@ -580,13 +580,8 @@ void ShowCreator(Station& st, Qt::WindowModality modality) {
     Auto_Form11& w = st.windows.Get<Auto_Form11>(st);
     if (w.isVisible() && w.windowModality() != modality) w.hide();
     w.setWindowModality(modality);
-    w.show();
-    // Once start-up is done it stays above the station's other windows.
-    if (st.core.StartupDoneFlag && !(w.windowFlags() & Qt::WindowStaysOnTopHint)) {
-        w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        w.show();
-    }
-    w.raise();
+    // Once start-up is done it stays above the station's other windows, from its first showing.
+    ShowTopmost(st, &w);
     w.activateWindow();
 }
 }  // namespace

@@ -15,6 +15,7 @@
 
 class QEvent;
 class QKeyEvent;
+class QWidget;
 
 // ---- Operator state ----
 void ReleaseCommandLock(Station& st);
@@ -239,6 +240,13 @@ QString FileLabel(const Station& st, const QString& path);
 // A picture file (BMP, JPEG, PNG), read only when it is a regular file of a sane size: a named
 // pipe or a folder in its place gives a null picture at once.
 QImage ReadPictureFile(const QString& path);
+
+// ---- Windows kept above the others ----
+// Shows a window that is kept above the station's other windows once start-up is done, and
+// raises it. The flag is set before the window shows: changed on a shown window it hides the
+// window and the window system maps it anew, where the window manager may put it past the place
+// it was given.
+void ShowTopmost(Station& st, QWidget* w);
 
 // ---- Information box ----
 // The title of the station's information messages.

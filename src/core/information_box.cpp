@@ -113,3 +113,10 @@ void ShowInformation(Station& st, const QString& text) {
     box.raise();
     box.activateWindow();
 }
+
+void ShowTopmost(Station& st, QWidget* w) {
+    if (!w) return;
+    if (st.core.StartupDoneFlag) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    w->show();
+    w->raise();
+}

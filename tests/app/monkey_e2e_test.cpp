@@ -4,10 +4,15 @@
 // message boxes at random; it holds the jog pictures and the feed scroll's arrows while another
 // window's timer raises a box, opens menus and presses Esc while a marking activity runs, and holds
 // keys with their repeats across an activity's end. The ledger then holds the machine's rules
-// against what left the station. STATION_MONKEY_SEEDS runs other seeds by hand: a list "7,8,9" or a count
-// "x50" (seeds 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each run. Below the seeds, the
-// short sequences that seeds found, each on its own.
+// against what left the station. Other seeds run jobs one after another on the same stone at a
+// station whose line runs at the machine's rate and hangs up, counted at the machine's end of it.
+// STATION_MONKEY_SEEDS (STATION_MONKEY_LINE_SEEDS for the line) runs other seeds by hand: a list
+// "7,8,9" or a count "x50" (seeds 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each
+// run. Below the seeds, the short sequences that seeds found, each on its own.
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTest>
 #include <QPushButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -20,6 +25,7 @@
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
 #include "marking/marking_windows.h"
+#include "platform/platform_services.h"
 #include "monkey_station.h"
 
 namespace {
@@ -132,6 +138,189 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
                              return std::string(SceneName(info.param.scene)) + "_" +
                                     std::to_string(info.param.seed);
                          });
+
+// ---- Seeds on the line ----
+
+// A seeded operator at a station whose line runs at 9600 baud (960 characters a second, as the
+// machine's) and hangs up at random in the middle of what it carries, then comes back on the same
+// device name: CUT and AUTO jobs of 1145 microns (71 pulses of 16), one after another on the same
+// stone, with job seconds, PAUSE and START, STOP and START, MOVE-FORWARD and MOVE-BACK lent while
+// a job pauses, MOVE-BACK with no job, and "R" now and then (always once the stone is done). At
+// every quiet moment of the line, counted at the machine's end: the machine's feed never went past
+// the stone's cut place (where the feed stood at the first START after "R") plus the amount, and
+// the fed counter, the side panel's fed box and, at "the job is done", the bruting log's Total_Cut
+// never say more than the machine went past that place, but for the pulses a line lost since
+// leaves unsure.
+class StationMonkeyOnTheLine : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCut) {
+    const uint64_t seed = GetParam();
+    monkey::MonkeyStation ms(9600);
+    ASSERT_TRUE(ms.Ready());
+    Station& st = ms.St();
+    // The operator answers what the station asks with its default.
+    st.platform.Ask = std::make_unique<ScriptedPrompts>();
+    PtyControllerHost& host = ms.Host();
+    SimulatedController& far = host.Sim();
+    Auto_Form3& side = GetAuto_Form3(st);
+    Auto_Form5& b = GetAuto_Form5(st);
+    monkey::Random rnd(seed);
+    // The CUT job's PAUSE and STOP lift the feed 24 pulses, the AUTO job's 40.
+    SetHeldRegisterText(st, RegisterLine::CutLift, "24");
+    const double pulse = HeldRegisterNumber(st, RegisterLine::FeedStepMulti) /
+                         HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
+    ASSERT_EQ(pulse, 16);
+    constexpr int64_t AmountPulses = 71;  // 1145 microns
+
+    QStringList done;  // what the operator did, the last first in a failure
+    auto recent = [&] { return done.mid(std::max<qsizetype>(0, done.size() - 12)).join("\n    ").toStdString(); };
+    // Waits until the far end has taken what the station wrote (nothing more for 40 ms).
+    auto quiet = [&] {
+        qsizetype seen = -1;
+        WaitUntil(
+            [&] {
+                const qsizetype now = far.ReceivedLog().size();
+                if (now == seen) return true;
+                seen = now;
+                ProcessEventsFor(40);
+                return false;
+            },
+            10000);
+    };
+    std::optional<int64_t> cutFrom;  // the stone's cut place at the machine, once a job started it
+    int lost = 0;                    // lines lost since
+    bool hangUpArmed = false;
+    auto state = [&] { return b.ScAlt3->text(); };
+    auto pressR = [&] {
+        QTest::keyClick(&GetMain1(st), 'r');
+        done << "R";
+        if (st.core.Job.Fed.Value == 0) {
+            cutFrom.reset();
+            lost = 0;
+        }
+    };
+    auto start = [&] {
+        quiet();
+        const int64_t place = far.FeedPlace();
+        if (!cutFrom) far.MarkFeedReach();
+        if (state() == "RESET") {
+            const bool autoMode = rnd.Chance(0.5);
+            for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(false);
+            if (autoMode) {
+                QTest::mouseClick(b.ModeAuto, Qt::LeftButton);
+                QTest::mouseClick(b.ModeZoet, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(b.ModeCut, Qt::LeftButton);
+            }
+            done << QString("START (%1)").arg(autoMode ? "AUTO" : "CUT");
+        } else {
+            done << "START";
+        }
+        QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+        if (state() == "RUNNING" && !cutFrom) cutFrom = place;
+    };
+    // The checks, once the line is quiet.
+    auto check = [&](bool jobDone) {
+        quiet();
+        if (!host.IsOpen()) {
+            // The line hung up: the station finds it lost at its next write; the line comes back.
+            ++lost;
+            ms.Log().LineLost();
+            hangUpArmed = false;
+            done << "(the line hung up and comes back)";
+            ASSERT_TRUE(host.LineBack());
+        }
+        if (!cutFrom) return;
+        const int64_t cut = far.FeedReach() - *cutFrom;
+        const double said = (std::max<int64_t>(0, cut) + monkey::PulsesUnsureALossLeaves * lost) * pulse + 1e-6;
+        EXPECT_LE(cut, AmountPulses) << "seed " << seed << ": the machine went " << cut
+                                     << " pulses past the stone's cut place, after\n    " << recent();
+        EXPECT_LE(st.core.Job.Fed.Value, said)
+            << "seed " << seed << ": the fed counter says " << st.core.Job.Fed.Value << " um, the machine went "
+            << cut << " pulses past the stone's cut place, " << lost << " lines lost, after\n    " << recent();
+        EXPECT_LE(side.FeedMotorVal_text->text().toDouble(), said) << "seed " << seed << ", after\n    " << recent();
+        if (jobDone) {
+            QFile log(st.FilePath(ms.Log().BrutingLogName));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
+            ASSERT_EQ(fields.size(), 19);
+            EXPECT_LE(fields[14].toDouble(), said) << "seed " << seed << ": \"the job is done\" with Total_Cut "
+                                                   << fields[14].toStdString() << ", after\n    " << recent();
+        }
+    };
+
+    int jobsDone = 0, stops = 0, lentMoves = 0;
+    pressR();
+    ASSERT_TRUE(ms.StartCutJob(1145));
+    cutFrom = far.FeedPlace();
+    far.MarkFeedReach();
+    done << "START (CUT)";
+    for (int step = 0; step < 40 && !HasFatalFailure(); ++step) {
+        if (!hangUpArmed && rnd.Chance(0.12)) {
+            const int after = rnd.Between(0, 120);
+            host.HangUpAfter(after);
+            hangUpArmed = true;
+            done << QString("(the line is to hang up after %1 more characters)").arg(after);
+        }
+        const QString was = state();
+        const int roll = rnd.Below(100);
+        bool jobDone = false;
+        if (was == "RUNNING") {
+            if (roll < 55) {
+                const int n = rnd.Between(1, 3);
+                done << QString("%1 job seconds").arg(n);
+                ms.Seconds(n);
+                jobDone = state() == "RESET";
+                jobsDone += jobDone;
+            } else if (roll < 80) {
+                done << "PAUSE";
+                QTest::keyClick(&GetMain1(st), ' ');
+            } else {
+                done << "STOP";
+                QTest::mouseClick(b.BtnReset, Qt::LeftButton);
+                ++stops;
+            }
+        } else if (was == "PAUSE") {
+            if (roll < 35) {
+                start();
+            } else if (roll < 55) {
+                done << "STOP";
+                QTest::mouseClick(b.BtnReset, Qt::LeftButton);
+                ++stops;
+            } else if (roll < 78) {
+                done << "MOVE-FORWARD";
+                QTest::mouseClick(b.take_for, Qt::LeftButton);
+                ++lentMoves;
+            } else {
+                done << "MOVE-BACK";
+                QTest::mouseClick(b.take_back, Qt::LeftButton);
+                ++lentMoves;
+            }
+        } else {
+            // No job: the stone done is reset; else START, now and then MOVE-BACK or "R" first.
+            const bool stoneDone = st.core.Job.Fed.Value >= 1145 - pulse;
+            if (stoneDone || roll < 8) {
+                pressR();
+            } else if (roll < 18) {
+                done << "MOVE-BACK";
+                QTest::mouseClick(b.take_back, Qt::LeftButton);
+            } else {
+                start();
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(check(jobDone));
+    }
+    ExpectNoBreach(ms, "on the line, seed " + std::to_string(seed));
+    EXPECT_GE(ms.Log().Jobs().size(), 3u) << "seed " << seed << ": several jobs on the stone";
+    EXPECT_EQ(far.MalformedPulses(), 0);
+    std::cout << "seed " << seed << ": " << ms.Log().Jobs().size() << " jobs, " << jobsDone << " done, " << stops
+              << " STOPs, " << lentMoves << " lent moves, " << lost << " lines lost since the last \"R\"" << std::endl;
+    if (HasFailure() || qEnvironmentVariableIsSet("STATION_MONKEY_TRACE"))
+        std::cout << "  " << done.join("\n  ").toStdString() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkeyOnTheLine,
+                         ::testing::ValuesIn(monkey::Seeds("STATION_MONKEY_LINE_SEEDS", {1, 2, 3})));
 
 // ---- The short sequences ----
 

@@ -279,7 +279,8 @@ void Ledger::CheckCounters(JobSeen& j) {
                             .arg(j.EndMs >= 0 ? QString("ended") : "after " + CurrentText());
     // What was cut: the furthest toward the wheel the feed went from the job's start.
     const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
-    if (!(std::fabs(change - cut) < 1e-6))
+    const double unsure = static_cast<double>(PulsesUnsureALossLeaves * linesLost_) * j.PulseMicrons;
+    if (!(std::fabs(change - cut) < unsure + 1e-6))
         Breach(
             "counters",
             QString("%1: the fed counter went from %2 to %3 (%4), the feed went %5 deepest toward the "
@@ -637,11 +638,15 @@ void Ledger::Finish() {
 
 // ---- The station ----
 
-MonkeyStation::MonkeyStation() {
+MonkeyStation::MonkeyStation(int baud) {
+    if (baud > 0) {
+        host_.SetBaud(baud);
+        host_.SetLinkPath(ts_.Folder.filePath("controller-line"));
+    }
     if (!host_.Start()) return;
     PlatformConfig config;
     config.Controller = "serial";
-    config.SerialDevice = host_.SlaveName();
+    config.SerialDevice = host_.Device();
     config.Prompts = "scripted";
     config.Printing = "none";
     // The Help menu's outside programs: a program that does nothing.

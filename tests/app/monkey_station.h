@@ -48,6 +48,12 @@ namespace monkey {
 // milliseconds here.
 constexpr int64_t LaserDeadmanBoundMs = LaserDeadmanBound.count() + 100;
 
+// The pulses of a move that a lost line leaves unsure, which the station takes as made toward the
+// wheel and as not made away from it: the pulse whose last character the line took as it went
+// (the line's end may have passed it on), and of a move away also the last pulse whose characters
+// all left (it may still have been in the line's buffer).
+constexpr int64_t PulsesUnsureALossLeaves = 2;
+
 // Milliseconds on the one clock the operator thread and the ledger share.
 int64_t NowMs();
 
@@ -165,6 +171,9 @@ public:
     // What ends the operator's run early: the station closed, or its thread never came back.
     void StationEnded();
     void StationHangs();
+    // The line to the controller was lost (and came back): from here on the station's count may
+    // stand the pulses a loss leaves unsure ahead of what the ledger saw leave.
+    void LineLost() { ++linesLost_; }
 
     const std::vector<Finding>& Findings() const { return findings_; }
     const std::vector<JobSeen>& Jobs() const { return jobs_; }
@@ -243,6 +252,7 @@ private:
     int64_t litAnchorMs_ = -1;
     int64_t litSteps_ = 0, longestLitGap_ = 0;
     bool observing_ = false;
+    int linesLost_ = 0;
     bool pauseWithoutJobTold_ = false;
     std::atomic<int> handedOver_{0};
     std::mutex wakesLock_;
@@ -252,10 +262,12 @@ private:
 
 // The station: a new program folder, the simulated controller behind a pseudo-terminal, its line
 // watched by the ledger, the station wired and loaded as the program loads it, real message boxes,
-// the marking table on and homed with a line to mark.
+// the marking table on and homed with a line to mark. With a rate in baud the far end reads the
+// line at that rate, and the station opens it by a stable device name that names the line again
+// once it is back after a hang-up.
 class MonkeyStation {
 public:
-    MonkeyStation();
+    explicit MonkeyStation(int baud = 0);
     ~MonkeyStation();
     bool Ready() const { return ready_; }
     Station& St() { return *ts_; }

@@ -2,7 +2,8 @@
 // screen with its frame, and off the run keys (the main window's and the bruting panel's START,
 // PAUSE and STOP) where a place off them exists, then off the bruting panel, then off the side
 // panel too. The register editor scrolls where the screen is
-// lower than its frames; the guard's notice shows off the windows a job needs.
+// lower than its frames; the windows kept above the others open in one show; the guard's notice
+// shows off the windows a job needs.
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QLineEdit>
 #include <QAbstractSpinBox>
 #include <QScrollArea>
@@ -23,6 +25,7 @@
 #include <set>
 
 #include "app/app_services.h"
+#include "bruting/auto_form11.h"
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
@@ -195,42 +198,52 @@ struct ShowsAndHides : QObject {
 
 }  // namespace
 
-TEST(OpenedWindows, TheRegisterEditorOpensAboveTheOthersInOneShowWithItsFrameOnTheScreen) {
-    // Opened from the menu after start-up, the first time and again, on a 1366 x 768 and a
-    // 1600 x 1200 screen: the editor shows once, already kept above the other windows, and its
-    // frame lies on the screen once drawn. (Shown, then made to stay above, it was hidden and shown
-    // again, and the window manager put the second showing a title bar lower than its place, past
-    // the screen's foot.)
-    for (const QRect screen : {QRect(0, 0, 1366, 768), QRect(0, 0, 1600, 1200)}) {
-        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
-        TestStation ts;
-        ts->seams.LayoutScreenArea = screen;
-        ASSERT_TRUE(LoadMainWindow(*ts));
-        ASSERT_TRUE(ts->core.StartupDoneFlag);
-        QAction* item = MainMenuItem(*ts, "mnuOpenRegistry");
-        item->setEnabled(true);
-        QWidget* editor = RegisterHolderWindow(*ts, 'E');
-        ASSERT_TRUE(editor);
-        ASSERT_FALSE(editor->isVisible());
-        ShowsAndHides seen;
-        editor->installEventFilter(&seen);
-        for (const char* opening : {"first", "again"}) {
-            SCOPED_TRACE(opening);
-            seen.shows = seen.hides = 0;
-            item->trigger();
-            ASSERT_TRUE(editor->isVisible());
-            EXPECT_EQ(seen.shows, 1);
-            EXPECT_EQ(seen.hides, 0);
-            EXPECT_TRUE(editor->windowFlags() & Qt::WindowStaysOnTopHint);
-            ASSERT_TRUE(WaitUntil([&] { return editor->frameGeometry() != editor->geometry(); }));
-            QCoreApplication::processEvents();
-            const QRect outer = editor->frameGeometry();
-            EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
-                                                << outer.height();
-            editor->close();
+TEST(OpenedWindows, TheWindowsKeptAboveTheOthersOpenInOneShowWithTheirFrameOnTheScreen) {
+    // The register editor and the Cycle Creator, opened from the menu after start-up, the first
+    // time and again, on a 1366 x 768 and a 1600 x 1200 screen: each shows once, already kept above
+    // the other windows, and its frame lies on the screen once drawn. (Shown, then made to stay
+    // above, a window was hidden and shown again, and the window manager put the second showing a
+    // title bar lower than its place, past the screen's foot.)
+    const struct {
+        const char* item;
+        std::function<QWidget*(Station&)> window;
+    } windows[] = {
+        {"mnuOpenRegistry", [](Station& st) { return RegisterHolderWindow(st, 'E'); }},
+        {"mnuCycleCreater", [](Station& st) -> QWidget* { return &st.windows.Get<Auto_Form11>(st); }},
+    };
+    for (const auto& opened : windows) {
+        for (const QRect screen : {QRect(0, 0, 1366, 768), QRect(0, 0, 1600, 1200)}) {
+            SCOPED_TRACE(testing::Message() << opened.item << ", " << screen.width() << " x " << screen.height());
+            TestStation ts;
+            ts->seams.LayoutScreenArea = screen;
+            ASSERT_TRUE(LoadMainWindow(*ts));
+            ASSERT_TRUE(ts->core.StartupDoneFlag);
+            QAction* item = MainMenuItem(*ts, opened.item);
+            ASSERT_TRUE(item);
+            item->setEnabled(true);
+            for (const char* opening : {"first", "again"}) {
+                SCOPED_TRACE(opening);
+                // (The Cycle Creator's close lets its window go: it opens again as a new one.)
+                const QPointer<QWidget> w = opened.window(*ts);
+                ASSERT_TRUE(w);
+                ASSERT_FALSE(w->isVisible());
+                ShowsAndHides seen;
+                w->installEventFilter(&seen);
+                item->trigger();
+                ASSERT_TRUE(w->isVisible());
+                EXPECT_EQ(seen.shows, 1);
+                EXPECT_EQ(seen.hides, 0);
+                EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+                ASSERT_TRUE(WaitUntil([&] { return w->frameGeometry() != w->geometry(); }));
+                QCoreApplication::processEvents();
+                const QRect outer = w->frameGeometry();
+                EXPECT_TRUE(screen.contains(outer))
+                    << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+                w->removeEventFilter(&seen);
+                w->close();
+            }
+            UnloadMainWindow(*ts);
         }
-        editor->removeEventFilter(&seen);
-        UnloadMainWindow(*ts);
     }
 }
 

@@ -169,7 +169,10 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
             });
             ASSERT_TRUE(WaitUntil([&] { return boxDone; }, 20000)) << what;
         } else {
+            // Held a while, and until the move has begun (the jog moves at its timer's first tick,
+            // which a busy machine may run late).
             ProcessEventsFor(holdMs);
+            WaitUntil([&] { return Pulses() > start; }, 10000);
             held = beforeRelease = Pulses();
             pressedWhileHeld = ShowsPressed(t);
             ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
@@ -193,9 +196,8 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
         // The next press moves again.
         const int64_t before = Pulses();
         PressThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
-        ProcessEventsFor(40);
+        EXPECT_TRUE(WaitUntil([&] { return Pulses() > before; }, 10000)) << what;
         ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
-        EXPECT_GT(Pulses(), before) << what;
         EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
         EXPECT_EQ(PressedControls(), "") << what;
     }

@@ -117,16 +117,6 @@ void PrintScreenItem(Station& st, void (*print)(Station&)) {
     print(st);
 }
 
-void ShowTopmost(Station& st, QWidget* w) {
-    if (!w) return;
-    // Kept above the others once start-up is done. The flag is set before the window shows: changed
-    // on a shown window it hides the window and the window system maps it anew, where the window
-    // manager may put it past the place it was given.
-    if (st.core.StartupDoneFlag) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    w->show();
-    w->raise();
-}
-
 // "Show-&Labels": flips its tick and caption, and shows the value labels while ticked (the
 // weight label always).
 void ShowLabelsClick(Station& st) {

@@ -156,8 +156,8 @@ bool LockWholeFile(int fd, int waitMs) {
 struct DataFilePlace {
     records::StationPlace At;  // Folder: the file's path; FolderId: its "dev:ino"
     QString Mark;              // "MACHINE:DEV:INO"; empty when the file cannot be looked at
-    // In an owner file: its copy as the station's last backup left it (CopyState); empty in an
-    // owner file that does not say.
+    // In an owner file: its copy as the station's last backup left it (CopyState), or "writing"
+    // while a backup writes it; empty in an owner file that does not say.
     QString Copy;
 
     static DataFilePlace Of(const QString& dataPath, const QStringList& machineIdFiles) {
@@ -572,9 +572,12 @@ public:
                     return false;
                 }
                 const QString copy = dir.filePath(base + QStringLiteral(".dpf"));
-                if (const QString now = CopyState(copy); !named_.Copy.isEmpty() && !now.isEmpty() && now != named_.Copy) {
+                if (const QString now = CopyState(copy); !named_.Copy.isEmpty() && named_.Copy != Writing &&
+                                                         !now.isEmpty() && now != named_.Copy) {
                     // Written since this station's last backup, by another program or station (a
                     // data file copied over it, in use now): not this data file's copy any more.
+                    // (A backup of this station's that stopped part way left "writing": its copy
+                    // is taken up again.)
                     ::close(fd_);
                     fd_ = -1;
                     if (leftAlone_.isEmpty()) leftAlone_ = copy;
@@ -584,6 +587,10 @@ public:
                 base_ = dir.filePath(base);
                 RemoveLeftAsides(dir, base);
                 if (idUnsure_) NoteIdUnsure(place);
+                if (named_.Copy != Writing) {
+                    named_.Copy = Writing;
+                    Rewrite();
+                }
                 why.clear();
                 return true;
             }
@@ -594,7 +601,7 @@ public:
     // The copies' path without the suffix.
     const QString& Base() const { return base_; }
     // Notes in the owner file (held) the copy as the backup left it, so that one written by any
-    // other since is known at the next backup.
+    // other since is known at the next backup. Until then the owner file says it is being written.
     void NoteCopyWritten() {
         const QString now = CopyState(base_ + QStringLiteral(".dpf"));
         if (fd_ < 0 || now == named_.Copy) return;
@@ -617,6 +624,8 @@ public:
 
 private:
     enum class Owner { Mine, Other, Missing, Failed };
+    // What the owner file says of its copy while a backup writes it.
+    static inline const QString Writing = QStringLiteral("writing");
 
     static QString HostTag() {
         QString host = QSysInfo::machineHostName().left(32);

@@ -699,8 +699,9 @@ private:
         const QByteArray text = named_.OwnerText();
         if (::pwrite(fd_, text.constData(), size_t(text.size()), 0) != text.size() ||
             ::ftruncate(fd_, text.size()) != 0 || !SyncBackup(fd_, BackupSync::OwnerInPlace))
-            qCWarning(RecordsLog).noquote() << "the owner file" << QDir::toNativeSeparators(base_ + QStringLiteral(".owner"))
-                                            << "could not be written:" << ErrnoText();
+            qCWarning(RecordsLog).noquote()
+                << "the owner file" << QDir::toNativeSeparators(base_ + QStringLiteral(".owner"))
+                << "could not be written:" << ErrnoText();
     }
 
     // The copies are taken though only the machine's id differs from what their owner file names:
@@ -709,11 +710,12 @@ private:
         const auto idText = [](const QString& id) {
             return id.isEmpty() ? QStringLiteral("none") : QStringLiteral("\"") + id + QStringLiteral("\"");
         };
-        qCInfo(RecordsLog).noquote() << "the backup" << QDir::toNativeSeparators(base_ + QStringLiteral(".dpf"))
-                                     << "was made with machine id" << idText(named_.At.Machine)
-                                     << "and this computer's is" << idText(place.At.Machine) + QStringLiteral(";")
-                                     << "the host name, the data file's path, device and inode are as its owner "
-                                        "file names them, and the backup goes on in it";
+        qCInfo(RecordsLog).noquote()
+            << "the backup" << QDir::toNativeSeparators(base_ + QStringLiteral(".dpf"))
+            << "was made with machine id" << idText(named_.At.Machine) << "and this computer's is"
+            << idText(place.At.Machine) + QStringLiteral(";")
+            << "the host name, the data file's path, device and inode are as its owner "
+               "file names them, and the backup goes on in it";
         if (named_.At.MachineUnsure) return;
         idUnsureToTell_ = true;
         named_.At.MachineUnsure = true;
@@ -1094,8 +1096,7 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
     };
     if (!outcome.LeftAlone.isEmpty() && outcome.LeftAloneChanged)
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
-                 QStringLiteral(
-                     "\", which its owner file names as the backup of the data file \"") +
+                 QStringLiteral("\", which its owner file names as the backup of the data file \"") +
                  dataName +
                  QStringLiteral(
                      "\", but it was written by another program or station since this station's last "
@@ -1122,16 +1123,17 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                  QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
              PromptIcon::Information);
     if (outcome.IdUnsure)
-        tell(QStringLiteral("This computer's machine id (/etc/machine-id) is not the one the backup \"") +
-                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\" of the data file \"") + dataName +
-                 QStringLiteral(
-                     "\" was made with, while the host name and the data file's path, device and inode are as "
-                     "they were. The backup goes on in that copy: the id may be made anew at each start. It "
-                     "cannot tell this computer from another one whose disk is a copy of this one's (a cloned "
-                     "image), whose station would back up into the same copy.\r\nGive each computer a machine "
-                     "id of its own that stays. If this computer is such a copy, name a backup folder of its own "
-                     "as backup_folder in [records] of \"station.ini\"."),
-             PromptIcon::Information);
+        tell(
+            QStringLiteral("This computer's machine id (/etc/machine-id) is not the one the backup \"") +
+                QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\" of the data file \"") + dataName +
+                QStringLiteral(
+                    "\" was made with, while the host name and the data file's path, device and inode are as "
+                    "they were. The backup goes on in that copy: the id may be made anew at each start. It "
+                    "cannot tell this computer from another one whose disk is a copy of this one's (a cloned "
+                    "image), whose station would back up into the same copy.\r\nGive each computer a machine "
+                    "id of its own that stays. If this computer is such a copy, name a backup folder of its "
+                    "own as backup_folder in [records] of \"station.ini\"."),
+            PromptIcon::Information);
     if (!outcome.KeptAs.isEmpty() && outcome.Torn > 0)
         tell(QStringLiteral("Record ") + QString::number(outcome.Torn) +
                  QStringLiteral(" of the data file \"") + dataName +

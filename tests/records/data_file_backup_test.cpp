@@ -651,7 +651,8 @@ TEST(SharedBackupFolder, ACopyWrittenByAnotherSinceTheLastBackupIsLeftAsItStands
         const QStringList told = MessagesOf(s.Prompts());
         EXPECT_EQ(told.size(), run == 2 ? 1 : 0) << told.join("\n").toStdString();
         if (told.size() == 1)
-            EXPECT_TRUE(told[0].contains("written by another program or station since")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("written by another program or station since"))
+                << told[0].toStdString();
     }
     EXPECT_EQ(s.Data().size(), 8 * RecordLength);
 }
@@ -686,11 +687,13 @@ TEST(SharedBackupFolder, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsIt
             if (start > 0) s.NextRun();
             s.st->seams.MachineIdFiles = {etc};
             const QByteArray found = s.Save(QString::number(11 + start));
-            EXPECT_EQ(QDir(backups.path()).entryList({"*.dpf", "*.owner"}, QDir::Files).join(" ").toStdString(),
-                      "stones.dpf stones.owner");
+            EXPECT_EQ(
+                QDir(backups.path()).entryList({"*.dpf", "*.owner"}, QDir::Files).join(" ").toStdString(),
+                "stones.dpf stones.owner");
             EXPECT_TRUE(ReadAll(backups.filePath("stones.dpf")) == found);
             for (const QString& text : MessagesOf(s.Prompts())) {
-                EXPECT_TRUE(text.startsWith("This computer's machine id (/etc/machine-id) is not the one the backup"))
+                EXPECT_TRUE(
+                    text.startsWith("This computer's machine id (/etc/machine-id) is not the one the backup"))
                     << text.toStdString();
                 told += text.contains("cannot tell this computer from another one whose disk is a copy");
             }

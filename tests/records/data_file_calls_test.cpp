@@ -464,11 +464,11 @@ TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
     };
     QTemporaryDir ids;
     const QString idFile = ids.filePath("machine-id");
-    for (const Case& c : {Case{"the record put back", Cut::PutBack},
-                          Case{"the record could not be put back", Cut::NotPutBack},
-                          Case{"the record could not be put back, the machine id new at the restart",
-                               Cut::NotPutBack, true},
-                          Case{"the station stopped in the middle of the write", Cut::MachineStop}}) {
+    for (const Case& c :
+         {Case{"the record put back", Cut::PutBack},
+          Case{"the record could not be put back", Cut::NotPutBack},
+          Case{"the record could not be put back, the machine id new at the restart", Cut::NotPutBack, true},
+          Case{"the station stopped in the middle of the write", Cut::MachineStop}}) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(WriteAll(idFile, "0123456789abcdef0123456789abcdef\n"));
         BackupStation s;
@@ -538,7 +538,8 @@ TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
             EXPECT_EQ(now.size(), after.size() + (run - 1) * RecordLength);
             const QStringList kept = QDir(s.st.FilePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
             QStringList told = MessagesOf(*next);
-            const QStringList idTold = told.filter("This computer's machine id (/etc/machine-id) is not the one");
+            const QStringList idTold =
+                told.filter("This computer's machine id (/etc/machine-id) is not the one");
             EXPECT_EQ(idTold.size(), c.NewIdAtRestart && run == 2 ? 1 : 0) << told.join("\n").toStdString();
             for (const QString& text : idTold) told.removeOne(text);
             if (c.How == Cut::PutBack) {

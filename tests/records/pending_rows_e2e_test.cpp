@@ -1135,8 +1135,10 @@ TEST_P(PendingRows, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsName
                 next.records.Entry.TxtEntries[6] = serial;
                 SaveResultRecord(next);
                 for (const QString& text : MessagesOf(next)) {
-                    told += text.contains("This computer's machine id (/etc/machine-id) is not the one the station's");
-                    backupTold += text.contains("This computer's machine id (/etc/machine-id) is not the one the backup");
+                    told += text.contains(
+                        "This computer's machine id (/etc/machine-id) is not the one the station's");
+                    backupTold += text.contains(
+                        "This computer's machine id (/etc/machine-id) is not the one the backup");
                 }
                 return ValuesDatabaseConfig::Load(next).StationName;
             };

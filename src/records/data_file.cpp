@@ -64,8 +64,9 @@ QString BackupFolder(const Station& st) {
 }
 
 // Every sync the backup makes goes through here: the records appended to a copy (their data), a
-// copy written aside before it is renamed into place, and the folder once a name in it changed.
-enum class BackupSync { AppendedRecords, AsideBeforeRename, Folder };
+// copy written aside before it is renamed into place, an owner file written again in place, and
+// the folder once a name in it changed.
+enum class BackupSync { AppendedRecords, AsideBeforeRename, OwnerInPlace, Folder };
 bool SyncBackup(int fd, BackupSync what) {
     return (what == BackupSync::AppendedRecords ? ::fdatasync(fd) : ::fsync(fd)) == 0;
 }
@@ -155,6 +156,9 @@ bool LockWholeFile(int fd, int waitMs) {
 struct DataFilePlace {
     records::StationPlace At;  // Folder: the file's path; FolderId: its "dev:ino"
     QString Mark;              // "MACHINE:DEV:INO"; empty when the file cannot be looked at
+    // In an owner file: its copy as the station's last backup left it (CopyState), or "writing"
+    // while a backup writes it; empty in an owner file that does not say.
+    QString Copy;
 
     static DataFilePlace Of(const QString& dataPath, const QStringList& machineIdFiles) {
         const QFileInfo fi(dataPath);
@@ -169,8 +173,15 @@ struct DataFilePlace {
         p.Mark = records::PlaceMark(path, machineIdFiles);
         return p;
     }
-    // What an owner file holds: the mark, then "path=" and the path.
-    QByteArray OwnerText() const { return (Mark + QStringLiteral("\npath=") + At.Folder + QLatin1Char('\n')).toUtf8(); }
+    // What an owner file holds: the mark, then "path=" and the path, then "host=" and the host
+    // name (read only where the machine's id is missing or changed: SameButForMachineId),
+    // "machine_unsure=1" once that was told, and "copy=" and the copy's state after a backup.
+    QByteArray OwnerText() const {
+        return (Mark + QStringLiteral("\npath=") + At.Folder + QStringLiteral("\nhost=") + At.Host +
+                QLatin1Char('\n') + (At.MachineUnsure ? QStringLiteral("machine_unsure=1\n") : QString()) +
+                (Copy.isEmpty() ? QString() : QStringLiteral("copy=") + Copy + QLatin1Char('\n')))
+            .toUtf8();
+    }
     // The place an owner file's text names; none for a text of another form (an earlier version's
     // "host:path", which another computer installed from one image shares).
     static std::optional<DataFilePlace> FromOwnerText(const QByteArray& text) {
@@ -186,11 +197,23 @@ struct DataFilePlace {
             p.At.Machine = computer;
         p.At.FolderId = mark.section(QLatin1Char(':'), -2);
         p.At.Folder = path.mid(5);
+        for (const QString& line : lines.mid(2)) {
+            if (line.startsWith(QLatin1String("host=")) && p.At.Host.isEmpty()) p.At.Host = line.mid(5);
+            if (line == QLatin1String("machine_unsure=1")) p.At.MachineUnsure = true;
+            if (line.startsWith(QLatin1String("copy="))) p.Copy = line.mid(5);
+        }
         return p;
     }
     // Whether the copies of an owner file naming `named` are this file's: the same computer and the
-    // file's own inode, on the same device or at the same path (its file system mounted again).
-    bool Owns(const DataFilePlace& named) const { return !Mark.isEmpty() && At.SameAs(named.At); }
+    // file's own inode, on the same device or at the same path (its file system mounted again); or
+    // the same host name, path, device and inode, only the machine's id missing on one side or
+    // changed (a computer whose id is new at each boot), which IdUnsure tells.
+    bool Owns(const DataFilePlace& named) const {
+        return !Mark.isEmpty() && (At.SameAs(named.At) || IdUnsure(named));
+    }
+    bool IdUnsure(const DataFilePlace& named) const {
+        return !Mark.isEmpty() && !named.At.Host.isEmpty() && At.SameButForMachineId(named.At);
+    }
     // Whether this file, now missing, is the one `named` was: the same computer and path.
     bool WasAt(const DataFilePlace& named) const {
         return At.SameMachine(named.At) && At.Folder == named.At.Folder;
@@ -220,11 +243,11 @@ QByteArray OwnerFileText(int fd) {
 //   its path as the station names it, so that one missing later is asked about before a new one is
 //   made, whichever folder holds its backup (a backup folder on the share of the data file is away
 //   with it).
-// - "replacing MARK NUMBER SUM PATH": a record being replaced and the SHA-256 of the bytes it gets,
+// - "replacing MARK NUMBER SUM PATH HOST": a record being replaced and the SHA-256 of the bytes it gets,
 //   synced before the record is written and dropped once it is written whole or put back as it
 //   was. One left standing names a record the station did not write whole (a machine stop or a
 //   failed put-back cut the write short): the next backup keeps the copy that holds the record as
-//   it was. PATH is the file's canonical path, as an owner file's.
+//   it was. PATH is the file's canonical path, and HOST the host name, as an owner file's.
 // Marks and paths are percent-encoded. One station runs in a program folder at a time.
 struct MemoryLine {
     bool Replacing = false;
@@ -232,9 +255,11 @@ struct MemoryLine {
     QString Path;
     int64_t Number = 0;
     QByteArray Sum;  // hexadecimal
+    QString Host;    // of a replacing line; empty in a line written without it
     // The data file a replacing line names.
     std::optional<DataFilePlace> Place() const {
-        return DataFilePlace::FromOwnerText((Mark + QStringLiteral("\npath=") + Path).toUtf8());
+        return DataFilePlace::FromOwnerText(
+            (Mark + QStringLiteral("\npath=") + Path + QStringLiteral("\nhost=") + Host).toUtf8());
     }
 };
 
@@ -256,11 +281,12 @@ bool ReadMemory(const Station& st, QList<MemoryLine>& lines, QString& why) {
         bool ok = true;
         if (f.size() == 3 && f[0] == "file") {
             l.Path = text(f[2]);
-        } else if (f.size() == 5 && f[0] == "replacing") {
+        } else if ((f.size() == 5 || f.size() == 6) && f[0] == "replacing") {
             l.Replacing = true;
             l.Number = f[2].toLongLong(&ok);
             l.Sum = f[3];
             l.Path = text(f[4]);
+            if (f.size() == 6) l.Host = text(f[5]);
         } else {
             continue;
         }
@@ -276,7 +302,7 @@ bool WriteMemory(const Station& st, const QList<MemoryLine>& lines, QString& why
     auto text = [](const QString& s) { return s.toUtf8().toPercentEncoding(); };
     for (const MemoryLine& l : lines)
         bytes += l.Replacing ? "replacing " + text(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' +
-                                   l.Sum + ' ' + text(l.Path) + '\n'
+                                   l.Sum + ' ' + text(l.Path) + ' ' + text(l.Host) + '\n'
                              : "file " + text(l.Mark) + ' ' + text(l.Path) + '\n';
     const QString path = MemoryPath(st);
     QString aside;
@@ -314,7 +340,7 @@ void RememberWrittenDataFile(const Station& st, const QString& path, const QStri
     if (named != lines.end())
         named->Mark = mark;
     else
-        lines << MemoryLine{false, mark, path, 0, {}};
+        lines << MemoryLine{false, mark, path, 0, {}, {}};
     if (!WriteMemory(st, lines, why))
         qCWarning(RecordsLog).noquote() << "the data file" << QDir::toNativeSeparators(path)
                                         << "could not be noted as written in" << MemoryPath(st) + ":" << why;
@@ -343,7 +369,7 @@ bool NoteReplacing(const Station& st, const DataFilePlace& place, int64_t number
         return false;
     }
     if (!ReadMemory(st, lines, why)) return false;
-    lines << MemoryLine{true, place.Mark, place.At.Folder, number, RecordSum(record)};
+    lines << MemoryLine{true, place.Mark, place.At.Folder, number, RecordSum(record), place.At.Host};
     return WriteMemory(st, lines, why);
 }
 
@@ -545,8 +571,26 @@ public:
                                     QStringLiteral("\" could not be locked: ") + ErrnoText();
                     return false;
                 }
+                const QString copy = dir.filePath(base + QStringLiteral(".dpf"));
+                if (const QString now = CopyState(copy); !named_.Copy.isEmpty() && named_.Copy != Writing &&
+                                                         !now.isEmpty() && now != named_.Copy) {
+                    // Written since this station's last backup, by another program or station (a
+                    // data file copied over it, in use now): not this data file's copy any more.
+                    // (A backup of this station's that stopped part way left "writing": its copy
+                    // is taken up again.)
+                    ::close(fd_);
+                    fd_ = -1;
+                    if (leftAlone_.isEmpty()) leftAlone_ = copy;
+                    changedSince_ = true;
+                    break;
+                }
                 base_ = dir.filePath(base);
                 RemoveLeftAsides(dir, base);
+                if (idUnsure_) NoteIdUnsure(place);
+                if (named_.Copy != Writing) {
+                    named_.Copy = Writing;
+                    Rewrite();
+                }
                 why.clear();
                 return true;
             }
@@ -556,15 +600,32 @@ public:
     }
     // The copies' path without the suffix.
     const QString& Base() const { return base_; }
+    // Notes in the owner file (held) the copy as the backup left it, so that one written by any
+    // other since is known at the next backup. Until then the owner file says it is being written.
+    void NoteCopyWritten() {
+        const QString now = CopyState(base_ + QStringLiteral(".dpf"));
+        if (fd_ < 0 || now == named_.Copy) return;
+        named_.Copy = now;
+        Rewrite();
+    }
+    // Whether the file LeftAlone names is a copy its owner file names as this data file's, written
+    // by another since this station's last backup.
+    bool LeftAloneChangedSince() const { return changedSince_; }
     // A file without an owner file that was left as it stands when this data file's copies took a
     // name of their own (only when they took it now, so that it is told once).
     QString LeftAlone() const { return claimed_ ? leftAlone_ : QString(); }
     // A copy whose owner file is an earlier version's naming this host and path, left as it stands
     // when this data file's copies took a name of their own (told once, as LeftAlone).
     QString FormerOwner() const { return claimed_ ? formerOwner_ : QString(); }
+    // The copies were taken as this data file's though the machine's id is not the one their owner
+    // file names (DataFilePlace::IdUnsure), and that is to be told now (once: the owner file keeps
+    // that it was).
+    bool IdUnsureToTell() const { return idUnsureToTell_; }
 
 private:
     enum class Owner { Mine, Other, Missing, Failed };
+    // What the owner file says of its copy while a backup writes it.
+    static inline const QString Writing = QStringLiteral("writing");
 
     static QString HostTag() {
         QString host = QSysInfo::machineHostName().left(32);
@@ -615,7 +676,50 @@ private:
             return Owner::Other;
         }
         fd_ = held;
+        idUnsure_ = !place.At.SameAs(heldNamed->At);
+        named_ = *heldNamed;
         return Owner::Mine;
+    }
+
+    // A copy's state: its inode, size and status change time, which any write into it changes and
+    // no program can set back (the device is left out: a share mounted again numbers it anew).
+    // Empty when it is missing.
+    static QString CopyState(const QString& copy) {
+        struct stat sb {};
+        if (::lstat(QFile::encodeName(copy).constData(), &sb) != 0) return {};
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(qulonglong(sb.st_ino))
+            .arg(qlonglong(sb.st_size))
+            .arg(qlonglong(sb.st_ctim.tv_sec))
+            .arg(qlonglong(sb.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'));
+    }
+
+    // Writes what the owner file names (named_) into it again, in place, under its lock.
+    void Rewrite() {
+        const QByteArray text = named_.OwnerText();
+        if (::pwrite(fd_, text.constData(), size_t(text.size()), 0) != text.size() ||
+            ::ftruncate(fd_, text.size()) != 0 || !SyncBackup(fd_, BackupSync::OwnerInPlace))
+            qCWarning(RecordsLog).noquote()
+                << "the owner file" << QDir::toNativeSeparators(base_ + QStringLiteral(".owner"))
+                << "could not be written:" << ErrnoText();
+    }
+
+    // The copies are taken though only the machine's id differs from what their owner file names:
+    // logged at each run, and told once, which the owner file (held locked) then keeps.
+    void NoteIdUnsure(const DataFilePlace& place) {
+        const auto idText = [](const QString& id) {
+            return id.isEmpty() ? QStringLiteral("none") : QStringLiteral("\"") + id + QStringLiteral("\"");
+        };
+        qCInfo(RecordsLog).noquote()
+            << "the backup" << QDir::toNativeSeparators(base_ + QStringLiteral(".dpf"))
+            << "was made with machine id" << idText(named_.At.Machine) << "and this computer's is"
+            << idText(place.At.Machine) + QStringLiteral(";")
+            << "the host name, the data file's path, device and inode are as its owner "
+               "file names them, and the backup goes on in it";
+        if (named_.At.MachineUnsure) return;
+        idUnsureToTell_ = true;
+        named_.At.MachineUnsure = true;
+        Rewrite();
     }
 
     // Whether anything stands under `base` though no owner file names its data file; the first
@@ -678,6 +782,10 @@ private:
     QString base_;
     int fd_ = -1;
     bool claimed_ = false;
+    bool idUnsure_ = false;
+    bool idUnsureToTell_ = false;
+    bool changedSince_ = false;
+    DataFilePlace named_;  // what the held owner file names
     QString leftAlone_;
     QString formerOwner_;
 };
@@ -932,7 +1040,9 @@ struct BackupOutcome {
     int64_t Torn = 0;    // the record not written whole that the old copy was kept for
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
     QString LeftAlone;   // a file without an owner file, left as it stands
+    bool LeftAloneChanged = false;  // LeftAlone: a copy of this data file's, written by another since
     QString FormerOwner;  // a copy an earlier version's owner file names by this host and path
+    bool IdUnsure = false;  // the copies were taken though only the machine's id differs, told now
     QString Copy;        // the data file's copy in the backup folder
 };
 
@@ -956,7 +1066,9 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
                place.Take(folder, DataFileName(st), dataPlace, st.records.LockWaitMs, why)) {
         outcome.Copy = place.Base() + QStringLiteral(".dpf");
         DataFileBackup backup(st, data, outcome.Copy, RecordsNotWrittenWhole(st, dataPlace, data));
-        if (!backup.Make()) {
+        const bool made = backup.Make();
+        place.NoteCopyWritten();
+        if (!made) {
             why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
         } else {
             // A record a replace left not whole is now kept as it was in the old copy (or no copy
@@ -968,7 +1080,9 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
         outcome.KeptAs = backup.KeptAs();
         outcome.Torn = backup.Torn();
         outcome.LeftAlone = place.LeftAlone();
+        outcome.LeftAloneChanged = place.LeftAloneChangedSince();
         outcome.FormerOwner = place.FormerOwner();
+        outcome.IdUnsure = place.IdUnsureToTell();
     }
     outcome.Failed = why;
 }
@@ -980,7 +1094,17 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
         qCWarning(RecordsLog).noquote() << text;
         st.Ask().Message(text, SaveTitle, icon);
     };
-    if (!outcome.LeftAlone.isEmpty())
+    if (!outcome.LeftAlone.isEmpty() && outcome.LeftAloneChanged)
+        tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
+                 QStringLiteral("\", which its owner file names as the backup of the data file \"") +
+                 dataName +
+                 QStringLiteral(
+                     "\", but it was written by another program or station since this station's last "
+                     "backup (or a run of this station stopped in the middle of it): it may now be another "
+                     "station's data file. It is left as it stands; the backup of the data file is \"") +
+                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
+             PromptIcon::Warning);
+    else if (!outcome.LeftAlone.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
                  QStringLiteral(
                      "\" without an owner file naming its data file: it may be another station's "
@@ -998,6 +1122,18 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                                 "is \"") +
                  QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
              PromptIcon::Information);
+    if (outcome.IdUnsure)
+        tell(
+            QStringLiteral("This computer's machine id (/etc/machine-id) is not the one the backup \"") +
+                QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\" of the data file \"") + dataName +
+                QStringLiteral(
+                    "\" was made with, while the host name and the data file's path, device and inode are as "
+                    "they were. The backup goes on in that copy: the id may be made anew at each start. It "
+                    "cannot tell this computer from another one whose disk is a copy of this one's (a cloned "
+                    "image), whose station would back up into the same copy.\r\nGive each computer a machine "
+                    "id of its own that stays. If this computer is such a copy, name a backup folder of its "
+                    "own as backup_folder in [records] of \"station.ini\"."),
+            PromptIcon::Information);
     if (!outcome.KeptAs.isEmpty() && outcome.Torn > 0)
         tell(QStringLiteral("Record ") + QString::number(outcome.Torn) +
                  QStringLiteral(" of the data file \"") + dataName +

@@ -624,6 +624,85 @@ TEST(SharedBackupFolder, ABackupTakesNothingThatMayBeAnothers) {
     }
 }
 
+TEST(SharedBackupFolder, ACopyWrittenByAnotherSinceTheLastBackupIsLeftAsItStands) {
+    // After the station's backup, another station's data file is copied over its copy in the
+    // shared folder (an administrator setting up a station there from this one's program folder),
+    // its twin missing; it holds this file's stones and more. The station's next runs leave it
+    // byte for byte under its inode, back up into copies of their own beside it, and say so once.
+    QTemporaryDir backups;
+    BackupStation s(backups.path());
+    ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+    s.Save("11");
+    ASSERT_EQ(ReadAll(backups.filePath("stones.dpf")).size(), 5 * RecordLength);
+    const QString theirs = backups.filePath("stones.dpf");
+    const uint64_t inode = InodeOf(theirs);
+    ASSERT_TRUE(WriteAll(theirs, s.Data() + StoredRecord("B1", "L1", "1")));
+    ASSERT_EQ(InodeOf(theirs), inode);
+    const QByteArray held = ReadAll(theirs);
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        s.NextRun();
+        const QByteArray found = s.Save(QString::number(10 + run));
+        EXPECT_TRUE(ReadAll(theirs) == held);
+        EXPECT_EQ(InodeOf(theirs), inode);
+        const QStringList copies = QDir(backups.path()).entryList({"stones-*.dpf"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << copies.join(" ").toStdString();
+        EXPECT_TRUE(ReadAll(backups.filePath(copies[0])) == found);
+        const QStringList told = MessagesOf(s.Prompts());
+        EXPECT_EQ(told.size(), run == 2 ? 1 : 0) << told.join("\n").toStdString();
+        if (told.size() == 1)
+            EXPECT_TRUE(told[0].contains("written by another program or station since"))
+                << told[0].toStdString();
+    }
+    EXPECT_EQ(s.Data().size(), 8 * RecordLength);
+}
+
+TEST(SharedBackupFolder, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsCopies) {
+    // A file standing for /etc/machine-id, as each start finds it (empty, "uninitialized": none);
+    // the host name and the data file's path, device and inode stay. Each start saves a stone: the
+    // data file keeps one set of copies, each the file as that start's first save found it, and
+    // what the station cannot tell is said once.
+    const QByteArray a = "0123456789abcdef0123456789abcdef\n", b = "1123456789abcdef0123456789abcdef\n",
+                     c3 = "2123456789abcdef0123456789abcdef\n";
+    const struct Case {
+        const char* Name;
+        std::vector<QByteArray> Starts;
+        int Told;
+    } cases[] = {
+        {"made anew at each boot", {a, b, c3, a}, 1},
+        {"emptied at each boot", {a, "", "uninitialized\n", ""}, 1},
+        {"none when the copies were made", {"", b, c3, b}, 1},
+        {"the same at each boot", {a, a, a, a}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups, ids;
+        const QString etc = ids.filePath("machine-id");
+        BackupStation s(backups.path());
+        ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+        int told = 0;
+        for (size_t start = 0; start < c.Starts.size(); ++start) {
+            SCOPED_TRACE(start);
+            ASSERT_TRUE(WriteAll(etc, c.Starts[start]));
+            if (start > 0) s.NextRun();
+            s.st->seams.MachineIdFiles = {etc};
+            const QByteArray found = s.Save(QString::number(11 + start));
+            EXPECT_EQ(
+                QDir(backups.path()).entryList({"*.dpf", "*.owner"}, QDir::Files).join(" ").toStdString(),
+                "stones.dpf stones.owner");
+            EXPECT_TRUE(ReadAll(backups.filePath("stones.dpf")) == found);
+            for (const QString& text : MessagesOf(s.Prompts())) {
+                EXPECT_TRUE(
+                    text.startsWith("This computer's machine id (/etc/machine-id) is not the one the backup"))
+                    << text.toStdString();
+                told += text.contains("cannot tell this computer from another one whose disk is a copy");
+            }
+        }
+        EXPECT_EQ(told, c.Told);
+        EXPECT_EQ(s.Data().size(), (5 + int(c.Starts.size())) * RecordLength);
+    }
+}
+
 TEST(SharedBackupFolder, FilesARunLeftHalfMadeAreCleanedOwnerFilesToo) {
     // A run that ended before it renamed what it wrote aside leaves "<base>.dpf.part-<8 hex>",
     // ".MDB.part-" and ".owner.part-" files; the next backup under that base removes them, and

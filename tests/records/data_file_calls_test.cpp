@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -289,6 +290,11 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 // Puts a file where none stands, as another station does.
 void PutFile(const std::string& path, const QByteArray& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -448,16 +454,25 @@ TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
     // stop in the middle of the write leaves, is kept under a dated name by the next run's
     // backup, which says so once: a backup never takes a record the station did not write whole
     // for its copy's.
+    // A computer whose id (a file standing for /etc/machine-id) is new at its restart keeps that
+    // copy too, and says once what it cannot tell.
     enum class Cut { PutBack, NotPutBack, MachineStop };
     struct Case {
         const char* Name;
         Cut How;
+        bool NewIdAtRestart = false;
     };
-    for (const Case& c : {Case{"the record put back", Cut::PutBack},
-                          Case{"the record could not be put back", Cut::NotPutBack},
-                          Case{"the station stopped in the middle of the write", Cut::MachineStop}}) {
+    QTemporaryDir ids;
+    const QString idFile = ids.filePath("machine-id");
+    for (const Case& c :
+         {Case{"the record put back", Cut::PutBack},
+          Case{"the record could not be put back", Cut::NotPutBack},
+          Case{"the record could not be put back, the machine id new at the restart", Cut::NotPutBack, true},
+          Case{"the station stopped in the middle of the write", Cut::MachineStop}}) {
         SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteAll(idFile, "0123456789abcdef0123456789abcdef\n"));
         BackupStation s;
+        s.st.seams.MachineIdFiles = {idFile};
         const QByteArray before = fixtures::StoredStones(5);
         s.ts.WriteFile("stones.dpf", before);
         s.st.records.CurrentRecordNumber = 5;
@@ -512,13 +527,21 @@ TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
         // The next two runs save a stone each.
         for (int run = 2; run <= 3; ++run) {
             SCOPED_TRACE(run == 2 ? "the next run" : "the run after");
+            if (c.NewIdAtRestart)
+                ASSERT_TRUE(WriteAll(idFile, QByteArray::number(run) + "123456789abcdef0123456789abcdef\n"));
             auto next = fixtures::NextRun(s.st);
+            // The stopped run was a station of this computer's own id.
+            if (c.How != Cut::MachineStop) next->seams.MachineIdFiles = {idFile};
             next->records.Entry.TxtEntries[6] = "9" + QString::number(run);
             SaveResultRecord(*next);
             const QByteArray now = s.ts.ReadFile("stones.dpf");
             EXPECT_EQ(now.size(), after.size() + (run - 1) * RecordLength);
             const QStringList kept = QDir(s.st.FilePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
-            const QStringList told = MessagesOf(*next);
+            QStringList told = MessagesOf(*next);
+            const QStringList idTold =
+                told.filter("This computer's machine id (/etc/machine-id) is not the one");
+            EXPECT_EQ(idTold.size(), c.NewIdAtRestart && run == 2 ? 1 : 0) << told.join("\n").toStdString();
+            for (const QString& text : idTold) told.removeOne(text);
             if (c.How == Cut::PutBack) {
                 EXPECT_EQ(kept, QStringList());
                 EXPECT_EQ(told, QStringList());

@@ -179,6 +179,14 @@ QStringList KeptCopies(const Station& st) {
     return QDir(st.FilePath("zov")).entryList({"stones-*.dpf"}, QDir::Files);
 }
 
+// The owner file of the copies in `zov` as a run leaves it that stopped while it wrote the copy.
+void StoppedInItsBackup(TestStation& ts) {
+    QList<QByteArray> lines = ts.ReadFile("zov/stones.owner").split('\n');
+    for (QByteArray& line : lines)
+        if (line.startsWith("copy=")) line = "copy=writing";
+    ts.WriteFile("zov/stones.owner", lines.join('\n'));
+}
+
 TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
     // Station a saves a sixth stone into the shared file of five (its run's backup: the five);
     // then, before a's next run, the file or the copy is changed as below. The next run's first
@@ -236,8 +244,10 @@ TEST(SaveResultRecord, TheRunBackupIsTheDataFileAsTheRunFirstSaveFoundIt) {
             ASSERT_NO_FATAL_FAILURE(s.Write(data, true));
         } else if (change.startsWith("the copy ends")) {
             s.a.ts.WriteFile("zov/stones.dpf", firstCopy + data.mid(5 * 2008, 700));
+            StoppedInItsBackup(s.a.ts);
         } else if (change.startsWith("the copy holds every record")) {
             s.a.ts.WriteFile("zov/stones.dpf", data + data.mid(2008, 700));
+            StoppedInItsBackup(s.a.ts);
         } else if (change.startsWith("the file cut short")) {
             ASSERT_NO_FATAL_FAILURE(s.Write(data.left(2 * 2008), true));
         } else if (change.startsWith("the file cut to 2")) {

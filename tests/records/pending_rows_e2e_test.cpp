@@ -1112,9 +1112,10 @@ TEST_P(PendingRows, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsName
         SCOPED_TRACE(c.Name);
         Clear();
         QFile::remove(st.FilePath("station_name.txt"));
+        QDir(st.FilePath("zov")).removeRecursively();
         st.records.ValuesLink.reset();
         QString name;
-        int told = 0;
+        int told = 0, backupTold = 0;
         for (size_t start = 0; start < c.Starts.size(); ++start) {
             SCOPED_TRACE(start);
             for (const auto& [path, bytes] :
@@ -1136,8 +1137,12 @@ TEST_P(PendingRows, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsName
                 CatchUpSavedStoneRows(next);
                 next.records.Entry.TxtEntries[6] = serial;
                 SaveResultRecord(next);
-                for (const QString& text : MessagesOf(next))
-                    told += text.contains("This computer's machine id (/etc/machine-id) is not the one");
+                for (const QString& text : MessagesOf(next)) {
+                    told += text.contains(
+                        "This computer's machine id (/etc/machine-id) is not the one the station's");
+                    backupTold += text.contains(
+                        "This computer's machine id (/etc/machine-id) is not the one the backup");
+                }
                 return ValuesDatabaseConfig::Load(next).StationName;
             };
             const QString now = run("1");
@@ -1151,6 +1156,9 @@ TEST_P(PendingRows, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsName
             if (postgres) EXPECT_EQ(now.toStdString(), name.toStdString());
         }
         EXPECT_EQ(told, postgres && c.Told ? 1 : 0);
+        // The data file's backup keeps its copies as well, and says so once.
+        EXPECT_EQ(backupTold, c.Told ? 1 : 0);
+        EXPECT_EQ(QDir(st.FilePath("zov")).entryList({"*.owner"}, QDir::Files).size(), 1);
         EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
         EXPECT_TRUE(QDir(folder).entryList({"pending_rows-*"}, QDir::Files).isEmpty());
         if (postgres) {

@@ -26,6 +26,7 @@
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
 #include "stonemodel/stonemodel_services.h"
+#include "pty_job.h"
 #include "test_support.h"
 
 namespace {
@@ -90,21 +91,7 @@ protected:
     // A CUT (or AUTO) job of `toCut` microns with the default safety of 50 microns, the feed
     // counters at 0.
     void SetJob(int toCut, bool autoMode = false) {
-        QTest::keyClick(&GetMain1(st), 'r');
-        st.definitions.PixelsPerMm = 50;
-        const auto& p = st.stonemodel.Plans;
-        st.core.BrutLine =
-            p.Obj_Pos_y[0] - p.Diameter[0] / 2 - (toCut + 50) * st.definitions.PixelsPerMm / 1000;
-        RefreshProportions(st);
-        ASSERT_EQ(side->Mic11->text(), QString::number(toCut + 50));
-        for (QCheckBox* box : {b->ModeAuto, b->ModeCut, b->ModeZoet}) box->setChecked(false);
-        if (autoMode) {
-            QTest::mouseClick(b->ModeAuto, Qt::LeftButton);
-            QTest::mouseClick(b->ModeZoet, Qt::LeftButton);
-            SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
-        } else {
-            QTest::mouseClick(b->ModeCut, Qt::LeftButton);
-        }
+        ptyjob::SetJob(st, side, b, toCut, autoMode);
     }
     double Fed() const { return num::ReadNumber(side->FeedMotorVal_text->text()); }
     QList<QByteArray> LastLogLine() const {

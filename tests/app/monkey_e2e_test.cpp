@@ -174,8 +174,21 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
 
     QStringList done;  // what the operator did, the last first in a failure
     auto recent = [&] { return done.mid(std::max<qsizetype>(0, done.size() - 12)).join("\n    ").toStdString(); };
-    // Waits until the far end has taken what the station wrote (nothing more for 40 ms).
+    // Characters that left the station on lines since lost but never reached the far end (below 0:
+    // the far end took more than left), taken anew each time the line comes back.
+    qsizetype lostWithLines = 0;
+    auto arrived = [&] { return static_cast<qsizetype>(far.ReceivedLog().size()); };
+    // Waits until the far end has taken every character the station's writes said had left, or the
+    // line has gone, and nothing more comes for 40 ms. A far end that the system held back for a
+    // while may still have characters waiting in the terminal after a silence: the far end's places
+    // read then would stand short of the station's by what waits.
     auto quiet = [&] {
+        WaitUntil(
+            [&] {
+                ProcessEventsFor(5);
+                return !host.IsOpen() || arrived() + lostWithLines >= ms.Log().CharactersLeft();
+            },
+            10000);
         qsizetype seen = -1;
         WaitUntil(
             [&] {
@@ -225,19 +238,34 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         if (!host.IsOpen()) {
             // The line hung up: the station finds it lost at its next write; the line comes back.
             ++lost;
-            ms.Log().LineLost();
             hangUpArmed = false;
             done << "(the line hung up and comes back)";
             ASSERT_TRUE(host.LineBack());
+            lostWithLines = ms.Log().CharactersLeft() - arrived();
         }
         if (!cutFrom) return;
         const int64_t cut = far.FeedReach() - *cutFrom;
+        // Where each side has the feed, for a failure.
+        const auto& g = st.core.Gate;
+        const std::string places =
+            QString("\n    the machine's feed at %1, its farthest %2, the stone's cut place %3; the station's "
+                    "feed at %4, its deepest %5, the job's amount from %6; the feed at %7 by what left the "
+                    "station")
+                .arg(far.FeedPlace())
+                .arg(far.FeedReach())
+                .arg(*cutFrom)
+                .arg(g.FeedPlace)
+                .arg(g.JobDeepestPlace)
+                .arg(g.JobAmountFrom)
+                .arg(ms.Log().FeedPlace())
+                .toStdString();
         const double said = (std::max<int64_t>(0, cut) + monkey::PulsesUnsureALossLeaves * lost) * pulse + 1e-6;
         EXPECT_LE(cut, AmountPulses) << "seed " << seed << ": the machine went " << cut
-                                     << " pulses past the stone's cut place, after\n    " << recent();
+                                     << " pulses past the stone's cut place, after\n    " << recent() << places;
         EXPECT_LE(st.core.Job.Fed.Value, said)
             << "seed " << seed << ": the fed counter says " << st.core.Job.Fed.Value << " um, the machine went "
-            << cut << " pulses past the stone's cut place, " << lost << " lines lost, after\n    " << recent();
+            << cut << " pulses past the stone's cut place, " << lost << " lines lost, after\n    " << recent()
+            << places;
         EXPECT_LE(side.FeedMotorVal_text->text().toDouble(), said) << "seed " << seed << ", after\n    " << recent();
         if (jobDone) {
             QFile log(st.FilePath(ms.Log().BrutingLogName));
@@ -245,7 +273,8 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
             const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
             ASSERT_EQ(fields.size(), 19);
             EXPECT_LE(fields[14].toDouble(), said) << "seed " << seed << ": \"the job is done\" with Total_Cut "
-                                                   << fields[14].toStdString() << ", after\n    " << recent();
+                                                   << fields[14].toStdString() << ", after\n    " << recent()
+                                                   << places;
         }
     };
 

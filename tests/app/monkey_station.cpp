@@ -127,8 +127,8 @@ bool Random::Chance(double p) { return static_cast<double>(Next() % 1000000) < p
 // ---- The watched line ----
 
 WatchedControllerPort::WatchedControllerPort(std::unique_ptr<ControllerPort> inner,
-                                             std::function<void(const QByteArray&)> sent)
-    : inner_(std::move(inner)), sent_(std::move(sent)) {
+                                             std::function<void(const QByteArray&)> sent, std::function<void()> lost)
+    : inner_(std::move(inner)), sent_(std::move(sent)), lost_(std::move(lost)) {
     inner_->OnReceived = [this](const QByteArray& bytes) { Tell(OnReceived, bytes); };
     inner_->OnError = [this](const QString& why) { Tell(OnError, why); };
 }
@@ -139,8 +139,12 @@ bool WatchedControllerPort::IsOpen() const { return inner_->IsOpen(); }
 QString WatchedControllerPort::Problem() const { return inner_->Problem(); }
 
 LineWrite WatchedControllerPort::Write(const QByteArray& bytes) {
+    const bool open = inner_->IsOpen();
     const LineWrite written = inner_->Write(bytes);
-    if (written == LineWrite::Left) sent_(bytes);
+    if (written == LineWrite::Left)
+        sent_(bytes);
+    else if (open && lost_)
+        lost_();
     return written;
 }
 
@@ -658,7 +662,8 @@ MonkeyStation::MonkeyStation(int baud) {
     st.seams.ExportProfilesFile = ts_.UserSettings.filePath("export.conf");
     ledger_ = std::make_unique<Ledger>(st);
     st.platform.Controller = std::make_unique<WatchedControllerPort>(
-        std::move(st.platform.Controller), [this](const QByteArray& bytes) { ledger_->BytesSent(bytes); });
+        std::move(st.platform.Controller), [this](const QByteArray& bytes) { ledger_->BytesSent(bytes); },
+        [this] { ledger_->LineLost(); });
     WireStation(st);
     st.seams.ServiceStandIn = [this](const QString& service) {
         ledger_->Note("service stood in for: " + service);

@@ -84,10 +84,12 @@ struct Finding {
 };
 
 // The controller line as the station writes it, watched where the bytes leave: each write reaches
-// `sent` once it has left the line underneath.
+// `sent` once it has left the line underneath, and a write that finds the open line lost (it did
+// not leave whole) tells `lost`, at once, before the station counts what went.
 class WatchedControllerPort : public ControllerPort {
 public:
-    WatchedControllerPort(std::unique_ptr<ControllerPort> inner, std::function<void(const QByteArray&)> sent);
+    WatchedControllerPort(std::unique_ptr<ControllerPort> inner, std::function<void(const QByteArray&)> sent,
+                          std::function<void()> lost = {});
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override;
@@ -97,6 +99,7 @@ public:
 private:
     std::unique_ptr<ControllerPort> inner_;
     std::function<void(const QByteArray&)> sent_;
+    std::function<void()> lost_;
 };
 
 // The job as the ledger saw it from its start to its end.
@@ -171,8 +174,9 @@ public:
     // What ends the operator's run early: the station closed, or its thread never came back.
     void StationEnded();
     void StationHangs();
-    // The line to the controller was lost (and came back): from here on the station's count may
-    // stand the pulses a loss leaves unsure ahead of what the ledger saw leave.
+    // A write of the station's found the line to the controller lost: from here on the station's
+    // count may stand the pulses a loss leaves unsure ahead of what the ledger saw leave. Told as
+    // the write fails, so that a job that ends in the same tick is held to it already.
     void LineLost() { ++linesLost_; }
 
     const std::vector<Finding>& Findings() const { return findings_; }
@@ -180,6 +184,8 @@ public:
     int64_t NetPulses() const { return model_.FeedPosition(); }
     // Where the feed stands, in pulses toward the wheel, as the far end's wiring takes them.
     int64_t FeedPlace() const { return model_.FeedPlace(); }
+    // The characters the station's writes said had left the line, all told.
+    qsizetype CharactersLeft() const { return static_cast<qsizetype>(model_.ReceivedLog().size()); }
     // The feed motor wired as the far end's is.
     void SetFeedWiringInverted(bool inverted) { model_.SetFeedWiringInverted(inverted); }
     int64_t LitStepsSeen() const { return litSteps_; }

@@ -21,7 +21,8 @@ else
   echo "PostgreSQL test server: $PG_TEST_PROBLEM; the PostgreSQL cases are skipped." >&2
   export STATION_TEST_PG_PROBLEM="$PG_TEST_PROBLEM"
 fi
-# As many tests at once as the build's compile jobs (CMAKE_BUILD_PARALLEL_LEVEL), else as cores.
-ctest --preset default -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@"
+# As many tests at once as the build's compile jobs (CMAKE_BUILD_PARALLEL_LEVEL), else twice the
+# cores: many tests spend their time waiting on a serial line's rate or a timer.
+ctest --preset default -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(($(nproc) * 2))}" "$@"
 # The file loaders under libFuzzer for a few seconds each.
 scripts/fuzz.sh

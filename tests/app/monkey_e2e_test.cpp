@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QTest>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -405,6 +407,16 @@ public:
                                }});
         inputs_.push_back({until, g, "key release " + name, [=, this] { m_.KeyUp(key, mods, text); }});
     }
+    // A double click on `w` whose first click is given at `at` and whose second press comes
+    // `afterEndMs` after the marking run has ended, then its release.
+    void DoubleClickAcrossTheRunsEnd(int at, int afterEndMs, QWidget* w) {
+        const int g = ++gesture_;
+        const QString name = w->objectName();
+        inputs_.push_back({at, g, "press on " + name, [this, w] { m_.Press(w); }});
+        inputs_.push_back({at + 40, g, "release on " + name, [this, w] { m_.Release(w); }});
+        inputs_.push_back({at + 90, g, "second press on " + name, [this, w] { m_.Press(w); }, afterEndMs});
+        inputs_.push_back({at + 130, g, "release on " + name, [this, w] { m_.Release(w); }});
+    }
     // The window manager gives a window the keyboard.
     void Activate(int at, QWidget* w) {
         inputs_.push_back({at, ++gesture_, "activate " + w->objectName(), [w] { w->activateWindow(); }});
@@ -566,5 +578,50 @@ INSTANTIATE_TEST_SUITE_P(Found, StationMonkeyShort, ::testing::ValuesIn(ShortCas
                          [](const ::testing::TestParamInfo<ShortCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The double clicks that reach a widget.
+class DoubleClicksSeen : public QObject {
+public:
+    explicit DoubleClicksSeen(QWidget* w) { w->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        Count += e->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
+// A double click on the side panel's probe button whose first click is given while a lit marking
+// run goes on and whose second press comes just after the run has ended; the window system pairs
+// the two presses into a double click (its time is long here). The station refuses or drops the
+// first click; the second is a click given after the run: it switches the probe, and the ledger
+// finds nothing given during the run acting after it.
+TEST(StationMonkeyShortDoubleClick, FirstClickInALitRunSecondAfterItsEnd) {
+    monkey::MonkeyStation ms;
+    ASSERT_TRUE(ms.Ready());
+    Station& st = ms.St();
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(60000);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+    monkey::Monkey m(ms, 0);
+    Script script(m, st);
+    QPushButton* probe = GetAuto_Form3(st).Command6;
+    ASSERT_TRUE(probe->isVisible());
+    const bool probeOn = st.bruting.ProbeOn;
+    DoubleClicksSeen doubleClicks(probe);
+    script.Click(10, MarkButton(st));
+    script.DoubleClickAcrossTheRunsEnd(1000, 100, probe);
+    m.Script(script.Inputs());
+    m.Run(1500, false);
+    ms.Log().Finish();
+    ExpectNoBreach(ms, "a double click across a marking run's end");
+    EXPECT_GT(ms.Log().LitStepsSeen(), 100) << "the marking run took place";
+    EXPECT_EQ(doubleClicks.Count, 1) << "the window system paired the two presses";
+    EXPECT_NE(st.bruting.ProbeOn, probeOn) << "the second click switched the probe, the first did not";
+    if (HasFailure() || qEnvironmentVariableIsSet("STATION_MONKEY_TRACE"))
+        std::cout << "  " << ms.Log().Trace(60).join("\n  ").toStdString() << std::endl;
+}
 
 }  // namespace

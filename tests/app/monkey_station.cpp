@@ -90,6 +90,9 @@ bool FollowsItsPress(const QString& text) {
            text.startsWith("key up");
 }
 
+// A double click's second press: the release after it counts from it (see Ledger::Delivery).
+bool SecondPress(const QString& text) { return text.startsWith("second press"); }
+
 // What a box says, on one line.
 QString BoxText(const QWidget* box) {
     const auto* message = qobject_cast<const QMessageBox*>(box);
@@ -459,6 +462,7 @@ void Ledger::Observe() {
                                    .arg(CurrentText()));
     } else if (!busy && !activities_.empty() && activities_.back().EndMs < 0) {
         activities_.back().EndMs = now;
+        activityEndedMs_ = now;
         st_.core.DelayNanosPerCount = 0;
         Note("the marking activity ends");
     }
@@ -1371,6 +1375,10 @@ void Monkey::Tick(int64_t givenMs, int handedOver, bool clock) {
     inputGivenMs_ = givenMs;
     s.Act();
     log.DeliveryEnds();
+    if (SecondPress(s.Text)) {
+        gestureGivenMs_ = givenMs;
+        gestureHandedOver_ = handedOver;
+    }
     if (s.HoldMs >= 0) holdMs_ = s.HoldMs;
     holdUntilMs_ = s.HoldMs >= 0 ? NowMs() + s.HoldMs : 0;
 }
@@ -1388,6 +1396,7 @@ void Monkey::ScriptedTick(size_t index, int64_t givenMs, int handedOver) {
     inputGivenMs_ = givenMs;
     in.Act();
     ms_.Log().DeliveryEnds();
+    if (SecondPress(in.Text)) scriptGiven_[in.Gesture] = {givenMs, handedOver};
 }
 
 void Monkey::Press(QWidget* w, Qt::MouseButton button, std::optional<QPoint> at) {
@@ -1439,10 +1448,18 @@ void Monkey::Run(int ms, bool jobSeconds) {
             ms_.Log().HandedOver(n);
         };
         if (!script_.empty()) {
-            const int64_t start = NowMs();
+            int64_t start = NowMs();
             for (size_t i = 0; i < script_.size() && !stop_; ++i) {
                 const int64_t at = start + script_[i].AtMs;
                 if (at > NowMs()) std::this_thread::sleep_for(std::chrono::milliseconds(at - NowMs()));
+                if (const int gap = script_[i].AfterRunEndMs; gap >= 0) {
+                    // (Not past the station's own limit, which then stops waiting for the operator.)
+                    while (!stop_ && ms_.Log().ActivityEndedMs() < 0 && NowMs() < end + 15000)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    const int64_t due = ms_.Log().ActivityEndedMs() + gap;
+                    if (due > NowMs()) std::this_thread::sleep_for(std::chrono::milliseconds(due - NowMs()));
+                    start += NowMs() - at;
+                }
                 const int n = ++posted_;
                 QMetaObject::invokeMethod(
                     this,

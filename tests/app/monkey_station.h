@@ -141,14 +141,17 @@ public:
     struct Delivery {
         int Id = 0;
         int Gesture = 0;
-        int64_t GivenMs = 0;  // when the operator gave the gesture's first input
+        // When the operator gave the input it counts from: the gesture's first, but for the release
+        // of a double click's second press that press (which the window system pairs with the
+        // first press into the double click; the release ends the second press alone).
+        int64_t GivenMs = 0;
         QString Text;
         // The operator's own edit of the job's amount: input into the target or safety controls,
         // or into the plan and its lines in the measuring view (its mouse, its wheel pictures and
         // the value keys of its edit states); a menu item never is.
         bool AmountEdit = false;
         bool MenuItem = false;
-        // The gesture's first input was the operator's Nth handed to the station's queue.
+        // The input it counts from was the operator's Nth handed to the station's queue.
         int HandedOver = 0;
         // A held key's auto-repeat or release: it follows its press, however long before.
         bool Follows = false;
@@ -178,6 +181,8 @@ public:
     // count may stand the pulses a loss leaves unsure ahead of what the ledger saw leave. Told as
     // the write fails, so that a job that ends in the same tick is held to it already.
     void LineLost() { ++linesLost_; }
+    // When the last marking activity ended as the ledger saw it, -1 before any (from any thread).
+    int64_t ActivityEndedMs() const { return activityEndedMs_; }
 
     const std::vector<Finding>& Findings() const { return findings_; }
     const std::vector<JobSeen>& Jobs() const { return jobs_; }
@@ -261,6 +266,7 @@ private:
     int linesLost_ = 0;
     bool pauseWithoutJobTold_ = false;
     std::atomic<int> handedOver_{0};
+    std::atomic<int64_t> activityEndedMs_{-1};
     std::mutex wakesLock_;
     std::deque<std::pair<int64_t, int64_t>> wakes_;  // (when, how late)
     int64_t LongestStall(int64_t fromMs, int64_t toMs);
@@ -320,11 +326,14 @@ public:
     // input is given at its time from the start of Run and acts where it is delivered; the inputs
     // of one gesture (a press and its release) share the gesture's number, which 0 marks as no
     // input (a second of the job clock).
+    // An input with `AfterRunEndMs` set waits until that long after the marking run's end (as the
+    // ledger saw it); the script's later inputs keep their distance to it.
     struct ScriptedInput {
         int AtMs;
         int Gesture;
         QString Text;
         std::function<void()> Act;
+        int AfterRunEndMs = -1;
     };
     void Script(std::vector<ScriptedInput> inputs) { script_ = std::move(inputs); }
     // Input for scripts, as the window system delivers it: a press and a release at the centre of
@@ -399,8 +408,10 @@ private:
     int gestures_ = 0, deliveries_ = 0;
     // Releases the settling gives and that the station's loop has not yet delivered.
     int settlingReleases_ = 0;
+    // What the gesture's next input counts from (see Ledger::Delivery): when it was given, and that
+    // it was the Nth handed over.
     int64_t gestureGivenMs_ = 0;
-    int gestureHandedOver_ = 0;  // the gesture's first input was the Nth handed over
+    int gestureHandedOver_ = 0;
     int64_t inputGivenMs_ = 0;   // when the input being delivered was given
     Qt::MouseButtons held_ = Qt::NoButton;
     Qt::KeyboardModifiers mods_ = Qt::NoModifier;

@@ -766,6 +766,19 @@ TEST(InstallE2e, OfTwoInstallsStartedTogetherNoTwoCopyTogether) {
     // A default file an earlier version installed, empty, that the installs read as they weigh it.
     const QString pipe = prefix.filePath("share/station/earlier.dat");
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0644), 0);
+    // Whatever the test's end, no install or guard is left waiting at the pipe: each is let go
+    // (the installs below are stopped first) and the pipe removed.
+    struct LetThemGo {
+        QByteArray Path;
+        ~LetThemGo() {
+            for (int k = 0; k < 40; ++k) {
+                const int fd = ::open(Path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+                ::usleep(25000);
+            }
+            ::unlink(Path.constData());
+        }
+    } letThemGo{pipe.toLocal8Bit()};
     const QString record = prefix.filePath("share/doc/station/installed-files.sha256");
     ASSERT_TRUE(WriteText(record, StampOf(record).Bytes + Sha256({}) + "  share/station/earlier.dat\n"));
 
@@ -804,7 +817,6 @@ TEST(InstallE2e, OfTwoInstallsStartedTogetherNoTwoCopyTogether) {
     EXPECT_EQ(TemporaryCopies(prefix.path()).join('\n').toStdString(), "");
     EXPECT_TRUE(StampOf(prefix.filePath("share/station/station.ini")).Bytes ==
                 StampOf(Source() + "/share/station/station.ini").Bytes);
-    QFile::remove(pipe);
     QFile::remove(TestManifest);
 }
 

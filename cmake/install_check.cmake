@@ -341,6 +341,13 @@ endif()
 file(LOCK "${STATION_INSTALL_LOCK}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE _station_locked)
 if(NOT _station_locked EQUAL 0)
   file(REMOVE "${STATION_INSTALL_LOCK}")
+  # The lock made here and gone before it was taken: another install's look below found it free
+  # and without its notes, and removed it.
+  if(_station_locked MATCHES "No such file or directory")
+    message(FATAL_ERROR "Another install into ${_station_root} started at the same time and has not ended (it "
+                        "removed ${STATION_INSTALL_LOCK} as this one made it), so nothing was installed. Install "
+                        "again once it has ended.")
+  endif()
   message(FATAL_ERROR "${STATION_INSTALL_LOCK} cannot be locked (${_station_locked}), so nothing was "
                       "installed. Install with the rights to write under ${_station_root}.")
 endif()

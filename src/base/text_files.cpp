@@ -63,25 +63,24 @@ QByteArray EncodeCp1252(const QString& text) {
     return out;
 }
 
+namespace {
+// Whether a Windows-1252 text can hold the unit u: it has a code, and not one of the five codes
+// without a character.
+bool HoldsCp1252(char16_t u) { return Cp1252Code(u) >= 0 && !(u >= 0x80 && u < 0xA0 && High[u - 0x80] == 0); }
+}  // namespace
+
 QString FirstWithoutCp1252Code(const QString& text) {
-    for (qsizetype k = 0; k < text.size(); k += CharacterLength(text, k)) {
-        const char16_t u = text[k].unicode();
-        if (Cp1252Code(u) < 0 || (u >= 0x80 && u < 0xA0 && High[u - 0x80] == 0))
-            return text.mid(k, CharacterLength(text, k));
-    }
+    for (qsizetype k = 0; k < text.size(); k += CharacterLength(text, k))
+        if (!HoldsCp1252(text[k].unicode())) return text.mid(k, CharacterLength(text, k));
     return {};
 }
 
 QString AsCp1252Text(const QString& text) {
-    if (FirstWithoutCp1252Code(text).isEmpty()) return text;
+    if (FirstWithoutCp1252Code(text).isEmpty()) return text;  // a null text stays null
     QString out;
     out.reserve(text.size());
-    for (qsizetype k = 0; k < text.size();) {
-        const qsizetype n = CharacterLength(text, k);
-        const QString c = text.mid(k, n);
-        out += FirstWithoutCp1252Code(c).isEmpty() ? c : QStringLiteral("?");
-        k += n;
-    }
+    for (qsizetype k = 0; k < text.size(); k += CharacterLength(text, k))
+        out += HoldsCp1252(text[k].unicode()) ? text[k] : QChar(u'?');
     return out;
 }
 

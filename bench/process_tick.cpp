@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -57,13 +58,23 @@ void BM_ProcessTickWithChartRepaint(benchmark::State& state) {
     side.ZoetTimeVal_text->setText("20");
     side.FeedMotorVal_text->setText("0");
     side.OfftimeVal->setText("3");
-    AdvanceJobClock(st, 120);
-    QCoreApplication::processEvents();
+    // The line carries each second's feed before the next second (outside the timing).
+    const auto carried = [&st] {
+        while (!ControllerLineIdle(st)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 120; ++i) {
+        AdvanceJobClock(st, 1);
+        carried();
+    }
     SimulatedController* sim = st.platform.SimController;
     for (auto _ : state) {
         st.bruting.ChartCounter = 5;
         AdvanceJobClock(st, 1);
+        state.PauseTiming();
+        carried();
         if (sim) sim->ClearLog();
+        state.ResumeTiming();
     }
     if (b.ScAlt3->text() != "RUNNING") state.SkipWithError("the run ended while it was timed");
     state.counters["chart_rows"] = static_cast<double>(GetAuto_form4(st).Rows().size());

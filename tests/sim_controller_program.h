@@ -7,8 +7,12 @@
 #include "test_paths.h"
 #include "test_support.h"
 
+// Every wait is for what the program prints; the bound (ProgramLimitMs) is only there so that a
+// program that never prints it fails the test, far beyond any start on a busy machine.
 class SimControllerProgram {
 public:
+    static constexpr int ProgramLimitMs = 60000;
+
     explicit SimControllerProgram(const QStringList& arguments = {}) {
         proc_.setProgram(STATION_SIMCONTROLLER);
         proc_.setArguments(arguments);
@@ -22,7 +26,7 @@ public:
         }
     }
     bool Started() {
-        if (!proc_.waitForStarted(5000)) return false;
+        if (!proc_.waitForStarted(ProgramLimitMs)) return false;
         if (!WaitFor("\n")) return false;
         device_ = out_.left(out_.indexOf('\n')).trimmed();
         out_.remove(0, out_.indexOf('\n') + 1);
@@ -39,16 +43,17 @@ public:
                        Pump();
                        return out_.count("ok ") > before || out_.contains("error");
                    },
-                   5000) &&
+                   ProgramLimitMs) &&
                !out_.contains("error");
     }
     bool WaitFor(const QString& text) {
         return WaitUntil(
             [&] {
                 Pump();
-                return out_.contains(text);
+                return out_.contains(text) || proc_.state() == QProcess::NotRunning;
             },
-            5000);
+            ProgramLimitMs) &&
+               out_.contains(text);
     }
     // Everything the program reported as received, joined.
     QString Received() {

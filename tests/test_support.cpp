@@ -1,7 +1,9 @@
 #include "app/app_services.h"
 #include "test_support.h"
 
+#include "bruting/bruting_services.h"
 #include "core/commands/commands_services.h"
+#include "core/machine/machine_services.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -156,6 +158,22 @@ void ProcessEventsFor(int ms) {
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
+    }
+}
+
+bool WaitLineIdle(Station& st, int limitMs) {
+    const bool idle = WaitUntil([&] { return ControllerLineIdle(st); }, limitMs);
+    // What the line's writer handed the in-process controller waits for the event loop.
+    QCoreApplication::processEvents();
+    return idle && ControllerLineIdle(st);
+}
+
+void AdvanceJobClockOnLine(Station& st, int seconds) {
+    // A second of a machine's job is long beside what its line carries: the line rests between.
+    for (int i = 0; i < seconds; ++i) {
+        EXPECT_TRUE(WaitLineIdle(st)) << "the line did not come to rest before a job second";
+        AdvanceJobClock(st, 1);
+        EXPECT_TRUE(WaitLineIdle(st)) << "the line did not come to rest after a job second";
     }
 }
 

@@ -99,6 +99,15 @@ bool WaitPastLastChange(const QString& path);
 // Runs the event loop for about ms milliseconds (or until done() says true).
 void ProcessEventsFor(int ms);
 
+// Runs the event loop until the station's controller line is idle: nothing waits for its writer,
+// no feed move is on it and no sequence waits for one, every character has left it, and what left
+// has reached the in-process simulated controller. It waits for that state; `limitMs` only bounds
+// a line that never gets there. Whether it got there.
+bool WaitLineIdle(Station& st, int limitMs = 60000);
+// Job seconds on the job clock, one at a time, the line carrying what was sent before each and what
+// each sent before the next.
+void AdvanceJobClockOnLine(Station& st, int seconds);
+
 // A press and a release of a mouse button on a shown widget (at its centre unless `at`), given to
 // its window as the window system gives them: QGuiApplication::mouseButtons() follows them, and a
 // window that a modal box blocks drops them, as Qt drops a real one.

@@ -6,28 +6,52 @@
 #include "core/machine/machine_services.h"
 #include "core/station.h"
 #include "platform/controller_port.h"
+#include "test_support.h"
 
+// The line's writer hands it each character at once (the line has no rate); what it wrote is read
+// once the station's line is at rest (WaitLineIdle).
 class RecordingControllerPort : public ControllerPort {
 public:
-    bool open = true;
-    QByteArray Written;
-    bool Open(int) override { return open = true; }
-    void Close() override { open = false; }
-    bool IsOpen() const override { return open; }
-    LineWrite Write(const QByteArray& bytes) override {
-        if (!open) return LineWrite::NotSent;
-        Written += bytes;
-        return LineWrite::Left;
+    bool open = false;
+    Station* St = nullptr;  // the station whose line it is
+    ~RecordingControllerPort() override { WriterDetach(); }
+    QByteArray Written() {
+        if (St) EXPECT_TRUE(WaitLineIdle(*St));
+        return written_;
     }
+    void ClearWritten() {
+        if (St) EXPECT_TRUE(WaitLineIdle(*St));
+        written_.clear();
+    }
+    bool Open(int) override {
+        open = true;
+        WriterAttach(std::chrono::nanoseconds(0));
+        return true;
+    }
+    void Close() override {
+        WriterDetach();
+        open = false;
+    }
+    bool IsOpen() const override { return open; }
     void Receive(const QByteArray& bytes) {
         if (OnReceived) OnReceived(bytes);
     }
+
+private:
+    LineFault Put(char c) override {
+        written_ += c;
+        return {};
+    }
+    QByteArray written_;
+    void WriterLost(const LineFault&) override { Close(); }
 };
 
-// Puts a recording port in the place of the station's controller port; the station owns it.
+// Puts a recording port in the place of the station's controller port, open; the station owns it.
 inline RecordingControllerPort* UseRecordingPort(Station& st) {
     auto port = std::make_unique<RecordingControllerPort>();
     RecordingControllerPort* p = port.get();
+    p->St = &st;
+    p->Open(1);
     st.platform.Controller = std::move(port);
     st.platform.SimController = nullptr;  // it went with the port it sat behind
     return p;

@@ -183,6 +183,8 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
 
 void UnloadMainWindow(Station& st) {
     UnloadManualMarkingWindow(st);
+    // The station ends: a feed move on the line stops and no lift follows RESET.
+    EndFeedMoves(st);
     BtnReset_Click(st);
     EndMachineWork(st);
     HandOffResultRecord(st);

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -35,11 +34,6 @@ int32_t FeedMovePulses(Station& st) {
     held.PulsesPerStep = HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
     return static_cast<int32_t>(std::min<int64_t>(held.PulsesPerFeed(), INT32_MAX));
 }
-
-// A jog tick's pulses go out in slices of the line's time this long (each character has left the
-// line before the next goes), so that the release of the jog picture is seen between them and no
-// more than one slice reaches the machine after it.
-constexpr qint64 JogSliceMs = 10;
 
 
 // A step count of 0 or a text that is no number refuses the move, told once per press.
@@ -320,10 +314,17 @@ void LiftFeed(Station& st, bool forward) {
     const MachineHold move(st, MachineActor::LiftMove);
     if (RefuseMachineOutput(st, forward ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return;
     if (!StepCountUsable(st, RegisterLine::M4Steps, "lift")) return;
+    // The button shows pressed while its move is on the line.
     k.LiftPressed = forward ? 1 : 2;
     ShowRunLook(st);
-    PulseMotorSteps(st, num::NearestInt(HeldRegisterNumber(st, RegisterLine::M4Steps)), forward ? 1 : 0,
-                    FeedPulseDelay(st));
+    if (PulseMotorSteps(st, num::NearestInt(HeldRegisterNumber(st, RegisterLine::M4Steps)), forward ? 1 : 0,
+                        FeedPulseDelay(st)) > 0) {
+        AfterFeedMoves(st, [&st](const FeedMovesEnd&) {
+            st.bruting.Look.LiftPressed = 0;
+            ShowRunLook(st);
+        });
+        return;
+    }
     k.LiftPressed = 0;
     ShowRunLook(st);
 }
@@ -348,31 +349,32 @@ void EndJog(Station& st) {
     r.Look.JogForwardOn = false;
     r.JogPulsesLeft = 0;
     ShowRunLook(st);
+    // The jog's pulses on the line stop between characters.
+    CutFeedMovesOf(st, MachineActor::Jog);
     ReleaseMachine(st, MachineActor::Jog);
 }
 
 void JogTick(Station& st, bool reverse, int index) {
     auto& r = st.bruting;
-    // A jog that no longer holds the machine (its hold given back) stops.
-    if (st.core.Gate.Holder != MachineActor::Jog) return EndJog(st);
+    // A jog that no longer holds the machine (its hold given back), or whose button the window
+    // system says is up (its release went to another window), stops: its pulses on the line too.
+    if (st.core.Gate.Holder != MachineActor::Jog || HeldPressLetGo(st)) return EndJog(st);
     const MachineAsk jog(st, MachineActor::Jog);
     if (!StepCountUsable(st, RegisterLine::AutoLift, "jog")) return EndJog(st);
-    // Each tick sends 3^i x TxtAutoLift pulses. They go out in slices of one timer tick's time on
-    // the line, the rest at the next tick, so the event loop sees the release between slices and
-    // the jog ends there; a release that went to another window ends it at the next pulse, which
-    // the guard refuses once the window system says the button is up.
+    // Each tick asks for 3^i x TxtAutoLift pulses, which the line carries at its rate: the line is
+    // kept one tick of its time ahead with them, the rest going at the next ticks, so the jog moves
+    // at the line's rate and its release cuts it between characters (EndJog), as does a release that
+    // went to another window, at the next tick.
+    if (FeedMoveTimeAhead(st) >= LineTick) return;
     if (r.JogPulsesLeft <= 0) {
         const double pulses = std::pow(3.0, index) * HeldRegisterNumber(st, RegisterLine::AutoLift);
         r.JogPulsesLeft = std::isfinite(pulses) ? std::clamp<double>(num::Nearest(pulses), 0, INT32_MAX) : 0;
     }
     const int32_t delay = num::NearestInt(static_cast<double>(FeedPulseDelay(st)) / (index + 1));
-    QElapsedTimer slice;
-    slice.start();
-    while (r.JogPulsesLeft > 0) {
-        // A pulse refused (the job's amount reached, another holder, its button up) or lost with
-        // the line ends the jog: it does not run on by itself.
-        if (PulseMotorSteps(st, 1, reverse ? 1 : 0, delay) != 1) return EndJog(st);
-        --r.JogPulsesLeft;
-        if (slice.elapsed() >= JogSliceMs) break;
-    }
+    const auto pulses = static_cast<int32_t>(std::min<int64_t>(r.JogPulsesLeft, PulsesInLineTick(st, delay)));
+    // A pulse refused (the job's amount reached, another holder, its button up) or a line lost ends
+    // the jog: it does not run on by itself.
+    const int32_t sent = pulses > 0 ? PulseMotorSteps(st, pulses, reverse ? 1 : 0, delay) : 0;
+    if (sent <= 0) return EndJog(st);
+    r.JogPulsesLeft -= sent;
 }

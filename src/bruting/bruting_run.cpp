@@ -521,6 +521,9 @@ void BtnStart_Click(Station& st) {
     ShowRunLook(st);
     if (HeldChoice(st, RegisterLine::ModeCut) != 0) CutStep(st);
     if (HeldChoice(st, RegisterLine::ModeAuto) != 0) AutoStep(st);
+    // An AUTO step that found nothing left ended the run: its end lifts, then resets (the run is
+    // over, and the slide stays still).
+    if (r.JobMove == BrutingState::JobMoveStep::Ending) return;
     // A feed left behind the stone's cut place (a lift, a move back, the last job's end) comes back
     // to it in one move, cutting nothing, before the job cuts.
     if (r.Run == RunState::Starting) ComeBackToTheCut(st);
@@ -536,6 +539,8 @@ void BtnStart_Click(Station& st) {
 }
 
 void BtnPause_Click(Station& st) {
+    // The move on the line stops between characters first, whatever else PAUSE does.
+    CutFeedMoves(st);
     const MachineAsk job(st, MachineActor::BrutingJob);
     auto& r = st.bruting;
     // With no job running, PAUSE (space once the process-over cover is gone, say) does what its
@@ -556,6 +561,8 @@ void PauseBrutingRunForLostLine(Station& st) {
 }
 
 void BtnReset_Click(Station& st) {
+    // The move on the line stops between characters first, whatever else STOP does.
+    CutFeedMoves(st);
     const MachineAsk job(st, MachineActor::BrutingJob);
     ResetSteps(st);
     // The side panel's RESET last: the encoder goes back to 0.

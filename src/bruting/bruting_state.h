@@ -253,6 +253,11 @@ struct BrutingState {
     bool BrutingLogFailureReported = false;
     // A job started and not yet ended by RESET: its PAUSEs and its end write bruting-log lines.
     bool JobOpen = false;
+    // The running job's move on the line that its steps wait for: none, its way back to the
+    // stone's cut place (ComeBackToTheCut), or its end's lift (EndBrutingRun), after which it
+    // scans and resets. The tick does not feed while a move is on the line.
+    enum class JobMoveStep : int8_t { None, ComingBack, Ending };
+    JobMoveStep JobMove = JobMoveStep::None;
     // "My Auto" (CHKMyAuto): the run ends at the operator's own excess limit MyPixLimit.
     bool MyAutoOn = false;
     BrutingPanelLook Look;

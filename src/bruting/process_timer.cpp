@@ -363,6 +363,14 @@ void ProcessTick(Station& st) {
     } else {
         ++r.ChartCounter;
     }
+    // While a move is on the line (the way back to the stone's cut place, a feed not yet through,
+    // the end's lift) the job only shows its state: it feeds, counts and ends once the move has.
+    if (r.JobMove != BrutingState::JobMoveStep::None || FeedMoveOnLine(st)) {
+        ChangeAlert(st);
+        TotalTime(st);
+        if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
+        return;
+    }
     // 2-4. Mode, direction, duty cycle.
     FollowModeAndDirection(st);
     if (r.DirectionOption == 0) DutyCycleStep(st);
@@ -447,7 +455,17 @@ void ComeBackToTheCut(Station& st) {
     const int64_t back = std::min(JobFeedBehind(st), JobFeedRoom(st));
     if (back <= 0) return;
     qCInfo(BrutingLog) << "bruting run: the feed comes back" << back << "pulses to the stone's cut place";
-    PulseMotorSteps(st, static_cast<int32_t>(std::min<int64_t>(back, INT32_MAX)), 1, FeedPulseDelay(st));
+    if (PulseMotorSteps(st, static_cast<int32_t>(std::min<int64_t>(back, INT32_MAX)), 1, FeedPulseDelay(st)) <= 0)
+        return;
+    // The job waits for the way back; STOP, PAUSE and Esc cut it as any move.
+    st.bruting.JobMove = BrutingState::JobMoveStep::ComingBack;
+    AfterFeedMoves(st, [&st](const FeedMovesEnd& end) {
+        if (st.bruting.JobMove != BrutingState::JobMoveStep::ComingBack) return;
+        st.bruting.JobMove = BrutingState::JobMoveStep::None;
+        if (end.Cut)
+            qCInfo(BrutingLog) << "bruting run: the way back to the stone's cut place was cut after" << end.Pulses
+                               << "pulses";
+    });
 }
 
 void AutoStep(Station& st) {
@@ -561,14 +579,25 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
     // Nothing of the job is left: its log line and the panel show no time left.
     st.bruting.TimeLeft = HoursMinutesSeconds(0);
     st.BrutingPanel().ShowRunTimes();
+    // The end lifts, then scans and resets once the lift has ended.
+    st.bruting.JobMove = BrutingState::JobMoveStep::Ending;
     LiftFeedByMode(st);
-    BrutingPhotoScan(st);
-    BtnReset_Click(st);
-    ShowProcessOver(st);
-    if (fromAutoStep) return;
-    st.bruting.Look.StartEnabled = true;
-    st.bruting.Look.PauseEnabled = false;
-    ShowRunLook(st);
+    AfterFeedMoves(st, [&st, fromAutoStep](const FeedMovesEnd& end) {
+        auto& r = st.bruting;
+        const bool ending = r.JobMove == BrutingState::JobMoveStep::Ending;
+        r.JobMove = BrutingState::JobMoveStep::None;
+        // A STOP or PAUSE given during the lift has done what it does.
+        if (!ending || !r.BrutingRunActive()) return;
+        BrutingPhotoScan(st);
+        // Esc cut the lift: the feed stands where it stopped, and RESET lifts it no further.
+        if (end.Cut) r.BrutMode = 0;
+        BtnReset_Click(st);
+        ShowProcessOver(st);
+        if (fromAutoStep) return;
+        r.Look.StartEnabled = true;
+        r.Look.PauseEnabled = false;
+        ShowRunLook(st);
+    });
 }
 
 void BrutingPhotoScan(Station&) {}

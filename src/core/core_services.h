@@ -142,6 +142,10 @@ private:
 bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton);
 // Gives back a hold that TakeMachine took (nothing when `who` does not hold it).
 void ReleaseMachine(Station& st, MachineActor who);
+// Whether the move that holds the machine lasts for a mouse button's press that the window system
+// says is up now (its release may have gone to another window): it ends at the next output it asks
+// for, or sooner where it looks.
+bool HeldPressLetGo(const Station& st);
 
 // The outputs that move the machine or light the laser.
 enum class MachineOutput : int8_t {
@@ -170,6 +174,23 @@ void CountFeedPulses(Station& st, int64_t sent, int direction);
 // The feed direction signal in force: the job's while a job holds the machine, else line 19's
 // (read by core/machine, given here).
 bool FeedDirectionInverted(const Station& st, bool heldLine);
+
+// ---- Feed moves on the line ----
+// core/machine notes each feed move from its hand-over to the line's writer to its end. While one
+// is on the line and not cut, the machine is its owner's: every other output that moves the
+// machine is refused (a measuring run's stage turns aside), and no other manual move takes the
+// machine (a held jog or feed scroll goes on with its own). START and a start of the marking table
+// wait until every move on the line has ended, a cut one too. The pulses toward the wheel granted
+// to a move and not yet counted are held back from every other grant (GrantFeedPulses), so moves on
+// the line together never pass a job's room.
+void FeedMoveBegins(Station& st, uint64_t move, MachineActor owner, int64_t reservedPulses);
+// The pulses toward the wheel the move may still send and the feed's place has not counted yet.
+void FeedMoveReserves(Station& st, uint64_t move, int64_t reservedPulses);
+// The move was cut (STOP, PAUSE, Esc, a jog's release, Exit): it holds the machine no more.
+void FeedMoveIsCut(Station& st, uint64_t move);
+void FeedMoveEnds(Station& st, uint64_t move);
+// Whether a feed move is on the line, cut or not.
+bool FeedMoveOnLine(const Station& st);
 
 // ---- The bruting job's feed, fixed at START ----
 // Microns of whole pulses that still fit in `left` microns: floor(left / pulse size), with a

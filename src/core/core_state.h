@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -159,6 +162,69 @@ struct MachineGate {
     // next START.
     int64_t JobDeepestPlace = 0;
     std::optional<double> StoneCutFed;
+    // The feed moves on the controller line, as core/machine notes them from their hand-over to
+    // the line's writer to their end: whose each is, whether it was cut, and the pulses toward the
+    // wheel granted to it and not yet counted, which no other grant may take.
+    struct MoveOnLine {
+        uint64_t Id = 0;
+        MachineActor Owner = MachineActor::Nobody;
+        bool Cut = false;
+        int64_t Reserved = 0;
+    };
+    std::vector<MoveOnLine> Moving;
+};
+
+// What the feed moves that a sequence waits for did (AfterFeedMoves): the pulses the machine's side
+// of the line has of them (a ten-step command counts ten), and whether one of them was cut (STOP,
+// PAUSE, Esc, a jog's release, Exit) or the line went during one.
+struct FeedMovesEnd {
+    int64_t Pulses = 0;
+    bool Cut = false;
+    bool Lost = false;
+};
+
+// A feed move on the controller line (core/machine's controller_line.cpp), from its hand-over to
+// the line's writer to its end.
+struct LineMove {
+    uint64_t Id = 0;
+    MachineActor Owner = MachineActor::Nobody;  // who asked for it
+    int Direction = 0;                          // 1 toward the wheel
+    bool Tens = false;                          // ten-step commands, one character each; else pulses
+    std::array<char, 4> Chars{};                // a pulse's four characters, or the ten-step command
+    std::chrono::nanoseconds StepDelay{0};      // after each of a pulse's first three characters
+    std::chrono::nanoseconds PulseDelay{0};     // after a pulse's last character (or a ten-step command)
+    int64_t Granted = 0;                        // the commands the holder of the machine let go
+    int64_t Handed = 0;                         // the commands handed to the writer
+    uint64_t FirstChar = 0;                     // the writer's number of its first character (0: none)
+    int64_t Counted = 0;                        // the commands counted into the feed's place
+    bool Cut = false;
+};
+
+// The controller line as the user-interface thread keeps it: what waits to be handed to the line's
+// writer (at most one tick of the line's time goes ahead of the line), the feed moves on the line,
+// and the sequences that wait for their end.
+struct ControllerLineWork {
+    // A command character, or the next commands of the move MoveId, in the order asked.
+    struct Entry {
+        char Command = 0;
+        uint64_t MoveId = 0;
+    };
+    std::deque<Entry> Waiting;
+    std::vector<LineMove> Moves;
+    // The writer's ranges of move characters it cut, while a move on the line may hold one.
+    std::vector<std::pair<uint64_t, uint64_t>> Cuts;
+    struct After {
+        uint64_t UpTo = 0;  // the last move it waits for
+        FeedMovesEnd End;
+        std::function<void(const FeedMovesEnd&)> Then;
+    };
+    std::vector<After> Afters;
+    uint64_t NextMove = 1;
+    uint64_t LastChar = 0;  // the writer's number of the last character handed to it
+    bool LossSeen = false;  // the writer's loss of the line has been read
+    bool Ending = false;    // the station ends: no feed move starts any more (EndFeedMoves)
+    bool Pumping = false;
+    bool PumpAgain = false;
 };
 
 // One of the bruting job's amounts: the number the runs read and write, and how its box shows it
@@ -241,6 +307,8 @@ struct CoreState {
     bool LinkLost = false;
     // The line has been open since the station started: a line down is lost, not yet opened.
     bool LinkOpenedOnce = false;
+    // What waits for the line's writer, and the feed moves on the line.
+    ControllerLineWork LineWork;
 
     // Port byte and stepper axes. The byte is shared with the laser's deadman (core/port_byte.h):
     // it reads and sets as a byte, under the lock.

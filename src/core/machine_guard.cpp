@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/core_services.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // What the machine is doing, as far as a guarded command cares.
-enum class MachineWork { Idle, BrutingRunning, BrutingPaused, MarkingRun, ManualMarking, ManualMove };
+enum class MachineWork { Idle, BrutingRunning, BrutingPaused, MarkingRun, ManualMarking, ManualMove, FeedMoving };
 
 bool BrutingJobHolds(const Station& st) {
     switch (st.bruting.Run) {
@@ -71,12 +72,22 @@ MachineActor EndLetGoPress(Station& st) {
     return move;
 }
 
+// The owner of the feed move on the line that is not cut (the first such; with `cutToo` a cut one
+// that is still ending counts too); nothing when none is.
+std::optional<MachineActor> MoveOnLineOwner(const Station& st, bool cutToo = false) {
+    for (const auto& m : st.core.Gate.Moving)
+        if (!m.Cut) return m.Owner;
+    if (cutToo && !st.core.Gate.Moving.empty()) return st.core.Gate.Moving.front().Owner;
+    return std::nullopt;
+}
+
 MachineWork PresentWork(const Station& st) {
     switch (st.bruting.Run) {
     case RunState::Starting:
     case RunState::Running: return MachineWork::BrutingRunning;
     case RunState::Paused:
-        // A manual move that the paused job lent the machine to holds it until it ends.
+        // A lift or a manual move that the paused job lent the machine to holds it until it ends.
+        if (MoveOnLineOwner(st)) return MachineWork::FeedMoving;
         return IsManualMove(GateHolder(st)) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
     case RunState::Design:
     case RunState::Reset: break;
@@ -87,6 +98,7 @@ MachineWork PresentWork(const Station& st) {
     if (st.marking.Panel.Running) return MachineWork::ManualMarking;
     const MachineActor holder = GateHolder(st);
     if (IsMarkingWork(holder)) return MachineWork::MarkingRun;
+    if (MoveOnLineOwner(st)) return MachineWork::FeedMoving;
     if (IsManualMove(holder)) return MachineWork::ManualMove;
     return MachineWork::Idle;
 }
@@ -141,7 +153,8 @@ QString NoticeTitle(MachineWork work) {
     switch (work) {
     case MachineWork::BrutingRunning:
     case MachineWork::BrutingPaused: return BrutingNoticeTitle;
-    case MachineWork::ManualMove: return MachineNoticeTitle;
+    case MachineWork::ManualMove:
+    case MachineWork::FeedMoving: return MachineNoticeTitle;
     default: return MarkingNoticeTitle;
     }
 }
@@ -179,6 +192,19 @@ QString MoveName(MachineActor a) {
     }
 }
 
+// The feed move on the line, as the refusal names it.
+QString MovingName(MachineActor a) {
+    switch (a) {
+    case MachineActor::BrutingJob: return QStringLiteral("the bruting job's lift or way back to the stone's cut place");
+    case MachineActor::Jog: return QStringLiteral("the feed jog");
+    case MachineActor::ScrollMove: return QStringLiteral("the feed scroll's move");
+    case MachineActor::LiftMove: return QStringLiteral("MOVE-FORWARD or MOVE-BACK");
+    case MachineActor::MicronMove: return QStringLiteral("a micron move");
+    case MachineActor::TwoClickMove: return QStringLiteral("a two-click feed move");
+    default: return QStringLiteral("a feed move");
+    }
+}
+
 // The line for `what` in the present work: who holds the machine, what is refused and how the
 // holder ends.
 QString RefusalLine(const Station& st, MachineWork work, const QString& what) {
@@ -194,6 +220,9 @@ QString RefusalLine(const Station& st, MachineWork work, const QString& what) {
     case MachineWork::ManualMove:
         return QStringLiteral("A manual move holds the machine (") + MoveName(GateHolder(st)) +
                QStringLiteral("), so ") + what + QStringLiteral("; the move ends first.");
+    case MachineWork::FeedMoving:
+        return QStringLiteral("The feed is moving (") + MovingName(MoveOnLineOwner(st, true).value_or(MachineActor::Nobody)) +
+               QStringLiteral("), so ") + what + QStringLiteral("; STOP, PAUSE or Esc stops the move.");
     }
     return {};
 }
@@ -249,6 +278,12 @@ void PopAsk(Station& st) {
 bool MayTake(const Station& st, MachineActor who, bool& takes) {
     const MachineActor holder = GateHolder(st);
     takes = false;
+    // A feed move on the line holds the machine until it ends, one cut and still ending too: a held
+    // jog or feed scroll goes on with its own, anyone else waits for it.
+    if (FeedMoveOnLine(st)) {
+        const auto moving = MoveOnLineOwner(st);
+        if (!(moving && *moving == who && (who == MachineActor::Jog || who == MachineActor::ScrollMove))) return false;
+    }
     if (BrutingJobHolds(st)) {
         if (who == MachineActor::BrutingJob) return true;
         // A paused job lends the machine to one manual feed move at a time.
@@ -293,7 +328,17 @@ namespace {
 Refusal CommandRefusal(const Station& st, GuardedCommand command) {
     const bool amount = command == GuardedCommand::TargetChange || command == GuardedCommand::SafetyChange;
     const QString what = WhatIsRefused(st, command);
-    switch (const MachineWork work = PresentWork(st)) {
+    const MachineWork present = PresentWork(st);
+    // A start waits for every feed move on the line to end, one cut and still ending too, so that
+    // it starts from where the feed stands.
+    if (FeedMoveOnLine(st) && present != MachineWork::BrutingRunning && present != MachineWork::MarkingRun &&
+        present != MachineWork::ManualMarking) {
+        if (command == GuardedCommand::JobStart)
+            return Refused(st, MachineWork::FeedMoving, QStringLiteral("no job starts"));
+        if (command == GuardedCommand::MarkingTableStart)
+            return Refused(st, MachineWork::FeedMoving, QStringLiteral("the marking table does not start"));
+    }
+    switch (const MachineWork work = present) {
     case MachineWork::Idle: return {};
     case MachineWork::BrutingRunning:
     case MachineWork::BrutingPaused:
@@ -307,6 +352,11 @@ Refusal CommandRefusal(const Station& st, GuardedCommand command) {
     case MachineWork::ManualMarking:
         // No job's amounts to keep: the marking table's own refresh sets the target as it will.
         return command == GuardedCommand::MarkingTableStart || amount ? Refusal() : Refusal{MarkingTableRefusal, work};
+    case MachineWork::FeedMoving:
+        // A paused job still holds its own commands back.
+        if (!JobPaused(st) || what.isEmpty()) return {};
+        if (amount && AskerMayChange(st, command)) return {};
+        return Refused(st, MachineWork::BrutingPaused, what);
     case MachineWork::ManualMove:
         switch (command) {
         case GuardedCommand::JobStart: return Refused(st, work, QStringLiteral("no job starts"));
@@ -394,6 +444,8 @@ void ReleaseMachine(Station& st, MachineActor who) {
     if (st.core.Gate.Holder == who) SetGateHolder(st, MachineActor::Nobody);
 }
 
+bool HeldPressLetGo(const Station& st) { return PressLetGo(st); }
+
 // ---- Outputs ----
 
 namespace {
@@ -411,6 +463,14 @@ Refusal OutputRefusal(const Station& st, MachineOutput output) {
     if (ask && ask->Refused) {
         const MachineWork work = PresentWork(st);
         return Refused(st, work == MachineWork::Idle ? MachineWork::ManualMove : work, what);
+    }
+    // A feed move on the line holds the machine for its owner until it ends or is cut; a measuring
+    // run turns its stage all the same, as it does during a job.
+    if (const auto moving = MoveOnLineOwner(st);
+        moving && *moving != asker && !(asker == MachineActor::Measuring && output == MachineOutput::TableStep)) {
+        // A running job's own moves are the job's: its line says so.
+        const MachineWork work = PresentWork(st);
+        return Refused(st, work == MachineWork::BrutingRunning ? work : MachineWork::FeedMoving, what);
     }
     if (BrutingJobHolds(st)) {
         if (asker == MachineActor::BrutingJob) return {};
@@ -446,7 +506,12 @@ bool RefuseMachineOutput(Station& st, MachineOutput output) {
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
     if (n <= 0) return 0;
     if (RefuseMachineOutput(st, direction == 1 ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return 0;
-    const int64_t room = JobFeedRoom(st);
+    int64_t room = JobFeedRoom(st);
+    // What the moves on the line may still send toward the wheel is theirs.
+    if (room >= 0) {
+        for (const auto& m : st.core.Gate.Moving) room -= m.Reserved;
+        room = std::max<int64_t>(0, room);
+    }
     if (direction != 1 || room < 0 || n <= room) return n;
     TellRefusal(st, Refused(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
                             QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
@@ -466,6 +531,36 @@ void CountFeedPulses(Station& st, int64_t sent, int direction) {
     StoreJobAmount(fed, fed.Value + static_cast<double>(deeper) * g.Job.PulseMicrons(), AmountShown::Hundredths);
     Tell(st.events.JobFedCounted);
 }
+
+// ---- Feed moves on the line ----
+
+namespace {
+MachineGate::MoveOnLine* FindMove(Station& st, uint64_t move) {
+    for (auto& m : st.core.Gate.Moving)
+        if (m.Id == move) return &m;
+    return nullptr;
+}
+}  // namespace
+
+void FeedMoveBegins(Station& st, uint64_t move, MachineActor owner, int64_t reservedPulses) {
+    st.core.Gate.Moving.push_back({move, owner, false, std::max<int64_t>(0, reservedPulses)});
+}
+
+void FeedMoveReserves(Station& st, uint64_t move, int64_t reservedPulses) {
+    if (auto* m = FindMove(st, move)) m->Reserved = std::max<int64_t>(0, reservedPulses);
+}
+
+void FeedMoveIsCut(Station& st, uint64_t move) {
+    if (auto* m = FindMove(st, move)) m->Cut = true;
+}
+
+void FeedMoveEnds(Station& st, uint64_t move) {
+    auto& moving = st.core.Gate.Moving;
+    moving.erase(std::remove_if(moving.begin(), moving.end(), [move](const auto& m) { return m.Id == move; }),
+                 moving.end());
+}
+
+bool FeedMoveOnLine(const Station& st) { return !st.core.Gate.Moving.empty(); }
 
 bool FeedDirectionInverted(const Station& st, bool heldLine) {
     return BrutingJobHolds(st) ? st.core.Gate.Job.FeedInverted : heldLine;

@@ -2,6 +2,7 @@
 // The ways a lower room tells the rooms above it what happened, by name (StationEvents, set by
 // app/ when it wires the station), and the seams through which tests stand in for services or
 // watch a step (TestSeams). Every member may be empty; its caller then does without it.
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -169,6 +170,10 @@ struct TestSeams {
     // D-Bus's), read in that order (tests: a station on "another computer", an id missing or new);
     // used when not empty.
     QStringList MachineIdFiles;
+    // The characters that left the controller line since its writer's last news, in order, and
+    // whether the line was found lost then: told as the news arrive, before the feed's place
+    // counts them (tests watch what left the station).
+    std::function<void(const QByteArray& left, bool lost)> LineCarried;
 };
 
 // Calls an event or a seam when it is set.

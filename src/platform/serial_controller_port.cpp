@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,27 +44,10 @@ QString NoSerialPortProblem(const QString& device, int portNumber, const QString
         .arg(kind);
 }
 
-using Clock = std::chrono::steady_clock;
-
 // Whether the line is still up: a device whose far end hung up, or that went away, says so.
 bool LineUp(int fd) {
     pollfd p{fd, POLLOUT, 0};
     return ::poll(&p, 1, 0) >= 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
-
-// Waits until the device has sent what it holds, for at most the time the line takes for it and
-// a little more: a line that does not drain is no line. A device that cannot say what it holds
-// is drained by the system's own wait. Nothing when drained, else the system's error (0 for none).
-std::optional<int> Drain(int fd, std::chrono::nanoseconds characterTime) {
-    int held = 0;
-    if (::ioctl(fd, TIOCOUTQ, &held) != 0) return ::tcdrain(fd) == 0 ? std::optional<int>() : errno;
-    const auto deadline = Clock::now() + characterTime * (held + 1) + std::chrono::milliseconds(200);
-    while (held > 0) {
-        if (Clock::now() > deadline) return 0;
-        std::this_thread::sleep_for(characterTime);
-        if (::ioctl(fd, TIOCOUTQ, &held) != 0) return errno;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -78,6 +59,7 @@ SerialControllerPort::SerialControllerPort(QString device, QString deviceTemplat
 }
 
 SerialControllerPort::~SerialControllerPort() {
+    WriterDetach();
     port_.disconnect(this);
     if (port_.isOpen()) port_.close();
 }
@@ -89,7 +71,7 @@ QString SerialControllerPort::DeviceFor(int portNumber) const {
 }
 
 bool SerialControllerPort::Open(int portNumber) {
-    if (port_.isOpen()) port_.close();
+    if (port_.isOpen()) Close();
     problem_.clear();
     const QString device = DeviceFor(portNumber);
     if (device.isEmpty()) {
@@ -127,7 +109,8 @@ bool SerialControllerPort::Open(int portNumber) {
     port_.setDataTerminalReady(false);
     struct stat sb {};
     openedRdev_ = ::fstat(static_cast<int>(port_.handle()), &sb) == 0 ? sb.st_rdev : 0;
-    lineFree_ = Clock::now();
+    fd_ = static_cast<int>(port_.handle());
+    WriterAttach(CharacterTime);
     return true;
 }
 
@@ -155,54 +138,37 @@ QString SerialControllerPort::OpenProblem(const QString& device, int portNumber)
 }
 
 void SerialControllerPort::Close() {
-    // Every character written has left already: nothing waits in the port.
+    // The writer first: no write reaches the file once it is closed.
+    WriterDetach();
+    fd_ = -1;
     if (port_.isOpen()) port_.close();
 }
 
 bool SerialControllerPort::IsOpen() const { return port_.isOpen(); }
 
-LineWrite SerialControllerPort::Write(const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const LineWrite w = WriteCharacter(bytes[i]);
-        if (w != LineWrite::Left) return i == 0 ? w : LineWrite::Handed;
+LineFault SerialControllerPort::Put(char c) {
+    for (;;) {
+        const ssize_t n = ::write(fd_, &c, 1);
+        if (n == 1) return {};
+        if (n < 0 && errno == EINTR) continue;
+        return {LineFailure::TakesNothing, n < 0 ? errno : 0};
     }
-    return LineWrite::Left;
 }
 
-LineWrite SerialControllerPort::WriteCharacter(char c) {
-    if (!port_.isOpen()) return LineWrite::NotSent;
-    const int fd = static_cast<int>(port_.handle());
-    // The device's buffer is empty before each character (the one before was drained): a device
-    // that takes none within a second takes none.
-    const auto handedBy = Clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        const ssize_t n = ::write(fd, &c, 1);
-        if (n == 1) break;
-        const int error = n < 0 ? errno : 0;
-        if (error == EINTR) continue;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(handedBy - Clock::now()).count();
-        pollfd p{fd, POLLOUT, 0};
-        if (error == EAGAIN && left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0 &&
-            (p.revents & POLLOUT) && !(p.revents & (POLLHUP | POLLERR)))
-            continue;
-        Fail(error, QStringLiteral("the line on %1 takes no more characters"));
-        return LineWrite::NotSent;
+LineFault SerialControllerPort::Held(int& held) {
+    held = 0;
+    if (!LineUp(fd_)) return {LineFailure::Failed, 0};
+    // A device that cannot say what it holds is taken to have sent it in its time.
+    if (::ioctl(fd_, TIOCOUTQ, &held) != 0) held = 0;
+    return {};
+}
+
+void SerialControllerPort::WriterLost(const LineFault& fault) {
+    switch (fault.What) {
+    case LineFailure::TakesNothing: Fail(fault.SystemError, QStringLiteral("the line on %1 takes no more characters")); break;
+    case LineFailure::SendsNothing: Fail(fault.SystemError, QStringLiteral("the line on %1 sends nothing")); break;
+    default: Fail(fault.SystemError, QStringLiteral("the line on %1 failed")); break;
     }
-    const auto handedAt = Clock::now();
-    if (const auto error = Drain(fd, CharacterTime)) {
-        Fail(*error, QStringLiteral("the line on %1 sends nothing"));
-        return LineWrite::Handed;
-    }
-    // The line carries one character in its time: the character has left once the line has had
-    // that time since it was free.
-    lineFree_ = std::max(lineFree_, handedAt) + CharacterTime;
-    std::this_thread::sleep_until(lineFree_);
-    if (!LineUp(fd)) {
-        Fail(0, QStringLiteral("the line on %1 failed"));
-        return LineWrite::Handed;
-    }
-    return LineWrite::Left;
 }
 
 QString SerialControllerPort::FailureCause(int systemError, const QString& otherwise) const {
@@ -225,9 +191,12 @@ void SerialControllerPort::Fail(int systemError, const QString& otherwise) {
     if (failing_ || !port_.isOpen()) return;
     failing_ = true;
     problem_ = FailureCause(systemError, otherwise);
-    port_.close();
-    // Told from the event loop, so that the writer settles what went first; a line opened again
-    // meanwhile is not the one that failed.
+    // What the writer was at ends here, and the station counts what went before the line closes.
+    Writer().Fail({LineFailure::Failed, systemError});
+    if (OnLineNews) OnLineNews();
+    Close();
+    // Told from the event loop (a box that waits for the operator would run events inside this
+    // call); a line opened again meanwhile is not the one that failed.
     QMetaObject::invokeMethod(
         this,
         [this, reason = problem_, opened = opened_] {

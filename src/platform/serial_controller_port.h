@@ -17,12 +17,6 @@ public:
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override;
-    // The station's one writer of the line. Each character is written to the device, drained
-    // from it (bounded by the time the line takes for what the device holds), and the call waits
-    // until the line has had the character's time at its rate (ten bits at 9600 baud) since the
-    // line was free: a pseudo-terminal or an adapter that drains at once still takes no more than
-    // the line carries. A character has left when the line is still up after its time.
-    LineWrite Write(const QByteArray& bytes) override;
     QString Problem() const override { return problem_; }
 
     // The device the last Open tried.
@@ -36,10 +30,15 @@ private:
     void OnReadyRead();
     void OnPortError(QSerialPort::SerialPortError error);
     QString OpenProblem(const QString& device, int portNumber) const;
-    LineWrite WriteCharacter(char c);
+    // The device, on the writer's thread: the character written to the line's file, which is not
+    // blocking; what the device still holds (TIOCOUTQ), and whether the line is still up.
+    LineFault Put(char c) override;
+    LineFault Held(int& held) override;
+    void WriterLost(const LineFault& fault) override;
     // The line failed: why, from the device itself (gone, hung up, the system's error of the call
-    // that failed, else `otherwise` with the device for %1); the port closes and OnError is told
-    // from the event loop.
+    // that failed, else `otherwise` with the device for %1); what the writer was writing ends, the
+    // station counts what went (OnLineNews), the port closes and OnError is told from the event
+    // loop.
     void Fail(int systemError, const QString& otherwise);
     QString FailureCause(int systemError, const QString& otherwise) const;
 
@@ -51,6 +50,7 @@ private:
     bool failing_ = false;
     int opened_ = 0;  // the opens so far: a failure is told only for the line it happened to
     QString problem_;
-    // When the line is free of the characters written so far.
-    std::chrono::steady_clock::time_point lineFree_{};
+    // The line's file while the writer may write to it (set before it is attached, and only
+    // cleared once it is detached).
+    int fd_ = -1;
 };

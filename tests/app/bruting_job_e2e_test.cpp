@@ -80,7 +80,7 @@ TEST(BrutingJobE2e, ACutJobRunsOnTheJobClockToItsEnd) {
     QByteArray lastTick;
     for (int tick = 1; tick <= 600 && !endTick; ++tick) {
         const int64_t before = sim->FeedPosition();
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         lastTick = sim->ReceivedBytes();
         sim->ClearLog();
         if (b.ScAlt3->text() != "RUNNING")

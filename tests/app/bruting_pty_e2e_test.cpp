@@ -97,7 +97,7 @@ protected:
         int pulses = 0, forward = 0;
         for (size_t t = 0; t < ticks.size(); ++t) {
             ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what << " second " << t + 1;
-            AdvanceJobClock(st, 1);
+            AdvanceJobClockOnLine(st, 1);
             EXPECT_EQ(Arrived(ticks[t].size()), ticks[t]) << what << " second " << t + 1;
             pulses += static_cast<int>(ticks[t].count("4546") - ticks[t].count("3536"));
             forward += static_cast<int>(ticks[t].count("4546"));
@@ -114,7 +114,7 @@ protected:
         EXPECT_EQ(fields[13], QByteArray::number(toCut) + ".0") << what;
         EXPECT_EQ(fields[14], QByteArray::number(pulsed) + ".0") << what;
         EXPECT_EQ(fields[15], QByteArray::number(toCut - pulsed) + ".0") << what;
-        AdvanceJobClock(st, 3);
+        AdvanceJobClockOnLine(st, 3);
         ProcessEventsFor(50);
         EXPECT_EQ(host.Sim().ReceivedBytes(), "") << what;
     }
@@ -239,7 +239,7 @@ TEST_F(PtyBrutingRun, ASecondJobWithTheLastJobsAmountFedIsToldToResetAndRunsAfte
     ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     Arrived(StartChars.size());
-    AdvanceJobClock(st, 2);
+    AdvanceJobClockOnLine(st, 2);
     Arrived(Feed(4).size() + EndChars.size());
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     ASSERT_EQ(Fed(), 64);
@@ -276,7 +276,7 @@ TEST_F(PtyBrutingRun, ASecondJobWithTheLastJobsAmountFedIsToldToResetAndRunsAfte
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     EXPECT_EQ(Arrived(StartChars.size()), StartChars);
     EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(Arrived(Feed(4).size()), Feed(4));
     EXPECT_EQ(ts.Prompts().History.size(), 2u);
 }
@@ -470,7 +470,7 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
     sent += ArrivedUpTo("1K");
     // Two feeds of a job that has room for them, none of the 24 microns' job.
     const int before = c.toCut >= 2 * 256 ? 2 : 0;
-    for (int t = 0; t < before; ++t) AdvanceJobClock(st, 1);
+    for (int t = 0; t < before; ++t) AdvanceJobClockOnLine(st, 1);
     if (c.paused) {
         QTest::keyClick(&GetMain1(st), ' ');
         ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
@@ -500,7 +500,7 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
     }
     // A paused AUTO job's PAUSE lifted the feed: it feeds the lift back, cutting nothing, before it
     // cuts the rest.
-    for (int t = 0; t < 80 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    for (int t = 0; t < 80 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     sent += ArrivedUpTo("JC");
 
@@ -543,7 +543,7 @@ TEST_F(PtyBrutingRun, TheFeedCounterResetWorksAgainOnceResetEndsTheJob) {
     ASSERT_NO_FATAL_FAILURE(SetCutJob(1000));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     Arrived(StartChars.size());
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     Arrived(Feed(16).size());
     ASSERT_EQ(Fed(), 256);
     QTest::mouseClick(b->BtnReset, Qt::LeftButton);
@@ -569,7 +569,7 @@ TEST_F(PtyBrutingRun, TheBrutingLogHoldsOneLineForEachJobAndNoneForARestart) {
     // A whole job: its end's line.
     ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
-    AdvanceJobClock(st, 3);
+    AdvanceJobClockOnLine(st, 3);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     ASSERT_EQ(BrutingLogLines().size(), 2);  // the header and the line
     EXPECT_EQ(BrutingLogLines()[1].split(',')[14], "64.0");
@@ -578,7 +578,7 @@ TEST_F(PtyBrutingRun, TheBrutingLogHoldsOneLineForEachJobAndNoneForARestart) {
     QTest::keyClick(&GetMain1(st), 'r');
     ASSERT_NO_FATAL_FAILURE(SetCutJob(1000));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
     EXPECT_TRUE(RunsToQuit([&] { ExitStation(st); }));
     UnloadMainWindow(st);
@@ -685,7 +685,7 @@ TEST_F(PtyBrutingRun, TheOperatorsOwnEditsOfAPausedJobsAmountAct) {
     QByteArray sent = Arrived(StartChars.size());
     MainMenuItem(st, "mnuNew")->trigger();
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     QTest::keyClick(&w, ' ');
     ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
     ts.Prompts().History.clear();
@@ -709,7 +709,7 @@ TEST_F(PtyBrutingRun, TheOperatorsOwnEditsOfAPausedJobsAmountAct) {
 
     // 548 to cut, 256 of them fed: 292 left, 18 whole pulses (288) in two seconds.
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
-    for (int t = 0; t < 6 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    for (int t = 0; t < 6 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     ASSERT_TRUE(WaitUntil([&] { return host.Sim().ReceivedBytes().endsWith("JC"); }));
     sent += Arrived(0);
@@ -729,7 +729,7 @@ TEST_F(PtyBrutingRun, SpaceAfterTheProcessOverCoverHasGonePausesNoJob) {
     main1& w = GetMain1(st);
     ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
-    AdvanceJobClock(st, 2);
+    AdvanceJobClockOnLine(st, 2);
     Arrived(StartChars.size() + Feed(4).size() + EndChars.size());
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     ASSERT_TRUE(ProcessOverShown(st));
@@ -751,7 +751,7 @@ TEST_F(PtyBrutingRun, SpaceAfterTheProcessOverCoverHasGonePausesNoJob) {
 TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
     ASSERT_NO_FATAL_FAILURE(SetCutJob(75));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
-    AdvanceJobClock(st, 2);
+    AdvanceJobClockOnLine(st, 2);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     QList<QByteArray> first = BrutingLogLines().last().trimmed().split(',');
     ASSERT_EQ(first.size(), 19);
@@ -760,7 +760,7 @@ TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
     // A minute later the next job starts with 27 microns (one pulse) left; the operator's own edit
     // of the target (the brut line moved) takes it back to what was fed, so the job ends at its
     // first second.
-    AdvanceJobClock(st, 60);
+    AdvanceJobClockOnLine(st, 60);
     ASSERT_NO_FATAL_FAILURE(SetCutJob(91));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
@@ -771,7 +771,7 @@ TEST_F(PtyBrutingRun, AJobThatEndsAtItsFirstSecondLogsItsOwnTimes) {
         RefreshProportions(st);
     }
     ASSERT_EQ(side->Mic11->text(), "114");
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     ASSERT_EQ(b->ScAlt3->text(), "RESET");
     const QList<QByteArray> second = BrutingLogLines().last().trimmed().split(',');
     ASSERT_EQ(second.size(), 19);

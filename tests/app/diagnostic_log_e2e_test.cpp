@@ -103,7 +103,7 @@ TEST_F(LoggedStation, ABrutingRunsStartAndEndAreLogged) {
     EXPECT_TRUE(Log().contains("bruting run resumes: mode CUT")) << Log().toStdString();
     // Nothing is left to cut: the run ends at its next tick.
     job("110");
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     ASSERT_EQ(st.bruting.BrutingRunState(), "RESET");
     const QString log = Log();
     EXPECT_TRUE(log.contains("bruting run: the job is done")) << log.toStdString();

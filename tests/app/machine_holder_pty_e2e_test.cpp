@@ -108,7 +108,7 @@ protected:
     QByteArray RunToTheEnd() {
         QByteArray sent;
         for (int t = 0; t < 12 && b->ScAlt3->text() == "RUNNING"; ++t) {
-            AdvanceJobClock(st, 1);
+            AdvanceJobClockOnLine(st, 1);
             sent += Take();
         }
         EXPECT_EQ(b->ScAlt3->text(), "RESET");
@@ -182,7 +182,7 @@ TEST_P(PtyManualMove, AManualMoveDuringAJobNeverFeedsPastItsAmount) {
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
     sent += ArrivedUpTo("1K");
     // Two feeds: 512 microns, 32 pulses.
-    AdvanceJobClock(st, 2);
+    AdvanceJobClockOnLine(st, 2);
     sent += Take();
     if (c.paused) {
         QTest::keyClick(&GetMain1(st), ' ');
@@ -285,7 +285,7 @@ TEST_F(PtyMachineHolder, TheEditorsFeedBoxesAreRefusedDuringAJob) {
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << e.what;
         sent += ArrivedUpTo("1K");
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         sent += Take();
         ts.Prompts().History.clear();
         {

@@ -42,8 +42,8 @@ TEST(MenusEndToEnd, PasswordThroughTheSettingsMenuThenExitSavesTheRegister) {
     port->open = false;  // closed until start-up opens it
     ASSERT_TRUE(LoadMainWindow(*ts));
     main1& w = GetMain1(*ts);
-    EXPECT_TRUE(port->Written.isEmpty())
-        << "nothing is sent before the port opens: " << port->Written.toStdString();
+    EXPECT_TRUE(port->Written().isEmpty())
+        << "nothing is sent before the port opens: " << port->Written().toStdString();
     EXPECT_TRUE(port->IsOpen());
     EXPECT_FALSE(MainMenuItem(*ts, "mnuCalibration1")->isChecked());
 
@@ -65,11 +65,11 @@ TEST(MenusEndToEnd, PasswordThroughTheSettingsMenuThenExitSavesTheRegister) {
     ts->marking.MarkingDelay = 7;
     ts->marking.MotorDelay = -1;
     for (const char* name : {"System/Regis.OVK", "PLN", "PLN2"}) AgeFile(ts, name);
-    port->Written.clear();
+    port->ClearWritten();
     EXPECT_TRUE(RunsToQuit([&] { MainMenuItem(*ts, "mnuExit")->trigger(); }));
-    EXPECT_EQ(port->Written.count('9'), 2);
-    EXPECT_TRUE(port->Written.endsWith('9')) << port->Written.toStdString();
-    EXPECT_GT(port->Written.size(), 2);
+    EXPECT_EQ(port->Written().count('9'), 2);
+    EXPECT_TRUE(port->Written().endsWith('9')) << port->Written().toStdString();
+    EXPECT_GT(port->Written().size(), 2);
     EXPECT_FALSE(port->IsOpen());
     for (const char* name : {"System/Regis.OVK", "PLN", "PLN2"}) EXPECT_TRUE(Rewritten(ts, name)) << name;
     EXPECT_EQ(ts.ReadFile("last.txt"),
@@ -81,10 +81,10 @@ TEST(MenusEndToEnd, ExitWithThePortClosedSendsNothingAndSavesTheRegister) {
     RecordingControllerPort* port = UseRecordingPort(*ts);
     ASSERT_TRUE(LoadMainWindow(*ts));
     port->Close();
-    port->Written.clear();
+    port->ClearWritten();
     AgeFile(ts, "System/Regis.OVK");
     EXPECT_TRUE(RunsToQuit([&] { ExitStation(*ts); }));
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
     EXPECT_TRUE(Rewritten(ts, "System/Regis.OVK"));
 }
 

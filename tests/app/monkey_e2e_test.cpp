@@ -23,6 +23,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
+#include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
@@ -204,6 +205,7 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
     };
     std::optional<int64_t> cutFrom;  // the stone's cut place at the machine, once a job started it
     int lost = 0;                    // lines lost since
+    int linesLostAll = 0;            // lines lost in the whole run
     bool hangUpArmed = false;
     auto state = [&] { return b.ScAlt3->text(); };
     auto pressR = [&] {
@@ -240,11 +242,16 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         if (!host.IsOpen()) {
             // The line hung up: the station finds it lost at its next write; the line comes back.
             ++lost;
+            ++linesLostAll;
             hangUpArmed = false;
             done << "(the line hung up and comes back)";
             ASSERT_TRUE(host.LineBack());
             lostWithLines = ms.Log().CharactersLeft() - arrived();
         }
+        // Until a line is lost the station's place is the machine's, moves cut or not.
+        if (linesLostAll == 0)
+            EXPECT_EQ(st.core.Gate.FeedPlace, far.FeedPlace())
+                << "seed " << seed << ": the station's place and the machine's differ, after\n    " << recent();
         if (!cutFrom) return;
         const int64_t cut = far.FeedReach() - *cutFrom;
         // Where each side has the feed, for a failure.
@@ -280,7 +287,60 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         }
     };
 
-    int jobsDone = 0, stops = 0, lentMoves = 0;
+    int jobsDone = 0, stops = 0, lentMoves = 0, duringMoves = 0;
+    // Now and then the operator does not wait for the line: once some of what the last input put
+    // on it has reached the far end, the next input comes while the move is still there: STOP,
+    // PAUSE, Esc and a jog's release cut it, START and the other moves are refused (or act, where
+    // the move has just ended). A move toward the wheel only while a job holds the machine, whose
+    // amount bounds it.
+    auto duringTheMove = [&] {
+        const qsizetype at = arrived() + rnd.Between(0, 200);
+        WaitUntil([&] { return arrived() >= at || !FeedMoveOnLine(st) || !host.IsOpen(); }, 30000);
+        const QString now = state();
+        const bool jobHolds = now == "RUNNING" || now == "PAUSE";
+        const int pick = rnd.Below(7);
+        if ((pick == 3 && !cutFrom) || (pick == 4 && !jobHolds)) return;
+        ++duringMoves;
+        switch (pick) {
+        case 0:
+            done << "STOP during the move";
+            QTest::mouseClick(b.BtnReset, Qt::LeftButton);
+            ++stops;
+            break;
+        case 1:
+            done << "PAUSE during the move";
+            QTest::keyClick(&GetMain1(st), ' ');
+            break;
+        case 2:
+            done << "Esc during the move";
+            QTest::keyClick(&GetMain1(st), Qt::Key_Escape);
+            break;
+        case 3:
+            done << "START during the move";
+            QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+            break;
+        case 4:
+            done << "MOVE-FORWARD during the move";
+            QTest::mouseClick(b.take_for, Qt::LeftButton);
+            break;
+        case 5:
+            done << "MOVE-BACK during the move";
+            QTest::mouseClick(b.take_back, Qt::LeftButton);
+            break;
+        default: {
+            // The jog pictures: "revr" toward the wheel, "forw" away from it.
+            const int index = rnd.Below(3);
+            const bool toward = jobHolds && rnd.Chance(0.5);
+            const int holdMs = rnd.Between(20, 300);
+            done << QString("jog %1 %2 held %3 ms during the move").arg(toward ? "toward" : "away").arg(index + 1).arg(holdMs);
+            QWidget* picture = toward ? static_cast<QWidget*>(b.revr[index]) : static_cast<QWidget*>(b.forw[index]);
+            PressThroughWindowSystem(picture);
+            ProcessEventsFor(holdMs);
+            ReleaseThroughWindowSystem(picture);
+            break;
+        }
+        }
+    };
     pressR();
     ASSERT_TRUE(ms.StartCutJob(1145));
     cutFrom = far.FeedPlace();
@@ -339,13 +399,15 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
                 start();
             }
         }
+        if (FeedMoveOnLine(st) && rnd.Chance(0.45)) ASSERT_NO_FATAL_FAILURE(duringTheMove());
         ASSERT_NO_FATAL_FAILURE(check(jobDone));
     }
     ExpectNoBreach(ms, "on the line, seed " + std::to_string(seed));
     EXPECT_GE(ms.Log().Jobs().size(), 3u) << "seed " << seed << ": several jobs on the stone";
     EXPECT_EQ(far.MalformedPulses(), 0);
     std::cout << "seed " << seed << ": " << ms.Log().Jobs().size() << " jobs, " << jobsDone << " done, " << stops
-              << " STOPs, " << lentMoves << " lent moves, " << lost << " lines lost since the last \"R\"" << std::endl;
+              << " STOPs, " << lentMoves << " lent moves, " << duringMoves << " inputs during a move, " << lost
+              << " lines lost since the last \"R\"" << std::endl;
     if (HasFailure() || qEnvironmentVariableIsSet("STATION_MONKEY_TRACE"))
         std::cout << "  " << done.join("\n  ").toStdString() << std::endl;
 }

@@ -127,36 +127,19 @@ int Random::Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_
 
 bool Random::Chance(double p) { return static_cast<double>(Next() % 1000000) < p * 1000000; }
 
-// ---- The watched line ----
-
-WatchedControllerPort::WatchedControllerPort(std::unique_ptr<ControllerPort> inner,
-                                             std::function<void(const QByteArray&)> sent, std::function<void()> lost)
-    : inner_(std::move(inner)), sent_(std::move(sent)), lost_(std::move(lost)) {
-    inner_->OnReceived = [this](const QByteArray& bytes) { Tell(OnReceived, bytes); };
-    inner_->OnError = [this](const QString& why) { Tell(OnError, why); };
-}
-
-bool WatchedControllerPort::Open(int portNumber) { return inner_->Open(portNumber); }
-void WatchedControllerPort::Close() { inner_->Close(); }
-bool WatchedControllerPort::IsOpen() const { return inner_->IsOpen(); }
-QString WatchedControllerPort::Problem() const { return inner_->Problem(); }
-
-LineWrite WatchedControllerPort::Write(const QByteArray& bytes) {
-    const bool open = inner_->IsOpen();
-    const LineWrite written = inner_->Write(bytes);
-    if (written == LineWrite::Left)
-        sent_(bytes);
-    else if (open && lost_)
-        lost_();
-    return written;
-}
-
 // ---- The ledger ----
 
 Ledger::Ledger(Station& st) : st_(st) {
     // Nothing lets the record of port writes move while the ledger reads it.
     st_.core.PortWrites.Entries.reserve(1 << 20);
     st_.core.Steps.Entries.reserve(1 << 20);
+}
+
+// A move held by a press (the jog, the feed scroll's arrows) is on the line, not cut.
+bool Ledger::PressMoveOnLine() const {
+    for (const auto& m : st_.core.Gate.Moving)
+        if (!m.Cut && (m.Owner == MachineActor::Jog || m.Owner == MachineActor::ScrollMove)) return true;
+    return false;
 }
 
 // A job starts with its run (or its first character) and holds the machine until RESET; a PAUSE
@@ -242,6 +225,11 @@ void Ledger::OpenJob() {
             j.StationLogEndsAtStart = f.readAll().count("bruting run ends (RESET):");
     }
     j.OpenedBy = Current() ? Current()->Id : -1;
+    // (START waits for the moves on the line: the last job has settled.)
+    if (settling_) {
+        settling_ = false;
+        CheckCounters(jobs_.back());
+    }
     jobs_.push_back(j);
     jobOpen_ = true;
     amountTouched_ = false;
@@ -269,7 +257,16 @@ void Ledger::CloseJob() {
              .arg(j.PulsesToward)
              .arg(j.PulsesAway)
              .arg(Microns(st_.core.Job.Fed.Value)));
-    CheckCounters(j);
+    // What the job put on the line still reaches the machine after its end (the rest of a pulse a
+    // STOP cut, its lift): its counters are checked once the line is at rest.
+    settling_ = true;
+    SettleJob();
+}
+
+void Ledger::SettleJob() {
+    if (!settling_ || !ControllerLineIdle(st_)) return;
+    settling_ = false;
+    CheckCounters(jobs_.back());
 }
 
 void Ledger::CheckCounters(JobSeen& j) {
@@ -352,14 +349,23 @@ void Ledger::BytesSent(const QByteArray& bytes) {
                            "after it: %2")
                        .arg(*end)
                        .arg(CurrentText()));
-        // A press's move (a jog, a scroll arrow's repeats) goes on from its timer only while the
-        // window system says a mouse button is down, wherever the release went.
-        if (OperatorAtWork && !Current() && QGuiApplication::mouseButtons() == Qt::NoButton)
-            Breach("press", QString("the feed moved %1 pulses from a timer with no mouse button down; the "
-                                    "operator's last input: %2")
-                                .arg(moved)
-                                .arg(lastInput_));
-        if (!jobOpen_) continue;
+        // A press's move (a jog, a scroll arrow's repeats) goes on only while the window system says
+        // a mouse button is down, wherever the release went: once it is up, no more than what the
+        // line held of it then (one tick of the line's time) and the pulse begun reach the line.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            pulsesAfterRelease_ = 0;
+        } else if (OperatorAtWork && PressMoveOnLine()) {
+            pulsesAfterRelease_ += std::abs(moved);
+            const int64_t bound = PulsesInLineTick(st_, 0) + 1;
+            if (pulsesAfterRelease_ > bound)
+                Breach("press", QString("the feed moved %1 pulses for a held press with no mouse button down "
+                                        "(one tick of the line holds %2); the operator's last input: %3")
+                                    .arg(pulsesAfterRelease_)
+                                    .arg(bound - 1)
+                                    .arg(lastInput_));
+        }
+        // A job ended counts what it put on the line until the line is at rest.
+        if (!jobOpen_ && !settling_) continue;
         JobSeen& j = jobs_.back();
         // The feed's own place: no job takes it past its START place plus its amount.
         const int64_t toward = model_.FeedPlace() - placeBefore;
@@ -410,6 +416,7 @@ void Ledger::Observe() {
         OpenJob();
     else if (!holds && jobOpen_)
         CloseJob();
+    SettleJob();
     if (!jobOpen_ && st_.bruting.Run == RunState::Paused && !pauseWithoutJobTold_) {
         pauseWithoutJobTold_ = true;
         Note("PAUSE with no job started, by " + CurrentText());
@@ -598,8 +605,8 @@ void Ledger::DeliveryEnds() {
             Breach("laser", "the laser is still lit after Esc reached the station during a marking activity");
     }
     // Where nothing of the station is under way (an input or a job second delivered from the
-    // event loop itself), the job's counters agree with the pulses sent.
-    if (stack_.size() == 1 && jobOpen_) CheckCounters(jobs_.back());
+    // event loop itself, the line at rest), the job's counters agree with the pulses sent.
+    if (stack_.size() == 1 && jobOpen_ && ControllerLineIdle(st_)) CheckCounters(jobs_.back());
     if (stack_.size() == 1 && model_.FeedPlace() != placeAtDelivery_)
         Note(QString("   the feed went %1 pulses toward the wheel, to %2")
                  .arg(model_.FeedPlace() - placeAtDelivery_)
@@ -640,7 +647,9 @@ void Ledger::CheckEndedJobs() {
 }
 
 void Ledger::Finish() {
+    WaitUntil([&] { return ControllerLineIdle(st_); }, 60000);
     Observe();
+    SettleJob();
     if (jobOpen_) CheckCounters(jobs_.back());
 }
 
@@ -665,9 +674,12 @@ MonkeyStation::MonkeyStation(int baud) {
     st.seams.UserSettingsFile = ts_.UserSettings.filePath("station.conf");
     st.seams.ExportProfilesFile = ts_.UserSettings.filePath("export.conf");
     ledger_ = std::make_unique<Ledger>(st);
-    st.platform.Controller = std::make_unique<WatchedControllerPort>(
-        std::move(st.platform.Controller), [this](const QByteArray& bytes) { ledger_->BytesSent(bytes); },
-        [this] { ledger_->LineLost(); });
+    // The line watched where the characters leave the station, a loss told before the station
+    // counts what went.
+    st.seams.LineCarried = [this](const QByteArray& left, bool lost) {
+        if (lost) ledger_->LineLost();
+        if (!left.isEmpty()) ledger_->BytesSent(left);
+    };
     WireStation(st);
     st.seams.ServiceStandIn = [this](const QString& service) {
         ledger_->Note("service stood in for: " + service);
@@ -759,7 +771,7 @@ bool MonkeyStation::StartJob(int toCut, bool autoMode) {
 
 void MonkeyStation::Seconds(int n) {
     for (int i = 0; i < n; ++i) {
-        AdvanceJobClock(*ts_, 1);
+        AdvanceJobClockOnLine(*ts_, 1);
         ledger_->Observe();
     }
     ProcessEventsFor(50);

@@ -83,25 +83,6 @@ struct Finding {
     QStringList InputBefore;
 };
 
-// The controller line as the station writes it, watched where the bytes leave: each write reaches
-// `sent` once it has left the line underneath, and a write that finds the open line lost (it did
-// not leave whole) tells `lost`, at once, before the station counts what went.
-class WatchedControllerPort : public ControllerPort {
-public:
-    WatchedControllerPort(std::unique_ptr<ControllerPort> inner, std::function<void(const QByteArray&)> sent,
-                          std::function<void()> lost = {});
-    bool Open(int portNumber) override;
-    void Close() override;
-    bool IsOpen() const override;
-    LineWrite Write(const QByteArray& bytes) override;
-    QString Problem() const override;
-
-private:
-    std::unique_ptr<ControllerPort> inner_;
-    std::function<void(const QByteArray&)> sent_;
-    std::function<void()> lost_;
-};
-
 // The job as the ledger saw it from its start to its end.
 struct JobSeen {
     int64_t StartMs = 0, EndMs = -1;
@@ -210,8 +191,11 @@ public:
 private:
     void Breach(const QString& rule, const QString& what);
     bool JobHoldsMachine() const;
+    bool PressMoveOnLine() const;
     void OpenJob();
     void CloseJob();
+    // A job ended and its moves on the line have all gone: its counters are checked.
+    void SettleJob();
     void CheckCounters(JobSeen& job);
     double AmountToCut() const;
     bool MarkingBusy() const;
@@ -228,6 +212,7 @@ private:
     SimulatedController model_;  // counts what was written, as the far end does
     std::vector<JobSeen> jobs_;
     bool jobOpen_ = false;
+    bool settling_ = false;  // the last job has ended; the line still carries what it sent
     double lastAmount_ = 0;
     double lastFed_ = 0;  // the fed counter at the last look
     // The stone's cut place: the deepest the feed went while a job held the machine, as long as
@@ -264,6 +249,7 @@ private:
     int64_t litSteps_ = 0, longestLitGap_ = 0;
     bool observing_ = false;
     int linesLost_ = 0;
+    int64_t pulsesAfterRelease_ = 0;  // pulses of a held press's move since no button is down
     bool pauseWithoutJobTold_ = false;
     std::atomic<int> handedOver_{0};
     std::atomic<int64_t> activityEndedMs_{-1};

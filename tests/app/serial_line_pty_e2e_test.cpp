@@ -148,7 +148,7 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << job.what;
         Arrives([&] { return host.Sim().ReceivedBytes().endsWith("1K"); });
-        AdvanceJobClock(st, 2);
+        AdvanceJobClockOnLine(st, 2);
         Arrives([&] { return host.Sim().FeedPlace() - machineStart == 32; });
         // PAUSE: "7", "J", then the lift, four characters a pulse.
         host.HangUpAfter(2 + 4 * 10 + 2);
@@ -174,7 +174,7 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << job.what << ": " << Told().join('\n').toStdString();
         for (int t = 0; t < 15 && b->ScAlt3->text() == "RUNNING"; ++t) {
-            AdvanceJobClock(st, 1);
+            AdvanceJobClockOnLine(st, 1);
             ProcessEventsFor(10);
         }
         EXPECT_EQ(b->ScAlt3->text(), "RESET") << job.what;

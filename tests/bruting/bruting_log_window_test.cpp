@@ -87,7 +87,7 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     StartCut();
     st.stonemodel.Plans.Diameter[st.stonemodel.PlanSlot] = 350;
     st.stonemodel.Plans.Weight[st.stonemodel.PlanSlot] = 0.1234;
-    AdvanceJobClock(st, 5);
+    AdvanceJobClockOnLine(st, 5);
     // 30 microns fed, 50 left; the boxes that show the amounts at some steps of a run hold others.
     TypeJobAmount(st.core.Job.Fed, "30");
     s->ScMainActH->setText("10");
@@ -108,10 +108,10 @@ TEST_F(BrutingLog, APauseWritesTheHeaderAndAResumedRunRepeatsItsStartTimes) {
     EXPECT_EQ(first, expected) << lines[1].toStdString();
 
     // Resumed ten seconds later and paused again: the same start times, later times.
-    AdvanceJobClock(st, 10);
+    AdvanceJobClockOnLine(st, 10);
     BtnStart_Click(st);
     s->Mic11->setText("100");  // as START's refresh filled it from the plan
-    AdvanceJobClock(st, 5);
+    AdvanceJobClockOnLine(st, 5);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
     BtnPause_Click(st);
     lines = LogLines();
@@ -159,13 +159,13 @@ TEST_F(BrutingLog, AJobDoneLogsNoTimeLeftAndAResumedOneTheTimesOfItsResume) {
         BtnStart_Click(st);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         setJob();
-        AdvanceJobClock(st, 4);
+        AdvanceJobClockOnLine(st, 4);
         ASSERT_EQ(st.core.Job.Fed.Value, 75);
         BtnPause_Click(st);
-        AdvanceJobClock(st, 600);
+        AdvanceJobClockOnLine(st, 600);
         BtnStart_Click(st);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         ASSERT_EQ(b->ScAlt3->text(), "RESET");
         const QList<QByteArray> fields = LogLines().last().split(',');
         ASSERT_EQ(fields.size(), 19);

@@ -217,7 +217,7 @@ TEST_F(WindowlessRun, TenTicksOfACutCycleFeedAtEachOffTime) {
     TickModes(false, true, false);
     Start("1000", "0");
     Sent();
-    AdvanceJobClock(st, 10);
+    AdvanceJobClockOnLine(st, 10);
     // Row 0 (1000 left lies above its 50): 3 s x 1.5 = 4.5 s between feeds of 8 steps each, two
     // pulses a step, so feeds at the 5th and the 10th second and nothing else.
     EXPECT_EQ(Sent(), Repeated("4546", 32));
@@ -252,7 +252,7 @@ TEST_F(WindowlessRun, TenTicksOfAnAutoCycleTakeTheRowOfTheExcess) {
     Start("2000", "0");  // an excess of 20: between the last two rows, no row
     Sent();
     SetJob("4000", "0");  // an excess of 40: row 1 (50 > 40 >= 30)
-    AdvanceJobClock(st, 10);
+    AdvanceJobClockOnLine(st, 10);
     // The first second takes row 1's speeds: M1 8 x 100 x 2 / 400 = 4, one turn on; M2 7 x 300
     // held to 300, ramped from 113 by 50s (163, 213, 263), then 300. Its off-time 3 s x 2 feeds
     // 6 steps of two pulses at the 6th second.
@@ -279,7 +279,7 @@ TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     SetJob("100", "100");
     Sent();
     const int beeps = ts.Prompts().Beeps;
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     // The run's own lift, then RESET's: "7", "J", its lift, the motors off, "2", "J", "C".
     EXPECT_EQ(Sent(), "3536" "7J" "3536" "222JC");
     const auto& r = st.bruting;
@@ -289,7 +289,7 @@ TEST_F(WindowlessRun, ACutRunWithNothingLeftEndsAtItsNextTick) {
     EXPECT_TRUE(r.Look.StartEnabled);
     EXPECT_FALSE(r.Look.PauseEnabled);
     EXPECT_FALSE(r.ProcessTimerOn());
-    AdvanceJobClock(st, 5);
+    AdvanceJobClockOnLine(st, 5);
     EXPECT_EQ(Sent(), "");
 }
 
@@ -323,7 +323,7 @@ TEST_F(WindowlessRun, ADirectionChangeWhileCuttingMovesTheFeedBackThenForward) {
     SetFeedScroll(st, 20);
     Sent();
     SetHeldValue(st, RegisterLine::CutDirection, "2");  // reverse, taken at the next second
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     // Row 0's feed of 8 steps of two pulses back, the main motor stopped and started again, the
     // same feed forward; no off-time feed in the first second.
     EXPECT_EQ(Sent(), Repeated("3536", 16) + "2" "1" + Repeated("4546", 16));
@@ -535,7 +535,7 @@ TEST_F(WindowlessRun, APauseLogsTheAmountsCutAndLeftAsTheyStand) {
     Start("100", "0");
     // Row 0 (100 left lies above its 50): a feed of 8 x 2.5 microns at the 5th second (3 s x 1.5),
     // after that second's CUT step showed the amount cut before it.
-    AdvanceJobClock(st, 5);
+    AdvanceJobClockOnLine(st, 5);
     BtnPause_Click(st);
     const QList<QByteArray> lines = ts.ReadFile("stone/20260302.txt").trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
@@ -613,7 +613,7 @@ TEST_F(WindowlessRun, AnAutoRunEndsAtItsAmountToCutUnlessItsExcessEndsItFirst) {
         job();
         Sent();
         const int64_t position = sim->FeedPosition();
-        AdvanceJobClock(st, 10);
+        AdvanceJobClockOnLine(st, 10);
         EXPECT_EQ(Sent(), c.sent) << c.what;
         EXPECT_EQ(sim->FeedPosition() - position, c.sent.count("4546") - c.sent.count("3536")) << c.what;
         EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, c.fedAfter) << c.what;
@@ -627,7 +627,7 @@ TEST_F(WindowlessRun, AnAutoRunEndsAtItsAmountToCutUnlessItsExcessEndsItFirst) {
         EXPECT_EQ(fields[14], c.totalCut) << c.what;
         EXPECT_EQ(fields[15], c.remainCut) << c.what;
         // Later seconds send nothing.
-        AdvanceJobClock(st, 3);
+        AdvanceJobClockOnLine(st, 3);
         EXPECT_EQ(Sent(), "") << c.what;
     }
 }
@@ -896,7 +896,7 @@ TEST_F(WindowlessRun, TheGuardsNoticeAboutAJobGoesWhenTheJobEnds) {
          }},
         {"its own end: nothing left to cut", [&] {
              SetJob("1000", "1000");
-             AdvanceJobClock(st, 1);
+             AdvanceJobClockOnLine(st, 1);
          }},
     };
     TickModes(false, true, false);

@@ -59,12 +59,12 @@ TEST_F(ControllerButtons, TheSpeedLabelsCycleMedFastSlow) {
         EXPECT_EQ(BackColour(label), s.back) << s.caption;
         EXPECT_EQ(timer->isActive(), s.blinking) << s.caption;
     }
-    EXPECT_EQ(port->Written, "897");
+    EXPECT_EQ(port->Written(), "897");
     EXPECT_EQ(ts->core.SpeedLevel, 7);
 
     auto* button = Find<QPushButton>(bruting, "Command31");
     for (int i = 0; i < 3; ++i) Click(button);
-    EXPECT_EQ(port->Written, "897897");
+    EXPECT_EQ(port->Written(), "897897");
     EXPECT_EQ(button->text(), "SLOW");
     EXPECT_EQ(BackColour(button), QColor(0, 255, 0));
 }
@@ -102,7 +102,7 @@ TEST_F(ControllerButtons, RotationAndSlideToggleTheirCaptions) {
     Click(slide);
     EXPECT_EQ(slide->text(), "SLIDE");
     EXPECT_EQ(ForeColour(slide), QColor(0, 200, 0));
-    EXPECT_EQ(port->Written, "IHJK");
+    EXPECT_EQ(port->Written(), "IHJK");
 }
 
 TEST_F(ControllerButtons, TheProbeButtonTogglesItsTextBox) {
@@ -118,7 +118,7 @@ TEST_F(ControllerButtons, TheProbeButtonTogglesItsTextBox) {
     Click(probe);
     EXPECT_EQ(probe->text(), "Probe OFF");
     EXPECT_FALSE(text->isEnabled());
-    EXPECT_EQ(port->Written, "AB");
+    EXPECT_EQ(port->Written(), "AB");
 }
 
 TEST_F(ControllerButtons, NothingIsSentWhileThePortIsClosed) {
@@ -137,7 +137,7 @@ TEST_F(ControllerButtons, NothingIsSentWhileThePortIsClosed) {
     Click(bruting->Command31);
     Click(bruting->BtnReset);
     Click(side->Command8);
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
     EXPECT_TRUE(ts.Prompts().History.empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(ControllerButtons, TheSidePanelResetZeroesTheAnglesOnlyWithThePortOpen) {
     ASSERT_TRUE(OpenControllerLink(*ts));
     const int refreshes = ts->stonemodel.RefreshCount;
     Click(reset);
-    EXPECT_EQ(port->Written, "C");
+    EXPECT_EQ(port->Written(), "C");
     EXPECT_EQ(c.EncoderAngle, 0);
     EXPECT_EQ(c.AngleOffset, 0);
     EXPECT_EQ(c.ViewAngle, 0);
@@ -174,10 +174,10 @@ TEST_F(ControllerButtons, TheBrutingPanelResetStopsEveryMotion) {
     c.EncoderAngle = 30;
     c.DelayNanosPerCount = 0;
     c.StartupDoneFlag = true;
-    port->Written.clear();
+    port->ClearWritten();
     Click(Find<QPushButton>(bruting, "BtnReset"));
     // Slow, slide off, stroke motor off and the main motor's stop, then the side panel's RESET.
-    EXPECT_EQ(port->Written, "7J222JC");
+    EXPECT_EQ(port->Written(), "7J222JC");
     // The side panel's label shows the "7" sent; the panel's speed button keeps the operator's
     // level.
     EXPECT_EQ(Find<QLabel>(side, "Command31")->text(), "SLOW");

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <functional>
+#include <mutex>
 
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
@@ -166,7 +167,7 @@ TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesTheStonesCutAndI
                 BtnStart_Click(st);
                 ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
                 SetTarget();
-                AdvanceJobClock(st, 3);
+                AdvanceJobClockOnLine(st, 3);
                 ExpectOneCount("three seconds");
                 const int64_t fedPulses = feeds ? 12 : 0;
                 EXPECT_EQ(sim->FeedPlace(), a.Place + fedPulses);
@@ -216,7 +217,7 @@ TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesTheStonesCutAndI
                 }
                 // Second by second to the job's end (ZOET, which feeds nothing, for a while).
                 for (int t = 0; t < 60 && st.bruting.BrutingRunState() == "RUNNING"; ++t) {
-                    AdvanceJobClock(st, 1);
+                    AdvanceJobClockOnLine(st, 1);
                     ASSERT_LE(sim->FeedReach(), job.Place + job.Pulses) << "second " << t;
                 }
                 ExpectOneCount("the job's end");
@@ -268,7 +269,7 @@ TEST_F(FeedPlace, AJobBehindTheStonesCutComesBackToItInOneMoveThenCutsWhatIsLeft
             BtnStart_Click(st);
             ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
             SetTarget();
-            AdvanceJobClock(st, 3);
+            AdvanceJobClockOnLine(st, 3);
             const int64_t cut = startPlace + 12;
             ASSERT_EQ(sim->FeedReach(), cut);
             ASSERT_DOUBLE_EQ(Fed(), 60);
@@ -300,7 +301,7 @@ TEST_F(FeedPlace, AJobBehindTheStonesCutComesBackToItInOneMoveThenCutsWhatIsLeft
             // nothing left: "the job is done" (AUTO's own step finds it in the seventh).
             int seconds = 0;
             while (seconds < 60 && st.bruting.BrutingRunState() == "RUNNING") {
-                AdvanceJobClock(st, 1);
+                AdvanceJobClockOnLine(st, 1);
                 ++seconds;
             }
             EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
@@ -331,14 +332,14 @@ TEST_F(FeedPlace, ZoetsCountAndALentMoveNeverSayMoreThanTheAmount) {
     BtnStart_Click(st);
     ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
     setTarget();
-    for (int t = 0; t < 30 && Fed() < 9; ++t) AdvanceJobClock(st, 1);
+    for (int t = 0; t < 30 && Fed() < 9; ++t) AdvanceJobClockOnLine(st, 1);
     ASSERT_DOUBLE_EQ(Fed(), 9);
     BtnPause_Click(st);
     for (int i = 0; i < 3; ++i) OperatorDoes([](Station& st) { LiftFeed(st, true); });
     EXPECT_EQ(sim->FeedReach() - startPlace, 10);
     EXPECT_DOUBLE_EQ(Fed(), 59);
     BtnStart_Click(st);
-    for (int t = 0; t < 10 && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+    for (int t = 0; t < 10 && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
     EXPECT_DOUBLE_EQ(Fed(), 60);
     EXPECT_EQ(LoggedCut().first, "60.0");
@@ -376,12 +377,12 @@ TEST_F(FeedPlace, AFeedIntoALineThatWentCountsNothing) {
     BtnStart_Click(st);
     ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
     SetTarget();
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     ASSERT_DOUBLE_EQ(Fed(), 4 * PulseMicrons);
     const int64_t place = st.core.Gate.FeedPlace;
     // The controller hangs up; the station has not yet seen the line go.
     sim->HangUp();
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(st.core.Gate.FeedPlace, place);
     EXPECT_DOUBLE_EQ(Fed(), 4 * PulseMicrons);
     const MachineAsk job(st, MachineActor::BrutingJob);
@@ -390,34 +391,59 @@ TEST_F(FeedPlace, AFeedIntoALineThatWentCountsNothing) {
     EXPECT_EQ(st.core.Gate.FeedPlace, place);
 }
 
-// A line in place of the simulated controller's (kept, unused), cut at the character `CutAt` of what
+// A line in place of the simulated controller's (kept, unused), cut at the character `at` of what
 // is written from then on: that character is not taken (NotSent) or taken by the device and then
 // lost with the line (Handed); the line is closed from there. What it takes goes nowhere.
+enum class CutHow { NotSent, Handed };
+
 class CutLine : public ControllerPort {
 public:
     explicit CutLine(std::unique_ptr<ControllerPort> inner) : inner_(std::move(inner)) {}
-    bool Open(int) override { return true; }
-    void Close() override {}
-    bool IsOpen() const override { return !cut_; }
-    LineWrite Write(const QByteArray&) override {
-        if (!IsOpen()) return LineWrite::NotSent;
-        if (written_++ != CutAt) return LineWrite::Left;
-        cut_ = true;
-        return How;
+    ~CutLine() override { WriterDetach(); }
+    bool Open(int) override {
+        open_ = true;
+        WriterAttach(std::chrono::nanoseconds(0));
+        return true;
     }
-    void Cut(int at, LineWrite how) {
-        CutAt = at;
-        How = how;
-        written_ = 0;
-        cut_ = false;
+    void Close() override {
+        WriterDetach();
+        open_ = false;
     }
-    int CutAt = -1;
-    LineWrite How = LineWrite::NotSent;
+    bool IsOpen() const override { return open_; }
+    // Cuts the line at the character `at` (-1: never) of what is written from now on, the line
+    // open again.
+    void Cut(int at, CutHow how) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            at_ = at;
+            how_ = how;
+            written_ = 0;
+            failing_ = false;
+        }
+        Open(1);
+    }
 
 private:
+    LineFault Put(char) override {
+        std::lock_guard<std::mutex> g(lock_);
+        if (written_++ != at_) return {};
+        if (how_ == CutHow::NotSent) return {LineFailure::TakesNothing, 0};
+        failing_ = true;
+        return {};
+    }
+    LineFault Held(int& held) override {
+        held = 0;
+        std::lock_guard<std::mutex> g(lock_);
+        return failing_ ? LineFault{LineFailure::Failed, 0} : LineFault{};
+    }
+    void WriterLost(const LineFault&) override { Close(); }
+
     std::unique_ptr<ControllerPort> inner_;
-    int written_ = 0;
-    bool cut_ = false;
+    bool open_ = true;
+    std::mutex lock_;
+    int at_ = -1, written_ = 0;
+    CutHow how_ = CutHow::NotSent;
+    bool failing_ = false;
 };
 
 // A move that the line cuts short counts on the machine's side of the line, where the feed's
@@ -429,21 +455,22 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
     auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
     CutLine& cut = *line;
     st.platform.Controller = std::move(line);
+    ASSERT_TRUE(OpenControllerLink(st));
     struct CutCase {
         int at;
-        LineWrite how;
+        CutHow how;
         int toward, away;  // the pulses counted
     };
     const std::vector<CutCase> pulses = {
-        {0, LineWrite::NotSent, 0, 0}, {0, LineWrite::Handed, 0, 0},   {1, LineWrite::NotSent, 0, 0},
-        {1, LineWrite::Handed, 1, 0},  {2, LineWrite::NotSent, 1, 0},  {3, LineWrite::Handed, 1, 0},
-        {4, LineWrite::NotSent, 1, 0}, {5, LineWrite::NotSent, 1, 0},  {5, LineWrite::Handed, 2, 0},
-        {7, LineWrite::NotSent, 2, 0}, {8, LineWrite::Handed, 2, 1},   {9, LineWrite::Handed, 3, 1},
-        {11, LineWrite::Handed, 3, 1}, {-1, LineWrite::NotSent, 3, 3},
+        {0, CutHow::NotSent, 0, 0}, {0, CutHow::Handed, 0, 0},   {1, CutHow::NotSent, 0, 0},
+        {1, CutHow::Handed, 1, 0},  {2, CutHow::NotSent, 1, 0},  {3, CutHow::Handed, 1, 0},
+        {4, CutHow::NotSent, 1, 0}, {5, CutHow::NotSent, 1, 0},  {5, CutHow::Handed, 2, 0},
+        {7, CutHow::NotSent, 2, 0}, {8, CutHow::Handed, 2, 1},   {9, CutHow::Handed, 3, 1},
+        {11, CutHow::Handed, 3, 1}, {-1, CutHow::NotSent, 3, 3},
     };
     const std::vector<CutCase> tens = {
-        {0, LineWrite::NotSent, 0, 0},  {0, LineWrite::Handed, 10, 0},    {1, LineWrite::NotSent, 10, 0},
-        {2, LineWrite::Handed, 30, 10}, {-1, LineWrite::NotSent, 30, 30},
+        {0, CutHow::NotSent, 0, 0},  {0, CutHow::Handed, 10, 0},    {1, CutHow::NotSent, 10, 0},
+        {2, CutHow::Handed, 30, 10}, {-1, CutHow::NotSent, 30, 30},
     };
     const struct {
         const char* kind;
@@ -458,10 +485,11 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
             for (const int direction : {1, 0}) {
                 const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
                                          ", cut at " + std::to_string(c.at) +
-                                         (c.how == LineWrite::Handed ? " handed" : " not sent");
+                                         (c.how == CutHow::Handed ? " handed" : " not sent");
                 cut.Cut(c.at, c.how);
                 const int64_t place = st.core.Gate.FeedPlace;
                 m.move(direction);
+                ASSERT_TRUE(WaitLineIdle(st)) << what;
                 EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -c.away) << what;
             }
         }

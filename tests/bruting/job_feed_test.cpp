@@ -63,7 +63,7 @@ protected:
     }
     // Runs a started job second by second to its end (at most `seconds`); what it sent.
     QByteArray RunToTheEnd(int seconds = 40) {
-        for (int t = 0; t < seconds && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClock(st, 1);
+        for (int t = 0; t < seconds && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
         EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
         return Sent();
     }
@@ -202,7 +202,7 @@ TEST_F(JobFeed, StartRefusesAFeedThatGivesNoWholePulseNamingItsLine) {
             EXPECT_TRUE(told.endsWith("The run does not start.")) << told.toStdString();
             // CUT ticked where a ZOET job would run finds no job to feed.
             SetHeldValue(st, RegisterLine::ModeCut, "1");
-            AdvanceJobClock(st, 3);
+            AdvanceJobClockOnLine(st, 3);
             EXPECT_EQ(Sent(), "");
             SetHeldValue(st, RegisterLine::ModeCut, mode.cut);
         }
@@ -217,7 +217,7 @@ TEST_F(JobFeed, AZoetJobTickedToCutFeedsAsCutAndEndsAtItsAmount) {
     SetHeldRegisterText(st, RegisterLine::ZoetDirection, "1");
     StartJob("100", "0");
     ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
-    AdvanceJobClock(st, 5);
+    AdvanceJobClockOnLine(st, 5);
     EXPECT_EQ(Sent().count(Forward), 0);
     const double zoetSeconds = st.core.Job.Fed.Value;
     SetHeldValue(st, RegisterLine::ModeCut, "1");
@@ -255,7 +255,7 @@ TEST_F(JobFeed, TheFeedLinesChangedDuringAJobChangeNothingOfIt) {
         StartJob("100", "0");
         ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING") << c.what;
         Sent();
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         // One feed of 2 pulses, 20 microns.
         EXPECT_EQ(Sent(), Forward.repeated(2)) << c.what;
         SetHeldRegisterText(st, c.line, c.value);

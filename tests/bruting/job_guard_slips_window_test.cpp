@@ -146,7 +146,7 @@ TEST_F(JobGuardSlips, EachTickOfAnAutoJobShowsTheFeedItFeeds) {
     ASSERT_EQ(st.bruting.BrutMode, 1);
     for (int tick = 1; tick <= 3; ++tick) {
         s->tmic->setText("0");
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << tick;
         EXPECT_EQ(s->tmic->text(), "10") << tick;
     }
@@ -154,7 +154,7 @@ TEST_F(JobGuardSlips, EachTickOfAnAutoJobShowsTheFeedItFeeds) {
 
 TEST_F(JobGuardSlips, OnlyAPauseOfARunningJobWritesABrutingLogLine) {
     ASSERT_NO_FATAL_FAILURE(Start(b->ModeCut));
-    AdvanceJobClock(st, 2);
+    AdvanceJobClockOnLine(st, 2);
     BtnPause_Click(st);
     ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
     EXPECT_EQ(BrutingLogLines(), 2);  // the header and the PAUSE
@@ -169,7 +169,7 @@ TEST_F(JobGuardSlips, OnlyAPauseOfARunningJobWritesABrutingLogLine) {
     BtnStart_Click(st);
     ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
     s->Mic11->setText("1000");  // as START's refresh filled it from the plan
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     BtnPause_Click(st);
     EXPECT_EQ(BrutingLogLines(), 3);
     BtnReset_Click(st);

@@ -115,7 +115,7 @@ TEST_F(ProcessTimer, TheDutyCycleReversesAndGoesForwardAtItsCounts) {
         std::vector<int> reverse, forward;
         for (int tick = 1; tick <= 120; ++tick) {
             const int16_t before = st.bruting.M1Direction;
-            AdvanceJobClock(st, 1);
+            AdvanceJobClockOnLine(st, 1);
             if (st.bruting.M1Direction != before) (before == 0 ? reverse : forward).push_back(tick);
             if (tick == std::stoi(c.time)) {
                 EXPECT_EQ(st.bruting.DutyCounter, 0) << c.time;
@@ -134,7 +134,7 @@ TEST_F(ProcessTimer, ACutRunWithNothingLeftEndsAtThatTick) {
     Start(b->ModeCut, b->OpnCut, 1, "100", "20", "0");
     SetJob("100", "20", "80", "3");
     const int beeps = ts.Prompts().Beeps;
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     const QByteArray lift = QByteArray("3536").repeated(2);
     // The run's own lift, then RESET: "7", "J", its lift, the motors off, "2", "J" and the side
     // panel's "C".
@@ -146,21 +146,21 @@ TEST_F(ProcessTimer, ACutRunWithNothingLeftEndsAtThatTick) {
     EXPECT_FALSE(b->BtnPause->isEnabled());
     EXPECT_FALSE(b->TProcess->isActive());
     // Later seconds tick nothing.
-    AdvanceJobClock(st, 5);
+    AdvanceJobClockOnLine(st, 5);
     EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(ProcessTimer, AZoetRunGrowsByOneASecondAndEndsAtTheSafetyAmount) {
     Start(b->ModeZoet, b->OpnZoet, 1, "30", "20", "0");
     for (int tick = 1; tick <= 9; ++tick) {
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         ASSERT_EQ(s->FeedMotorVal_text->text(), QString::number(tick)) << tick;
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << tick;
     }
     // No off-time feed in ZOET.
     EXPECT_EQ(sim->FeedPosition(), 0);
     Sent();
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(s->FeedMotorVal_text->text(), "10");
     EXPECT_EQ(b->ScAlt3->text(), "RESET");
     EXPECT_TRUE(Sent().startsWith("35367J3536"));  // the ZOET lift, then RESET's
@@ -282,7 +282,7 @@ TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
         // START's AUTO step switched to the ZOET phase; the next tick runs ZOET.
         EXPECT_EQ(st.bruting.ZoetPhase, 1) << run;
         EXPECT_EQ(st.bruting.BrutMode, 1) << run;
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         EXPECT_EQ(st.bruting.BrutMode, 3) << run;
         EXPECT_EQ(b->ScAlt1->text(), "ZOET") << run;
         BtnReset_Click(st);
@@ -373,7 +373,7 @@ TEST_F(ProcessTimer, ACutRunFeedsAtEachOffTime) {
     std::vector<int> feeds;
     for (int tick = 1; tick <= 15; ++tick) {
         const int64_t before = sim->FeedPosition();
-        AdvanceJobClock(st, 1);
+        AdvanceJobClockOnLine(st, 1);
         if (sim->FeedPosition() > before) feeds.push_back(tick);
     }
     EXPECT_EQ(feeds, (std::vector<int>{5, 10, 15}));
@@ -384,19 +384,19 @@ TEST_F(ProcessTimer, TheTimeLabelsCountOverMidnightAndTheEstimateKeepsTheJobsFee
     UseManualJobClock(st, QDateTime(QDate(2026, 3, 2), QTime(23, 59, 50)));
     st.bruting.JobStartTime = QDateTime(QDate(2026, 3, 2), QTime(23, 0, 0));
     Start(b->ModeCut, b->OpnCut, 1, "1000", "0", "0");
-    AdvanceJobClock(st, 20);
+    AdvanceJobClockOnLine(st, 20);
     EXPECT_EQ(b->Label7->text(), "00:00:20");
     EXPECT_EQ(b->Label5->text(), "01:00:10");
     EXPECT_EQ(b->ScEndTime->text(), "00:00:10");
     EXPECT_EQ(b->TxtTTime->text(), "01:00:10");
     QTest::mouseClick(b->BtnRealTime, Qt::LeftButton);
-    AdvanceJobClock(st, 1);
+    AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(b->TxtTTime->text(), "00:00:21");
     EXPECT_NE(b->Label1->text(), "--:--:--");
 
     // A feed line changed during the job changes nothing of the job's feed: the estimate stays.
     SetHeldRegisterText(st, RegisterLine::FeedStepMulti, "0");
-    AdvanceJobClock(st, 3);
+    AdvanceJobClockOnLine(st, 3);
     EXPECT_NE(b->Label1->text(), "--:--:--");
     EXPECT_NE(b->Txttime_left->text(), "--:--:--");
 }

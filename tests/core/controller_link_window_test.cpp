@@ -209,7 +209,7 @@ TEST_F(ControllerLink, ALostLineClosesTheLinkAndIsReportedOnce) {
     ASSERT_EQ(ts.Prompts().History.size(), 1u);
     EXPECT_TRUE(ts.Prompts().History[0].Text.contains("controller was lost"));
     EXPECT_FALSE(SendMachineCommand(*ts, 'I'));
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
 
     // A new open of the line may report a new loss.
     ASSERT_TRUE(OpenControllerLink(*ts));

@@ -120,9 +120,9 @@ TEST_F(CommandKeys, MachineKeysSendTheirCommandCharacters) {
         {"a", "7J222JC"},  // RESET: slow, slide off, M2 off, main motor stop, then the encoder back to 0
     };
     for (const Case& c : cases) {
-        port->Written.clear();
+        port->ClearWritten();
         Type(c.keys);
-        EXPECT_EQ(port->Written, c.sent) << c.keys;
+        EXPECT_EQ(port->Written(), c.sent) << c.keys;
     }
 }
 

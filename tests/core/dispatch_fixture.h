@@ -25,7 +25,7 @@ struct DispatchFixture : ::testing::Test {
         ASSERT_TRUE(LoadMainWindow(*ts));
         // Waits cost no time; the counts waited are still summed.
         ts->core.DelayNanosPerCount = 0;
-        port->Written.clear();
+        port->ClearWritten();
         ts.Prompts().History.clear();
     }
 

@@ -62,6 +62,7 @@ TEST_F(MachineVerbs, EachVerbSendsItsCommandCharacters) {
     for (const VerbCase& c : VerbCases) {
         sim->ClearLog();
         c.Verb(st());
+        ASSERT_TRUE(WaitLineIdle(st())) << c.Name;
         EXPECT_EQ(sim->ReceivedBytes(), c.Sent) << c.Name;
     }
 }
@@ -75,6 +76,7 @@ TEST_F(MachineVerbs, TheControllerTakesTheMachineStateFromThem) {
     StartMachineRun(st());
     FeedTenSteps(st(), 1, 3);
     FeedTenSteps(st(), 0, 1);
+    ASSERT_TRUE(WaitLineIdle(st()));
     EXPECT_TRUE(sim->StrokeMotorOn());
     EXPECT_TRUE(sim->RotationOn());
     EXPECT_TRUE(sim->SlideOn());
@@ -88,6 +90,7 @@ TEST_F(MachineVerbs, TheControllerTakesTheMachineStateFromThem) {
     SwitchSlide(st(), false);
     SwitchProbe(st(), false);
     EndMachineWork(st());
+    ASSERT_TRUE(WaitLineIdle(st()));
     EXPECT_FALSE(sim->StrokeMotorOn());
     EXPECT_FALSE(sim->RotationOn());
     EXPECT_FALSE(sim->SlideOn());
@@ -107,11 +110,13 @@ TEST_F(MachineVerbs, AShutLineTakesNothingAndTheVerbsSaySo) {
     EXPECT_FALSE(SwitchSlide(st(), true));
     EXPECT_FALSE(EndMachineWork(st()));
     FeedTenSteps(st(), 1, 1000);
+    ASSERT_TRUE(WaitLineIdle(st()));
     EXPECT_TRUE(sim->ReceivedBytes().isEmpty());
 
     // Open again, a verb answers that it sent.
     ASSERT_TRUE(OpenControllerLink(st()));
     EXPECT_TRUE(SwitchSlide(st(), true));
+    ASSERT_TRUE(WaitLineIdle(st()));
     EXPECT_EQ(sim->ReceivedBytes(), "K");
 }
 

@@ -248,13 +248,13 @@ TEST_F(MeasuringViewMouse, TwoClickFeedMove) {
         SetRegisterValue(st(), RegisterLine::FeedStepMulti, c.step);
         st().core.EditState = EditStates::TwoClickDistance;
         st().core.XLinePosition = 20;
-        port->Written.clear();
+        port->ClearWritten();
         prompts.History.clear();
         Press({300, 100});
         Release({300, 100 + c.dy});
         EXPECT_EQ(side.Label2[0]->text(), c.distance);
         EXPECT_EQ(side.Label2[1]->text(), c.angle);
-        EXPECT_EQ(port->Written, c.sent);
+        EXPECT_EQ(port->Written(), c.sent);
         ASSERT_EQ(prompts.History.size(), 1u);
         EXPECT_EQ(prompts.History[0].Icon, c.refused ? PromptIcon::Warning : PromptIcon::Information);
         EXPECT_EQ(st().core.EditState, c.refused ? EditStates::TwoClickDistance : EditStates::TwoClickDone);
@@ -277,10 +277,10 @@ TEST_F(MeasuringViewMouse, TheTwoClickFeedMoveUsesTheMicronsTypedInTheRegisterEd
     QTest::keyClicks(box, "5");
     st().core.EditState = EditStates::TwoClickDistance;
     st().core.XLinePosition = 20;
-    port->Written.clear();
+    port->ClearWritten();
     Press({300, 100});
     Release({300, 335});
-    EXPECT_EQ(port->Written, Repeat("G", 47));
+    EXPECT_EQ(port->Written(), Repeat("G", 47));
 }
 
 TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves) {
@@ -296,9 +296,9 @@ TEST_F(MeasuringViewMouse, WithTheMagnifierAPressRecordsOnlyAndTheFeedStillMoves
     EXPECT_EQ(st().core.TwoClickPressPoint, QPointF(300, 105));
     MoveTo({300, 200});  // no drag edit, no readout
     EXPECT_DOUBLE_EQ(plans().BottomAngle[0], pa);
-    port->Written.clear();
+    port->ClearWritten();
     Release({300, 125});
-    EXPECT_EQ(port->Written, Repeat("G", 2));
+    EXPECT_EQ(port->Written(), Repeat("G", 2));
     QTest::mouseDClick(w().Label1[3], Qt::LeftButton);
     EXPECT_FALSE(st().View().MagnifierShown());
 }

@@ -186,14 +186,14 @@ TEST_F(MotorFixture, PulseMotorStepsSendsDirectionAndPulseCharacters) {
         {-4, 1, "0", ""},
     };
     for (const auto& c : cases) {
-        port->Written.clear();
+        port->ClearWritten();
         st().core.DelayedCounts = 0;
         st().core.CancelFlag = -1;
         st().core.StepDelay[0] = 7;
         SetRegisterValue(st(), 19, c.m4dir);
         PulseMotorSteps(st(), c.n, c.direction, 5);
         SCOPED_TRACE(::testing::Message() << c.n << "," << c.direction << " M4Dir " << c.m4dir);
-        EXPECT_EQ(port->Written, c.sent);
+        EXPECT_EQ(port->Written(), c.sent);
         EXPECT_EQ(st().core.CancelFlag, 0);
         // Three step delays of axis 1 and the given delay after each pulse.
         EXPECT_EQ(st().core.DelayedCounts, std::max(0, c.n) * (3 * 7 + 5));
@@ -206,7 +206,7 @@ TEST_F(MotorFixture, ClosedPortSendsNothingButClearsCancel) {
     PulseMotorSteps(st(), 5, 1, 5);
     EXPECT_EQ(st().core.CancelFlag, 0);
     SendM2OnOff(st(), 3, 1, 1);
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
 
     st().platform.Controller.reset();  // no controller at all
     st().core.CancelFlag = -1;
@@ -219,7 +219,7 @@ TEST_F(MotorFixture, SendM2OnOff) {
     SendM2OnOff(st(), 0, 0, 1);
     SendM2OnOff(st(), 9, 1, 0);
     SendM2OnOff(st(), 9, 1, -1);
-    EXPECT_EQ(port->Written, "121");
+    EXPECT_EQ(port->Written(), "121");
 }
 
 // ---- The sensor byte ----
@@ -364,7 +364,7 @@ TEST_F(MotorFixture, SidePanelMicronMoveAsksThenSendsTheSteps) {
     EXPECT_EQ(prompts.History[0].Title, "CONFIRMATION");
     EXPECT_EQ(prompts.History[0].Icon, PromptIcon::Question);
     EXPECT_EQ(prompts.History[0].Buttons, PromptButtons::YesNo);
-    EXPECT_EQ(port->Written, Repeat("4546", 150));
+    EXPECT_EQ(port->Written(), Repeat("4546", 150));
     EXPECT_EQ(st().core.TwoClickYText, "0");
     EXPECT_EQ(st().core.TwoClickPressPoint, QPointF(0, 0));
     EXPECT_EQ(st().core.DragPoint, QPointF(0, 0));
@@ -379,7 +379,7 @@ TEST_F(MotorFixture, SidePanelMicronMoveNoLeavesEverything) {
     prompts.Answers = {PromptAnswer::No};
     MicronMoveSidePanel(st());
     EXPECT_EQ(prompts.History.size(), 1u);
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
     EXPECT_EQ(st().core.TwoClickYText, "1.5");
     EXPECT_EQ(st().core.TwoClickPressPoint, QPointF(100, 100));
     EXPECT_EQ(st().stonemodel.RefreshCount, refreshes);
@@ -405,14 +405,14 @@ TEST_F(MotorFixture, MicronMoveStepsAndDirection) {
     };
     auto& prompts = ts.Prompts();
     for (const auto& c : cases) {
-        port->Written.clear();
+        port->ClearWritten();
         prompts.History.clear();
         prompts.Answers = {PromptAnswer::Yes};
         EXPECT_TRUE(MicronMove(st(), c.caption, 1000, c.step, 0)) << c.caption;
         ASSERT_EQ(prompts.History.size(), 1u);
         EXPECT_EQ(prompts.History[0].Text,
                   QString("ARE YOU SURE You want to Move the Motor by %1  Microns ?").arg(c.microns));
-        EXPECT_EQ(port->Written, Repeat(c.pulse, c.steps)) << c.caption << " / " << c.step;
+        EXPECT_EQ(port->Written(), Repeat(c.pulse, c.steps)) << c.caption << " / " << c.step;
     }
 }
 
@@ -428,7 +428,7 @@ TEST_F(MotorFixture, MicronMoveRefusesAStepOfZeroOrText) {
         EXPECT_EQ(prompts.History[0].Icon, PromptIcon::Warning);
         EXPECT_TRUE(prompts.History[0].Text.contains("not moved")) << prompts.History[0].Text.toStdString();
     }
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
     EXPECT_EQ(st().core.TwoClickYText, "1.5");
 }
 
@@ -439,7 +439,7 @@ TEST_F(MotorFixture, MicronMoveRefusesADistanceBeyondTheCount) {
     EXPECT_FALSE(MicronMove(st(), "1e300", 1000, "1e299", 0));
     ASSERT_EQ(prompts.History.size(), 2u);
     EXPECT_EQ(prompts.History[0].Buttons, PromptButtons::Ok);
-    EXPECT_TRUE(port->Written.isEmpty());
+    EXPECT_TRUE(port->Written().isEmpty());
 }
 
 TEST_F(MotorFixture, ToolWindowMicronMoveTakesTheDistanceByTheTblConOption) {
@@ -452,7 +452,7 @@ TEST_F(MotorFixture, ToolWindowMicronMoveTakesTheDistanceByTheTblConOption) {
     };
     auto& prompts = ts.Prompts();
     for (const auto& c : cases) {
-        port->Written.clear();
+        port->ClearWritten();
         st().core.DelayedCounts = 0;
         st().core.StepDelay[0] = 0;
         st().definitions.GeneralSettings[39] = c.tblCon;
@@ -464,7 +464,7 @@ TEST_F(MotorFixture, ToolWindowMicronMoveTakesTheDistanceByTheTblConOption) {
         prompts.Answers = {PromptAnswer::Yes};
         MicronMoveToolWindow(st());
         SCOPED_TRACE(::testing::Message() << "Tbl/Con " << c.tblCon);
-        EXPECT_EQ(port->Written, Repeat(c.tblCon == 1 ? "4546" : "3536", c.steps));
+        EXPECT_EQ(port->Written(), Repeat(c.tblCon == 1 ? "4546" : "3536", c.steps));
         EXPECT_EQ(st().core.DelayedCounts, int64_t(c.steps) * 1000);  // M4Speed after each pulse
         // Nothing is reset after the tool window's move.
         EXPECT_EQ(st().core.TwoClickYText, "0.5");
@@ -477,7 +477,7 @@ TEST_F(MotorFixture, ToolWindowMicronMoveHoldsTheFeedDelayToItsBound) {
     auto& prompts = ts.Prompts();
     for (const char* delay : {"2000000000", "-5", "1e300"}) {
         SCOPED_TRACE(delay);
-        port->Written.clear();
+        port->ClearWritten();
         st().core.DelayedCounts = 0;
         st().core.StepDelay[0] = 0;
         st().definitions.GeneralSettings[39] = 1;
@@ -486,7 +486,7 @@ TEST_F(MotorFixture, ToolWindowMicronMoveHoldsTheFeedDelayToItsBound) {
         SetRegisterValue(st(), 21, delay);
         prompts.Answers = {PromptAnswer::Yes};
         MicronMoveToolWindow(st());
-        EXPECT_EQ(port->Written, Repeat("4546", 5));
+        EXPECT_EQ(port->Written(), Repeat("4546", 5));
         EXPECT_LE(st().core.DelayedCounts, int64_t(5) * program::MaxFeedDelay);
     }
 }

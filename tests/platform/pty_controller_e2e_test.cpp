@@ -116,19 +116,22 @@ TEST(SimControllerProgramLine, ReadsAtTheLinesRateHangsUpInTheMiddleAndComesBack
     ASSERT_TRUE(OpenControllerLink(st));
 
     ASSERT_TRUE(sim.Run("hangup 5"));
-    int sent = 0;
-    for (int i = 0; i < 12; ++i) sent += SendMachineCommand(st, i % 2 ? 'B' : 'A') ? 1 : 0;
+    // Handed to the line's writer, which writes them at the line's rate.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(SendMachineCommand(st, i % 2 ? 'B' : 'A'));
     ASSERT_TRUE(sim.WaitFor("hungup"));
+    ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; }, 60000));
     // The line went once five had arrived, with what else it had carried by the time it went (more
     // when the program waited on a busy machine); each character a "recv" line of its own.
     const QString received = sim.Received();
     EXPECT_TRUE(received.startsWith("ABABA")) << received.toStdString();
     EXPECT_EQ(sim.Output().count("recv "), received.size());
-    // The station says no more went than arrived, and at most the one it had not had the line's
-    // time of arrived without its saying so.
-    EXPECT_LE(sent, received.size());
-    EXPECT_GE(sent, received.size() - 1);
-    ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; }));
+    // The station's writer says no more left than arrived, and the device had at most the next two
+    // (the one on the line and the one after it), lost with the line.
+    const LineProgress p = st.platform.Controller->Writer().Progress();
+    EXPECT_TRUE(p.Lost);
+    EXPECT_LE(p.Left, static_cast<uint64_t>(received.size()));
+    EXPECT_GE(p.Handed, static_cast<uint64_t>(received.size()));
+    EXPECT_LE(p.Handed, static_cast<uint64_t>(received.size()) + 2);
     auto& prompts = static_cast<ScriptedPrompts&>(st.Ask());
     ASSERT_EQ(prompts.History.size(), 1u);
     EXPECT_TRUE(prompts.History[0].Text.startsWith(
@@ -139,7 +142,7 @@ TEST(SimControllerProgramLine, ReadsAtTheLinesRateHangsUpInTheMiddleAndComesBack
     EXPECT_TRUE(sim.Output().contains("back /dev/"));
     ASSERT_TRUE(ControllerLineBack(st));
     EXPECT_TRUE(SendMachineCommand(st, 'B'));
-    EXPECT_TRUE(WaitUntil([&] { return sim.Received() == received + "B"; })) << sim.Received().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return sim.Received() == received + "B"; }, 60000)) << sim.Received().toStdString();
     CloseControllerLink(st);
 }
 

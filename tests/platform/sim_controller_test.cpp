@@ -151,18 +151,20 @@ TEST(SimulatedControllerPort, DeliversThroughTheEventLoopAndHangsUp) {
     QStringList errors;
     port.OnReceived = [&](const QByteArray& b) { got += b; };
     port.OnError = [&](const QString& e) { errors << e; };
+    const auto hand = [&port](char c) { return port.Writer().Hand({{c, LineCut::Keep, std::chrono::nanoseconds(0)}}); };
     EXPECT_FALSE(port.Open(0));
-    EXPECT_EQ(port.Write("I"), LineWrite::NotSent);
+    EXPECT_EQ(hand('I'), 0u);
     ASSERT_TRUE(port.Open(1));
-    EXPECT_EQ(port.Write("C"), LineWrite::Left);
-    EXPECT_EQ(port.Sim().ReceivedBytes(), "C");
-    EXPECT_TRUE(got.isEmpty());  // not inside the write
+    EXPECT_NE(hand('C'), 0u);
+    EXPECT_TRUE(port.Sim().ReceivedBytes().isEmpty());  // from the event loop, not inside the hand-over
+    ASSERT_TRUE(WaitUntil([&] { return port.Sim().ReceivedBytes() == "C"; }));
+    EXPECT_TRUE(got.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return got == "<C>0</C>"; }));
 
     port.Sim().HangUp();
     ASSERT_TRUE(WaitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(port.Write("I"), LineWrite::NotSent);
+    EXPECT_EQ(hand('I'), 0u);
     ProcessEventsFor(30);
     EXPECT_EQ(errors.size(), 1);
 }
@@ -202,7 +204,7 @@ TEST(SerialControllerPort, PortNumbersMapToDevices) {
     SerialControllerPort missing("/nonexistent/tty", "");
     EXPECT_FALSE(missing.Open(1));
     EXPECT_FALSE(missing.IsOpen());
-    EXPECT_EQ(missing.Write("I"), LineWrite::NotSent);
+    EXPECT_EQ(missing.Writer().Hand({{'I', LineCut::Keep, std::chrono::nanoseconds(0)}}), 0u);
 }
 
 }  // namespace

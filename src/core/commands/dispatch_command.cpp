@@ -202,6 +202,9 @@ const CommandRow CommandRows[] = {
 
 void HandleCommandKey(Station& st, int16_t code) {
     auto& c = st.core;
+    // Esc and Space (PAUSE, or the RESET that closes a finished job) stop a feed move on the line
+    // between characters at once, whatever else they do.
+    if (code == 27 || code == ' ') CutFeedMoves(st);
     if (c.CommandLock) return;
     if (c.PendingShapeApply == 1) {
         ApplyPlanShape(st);

@@ -76,6 +76,7 @@ bool OpenLine(Station& st) {
     if (!port) return false;
     port->OnReceived = [&st](const QByteArray& bytes) { HandleInput(st, textfile::DecodeCp1252(bytes)); };
     port->OnError = [&st](const QString& reason) { ControllerLineLost(st, reason); };
+    port->OnLineNews = [&st] { PumpLine(st); };
     if (port->IsOpen()) return true;
     // 9600 baud, no parity, 8 data bits, 1 stop bit, DTR off.
     if (!port->Open(st.core.ControllerPort)) {
@@ -120,8 +121,19 @@ bool ControllerLineBack(Station& st) {
 }
 
 void CloseControllerLink(Station& st) {
-    if (ControllerLinkOpen(st)) qCInfo(CoreLog) << "controller line closed";
+    if (ControllerLinkOpen(st)) {
+        // The moves stop between characters; the commands asked go first, for a while.
+        CutFeedMoves(st);
+        PumpLine(st);
+        const bool gone = st.platform.Controller->Writer().WaitIdle(std::chrono::steady_clock::now() + ExitLineBound);
+        if (!gone)
+            qCWarning(CoreLog) << "controller line: the last characters had not gone within"
+                               << ExitLineBound.count() << "s; the line closes all the same";
+        qCInfo(CoreLog) << "controller line closed";
+    }
     if (st.platform.Controller) st.platform.Controller->Close();
+    // The moves still on the line end with what went.
+    PumpLine(st);
 }
 
 bool ControllerLinkOpen(const Station& st) {
@@ -134,12 +146,7 @@ bool SendMachineCommand(Station& st, char command) {
     // characters are granted pulse by pulse (PulseMotorSteps, FeedTenSteps), and the probe and the
     // encoder's reset move nothing.
     if (CommandCharacter::MovesTheMachine(command) && RefuseMachineOutput(st, MachineOutput::Command)) return false;
-    return SendCharacter(st, command) == LineWrite::Left;
-}
-
-LineWrite SendCharacter(Station& st, char command) {
-    if (!ControllerLinkOpen(st)) return LineWrite::NotSent;
-    return st.platform.Controller->Write(QByteArray(1, command));
+    return HandCommand(st, command);
 }
 
 bool FeedLineOpen(Station& st) {

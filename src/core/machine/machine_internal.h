@@ -1,15 +1,26 @@
 #pragma once
-// What the machine room's own files share: the one writer of the controller line.
+// What the machine room's own files share: the hand-over to the controller line's writer.
+#include <chrono>
 #include <cstdint>
 
+#include "core/station.h"
 #include "platform/platform_services.h"
 
-class Station;
-
-// Sends one command character through the line's writer, which returns once the character has
-// left (LineWrite::Left) or at a failure, when the line is lost. Nothing is sent while the line is
-// closed. It asks no one: the callers ask the holder of the machine first.
-LineWrite SendCharacter(Station& st, char command);
+// Hands one command character to the line, after everything asked before it (a feed move's
+// pulses included); false when the line is closed and nothing will go. It asks no one: the callers
+// ask the holder of the machine first.
+bool HandCommand(Station& st, char command);
+// Hands a feed move of `move.Granted` commands (the holder of the machine let them go) to the
+// line, after everything asked before it; its count, its cut and its end follow from what the
+// line's writer does. The commands handed over.
+int64_t StartFeedMove(Station& st, LineMove move);
+// Reads what the line's writer did: counts the feed moves on the machine's side of the line, ends
+// those that are through and lets the sequences waiting for them go on; hands the writer what waits
+// for it (the line's news, on the user-interface thread).
+void PumpLine(Station& st);
+// The time `counts` counts of a delay last once start-up is done (Delay's), as a wait between a
+// move's characters.
+std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts);
 // Whether the line is open for a move of the feed. While the line is down (lost, or not opened as
 // the station started), a manual move of the feed tries it again first, as START does; a manual
 // move that still cannot go is told that the line is lost or not open (once for the command).
@@ -19,5 +30,6 @@ bool FeedLineOpen(Station& st);
 // of the line may have, taken where the feed's place never stands behind the feed: toward the wheel
 // (direction 1) every command handed, since one the line cut short may have moved the feed; away
 // from it only those that left, and of a move the line cut short not the last of them either, since
-// it may still have been in the line's buffer when the line went.
+// it may still have been in the line's buffer when the line went. A move still on the line is
+// counted as if the line went now, so that its count only grows.
 int64_t MachineSideCount(int64_t left, int direction, bool cut, bool cutOneHanded);

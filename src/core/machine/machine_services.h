@@ -3,8 +3,11 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class Station;
+struct FeedMovesEnd;
+enum class MachineActor : int8_t;
 
 // ---- Controller link ----
 // Configures and opens the serial line to the controller on ControllerPort. A line that cannot
@@ -14,6 +17,9 @@ bool OpenControllerLink(Station& st);
 QString ControllerLineProblem(const Station& st);
 void CloseControllerLink(Station& st);
 bool ControllerLinkOpen(const Station& st);
+// Closing the line where the station ends: the feed moves on it are cut, the commands asked go
+// (waited for at most ExitLineBound), and the line closes.
+constexpr std::chrono::seconds ExitLineBound{2};
 // True unless the line is down (lost to a hang-up or a read error, or not opened as the station
 // started) and cannot be opened now (said only in the log); a line that opens is in use from then
 // on.
@@ -21,15 +27,43 @@ bool ControllerLineBack(Station& st);
 // The first words of a notice that the line is down: "... is lost" once it had been open, else
 // "... is not open".
 QString ControllerLineDown(const Station& st);
-// Sends one command character when the port is open; false when nothing was sent. Only this room
-// sends: the other rooms call the machine's verbs below.
+// Hands one command character to the line when the port is open, to go after everything asked
+// before it; false when nothing will go. Only this room sends: the other rooms call the machine's
+// verbs below.
 bool SendMachineCommand(Station& st, char command);
+
+// ---- The line's writer and the feed moves on it ----
+// Every character of the line goes through its writer, a thread of its own, in the order asked: a
+// command asked after a move reaches the line after it. A feed move goes to the writer no more
+// than one tick of the line's time ahead of the line, so the window's thread hands it over and
+// never waits on it: the machine moves while the station listens.
+constexpr std::chrono::milliseconds LineTick{20};
+// Cuts the feed moves on the line between characters: nothing more of them goes but the rest of a
+// pulse whose first edge the line's device already had (a pulse on the line is sent whole; a pulse
+// whose first edge had not gone is not sent). Their count settles from what the writer reports.
+// STOP, PAUSE, Esc and Exit cut every move; a jog's release its own (CutFeedMovesOf).
+void CutFeedMoves(Station& st);
+void CutFeedMovesOf(Station& st, MachineActor owner);
+// The station ends (Exit, the close box, a signal, the main window's unload): the feed moves on
+// the line are cut and none starts from here on, a RESET's lift included; commands still go.
+void EndFeedMoves(Station& st);
+// Calls `then` once every feed move now on the line has ended (at once when none is), with what
+// they did: a sequence waits for its move's end rather than running inside it.
+void AfterFeedMoves(Station& st, std::function<void(const FeedMovesEnd&)> then);
+// The line's time the feed moves on the line still have to go, before the writer's device has it.
+std::chrono::nanoseconds FeedMoveTimeAhead(Station& st);
+// How many pulses with `delay` counts after each fill one tick of the line's time (at least one).
+int64_t PulsesInLineTick(Station& st, int32_t delay);
+// Nothing waits for the line, no feed move is on it (and no sequence waits for one), and every
+// character has left it.
+bool ControllerLineIdle(Station& st);
 // Appends received text to the receive buffer and parses encoder and status frames.
 void HandleInput(Station& st, const QString& text);
 
 // ---- The machine's verbs ----
-// The machine's actions by name. Each sends its command character when the line is open, alone
-// and at once (nothing is queued while the line is shut), and answers whether it was sent. A
+// The machine's actions by name. Each hands its command character to the line when the line is
+// open, after what was asked before it (nothing is kept while the line is shut), and answers
+// whether it will go. A
 // command that moves the machine goes only for the one who holds it (MachineOutputRefusal,
 // core_services.h); the refusal is told. The feed pulses are PulseMotorSteps below; SendM2OnOff
 // switches the stroke motor as SwitchStrokeMotor does.
@@ -52,7 +86,8 @@ bool SwitchRotation(Station& st, bool on);
 bool SwitchSlide(Station& st, bool on);
 // Ten feed pulses in direction 0 or 1 (1 toward the wheel), `times` times over: only the whole
 // tens the holder of the machine lets go (GrantFeedPulses), each command's direction signal as a
-// pulse's (FeedSignal), counted as sent (CountFeedPulses). The tens sent.
+// pulse's (FeedSignal), a move on the line counted as the line carries it (CountFeedPulses). The
+// tens handed to the line (a cut or a lost line may end the move sooner: AfterFeedMoves says).
 int32_t FeedTenSteps(Station& st, int direction, int32_t times);
 // The last character to the machine before the station ends (the one that also sets FAST).
 bool EndMachineWork(Station& st);
@@ -109,10 +144,11 @@ void WritePort(Station& st, uint16_t address, uint8_t value);
 void WriteMarkingWindowPortBytes(Station& st);
 int16_t ReadPortByte(Station& st, uint16_t address);
 uint8_t ReadPortSensorByte(Station& st);
-// n feed pulses in direction 0 or 1 (1 toward the wheel) with the given delay: only those the
-// holder of the machine lets go (GrantFeedPulses: none for anyone else, none past a holding job's
-// amount to cut), each sent whole, counted as sent (CountFeedPulses); a write that fails ends the
-// move. The pulses sent.
+// n feed pulses in direction 0 or 1 (1 toward the wheel) with the given delay after each: only
+// those the holder of the machine lets go (GrantFeedPulses: none for anyone else, none past a
+// holding job's amount to cut), a move on the line counted as the line carries it
+// (CountFeedPulses); a line that fails ends the move. The pulses handed to the line (a cut or a
+// lost line may end the move sooner: AfterFeedMoves says).
 int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
 // The direction signal (0 or 1) that moves the feed in `direction` (1 toward the wheel): the feed
 // direction signal in force (line 19; a holding job's own) inverts it.
@@ -125,10 +161,10 @@ void SetBackLight(Station& st, int level);
 // general settings' "Tbl/Con" option. The feed resolution comes from register line 115.
 void MicronMoveSidePanel(Station& st);
 void MicronMoveToolWindow(Station& st);
-// Asks to move the feed by captionText x micronsPerUnit microns and, on Yes, sends the feed
-// steps (stepText microns a step) with the given delay, as a manual move that holds the machine
-// while it sends (refused, told, while anyone else holds it; a paused job lends it within its
-// amount to cut). A step of 0 or a non-number refuses with a message and sends nothing. True when
-// the move was made.
+// Asks to move the feed by captionText x micronsPerUnit microns and, on Yes, hands the feed
+// steps (stepText microns a step) with the given delay to the line, as a manual move that holds
+// the machine while it is on the line (refused, told, while anyone else holds it; a paused job
+// lends it within its amount to cut). A step of 0 or a non-number refuses with a message and sends
+// nothing. True when the move went to the line.
 bool MicronMove(Station& st, const QString& captionText, double micronsPerUnit, const QString& stepText,
                 int32_t delay);

@@ -37,16 +37,15 @@ int32_t FeedTenSteps(Station& st, int direction, int32_t times) {
     // Ten pulses each: only the whole tens the holder of the machine lets go, with the direction
     // signal a single pulse that way goes with.
     const int32_t granted = static_cast<int32_t>(GrantFeedPulses(st, int64_t(times) * 10, direction) / 10);
-    const char command = FeedSignal(st, direction) == 1 ? CommandCharacter::TenFeedStepsDirection1
-                                                        : CommandCharacter::TenFeedStepsDirection0;
-    int32_t sent = 0;
-    // A line that fails on the way ends the move.
-    LineWrite w = LineWrite::Left;
-    for (; sent < granted; ++sent)
-        if ((w = SendCharacter(st, command)) != LineWrite::Left) break;
-    const bool cut = w != LineWrite::Left;
-    CountFeedPulses(st, MachineSideCount(sent, direction, cut, w == LineWrite::Handed) * 10, direction);
-    return sent;
+    if (granted <= 0) return 0;
+    LineMove move;
+    move.Owner = MachineAsker(st);
+    move.Direction = direction;
+    move.Tens = true;
+    move.Chars[0] = FeedSignal(st, direction) == 1 ? CommandCharacter::TenFeedStepsDirection1
+                                                   : CommandCharacter::TenFeedStepsDirection0;
+    move.Granted = granted;
+    return static_cast<int32_t>(StartFeedMove(st, std::move(move)));
 }
 
 bool EndMachineWork(Station& st) { return SendMachineCommand(st, CommandCharacter::SpeedFast); }

@@ -221,27 +221,18 @@ int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     if (!st.core.CancelOwnedByRun) st.core.CancelFlag = 0;
     if (n <= 0 || !FeedLineOpen(st)) return 0;
     const auto granted = static_cast<int32_t>(GrantFeedPulses(st, n, direction));
+    if (granted <= 0) return 0;
     const char dirChar =
         FeedSignal(st, direction) == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
-    const int32_t stepDelay = st.core.StepDelay[0];
-    const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
-                           CommandCharacter::FeedStepSecondEdge};
-    // Each character is on the line before its delay is waited, so the delays pace the motor. A
-    // line that fails ends the move there.
-    int32_t sent = 0;
-    bool edgeHanded = false, cut = false;
-    while (sent < granted && !cut) {
-        edgeHanded = false;
-        for (int k = 0; k < 4 && !cut; ++k) {
-            const LineWrite w = SendCharacter(st, pulse[k]);
-            if (pulse[k] == CommandCharacter::FeedStepFirstEdge && w != LineWrite::NotSent) edgeHanded = true;
-            cut = w != LineWrite::Left;
-            if (!cut) Delay(st, k < 3 ? stepDelay : delay);
-        }
-        if (!cut) ++sent;
-    }
-    CountFeedPulses(st, MachineSideCount(sent, direction, cut, edgeHanded), direction);
-    return sent;
+    // Each character has its time on the line before its delay, so the delays pace the motor.
+    LineMove move;
+    move.Owner = MachineAsker(st);
+    move.Direction = direction;
+    move.Chars = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar, CommandCharacter::FeedStepSecondEdge};
+    move.StepDelay = DelayTime(st, st.core.StepDelay[0]);
+    move.PulseDelay = DelayTime(st, delay);
+    move.Granted = granted;
+    return static_cast<int32_t>(StartFeedMove(st, std::move(move)));
 }
 
 void SendM2OnOff(Station& st, int, int, int on) { SwitchStrokeMotor(st, on != 0); }

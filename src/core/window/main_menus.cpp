@@ -698,8 +698,10 @@ bool EndWaitsForMarkingTable(Station& st, std::function<void()> then) {
 void ExitStation(Station& st) {
     // A marking run, a homing or the manual marking sequence stops first; Exit's steps follow.
     if (EndWaitsForMarkingTable(st, [&st] { ExitStation(st); })) return;
-    // A laser left on goes off before anything else moves or writes the port byte.
+    // A laser left on goes off before anything else moves or writes the port byte; a feed move on
+    // the line stops, and no lift follows: RESET's stop characters go, then the line closes.
     LaserOffAtPort(st);
+    EndFeedMoves(st);
     UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
     EndMachineWork(st);

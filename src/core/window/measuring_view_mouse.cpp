@@ -186,27 +186,36 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const int32_t tens = steps / 10;  // toward zero
     const int32_t rest = std::abs(steps - 10 * tens);
     const int direction = steps > 0 ? 1 : 0;
-    const int64_t sent = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
-                         PulseMotorSteps(st, rest, direction, 0);
+    const int64_t asked = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
+                          PulseMotorSteps(st, rest, direction, 0);
     // A line that was lost was tried again by the move; one still lost was told there.
-    const bool linkOpen = ControllerLinkOpen(st);
-    if (!linkOpen && st.core.LinkLost && steps != 0) return true;
-    // The operator sees what the machine was told: the steps sent (those the holder of the machine
-    // held back were told by its line).
-    QString report;
-    if (!linkOpen)
-        report = "The controller link is not open: the feed motor was not moved.";
-    else if (steps == 0)
-        report = "The distance " + yText.trimmed() +
-                 " is less than half a feed step: the feed motor was not moved.";
-    else if (sent == 0)
-        report = "The feed motor was not moved.";
-    else
-        report = "The feed motor was moved " + QString::number(sent) + " steps " +
-                 (steps > 0 ? "forward" : "back") + " (" + num::Format(sent * step / 1000, u"0.000") + " mm at " +
-                 num::GeneralText(step) + " microns a step)" +
-                 (sent < std::abs(steps) ? " of the " + QString::number(std::abs(steps)) + " asked." : ".");
-    st.Ask().Message(report, "Feed Move", PromptIcon::Information);
+    if (!ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) return true;
+    const auto report = [&st, yText, steps, step](bool linkOpen, int64_t sent) {
+        // The operator sees what the machine was told: the steps sent (those the holder of the
+        // machine held back were told by its line).
+        QString text;
+        if (!linkOpen)
+            text = "The controller link is not open: the feed motor was not moved.";
+        else if (steps == 0)
+            text = "The distance " + yText.trimmed() + " is less than half a feed step: the feed motor was not moved.";
+        else if (sent == 0)
+            text = "The feed motor was not moved.";
+        else
+            text = "The feed motor was moved " + QString::number(sent) + " steps " + (steps > 0 ? "forward" : "back") +
+                   " (" + num::Format(sent * step / 1000, u"0.000") + " mm at " + num::GeneralText(step) +
+                   " microns a step)" +
+                   (sent < std::abs(steps) ? " of the " + QString::number(std::abs(steps)) + " asked." : ".");
+        st.Ask().Message(text, "Feed Move", PromptIcon::Information);
+    };
+    if (asked == 0) {
+        report(ControllerLinkOpen(st), 0);
+        return true;
+    }
+    // The report comes from the move's end, with what the line carried; a line lost meanwhile is
+    // told as such.
+    AfterFeedMoves(st, [report](const FeedMovesEnd& end) {
+        if (!end.Lost) report(true, end.Pulses);
+    });
     return true;
 }
 

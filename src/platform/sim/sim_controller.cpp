@@ -236,6 +236,7 @@ void SimulatedController::Flood(int count) {
 
 void SimulatedController::HangUp() {
     if (hungUp_) return;
+    emit HangingUp();
     hungUp_ = true;
     UpdateTimer();
     emit HungUp();
@@ -250,29 +251,81 @@ SimulatedControllerPort::SimulatedControllerPort() : sim_(std::make_unique<Simul
             if (open_ && OnReceived) OnReceived(bytes);
         },
         Qt::QueuedConnection);
+    // What the writer handed over before the hang-up reaches the controller; nothing after it.
     connect(
-        sim_.get(), &SimulatedController::HungUp, this,
+        sim_.get(), &SimulatedController::HangingUp, this,
         [this] {
-            if (!open_) return;
-            open_ = false;
-            if (OnError) OnError("the controller hung up");
+            QByteArray bytes;
+            {
+                std::lock_guard<std::mutex> g(handedLock_);
+                bytes.swap(handed_);
+                down_ = true;
+            }
+            if (!bytes.isEmpty()) sim_->Receive(bytes);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
+    connect(sim_.get(), &SimulatedController::HungUp, this, &SimulatedControllerPort::LineDown, Qt::QueuedConnection);
 }
 
-SimulatedControllerPort::~SimulatedControllerPort() { sim_->disconnect(this); }
+SimulatedControllerPort::~SimulatedControllerPort() {
+    WriterDetach();
+    sim_->disconnect(this);
+}
 
 bool SimulatedControllerPort::Open(int portNumber) {
     if (portNumber < 1) return false;
     open_ = true;
+    lossTold_ = false;
     sim_->Reconnect();
+    {
+        std::lock_guard<std::mutex> g(handedLock_);
+        down_ = false;
+    }
+    WriterAttach(std::chrono::nanoseconds(0));
     return true;
 }
 
-void SimulatedControllerPort::Close() { open_ = false; }
+void SimulatedControllerPort::Close() {
+    WriterDetach();
+    open_ = false;
+}
 
-LineWrite SimulatedControllerPort::Write(const QByteArray& bytes) {
-    if (!open_ || sim_->IsHungUp()) return LineWrite::NotSent;
-    sim_->Receive(bytes);
-    return LineWrite::Left;
+LineFault SimulatedControllerPort::Put(char c) {
+    std::lock_guard<std::mutex> g(handedLock_);
+    if (down_) return {LineFailure::Failed, 0};
+    handed_ += c;
+    if (!deliveryAsked_) {
+        deliveryAsked_ = true;
+        QMetaObject::invokeMethod(this, &SimulatedControllerPort::Deliver, Qt::QueuedConnection);
+    }
+    return {};
+}
+
+LineFault SimulatedControllerPort::Held(int& held) {
+    held = 0;
+    std::lock_guard<std::mutex> g(handedLock_);
+    return down_ ? LineFault{LineFailure::Failed, 0} : LineFault{};
+}
+
+void SimulatedControllerPort::Deliver() {
+    QByteArray bytes;
+    {
+        std::lock_guard<std::mutex> g(handedLock_);
+        bytes.swap(handed_);
+        deliveryAsked_ = false;
+    }
+    if (!bytes.isEmpty()) sim_->Receive(bytes);
+}
+
+void SimulatedControllerPort::WriterLost(const LineFault&) { LineDown(); }
+
+void SimulatedControllerPort::LineDown() {
+    if (!open_) return;
+    // What the writer was at ends, and the station counts what went before it is told.
+    Writer().Fail({LineFailure::Failed, 0});
+    if (OnLineNews) OnLineNews();
+    Close();
+    if (lossTold_) return;
+    lossTold_ = true;
+    if (OnError) OnError("the controller hung up");
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/controller_port.h"
@@ -103,6 +104,9 @@ public:
 signals:
     // Bytes for the station, in order.
     void Outgoing(const QByteArray& bytes);
+    // The line is about to drop: what is on its way still arrives (the in-process port hands it
+    // over first).
+    void HangingUp();
     void HungUp();
 
 private:
@@ -137,7 +141,10 @@ private:
 };
 
 // The in-process line to a simulated controller. What the controller sends reaches OnReceived
-// through the event loop, as bytes from a real port would.
+// through the event loop, as bytes from a real port would. The line's writer hands each character
+// over at once (the line has no rate); the controller, which lives on the user-interface thread,
+// takes them there from the event loop, in order. A character handed over before the controller
+// hangs up reaches it; none after.
 class SimulatedControllerPort : public QObject, public ControllerPort {
     Q_OBJECT
 public:
@@ -148,12 +155,24 @@ public:
     bool Open(int portNumber) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
-    // The controller takes the bytes at once: they have left when the line is open and up.
-    LineWrite Write(const QByteArray& bytes) override;
 
     SimulatedController& Sim() { return *sim_; }
 
 private:
+    // The device, on the writer's thread: the character waits for the controller.
+    LineFault Put(char c) override;
+    LineFault Held(int& held) override;
+    void WriterLost(const LineFault& fault) override;
+    // The characters handed over reach the controller (user-interface thread).
+    void Deliver();
+    void LineDown();
+
     std::unique_ptr<SimulatedController> sim_;
     bool open_ = false;
+    bool lossTold_ = false;
+    // Shared with the writer's thread.
+    std::mutex handedLock_;
+    QByteArray handed_;
+    bool deliveryAsked_ = false;
+    bool down_ = false;  // the controller hung up
 };

@@ -1,0 +1,307 @@
+// The controller line as the user-interface thread keeps it: what it hands the line's writer (a
+// thread of its own, platform/line_writer.h) and when, the feed moves on the line, their count on
+// the machine's side of the line, their cuts, and the sequences that wait for their end. The
+// window's thread never writes to the line or waits on it: it hands characters over and reads
+// what became of them when the writer has news.
+#include <algorithm>
+
+#include "core/core_services.h"
+#include "core/machine/machine_internal.h"
+#include "core/machine/machine_services.h"
+#include "platform/platform_services.h"
+
+namespace {
+
+using std::chrono::nanoseconds;
+
+// With no rate on the line (the in-process controller), at most this many characters go ahead of
+// it.
+constexpr int MaxCharactersAhead = 64;
+
+LineWriter* Writer(Station& st) {
+    ControllerPort* port = st.platform.Controller.get();
+    return port ? &port->Writer() : nullptr;
+}
+
+int CharactersOf(const LineMove& m) { return m.Tens ? 1 : 4; }
+
+// Pulses a command of the move counts: ten for a ten-step command.
+int64_t PulsesOf(const LineMove& m) { return m.Tens ? 10 : 1; }
+
+// The line's time of one command of the move, its waits included.
+nanoseconds CommandTime(const LineMove& m, nanoseconds character) {
+    if (m.Tens) return character + m.PulseDelay;
+    return 4 * character + 3 * m.StepDelay + m.PulseDelay;
+}
+
+// The characters of `commands` commands of the move. A pulse is its direction signal, its first
+// edge, the direction signal again and its second edge: a cut may stop it before its first edge
+// has gone, not after (LineCut::Within).
+std::vector<LineCharacter> Characters(const LineMove& m, int64_t commands) {
+    std::vector<LineCharacter> chars;
+    chars.reserve(static_cast<size_t>(commands * CharactersOf(m)));
+    for (int64_t i = 0; i < commands; ++i) {
+        if (m.Tens) {
+            chars.push_back({m.Chars[0], LineCut::Before, m.PulseDelay});
+            continue;
+        }
+        chars.push_back({m.Chars[0], LineCut::Before, m.StepDelay});
+        chars.push_back({m.Chars[1], LineCut::Before, m.StepDelay});
+        chars.push_back({m.Chars[2], LineCut::Within, m.StepDelay});
+        chars.push_back({m.Chars[3], LineCut::Within, m.PulseDelay});
+    }
+    return chars;
+}
+
+LineMove* FindMove(ControllerLineWork& work, uint64_t id) {
+    for (LineMove& m : work.Moves)
+        if (m.Id == id) return &m;
+    return nullptr;
+}
+
+// Hands the writer what waits, in order: a command at once, a move no more than one tick of the
+// line's time ahead of the line (the rest as the line takes it).
+void HandWaiting(Station& st) {
+    LineWriter* writer = Writer(st);
+    auto& work = st.core.LineWork;
+    if (!writer) return;
+    while (!work.Waiting.empty()) {
+        const ControllerLineWork::Entry e = work.Waiting.front();
+        if (e.MoveId == 0) {
+            if (const uint64_t n = writer->Hand({{e.Command, LineCut::Keep, nanoseconds(0)}})) work.LastChar = n;
+            work.Waiting.pop_front();
+            continue;
+        }
+        LineMove* m = FindMove(work, e.MoveId);
+        if (!m || m->Cut || m->Handed >= m->Granted) {
+            work.Waiting.pop_front();
+            continue;
+        }
+        const int per = CharactersOf(*m);
+        const nanoseconds room = LineTick - writer->Ahead();
+        const int characterRoom = MaxCharactersAhead - writer->AheadCount();
+        if (room <= nanoseconds(0) || characterRoom < per) return;
+        const nanoseconds one = CommandTime(*m, writer->CharacterTime());
+        int64_t n = std::min<int64_t>(m->Granted - m->Handed, characterRoom / per);
+        if (one > nanoseconds(0)) n = std::min<int64_t>(n, std::max<int64_t>(1, room / one));
+        const uint64_t first = writer->Hand(Characters(*m, n));
+        // A line closed or lost takes nothing: its news end the move.
+        if (first == 0) return;
+        if (m->FirstChar == 0) m->FirstChar = first;
+        m->Handed += n;
+        work.LastChar = first + static_cast<uint64_t>(n * per) - 1;
+        if (m->Handed < m->Granted) return;
+        work.Waiting.pop_front();
+    }
+}
+
+// Where a move stands by what the writer did.
+struct MoveState {
+    int64_t Made = 0;       // commands the machine's side of the line has
+    bool Finished = false;  // nothing more of it will go
+    bool LostHere = false;  // the line went before all of it had gone
+};
+
+MoveState Settle(const LineMove& m, const LineProgress& p, const std::vector<std::pair<uint64_t, uint64_t>>& cuts,
+                 bool lineDown) {
+    const bool more = !m.Cut && m.Handed < m.Granted;
+    if (m.FirstChar == 0) return {0, m.Cut || lineDown, lineDown && more};
+    const int per = CharactersOf(m);
+    const uint64_t lastHanded = m.FirstChar + static_cast<uint64_t>(m.Handed * per) - 1;
+    // Of what was handed, the characters that go: up to the first the writer cut.
+    uint64_t last = lastHanded;
+    for (const auto& c : cuts)
+        if (c.first <= lastHanded && c.second >= m.FirstChar) last = std::min(last, c.first - 1);
+    const int64_t going = static_cast<int64_t>(last + 1 - m.FirstChar);
+    const int64_t left = std::clamp<int64_t>(static_cast<int64_t>(p.Left) - static_cast<int64_t>(m.FirstChar) + 1, 0, going);
+    const int64_t commands = left / per;
+    // The character of the next command that moves the feed (a pulse's first edge, a ten-step
+    // command): whether the device had it.
+    const uint64_t moving = m.FirstChar + static_cast<uint64_t>(commands * per) + (m.Tens ? 0 : 1);
+    const bool movingHanded = commands < m.Handed && moving <= p.Handed && moving <= last;
+    const bool allLeft = left == going;
+    MoveState s;
+    s.Finished = lineDown || (allLeft && !more);
+    s.LostHere = lineDown && (!allLeft || more);
+    // Until the move ends its count stands as if the line went now, so it only grows.
+    s.Made = MachineSideCount(commands, m.Direction, !s.Finished || s.LostHere, movingHanded);
+    return s;
+}
+
+QString OwnerText(MachineActor owner) {
+    switch (owner) {
+    case MachineActor::BrutingJob: return QStringLiteral("the bruting job's");
+    case MachineActor::Jog: return QStringLiteral("the feed jog's");
+    case MachineActor::ScrollMove: return QStringLiteral("the feed scroll's");
+    case MachineActor::LiftMove: return QStringLiteral("MOVE-FORWARD's or MOVE-BACK's");
+    case MachineActor::MicronMove: return QStringLiteral("the micron move's");
+    case MachineActor::TwoClickMove: return QStringLiteral("the two-click move's");
+    default: return QStringLiteral("a");
+    }
+}
+
+void Pump(Station& st, bool runAfters) {
+    auto& work = st.core.LineWork;
+    if (work.Pumping) {
+        work.PumpAgain = true;
+        return;
+    }
+    work.Pumping = true;
+    std::vector<ControllerLineWork::After> ready;
+    do {
+        work.PumpAgain = false;
+        LineWriter* writer = Writer(st);
+        LineProgress p;
+        if (writer) p = writer->Progress();
+        const bool lineDown = !writer || p.Lost || !ControllerLinkOpen(st);
+        const bool newlyLost = p.Lost && !work.LossSeen;
+        work.LossSeen = p.Lost;
+        if (!p.LeftBytes.isEmpty() || newlyLost) Tell(st.seams.LineCarried, p.LeftBytes, newlyLost);
+        work.Cuts.insert(work.Cuts.end(), p.Cuts.begin(), p.Cuts.end());
+        for (size_t i = 0; i < work.Moves.size();) {
+            LineMove& m = work.Moves[i];
+            const MoveState s = Settle(m, p, work.Cuts, lineDown);
+            const int64_t per = PulsesOf(m);
+            if (s.Made > m.Counted) {
+                CountFeedPulses(st, (s.Made - m.Counted) * per, m.Direction);
+                m.Counted = s.Made;
+            }
+            if (!s.Finished) {
+                if (m.Direction == 1) FeedMoveReserves(st, m.Id, (m.Granted - m.Counted) * per);
+                ++i;
+                continue;
+            }
+            if (m.Cut)
+                qCInfo(CoreLog).noquote() << QString("cut: %1 feed move %2 after %3 of %4 %5")
+                                                 .arg(OwnerText(m.Owner), m.Direction == 1 ? "toward the wheel" : "away from it")
+                                                 .arg(m.Counted * per)
+                                                 .arg(m.Granted * per)
+                                                 .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses");
+            for (auto& a : work.Afters)
+                if (a.UpTo >= m.Id) {
+                    a.End.Pulses += m.Counted * per;
+                    a.End.Cut = a.End.Cut || m.Cut;
+                    a.End.Lost = a.End.Lost || s.LostHere;
+                }
+            FeedMoveEnds(st, m.Id);
+            work.Moves.erase(work.Moves.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (lineDown)
+            work.Waiting.clear();
+        else
+            HandWaiting(st);
+        // A cut range ending before the first character of every move left is of no more use.
+        uint64_t oldest = work.LastChar + 1;
+        for (const LineMove& m : work.Moves)
+            if (m.FirstChar != 0) oldest = std::min(oldest, m.FirstChar);
+        work.Cuts.erase(std::remove_if(work.Cuts.begin(), work.Cuts.end(),
+                                       [oldest](const auto& c) { return c.second < oldest; }),
+                        work.Cuts.end());
+        const uint64_t firstLeft = work.Moves.empty() ? work.NextMove : work.Moves.front().Id;
+        if (runAfters)
+            for (auto it = work.Afters.begin(); it != work.Afters.end();) {
+                if (it->UpTo < firstLeft) {
+                    ready.push_back(std::move(*it));
+                    it = work.Afters.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+    } while (work.PumpAgain);
+    work.Pumping = false;
+    // A sequence that waited goes on once the line's count is settled, outside of it.
+    for (auto& a : ready) a.Then(a.End);
+    // One waiting for moves that ended inside another call goes on from the event loop.
+    if (!runAfters && !work.Afters.empty()) {
+        const uint64_t firstLeft = work.Moves.empty() ? work.NextMove : work.Moves.front().Id;
+        for (const auto& a : work.Afters)
+            if (a.UpTo < firstLeft) {
+                if (LineWriter* writer = Writer(st)) writer->Nudge();
+                break;
+            }
+    }
+}
+
+}  // namespace
+
+void PumpLine(Station& st) { Pump(st, true); }
+
+bool HandCommand(Station& st, char command) {
+    if (!ControllerLinkOpen(st)) return false;
+    st.core.LineWork.Waiting.push_back({command, 0});
+    Pump(st, false);
+    return true;
+}
+
+int64_t StartFeedMove(Station& st, LineMove move) {
+    auto& work = st.core.LineWork;
+    if (move.Granted <= 0 || work.Ending) return 0;
+    move.Id = work.NextMove++;
+    FeedMoveBegins(st, move.Id, move.Owner, move.Direction == 1 ? move.Granted * PulsesOf(move) : 0);
+    const int64_t granted = move.Granted;
+    work.Moves.push_back(std::move(move));
+    work.Waiting.push_back({0, work.Moves.back().Id});
+    Pump(st, false);
+    return granted;
+}
+
+nanoseconds DelayTime(const Station& st, int32_t counts) {
+    if (!st.core.StartupDoneFlag || counts <= 0) return nanoseconds(0);
+    const double nanos = counts * st.core.DelayNanosPerCount;
+    return nanos >= 1 ? nanoseconds(static_cast<int64_t>(nanos)) : nanoseconds(0);
+}
+
+void CutFeedMoves(Station& st) { CutFeedMovesOf(st, MachineActor::Nobody); }
+
+void CutFeedMovesOf(Station& st, MachineActor owner) {
+    auto& work = st.core.LineWork;
+    uint64_t from = 0;
+    bool any = false;
+    for (LineMove& m : work.Moves) {
+        if (m.Cut || (owner != MachineActor::Nobody && m.Owner != owner)) continue;
+        m.Cut = true;
+        any = true;
+        FeedMoveIsCut(st, m.Id);
+        if (m.FirstChar != 0 && (from == 0 || m.FirstChar < from)) from = m.FirstChar;
+    }
+    if (!any) return;
+    if (LineWriter* writer = Writer(st); writer && from != 0) writer->Cut(from, work.LastChar);
+    Pump(st, false);
+}
+
+void EndFeedMoves(Station& st) {
+    st.core.LineWork.Ending = true;
+    CutFeedMoves(st);
+}
+
+void AfterFeedMoves(Station& st, std::function<void(const FeedMovesEnd&)> then) {
+    auto& work = st.core.LineWork;
+    if (work.Moves.empty()) {
+        then(FeedMovesEnd{});
+        return;
+    }
+    work.Afters.push_back({work.NextMove - 1, FeedMovesEnd{}, std::move(then)});
+}
+
+nanoseconds FeedMoveTimeAhead(Station& st) {
+    LineWriter* writer = Writer(st);
+    if (!writer) return nanoseconds(0);
+    nanoseconds ahead = writer->Ahead();
+    for (const LineMove& m : st.core.LineWork.Moves)
+        if (!m.Cut) ahead += (m.Granted - m.Handed) * CommandTime(m, writer->CharacterTime());
+    return ahead;
+}
+
+int64_t PulsesInLineTick(Station& st, int32_t delay) {
+    LineWriter* writer = Writer(st);
+    const nanoseconds character = writer ? writer->CharacterTime() : nanoseconds(0);
+    const nanoseconds pulse = 4 * character + 3 * DelayTime(st, st.core.StepDelay[0]) + DelayTime(st, delay);
+    if (pulse <= nanoseconds(0)) return MaxCharactersAhead / 4;
+    return std::max<int64_t>(1, LineTick / pulse);
+}
+
+bool ControllerLineIdle(Station& st) {
+    const auto& work = st.core.LineWork;
+    LineWriter* writer = Writer(st);
+    return work.Moves.empty() && work.Waiting.empty() && work.Afters.empty() && (!writer || writer->Idle());
+}

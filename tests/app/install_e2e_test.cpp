@@ -1079,7 +1079,8 @@ TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationT
         int uninstalled;        // the uninstall's status
         const char* uninstall;  // and what it says
     } const cases[] = {
-        {top.filePath("s;t"), "holds a \";\"", 1, "none of the"},
+        {top.filePath("s;t"), "holds a \";\"", 1,
+         "the install was refused or stopped before it put a file in place"},
         {top.filePath("s\nt"), "The prefix holds a line break", 2, "lists no bin/station"},
         {top.filePath("st[1"), "holds a \"[\" or \"]\" without its pair", 1, "none of the"},
         {ranIn, "is a program folder that a station has run in", 1, "Nothing was removed"},

@@ -70,8 +70,9 @@ struct DataFilePlace {
     }
     // Whether the copies of an owner file naming `named` are this file's: the same computer and the
     // file's own inode, on the same device or at the same path (its file system mounted again); or
-    // the same host name, path, device and inode, only the machine's id missing on one side or
-    // changed (a computer whose id is new at each boot), which IdUnsure tells.
+    // the same host name, path and inode, only the machine's id missing on one side or changed (a
+    // computer whose id is new at each boot, whose file systems may be numbered anew too), which
+    // IdUnsure tells.
     bool Owns(const DataFilePlace& named) const {
         return !Mark.isEmpty() && (At.SameAs(named.At) || IdUnsure(named));
     }

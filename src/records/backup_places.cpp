@@ -224,7 +224,7 @@ void BackupPlace::NoteIdUnsure(const DataFilePlace& place) {
         << "the backup" << QDir::toNativeSeparators(base_ + QStringLiteral(".dpf"))
         << "was made with machine id" << idText(named_.At.Machine) << "and this computer's is"
         << idText(place.At.Machine) + QStringLiteral(";")
-        << "the host name, the data file's path, device and inode are as its owner "
+        << "the host name, the data file's path and inode are as its owner "
            "file names them, and the backup goes on in it";
     if (named_.At.MachineUnsure) return;
     idUnsureToTell_ = true;

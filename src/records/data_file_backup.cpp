@@ -95,8 +95,8 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
             QStringLiteral("This computer's machine id (/etc/machine-id) is not the one the backup \"") +
                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\" of the data file \"") + dataName +
                 QStringLiteral(
-                    "\" was made with, while the host name and the data file's path, device and inode are as "
-                    "they were. The backup goes on in that copy: the id may be made anew at each start. It "
+                    "\" was made with, while the host name and the data file's path and inode are as they "
+                    "were. The backup goes on in that copy: the id may be made anew at each start. It "
                     "cannot tell this computer from another one whose disk is a copy of this one's (a cloned "
                     "image), whose station would back up into the same copy.\r\nGive each computer a machine "
                     "id of its own that stays. If this computer is such a copy, name a backup folder of its "

@@ -134,13 +134,9 @@ QString MissingDataFileSeen(const Station& st, const QString& path) {
 // folder that is away (an empty mount point) looks like a new installation, and a new file made
 // there would hide the stones of the old one once it is back. Yes makes it.
 bool NewDataFileWanted(Station& st, const QString& path, const QString& seen) {
-    const QString target = QFileInfo(path).symLinkTarget();
     const QString text =
-        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\"") +
-        (target.isEmpty()
-             ? QString()
-             : QStringLiteral(" (a link to \"") + QDir::toNativeSeparators(target) + QStringLiteral("\")")) +
-        QStringLiteral(" is missing, though ") + seen +
+        QStringLiteral("The data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\" is missing, though ") +
+        seen +
         QStringLiteral(
             ". Is the shared folder that holds it there? A shared folder that is away may look like an "
             "empty folder, and a new data file made there would hide the stones saved in the old one "
@@ -262,6 +258,15 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
         why = DataFileName(st).isEmpty() ? QStringLiteral("no data file name is set in the file definition")
                                          : QStringLiteral("the data file name \"") + DataFileName(st) +
                                                QStringLiteral("\" is not a plain file name");
+        return false;
+    }
+    // A link whose target is missing leads where no file is made (perhaps into a share that is
+    // away): nothing is asked, since no answer would make one.
+    if (const QFileInfo link(path); link.isSymLink() && !link.exists()) {
+        why = QStringLiteral("the data file \"") + QDir::toNativeSeparators(path) + QStringLiteral("\" is a link to \"") +
+              QDir::toNativeSeparators(link.symLinkTarget()) +
+              QStringLiteral("\", which is missing: is the shared folder that holds it there? No file is made "
+                             "through a link whose target is missing");
         return false;
     }
     if (const QString seen = MissingDataFileSeen(st, path); !seen.isEmpty()) {

@@ -797,7 +797,8 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
     // the backup: one on the share is away with it), is not made anew in silence: the save asks,
     // naming it, with No the answer Enter gives. No writes nothing there, and once the share is
     // back the stone is saved into it; Yes (a new installation) makes a new one, and the backup
-    // keeps the copy of the old one as it was; no file is made through a link whose target is gone.
+    // keeps the copy of the old one as it was. Through a link whose target is gone no file is made,
+    // so nothing is asked (whatever the answer would be): the save says so.
     enum class Seen { ThisRun, ByItsBackup, EarlierRun, Never };
     using Away = Share::Away;
     struct Case {
@@ -863,13 +864,22 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
             EXPECT_EQ(s.Data().size(), RecordLength);
             continue;
         }
-        EXPECT_GE(told.size(), 1);
-        if (told.isEmpty()) continue;
-        EXPECT_TRUE(told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\""))
-            << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains("is missing, though")) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
-        EXPECT_EQ(s.Prompts().History[asked].DefaultButton, PromptAnswer::No);
+        if (c.ThroughLink) {
+            // No answer would make a file through the link: nothing is asked, and the save says why.
+            const QString why = "The stone was not saved in the data file: the data file \"" +
+                                QDir::toNativeSeparators(s.DataPath()) + "\" is a link to \"" + target +
+                                "\", which is missing: is the shared folder that holds it there? No file is made "
+                                "through a link whose target is missing";
+            EXPECT_EQ(told, QStringList{why});
+        } else {
+            EXPECT_GE(told.size(), 1);
+            if (told.isEmpty()) continue;
+            EXPECT_TRUE(told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\""))
+                << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("is missing, though")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
+            EXPECT_EQ(s.Prompts().History[asked].DefaultButton, PromptAnswer::No);
+        }
         if (c.NewFile && !c.ThroughLink) {
             // A new data file: another file than the one the old copy names, so its copies take a
             // name of their own, and the old copy stays as it was.
@@ -883,18 +893,17 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
         // Nothing was made on the mount point, and the save says why.
         EXPECT_EQ(QDir(share.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
-        EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
-        const QString why =
-            "The stone was not saved in the data file: " +
-            (c.NewFile ? "\"" + s.DataPath() + "\" is a link to \"" + target +
-                             "\", which is missing; no file is made through it"
-                       : "the data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing");
-        EXPECT_TRUE(told.last().startsWith(why)) << told.last().toStdString();
+        if (!c.ThroughLink) {
+            EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
+            EXPECT_TRUE(told.last().startsWith("The stone was not saved in the data file: the data file \"" +
+                                               QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+                << told.last().toStdString();
+        }
         EXPECT_EQ(s.st->records.CurrentRecordNumber, current);
         // The share is back: the stone goes into the data file it holds, with nothing asked.
         ASSERT_NO_FATAL_FAILURE(share.ComeBack({{"stones.dpf", held}}));
         s.Save("12");
         EXPECT_EQ(s.Data().size(), 7 * RecordLength);
-        EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + 2);
+        EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + int(told.size()));
     }
 }

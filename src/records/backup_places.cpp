@@ -13,6 +13,7 @@
 #include "base/text_files.h"
 #include "core/station.h"
 #include "platform/platform_services.h"
+#include "records/backup_copy.h"
 #include "records/backup_files.h"
 #include "records/records_internal.h"
 
@@ -68,93 +69,151 @@ QString LiveDataFileIn(const QString& folder, const RecordFile& data, const QStr
     return {};
 }
 
-BackupPlace::~BackupPlace() {
-    if (fd_ >= 0) ::close(fd_);
+namespace {
+
+// The owner files of `dir` that name the data file at `place` (or, where it is missing, its path
+// on this computer) and that no backup left as another's, by their base, the one a backup wrote
+// last first (an earlier version's, which does not say, after those that do, in name order).
+QStringList OwnSets(const QDir& dir, const DataFilePlace& place) {
+    QList<std::pair<QString, QString>> sets;  // written, base
+    for (const QString& owner : dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System,
+                                              QDir::Name)) {
+        const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);
+        if (fd < 0) continue;
+        const std::optional<DataFilePlace> named = DataFilePlace::FromOwnerText(OwnerFileText(fd));
+        ::close(fd);
+        if (!named || !named->Left.isEmpty()) continue;
+        if (place.Mark.isEmpty() ? !place.WasAt(*named) : !place.Owns(*named)) continue;
+        sets.append({named->Written, owner.chopped(6)});
+    }
+    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList bases;
+    for (const auto& s : sets) bases << s.second;
+    return bases;
 }
 
-bool BackupPlace::Take(const QString& folder, const QString& name, const DataFilePlace& place, int waitMs,
-          QString& why) {
-    if (place.Mark.isEmpty()) {
+QString HostTag() {
+    QString host = QSysInfo::machineHostName().left(32);
+    for (QChar& c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return host.isEmpty() ? QStringLiteral("host") : host;
+}
+
+// How far the names of a data file's own copies go: far past any folder's need.
+constexpr int MostNames = 100000;
+
+}  // namespace
+
+QString CurrentBackupBase(const QString& folder, const DataFilePlace& place) {
+    const QDir dir(folder);
+    for (const QString& base : OwnSets(dir, place))
+        if (QFileInfo(dir.filePath(base + QStringLiteral(".dpf"))).isFile()) return dir.filePath(base);
+    return {};
+}
+
+BackupPlace::BackupPlace(const QString& folder, const QString& name, const DataFilePlace& place, int waitMs)
+    : dir_(folder), name_(name), place_(place), waitMs_(waitMs) {}
+
+BackupPlace::~BackupPlace() {
+    if (fd_ >= 0) ::close(fd_);
+    for (const Left& l : left_) ::close(l.Fd);
+}
+
+QString BackupPlace::NameAt(int k) const {
+    if (k == 0) return name_;
+    const QString tag = name_ + QStringLiteral("-") + HostTag() + QStringLiteral("-") + place_.Tag();
+    return k == 1 ? tag : tag + QStringLiteral("-") + QString::number(k);
+}
+
+bool BackupPlace::TakeNext(QString& why) {
+    if (place_.Mark.isEmpty()) {
         why = QStringLiteral("the data file's device and inode cannot be looked at");
         return false;
     }
-    const QDir dir(folder);
-    QStringList bases = {name};
-    const QString tag = name + QStringLiteral("-") + HostTag() + QStringLiteral("-") + place.Tag();
-    bases << tag;
-    for (int k = 2; k <= 9; ++k) bases << tag + QStringLiteral("-") + QString::number(k);
-    for (const QString& base : bases) {
-        const QString owner = dir.filePath(base + QStringLiteral(".owner"));
+    if (!scanned_) {
+        own_ = OwnSets(dir_, place_);
+        scanned_ = true;
+    }
+    while (nextOwn_ < own_.size()) {
+        const QString base = own_[nextOwn_++];
+        tried_ << base;
+        const Owner whose = Hold(base, why);
+        if (whose == Owner::Failed) return false;
+        if (whose == Owner::Mine) return true;
+    }
+    for (; nextName_ < MostNames; ++nextName_) {
+        const QString base = NameAt(nextName_);
+        if (tried_.contains(base)) continue;
+        const QString owner = dir_.filePath(base + QStringLiteral(".owner"));
         for (int round = 0; round < 3; ++round) {
-            const Owner whose = Look(owner, place, why);
+            const Owner whose = Look(owner, why);
             if (whose == Owner::Failed) return false;
             if (whose == Owner::Other) break;
             if (whose == Owner::Missing) {
                 QString standing;
-                if (StandsWithoutOwner(dir, base, standing)) {
+                if (StandsWithoutOwner(dir_, base, standing)) {
                     if (leftAlone_.isEmpty()) leftAlone_ = standing;
                     break;
                 }
-                if (Claim(owner, place, why))
+                if (Claim(owner, why))
                     claimed_ = true;
                 else if (errno != EEXIST && errno != ENOENT)
                     return false;
                 continue;
             }
-            if (!LockWholeFile(fd_, waitMs)) {
-                why = errno == EAGAIN || errno == EACCES
-                          ? QStringLiteral("another station is copying into its backup \"") +
-                                QDir::toNativeSeparators(dir.filePath(base + QStringLiteral(".dpf"))) +
-                                QStringLiteral("\"; the next run tries again")
-                          : QStringLiteral("its owner file \"") + QDir::toNativeSeparators(owner) +
-                                QStringLiteral("\" could not be locked: ") + ErrnoText();
-                return false;
+            const Owner held = Hold(base, why);
+            if (held == Owner::Failed) return false;
+            if (held == Owner::Mine) {
+                tried_ << base;
+                ++nextName_;
+                return true;
             }
-            const QString copy = dir.filePath(base + QStringLiteral(".dpf"));
-            if (const QString now = CopyState(copy); !named_.Copy.isEmpty() && named_.Copy != Writing &&
-                                                     !now.isEmpty() && now != named_.Copy) {
-                // Written since this station's last backup, by another program or station (a
-                // data file copied over it, in use now): not this data file's copy any more.
-                // (A backup of this station's that stopped part way left "writing": its copy
-                // is taken up again.)
-                ::close(fd_);
-                fd_ = -1;
-                if (leftAlone_.isEmpty()) leftAlone_ = copy;
-                changedSince_ = true;
-                break;
-            }
-            base_ = dir.filePath(base);
-            RemoveLeftAsides(dir, base);
-            if (idUnsure_) NoteIdUnsure(place);
-            if (named_.Copy != Writing) {
-                named_.Copy = Writing;
-                Rewrite();
-            }
-            why.clear();
-            return true;
+            break;
         }
     }
     why = QStringLiteral("no name of its own is free there");
     return false;
 }
 
-void BackupPlace::NoteCopyWritten() {
-    const QString now = CopyState(base_ + QStringLiteral(".dpf"));
-    if (fd_ < 0 || now == named_.Copy) return;
-    named_.Copy = now;
-    Rewrite();
+BackupPlace::Owner BackupPlace::Hold(const QString& base, QString& why) {
+    const QString owner = dir_.filePath(base + QStringLiteral(".owner"));
+    const QString named = QStringLiteral("\"") + QDir::toNativeSeparators(owner) + QStringLiteral("\"");
+    const int fd = textfile::OpenRegularFile(owner, O_RDWR, &why);
+    if (fd < 0) {
+        if (errno == ENOENT) return Owner::Missing;
+        why = QStringLiteral("its owner file ") + named +
+              QStringLiteral(" names this data file but cannot be opened for writing: ") + why;
+        return Owner::Failed;
+    }
+    if (!LockWholeFile(fd, waitMs_)) {
+        why = errno == EAGAIN || errno == EACCES
+                  ? QStringLiteral("another station is copying into its backup \"") +
+                        QDir::toNativeSeparators(dir_.filePath(base + QStringLiteral(".dpf"))) +
+                        QStringLiteral("\"; the next run tries again")
+                  : QStringLiteral("its owner file ") + named + QStringLiteral(" could not be locked: ") +
+                        ErrnoText();
+        ::close(fd);
+        return Owner::Failed;
+    }
+    // What it names is read under the lock: another station may have written it, or another file
+    // taken its name, since it was first read.
+    const std::optional<DataFilePlace> heldNamed = DataFilePlace::FromOwnerText(OwnerFileText(fd));
+    if (!heldNamed || !place_.Owns(*heldNamed) || !heldNamed->Left.isEmpty()) {
+        ::close(fd);
+        return Owner::Other;
+    }
+    fd_ = fd;
+    base_ = dir_.filePath(base);
+    named_ = *heldNamed;
+    idUnsure_ = !place_.At.SameAs(heldNamed->At);
+    RemoveLeftAsides(dir_, base);
+    if (idUnsure_) NoteIdUnsure();
+    why.clear();
+    return Owner::Mine;
 }
 
-QString BackupPlace::HostTag() {
-    QString host = QSysInfo::machineHostName().left(32);
-    for (QChar& c : host)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
-            c != QLatin1Char('_'))
-            c = QLatin1Char('_');
-    return host.isEmpty() ? QStringLiteral("host") : host;
-}
-
-BackupPlace::Owner BackupPlace::Look(const QString& owner, const DataFilePlace& place, QString& why) {
+BackupPlace::Owner BackupPlace::Look(const QString& owner, QString& why) {
     const QString named = QStringLiteral("\"") + QDir::toNativeSeparators(owner) + QStringLiteral("\"");
     const int fd = textfile::OpenRegularFile(owner, O_RDONLY, &why);
     if (fd < 0) {
@@ -173,57 +232,76 @@ BackupPlace::Owner BackupPlace::Look(const QString& owner, const DataFilePlace& 
         // An earlier version's owner file naming this host and path: perhaps this data file's
         // copies, perhaps those of another computer with that host name and path. Left as it
         // stands, and told.
-        if (text.left(text.indexOf('\n')) == place.FormerText() && formerOwner_.isEmpty())
+        if (text.left(text.indexOf('\n')) == place_.FormerText() && formerOwner_.isEmpty())
             formerOwner_ = owner.chopped(6) + QStringLiteral(".dpf");
         return Owner::Other;
     }
-    if (!place.Owns(*whose)) return Owner::Other;
-    const int held = textfile::OpenRegularFile(owner, O_RDWR, &why);
-    if (held < 0) {
-        if (errno == ENOENT) return Owner::Missing;
-        why = QStringLiteral("its owner file ") + named +
-              QStringLiteral(" names this data file but cannot be opened for writing: ") + why;
-        return Owner::Failed;
-    }
-    // Read again from what is held: another file may have taken the name meanwhile.
-    const std::optional<DataFilePlace> heldNamed = DataFilePlace::FromOwnerText(OwnerFileText(held));
-    if (!heldNamed || !place.Owns(*heldNamed)) {
-        ::close(held);
-        return Owner::Other;
-    }
-    fd_ = held;
-    idUnsure_ = !place.At.SameAs(heldNamed->At);
-    named_ = *heldNamed;
-    return Owner::Mine;
+    return place_.Owns(*whose) && whose->Left.isEmpty() ? Owner::Mine : Owner::Other;
 }
 
-QString BackupPlace::CopyState(const QString& copy) {
-    struct stat sb {};
-    if (::lstat(QFile::encodeName(copy).constData(), &sb) != 0) return {};
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(qulonglong(sb.st_ino))
-        .arg(qlonglong(sb.st_size))
-        .arg(qlonglong(sb.st_ctim.tv_sec))
-        .arg(qlonglong(sb.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'));
+void BackupPlace::LeaveAlone(const QString& cause) {
+    if (fd_ < 0) return;
+    if (leftAlone_.isEmpty() || !changedSince_) {
+        leftAlone_ = base_ + QStringLiteral(".dpf");
+        leftCause_ = cause;
+    }
+    changedSince_ = true;
+    qCWarning(RecordsLog).noquote() << "the backup" << QDir::toNativeSeparators(base_ + QStringLiteral(".dpf"))
+                                    << "is left as it stands:" << cause;
+    left_ << Left{fd_, base_, named_};
+    leftBases_ << base_;
+    fd_ = -1;
+    base_.clear();
 }
 
-void BackupPlace::Rewrite() {
-    const QByteArray text = named_.OwnerText();
-    if (::pwrite(fd_, text.constData(), size_t(text.size()), 0) != text.size() ||
-        ::ftruncate(fd_, text.size()) != 0 || !SyncBackup(fd_, BackupSync::OwnerInPlace))
+void BackupPlace::NoteLeft() {
+    const QString now = WrittenNow();
+    for (Left& l : left_) {
+        if (!l.Named.Left.isEmpty()) continue;
+        l.Named.Left = now;
+        Write(l.Fd, l.Base, l.Named);
+    }
+}
+
+void BackupPlace::NoteWriting() {
+    if (fd_ < 0 || named_.Copy == QLatin1String("writing")) return;
+    named_.Copy = QStringLiteral("writing");
+    Rewrite();
+}
+
+void BackupPlace::NoteCopyWritten(const CopyContent& content) {
+    if (fd_ < 0) return;
+    named_.Copy = CopyStatus(base_ + QStringLiteral(".dpf"));
+    named_.Held = content;
+    named_.Written = WrittenNow();
+    Rewrite();
+}
+
+void BackupPlace::NoteCopyKept() {
+    if (fd_ < 0 || named_.Copy != QLatin1String("writing")) return;
+    named_.Copy = CopyStatus(base_ + QStringLiteral(".dpf"));
+    Rewrite();
+}
+
+void BackupPlace::Rewrite() { Write(fd_, base_, named_); }
+
+void BackupPlace::Write(int fd, const QString& base, const DataFilePlace& named) {
+    const QByteArray text = named.OwnerText();
+    if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size() ||
+        ::ftruncate(fd, text.size()) != 0 || !SyncBackup(fd, BackupSync::OwnerInPlace))
         qCWarning(RecordsLog).noquote()
-            << "the owner file" << QDir::toNativeSeparators(base_ + QStringLiteral(".owner"))
+            << "the owner file" << QDir::toNativeSeparators(base + QStringLiteral(".owner"))
             << "could not be written:" << ErrnoText();
 }
 
-void BackupPlace::NoteIdUnsure(const DataFilePlace& place) {
+void BackupPlace::NoteIdUnsure() {
     const auto idText = [](const QString& id) {
         return id.isEmpty() ? QStringLiteral("none") : QStringLiteral("\"") + id + QStringLiteral("\"");
     };
     qCInfo(RecordsLog).noquote()
         << "the backup" << QDir::toNativeSeparators(base_ + QStringLiteral(".dpf"))
         << "was made with machine id" << idText(named_.At.Machine) << "and this computer's is"
-        << idText(place.At.Machine) + QStringLiteral(";")
+        << idText(place_.At.Machine) + QStringLiteral(";")
         << "the host name, the data file's path and inode are as its owner "
            "file names them, and the backup goes on in it";
     if (named_.At.MachineUnsure) return;
@@ -247,11 +325,11 @@ bool BackupPlace::StandsWithoutOwner(const QDir& dir, const QString& base, QStri
     return true;
 }
 
-bool BackupPlace::Claim(const QString& owner, const DataFilePlace& place, QString& why) {
+bool BackupPlace::Claim(const QString& owner, QString& why) {
     QString aside;
     const int fd = CreateAside(owner, aside, why);
     if (fd < 0) return false;
-    bool ok = textfile::WriteAll(fd, place.OwnerText(), why);
+    bool ok = textfile::WriteAll(fd, place_.OwnerText(), why);
     if (ok && !SyncBackup(fd, BackupSync::AsideBeforeRename)) {
         why = ErrnoText();
         ok = false;
@@ -275,7 +353,7 @@ bool BackupPlace::Claim(const QString& owner, const DataFilePlace& place, QStrin
 
 void BackupPlace::RemoveLeftAsides(const QDir& dir, const QString& base) {
     const QStringList starts = {base + QStringLiteral(".dpf.part-"), base + QStringLiteral(".MDB.part-"),
-                                base + QStringLiteral(".owner.part-")};
+                                base + QStringLiteral(".owner.part-"), base + QStringLiteral(".replacing.part-")};
     for (const QString& entry : dir.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
         for (const QString& start : starts)
             if (entry.startsWith(start) && entry.size() == start.size() + 8)
@@ -284,19 +362,9 @@ void BackupPlace::RemoveLeftAsides(const QDir& dir, const QString& base) {
 }
 
 QString BackupCopyOf(const Station& st, const QString& dataPath) {
-    const QDir dir(BackupFolder(st));
-    const DataFilePlace place = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
-    for (const QString& owner :
-         dir.entryList({QStringLiteral("*.owner")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const int fd = textfile::OpenRegularFile(dir.filePath(owner), O_RDONLY);
-        if (fd < 0) continue;
-        const std::optional<DataFilePlace> named = DataFilePlace::FromOwnerText(OwnerFileText(fd));
-        ::close(fd);
-        const bool names = named && (place.Mark.isEmpty() ? place.WasAt(*named) : place.Owns(*named));
-        const QString copy = dir.filePath(owner.chopped(6) + QStringLiteral(".dpf"));
-        if (names && QFileInfo(copy).isFile()) return copy;
-    }
-    return {};
+    const QString base =
+        CurrentBackupBase(BackupFolder(st), DataFilePlace::Of(dataPath, st.seams.MachineIdFiles));
+    return base.isEmpty() ? QString() : base + QStringLiteral(".dpf");
 }
 
 }  // namespace records

@@ -324,18 +324,19 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
-            // A record replaced is noted first, so that one this write leaves not whole (a machine
-            // stop, a failed put-back) is known to the next backup, which keeps its copy.
-            const DataFilePlace place = DataFilePlace::Of(path, st.seams.MachineIdFiles);
+            // A record replaced is noted first, where every station that backs the data file up
+            // reads it, so that one this write leaves not whole (a machine stop, a failed put-back)
+            // is found by the next backup, which keeps the copy that holds it as it was.
+            ReplaceNote replacing(st, DataFilePlace::Of(path, st.seams.MachineIdFiles), BackupFolder(st),
+                                  st.records.LockWaitMs);
             if (QString notNoted;
-                number <= whole && !NoteReplacing(st, place, number, wb.Bytes(), notNoted)) {
+                number <= whole && !replacing.Note(number, replaced, wb.Bytes(), notNoted)) {
                 why = QStringLiteral("record ") + QString::number(number) +
-                      QStringLiteral(" was not replaced, since the replace could not be noted in \"") +
-                      QDir::toNativeSeparators(MemoryPath(st)) + QStringLiteral("\" first (") + notNoted +
-                      QStringLiteral(")");
+                      QStringLiteral(" was not replaced, since the replace could not be noted first ") + notNoted;
                 number = -1;
                 break;
             }
+            if (number <= whole) Tell(st.seams.SaveStepReached, QStringLiteral("replace noted"));
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
             if (!file.Write(number, wb.Bytes(), &why)) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
@@ -347,12 +348,12 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
                 else if (QString notBack; !PutRecordBack(file, number, replaced, notBack))
                     why += DamagedRecordText(st, path, number, notBack);
                 else
-                    DropReplacing(st, place, number, wb.Bytes());
+                    replacing.PutBack();
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
-                if (number <= whole) DropReplacing(st, place, number);
-                RememberWrittenDataFile(st, path, place.Mark);
+                if (number <= whole) replacing.WrittenWhole();
+                RememberWrittenDataFile(st, path, PlaceMark(path, st.seams.MachineIdFiles));
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;
                 st.records.DataFileRecordCount = file.Count();

@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "base/record_file.h"
+#include "base/text_files.h"
 #include "core/station.h"
 #include "platform/platform_services.h"
 #include "records/backup_copy.h"
+#include "records/backup_files.h"
 #include "records/backup_places.h"
 #include "records/records_internal.h"
 #include "records/records_services.h"
@@ -18,6 +23,31 @@ namespace {
 
 const QString SaveTitle = QStringLiteral("Save");
 
+// The notes of the records not written whole that were just told are dropped from beside the
+// copy, under its owner file's lock (waited for as a backup waits): told once. One that cannot be
+// dropped now is told again by the next backup.
+void DropToldNotes(const Station& st, const BackupOutcome& outcome) {
+    const QString owner = outcome.NotesBase + QStringLiteral(".owner");
+    const int fd = textfile::OpenRegularFile(owner, O_RDWR);
+    if (fd < 0) return;
+    QList<MemoryLine> notes;
+    QString why;
+    const std::optional<DataFilePlace> named =
+        LockWholeFile(fd, st.records.LockWaitMs) ? DataFilePlace::FromOwnerText(OwnerFileText(fd)) : std::nullopt;
+    if (named && outcome.Place.Owns(*named) && ReadNotesBeside(outcome.NotesBase, notes, why)) {
+        const qsizetype before = notes.size();
+        notes.removeIf([&](const MemoryLine& l) {
+            return std::any_of(outcome.TornNotes.cbegin(), outcome.TornNotes.cend(), [&](const MemoryLine& told) {
+                return told.SameReplace(l) && l.Found != TornHeld::NotFound;
+            });
+        });
+        if (notes.size() != before && !WriteNotesBeside(outcome.NotesBase, notes, why))
+            qCWarning(RecordsLog).noquote() << "the notes of replaces told could not be dropped beside"
+                                            << QDir::toNativeSeparators(outcome.NotesBase) + ":" << why;
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& data, BackupOutcome& outcome) {
@@ -25,31 +55,85 @@ void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& 
     if (dataPath.isEmpty() || done.contains(dataPath)) return;
     done << dataPath;
     const QString folder = BackupFolder(st);
-    BackupPlace place;
     QString why;
     if (const QString live = LiveDataFileIn(folder, data, dataPath); !live.isEmpty()) {
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
-    } else if (const DataFilePlace dataPlace = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
-               place.Take(folder, DataFileName(st), dataPlace, st.records.LockWaitMs, why)) {
-        outcome.Copy = place.Base() + QStringLiteral(".dpf");
-        DataFileBackup backup(st, data, outcome.Copy, RecordsNotWrittenWhole(st, dataPlace, data));
-        const bool made = backup.Make();
-        place.NoteCopyWritten();
-        if (!made) {
-            why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
-        } else {
-            // A record a replace left not whole is now kept as it was in the old copy (or no copy
-            // held it): the notes of the file's replaces have served.
-            DropReplacing(st, dataPlace);
-            CopyTwin(TwinDatabasePath(st), place.Base() + QStringLiteral(".MDB"), outcome.TwinKeptAs,
-                     outcome.TwinFailed);
+    } else {
+        outcome.Place = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
+        BackupPlace place(folder, DataFileName(st), outcome.Place, st.records.LockWaitMs);
+        // Notes an earlier version (or a replace whose data file had no copy) left in the program
+        // folder, and those beside copies this backup leaves as another's: they go beside the copy.
+        const QList<MemoryLine> remembered = RememberedReplaces(st, outcome.Place);
+        QList<MemoryLine> carried;
+        while (place.TakeNext(why)) {
+            const QString base = place.Base();
+            QList<MemoryLine> notes;
+            if (QString notesWhy; !ReadNotesBeside(base, notes, notesWhy)) {
+                why = QStringLiteral("the notes of replaces beside its copy \"") +
+                      QDir::toNativeSeparators(base + QStringLiteral(".replacing")) +
+                      QStringLiteral("\" cannot be read (") + notesWhy + QStringLiteral(")");
+                break;
+            }
+            QList<MemoryLine> open;  // the notes not done with, each once
+            for (const MemoryLine& l : notes + carried + remembered) {
+                const bool twice = std::any_of(open.cbegin(), open.cend(), [&](const MemoryLine& o) {
+                    return o.SameReplace(l) && o.Found == l.Found;
+                });
+                if (!twice && (l.Found != TornHeld::NotFound || !ReplaceDone(l, data))) open << l;
+            }
+            QList<TornRecord> torn;
+            for (const MemoryLine& l : open)
+                if (l.Found == TornHeld::NotFound) torn << TornRecord{l.Number, l.Was, TornHeld::NotFound, {}};
+            DataFileBackup backup(st, data, base + QStringLiteral(".dpf"), torn);
+            QString cause;
+            if (backup.Judge(place.Named(), cause) == CopyIs::Anothers) {
+                carried += notes;
+                place.LeaveAlone(cause);
+                continue;
+            }
+            outcome.Copy = base + QStringLiteral(".dpf");
+            place.NoteWriting();
+            Tell(st.seams.SaveStepReached, QStringLiteral("copy writing"));
+            if (!backup.Make()) {
+                place.NoteCopyKept();
+                why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
+                break;
+            }
+            Tell(st.seams.SaveStepReached, QStringLiteral("copy written"));
+            place.NoteCopyWritten(backup.Content());
+            // The notes left: each record not written whole with what the copy held of it, until
+            // that is told. An earlier version's note, which does not say what the record held, names
+            // no record not written whole where no copy held another form of it.
+            QList<MemoryLine> left;
+            qsizetype next = 0;
+            for (MemoryLine l : open) {
+                if (l.Found == TornHeld::NotFound) {
+                    const TornRecord& t = backup.Torn()[next++];
+                    if (t.Held == TornHeld::None && l.Was.isEmpty()) continue;
+                    l.Found = t.Held;
+                    l.KeptAs = t.KeptAs;
+                }
+                left << l;
+                outcome.Torn << TornRecord{l.Number, l.Was, l.Found, l.KeptAs};
+            }
+            if (QString notesWhy; WriteNotesBeside(base, left, notesWhy)) {
+                for (const QString& leftBase : place.LeftBases()) WriteNotesBeside(leftBase, {}, notesWhy);
+                ForgetRememberedReplaces(st, remembered);
+                place.NoteLeft();
+            } else {
+                qCWarning(RecordsLog).noquote() << "the notes of replaces beside" << QDir::toNativeSeparators(base)
+                                                << "could not be written:" << notesWhy;
+            }
+            outcome.TornNotes = left;
+            outcome.NotesBase = base;
+            outcome.KeptAs = backup.KeptAs();
+            CopyTwin(TwinDatabasePath(st), base + QStringLiteral(".MDB"), outcome.TwinKeptAs, outcome.TwinFailed);
+            break;
         }
-        outcome.KeptAs = backup.KeptAs();
-        outcome.Torn = backup.Torn();
         outcome.LeftAlone = place.LeftAlone();
-        outcome.LeftAloneChanged = place.LeftAloneChangedSince();
+        outcome.LeftAloneCause = place.LeftAloneCause();
         outcome.FormerOwner = place.FormerOwner();
         outcome.IdUnsure = place.IdUnsureToTell();
     }
@@ -62,14 +146,12 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
         qCWarning(RecordsLog).noquote() << text;
         st.Ask().Message(text, SaveTitle, icon);
     };
-    if (!outcome.LeftAlone.isEmpty() && outcome.LeftAloneChanged)
+    if (!outcome.LeftAlone.isEmpty() && !outcome.LeftAloneCause.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
                  QStringLiteral("\", which its owner file names as the backup of the data file \"") +
-                 dataName +
-                 QStringLiteral(
-                     "\", but it was written by another program or station since this station's last "
-                     "backup (or a run of this station stopped in the middle of it): it may now be another "
-                     "station's data file. It is left as it stands; the backup of the data file is \"") +
+                 dataName + QStringLiteral("\", but ") + outcome.LeftAloneCause +
+                 QStringLiteral(": it may now be another station's data file. It is left as it stands; the "
+                                "backup of the data file is \"") +
                  QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
              PromptIcon::Warning);
     else if (!outcome.LeftAlone.isEmpty())
@@ -102,16 +184,22 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
                     "id of its own that stays. If this computer is such a copy, name a backup folder of its "
                     "own as backup_folder in [records] of \"station.ini\"."),
             PromptIcon::Information);
-    if (!outcome.KeptAs.isEmpty() && outcome.Torn > 0)
-        tell(QStringLiteral("Record ") + QString::number(outcome.Torn) +
-                 QStringLiteral(" of the data file \"") + dataName +
-                 QStringLiteral(
-                     "\" was not written whole: a replace of it was cut short. The backup that holds "
-                     "it as it was is kept as \"") +
-                 QDir::toNativeSeparators(outcome.KeptAs) +
-                 QStringLiteral("\", and a new backup of the data file as it stands was made."),
-             PromptIcon::Warning);
-    else if (!outcome.KeptAs.isEmpty())
+    bool keptForTorn = false;
+    for (const TornRecord& t : outcome.Torn) {
+        QString text = QStringLiteral("Record ") + QString::number(t.Number) + QStringLiteral(" of the data file \"") +
+                       dataName + QStringLiteral("\" was not written whole: a replace of it was cut short");
+        if (t.KeptAs.isEmpty()) {
+            text += QStringLiteral(", and no backup holds it as it was.");
+        } else {
+            keptForTorn = true;
+            text += (t.Held == TornHeld::EarlierForm ? QStringLiteral(". The backup that holds an earlier form of it")
+                                                     : QStringLiteral(". The backup that holds it as it was")) +
+                    QStringLiteral(" is kept as \"") + QDir::toNativeSeparators(t.KeptAs) +
+                    QStringLiteral("\", and a new backup of the data file as it stands was made.");
+        }
+        tell(text, PromptIcon::Warning);
+    }
+    if (!outcome.KeptAs.isEmpty() && !keptForTorn)
         tell(QStringLiteral("The data file \"") + dataName +
                  QStringLiteral("\" no longer holds what its backup held (it is shorter, or holds other "
                                 "stones in the place of some). The old backup is kept as \"") +
@@ -142,6 +230,7 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
             st.Ask().Message(failed, SaveTitle, PromptIcon::Warning);
         }
     }
+    if (!outcome.Torn.isEmpty()) DropToldNotes(st, outcome);
 }
 
 }  // namespace records

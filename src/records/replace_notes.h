@@ -1,9 +1,15 @@
 #pragma once
 // The notes of the records a replace writes, and what the program folder remembers of the data
 // files this station writes ("data_files.txt").
+//
+// A replace is noted before its record is written, where every station that backs that data file
+// up reads it: beside the copy the last backup wrote ("<base>.replacing", under its owner file's
+// lock), else (no copy stands) in "data_files.txt" of the program folder. The note is dropped once
+// the record is written whole. One left standing names a record that a machine stop or a failed
+// put-back may have left not whole: the next backup (of any station) finds whether it is, keeps
+// the copy that holds another form of it, and the note is dropped once that is told.
 #include <QByteArray>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -15,29 +21,36 @@ class RecordFile;
 
 namespace records {
 
-// What the program folder remembers of the data files this station writes ("data_files.txt"), a
-// line each:
+// What a copy held of a record a replace did not write whole, once a backup found it: another
+// form of the record (the one it had before that replace, or an earlier one), or none.
+enum class TornHeld { NotFound, None, AsItWas, EarlierForm };
+
+// A line of "data_files.txt", or of the notes beside a copy:
 // - "file MARK PATH": a data file the station has written, by its place (DataFilePlace::Mark) and
 //   its path as the station names it, so that one missing later is asked about before a new one is
 //   made, whichever folder holds its backup (a backup folder on the share of the data file is away
 //   with it).
-// - "replacing MARK NUMBER SUM PATH HOST": a record being replaced and the SHA-256 of the bytes it gets,
-//   synced before the record is written and dropped once it is written whole or put back as it
-//   was. One left standing names a record the station did not write whole (a machine stop or a
-//   failed put-back cut the write short): the next backup keeps the copy that holds the record as
-//   it was. PATH is the file's canonical path, and HOST the host name, as an owner file's.
+// - "replacing MARK NUMBER SUM PATH HOST": a record being replaced and the SHA-256 of the bytes it
+//   gets. PATH is the file's canonical path, and HOST the host name, as an owner file's. Beside a
+//   copy it goes on with "was=SUM" (the SHA-256 of the bytes the record had) and, once a backup
+//   found the record not written whole, "found=none|as-it-was|earlier" and "kept=PATH" (the dated
+//   copy it kept).
 // Marks and paths are percent-encoded. One station runs in a program folder at a time.
 struct MemoryLine {
     bool Replacing = false;
     QString Mark;
     QString Path;
     int64_t Number = 0;
-    QByteArray Sum;  // hexadecimal
-    QString Host;    // of a replacing line; empty in a line written without it
+    QByteArray Sum;   // hexadecimal
+    QString Host;     // of a replacing line; empty in a line written without it
+    QByteArray Was;   // hexadecimal; empty in a note of an earlier version or of "data_files.txt"
+    TornHeld Found = TornHeld::NotFound;
+    QString KeptAs;
     // The data file a replacing line names.
-    std::optional<DataFilePlace> Place() const {
-        return DataFilePlace::FromOwnerText(
-            (Mark + QStringLiteral("\npath=") + Path + QStringLiteral("\nhost=") + Host).toUtf8());
+    std::optional<DataFilePlace> Place() const;
+    // The same write of the same record.
+    bool SameReplace(const MemoryLine& other) const {
+        return Replacing && other.Replacing && Number == other.Number && Sum == other.Sum && Mark == other.Mark;
     }
 };
 
@@ -50,19 +63,55 @@ void RememberWrittenDataFile(const Station& st, const QString& path, const QStri
 // Whether this station has written the data file at `path` (as it names it) in an earlier run.
 bool WrittenBefore(const Station& st, const QString& path);
 
-// Notes, synced, that record `number` of the data file at `place` is replaced by `record`. False
-// with why.
-bool NoteReplacing(const Station& st, const DataFilePlace& place, int64_t number, const QByteArray& record,
-                   QString& why);
+QByteArray RecordSum(const QByteArray& record);
 
-// Drops the replacing lines of the data file at `place`: every one, or those of record `number`
-// (a record now written whole), or only the line of its write of `record` (a write put back: the
-// record is as an earlier line found it).
-void DropReplacing(const Station& st, const DataFilePlace& place, int64_t number = 0,
-                   const QByteArray& record = {});
+// The notes beside the copies under `base` ("<base>.replacing"); false with why when a file that
+// stands there cannot be read.
+bool ReadNotesBeside(const QString& base, QList<MemoryLine>& lines, QString& why);
+// Puts them in place whole (written aside, synced, renamed; the file removed when none is left).
+// The caller holds the owner file's lock.
+bool WriteNotesBeside(const QString& base, const QList<MemoryLine>& lines, QString& why);
 
-// The records of the data file at `place` (open in `data`) that a replace left other than it
-// wrote them: the station did not write them whole.
-QSet<int64_t> RecordsNotWrittenWhole(const Station& st, const DataFilePlace& place, const RecordFile& data);
+// The replacing lines of "data_files.txt" that name the data file at `place` (an earlier version
+// noted every replace there, and a replace whose data file had no copy still does).
+QList<MemoryLine> RememberedReplaces(const Station& st, const DataFilePlace& place);
+// Drops these lines from "data_files.txt" (once they stand beside a copy).
+void ForgetRememberedReplaces(const Station& st, const QList<MemoryLine>& lines);
+
+// Whether the replace a note names is done with: its record written whole, as it was before the
+// write (the write never reached it, or was put back), or gone with the end of the data file (open
+// in `data`, under its lock).
+bool ReplaceDone(const MemoryLine& note, const RecordFile& data);
+
+// The note of one replace, from before the record's write until it is written whole. It stands
+// beside the copy the last backup wrote, under its owner file's lock (held while the note lives),
+// else in "data_files.txt".
+class ReplaceNote {
+public:
+    ReplaceNote(const Station& st, const DataFilePlace& place, const QString& backupFolder, int lockWaitMs);
+    ~ReplaceNote();
+    ReplaceNote(const ReplaceNote&) = delete;
+    ReplaceNote& operator=(const ReplaceNote&) = delete;
+
+    // Notes, synced, that record `number` gets `record` in place of `was`. False with why.
+    bool Note(int64_t number, const QByteArray& was, const QByteArray& record, QString& why);
+    // The record is written whole: the notes of its replaces that no backup found not whole are
+    // dropped.
+    void WrittenWhole();
+    // The record is as it was before this write (it was put back): this write's note is dropped.
+    void PutBack();
+
+private:
+    bool HoldBeside(QString& why);
+    void DropBeside(bool onlyThis);
+
+    const Station& st_;
+    const DataFilePlace place_;
+    const QString folder_;
+    const int waitMs_;
+    QString base_;  // where the note stands beside a copy
+    int fd_ = -1;   // its owner file, locked
+    MemoryLine line_;
+};
 
 }  // namespace records

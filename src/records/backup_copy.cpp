@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include "base/checksum.h"
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "base/text_files.h"
@@ -26,9 +26,7 @@ namespace records {
 
 namespace {
 
-uint32_t CrcOn(uint32_t crc, const QByteArray& bytes) {
-    return uint32_t(::crc32(crc, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
-}
+uint32_t CrcOn(uint32_t crc, const QByteArray& bytes) { return checksum::Crc32(crc, bytes); }
 
 const QString Writing = QStringLiteral("writing");
 
@@ -215,7 +213,6 @@ bool DataFileBackup::Failed(const QString& why) {
 
 bool DataFileBackup::WriteRecords(int fd, int64_t first, uint32_t& crc) {
     QByteArray chunk;
-    crc = 0;
     for (; first <= records_; first += ChunkRecords) {
         Tick();
         const int64_t n = std::min(ChunkRecords, records_ - first + 1);
@@ -234,8 +231,9 @@ bool DataFileBackup::Append() {
     const off_t kept = off_t(held_) * resultrec::RecordLength;
     bool ok = ::ftruncate(fd, kept) == 0 && ::lseek(fd, kept, SEEK_SET) == kept;
     if (!ok) Failed(ErrnoText());
-    uint32_t added = 0;
-    ok = ok && WriteRecords(fd, held_ + 1, added);
+    // The copy's sum carried on over what is appended to the records it held.
+    uint32_t crc = before_ ? before_->Crc : 0;
+    ok = ok && WriteRecords(fd, held_ + 1, crc);
     if (ok && !SyncBackup(fd, BackupSync::AppendedRecords)) ok = Failed(ErrnoText());
     if (!ok && ::ftruncate(fd, kept) == 0) SyncBackup(fd, BackupSync::AppendedRecords);
     ::close(fd);
@@ -243,7 +241,7 @@ bool DataFileBackup::Append() {
     const int64_t addedBytes = (records_ - held_) * resultrec::RecordLength;
     if (before_) {
         content_.Size = before_->Size + addedBytes;
-        content_.Crc = uint32_t(::crc32_combine(before_->Crc, added, z_off_t(addedBytes)));
+        content_.Crc = crc;
     } else if (const std::optional<CopyContent> now = ContentOf(copy_, [this] { Tick(); })) {
         content_ = *now;
     }

@@ -117,8 +117,8 @@ private:
     // form of one.
     void FindTorn();
 
-    // Writes the file's records from `first` on to `fd`, their CRC-32 into `crc`; false when one
-    // could not be read or written.
+    // Writes the file's records from `first` on to `fd`, carrying `crc` on over them (0 for a copy
+    // that starts with them); false when one could not be read or written.
     bool WriteRecords(int fd, int64_t first, uint32_t& crc);
 
     // The records appended since the copy was made, added to it and synced. The copy is first cut

@@ -4,6 +4,7 @@
 // the user-interface thread.
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 // How far a write through the line got.
@@ -20,6 +21,9 @@ enum class LineWrite {
 class ControllerPort {
 public:
     virtual ~ControllerPort() = default;
+
+    // The time one character takes on the line (start bit, 8 data bits, stop bit at 9600 baud).
+    static constexpr std::chrono::nanoseconds CharacterTime{10 * 1000000000LL / 9600};
 
     // Opens the line for the given controller port number ("9600,n,8,1", DTR off).
     virtual bool Open(int portNumber) = 0;

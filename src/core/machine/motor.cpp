@@ -50,6 +50,18 @@ int32_t FeedDelay(double x) {
     return static_cast<int32_t>(std::clamp<double>(x, 0, program::MaxFeedDelay));
 }
 
+// The characters of one feed pulse: the direction signal, the step's first edge, the direction
+// signal again and the step's second edge.
+constexpr int PulseCharacters = 4;
+
+// How long Delay(st, n) waits: n counts of DelayNanosPerCount, none before start-up is done.
+std::chrono::nanoseconds DelayLength(const Station& st, double n) {
+    if (!st.core.StartupDoneFlag || !(n > 0)) return {};
+    const double nanos = n * st.core.DelayNanosPerCount;
+    if (!(nanos >= 1)) return {};
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(nanos, 1e18)));
+}
+
 // The nibble that the sensor lines put on the status register's bits 4 to 7.
 uint8_t DecodeStatusNibble(uint8_t s) {
     uint8_t v = 0;
@@ -70,12 +82,12 @@ int64_t MachineSideCount(int64_t left, int direction, bool cut, bool cutOneHande
 void Delay(Station& st, int32_t n) {
     if (!st.core.StartupDoneFlag || n <= 0) return;
     st.core.DelayedCounts += n;
-    const double nanos = n * st.core.DelayNanosPerCount;
-    if (!(nanos >= 1)) return;
+    const std::chrono::nanoseconds length = DelayLength(st, n);
+    if (length.count() <= 0) return;
     // A wait of a millisecond or more: the laser's deadman counts its bound from the wait's end.
-    if (nanos >= 1e6) st.core.OutputPortByte.Waiting(std::chrono::nanoseconds(static_cast<int64_t>(nanos)));
+    if (length >= std::chrono::milliseconds(1)) st.core.OutputPortByte.Waiting(length);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::nanoseconds(static_cast<int64_t>(nanos));
+    const auto deadline = Clock::now() + length;
     // Sleep through the bulk of a long wait and spin the rest, so short waits keep their length.
     constexpr auto SpinPart = std::chrono::milliseconds(2);
     if (deadline - Clock::now() > SpinPart) std::this_thread::sleep_until(deadline - SpinPart);
@@ -224,24 +236,34 @@ int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     const char dirChar =
         FeedSignal(st, direction) == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     const int32_t stepDelay = st.core.StepDelay[0];
-    const char pulse[4] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
-                           CommandCharacter::FeedStepSecondEdge};
+    const char pulse[PulseCharacters] = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar,
+                                         CommandCharacter::FeedStepSecondEdge};
     // Each character is on the line before its delay is waited, so the delays pace the motor. A
     // line that fails ends the move there.
     int32_t sent = 0;
     bool edgeHanded = false, cut = false;
     while (sent < granted && !cut) {
         edgeHanded = false;
-        for (int k = 0; k < 4 && !cut; ++k) {
+        for (int k = 0; k < PulseCharacters && !cut; ++k) {
             const LineWrite w = SendCharacter(st, pulse[k]);
             if (pulse[k] == CommandCharacter::FeedStepFirstEdge && w != LineWrite::NotSent) edgeHanded = true;
             cut = w != LineWrite::Left;
-            if (!cut) Delay(st, k < 3 ? stepDelay : delay);
+            if (!cut) Delay(st, k < PulseCharacters - 1 ? stepDelay : delay);
         }
         if (!cut) ++sent;
     }
     CountFeedPulses(st, MachineSideCount(sent, direction, cut, edgeHanded), direction);
     return sent;
+}
+
+std::chrono::nanoseconds FeedMoveTime(const Station& st, int64_t pulses, int32_t delay) {
+    if (pulses <= 0) return {};
+    // One pulse: its characters' time on the line, the step delay after each but the last, `delay`
+    // after the last.
+    const auto pulse = PulseCharacters * ControllerPort::CharacterTime +
+                       (PulseCharacters - 1) * DelayLength(st, st.core.StepDelay[0]) + DelayLength(st, delay);
+    const double nanos = static_cast<double>(pulses) * static_cast<double>(pulse.count());
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(nanos, 1e18)));
 }
 
 void SendM2OnOff(Station& st, int, int, int on) { SwitchStrokeMotor(st, on != 0); }

@@ -133,8 +133,9 @@ endfunction()
 # it left aside is taken up below.
 _station_install_locks(_station_locks)
 set(_station_unended_copies "")  # the lines of such installs' copies notes
-# Of those that copied straight into each file's place (of an earlier version), the lines of their
-# copies notes and of their pending notes (what each set aside as an edit).
+# Of those that copied straight into each file's place (of an earlier version, as its copies note
+# tells), the lines of their copies notes and of their pending notes (what each set aside as an
+# edit).
 set(_station_straight_copies "")
 set(_station_straight_aside "")
 set(_station_left_over "")  # what installs stopped part way left, removed
@@ -176,8 +177,8 @@ foreach(_station_lock IN LISTS _station_locks)
   if(EXISTS "${_station_pending}")
     file(STRINGS "${_station_pending}" _station_set_aside)
     list(APPEND _station_unended_copies ${_station_that_copied})
-    list(FIND _station_that_copied "${STATION_INSTALL_WHOLE_COPIES}" _station_whole)
-    if(_station_whole EQUAL -1)
+    station_copied_straight("${_station_that_copied}" _station_straight)
+    if(_station_straight)
       list(APPEND _station_straight_copies ${_station_that_copied})
       list(APPEND _station_straight_aside ${_station_set_aside})
     endif()

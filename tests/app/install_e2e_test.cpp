@@ -756,7 +756,8 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
 // administrator's edit (a program folder seeded from a cut data file could not write a row). Only a
 // file that an unended earlier install was copying is taken for one: a default file that the
 // record shows went in whole and the administrator shortened (cut at a line's end, emptied) is an
-// edit like any other, kept and listed.
+// edit like any other, kept and listed, and so is one that an install which put each file in
+// whole was copying.
 TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -848,6 +849,45 @@ TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
         << again.Said.toStdString();
     EXPECT_FALSE(again.Said.contains("cut short")) << again.Said.toStdString();
     for (const QString& file : kept) EXPECT_EQ(StampOf(file).Bytes, edits[file]) << file.toStdString();
+
+    // Which unended install may have cut a file short is read from what its copies note holds: one
+    // that copied straight into each file's place noted the programs first (it copied them first)
+    // or not at all, as above; one that put each file in whole noted them last, of an earlier
+    // version, and this version's says so in its first line. set0 cut after such an install
+    // stopped is the administrator's.
+    const QByteArray set0Copied = Sha256(wholeSet0) + "  share/station/set0\n";
+    const QByteArray programs = "-  bin/station\n-  libexec/station/station-simcontroller\n";
+    struct Note {
+        const char* name;
+        QByteArray copies;
+        bool cutShort;  // set0 is taken for a copy that install cut short
+    } const notesOf[] = {
+        {"the programs first: copied straight", programs + set0Copied, true},
+        {"the programs last: each file put in whole", set0Copied + programs, false},
+        {"each file put in whole, as its first line says",
+         "# each file is written beside its place and renamed over it whole\n" + set0Copied + programs, false},
+    };
+    const QByteArray halfSet0 = wholeSet0.left(wholeSet0.size() / 2);
+    for (const Note& note : notesOf) {
+        SCOPED_TRACE(note.name);
+        ASSERT_TRUE(WriteText(set0, halfSet0));
+        ASSERT_TRUE(WriteText(notes + ".lock", "") && WriteText(notes + ".pending", "") &&
+                    WriteText(notes + ".copies", note.copies));
+        const Ran after = Install(prefix.path());
+        EXPECT_EQ(after.Status, 0) << after.Said.toStdString();
+        EXPECT_EQ(after.Said.contains("Copied again: 1 files that an earlier install left cut short (each holds the "
+                                      "start of this version's copy):\n  " +
+                                      set0 + "\n"),
+                  note.cutShort)
+            << after.Said.toStdString();
+        if (!note.cutShort)
+            EXPECT_TRUE(after.Said.contains("Kept 4 files that changed since they were installed (the new "
+                                            "installation's version is not put in their place):\n") &&
+                        after.Said.contains("\n  " + set0 + "\n"))
+                << after.Said.toStdString();
+        EXPECT_TRUE(StampOf(set0).Bytes == (note.cutShort ? wholeSet0 : halfSet0));
+        EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty()) << InstallNotes(prefix.path()).join(' ').toStdString();
+    }
     QFile::remove(TestManifest);
 }
 

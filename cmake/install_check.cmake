@@ -1,5 +1,5 @@
 # The first step of `cmake --install`, before anything is copied: the build's manifest names this
-# install, the prefix holds no ";", lone square bracket or line break, every program of the
+# install, the prefix holds no ";", lone square bracket, "\" or line break, every program of the
 # installation is built, and the prefix's share/station is no program folder (the station's
 # default one, ~/.local/share/station, holds the live DBases/Out.Mdb and station.ini that the
 # default files would overwrite and an uninstall would remove). Each fault ends the install with
@@ -36,7 +36,9 @@ endif()
 
 # The install keeps its paths in CMake's lists, which are split at each ";" outside square brackets:
 # in a prefix with a ";", or with a "[" or "]" without its pair, no path could be told from the
-# next; and the manifest, one path a line, cannot name a prefix with a line break.
+# next. CMake's path commands read a "\" as a "/", so that the install would write its notes and
+# copies under another folder than the prefix. And the manifest, one path a line, cannot name a
+# prefix with a line break.
 set(_station_two_paths "${_station_root}/a;${_station_root}/b")
 list(LENGTH _station_two_paths _station_count)
 if(_station_root MATCHES ";")
@@ -46,6 +48,10 @@ elseif(NOT _station_count EQUAL 2)
   message(FATAL_ERROR "${_station_root} holds a \"[\" or \"]\" without its pair, so the install could not tell its "
                       "paths apart (CMake's lists read a square bracket so), and nothing was installed. Install "
                       "into a prefix whose square brackets pair up, or without them.")
+elseif(_station_root MATCHES "\\\\")
+  message(FATAL_ERROR "${_station_root} holds a \"\\\", which CMake's path commands read as a \"/\" (the install "
+                      "would write under another folder), so nothing was installed. Install into a prefix without "
+                      "\"\\\".")
 endif()
 if(_station_root MATCHES "\n")
   message(FATAL_ERROR "The prefix holds a line break, which the install manifest (one path a line, by which "

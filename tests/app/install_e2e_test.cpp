@@ -1101,8 +1101,9 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
 
 // An install refused before its first copy names its own prefix in the build's manifest: the
 // README's uninstall after it removes nothing, and never the installation that the install before
-// it made. A prefix with ";" or a lone square bracket (which CMake's lists read) or a line break
-// (the manifest's separator) is refused so, with nothing written there.
+// it made. A prefix with ";" or a lone square bracket (which CMake's lists read), a backslash
+// (which its path commands read) or a line break (the manifest's separator) is refused so, with
+// nothing written there or anywhere else.
 TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationToItsOwnUninstall) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -1123,6 +1124,8 @@ TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationT
          "the install was refused or stopped before it put a file in place"},
         {top.filePath("s\nt"), "The prefix holds a line break", 2, "lists no bin/station"},
         {top.filePath("st[1"), "holds a \"[\" or \"]\" without its pair", 1, "none of the"},
+        // CMake's path commands take it for a "/": the install would write under s/t.
+        {top.filePath("s\\t"), "holds a \"\\\"", 1, "none of the"},
         {ranIn, "is a program folder that a station has run in", 1, "Nothing was removed"},
     };
     for (const Case& c : cases) {

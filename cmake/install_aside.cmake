@@ -28,6 +28,15 @@
 # Included by install_check.cmake, install_copy.cmake, install_record.cmake and install_guard.cmake.
 set(STATION_INSTALL_WHOLE_COPIES "# each file is written beside its place and renamed over it whole")
 
+# The folder the install puts its files under, $DESTDIR and the prefix, as an absolute path: a
+# relative one is read from the folder `cmake --install` runs in, so that the manifest, the notes
+# and the guard name the same folder from wherever they are read.
+function(station_install_root out)
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  cmake_path(ABSOLUTE_PATH root BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(${out} "${root}" PARENT_SCOPE)
+endfunction()
+
 # Moves each of the files (paths under root) that still lies in the aside folder back to its place,
 # over whatever stands there. out_back: the paths put back; out_failed: those that could not go back.
 function(station_put_back root aside files out_back out_failed)

@@ -13,7 +13,7 @@
 # (the record's path under the prefix), STATION_INSTALL_SOURCES (what is installed where),
 # STATION_INSTALL_BUILD_DIR (where `cmake --install` writes its manifest).
 include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
-set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+station_install_root(_station_root)
 
 # The build's manifest names this install before anything else, one path a line: when it does not
 # end (a full disk, Ctrl+C) or is refused, CMake does not write its own, and the uninstall is still

@@ -1036,7 +1036,8 @@ TEST(InstallE2e, AnInstallStoppedAtEachMomentKeepsEveryEditInAPrefixWithBrackets
 // stopped one, which no install or uninstall of the first one touches. In its own prefix an install
 // finds another's lock and installs nothing, then clears it once it is free, and keeps the edit;
 // the uninstall removes the whole installation and only that: the prefix stays, and so does its
-// parent, empty but for it.
+// parent, empty but for it. A prefix given relative to the folder the install is typed in is read
+// from that folder, and the uninstall run from another finds it.
 TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -1044,10 +1045,11 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
     struct Case {
         const char* folder;     // the folder of the prefix "st"
         const char* neighbour;  // the folder of another prefix "st", which a pattern would match
-    } const cases[] = {{"p[1]", "p1"}, {"p *?", "p xy"}};
+        bool relative;          // the prefix given relative to `top`, where the install is typed
+    } const cases[] = {{"p[1]", "p1", false}, {"p *?", "p xy", false}, {"p[1]", "p1", true}};
     int row = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(std::string(c.folder) + (c.relative ? ", relative" : ""));
         const QString parent = top.filePath(QString("%1/%2").arg(++row).arg(c.folder));
         const QString prefix = parent + "/st";
         const QString notes = prefix + "/share/doc/station/";
@@ -1057,8 +1059,13 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
         ASSERT_TRUE(othersRuns.Held());
         ASSERT_TRUE(WriteText(otherNotes + ".install-20260101110000000000-5e6f7a8b.copies", "another's\n"));
         const std::string others = Everything(otherNotes);
+        auto install = [&] {
+            if (!c.relative) return Install(prefix);
+            const QStringList command = InstallCommand(QDir(top.path()).relativeFilePath(prefix));
+            return RunToEnd(command[0], command.mid(1), QProcessEnvironment::systemEnvironment(), top.path());
+        };
 
-        ASSERT_EQ(Install(prefix).Status, 0);
+        ASSERT_EQ(install().Status, 0);
         const QString ini = prefix + "/share/station/station.ini";
         const QByteArray installed = StampOf(ini).Bytes;
         const QByteArray edited = installed + "[platform]\ncamera=usb\n";
@@ -1067,14 +1074,14 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
             const QString lock = notes + ".install-20260101120000000000-9c8d7e6f.lock";
             const HeldLock running(lock);
             ASSERT_TRUE(running.Held());
-            const Ran refused = Install(prefix);
+            const Ran refused = install();
             EXPECT_NE(refused.Status, 0) << refused.Said.toStdString();
             EXPECT_TRUE(refused.Said.simplified().contains("Another install into " + prefix +
                                                            " has not ended (it holds " + lock + ")"))
                 << refused.Said.toStdString();
             EXPECT_EQ(StampOf(ini).Bytes, edited);
         }
-        const Ran again = Install(prefix);
+        const Ran again = install();
         EXPECT_EQ(again.Status, 0) << again.Said.toStdString();
         EXPECT_TRUE(
             again.Said.contains("Kept 1 files that changed since they were installed (the new installation's "

@@ -327,18 +327,22 @@ function(_station_cut_short file relative out)
   endif()
   set(${out} ${cut} PARENT_SCOPE)
 endfunction()
-# A file whose checksum is not the one expected goes into `changed`, or into _station_cut.
-macro(_station_weigh file relative expected changed)
-  file(SHA256 "${file}" _station_now)
-  if(NOT _station_now STREQUAL "${expected}")
-    _station_cut_short("${file}" "${relative}" _station_is_cut)
-    if(_station_is_cut)
+# A file whose checksum is not the one expected goes into the list named `changed`, or into
+# _station_cut. A function, not a macro: a macro's arguments are read again as CMake's code, and a
+# prefix may hold "${".
+function(_station_weigh file relative expected changed)
+  file(SHA256 "${file}" now)
+  if(NOT now STREQUAL expected)
+    _station_cut_short("${file}" "${relative}" is_cut)
+    if(is_cut)
       list(APPEND _station_cut "${relative}")
+      set(_station_cut "${_station_cut}" PARENT_SCOPE)
     else()
       list(APPEND ${changed} "${relative}")
+      set(${changed} "${${changed}}" PARENT_SCOPE)
     endif()
   endif()
-endmacro()
+endfunction()
 
 # The files that changed since they were installed (a link put in a file's place is the
 # administrator's too, whatever it links to), and those cut short.

@@ -1031,8 +1031,8 @@ TEST(InstallE2e, AnInstallStoppedAtEachMomentKeepsEveryEditInAPrefixWithBrackets
     AnInstallStoppedAtEachMoment("st[1]");
 }
 
-// A prefix is a path, never a pattern, whatever it holds: "[1]", "*", "?", blanks. Beside each
-// stands a prefix that such a pattern would match, with a running install's lock and a note of a
+// A prefix is a path, never a pattern or code, whatever it holds: "[1]", "*", "?", blanks, "${".
+// Beside each stands a prefix that such a pattern or code would name, with a running install's lock and a note of a
 // stopped one, which no install or uninstall of the first one touches. In its own prefix an install
 // finds another's lock and installs nothing, then clears it once it is free, and keeps the edit;
 // the uninstall removes the whole installation and only that: the prefix stays, and so does its
@@ -1044,9 +1044,11 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
     QTemporaryDir top;
     struct Case {
         const char* folder;     // the folder of the prefix "st"
-        const char* neighbour;  // the folder of another prefix "st", which a pattern would match
+        const char* neighbour;  // the folder of another prefix "st", which a pattern or code would name
         bool relative;          // the prefix given relative to `top`, where the install is typed
-    } const cases[] = {{"p[1]", "p1", false}, {"p *?", "p xy", false}, {"p[1]", "p1", true}};
+    } const cases[] = {{"p[1]", "p1", false}, {"p *?", "p xy", false}, {"p[1]", "p1", true},
+                       // Read as CMake's code, "${HOME}" would be a variable's empty value.
+                       {"p${HOME}", "p", false}};
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + (c.relative ? ", relative" : ""));

@@ -18,12 +18,24 @@
 #                           copied is told from one the administrator changed after it stopped.
 #                           Its first line, STATION_INSTALL_WHOLE_COPIES, says that the install
 #                           puts each file in whole (below): no file it names is one it cut short.
-#                           An install of an earlier version copied straight into each file's place.
+#                           Of the earlier versions' notes, without that line, those of installs
+#                           that put each file in whole name the programs last, as they copied
+#                           them; those of installs that copied straight into each file's place
+#                           name them first, or not at all (station_copied_straight).
 # Each file goes in whole or not at all (install_copy.cmake): it is written beside its place as
 # .NAME.install-TOKEN, synced, and renamed over its place; what a stopped install left so, its guard
 # or the next install removes by its token.
 # Included by install_check.cmake, install_copy.cmake, install_record.cmake and install_guard.cmake.
 set(STATION_INSTALL_WHOLE_COPIES "# each file is written beside its place and renamed over it whole")
+
+# The folder the install puts its files under, $DESTDIR and the prefix, as an absolute path: a
+# relative one is read from the folder `cmake --install` runs in, so that the manifest, the notes
+# and the guard name the same folder from wherever they are read.
+function(station_install_root out)
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  cmake_path(ABSOLUTE_PATH root BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(${out} "${root}" PARENT_SCOPE)
+endfunction()
 
 # Moves each of the files (paths under root) that still lies in the aside folder back to its place,
 # over whatever stands there. out_back: the paths put back; out_failed: those that could not go back.
@@ -155,6 +167,24 @@ function(station_copies_lines sources out)
     endif()
   endforeach()
   set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Whether a copies note (`lines`) is of an install that copied straight into each file's place, so
+# that a file it names may be one it cut short: TRUE unless the note says that each file goes in
+# whole (its first line) or, of an earlier version, names a program after a file (an install that
+# copied straight copied the programs first, and noted them so or not at all).
+function(station_copied_straight lines out)
+  set(straight TRUE)
+  set(file_named FALSE)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL STATION_INSTALL_WHOLE_COPIES OR (file_named AND line MATCHES "^-  "))
+      set(straight FALSE)
+      break()
+    elseif(line MATCHES "^[0-9a-f]+  ")
+      set(file_named TRUE)
+    endif()
+  endforeach()
+  set(${out} ${straight} PARENT_SCOPE)
 endfunction()
 
 # The temporary copy of a place (a path) that the install with `token` writes before it renames

@@ -1,5 +1,5 @@
 # The first step of `cmake --install`, before anything is copied: the build's manifest names this
-# install, the prefix holds no ";", lone square bracket or line break, every program of the
+# install, the prefix holds no ";", lone square bracket, "\" or line break, every program of the
 # installation is built, and the prefix's share/station is no program folder (the station's
 # default one, ~/.local/share/station, holds the live DBases/Out.Mdb and station.ini that the
 # default files would overwrite and an uninstall would remove). Each fault ends the install with
@@ -13,7 +13,7 @@
 # (the record's path under the prefix), STATION_INSTALL_SOURCES (what is installed where),
 # STATION_INSTALL_BUILD_DIR (where `cmake --install` writes its manifest).
 include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
-set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+station_install_root(_station_root)
 
 # The build's manifest names this install before anything else, one path a line: when it does not
 # end (a full disk, Ctrl+C) or is refused, CMake does not write its own, and the uninstall is still
@@ -36,7 +36,9 @@ endif()
 
 # The install keeps its paths in CMake's lists, which are split at each ";" outside square brackets:
 # in a prefix with a ";", or with a "[" or "]" without its pair, no path could be told from the
-# next; and the manifest, one path a line, cannot name a prefix with a line break.
+# next. CMake's path commands read a "\" as a "/", so that the install would write its notes and
+# copies under another folder than the prefix. And the manifest, one path a line, cannot name a
+# prefix with a line break.
 set(_station_two_paths "${_station_root}/a;${_station_root}/b")
 list(LENGTH _station_two_paths _station_count)
 if(_station_root MATCHES ";")
@@ -46,6 +48,10 @@ elseif(NOT _station_count EQUAL 2)
   message(FATAL_ERROR "${_station_root} holds a \"[\" or \"]\" without its pair, so the install could not tell its "
                       "paths apart (CMake's lists read a square bracket so), and nothing was installed. Install "
                       "into a prefix whose square brackets pair up, or without them.")
+elseif(_station_root MATCHES "\\\\")
+  message(FATAL_ERROR "${_station_root} holds a \"\\\", which CMake's path commands read as a \"/\" (the install "
+                      "would write under another folder), so nothing was installed. Install into a prefix without "
+                      "\"\\\".")
 endif()
 if(_station_root MATCHES "\n")
   message(FATAL_ERROR "The prefix holds a line break, which the install manifest (one path a line, by which "
@@ -133,8 +139,9 @@ endfunction()
 # it left aside is taken up below.
 _station_install_locks(_station_locks)
 set(_station_unended_copies "")  # the lines of such installs' copies notes
-# Of those that copied straight into each file's place (of an earlier version), the lines of their
-# copies notes and of their pending notes (what each set aside as an edit).
+# Of those that copied straight into each file's place (of an earlier version, as its copies note
+# tells), the lines of their copies notes and of their pending notes (what each set aside as an
+# edit).
 set(_station_straight_copies "")
 set(_station_straight_aside "")
 set(_station_left_over "")  # what installs stopped part way left, removed
@@ -176,8 +183,8 @@ foreach(_station_lock IN LISTS _station_locks)
   if(EXISTS "${_station_pending}")
     file(STRINGS "${_station_pending}" _station_set_aside)
     list(APPEND _station_unended_copies ${_station_that_copied})
-    list(FIND _station_that_copied "${STATION_INSTALL_WHOLE_COPIES}" _station_whole)
-    if(_station_whole EQUAL -1)
+    station_copied_straight("${_station_that_copied}" _station_straight)
+    if(_station_straight)
       list(APPEND _station_straight_copies ${_station_that_copied})
       list(APPEND _station_straight_aside ${_station_set_aside})
     endif()
@@ -320,18 +327,22 @@ function(_station_cut_short file relative out)
   endif()
   set(${out} ${cut} PARENT_SCOPE)
 endfunction()
-# A file whose checksum is not the one expected goes into `changed`, or into _station_cut.
-macro(_station_weigh file relative expected changed)
-  file(SHA256 "${file}" _station_now)
-  if(NOT _station_now STREQUAL "${expected}")
-    _station_cut_short("${file}" "${relative}" _station_is_cut)
-    if(_station_is_cut)
+# A file whose checksum is not the one expected goes into the list named `changed`, or into
+# _station_cut. A function, not a macro: a macro's arguments are read again as CMake's code, and a
+# prefix may hold "${".
+function(_station_weigh file relative expected changed)
+  file(SHA256 "${file}" now)
+  if(NOT now STREQUAL expected)
+    _station_cut_short("${file}" "${relative}" is_cut)
+    if(is_cut)
       list(APPEND _station_cut "${relative}")
+      set(_station_cut "${_station_cut}" PARENT_SCOPE)
     else()
       list(APPEND ${changed} "${relative}")
+      set(${changed} "${${changed}}" PARENT_SCOPE)
     endif()
   endif()
-endmacro()
+endfunction()
 
 # The files that changed since they were installed (a link put in a file's place is the
 # administrator's too, whatever it links to), and those cut short.

@@ -9,7 +9,7 @@
 # Set by the install step: STATION_INSTALL_SOURCES, STATION_INSTALL_STRIP (the strip program, or
 # empty); by install_check.cmake: STATION_INSTALL_TOKEN.
 include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
-set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+station_install_root(_station_root)
 
 set(STATION_INSTALL_FOLDERS "")  # the folders renamed into, synced with the record
 foreach(_station_pair IN LISTS STATION_INSTALL_SOURCES)

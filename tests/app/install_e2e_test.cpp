@@ -756,7 +756,8 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
 // administrator's edit (a program folder seeded from a cut data file could not write a row). Only a
 // file that an unended earlier install was copying is taken for one: a default file that the
 // record shows went in whole and the administrator shortened (cut at a line's end, emptied) is an
-// edit like any other, kept and listed.
+// edit like any other, kept and listed, and so is one that an install which put each file in
+// whole was copying.
 TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -848,6 +849,45 @@ TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
         << again.Said.toStdString();
     EXPECT_FALSE(again.Said.contains("cut short")) << again.Said.toStdString();
     for (const QString& file : kept) EXPECT_EQ(StampOf(file).Bytes, edits[file]) << file.toStdString();
+
+    // Which unended install may have cut a file short is read from what its copies note holds: one
+    // that copied straight into each file's place noted the programs first (it copied them first)
+    // or not at all, as above; one that put each file in whole noted them last, of an earlier
+    // version, and this version's says so in its first line. set0 cut after such an install
+    // stopped is the administrator's.
+    const QByteArray set0Copied = Sha256(wholeSet0) + "  share/station/set0\n";
+    const QByteArray programs = "-  bin/station\n-  libexec/station/station-simcontroller\n";
+    struct Note {
+        const char* name;
+        QByteArray copies;
+        bool cutShort;  // set0 is taken for a copy that install cut short
+    } const notesOf[] = {
+        {"the programs first: copied straight", programs + set0Copied, true},
+        {"the programs last: each file put in whole", set0Copied + programs, false},
+        {"each file put in whole, as its first line says",
+         "# each file is written beside its place and renamed over it whole\n" + set0Copied + programs, false},
+    };
+    const QByteArray halfSet0 = wholeSet0.left(wholeSet0.size() / 2);
+    for (const Note& note : notesOf) {
+        SCOPED_TRACE(note.name);
+        ASSERT_TRUE(WriteText(set0, halfSet0));
+        ASSERT_TRUE(WriteText(notes + ".lock", "") && WriteText(notes + ".pending", "") &&
+                    WriteText(notes + ".copies", note.copies));
+        const Ran after = Install(prefix.path());
+        EXPECT_EQ(after.Status, 0) << after.Said.toStdString();
+        EXPECT_EQ(after.Said.contains("Copied again: 1 files that an earlier install left cut short (each holds the "
+                                      "start of this version's copy):\n  " +
+                                      set0 + "\n"),
+                  note.cutShort)
+            << after.Said.toStdString();
+        if (!note.cutShort)
+            EXPECT_TRUE(after.Said.contains("Kept 4 files that changed since they were installed (the new "
+                                            "installation's version is not put in their place):\n") &&
+                        after.Said.contains("\n  " + set0 + "\n"))
+                << after.Said.toStdString();
+        EXPECT_TRUE(StampOf(set0).Bytes == (note.cutShort ? wholeSet0 : halfSet0));
+        EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty()) << InstallNotes(prefix.path()).join(' ').toStdString();
+    }
     QFile::remove(TestManifest);
 }
 
@@ -991,23 +1031,27 @@ TEST(InstallE2e, AnInstallStoppedAtEachMomentKeepsEveryEditInAPrefixWithBrackets
     AnInstallStoppedAtEachMoment("st[1]");
 }
 
-// A prefix is a path, never a pattern, whatever it holds: "[1]", "*", "?", blanks. Beside each
-// stands a prefix that such a pattern would match, with a running install's lock and a note of a
+// A prefix is a path, never a pattern or code, whatever it holds: "[1]", "*", "?", blanks, "${".
+// Beside each stands a prefix that such a pattern or code would name, with a running install's lock and a note of a
 // stopped one, which no install or uninstall of the first one touches. In its own prefix an install
 // finds another's lock and installs nothing, then clears it once it is free, and keeps the edit;
 // the uninstall removes the whole installation and only that: the prefix stays, and so does its
-// parent, empty but for it.
+// parent, empty but for it. A prefix given relative to the folder the install is typed in is read
+// from that folder, and the uninstall run from another finds it.
 TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
     QTemporaryDir top;
     struct Case {
         const char* folder;     // the folder of the prefix "st"
-        const char* neighbour;  // the folder of another prefix "st", which a pattern would match
-    } const cases[] = {{"p[1]", "p1"}, {"p *?", "p xy"}};
+        const char* neighbour;  // the folder of another prefix "st", which a pattern or code would name
+        bool relative;          // the prefix given relative to `top`, where the install is typed
+    } const cases[] = {{"p[1]", "p1", false}, {"p *?", "p xy", false}, {"p[1]", "p1", true},
+                       // Read as CMake's code, "${HOME}" would be a variable's empty value.
+                       {"p${HOME}", "p", false}};
     int row = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(std::string(c.folder) + (c.relative ? ", relative" : ""));
         const QString parent = top.filePath(QString("%1/%2").arg(++row).arg(c.folder));
         const QString prefix = parent + "/st";
         const QString notes = prefix + "/share/doc/station/";
@@ -1017,8 +1061,13 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
         ASSERT_TRUE(othersRuns.Held());
         ASSERT_TRUE(WriteText(otherNotes + ".install-20260101110000000000-5e6f7a8b.copies", "another's\n"));
         const std::string others = Everything(otherNotes);
+        auto install = [&] {
+            if (!c.relative) return Install(prefix);
+            const QStringList command = InstallCommand(QDir(top.path()).relativeFilePath(prefix));
+            return RunToEnd(command[0], command.mid(1), QProcessEnvironment::systemEnvironment(), top.path());
+        };
 
-        ASSERT_EQ(Install(prefix).Status, 0);
+        ASSERT_EQ(install().Status, 0);
         const QString ini = prefix + "/share/station/station.ini";
         const QByteArray installed = StampOf(ini).Bytes;
         const QByteArray edited = installed + "[platform]\ncamera=usb\n";
@@ -1027,14 +1076,14 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
             const QString lock = notes + ".install-20260101120000000000-9c8d7e6f.lock";
             const HeldLock running(lock);
             ASSERT_TRUE(running.Held());
-            const Ran refused = Install(prefix);
+            const Ran refused = install();
             EXPECT_NE(refused.Status, 0) << refused.Said.toStdString();
             EXPECT_TRUE(refused.Said.simplified().contains("Another install into " + prefix +
                                                            " has not ended (it holds " + lock + ")"))
                 << refused.Said.toStdString();
             EXPECT_EQ(StampOf(ini).Bytes, edited);
         }
-        const Ran again = Install(prefix);
+        const Ran again = install();
         EXPECT_EQ(again.Status, 0) << again.Said.toStdString();
         EXPECT_TRUE(
             again.Said.contains("Kept 1 files that changed since they were installed (the new installation's "
@@ -1061,8 +1110,9 @@ TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
 
 // An install refused before its first copy names its own prefix in the build's manifest: the
 // README's uninstall after it removes nothing, and never the installation that the install before
-// it made. A prefix with ";" or a lone square bracket (which CMake's lists read) or a line break
-// (the manifest's separator) is refused so, with nothing written there.
+// it made. A prefix with ";" or a lone square bracket (which CMake's lists read), a backslash
+// (which its path commands read) or a line break (the manifest's separator) is refused so, with
+// nothing written there or anywhere else.
 TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationToItsOwnUninstall) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -1083,6 +1133,8 @@ TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationT
          "the install was refused or stopped before it put a file in place"},
         {top.filePath("s\nt"), "The prefix holds a line break", 2, "lists no bin/station"},
         {top.filePath("st[1"), "holds a \"[\" or \"]\" without its pair", 1, "none of the"},
+        // CMake's path commands take it for a "/": the install would write under s/t.
+        {top.filePath("s\\t"), "holds a \"\\\"", 1, "none of the"},
         {ranIn, "is a program folder that a station has run in", 1, "Nothing was removed"},
     };
     for (const Case& c : cases) {

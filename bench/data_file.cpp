@@ -38,6 +38,7 @@
 #include "core/station.h"
 #include "main/bench_sizes.h"
 #include "main/stone_files.h"
+#include "records/backup_copy.h"
 #include "records/data_file_keys.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
@@ -66,25 +67,30 @@ public:
     }
     Station& St() { return *st_; }
     // The backup folder holds a copy of the data file's first `records` records and of its twin,
-    // with the owner file naming the data file, as a run before this one left them.
+    // with the owner file naming the data file and what its copy holds, as a run before this one
+    // left them.
     void CopyToBackup(int64_t records) {
         QDir().mkpath(Path("zov"));
-        const QString data = QFileInfo(Path("stones.dpf")).canonicalFilePath();
-        QFile owner(Path("zov/stones.owner"));
-        owner.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        owner.write((records::PlaceMark(data) + "\npath=" + data + "\n").toUtf8());
-        owner.close();
         QFile::copy(Path("DBF.MDB"), Path("stones.mdb"));
         QFile::copy(Path("DBF.MDB"), Path("zov/stones.MDB"));
-        QFile in(Path("stones.dpf")), out(Path("zov/stones.dpf"));
-        in.open(QIODevice::ReadOnly);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        for (qint64 left = records * resultrec::RecordLength; left > 0;) {
-            const QByteArray chunk = in.read(std::min<qint64>(left, qint64(1) << 24));
-            if (chunk.isEmpty()) break;
-            out.write(chunk);
-            left -= chunk.size();
+        {
+            QFile in(Path("stones.dpf")), out(Path("zov/stones.dpf"));
+            in.open(QIODevice::ReadOnly);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (qint64 left = records * resultrec::RecordLength; left > 0;) {
+                const QByteArray chunk = in.read(std::min<qint64>(left, qint64(1) << 24));
+                if (chunk.isEmpty()) break;
+                out.write(chunk);
+                left -= chunk.size();
+            }
         }
+        const QString data = QFileInfo(Path("stones.dpf")).canonicalFilePath();
+        const std::optional<records::CopyContent> held = records::ContentOf(Path("zov/stones.dpf"));
+        QFile owner(Path("zov/stones.owner"));
+        owner.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        owner.write((records::PlaceMark(data) + "\npath=" + data + "\nheld=" + (held ? held->Text() : QString()) +
+                     "\nwritten=" + records::WrittenNow() + "\n")
+                        .toUtf8());
     }
     ScriptedPrompts& Prompts() { return static_cast<ScriptedPrompts&>(*st_->platform.Ask); }
     QString Path(const QString& name) const { return folder_.path() + "/" + name; }

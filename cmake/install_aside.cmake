@@ -16,10 +16,26 @@
 #   .install-TOKEN.copies   beside it; the checksum of each file the install copies as it stands,
 #                           and "-" for each program (stripped as it is copied), so that a file it
 #                           copied is told from one the administrator changed after it stopped.
+#                           Its first line, STATION_INSTALL_WHOLE_COPIES, says that the install
+#                           puts each file in whole (below): no file it names is one it cut short.
+#                           Of the earlier versions' notes, without that line, those of installs
+#                           that put each file in whole name the programs last, as they copied
+#                           them; those of installs that copied straight into each file's place
+#                           name them first, or not at all (station_copied_straight).
 # Each file goes in whole or not at all (install_copy.cmake): it is written beside its place as
 # .NAME.install-TOKEN, synced, and renamed over its place; what a stopped install left so, its guard
 # or the next install removes by its token.
 # Included by install_check.cmake, install_copy.cmake, install_record.cmake and install_guard.cmake.
+set(STATION_INSTALL_WHOLE_COPIES "# each file is written beside its place and renamed over it whole")
+
+# The folder the install puts its files under, $DESTDIR and the prefix, as an absolute path: a
+# relative one is read from the folder `cmake --install` runs in, so that the manifest, the notes
+# and the guard name the same folder from wherever they are read.
+function(station_install_root out)
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  cmake_path(ABSOLUTE_PATH root BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(${out} "${root}" PARENT_SCOPE)
+endfunction()
 
 # Moves each of the files (paths under root) that still lies in the aside folder back to its place,
 # over whatever stands there. out_back: the paths put back; out_failed: those that could not go back.
@@ -45,32 +61,66 @@ function(station_put_back root aside files out_back out_failed)
   set(${out_failed} "${failed}" PARENT_SCOPE)
 endfunction()
 
-# Removes the folder and each folder in it that holds nothing, deepest first. A file is never
-# removed: a folder that still holds one stays, and so do the folders above it.
+# A path as a file(GLOB) pattern that matches that path alone, whatever it holds: "[", "*" and
+# "?" are each put in a bracket of their own. The prefix, chosen by the administrator, may hold any
+# of them ("/opt/st[1]"), and so may a checkout's folder.
+function(station_glob_escape path out)
+  string(REPLACE "[" "[[]" path "${path}")
+  string(REPLACE "*" "[*]" path "${path}")
+  string(REPLACE "?" "[?]" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# What a folder holds at any depth, as paths under it, sorted: out_files all but the folders (a
+# link is one, whatever it links to, and is never followed), out_folders the folders.
+function(station_folder_contents folder out_files out_folders)
+  set(files "")
+  set(folders "")
+  set(to_list "")
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+    set(to_list "${folder}")
+  endif()
+  list(LENGTH to_list left)
+  while(left GREATER 0)
+    list(POP_FRONT to_list dir)
+    station_glob_escape("${dir}" pattern)
+    file(GLOB names LIST_DIRECTORIES true RELATIVE "${dir}" "${pattern}/*")
+    foreach(name IN LISTS names)
+      file(RELATIVE_PATH relative "${folder}" "${dir}/${name}")
+      if(IS_DIRECTORY "${dir}/${name}" AND NOT IS_SYMLINK "${dir}/${name}")
+        list(APPEND folders "${relative}")
+        list(APPEND to_list "${dir}/${name}")
+      else()
+        list(APPEND files "${relative}")
+      endif()
+    endforeach()
+    list(LENGTH to_list left)
+  endwhile()
+  list(SORT files)
+  list(SORT folders)
+  set(${out_files} "${files}" PARENT_SCOPE)
+  set(${out_folders} "${folders}" PARENT_SCOPE)
+endfunction()
+
+# Removes the folder and each folder in it that holds nothing, deepest first. Only an empty folder
+# is removed (by rmdir, which removes nothing else): a folder that still holds a file stays, and so
+# do the folders above it.
 function(station_remove_empty_folders folder)
-  if(NOT IS_DIRECTORY "${folder}")
+  if(NOT IS_DIRECTORY "${folder}" OR IS_SYMLINK "${folder}")
     return()
   endif()
-  file(GLOB_RECURSE inside LIST_DIRECTORIES true "${folder}/*")
-  list(SORT inside)
-  list(REVERSE inside)
-  list(APPEND inside "${folder}")
-  foreach(path IN LISTS inside)
-    if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
-      file(GLOB held "${path}/*")
-      if(NOT held)
-        file(REMOVE_RECURSE "${path}")
-      endif()
-    endif()
+  station_folder_contents("${folder}" files inside)
+  set(deepest_first "")
+  foreach(relative IN LISTS inside)
+    list(APPEND deepest_first "${folder}/${relative}")
   endforeach()
+  list(REVERSE deepest_first)
+  execute_process(COMMAND rmdir -- ${deepest_first} "${folder}" OUTPUT_QUIET ERROR_QUIET)
 endfunction()
 
 # The files that lie in the aside folder, as paths under the prefix.
 function(station_files_aside aside out)
-  set(files "")
-  if(IS_DIRECTORY "${aside}")
-    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${aside}" "${aside}/*")
-  endif()
+  station_folder_contents("${aside}" files folders)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
@@ -86,7 +136,8 @@ function(station_install_files sources out)
     set(place "${CMAKE_MATCH_1}")
     set(source "${CMAKE_MATCH_2}")
     if(place MATCHES "/$")
-      file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${source}" "${source}*")
+      station_glob_escape("${source}" pattern)
+      file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${source}" "${pattern}*")
       list(SORT found)
       foreach(name IN LISTS found)
         list(APPEND files "${place}${name}=${source}${name}")
@@ -99,10 +150,11 @@ function(station_install_files sources out)
 endfunction()
 
 # The checksums of the files an install copies (`sources` as for station_install_files), as
-# "SHA-256  path under the prefix" lines, "-" in place of a program's: what its copies note holds.
+# "SHA-256  path under the prefix" lines, "-" in place of a program's, after the line that says each
+# goes in whole: what its copies note holds.
 function(station_copies_lines sources out)
   station_install_files("${sources}" files)
-  set(lines "")
+  set(lines "${STATION_INSTALL_WHOLE_COPIES}\n")
   foreach(entry IN LISTS files)
     string(REGEX MATCH "^([^=]+)=(.+)$" entry "${entry}")
     set(place "${CMAKE_MATCH_1}")
@@ -115,6 +167,24 @@ function(station_copies_lines sources out)
     endif()
   endforeach()
   set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Whether a copies note (`lines`) is of an install that copied straight into each file's place, so
+# that a file it names may be one it cut short: TRUE unless the note says that each file goes in
+# whole (its first line) or, of an earlier version, names a program after a file (an install that
+# copied straight copied the programs first, and noted them so or not at all).
+function(station_copied_straight lines out)
+  set(straight TRUE)
+  set(file_named FALSE)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL STATION_INSTALL_WHOLE_COPIES OR (file_named AND line MATCHES "^-  "))
+      set(straight FALSE)
+      break()
+    elseif(line MATCHES "^[0-9a-f]+  ")
+      set(file_named TRUE)
+    endif()
+  endforeach()
+  set(${out} ${straight} PARENT_SCOPE)
 endfunction()
 
 # The temporary copy of a place (a path) that the install with `token` writes before it renames
@@ -139,7 +209,8 @@ function(station_remove_temporary_copies root copies token out_removed)
   endforeach()
   list(REMOVE_DUPLICATES folders)
   foreach(folder IN LISTS folders)
-    file(GLOB found "${folder}/.*.install-${token}*")
+    station_glob_escape("${folder}" pattern)
+    file(GLOB found "${pattern}/.*.install-${token}*")
     foreach(path IN LISTS found)
       file(REMOVE "${path}")
       list(APPEND removed "${path}")

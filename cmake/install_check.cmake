@@ -1,7 +1,8 @@
-# The first step of `cmake --install`, before anything is copied: every program of the
+# The first step of `cmake --install`, before anything is copied: the build's manifest names this
+# install, the prefix holds no ";", lone square bracket, "\" or line break, every program of the
 # installation is built, and the prefix's share/station is no program folder (the station's
 # default one, ~/.local/share/station, holds the live DBases/Out.Mdb and station.ini that the
-# default files would overwrite and an uninstall would remove). Either fault ends the install with
+# default files would overwrite and an uninstall would remove). Each fault ends the install with
 # nothing copied. Then what an earlier install stopped part way left is taken up, the notes of this
 # install are written and its guard started (install_aside.cmake), and each file that changed since
 # it was installed (its checksum no longer the one the installation's record holds: an edited
@@ -9,7 +10,55 @@
 # aside, so that the copies do not overwrite it; install_record.cmake puts it back and lists it.
 # Set by the install step that includes this: STATION_INSTALL_PROGRAMS (the built programs),
 # STATION_INSTALL_DATADIR (share, or what CMAKE_INSTALL_DATADIR names), STATION_INSTALL_RECORD
-# (the record's path under the prefix), STATION_INSTALL_SOURCES (what is installed where).
+# (the record's path under the prefix), STATION_INSTALL_SOURCES (what is installed where),
+# STATION_INSTALL_BUILD_DIR (where `cmake --install` writes its manifest).
+include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
+station_install_root(_station_root)
+
+# The build's manifest names this install before anything else, one path a line: when it does not
+# end (a full disk, Ctrl+C) or is refused, CMake does not write its own, and the uninstall is still
+# of this install (which may have nothing to remove), never of the last one that ended elsewhere.
+# A prefix with a line break in it cannot be named so (it is refused below): the manifest is empty.
+station_install_files("${STATION_INSTALL_SOURCES}" _station_files)
+set(_station_manifest_text "")
+if(NOT _station_root MATCHES "\n")
+  foreach(_station_entry IN LISTS _station_files)
+    string(REGEX REPLACE "=.*$" "" _station_place "${_station_entry}")
+    string(APPEND _station_manifest_text "${_station_root}/${_station_place}\n")
+  endforeach()
+  string(APPEND _station_manifest_text "${_station_root}/${STATION_INSTALL_RECORD}")
+endif()
+if(CMAKE_INSTALL_COMPONENT)
+  file(WRITE "${STATION_INSTALL_BUILD_DIR}/install_manifest_${CMAKE_INSTALL_COMPONENT}.txt" "${_station_manifest_text}")
+else()
+  file(WRITE "${STATION_INSTALL_BUILD_DIR}/install_manifest.txt" "${_station_manifest_text}")
+endif()
+
+# The install keeps its paths in CMake's lists, which are split at each ";" outside square brackets:
+# in a prefix with a ";", or with a "[" or "]" without its pair, no path could be told from the
+# next. CMake's path commands read a "\" as a "/", so that the install would write its notes and
+# copies under another folder than the prefix. And the manifest, one path a line, cannot name a
+# prefix with a line break.
+set(_station_two_paths "${_station_root}/a;${_station_root}/b")
+list(LENGTH _station_two_paths _station_count)
+if(_station_root MATCHES ";")
+  message(FATAL_ERROR "${_station_root} holds a \";\", at which the install would split its paths (CMake's lists "
+                      "are split there), so nothing was installed. Install into a prefix without \";\".")
+elseif(NOT _station_count EQUAL 2)
+  message(FATAL_ERROR "${_station_root} holds a \"[\" or \"]\" without its pair, so the install could not tell its "
+                      "paths apart (CMake's lists read a square bracket so), and nothing was installed. Install "
+                      "into a prefix whose square brackets pair up, or without them.")
+elseif(_station_root MATCHES "\\\\")
+  message(FATAL_ERROR "${_station_root} holds a \"\\\", which CMake's path commands read as a \"/\" (the install "
+                      "would write under another folder), so nothing was installed. Install into a prefix without "
+                      "\"\\\".")
+endif()
+if(_station_root MATCHES "\n")
+  message(FATAL_ERROR "The prefix holds a line break, which the install manifest (one path a line, by which "
+                      "the uninstall finds the installation) cannot hold, so nothing was installed. Install "
+                      "into a prefix without one.")
+endif()
+
 foreach(program IN LISTS STATION_INSTALL_PROGRAMS)
   if(NOT EXISTS "${program}")
     message(FATAL_ERROR
@@ -62,8 +111,6 @@ endif()
 # The files that changed since they were installed: moved aside (a rename, so that the file keeps
 # its owner, rights and times), to be put back over the new copy at the end; a guard puts them back
 # should the install end before that (install_aside.cmake).
-include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
-set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(_station_old_record "${_station_root}/${STATION_INSTALL_RECORD}")
 get_filename_component(_station_record_folder "${_station_old_record}" DIRECTORY)
 set(STATION_INSTALL_ASIDE "${_station_record_folder}/changed-since-installed")
@@ -72,18 +119,31 @@ set(STATION_INSTALL_TOKEN "")
 set(STATION_INSTALL_LOCK "")
 set(STATION_INSTALL_PENDING "")
 set(STATION_INSTALL_COPIES "")
-# What this install copies: "place=source" a file, and its copies note's lines.
-station_install_files("${STATION_INSTALL_SOURCES}" _station_files)
+# What this install copies: "place=source" a file (_station_files, above), and its copies note's
+# lines.
 station_copies_lines("${STATION_INSTALL_SOURCES}" _station_copies_text)
 string(REGEX REPLACE "\n$" "" _station_copies "${_station_copies_text}")
 string(REPLACE "\n" ";" _station_copies "${_station_copies}")
+
+# The lock files of the installs into this prefix as they stand now (the prefix read as a path,
+# never as a pattern).
+station_glob_escape("${_station_record_folder}" _station_notes_pattern)
+function(_station_install_locks out)
+  file(GLOB locks "${_station_notes_pattern}/.install-*.lock")
+  set(${out} "${locks}" PARENT_SCOPE)
+endfunction()
 
 # An earlier install into this prefix that has not ended holds its lock: nothing is done beside it.
 # One whose lock is free ended without its guard (the machine stopped): what its guard would have
 # done is done now (its temporary copies go, the record takes its copies), its notes go, and what
 # it left aside is taken up below.
-file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+_station_install_locks(_station_locks)
 set(_station_unended_copies "")  # the lines of such installs' copies notes
+# Of those that copied straight into each file's place (of an earlier version, as its copies note
+# tells), the lines of their copies notes and of their pending notes (what each set aside as an
+# edit).
+set(_station_straight_copies "")
+set(_station_straight_aside "")
 set(_station_left_over "")  # what installs stopped part way left, removed
 # A note the install cannot write ends it, with a word on the rights it needs (not CMake's error
 # of the note or its lock).
@@ -123,10 +183,30 @@ foreach(_station_lock IN LISTS _station_locks)
   if(EXISTS "${_station_pending}")
     file(STRINGS "${_station_pending}" _station_set_aside)
     list(APPEND _station_unended_copies ${_station_that_copied})
+    station_copied_straight("${_station_that_copied}" _station_straight)
+    if(_station_straight)
+      list(APPEND _station_straight_copies ${_station_that_copied})
+      list(APPEND _station_straight_aside ${_station_set_aside})
+    endif()
     station_record_copies("${_station_old_record}" "${_station_root}" "${_station_set_aside}"
                           "${_station_that_copied}" _station_copied)
-    if(_station_copied)
-      station_path_lines("${_station_root}" "${_station_copied}" _station_list)
+    # Named: those of its copies that this install copies again, a program (copied on every install)
+    # or a file that is not this version's yet. One it had put in place whole as this version has it
+    # is installed.
+    set(_station_again "")
+    foreach(_station_relative IN LISTS _station_copied)
+      station_copy_sum("${_station_copies}" "${_station_relative}" _station_ours)
+      if(_station_ours STREQUAL "-")
+        list(APPEND _station_again "${_station_relative}")
+      elseif(NOT _station_ours STREQUAL "")
+        file(SHA256 "${_station_root}/${_station_relative}" _station_now)
+        if(NOT _station_now STREQUAL _station_ours)
+          list(APPEND _station_again "${_station_relative}")
+        endif()
+      endif()
+    endforeach()
+    if(_station_again)
+      station_path_lines("${_station_root}" "${_station_again}" _station_list)
       message(STATUS "An earlier install into ${_station_root} did not end; the files it was copying are "
                      "copied again:${_station_list}")
     endif()
@@ -137,7 +217,7 @@ endforeach()
 # Notes without their lock: an install stopped before it copied anything left them (one of an
 # earlier version wrote its notes before it took its lock). And a program's copy that a strip
 # stopped with an install of an earlier version had begun (it stripped the program in its place).
-file(GLOB _station_notes "${_station_record_folder}/.install-*.pending" "${_station_record_folder}/.install-*.copies")
+file(GLOB _station_notes "${_station_notes_pattern}/.install-*.pending" "${_station_notes_pattern}/.install-*.copies")
 foreach(_station_note IN LISTS _station_notes)
   string(REGEX REPLACE "\\.[a-z]+$" ".lock" _station_lock "${_station_note}")
   if(NOT EXISTS "${_station_lock}")
@@ -147,7 +227,8 @@ foreach(_station_note IN LISTS _station_notes)
 endforeach()
 foreach(_station_line IN LISTS _station_copies)
   if(_station_line MATCHES "^-  (.+)$")
-    file(GLOB _station_stripped "${_station_root}/${CMAKE_MATCH_1}.temp-stream-*")
+    station_glob_escape("${_station_root}/${CMAKE_MATCH_1}" _station_program)
+    file(GLOB _station_stripped "${_station_program}.temp-stream-*")
     foreach(_station_file IN LISTS _station_stripped)
       file(REMOVE "${_station_file}")
       list(APPEND _station_left_over "${_station_file}")
@@ -217,39 +298,51 @@ if(STATION_INSTALL_KEPT)
                  "did not end); they are kept in place of the new copies:${_station_list}")
 endif()
 
-# A file that is the start of this version's copy and shorter was cut short by an install (a full
-# disk, the machine's stop) of an earlier version, which copied straight into the file's place: no
-# byte of it is the administrator's, and it is copied again. Never a program (its copy is stripped).
+# A file that an earlier install which did not end was copying straight into its place (an install
+# of an earlier version: its copies note names the file, and its pending note does not name it as an
+# edit it set aside) and that is the start of this version's copy, shorter, was cut short by that
+# install (a full disk, the machine's stop): no byte of it is the administrator's, and it is copied
+# again. Any other file that is such a start (one the record shows went in whole, or one that an
+# install which puts each file in whole was copying, and the administrator emptied or cut lines
+# from) is an edit. Never a program (its copy is stripped).
 function(_station_cut_short file relative out)
   set(cut FALSE)
-  foreach(entry IN LISTS _station_files)
-    if(entry MATCHES "^([^=]+)=([^-].*)$" AND CMAKE_MATCH_1 STREQUAL relative)
-      file(SIZE "${file}" have)
-      file(SIZE "${CMAKE_MATCH_2}" whole)
-      if(have LESS whole)
-        execute_process(COMMAND cmp -s -n ${have} -- "${file}" "${CMAKE_MATCH_2}" RESULT_VARIABLE differ
-                        OUTPUT_QUIET ERROR_QUIET)
-        if(differ EQUAL 0)
-          set(cut TRUE)
+  station_copy_sum("${_station_straight_copies}" "${relative}" named)
+  list(FIND _station_straight_aside "${relative}" edited)
+  if(NOT named STREQUAL "" AND edited EQUAL -1)
+    foreach(entry IN LISTS _station_files)
+      if(entry MATCHES "^([^=]+)=([^-].*)$" AND CMAKE_MATCH_1 STREQUAL relative)
+        file(SIZE "${file}" have)
+        file(SIZE "${CMAKE_MATCH_2}" whole)
+        if(have LESS whole)
+          execute_process(COMMAND cmp -s -n ${have} -- "${file}" "${CMAKE_MATCH_2}" RESULT_VARIABLE differ
+                          OUTPUT_QUIET ERROR_QUIET)
+          if(differ EQUAL 0)
+            set(cut TRUE)
+          endif()
         endif()
+        break()
       endif()
-      break()
-    endif()
-  endforeach()
+    endforeach()
+  endif()
   set(${out} ${cut} PARENT_SCOPE)
 endfunction()
-# A file whose checksum is not the one expected goes into `changed`, or into _station_cut.
-macro(_station_weigh file relative expected changed)
-  file(SHA256 "${file}" _station_now)
-  if(NOT _station_now STREQUAL "${expected}")
-    _station_cut_short("${file}" "${relative}" _station_is_cut)
-    if(_station_is_cut)
+# A file whose checksum is not the one expected goes into the list named `changed`, or into
+# _station_cut. A function, not a macro: a macro's arguments are read again as CMake's code, and a
+# prefix may hold "${".
+function(_station_weigh file relative expected changed)
+  file(SHA256 "${file}" now)
+  if(NOT now STREQUAL expected)
+    _station_cut_short("${file}" "${relative}" is_cut)
+    if(is_cut)
       list(APPEND _station_cut "${relative}")
+      set(_station_cut "${_station_cut}" PARENT_SCOPE)
     else()
       list(APPEND ${changed} "${relative}")
+      set(${changed} "${${changed}}" PARENT_SCOPE)
     endif()
   endif()
-endmacro()
+endfunction()
 
 # The files that changed since they were installed (a link put in a file's place is the
 # administrator's too, whatever it links to), and those cut short.
@@ -355,7 +448,7 @@ endif()
 # own now: this one installs nothing. Each looks after its lock is made, so of two at once no two
 # copy together (the second to look, or both, refuse). A free lock without its notes is one that
 # this look made anew as its install removed it, or one left over: it goes.
-file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+_station_install_locks(_station_locks)
 foreach(_station_lock IN LISTS _station_locks)
   if(_station_lock STREQUAL STATION_INSTALL_LOCK)
     continue()
@@ -415,7 +508,7 @@ foreach(_station_relative IN LISTS _station_changed)
     file(REMOVE "${STATION_INSTALL_PENDING}" "${STATION_INSTALL_COPIES}" "${STATION_INSTALL_LOCK}")
     station_remove_empty_folders("${STATION_INSTALL_ASIDE}")
     # Another install that started at the same moment holds its lock now: it set the file aside.
-    file(GLOB _station_locks "${_station_record_folder}/.install-*.lock")
+    _station_install_locks(_station_locks)
     foreach(_station_lock IN LISTS _station_locks)
       _station_take_lock("${_station_lock}" " started at the same time and")
       file(LOCK "${_station_lock}" RELEASE)

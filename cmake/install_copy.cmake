@@ -7,27 +7,9 @@
 # written first and then renamed together. A data file that already holds this version's bytes is
 # left as it stands.
 # Set by the install step: STATION_INSTALL_SOURCES, STATION_INSTALL_STRIP (the strip program, or
-# empty), STATION_INSTALL_BUILD_DIR (where `cmake --install` writes its manifest); by
-# install_check.cmake: STATION_INSTALL_TOKEN, STATION_INSTALL_RECORD.
+# empty); by install_check.cmake: STATION_INSTALL_TOKEN.
 include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
-set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-
-# The build's manifest names this install before its first copy: when it does not end (a full disk,
-# Ctrl+C), CMake does not write its own, and the uninstall is still of this installation, not of the
-# last one that ended.
-station_install_files("${STATION_INSTALL_SOURCES}" _station_files)
-set(_station_manifest_lines "")
-foreach(_station_entry IN LISTS _station_files)
-  string(REGEX REPLACE "=.*$" "" _station_place "${_station_entry}")
-  list(APPEND _station_manifest_lines "${_station_root}/${_station_place}")
-endforeach()
-list(APPEND _station_manifest_lines "${_station_root}/${STATION_INSTALL_RECORD}")
-list(JOIN _station_manifest_lines "\n" _station_manifest_lines)
-if(CMAKE_INSTALL_COMPONENT)
-  file(WRITE "${STATION_INSTALL_BUILD_DIR}/install_manifest_${CMAKE_INSTALL_COMPONENT}.txt" "${_station_manifest_lines}")
-else()
-  file(WRITE "${STATION_INSTALL_BUILD_DIR}/install_manifest.txt" "${_station_manifest_lines}")
-endif()
+station_install_root(_station_root)
 
 set(STATION_INSTALL_FOLDERS "")  # the folders renamed into, synced with the record
 foreach(_station_pair IN LISTS STATION_INSTALL_SOURCES)

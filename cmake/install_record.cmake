@@ -11,7 +11,7 @@
 # still tell each from an installed one. Last, the notes that the install's guard goes by go
 # (install_aside.cmake): the install has ended its work.
 include("${CMAKE_CURRENT_LIST_DIR}/install_aside.cmake")
-set(_station_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+station_install_root(_station_root)
 set(_station_record "${_station_root}/${STATION_INSTALL_RECORD}")
 set(_station_lines "")
 set(_station_installed "")

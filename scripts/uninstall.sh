@@ -92,8 +92,8 @@ remove_empty_folders() {
 }
 if [ "$present" -eq 0 ]; then
   echo "$0: none of the $listed files that $manifest lists is there: nothing of that installation" \
-    "is left under $prefix to remove (it was removed already, the install stopped before it put a" \
-    "file in place, or the manifest is of another install)." >&2
+    "is left under $prefix to remove (it was removed already, the install was refused or stopped" \
+    "before it put a file in place, or the manifest is of another install)." >&2
   remove_empty_folders < <(sed 's|/[^/]*$||' "$manifest" | sort -ru)
   [ "$folders" -eq 0 ] || echo "Removed $folders empty folders of it under $prefix."
   say_aside >&2

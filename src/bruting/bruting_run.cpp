@@ -307,6 +307,54 @@ private:
     QRadioButton* ask_ = nullptr;
 };
 
+// "a, b and c".
+QString SaidTogether(const QStringList& parts) {
+    if (parts.size() < 2) return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(", ") + " and " + parts.last();
+}
+
+// A new job whose feed stands behind the stone's cut place comes back to it on its own only over
+// the moves the station vouches for: the last job's own lifts, its STOP's, a paused job's lent
+// moves. After a move away from the wheel with no job, a measurement or a stone loaded, the stone
+// on the machine may be another: START asks, No by default (Enter and Esc), and No starts the job
+// from where the feed stands, as a new stone's job does. False when START goes no further: the
+// station began to end, or another took the machine, while the question stood.
+bool AskWhetherTheStoneIsTheSame(Station& st, const JobFeedFigures& figures) {
+    const StoneCutDoubts since = StoneCutInDoubt(st);
+    if (!since.Any()) return true;
+    const int64_t behind = StoneCutBehind(st);
+    QStringList what;
+    if (since.FeedMovedBack) what << "the feed was moved back with no job running";
+    if (since.StoneMeasured) what << "a stone was measured";
+    if (since.StoneLoaded) what << "a stone was loaded";
+    const double fed = st.core.Job.Fed.Value;
+    const double left = st.core.Job.Target.Value - st.core.Job.Safety.Value - fed;
+    const QString text =
+        QString(
+            "The feed stands %1 pulses (%2 mm) back from where the last job cut the stone, and since that "
+            "job %3.\nIs the same stone still on the machine?\n\nYes: the feed comes back the %1 pulses "
+            "to the stone's cut place, then the job cuts its %4 microns left.\nNo: the job starts from "
+            "where the feed stands, as a new stone's job does, and cuts its %4 microns left there (the "
+            "feed counter keeps its %5 microns fed until \"R\" resets the feed counters for a new "
+            "stone).")
+            .arg(behind)
+            .arg(num::GeneralText(
+                     num::RoundTo(static_cast<double>(behind) * figures.PulseMicrons() / 1000, 2)),
+                 SaidTogether(what), num::GeneralText(left), num::GeneralText(fed));
+    const bool same = st.Ask().Ask(text, "Bruting run", PromptIcon::Question,
+                                   PromptButtons::YesNoDefaultNo) == PromptAnswer::Yes;
+    qCInfo(BrutingLog).noquote()
+        << QString(
+               "bruting run: asked whether the same stone is on the machine (the feed "
+               "%1 pulses behind the stone's cut place; since the last job %2): %3")
+               .arg(behind)
+               .arg(SaidTogether(what), same ? "Yes, the feed comes back to the stone's cut place"
+                                             : "No, the job starts from where the feed stands");
+    if (!same) ForgetStoneCut(st);
+    if (st.core.End != StationEnd::NotAsked) return false;
+    return !RefuseMachineCommand(st, GuardedCommand::JobStart);
+}
+
 }  // namespace
 
 int HeldChoice(Station& st, int line) { return num::NearestInt(HeldRegisterNumber(st, line)); }
@@ -437,6 +485,10 @@ void BtnStart_Click(Station& st) {
                          "Controller link", PromptIcon::Warning);
         return;
     }
+
+    // A new job behind the stone's cut place comes back to it only where the station can vouch for
+    // the stone, or the operator does.
+    if (!resume && !AskWhetherTheStoneIsTheSame(st, figures)) return;
 
     // The run is active from here, and the run buttons show it running.
     const RunState startedFrom = r.Run;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "bruting/bruting_panel_internal.h"
@@ -551,15 +552,16 @@ void TotalTime(Station& st) {
     r.XXT1 = bruting;
     r.XXT2 = total;
     // 3, 4. The time left; none while one feed removes nothing. The feed's way back to the stone's
-    // cut place counts as microns still to feed.
+    // cut place cuts nothing: it is one move, as long as the line takes for it.
     QString left = "--:--:--";
     const double feed = FeedSize(st);
     if (feed != 0) {
         const AmountsNow a = Amounts(st);
-        const double back = static_cast<double>(JobFeedBehind(st)) * PulseSize(st);
-        const double seconds = r.OffTimeMultiplier * a.OffTime *
-                                   (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed + back) / feed +
-                               a.OffTime * r.RemainingRowsTime;
+        const double back =
+            std::chrono::duration<double>(FeedMoveTime(st, JobFeedBehind(st), FeedPulseDelay(st))).count();
+        const double seconds =
+            r.OffTimeMultiplier * a.OffTime * (a.Mic11 - a.Zoet - r.CurrentRowThreshold - a.Fed) / feed +
+            a.OffTime * r.RemainingRowsTime + back;
         if (seconds > 0) SetZTimeValue(st, std::fabs(ZMaximum(st) - seconds));
         if (std::fabs(seconds) < 1e15) {
             const int64_t hours = num::IntDiv(seconds, 3600);

@@ -34,7 +34,8 @@ QString JobAmountText(const JobAmount& amount);
 
 // Names who asks for changes of the job's amounts (st.core.JobAmountAsker) while it lives; the
 // asker before it is named again after. The operator's own edits of the target or safety and the
-// measurements hold one around their work, refresh included.
+// measurements hold one around their work, refresh included. A measurement while no job holds the
+// machine may be of another stone: it is noted against the stone's cut place (StoneCutInDoubt).
 class AmountAsk {
 public:
     AmountAsk(Station& st, AmountAsker asker);
@@ -75,7 +76,8 @@ enum class GuardedCommand : int8_t {
 // marking windows show.
 QString MachineCommandRefusal(const Station& st, GuardedCommand command);
 // Tells the operator the refusal (as START tells its own) and answers true; false, telling
-// nothing, when the command may act.
+// nothing, when the command may act. A stone's load or a new stone let through with no job holding
+// the machine is noted against the stone's cut place (StoneCutInDoubt).
 bool RefuseMachineCommand(Station& st, GuardedCommand command);
 // The refusal told about a bruting job, while it still stands, goes once that job has ended: it
 // would no longer be true.
@@ -162,7 +164,10 @@ QString MachineOutputRefusal(const Station& st, MachineOutput output);
 // telling nothing, when the output may go.
 bool RefuseMachineOutput(Station& st, MachineOutput output);
 // How many of `n` feed pulses in `direction` (1 toward the wheel) may go now: none when refused,
-// all but those past a holding job's amount to cut. What is held back is told.
+// all but those past a holding job's amount to cut. What is held back is told. A move away from the
+// wheel let go while no job holds the machine (other than the lift of the job that has just ended)
+// is noted against the stone's cut place (StoneCutInDoubt), from its grant, so that one the line
+// cuts short counts too.
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction);
 // Counts `sent` feed pulses in `direction`, whoever sent them, as the machine's side of the line
 // has them: the sender counts a pulse toward the wheel once it is handed to the line and a pulse
@@ -203,9 +208,20 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures);
 // The job has ended: the stone's cut place holds for the next job while the fed counter keeps what
 // this one left.
 void EndJobFeed(Station& st);
-// "R" or an edit of the fed counter: the stone's cut place holds no more (the next job's amount
-// counts from where its feed stands at START).
+// "R" or an edit of the fed counter, or START told that another stone is on the machine: the
+// stone's cut place holds no more (the next job's amount counts from where its feed stands at START).
 void ForgetStoneCut(Station& st);
+// How many pulses a new job's START would come back to the stone's cut place: how far the feed
+// stands behind it while it holds (the fed counter reads what the last job left); 0 when it holds
+// no more or the feed stands at it or deeper.
+int64_t StoneCutBehind(const Station& st);
+// What, since the last job's START, the station cannot vouch left the stone on the machine as that
+// job cut it, where a START now would come back to its cut place (nothing otherwise): a move away
+// from the wheel while no job held the machine (the job's own lifts, its STOP's and a paused job's
+// lent moves are its own), a measurement with no job (AmountAsk), a stone's record loaded or a new
+// stone begun (the RecordLoad and NewStone commands let through). START then asks whether the same
+// stone is on the machine before it comes back.
+StoneCutDoubts StoneCutInDoubt(const Station& st);
 // The whole pulses of the amount a job would cut if it started now: its amount to cut (target less
 // safety) less what the fed counter holds, never more than the amount to cut; 0 when not one.
 int64_t JobAmountPulses(const Station& st, const JobFeedFigures& figures);

@@ -128,6 +128,16 @@ struct JobFeedFigures {
     int64_t PulsesPerFeed() const;
 };
 
+// What the station saw happen to the feed and the stone, with no job holding the machine, that may
+// have changed the stone on the machine: a feed move away from the wheel (the stone can come off), a
+// measurement (a new stone is measured), a stone's record loaded or a new stone begun.
+struct StoneCutDoubts {
+    bool FeedMovedBack = false;
+    bool StoneMeasured = false;
+    bool StoneLoaded = false;
+    bool Any() const { return FeedMovedBack || StoneMeasured || StoneLoaded; }
+};
+
 // The one place that knows who holds the machine (core/machine_guard.cpp).
 struct MachineGate {
     // The activity or manual move that holds the machine apart from a bruting job (a job holds it
@@ -162,6 +172,12 @@ struct MachineGate {
     // next START.
     int64_t JobDeepestPlace = 0;
     std::optional<double> StoneCutFed;
+    // What happened since the last job's START that the station cannot vouch left the stone as that
+    // job cut it: a START behind the cut place then asks before it comes back to it.
+    StoneCutDoubts SinceCut;
+    // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting
+    // job's moves (its STOP's lift, its end's) are still its own though it no longer holds the machine.
+    bool JobEnding = false;
     // The feed moves on the controller line, as core/machine notes them from their hand-over to
     // the line's writer to their end: whose each is, whether it was cut, and the pulses toward the
     // wheel granted to it and not yet counted, which no other grant may take.

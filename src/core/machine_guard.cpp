@@ -318,6 +318,8 @@ bool IsManualFeedMove(MachineActor who) { return IsManualMove(who); }
 
 AmountAsk::AmountAsk(Station& st, AmountAsker asker) : st_(st), before_(st.core.JobAmountAsker) {
     st_.core.JobAmountAsker = asker;
+    // Measured with no job holding the machine, the stone may be another than the one last cut.
+    if (asker == AmountAsker::Measurement && !BrutingJobHolds(st)) st.core.Gate.SinceCut.StoneMeasured = true;
 }
 
 AmountAsk::~AmountAsk() { st_.core.JobAmountAsker = before_; }
@@ -378,7 +380,13 @@ QString MachineCommandRefusal(const Station& st, GuardedCommand command) { retur
 
 bool RefuseMachineCommand(Station& st, GuardedCommand command) {
     const Refusal why = CommandRefusal(st, command);
-    if (why.Line.isEmpty()) return false;
+    if (why.Line.isEmpty()) {
+        // A stone loaded or begun with no job holding the machine may be another than the one last
+        // cut (whether or not the load then finds its record).
+        const bool stone = command == GuardedCommand::RecordLoad || command == GuardedCommand::NewStone;
+        if (stone && !BrutingJobHolds(st)) st.core.Gate.SinceCut.StoneLoaded = true;
+        return false;
+    }
     qCInfo(CoreLog).noquote() << "refused:" << why.Line;
     st.Ask().Notice(why.Line, NoticeTitle(why.Work));
     st.core.Gate.ToldCommand = PresentCommand(st);
@@ -503,9 +511,23 @@ bool RefuseMachineOutput(Station& st, MachineOutput output) {
     return true;
 }
 
+namespace {
+// A feed move let go while no job holds the machine. One away from the wheel may take the stone off:
+// unless it is the lift of the job that has just ended (its STOP's, its end's, asked by the job),
+// the stone's cut place is in doubt from then on. A move toward the wheel takes no stone off.
+void NoteFeedMoveWithNoJob(Station& st, int direction) {
+    auto& g = st.core.Gate;
+    if (BrutingJobHolds(st)) return;
+    if (g.JobEnding && MachineAsker(st) == MachineActor::BrutingJob) return;
+    g.JobEnding = false;
+    if (direction != 1) g.SinceCut.FeedMovedBack = true;
+}
+}  // namespace
+
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
     if (n <= 0) return 0;
     if (RefuseMachineOutput(st, direction == 1 ? MachineOutput::FeedForward : MachineOutput::FeedBack)) return 0;
+    NoteFeedMoveWithNoJob(st, direction);
     int64_t room = JobFeedRoom(st);
     // What the moves on the line may still send toward the wheel is theirs.
     if (room >= 0) {
@@ -590,20 +612,48 @@ int64_t WholePulsesIn(double left, double pulseMicrons) {
     return WholePulses(left / pulseMicrons);
 }
 
+namespace {
+// The stone's cut place holds while the fed counter reads what the last job left.
+bool StoneCutHolds(const Station& st) {
+    const auto& g = st.core.Gate;
+    return g.StoneCutFed && *g.StoneCutFed == st.core.Job.Fed.Value;
+}
+}  // namespace
+
 void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     auto& g = st.core.Gate;
     g.Job = figures;
     g.JobFedAtStart = st.core.Job.Fed.Value;
-    // The stone's cut place holds while the fed counter reads what the last job left; the job's
-    // amount counts from it, or from where the feed stands if that is deeper.
-    const bool cutHolds = g.StoneCutFed && *g.StoneCutFed == g.JobFedAtStart;
-    g.JobAmountFrom = cutHolds ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
+    // The job's amount counts from the stone's cut place while it holds, or from where the feed
+    // stands if that is deeper.
+    g.JobAmountFrom = StoneCutHolds(st) ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
     g.JobDeepestPlace = g.JobAmountFrom;
+    // What happened before this START was answered for (or left nothing to come back over).
+    g.SinceCut = {};
+    g.JobEnding = false;
 }
 
-void EndJobFeed(Station& st) { st.core.Gate.StoneCutFed = st.core.Job.Fed.Value; }
+void EndJobFeed(Station& st) {
+    st.core.Gate.StoneCutFed = st.core.Job.Fed.Value;
+    st.core.Gate.JobEnding = true;
+}
 
-void ForgetStoneCut(Station& st) { st.core.Gate.StoneCutFed.reset(); }
+void ForgetStoneCut(Station& st) {
+    auto& g = st.core.Gate;
+    g.StoneCutFed.reset();
+    g.SinceCut = {};
+    g.JobEnding = false;
+}
+
+int64_t StoneCutBehind(const Station& st) {
+    const auto& g = st.core.Gate;
+    return !BrutingJobHolds(st) && StoneCutHolds(st) ? std::max<int64_t>(0, g.JobDeepestPlace - g.FeedPlace)
+                                                     : 0;
+}
+
+StoneCutDoubts StoneCutInDoubt(const Station& st) {
+    return StoneCutBehind(st) > 0 ? st.core.Gate.SinceCut : StoneCutDoubts{};
+}
 
 namespace {
 // The whole pulses of a job's amount to cut (target less safety) less `fed`: a fed counter below 0

@@ -16,6 +16,9 @@ public:
     // A port closes its line (WriterDetach) in its own destructor, before its device goes.
     ~ControllerPort() override;
 
+    // The time one character takes on the line (start bit, 8 data bits, stop bit at 9600 baud).
+    static constexpr std::chrono::nanoseconds CharacterTime{10 * 1000000000LL / 9600};
+
     // Opens the line for the given controller port number ("9600,n,8,1", DTR off).
     virtual bool Open(int portNumber) = 0;
     // Closes the line: what was still to be written is lost (the writer says so).

@@ -23,8 +23,6 @@ public:
     QString DeviceName() const { return openedDevice_; }
     // The device a port number maps to.
     QString DeviceFor(int portNumber) const;
-    // The time one character takes on the line (start bit, 8 data bits, stop bit at 9600 baud).
-    static constexpr std::chrono::nanoseconds CharacterTime{10 * 1000000000LL / 9600};
 
 private:
     void OnReadyRead();

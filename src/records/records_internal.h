@@ -17,6 +17,11 @@ QString CuletSizeName(const Station& st, int code);
 QString GirdleNameFor(Station& st, double girdleValue);
 // The data directory of the file definition as held, "." when that folder does not exist.
 QString DirectoryText(const Station& st);
+// The data file's name as the file definition gives it, blanks at its ends left off.
+QString DataFileName(const Station& st);
+// The backup folder: "backup_folder" of [records] in "station.ini", "zov" of the program folder by
+// default.
+QString BackupFolder(const Station& st);
 // The data file's database twin ("<name>.mdb" beside the data file), empty when the file
 // definition's name is not one plain file name.
 QString TwinDatabasePath(const Station& st);

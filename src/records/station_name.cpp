@@ -139,8 +139,12 @@ bool StationPlace::SameAs(const StationPlace& other) const {
 }
 
 bool StationPlace::SameButForMachineId(const StationPlace& other) const {
-    return !SameMachine(other) && Host == other.Host && Folder == other.Folder &&
-           DeviceAndInodeOf(FolderId) && FolderId == other.FolderId;
+    // The device number may differ as for a file system mounted again (SameAs): where the id is
+    // made anew at each boot, so often is the device number (btrfs subvolumes, LVM volumes and
+    // overlays are numbered as they are mounted).
+    const auto mine = DeviceAndInodeOf(FolderId), theirs = DeviceAndInodeOf(other.FolderId);
+    return !SameMachine(other) && Host == other.Host && Folder == other.Folder && mine && theirs &&
+           mine->second == theirs->second;
 }
 
 QString StationPlace::Tag() const {

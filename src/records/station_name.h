@@ -48,9 +48,10 @@ struct StationPlace {
     // same host name and path, is not.
     bool SameAs(const StationPlace& other) const;
     // Not the same computer by its id (one side's is missing, or they differ), and yet the same
-    // host name, folder path, device and inode: the same folder on a computer whose id is missing
-    // or new at each boot, or its disk copied whole to another computer (a cloned image). Nothing
-    // this station can read tells the two apart.
+    // host name, folder path and inode (the device as for SameAs: a file system mounted again, as
+    // a boot may number it anew): the same folder on a computer whose id is missing or new at each
+    // boot, or its disk copied whole to another computer (a cloned image). Nothing this station
+    // can read tells the two apart.
     bool SameButForMachineId(const StationPlace& other) const;
     // What was made at `made` (a kept name, a note) is this place's: proven (SameAs), or all of
     // the place but the machine's id as it was (SameButForMachineId).
@@ -93,7 +94,7 @@ QString KeepStationName(const QString& path, const QString& name, const StationP
 enum class KeptNameIs {
     Here,              // made in this place, as the file records it
     Moved,             // made in this place, proven (StationPlace::SameAs), now at another path or host
-    MachineIdDiffers,  // the host, folder, device and inode as kept, the machine's id missing on
+    MachineIdDiffers,  // the host, folder and inode as kept, the machine's id missing on
                        // one side or changed (StationPlace::SameButForMachineId)
     Copied,            // not proven, and the folder it was made in on this machine still holds it: a copy
     Elsewhere,         // not proven: another computer, a folder whose first place is gone or cannot be

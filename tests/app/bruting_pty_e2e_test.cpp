@@ -22,6 +22,7 @@
 #include "core/window/main_window_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
+#include "platform/diagnostic_log.h"
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
 #include "stonemodel/stonemodel_services.h"
@@ -279,6 +280,69 @@ TEST_F(PtyBrutingRun, ASecondJobWithTheLastJobsAmountFedIsToldToResetAndRunsAfte
     AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(Arrived(Feed(4).size()), Feed(4));
     EXPECT_EQ(ts.Prompts().History.size(), 2u);
+}
+
+// On the line: a CUT job stopped (its lift of 20 pulses), MOVE-BACK with no job (40 pulses), and
+// START without "R" asks whether the same stone is on the machine, the feed 60 pulses behind the
+// cut. No: no pulse comes back, the job cuts what is left from where the feed stands; Yes: the 60
+// pulses come back first. What reaches the far end says it, and station.log has the answer.
+TEST_F(PtyBrutingRun, AStoneMovedBackWithNoJobIsAskedForBeforeTheWayBack) {
+    ASSERT_TRUE(diagnostic_log::Start(st.ProgramFolder(), st.platform.Ini, nullptr));
+    const std::unique_ptr<void, void (*)(void*)> logStops(&st, [](void*) { diagnostic_log::Stop(); });
+    SetHeldRegisterText(st, RegisterLine::CutLift, "20");
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "40");
+    const QByteArray lift = QByteArray("3536").repeated(20);
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        const bool yes = answer == PromptAnswer::Yes;
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        QTest::keyClick(&GetMain1(st), 'r');
+        ASSERT_NO_FATAL_FAILURE(SetCutJob(1153));
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        EXPECT_EQ(Arrived(StartChars.size()), StartChars);
+        const int64_t start = host.Sim().FeedPlace();
+        AdvanceJobClockOnLine(st, 1);
+        EXPECT_EQ(Arrived(Feed(16).size()), Feed(16));
+        QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+        // RESET: "7", "J", the lift, then as ever.
+        EXPECT_EQ(Arrived(EndChars.size() + lift.size()), "7J" + lift + EndChars.mid(2));
+        ASSERT_TRUE(WaitLineIdle(st));
+        QTest::mouseClick(b->take_back, Qt::LeftButton);
+        EXPECT_EQ(Arrived(40 * 4), QByteArray("3536").repeated(40));
+        ASSERT_TRUE(WaitLineIdle(st));
+        const int64_t stood = host.Sim().FeedPlace();
+        ASSERT_EQ(start + 16 - stood, 60);
+
+        ts.Prompts().History.clear();
+        ts.Prompts().Answers = {answer};
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        ASSERT_EQ(ts.Prompts().History.size(), 1u);
+        EXPECT_EQ(
+            ts.Prompts().History[0].Text,
+            "The feed stands 60 pulses (0.96 mm) back from where the last job cut the stone, and since that "
+            "job the feed was moved back with no job running.\nIs the same stone still on the machine?\n\n"
+            "Yes: the feed comes back the 60 pulses to the stone's cut place, then the job cuts its 897 "
+            "microns left.\nNo: the job starts from where the feed stands, as a new stone's job does, and "
+            "cuts its 897 microns left there (the feed counter keeps its 256 microns fed until \"R\" resets "
+            "the feed counters for a new stone).");
+        const QByteArray back = yes ? Feed(60) : QByteArray();
+        // The way back goes before the stroke motor and the slide start ("1K").
+        EXPECT_EQ(Arrived(StartChars.size() + back.size()), StartChars.chopped(2) + back + "1K");
+        ASSERT_TRUE(WaitLineIdle(st));
+        EXPECT_EQ(host.Sim().FeedPlace(), yes ? start + 16 : stood);
+        EXPECT_EQ(b->ScAlt3->text(), "RUNNING");
+        EXPECT_TRUE(
+            ts.ReadFile("station.log")
+                .contains(
+                    yes ? "asked whether the same stone is on the machine (the feed 60 pulses behind the "
+                          "stone's cut place; since the last job the feed was moved back with no job "
+                          "running): Yes, the feed comes back to the stone's cut place"
+                        : "asked whether the same stone is on the machine (the feed 60 pulses behind the "
+                          "stone's cut place; since the last job the feed was moved back with no job "
+                          "running): No, the job starts from where the feed stands"));
+        QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+        Arrived(EndChars.size() + lift.size());
+        ASSERT_TRUE(WaitLineIdle(st));
+    }
 }
 
 // Each kind of start, and the PAUSE and RESET between them, against the bytes they add to the day's

@@ -11,7 +11,10 @@
 // stopped) the next install puts back and the uninstall lists. A copy cut short never stands in a
 // file's place, an edit made after a first install that ended part way is kept, the uninstall
 // removes the installation that the last install was making, whether it ended or not, and of two
-// installs started together no two copy together.
+// installs started together no two copy together. A default file the administrator shortened is
+// an edit, and only what an unended install was copying is taken for a copy it cut short. A prefix
+// is a path, never a pattern, whatever it holds, or is refused when CMake's lists or the manifest
+// cannot hold it; an install refused so, or for any reason, is what the uninstall after it names.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -237,6 +240,51 @@ QStringList TemporaryCopies(const QString& prefix) {
     return found;
 }
 
+// A prefix in a temporary folder of its own, gone with it: that folder, or the path `name` in it
+// (such as "st[1]"), which the first install makes.
+class TestPrefix {
+public:
+    explicit TestPrefix(const QString& name = {})
+        : path_(name.isEmpty() ? dir_.path() : dir_.filePath(name)) {}
+    QString path() const { return path_; }
+    QString filePath(const QString& relative) const { return path_ + "/" + relative; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// The first `lines` lines of a text, each with its end of line: the text cut at a line's end.
+QByteArray FirstLines(const QByteArray& text, qsizetype lines) {
+    qsizetype end = 0;
+    for (qsizetype line = 0; line < lines && end < text.size(); ++line) end = text.indexOf('\n', end) + 1;
+    return text.left(end);
+}
+
+// The lock of an install that runs: a lock file held, as `cmake --install` holds its own, until
+// this goes.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& path) {
+        WriteText(path, "");
+        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLK, &lock) == 0;
+    }
+    ~HeldLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
 }  // namespace
 
 TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstallsCleanly) {
@@ -383,6 +431,7 @@ TEST(InstallE2e, TheInstalledStationStartsOnANewFolderFromItsOwnFilesAndUninstal
 }
 
 TEST(InstallE2e, APrefixWhoseShareStationIsAProgramFolderIsRefusedByInstallAndUninstall) {
+    const InstallTurn turn;
     // The installing user's own home: its default program folder holds live data.
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -421,8 +470,7 @@ TEST(InstallE2e, APrefixWhoseShareStationIsAProgramFolderIsRefusedByInstallAndUn
                                       : "4242\nstation\nother-host\n"));
         const std::string live = Everything(c.prefix);
 
-        // Refused before anything is written, the install's manifest too (this test leaves that
-        // file alone: the first test of this file may be using it meanwhile).
+        // Refused before anything is written under the prefix.
         const Ran install = Install(c.prefix, caseEnv);
         EXPECT_NE(install.Status, 0) << install.Said.toStdString();
         EXPECT_TRUE(install.Said.simplified().contains(c.programFolder + " " + c.why)) << install.Said.toStdString();
@@ -705,7 +753,11 @@ TEST(InstallE2e, AnInstallThatEndsPartWayPutsBackTheChangedFilesAndWhatOneLeftAs
 
 // A copy cut short (a full disk, a file-size limit, the machine's stop) never stands in a file's
 // place, and a file that an earlier install left cut short is copied again: neither is kept as the
-// administrator's edit (a program folder seeded from a cut data file could not write a row).
+// administrator's edit (a program folder seeded from a cut data file could not write a row). Only a
+// file that an unended earlier install was copying is taken for one: a default file that the
+// record shows went in whole and the administrator shortened (cut at a line's end, emptied) is an
+// edit like any other, kept and listed, and so is one that an install which put each file in
+// whole was copying.
 TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -718,11 +770,6 @@ TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
     ASSERT_GT(newOut.size(), 20 * 1024);
     const QByteArray olderOut = QByteArray("an older version's data file\n").repeated(100);
     ASSERT_TRUE(InstalledAs(prefix.path(), "share/station/DBases/Out.Mdb", olderOut));
-    // set0 as an earlier install left it, cut short after its first half (its record holds the
-    // whole copy).
-    const QString set0 = prefix.filePath("share/station/set0");
-    const QByteArray wholeSet0 = StampOf(Source() + "/share/station/set0").Bytes;
-    ASSERT_TRUE(WriteText(set0, wholeSet0.left(wholeSet0.size() / 2)));
     // The programs in place carry the build's times, so that an install which goes by file times
     // alone copies none of them either: what the limit cuts is the data file.
     for (const QString& program : {QString("bin/station"), QString("libexec/station/station-simcontroller")}) {
@@ -741,17 +788,413 @@ TEST(InstallE2e, ACopyCutShortNeverStandsInPlaceAndIsNeverKeptAsAnEdit) {
     EXPECT_TRUE(StampOf(out).Bytes == olderOut) << StampOf(out).Bytes.size();
     EXPECT_EQ(TemporaryCopies(prefix.path()).join('\n').toStdString(), "");
 
-    // The next install copies both again, says why it copies set0, and keeps nothing.
+    // set0 as an install of an earlier version left it as the machine stopped: that install copied
+    // straight into the file's place, and set0 holds the first half of its copy. Its notes are
+    // left: a free lock, the pending note of the edits it set aside and its copies note.
+    const QString set0 = prefix.filePath("share/station/set0");
+    const QByteArray wholeSet0 = StampOf(Source() + "/share/station/set0").Bytes;
+    ASSERT_TRUE(WriteText(set0, wholeSet0.left(wholeSet0.size() / 2)));
+    // The files the administrator shortened, each the start of this version's copy: cut at a
+    // line's end (12 lines to 10; 15 to 14) or emptied. The class list was shortened before that
+    // install, which named it as an edit; the other two its copies note does not name.
+    struct Shortened {
+        const char* relative;
+        qsizetype lines;  // the lines kept
+        bool thatInstallsEdit;
+    } const shortened[] = {{"share/station/DBases/Classes.txt", 10, true},
+                           {"share/station/emr.txt", 0, false},
+                           {"share/station/para.txt", 14, false}};
+    QByteArray copiesNote = Sha256(wholeSet0) + "  share/station/set0\n";
+    QByteArray pendingNote;
+    QStringList kept;
+    for (const Shortened& file : shortened) {
+        const QByteArray whole = StampOf(Source() + "/" + file.relative).Bytes;
+        ASSERT_LT(FirstLines(whole, file.lines).size(), whole.size()) << file.relative;
+        ASSERT_TRUE(WriteText(prefix.filePath(file.relative), FirstLines(whole, file.lines)));
+        if (file.thatInstallsEdit) {
+            copiesNote += Sha256(whole) + "  " + file.relative + "\n";
+            pendingNote += QByteArray(file.relative) + "\n";
+        }
+        kept << prefix.filePath(file.relative);
+    }
+    const QString notes = prefix.filePath("share/doc/station/.install-20260101120000000000-0a1b2c3d");
+    ASSERT_TRUE(WriteText(notes + ".lock", "") && WriteText(notes + ".pending", pendingNote) &&
+                WriteText(notes + ".copies", copiesNote));
+    QMap<QString, QByteArray> edits;
+    for (const QString& file : kept) edits.insert(file, StampOf(file).Bytes);
+
+    // The next install copies the data file and set0 again, says why it copies set0, and keeps and
+    // lists the administrator's files as they are.
     const Ran next = Install(prefix.path());
     EXPECT_EQ(next.Status, 0) << next.Said.toStdString();
-    EXPECT_FALSE(next.Said.contains("Kept")) << next.Said.toStdString();
-    EXPECT_FALSE(next.Said.contains("Set aside")) << next.Said.toStdString();
-    EXPECT_TRUE(next.Said.simplified().contains("that an earlier install left cut short (each holds the start of "
-                                                "this version's copy): " + set0))
+    EXPECT_TRUE(
+        next.Said.contains("Copied again: 1 files that an earlier install left cut short (each holds the "
+                           "start of this version's copy):\n  " +
+                           set0 + "\n"))
+        << next.Said.toStdString();
+    EXPECT_TRUE(
+        next.Said.contains("Kept 3 files that changed since they were installed (the new installation's "
+                           "version is not put in their place):\n  " +
+                           kept.join("\n  ") + "\n"))
         << next.Said.toStdString();
     EXPECT_TRUE(StampOf(out).Bytes == newOut);
     EXPECT_TRUE(StampOf(set0).Bytes == wholeSet0);
+    for (const QString& file : kept) EXPECT_EQ(StampOf(file).Bytes, edits[file]) << file.toStdString();
+    EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty()) << InstallNotes(prefix.path()).join(' ').toStdString();
+
+    // And so on every later install: the shortened files are edits, never taken for cut copies.
+    const Ran again = Install(prefix.path());
+    EXPECT_TRUE(again.Status == 0 &&
+                again.Said.contains("Kept 3 files that changed since they were installed"))
+        << again.Said.toStdString();
+    EXPECT_FALSE(again.Said.contains("cut short")) << again.Said.toStdString();
+    for (const QString& file : kept) EXPECT_EQ(StampOf(file).Bytes, edits[file]) << file.toStdString();
+
+    // Which unended install may have cut a file short is read from what its copies note holds: one
+    // that copied straight into each file's place noted the programs first (it copied them first)
+    // or not at all, as above; one that put each file in whole noted them last, of an earlier
+    // version, and this version's says so in its first line. set0 cut after such an install
+    // stopped is the administrator's.
+    const QByteArray set0Copied = Sha256(wholeSet0) + "  share/station/set0\n";
+    const QByteArray programs = "-  bin/station\n-  libexec/station/station-simcontroller\n";
+    struct Note {
+        const char* name;
+        QByteArray copies;
+        bool cutShort;  // set0 is taken for a copy that install cut short
+    } const notesOf[] = {
+        {"the programs first: copied straight", programs + set0Copied, true},
+        {"the programs last: each file put in whole", set0Copied + programs, false},
+        {"each file put in whole, as its first line says",
+         "# each file is written beside its place and renamed over it whole\n" + set0Copied + programs, false},
+    };
+    const QByteArray halfSet0 = wholeSet0.left(wholeSet0.size() / 2);
+    for (const Note& note : notesOf) {
+        SCOPED_TRACE(note.name);
+        ASSERT_TRUE(WriteText(set0, halfSet0));
+        ASSERT_TRUE(WriteText(notes + ".lock", "") && WriteText(notes + ".pending", "") &&
+                    WriteText(notes + ".copies", note.copies));
+        const Ran after = Install(prefix.path());
+        EXPECT_EQ(after.Status, 0) << after.Said.toStdString();
+        EXPECT_EQ(after.Said.contains("Copied again: 1 files that an earlier install left cut short (each holds the "
+                                      "start of this version's copy):\n  " +
+                                      set0 + "\n"),
+                  note.cutShort)
+            << after.Said.toStdString();
+        if (!note.cutShort)
+            EXPECT_TRUE(after.Said.contains("Kept 4 files that changed since they were installed (the new "
+                                            "installation's version is not put in their place):\n") &&
+                        after.Said.contains("\n  " + set0 + "\n"))
+                << after.Said.toStdString();
+        EXPECT_TRUE(StampOf(set0).Bytes == (note.cutShort ? wholeSet0 : halfSet0));
+        EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty()) << InstallNotes(prefix.path()).join(' ').toStdString();
+    }
     QFile::remove(TestManifest);
+}
+
+// An install ended at each moment, one after another over one installation: a copy that fails, a
+// full disk, Ctrl+C, SIGKILL of its process group, the machine's stop (its guard ends too). The
+// administrator's edits, default files cut at a line's end among them (one after the machine's
+// stop), are in their places once the install or its guard has ended, or after the next install,
+// which clears every note and temporary copy the stopped one left, copies again only what is not
+// whole, and keeps and lists the edits; the uninstall after it removes the rest. `name` is the
+// prefix's folder, such as one with "[1]" in it, which a pattern would read otherwise.
+void AnInstallStoppedAtEachMoment(const QString& name) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    const TestPrefix prefix(name);
+    ASSERT_EQ(Install(prefix.path()).Status, 0);
+    const QString ini = prefix.filePath("share/station/station.ini");
+    const QString classes = prefix.filePath("share/station/DBases/Classes.txt");
+    const QString out = prefix.filePath("share/station/DBases/Out.Mdb");
+    const QString aside = prefix.filePath("share/doc/station/changed-since-installed");
+    // The administrator's edits, by path: each is kept, and named among those kept.
+    QMap<QString, QByteArray> edits{{classes, FirstLines(StampOf(classes).Bytes, 10)},
+                                    {ini, (ReadText(ini) + "[platform]\ncamera=usb\n").toUtf8()}};
+    for (auto edit = edits.cbegin(); edit != edits.cend(); ++edit)
+        ASSERT_TRUE(WriteText(edit.key(), edit.value()));
+    const QByteArray newOut = StampOf(Source() + "/share/station/DBases/Out.Mdb").Bytes;
+    ASSERT_GT(newOut.size(), 20 * 1024);
+    const QString icons = prefix.filePath("share/icons/hicolor/48x48/apps");
+    auto editsInPlace = [&] {
+        for (auto edit = edits.cbegin(); edit != edits.cend(); ++edit)
+            if (StampOf(edit.key()).Bytes != edit.value()) return false;
+        return true;
+    };
+    // The files named, one a line, after the line that says they are kept: the edits, in any order.
+    auto namesTheEdits = [&](const Ran& ran, const QString& kept) {
+        const qsizetype at = ran.Said.indexOf(kept.arg(edits.size()) + "\n");
+        if (at < 0) return false;
+        QStringList named;
+        for (const QString& line : ran.Said.mid(at).split('\n').mid(1)) {
+            if (!line.startsWith("  ")) break;
+            named << line.mid(2);
+        }
+        named.sort();
+        return named == edits.keys();
+    };
+
+    auto stopsAsItCopiesTheProgram = [&](int signal, bool guardToo) {
+        return Ran{-1, InstallEndedWhileCopying(prefix.path(), [&](pid_t install) {
+                       if (guardToo)
+                           for (const pid_t guard :
+                                ProcessesWith(("-DSTATION_GUARD_ROOT=" + prefix.path()).toUtf8()))
+                               if (guard > 1) EXPECT_EQ(kill(guard, SIGKILL), 0);
+                       EXPECT_EQ(kill(-install, signal), 0);
+                   })};
+    };
+    struct Moment {
+        const char* name;
+        std::function<Ran()> stopped;  // the install, ended at that moment
+        bool guardEnds;                // its guard outlives it and ends its work
+    } const moments[] = {
+        {"a copy that fails: the folder of an icon may not be written",
+         [&] {
+             QFile::remove(icons + "/station.png");
+             const QFileDevice::Permissions rights = QFile::permissions(icons);
+             QFile::setPermissions(icons, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             const Ran ran =
+                 Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithoutRootsRights());
+             QFile::setPermissions(icons, rights);
+             return ran;
+         },
+         true},
+        {"a full disk: the data file is larger than the file-size limit",
+         [&] {
+             return Install(prefix.path(), QProcessEnvironment::systemEnvironment(), WithFileSizeLimit(20));
+         },
+         true},
+        {"Ctrl+C", [&] { return stopsAsItCopiesTheProgram(SIGINT, false); }, true},
+        {"SIGKILL of its process group", [&] { return stopsAsItCopiesTheProgram(SIGKILL, false); }, true},
+        {"the machine's stop", [&] { return stopsAsItCopiesTheProgram(SIGKILL, true); }, false},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        // The data file as an older version installed it, so that each install has it to copy.
+        ASSERT_TRUE(
+            InstalledAs(prefix.path(), "share/station/DBases/Out.Mdb", "an older version's data file\n"));
+        const Ran stopped = moment.stopped();
+        EXPECT_NE(stopped.Status, 0) << stopped.Said.toStdString();
+        EXPECT_TRUE(stopped.Said.contains("Set aside in " + aside)) << stopped.Said.toStdString();
+        if (moment.guardEnds) {
+            // The guard ends its work: the edits are back in place, and no note or copy is left.
+            ASSERT_TRUE(WaitUntil([&] { return InstallNotes(prefix.path()).isEmpty(); }, 20000))
+                << InstallNotes(prefix.path()).join(' ').toStdString();
+            EXPECT_TRUE(editsInPlace());
+            EXPECT_FALSE(QFileInfo::exists(aside));
+            EXPECT_EQ(TemporaryCopies(prefix.path()).join('\n').toStdString(), "");
+        } else {
+            // Its lock and notes are left: the uninstall removes nothing until the next install.
+            EXPECT_FALSE(InstallNotes(prefix.path()).isEmpty());
+            const std::string left = Everything(prefix.path());
+            const Ran notEnded = Uninstall(TestManifest);
+            EXPECT_EQ(notEnded.Status, 1) << notEnded.Said.toStdString();
+            EXPECT_TRUE(notEnded.Said.contains("an install into " + prefix.path() + " has not ended"))
+                << notEnded.Said.toStdString();
+            EXPECT_EQ(Everything(prefix.path()), left);
+            // The administrator cuts the last line from a file that install was copying: that
+            // install put each file in whole, so it is an edit, not a copy it cut short.
+            const QString para = prefix.filePath("share/station/para.txt");
+            edits.insert(para, FirstLines(StampOf(para).Bytes, 14));
+            ASSERT_TRUE(WriteText(para, edits[para]));
+        }
+        // A data file in its place is whole: the older one, or this version's.
+        EXPECT_TRUE(StampOf(out).Bytes == newOut || StampOf(out).Bytes == "an older version's data file\n");
+
+        const Ran next = Install(prefix.path());
+        EXPECT_EQ(next.Status, 0) << next.Said.toStdString();
+        EXPECT_TRUE(namesTheEdits(next,
+                                  "Kept %1 files that changed since they were installed (the new "
+                                  "installation's version is not put in their place):"))
+            << next.Said.toStdString();
+        // Nothing is taken for a cut copy, and a data file put in place whole is not named as one
+        // copied again.
+        EXPECT_FALSE(next.Said.contains("cut short")) << next.Said.toStdString();
+        EXPECT_FALSE(next.Said.contains("copied again")) << next.Said.toStdString();
+        EXPECT_TRUE(editsInPlace());
+        EXPECT_TRUE(StampOf(out).Bytes == newOut);
+        EXPECT_TRUE(InstallNotes(prefix.path()).isEmpty())
+            << InstallNotes(prefix.path()).join(' ').toStdString();
+        EXPECT_EQ(TemporaryCopies(prefix.path()).join('\n').toStdString(), "");
+        EXPECT_FALSE(QFileInfo::exists(aside));
+    }
+
+    const Ran uninstall = Uninstall(TestManifest);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(namesTheEdits(uninstall, "Kept %1 files that changed since they were installed:"))
+        << uninstall.Said.toStdString();
+    EXPECT_TRUE(editsInPlace());
+    EXPECT_FALSE(QFileInfo::exists(prefix.filePath("bin/station")));
+    QFile::remove(TestManifest);
+}
+TEST(InstallE2e, AnInstallStoppedAtEachMomentKeepsEveryEdit) { AnInstallStoppedAtEachMoment(""); }
+TEST(InstallE2e, AnInstallStoppedAtEachMomentKeepsEveryEditInAPrefixWithBrackets) {
+    AnInstallStoppedAtEachMoment("st[1]");
+}
+
+// A prefix is a path, never a pattern or code, whatever it holds: "[1]", "*", "?", blanks, "${".
+// Beside each stands a prefix that such a pattern or code would name, with a running install's lock and a note of a
+// stopped one, which no install or uninstall of the first one touches. In its own prefix an install
+// finds another's lock and installs nothing, then clears it once it is free, and keeps the edit;
+// the uninstall removes the whole installation and only that: the prefix stays, and so does its
+// parent, empty but for it. A prefix given relative to the folder the install is typed in is read
+// from that folder, and the uninstall run from another finds it.
+TEST(InstallE2e, AnInstallAndTheUninstallReadThePrefixAsAPathWhateverItHolds) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir top;
+    struct Case {
+        const char* folder;     // the folder of the prefix "st"
+        const char* neighbour;  // the folder of another prefix "st", which a pattern or code would name
+        bool relative;          // the prefix given relative to `top`, where the install is typed
+    } const cases[] = {{"p[1]", "p1", false}, {"p *?", "p xy", false}, {"p[1]", "p1", true},
+                       // Read as CMake's code, "${HOME}" would be a variable's empty value.
+                       {"p${HOME}", "p", false}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.relative ? ", relative" : ""));
+        const QString parent = top.filePath(QString("%1/%2").arg(++row).arg(c.folder));
+        const QString prefix = parent + "/st";
+        const QString notes = prefix + "/share/doc/station/";
+        const QString otherNotes =
+            top.filePath(QString("%1/%2/st/share/doc/station/").arg(row).arg(c.neighbour));
+        const HeldLock othersRuns(otherNotes + ".install-20260101120000000000-1a2b3c4d.lock");
+        ASSERT_TRUE(othersRuns.Held());
+        ASSERT_TRUE(WriteText(otherNotes + ".install-20260101110000000000-5e6f7a8b.copies", "another's\n"));
+        const std::string others = Everything(otherNotes);
+        auto install = [&] {
+            if (!c.relative) return Install(prefix);
+            const QStringList command = InstallCommand(QDir(top.path()).relativeFilePath(prefix));
+            return RunToEnd(command[0], command.mid(1), QProcessEnvironment::systemEnvironment(), top.path());
+        };
+
+        ASSERT_EQ(install().Status, 0);
+        const QString ini = prefix + "/share/station/station.ini";
+        const QByteArray installed = StampOf(ini).Bytes;
+        const QByteArray edited = installed + "[platform]\ncamera=usb\n";
+        ASSERT_TRUE(WriteText(ini, edited));
+        {
+            const QString lock = notes + ".install-20260101120000000000-9c8d7e6f.lock";
+            const HeldLock running(lock);
+            ASSERT_TRUE(running.Held());
+            const Ran refused = install();
+            EXPECT_NE(refused.Status, 0) << refused.Said.toStdString();
+            EXPECT_TRUE(refused.Said.simplified().contains("Another install into " + prefix +
+                                                           " has not ended (it holds " + lock + ")"))
+                << refused.Said.toStdString();
+            EXPECT_EQ(StampOf(ini).Bytes, edited);
+        }
+        const Ran again = install();
+        EXPECT_EQ(again.Status, 0) << again.Said.toStdString();
+        EXPECT_TRUE(
+            again.Said.contains("Kept 1 files that changed since they were installed (the new installation's "
+                                "version is not put in their place):\n  " +
+                                ini + "\n"))
+            << again.Said.toStdString();
+        EXPECT_EQ(StampOf(ini).Bytes, edited);
+        EXPECT_TRUE(InstallNotes(prefix).isEmpty()) << InstallNotes(prefix).join(' ').toStdString();
+
+        // The administrator takes the edit back: the uninstall removes every file and folder of the
+        // installation, and no folder above it.
+        ASSERT_TRUE(WriteText(ini, installed));
+        const Ran uninstall = Uninstall(TestManifest);
+        EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+        EXPECT_TRUE(uninstall.Said.startsWith("Uninstalling the installation under " + prefix + " "))
+            << uninstall.Said.toStdString();
+        EXPECT_EQ(Everything(prefix), "") << uninstall.Said.toStdString();
+        EXPECT_TRUE(QFileInfo(prefix).isDir());
+        EXPECT_EQ(Everything(parent), "st");
+        EXPECT_EQ(Everything(otherNotes), others);
+    }
+    QFile::remove(TestManifest);
+}
+
+// An install refused before its first copy names its own prefix in the build's manifest: the
+// README's uninstall after it removes nothing, and never the installation that the install before
+// it made. A prefix with ";" or a lone square bracket (which CMake's lists read), a backslash
+// (which its path commands read) or a line break (the manifest's separator) is refused so, with
+// nothing written there or anywhere else.
+TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationToItsOwnUninstall) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir top;
+    const QString earlier = top.filePath("earlier");
+    ASSERT_EQ(Install(earlier).Status, 0);
+    const std::string earlierFiles = Everything(earlier);
+    const QString ranIn = top.filePath("ran");
+    ASSERT_TRUE(WriteText(ranIn + "/share/station/station.log",
+                          "2026-12-15T10:00:00.000+00:00 info station starts\n"));
+    struct Case {
+        QString prefix;
+        const char* why;        // what the install says
+        int uninstalled;        // the uninstall's status
+        const char* uninstall;  // and what it says
+    } const cases[] = {
+        {top.filePath("s;t"), "holds a \";\"", 1,
+         "the install was refused or stopped before it put a file in place"},
+        {top.filePath("s\nt"), "The prefix holds a line break", 2, "lists no bin/station"},
+        {top.filePath("st[1"), "holds a \"[\" or \"]\" without its pair", 1, "none of the"},
+        // CMake's path commands take it for a "/": the install would write under s/t.
+        {top.filePath("s\\t"), "holds a \"\\\"", 1, "none of the"},
+        {ranIn, "is a program folder that a station has run in", 1, "Nothing was removed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string before = Everything(top.path());
+        const Ran refused = Install(c.prefix);
+        EXPECT_NE(refused.Status, 0) << refused.Said.toStdString();
+        EXPECT_TRUE(refused.Said.simplified().contains(c.why)) << refused.Said.toStdString();
+        EXPECT_TRUE(refused.Said.simplified().contains("othing was installed")) << refused.Said.toStdString();
+        EXPECT_EQ(Everything(top.path()), before);
+        const Ran uninstall = Uninstall(TestManifest);
+        EXPECT_EQ(uninstall.Status, c.uninstalled) << uninstall.Said.toStdString();
+        EXPECT_TRUE(uninstall.Said.contains(c.uninstall)) << uninstall.Said.toStdString();
+        EXPECT_FALSE(uninstall.Said.contains(earlier)) << uninstall.Said.toStdString();
+        EXPECT_EQ(Everything(earlier), earlierFiles);
+    }
+    QFile::remove(TestManifest);
+}
+
+// What the install keeps aside is listed, and its empty folders removed, by the folder's path
+// whatever its name holds: a name that a pattern would read otherwise lists that folder's files
+// alone, and no file goes with a folder. A link is listed as a file, never followed: the empty
+// folder it leads to stays, as does the empty folder of a folder whose name a pattern would match.
+TEST(InstallScripts, WhatLiesAsideIsListedAndItsEmptyFoldersRemovedByThePathAlone) {
+    QTemporaryDir top;
+    const QString script = top.filePath("aside.cmake");
+    ASSERT_TRUE(WriteText(script, ("include(\"" + Source() +
+                                   "/cmake/install_aside.cmake\")\n"
+                                   "station_files_aside(\"${FOLDER}\" files)\n"
+                                   "list(JOIN files \",\" listed)\n"
+                                   "message(\"listed: ${listed}\")\n"
+                                   "station_remove_empty_folders(\"${FOLDER}\")\n")
+                                      .toUtf8()));
+    const QString outside = top.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside + "/empty"));
+    ASSERT_TRUE(QDir().mkpath(top.filePath("a1/empty")));
+    struct Case {
+        const char* name;
+        bool holdsFiles;  // a file and a link beside an empty folder, or empty folders alone
+    } const cases[] = {{"a[1]", true}, {"a*", true},    {"a?", true},   {"a b", true},
+                       {"a\\b", true}, {"a]b[c", true}, {"b[1]", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = top.filePath(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder + "/e/e2"));
+        if (c.holdsFiles) {
+            ASSERT_TRUE(WriteText(folder + "/e/f", "an edit"));
+            ASSERT_TRUE(QFile::link(outside, folder + "/link"));
+        }
+        const Ran ran = RunToEnd(STATION_CMAKE, {"-DFOLDER=" + folder, "-P", script});
+        EXPECT_EQ(ran.Status, 0) << ran.Said.toStdString();
+        EXPECT_TRUE(ran.Said.contains(c.holdsFiles ? "listed: e/f,link\n" : "listed: \n"))
+            << ran.Said.toStdString();
+        if (c.holdsFiles)
+            EXPECT_EQ(Everything(folder), "e\ne/f\nlink");
+        else
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_TRUE(QFileInfo(outside + "/empty").isDir());
+        EXPECT_TRUE(QFileInfo(top.filePath("a1/empty")).isDir());
+    }
 }
 
 // Of two installs into one prefix started together, both still weighing the installed files when
@@ -992,12 +1435,13 @@ TEST(InstallE2e, WhatTheAdministratorChangesAfterAStoppedInstallIsNeverTakenForI
 TEST(InstallE2e, AnInstallWithAProgramNotBuiltCopiesNothingAndRunShBuildsEveryInstalledProgram) {
     // The install's first step, as `cmake --install` runs it, with the simulated controller not
     // built: it names the program and how to build it, and nothing is copied.
-    QTemporaryDir prefix;
+    QTemporaryDir prefix, build;
     const QString missing = prefix.filePath("build/station-simcontroller");
-    const Ran check = RunToEnd(STATION_CMAKE, {"-DCMAKE_INSTALL_PREFIX=" + prefix.filePath("usr"),
-                                          "-DSTATION_INSTALL_PROGRAMS=" STATION_BINARY ";" + missing,
-                                          "-DSTATION_INSTALL_DATADIR=share", "-P",
-                                          Source() + "/cmake/install_check.cmake"});
+    const Ran check = RunToEnd(
+        STATION_CMAKE,
+        {"-DCMAKE_INSTALL_PREFIX=" + prefix.filePath("usr"),
+         "-DSTATION_INSTALL_PROGRAMS=" STATION_BINARY ";" + missing, "-DSTATION_INSTALL_DATADIR=share",
+         "-DSTATION_INSTALL_BUILD_DIR=" + build.path(), "-P", Source() + "/cmake/install_check.cmake"});
     EXPECT_NE(check.Status, 0) << check.Said.toStdString();
     EXPECT_TRUE(check.Said.simplified().contains(missing + " is not built, so nothing was installed")) << check.Said.toStdString();
     EXPECT_TRUE(check.Said.simplified().contains("scripts/build.sh station station-simcontroller")) << check.Said.toStdString();

@@ -23,6 +23,7 @@
 #include "bruting/auto_form3.h"
 #include "bruting/auto_form5.h"
 #include "bruting/bruting_services.h"
+#include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
@@ -148,9 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
 // machine's) and hangs up at random in the middle of what it carries, then comes back on the same
 // device name: CUT and AUTO jobs of 1145 microns (71 pulses of 16), one after another on the same
 // stone, with job seconds, PAUSE and START, STOP and START, MOVE-FORWARD and MOVE-BACK lent while
-// a job pauses, MOVE-BACK with no job, and "R" now and then (always once the stone is done). At
-// every quiet moment of the line, counted at the machine's end: the machine's feed never went past
-// the stone's cut place (where the feed stood at the first START after "R") plus the amount, and
+// a job pauses, MOVE-BACK with no job (after which START asks whether the same stone is on the
+// machine, answered either way), and "R" now and then (always once the stone is done). At every
+// quiet moment of the line, counted at the machine's end: the machine's feed never went past the
+// stone's cut place (where the feed stood at the first START after "R", or, after a No, as far
+// behind where it stood at that START as the fed counter said was cut) plus the amount, and
 // the fed counter, the side panel's fed box and, at "the job is done", the bruting log's Total_Cut
 // never say more than the machine went past that place, but for the pulses a line lost since
 // leaves unsure.
@@ -161,8 +164,10 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
     monkey::MonkeyStation ms(9600);
     ASSERT_TRUE(ms.Ready());
     Station& st = ms.St();
-    // The operator answers what the station asks with its default.
-    st.platform.Ask = std::make_unique<ScriptedPrompts>();
+    // The operator answers what the station asks with its default, but for whether the same stone is
+    // on the machine (below).
+    auto* prompts = new ScriptedPrompts;
+    st.platform.Ask.reset(prompts);
     PtyControllerHost& host = ms.Host();
     SimulatedController& far = host.Sim();
     Auto_Form3& side = GetAuto_Form3(st);
@@ -233,7 +238,23 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         } else {
             done << "START";
         }
+        // Asked whether the same stone is on the machine (a MOVE-BACK with no job since the cut), the
+        // operator answers either way. No starts the job from where the feed stands, as a new
+        // stone's, with the fed counter as it stands: that stone's cut place lies as far behind the
+        // feed as the counter says was cut.
+        const bool asked = StoneCutInDoubt(st).Any();
+        const bool same = asked && rnd.Chance(0.5);
+        if (asked) {
+            prompts->Answers = {same ? PromptAnswer::Yes : PromptAnswer::No};
+            done << (same ? "(the same stone: Yes)" : "(the same stone: No)");
+        }
+        const double fedBefore = st.core.Job.Fed.Value;
         QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+        prompts->Answers.clear();
+        if (state() == "RUNNING" && asked && !same) {
+            cutFrom = place - std::llround(fedBefore / pulse);
+            far.MarkFeedReach();
+        }
         if (state() == "RUNNING" && !cutFrom) cutFrom = place;
     };
     // The checks, once the line is quiet.
@@ -299,7 +320,9 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         const QString now = state();
         const bool jobHolds = now == "RUNNING" || now == "PAUSE";
         const int pick = rnd.Below(7);
-        if ((pick == 3 && !cutFrom) || (pick == 4 && !jobHolds)) return;
+        // (A START that would ask whether the same stone is on the machine is given by start() alone,
+        // which answers it.)
+        if ((pick == 3 && (!cutFrom || StoneCutInDoubt(st).Any())) || (pick == 4 && !jobHolds)) return;
         ++duringMoves;
         switch (pick) {
         case 0:

@@ -107,7 +107,9 @@ protected:
         ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
         SetJob(mic, fed);
     }
+    // What reached the controller since the last look, once the line is at rest.
     QByteArray Sent() {
+        EXPECT_TRUE(WaitLineIdle(st));
         const QByteArray bytes = sim->ReceivedBytes();
         sim->ClearLog();
         return bytes;

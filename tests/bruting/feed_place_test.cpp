@@ -14,12 +14,14 @@
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "bruting/bruting_test_station.h"
+#include "core/commands/commands_services.h"
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
 #include "core/window/measuring_view_mouse.h"
 #include "definitions/definitions_services.h"
 #include "platform/sim/sim_controller.h"
+#include "records/records_services.h"
 #include "test_support.h"
 
 namespace {
@@ -32,6 +34,25 @@ constexpr int MoveForwardPulses = 11;  // MOVE-FORWARD and MOVE-BACK
 constexpr int AutoLift = 7, CutLift = 6, ZoetLift = 9;
 
 enum class Mode { Cut, Auto, Zoet };
+
+// The simulated controller, read once the station's line is at rest: everything the station handed
+// its line has reached it and been counted.
+class SimAtRest {
+public:
+    explicit SimAtRest(Station& st) : st_(st) {}
+    SimAtRest& operator=(SimulatedController* sim) {
+        sim_ = sim;
+        return *this;
+    }
+    SimulatedController* operator->() const {
+        EXPECT_TRUE(WaitLineIdle(st_));
+        return sim_;
+    }
+
+private:
+    Station& st_;
+    SimulatedController* sim_ = nullptr;
+};
 
 class FeedPlace : public ::testing::Test {
 protected:
@@ -79,9 +100,13 @@ protected:
         TypeJobAmount(st.core.Job.Safety, "0");
         TypeJobAmount(st.core.Job.OffTime, "1");
     }
-    double Fed() const { return st.core.Job.Fed.Value; }
-    // The station's count of the feed's place and the machine's own agree.
+    double Fed() {
+        EXPECT_TRUE(WaitLineIdle(st));
+        return st.core.Job.Fed.Value;
+    }
+    // The station's count of the feed's place and the machine's own agree, the line at rest.
     void ExpectOneCount(const std::string& what) {
+        EXPECT_TRUE(WaitLineIdle(st)) << what;
         EXPECT_EQ(st.core.Gate.FeedPlace, sim->FeedPlace()) << what;
     }
     // The bruting log's last line: Total_Cut and Remain_Cut.
@@ -92,15 +117,44 @@ protected:
         if (fields.size() != 19) return {};
         return {fields[14], fields[15]};
     }
-    // What the operator does, as an event delivers it.
+    // What the operator does, as an event delivers it, once the line is at rest (a move on the line
+    // refuses other moves), and what it sent carried.
     void OperatorDoes(const std::function<void(Station&)>& action) {
-        const EventDeliveryScope delivery;
-        action(st);
+        EXPECT_TRUE(WaitLineIdle(st));
+        {
+            const EventDeliveryScope delivery;
+            action(st);
+        }
+        EXPECT_TRUE(WaitLineIdle(st));
+    }
+    // A new stone ("R") and its first job in `mode`, run three seconds: where the feed stood at its
+    // START.
+    void ThreeSecondsOfAFirstJob(Mode mode, int64_t& startPlace) {
+        UseMode(mode);
+        SetTarget();
+        OperatorDoes(FeedCounterResetClick);
+        startPlace = sim->FeedPlace();
+        sim->MarkFeedReach();
+        BtnStart_Click(st);
+        ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+        SetTarget();
+        AdvanceJobClockOnLine(st, 3);
+    }
+    // START of the next job, without "R", a question answered `answer`; what reaches the machine
+    // from then on is logged afresh.
+    void NextStartAnswering(PromptAnswer answer) {
+        SetTarget();
+        ts.Prompts().History.clear();
+        ts.Prompts().Answers = {answer};
+        sim->ClearLog();
+        BtnStart_Click(st);
+        ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+        SetTarget();
     }
 
     TestStation ts;
     Station& st = *ts;
-    SimulatedController* sim = nullptr;
+    SimAtRest sim{st};
 };
 
 // Where a job started: the machine's feed place then, and the fed amount it took over.
@@ -344,6 +398,222 @@ TEST_F(FeedPlace, ZoetsCountAndALentMoveNeverSayMoreThanTheAmount) {
     EXPECT_DOUBLE_EQ(Fed(), 60);
     EXPECT_EQ(LoggedCut().first, "60.0");
     ExpectOneCount("the job's end");
+}
+
+// Between two jobs on one stone without "R", START comes back to the stone's cut place on its own
+// only over the station's own moves back: the last job's lifts at its end, its STOP's, a paused
+// job's lent move. After a move back with no job, a measurement or a stone's record loaded it asks
+// whether the same stone is on the machine, No by default: Yes comes back, No starts from where the
+// feed stands and cuts what is left from there, as a new stone's job. The first job feeds three
+// feeds (12 pulses, 60 of 200 microns); the second cuts the 140 microns left, 28 pulses, checked at
+// the machine's far end.
+TEST_F(FeedPlace, TheWayBackGoesOnItsOwnOnlyOverTheStationsOwnMovesBack) {
+    // No automatic report after a measurement; the measuring services stand in (nothing turns).
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::AutoReport)] = 24;
+    st.seams.ServiceStandIn = [](const QString&) {};
+    const std::function<void()> stop = [this] { BtnReset_Click(st); };
+    const std::function<void()> itsEnd = [this] {
+        // Nothing left: the next second ends the job, which lifts, then lifts again in its RESET.
+        TypeJobAmount(st.core.Job.Target, "60");
+        AdvanceJobClockOnLine(st, 1);
+    };
+    const std::function<void()> lentBackThenStop = [this] {
+        BtnPause_Click(st);
+        OperatorDoes([](Station& st) { LiftFeed(st, false); });
+        BtnReset_Click(st);
+    };
+    const std::function<void()> moveBackWithNoJob = [this] {
+        BtnReset_Click(st);
+        OperatorDoes([](Station& st) { LiftFeed(st, false); });
+    };
+    const std::function<void()> measured = [this] {
+        BtnReset_Click(st);
+        OperatorDoes([](Station& st) { HandleShortcutKey(st, 'A', ShortcutFlags::Ctrl); });
+    };
+    const std::function<void()> recordLoaded = [this] {
+        BtnReset_Click(st);
+        OperatorDoes(
+            [](Station& st) { TakePlanRecord(st, "1;2;3;4;5;6;7;8.1;9;10;11;12;13;41;15;3;", "Paste"); });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        int lifts;        // the mode's lifts between the jobs
+        int moved;        // pulses moved back besides
+        const char* why;  // what the question names; none: START comes back on its own
+    } rows[] = {
+        {"the job's own lifts at its end", itsEnd, 2, 0, nullptr},
+        {"STOP's lift", stop, 1, 0, nullptr},
+        {"a lent MOVE-BACK of the paused job, then STOP", lentBackThenStop, 1, MoveForwardPulses, nullptr},
+        {"STOP, then MOVE-BACK with no job", moveBackWithNoJob, 1, MoveForwardPulses,
+         "the feed was moved back with no job running"},
+        {"STOP, then Ctrl+A", measured, 1, 0, "a stone was measured"},
+        {"STOP, then a pasted plan record", recordLoaded, 1, 0, "a stone was loaded"},
+    };
+    for (const Mode mode : {Mode::Cut, Mode::Auto}) {
+        const int lift = mode == Mode::Cut ? CutLift : AutoLift;
+        for (const auto& row : rows) {
+            const std::vector<PromptAnswer> answers =
+                row.why ? std::vector{PromptAnswer::Yes, PromptAnswer::No} : std::vector{PromptAnswer::Ok};
+            for (const PromptAnswer answer : answers) {
+                const std::string what = std::string(mode == Mode::Cut ? "CUT, " : "AUTO, ") + row.name +
+                                         (!row.why                      ? ""
+                                          : answer == PromptAnswer::Yes ? ", Yes"
+                                                                        : ", No");
+                SCOPED_TRACE(what);
+                int64_t startPlace = 0;
+                ASSERT_NO_FATAL_FAILURE(ThreeSecondsOfAFirstJob(mode, startPlace));
+                const int64_t cut = startPlace + 12;
+                ASSERT_EQ(sim->FeedReach(), cut);
+
+                row.between();
+                ASSERT_EQ(st.bruting.BrutingRunState(), "RESET");
+                ASSERT_DOUBLE_EQ(Fed(), 60);
+                const int64_t stood = sim->FeedPlace();
+                ASSERT_EQ(cut - stood, row.lifts * lift + row.moved);
+                ExpectOneCount("between the jobs");
+
+                sim->MarkFeedReach();
+                ASSERT_NO_FATAL_FAILURE(NextStartAnswering(answer));
+                if (row.why) {
+                    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+                    const auto& asked = ts.Prompts().History[0];
+                    EXPECT_EQ(asked.Buttons, PromptButtons::YesNoDefaultNo);
+                    EXPECT_TRUE(
+                        asked.Text.startsWith(QString("The feed stands %1 pulses (").arg(cut - stood)))
+                        << asked.Text.toStdString();
+                    EXPECT_TRUE(asked.Text.contains(QString("since that job ") + row.why + ".\n"))
+                        << asked.Text.toStdString();
+                    EXPECT_TRUE(asked.Text.contains("until \"R\" resets the feed counters"))
+                        << asked.Text.toStdString();
+                } else {
+                    EXPECT_TRUE(ts.Prompts().History.empty());
+                }
+                const bool comesBack = !row.why || answer == PromptAnswer::Yes;
+                const int64_t from = comesBack ? cut : stood;
+                EXPECT_EQ(sim->ReceivedBytes().count("4546"), comesBack ? cut - stood : 0);
+                EXPECT_EQ(sim->FeedPlace(), from);
+                EXPECT_DOUBLE_EQ(Fed(), 60);
+                for (int t = 0; t < 60 && st.bruting.BrutingRunState() == "RUNNING"; ++t)
+                    AdvanceJobClockOnLine(st, 1);
+                EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+                EXPECT_EQ(sim->FeedReach(), from + 28);
+                EXPECT_DOUBLE_EQ(Fed(), 200);
+                EXPECT_EQ(LoggedCut(), std::make_pair(QByteArray("200.0"), QByteArray("0.0")));
+                ExpectOneCount("the second job's end");
+            }
+        }
+    }
+}
+
+// The rule's neighbours. A measurement while a job pauses is of that job's stone: the resume, or
+// the next job after its STOP, comes back over the PAUSE's lift without a question. A feed taken toward the
+// wheel with no job, past the cut place, leaves nothing to come back over: no question, and the job cuts what
+// is left from where the feed stands. A ZOET job, which feeds no pulse, comes back as the others do, and is
+// asked as they are. Each START's question and the machine's far end after it.
+TEST_F(FeedPlace, TheWayBacksNeighboursAskOnlyWhereTheStationCannotVouchForTheStone) {
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::AutoReport)] = 24;
+    st.seams.ServiceStandIn = [](const QString&) {};
+    const struct {
+        const char* name;
+        Mode mode;
+        std::function<void()> between;  // after three seconds of the first job
+        bool resumes;                   // START resumes the paused job
+        int64_t behind;                 // the feed behind the cut at START (negative: past it)
+        PromptAnswer answer;            // Ok: not asked
+        int64_t comesBack;              // pulses toward the wheel at START
+    } rows[] = {
+        {"Ctrl+A while the job pauses, then START", Mode::Cut,
+         [this] {
+             BtnPause_Click(st);
+             OperatorDoes([](Station& st) { HandleShortcutKey(st, 'A', ShortcutFlags::Ctrl); });
+         },
+         true, CutLift, PromptAnswer::Ok, CutLift},
+        {"Ctrl+A while the job pauses, STOP, then START", Mode::Cut,
+         [this] {
+             BtnPause_Click(st);
+             OperatorDoes([](Station& st) { HandleShortcutKey(st, 'A', ShortcutFlags::Ctrl); });
+             BtnReset_Click(st);
+         },
+         false, CutLift, PromptAnswer::Ok, CutLift},
+        {"STOP, MOVE-BACK with no job, then MOVE-FORWARD twice with no job past the cut", Mode::Cut,
+         [this] {
+             BtnReset_Click(st);
+             OperatorDoes([](Station& st) { LiftFeed(st, false); });
+             OperatorDoes([](Station& st) { LiftFeed(st, true); });
+             OperatorDoes([](Station& st) { LiftFeed(st, true); });
+         },
+         false, CutLift - MoveForwardPulses, PromptAnswer::Ok, 0},
+        {"ZOET: STOP, MOVE-BACK with no job, Yes", Mode::Zoet,
+         [this] {
+             BtnReset_Click(st);
+             OperatorDoes([](Station& st) { LiftFeed(st, false); });
+         },
+         false, ZoetLift + MoveForwardPulses, PromptAnswer::Yes, ZoetLift + MoveForwardPulses},
+        {"ZOET: STOP, MOVE-BACK with no job, No", Mode::Zoet,
+         [this] {
+             BtnReset_Click(st);
+             OperatorDoes([](Station& st) { LiftFeed(st, false); });
+         },
+         false, ZoetLift + MoveForwardPulses, PromptAnswer::No, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int64_t startPlace = 0;
+        ASSERT_NO_FATAL_FAILURE(ThreeSecondsOfAFirstJob(row.mode, startPlace));
+        const int64_t cut = sim->FeedReach();
+        ASSERT_EQ(cut, startPlace + (row.mode == Mode::Zoet ? 0 : 12));
+        row.between();
+        ASSERT_EQ(st.bruting.BrutingRunState(), row.resumes ? "PAUSE" : "RESET");
+        ASSERT_EQ(cut - sim->FeedPlace(), row.behind);
+
+        const int64_t stood = sim->FeedPlace();
+        ASSERT_NO_FATAL_FAILURE(NextStartAnswering(row.answer));
+        if (row.answer == PromptAnswer::Ok) {
+            EXPECT_TRUE(ts.Prompts().History.empty());
+        } else {
+            ASSERT_EQ(ts.Prompts().History.size(), 1u);
+            EXPECT_TRUE(ts.Prompts().History[0].Text.startsWith(
+                QString("The feed stands %1 pulses (").arg(row.behind)));
+        }
+        EXPECT_EQ(sim->ReceivedBytes().count("4546"), row.comesBack);
+        EXPECT_EQ(sim->FeedPlace(), stood + row.comesBack);
+        ExpectOneCount("after START");
+        if (row.mode != Mode::Zoet) {
+            // The rest of the amount from where the job stands: the cut place, or the feed past it.
+            for (int t = 0; t < 60 && st.bruting.BrutingRunState() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
+            EXPECT_EQ(sim->FeedReach(), std::max(cut, stood) + 28);
+            EXPECT_DOUBLE_EQ(Fed(), 200);
+        }
+        BtnReset_Click(st);
+    }
+}
+
+// The time left counts the way back to the stone's cut place as one move at the line's rate, not
+// as microns cut at the feed's: a CUT job of 200 microns (feeds of 20 microns, one a second, off
+// time 1) paused after 60 microns, its lift 1200 pulses back. At the resume, before the way back,
+// by hand: 140 / 20 = 7 s of feeds, 1 s of the cycle row's M2 ratio, and the 1200 pulses' 4800
+// characters at 960 a second, 5 s: 00:00:13 (not 00:05:08, the 6000 microns of the lift cut at 20
+// a second). A PAUSE right after the resume logs it.
+TEST_F(FeedPlace, TheTimeLeftCountsTheWayBackAsOneMoveOnTheLine) {
+    SetHeldRegisterText(st, RegisterLine::CutLift, "1200");
+    int64_t startPlace = 0;
+    ASSERT_NO_FATAL_FAILURE(ThreeSecondsOfAFirstJob(Mode::Cut, startPlace));
+    ASSERT_DOUBLE_EQ(Fed(), 60);
+    BtnPause_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    ASSERT_EQ(JobFeedBehind(st), 1200);
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(JobFeedBehind(st), 0);
+    EXPECT_EQ(st.bruting.TimeLeft, "00:00:13");
+    BtnPause_Click(st);
+    QFile log(ts.Folder.path() + "/20260302.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[5].trimmed(), "00:00:13");  // Time_Remains
 }
 
 // A ten-step command goes with the direction signal a pulse the same way goes with, and the

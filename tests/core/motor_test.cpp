@@ -200,6 +200,35 @@ TEST_F(MotorFixture, PulseMotorStepsSendsDirectionAndPulseCharacters) {
     }
 }
 
+// How long a move of feed pulses takes on the line: four characters a pulse, each 10 bits at 9600
+// baud (1 041 666 ns, to the nanosecond below), then the pulse's own waits: the step delay after
+// each of the first three characters and the feed delay after the fourth, counts of
+// DelayNanosPerCount, none before start-up is done. Worked by hand.
+TEST_F(MotorFixture, AFeedMoveTakesItsCharactersTimeAndItsPulsesWaits) {
+    const struct {
+        const char* what;
+        int64_t pulses;
+        double nanosPerCount;
+        int32_t stepDelay, delay;
+        bool startupDone;
+        int64_t nanos;
+    } cases[] = {
+        {"no pulse", 0, 50, 10, 20000, true, 0},
+        {"1200 pulses, no waits: 4800 characters", 1200, 0, 10, 20000, true, 4'999'996'800},
+        // 4 x 1 041 666 + 3 x 10 x 50 + 20000 x 50 = 4 166 664 + 1 500 + 1 000 000 a pulse.
+        {"1000 pulses, 10 counts a step, 20000 after the pulse", 1000, 50, 10, 20000, true, 5'168'164'000},
+        {"the same before start-up is done", 1000, 50, 10, 20000, false, 4'166'664'000},
+        // Below a nanosecond a wait is none, as Delay waits it.
+        {"waits under a nanosecond", 3, 0.01, 10, 20, true, 12'499'992},
+    };
+    for (const auto& c : cases) {
+        st().core.DelayNanosPerCount = c.nanosPerCount;
+        st().core.StepDelay[0] = c.stepDelay;
+        st().core.StartupDoneFlag = c.startupDone;
+        EXPECT_EQ(FeedMoveTime(st(), c.pulses, c.delay).count(), c.nanos) << c.what;
+    }
+}
+
 TEST_F(MotorFixture, ClosedPortSendsNothingButClearsCancel) {
     port->open = false;
     st().core.CancelFlag = -1;

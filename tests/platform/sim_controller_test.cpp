@@ -158,7 +158,6 @@ TEST(SimulatedControllerPort, DeliversThroughTheEventLoopAndHangsUp) {
     EXPECT_NE(hand('C'), 0u);
     EXPECT_TRUE(port.Sim().ReceivedBytes().isEmpty());  // from the event loop, not inside the hand-over
     ASSERT_TRUE(WaitUntil([&] { return port.Sim().ReceivedBytes() == "C"; }));
-    EXPECT_TRUE(got.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return got == "<C>0</C>"; }));
 
     port.Sim().HangUp();
@@ -179,15 +178,17 @@ TEST(SimulatedControllerPort, TheSidePanelAngleFollowsTheTurningStone) {
     st.core.CountsPerRevolution = 3600;
     ASSERT_TRUE(OpenControllerLink(st));
 
+    // The commands reach the controller through the line's writer and the event loop.
     ToggleRotation(st);  // ROTATE
-    ASSERT_TRUE(sim.RotationOn());
+    ASSERT_TRUE(WaitUntil([&] { return sim.RotationOn(); }));
     ASSERT_TRUE(WaitUntil([&] { return st.core.StoneAngle > 1; }));
     ToggleRotation(st);  // STILL
-    ASSERT_FALSE(sim.RotationOn());
+    ASSERT_TRUE(WaitUntil([&] { return !sim.RotationOn(); }));
     ProcessEventsFor(30);
     EXPECT_DOUBLE_EQ(st.core.StoneAngle, num::RoundTo(sim.EncoderAngle(), 2));
 
     SidePanelReset(st);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sim.EncoderCount(), 0);
     ASSERT_TRUE(WaitUntil([&] { return st.core.StoneAngle == 0; }));
     EXPECT_EQ(sim.ReceivedBytes(), "IHC");

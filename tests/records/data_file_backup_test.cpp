@@ -1,15 +1,19 @@
 // The run's backup of the data file in a backup folder that several stations name: each data
 // file's copies are its own and locked while they are written, nothing in the backup's path can
 // hold the save, the twin's old copy is kept when the twin lost rows.
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <cstdio>
@@ -60,6 +64,19 @@ uint64_t InodeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &sb) == 0 ? uint64_t(sb.st_ino) : 0;
 }
 
+// A station saving stones of kapan "k7a" and lot " l12" without asking into its data file `name`
+// (in the shared folder of its station.ini where `lan`).
+void PrepareBackupStation(Station& s, const QString& name, bool lan) {
+    fixtures::SetRecordStone(s);
+    s.definitions.FileDefinition.DataFileName = name;
+    auto& g = s.definitions.GeneralSettings;
+    g[44] = 1;  // no "Save ?"
+    g[45] = 0;
+    g[26] = 0;
+    g[34] = 0;
+    g[42] = lan ? 1 : 0;
+}
+
 // A station saving into its data file "stones.dpf" (in its program folder, or in `lan` when one
 // is named) with its backups in the folder `backups` ("zov" of its program folder when none is
 // named).
@@ -79,16 +96,7 @@ struct BackupStation {
         ts.WriteFile("station.ini", ini);
         Prepare(*st);
     }
-    void Prepare(Station& s) const {
-        fixtures::SetRecordStone(s);  // kapan "k7a", lot " l12"
-        s.definitions.FileDefinition.DataFileName = name;
-        auto& g = s.definitions.GeneralSettings;
-        g[44] = 1;  // no "Save ?"
-        g[45] = 0;
-        g[26] = 0;
-        g[34] = 0;
-        g[42] = lan.isEmpty() ? 0 : 1;
-    }
+    void Prepare(Station& s) const { PrepareBackupStation(s, name, !lan.isEmpty()); }
     QString DataPath() const {
         return lan.isEmpty() ? ts.Folder.filePath(name + ".dpf") : lan + "/" + name + ".dpf";
     }
@@ -112,12 +120,14 @@ struct BackupStation {
     QString Place(const QString& machine = {}) const { return fixtures::BackupOwnerMark(DataPath(), machine); }
 };
 
-// The copies of a backup folder by the place their owner file names.
+// The copies of a backup folder by the place their owner file names (not those a backup left as
+// another's since).
 QMap<QString, QString> CopiesByPlace(const QString& folder) {
     QMap<QString, QString> copies;
     const QDir dir(folder);
     for (const QString& owner : dir.entryList({"*.owner"}, QDir::Files)) {
         const QByteArray text = ReadAll(dir.filePath(owner));
+        if (text.contains("\nleft=")) continue;
         copies[QString::fromUtf8(text.left(text.indexOf('\n')))] = dir.filePath(owner.chopped(6) + ".dpf");
     }
     return copies;
@@ -797,7 +807,8 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
     // the backup: one on the share is away with it), is not made anew in silence: the save asks,
     // naming it, with No the answer Enter gives. No writes nothing there, and once the share is
     // back the stone is saved into it; Yes (a new installation) makes a new one, and the backup
-    // keeps the copy of the old one as it was; no file is made through a link whose target is gone.
+    // keeps the copy of the old one as it was. Through a link whose target is gone no file is made,
+    // so nothing is asked (whatever the answer would be): the save says so.
     enum class Seen { ThisRun, ByItsBackup, EarlierRun, Never };
     using Away = Share::Away;
     struct Case {
@@ -863,13 +874,22 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
             EXPECT_EQ(s.Data().size(), RecordLength);
             continue;
         }
-        EXPECT_GE(told.size(), 1);
-        if (told.isEmpty()) continue;
-        EXPECT_TRUE(told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\""))
-            << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains("is missing, though")) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
-        EXPECT_EQ(s.Prompts().History[asked].DefaultButton, PromptAnswer::No);
+        if (c.ThroughLink) {
+            // No answer would make a file through the link: nothing is asked, and the save says why.
+            const QString why = "The stone was not saved in the data file: the data file \"" +
+                                QDir::toNativeSeparators(s.DataPath()) + "\" is a link to \"" + target +
+                                "\", which is missing: is the shared folder that holds it there? No file is made "
+                                "through a link whose target is missing";
+            EXPECT_EQ(told, QStringList{why});
+        } else {
+            EXPECT_GE(told.size(), 1);
+            if (told.isEmpty()) continue;
+            EXPECT_TRUE(told[0].startsWith("The data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\""))
+                << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("is missing, though")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("Is the shared folder that holds it there?")) << told[0].toStdString();
+            EXPECT_EQ(s.Prompts().History[asked].DefaultButton, PromptAnswer::No);
+        }
         if (c.NewFile && !c.ThroughLink) {
             // A new data file: another file than the one the old copy names, so its copies take a
             // name of their own, and the old copy stays as it was.
@@ -883,18 +903,547 @@ TEST(SharedDataFolder, ADataFileUsedBeforeThatIsMissingNowIsNotMadeAnewUnasked) 
         // Nothing was made on the mount point, and the save says why.
         EXPECT_EQ(QDir(share.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
-        EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
-        const QString why =
-            "The stone was not saved in the data file: " +
-            (c.NewFile ? "\"" + s.DataPath() + "\" is a link to \"" + target +
-                             "\", which is missing; no file is made through it"
-                       : "the data file \"" + QDir::toNativeSeparators(s.DataPath()) + "\" is missing");
-        EXPECT_TRUE(told.last().startsWith(why)) << told.last().toStdString();
+        if (!c.ThroughLink) {
+            EXPECT_EQ(told.size(), 2) << told.join("\n").toStdString();
+            EXPECT_TRUE(told.last().startsWith("The stone was not saved in the data file: the data file \"" +
+                                               QDir::toNativeSeparators(s.DataPath()) + "\" is missing"))
+                << told.last().toStdString();
+        }
         EXPECT_EQ(s.st->records.CurrentRecordNumber, current);
         // The share is back: the stone goes into the data file it holds, with nothing asked.
         ASSERT_NO_FATAL_FAILURE(share.ComeBack({{"stones.dpf", held}}));
         s.Save("12");
         EXPECT_EQ(s.Data().size(), 7 * RecordLength);
-        EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + 2);
+        EXPECT_EQ(int(s.Prompts().History.size()), int(asked) + int(told.size()));
+    }
+}
+
+namespace {
+
+// A run of a station of the program folder STATION_STOP_FOLDER that saves the stones of the serials
+// STATION_STOP_SERIALS (answering Yes to "Already Exists!!") and stops for good at the step
+// STATION_STOP_AT of a save, where the test that started it kills it, as a machine stop or a power
+// cut stops it.
+void RunToBeKilled() {
+    const QString folder = qEnvironmentVariable("STATION_STOP_FOLDER");
+    Station st(folder, Platform::CreateSimulated());
+    WireStation(st);
+    st.seams.UserSettingsFile = folder + "/station.conf";
+    PrepareBackupStation(st, "stones", qEnvironmentVariableIntValue("STATION_STOP_LAN") == 1);
+    // Another measure of the stone than the saves before: a record of its own.
+    st.stonemodel.Plans.Weight[0] = 0.311;
+    static_cast<ScriptedPrompts&>(*st.platform.Ask).Default = PromptAnswer::Yes;
+    const QString stopAt = qEnvironmentVariable("STATION_STOP_AT");
+    st.seams.SaveStepReached = [&](const QString& step) {
+        if (step != stopAt) return;
+        std::printf("stopped at %s\n", qPrintable(step));
+        std::fflush(stdout);
+        QThread::sleep(120);
+    };
+    for (const QString& serial : qEnvironmentVariable("STATION_STOP_SERIALS").split(',')) {
+        st.records.Entry.TxtEntries[6] = serial;
+        SaveResultRecord(st);
+    }
+    std::printf("never stopped\n");
+}
+
+// Runs the station `s` in a process of its own that saves the stones `serials` and is killed
+// (SIGKILL) once a save reaches `step`.
+void RunKilledAt(const BackupStation& s, const QString& serials, const QString& step) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATION_STOP_FOLDER", s.ts.Folder.path());
+    env.insert("STATION_STOP_LAN", s.lan.isEmpty() ? "0" : "1");
+    env.insert("STATION_STOP_SERIALS", serials);
+    env.insert("STATION_STOP_AT", step);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(s.ts.Folder.path());
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BackupStopRole.Run"});
+    QByteArray out;
+    while (!out.contains("stopped at " + step.toUtf8()) && p.waitForReadyRead(60000)) out += p.readAll();
+    p.kill();
+    p.waitForFinished();
+    ASSERT_TRUE(out.contains("stopped at " + step.toUtf8())) << out.toStdString();
+}
+
+// Record `number` of the data file as a machine stop in the middle of its write leaves it: 8 bytes
+// from its byte 600 on changed, its key as it was.
+void TearRecord(const QString& dataPath, int number) {
+    QFile f(dataPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 at = qint64(number - 1) * RecordLength + 600;
+    ASSERT_TRUE(f.seek(at));
+    QByteArray bytes = f.read(8);
+    ASSERT_EQ(bytes.size(), 8);
+    for (char& c : bytes) c = char(c ^ 0x5a);
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), 8);
+}
+
+// The copies kept under a dated name in a backup folder.
+QStringList DatedCopies(const QString& folder) {
+    return QDir(folder).entryList({"*.dpf"}, QDir::Files).filter(QRegularExpression("-\\d{8}-\\d{6}(-\\d+)?\\.dpf$"));
+}
+
+// A copy's status as an earlier version's owner file notes it: inode, size, change time.
+QString StatusOf(const QString& path) {
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0) return {};
+    return QString("%1:%2:%3.%4")
+        .arg(qulonglong(sb.st_ino))
+        .arg(qlonglong(sb.st_size))
+        .arg(qlonglong(sb.st_ctim.tv_sec))
+        .arg(qlonglong(sb.st_ctim.tv_nsec), 9, 10, QChar('0'));
+}
+
+// The owner file as an earlier version's backup leaves it once it wrote the copy: its status in
+// "copy=", and none of the lines it does not know.
+void AsAnEarlierVersionLeftIt(const QString& owner, const QString& copy) {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : ReadAll(owner).split('\n')) {
+        if (line.startsWith("held=") || line.startsWith("written=") || line.isEmpty()) continue;
+        lines << (line.startsWith("copy=") ? "copy=" + StatusOf(copy).toUtf8() : line);
+    }
+    if (!std::any_of(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.startsWith("copy="); }))
+        lines << "copy=" + StatusOf(copy).toUtf8();
+    ASSERT_TRUE(WriteAll(owner, lines.join('\n') + '\n'));
+}
+
+}  // namespace
+
+TEST(BackupStopRole, Run) {
+    if (qEnvironmentVariableIsEmpty("STATION_STOP_FOLDER")) GTEST_SKIP() << "started only by the tests below";
+    RunToBeKilled();
+}
+
+TEST(SharedBackupFolder, AReplaceCutShortIsToldByTheFirstStationThatBacksItsDataFileUp) {
+    // Two program folders, a and b, save into one data file of a shared folder and back it up into
+    // one backup folder: a, b and a again save five stones. Then a run of a replaces a record and
+    // is killed after the replace was noted, before its record was written whole; a tear changes
+    // 8 bytes of the record and keeps its key. The next station to back the data file up,
+    // whichever it is, tells that the record was not written whole, keeps the copy that holds
+    // another form of it under a dated name (the torn record never goes over it), and drops the
+    // note once told: the station after it tells nothing more.
+    enum class Stop { ReplaceTorn, AppendedAndReplaceTorn, ReplaceNotBegun, EarlierVersionsNote, CopyTookTheTear };
+    struct Case {
+        const char* Name;
+        Stop How;
+        bool BFirst;  // b backs the data file up first after the stop, else a
+        int Record;
+        const char* Told;  // how the first backup's message ends; empty: nothing told
+    };
+    const char* kept = ". The backup that holds it as it was is kept as \"";
+    const char* none = ", and no backup holds it as it was.";
+    const std::vector<Case> cases = {
+        {"a's replace torn, b backing up first", Stop::ReplaceTorn, true, 2, kept},
+        {"a's replace torn, a backing up next", Stop::ReplaceTorn, false, 2, kept},
+        {"a stone appended and replaced in one run, the replace torn", Stop::AppendedAndReplaceTorn, true, 6, none},
+        {"a replace killed before its record was written", Stop::ReplaceNotBegun, true, 2, ""},
+        // An earlier version noted the replace in a's program folder, which only a reads.
+        {"an earlier version's note of a torn replace", Stop::EarlierVersionsNote, false, 2, kept},
+        {"an earlier version's backup took the torn record into the copy", Stop::CopyTookTheTear, true, 2, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir lan, backups;
+        BackupStation a(backups.path(), lan.path()), b(backups.path(), lan.path());
+        a.Save("1");
+        a.Save("2");
+        b.Save("3");
+        a.NextRun();
+        a.Save("4");
+        a.Save("5");
+        ASSERT_EQ(a.Data().size(), 5 * RecordLength);
+        const QByteArray before = a.Data();
+        const QString copy = backups.filePath("stones.dpf"), notes = backups.filePath("stones.replacing");
+        switch (c.How) {
+        case Stop::ReplaceTorn:
+        case Stop::CopyTookTheTear:
+            ASSERT_NO_FATAL_FAILURE(RunKilledAt(a, "2", "replace noted"));
+            ASSERT_TRUE(QFile::exists(notes));
+            ASSERT_NO_FATAL_FAILURE(TearRecord(a.DataPath(), c.Record));
+            if (c.How == Stop::CopyTookTheTear) {
+                ASSERT_TRUE(WriteAll(copy, a.Data()));
+                ASSERT_NO_FATAL_FAILURE(AsAnEarlierVersionLeftIt(backups.filePath("stones.owner"), copy));
+            }
+            break;
+        case Stop::AppendedAndReplaceTorn:
+            ASSERT_NO_FATAL_FAILURE(RunKilledAt(a, "6,6", "replace noted"));
+            ASSERT_EQ(a.Data().size(), 6 * RecordLength);
+            ASSERT_NO_FATAL_FAILURE(TearRecord(a.DataPath(), c.Record));
+            break;
+        case Stop::ReplaceNotBegun: ASSERT_NO_FATAL_FAILURE(RunKilledAt(a, "2", "replace noted")); break;
+        case Stop::EarlierVersionsNote: {
+            const QString path = QFileInfo(a.DataPath()).canonicalFilePath();
+            const QByteArray written = StoredRecord("k7a", " l12", "2", 77);
+            QByteArray memory = ReadAll(a.ts.Folder.filePath("data_files.txt"));
+            memory += "replacing " + a.Place().toUtf8().toPercentEncoding() + " 2 " +
+                      QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex() + " " +
+                      path.toUtf8().toPercentEncoding() + " " +
+                      QSysInfo::machineHostName().toUtf8().toPercentEncoding() + "\n";
+            ASSERT_TRUE(WriteAll(a.ts.Folder.filePath("data_files.txt"), memory));
+            ASSERT_NO_FATAL_FAILURE(TearRecord(a.DataPath(), c.Record));
+            break;
+        }
+        }
+        const QByteArray copyBefore = ReadAll(copy);
+        BackupStation& first = c.BFirst ? b : a;
+        BackupStation& second = c.BFirst ? a : b;
+        first.NextRun();
+        const QByteArray found = first.Save("7");
+        const QStringList told = MessagesOf(first.Prompts());
+        const QStringList dated = DatedCopies(backups.path());
+        if (QString(c.Told).isEmpty()) {
+            EXPECT_EQ(told, QStringList());
+        } else {
+            ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            const QString start = "Record " + QString::number(c.Record) +
+                                  " of the data file \"stones.dpf\" was not written whole: a replace of it was cut short";
+            EXPECT_TRUE(told[0].startsWith(start + c.Told)) << told[0].toStdString();
+        }
+        if (QString(c.Told) == kept) {
+            ASSERT_EQ(dated.size(), 1);
+            EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(backups.filePath(dated[0])))) << told[0].toStdString();
+            EXPECT_TRUE(ReadAll(backups.filePath(dated[0])) == copyBefore);
+            EXPECT_TRUE(ReadAll(backups.filePath(dated[0])).mid((c.Record - 1) * RecordLength, RecordLength) ==
+                        before.mid((c.Record - 1) * RecordLength, RecordLength));
+        } else {
+            EXPECT_EQ(dated, QStringList());
+        }
+        // The copy is the data file as the save found it; the note is gone once told.
+        EXPECT_TRUE(ReadAll(copy) == found);
+        EXPECT_FALSE(QFile::exists(notes));
+        EXPECT_FALSE(ReadAll(a.ts.Folder.filePath("data_files.txt")).contains("replacing"));
+        second.NextRun();
+        second.Save("8");
+        EXPECT_EQ(MessagesOf(second.Prompts()), QStringList());
+        EXPECT_EQ(DatedCopies(backups.path()), dated);
+    }
+}
+
+TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveLeft) {
+    // A station backs its five stones up into a shared backup folder; its next run is stopped in
+    // the middle of its backup (killed, or the folder left as such a stop leaves it: the owner file
+    // saying "writing"). Before the run after, what stands at the copy's path is as the case says.
+    // That run takes the copy up only where it is what the stopped backup can have left (the copy
+    // as it was, or the data file's first records); anything else (another station set up over the
+    // folder with `cp -a`, its data file at the copy's path, its twin missing) stays byte for byte
+    // under its inode, and the data file takes copies of its own beside it, told once.
+    enum class Left { KilledBeforeTheCopy, KilledAfterTheCopy, AppendCutShort, CopyRemoved, OtherStones,
+                      ThisFilesStonesAndMore, EarlierVersionWritingOtherStones, FinishedOtherAtTheSameLength };
+    struct Case {
+        const char* Name;
+        Left How;
+        bool TakenUp;
+    };
+    const std::vector<Case> cases = {
+        {"killed once the owner file said it was writing", Left::KilledBeforeTheCopy, true},
+        {"killed once the copy was written, before the owner file noted it", Left::KilledAfterTheCopy, true},
+        {"an append cut short: part of a record after the copy's", Left::AppendCutShort, true},
+        {"the copy removed since", Left::CopyRemoved, true},
+        {"another station's data file of other stones at the copy's path", Left::OtherStones, false},
+        {"another station's data file of this file's stones and more", Left::ThisFilesStonesAndMore, false},
+        {"an earlier version's stopped backup, another station's data file there",
+         Left::EarlierVersionWritingOtherStones, false},
+        // No backup was stopped: another station's data file copied over the copy at its length,
+        // differing only in a record in its middle (its inode and length as they were).
+        {"a finished backup, another station's data file of the copy's length there",
+         Left::FinishedOtherAtTheSameLength, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups;
+        BackupStation s(backups.path());
+        ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+        s.Save("11");
+        const QString copy = backups.filePath("stones.dpf"), owner = backups.filePath("stones.owner");
+        ASSERT_TRUE(ReadAll(copy) == Joined(FiveStones("A")));
+        // What another station's data file at the copy's path holds, when one stands there.
+        QByteArray theirs;
+        auto stopped = [&] {
+            QList<QByteArray> lines = ReadAll(owner).split('\n');
+            for (QByteArray& line : lines)
+                if (line.startsWith("copy=")) line = "copy=writing";
+            ASSERT_TRUE(WriteAll(owner, lines.join('\n')));
+        };
+        // The data file grows by a stone, so that the stopped backup had records to append.
+        s.NextRun();
+        switch (c.How) {
+        case Left::KilledBeforeTheCopy:
+            ASSERT_NO_FATAL_FAILURE(RunKilledAt(s, "12", "copy writing"));
+            break;
+        case Left::KilledAfterTheCopy:
+            // The data file changed in place first, so that the backup writes a whole copy.
+            ASSERT_TRUE(WriteAll(s.DataPath(), s.Data().replace(2 * RecordLength, RecordLength,
+                                                                StoredRecord("A3", "L1", "3", 77))));
+            ASSERT_NO_FATAL_FAILURE(RunKilledAt(s, "12", "copy written"));
+            ASSERT_TRUE(ReadAll(copy) == s.Data());
+            break;
+        case Left::AppendCutShort:
+            s.Save("12");
+            ASSERT_TRUE(WriteAll(copy, ReadAll(copy) + s.Data().mid(6 * RecordLength, 700)));
+            ASSERT_NO_FATAL_FAILURE(stopped());
+            break;
+        case Left::CopyRemoved:
+            ASSERT_NO_FATAL_FAILURE(stopped());
+            ASSERT_TRUE(QFile::remove(copy));
+            break;
+        case Left::OtherStones:
+        case Left::ThisFilesStonesAndMore:
+        case Left::EarlierVersionWritingOtherStones:
+            ASSERT_NO_FATAL_FAILURE(stopped());
+            theirs = c.How == Left::ThisFilesStonesAndMore ? s.Data() + Joined(FiveStones("O")) : Joined(FiveStones("O"));
+            // As `cp -a O/. SHARE/` puts it there: written over in place.
+            ASSERT_TRUE(WriteAll(copy, theirs));
+            if (c.How == Left::EarlierVersionWritingOtherStones) {
+                QList<QByteArray> lines = ReadAll(owner).split('\n');
+                lines.removeIf([](const QByteArray& l) { return l.startsWith("held=") || l.startsWith("written="); });
+                ASSERT_TRUE(WriteAll(owner, lines.join('\n')));
+            }
+            break;
+        case Left::FinishedOtherAtTheSameLength:
+            theirs = ReadAll(copy).replace(2 * RecordLength, RecordLength, StoredRecord("O3", "L1", "3"));
+            ASSERT_TRUE(WriteAll(copy, theirs));
+            break;
+        }
+        const uint64_t inode = InodeOf(copy);
+        s.NextRun();
+        const QByteArray found = s.Save("13");
+        const QMap<QString, QString> copies = CopiesByPlace(backups.path());
+        const QStringList told = MessagesOf(s.Prompts());
+        const QStringList dated = DatedCopies(backups.path());
+        if (c.TakenUp) {
+            EXPECT_EQ(copies.value(s.Place()).toStdString(), copy.toStdString());
+            EXPECT_TRUE(ReadAll(copy) == found);
+            EXPECT_EQ(told, QStringList());
+            if (c.How == Left::AppendCutShort) EXPECT_EQ(InodeOf(copy), inode);
+        } else {
+            EXPECT_NE(copies.value(s.Place()).toStdString(), copy.toStdString());
+            EXPECT_TRUE(ReadAll(copies.value(s.Place())) == found);
+            EXPECT_TRUE(ReadAll(copy) == theirs);
+            EXPECT_EQ(InodeOf(copy), inode);
+            ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            EXPECT_TRUE(told[0].startsWith("The backup folder holds \"" + QDir::toNativeSeparators(copy) + "\""))
+                << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(c.How == Left::FinishedOtherAtTheSameLength
+                                             ? "written by another program or station since"
+                                             : "stopped part way"))
+                << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(copies.value(s.Place()))) << told[0].toStdString();
+        }
+        EXPECT_EQ(dated, QStringList());
+        // The run after tells nothing and backs up into the same copy.
+        const QString now = copies.value(s.Place());
+        s.NextRun();
+        const QByteArray next = s.Save("14");
+        EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());
+        EXPECT_EQ(CopiesByPlace(backups.path()).value(s.Place()).toStdString(), now.toStdString());
+        EXPECT_TRUE(ReadAll(now) == next);
+        if (!c.TakenUp) EXPECT_TRUE(ReadAll(copy) == theirs);
+    }
+}
+
+namespace {
+
+// What an administrator's tool does to the copies in the backup folder `folder` (each file of it,
+// or the copy `copy` where the tool takes one file); none writes what a copy holds.
+enum class Act { ChmodGroupWrite, Touch, HardLink, RestoreWithCpA, MoveToAnotherDiskAndBack };
+const char* ActName(Act act) {
+    switch (act) {
+    case Act::ChmodGroupWrite: return "chmod -R g+w";
+    case Act::Touch: return "touch";
+    case Act::HardLink: return "a hard link";
+    case Act::RestoreWithCpA: return "a cp -a restore";
+    case Act::MoveToAnotherDiskAndBack: return "a move to another disk and back";
+    }
+    return "";
+}
+
+void Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAll().toStdString();
+}
+
+void DoTo(const QString& folder, const QString& copy, Act act, const QString& elsewhere) {
+    const QDir dir(folder);
+    const QStringList files = dir.entryList(QDir::Files);
+    switch (act) {
+    case Act::ChmodGroupWrite: Run("chmod", {"-R", "g+w", folder}); break;
+    case Act::Touch: Run("touch", {copy}); break;
+    case Act::HardLink:
+        ASSERT_EQ(::link(QFile::encodeName(copy).constData(),
+                         QFile::encodeName(elsewhere + "/link-" + QUuid::createUuid().toString(QUuid::Id128)).constData()),
+                  0);
+        break;
+    case Act::RestoreWithCpA: {
+        const QString saved = elsewhere + "/saved-" + QUuid::createUuid().toString(QUuid::Id128);
+        Run("cp", {"-a", folder, saved});
+        for (const QString& f : files) ASSERT_TRUE(QFile::remove(dir.filePath(f)));
+        Run("cp", {"-a", saved + "/.", folder});
+        break;
+    }
+    case Act::MoveToAnotherDiskAndBack: {
+        QTemporaryDir disk("/dev/shm/station-test-XXXXXX");
+        ASSERT_TRUE(disk.isValid());
+        const QString base = QFileInfo(copy).completeBaseName();
+        for (const QString& f : files)
+            if (f.startsWith(base + ".")) Run("mv", {dir.filePath(f), disk.path()});
+        for (const QString& f : QDir(disk.path()).entryList(QDir::Files)) Run("mv", {disk.filePath(f), folder});
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+TEST(SharedBackupFolder, ACopyIsJudgedByWhatItHoldsNotByItsInodeOrTimes) {
+    // A station's copy was once left as another's (another station's data file copied over it at
+    // its length): its copies are a second set since. Then, before each of twelve runs, an
+    // administrator's tool is run over the backup folder that leaves every byte of the copies as
+    // it was. Each run backs up into the same copy (the data file as its save found it), tells
+    // nothing and makes no new name; the message that names the data file's backup names that
+    // copy, with its records.
+    QTemporaryDir backups, elsewhere;
+    BackupStation s(backups.path());
+    ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+    s.Save("11");
+    const QString first = backups.filePath("stones.dpf");
+    const QByteArray theirs = ReadAll(first).replace(RecordLength, RecordLength, StoredRecord("O2", "L1", "2"));
+    ASSERT_TRUE(WriteAll(first, theirs));
+    s.NextRun();
+    s.Save("12");
+    const QString copy = CopiesByPlace(backups.path()).value(s.Place());
+    ASSERT_NE(copy.toStdString(), first.toStdString());
+    QStringList told = MessagesOf(s.Prompts());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("The backup folder holds \"" + QDir::toNativeSeparators(first) +
+                                   "\", which its owner file names as the backup of the data file \"stones.dpf\", "
+                                   "but it was written by another program or station since this station's last "
+                                   "backup: it may now be another station's data file. It is left as it stands; "
+                                   "the backup of the data file is \"" +
+                                   QDir::toNativeSeparators(copy) + "\"."))
+        << told[0].toStdString();
+    const QStringList names = QDir(backups.path()).entryList({"stones*"}, QDir::Files);
+    const Act acts[] = {Act::ChmodGroupWrite, Act::Touch, Act::HardLink, Act::RestoreWithCpA,
+                        Act::MoveToAnotherDiskAndBack};
+    for (int run = 0; run < 12; ++run) {
+        const Act act = acts[run % 5];
+        SCOPED_TRACE(std::to_string(run + 1) + ": " + ActName(act));
+        ASSERT_NO_FATAL_FAILURE(DoTo(backups.path(), copy, act, elsewhere.path()));
+        s.NextRun();
+        const QByteArray found = s.Save(QString::number(13 + run));
+        EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());
+        EXPECT_EQ(CopiesByPlace(backups.path()).value(s.Place()).toStdString(), copy.toStdString());
+        EXPECT_TRUE(ReadAll(copy) == found);
+        EXPECT_EQ(QDir(backups.path()).entryList({"stones*"}, QDir::Files), names);
+        EXPECT_TRUE(ReadAll(first) == theirs);
+    }
+    // The data file goes missing: the question names the copy the last backup wrote.
+    const qint64 held = QFileInfo(copy).size() / RecordLength;
+    ASSERT_EQ(held, 5 + 2 + 11);
+    ASSERT_TRUE(QFile::remove(s.DataPath()));
+    s.NextRun();
+    s.Prompts().Answers = {PromptAnswer::No};
+    s.Save("30");
+    told = MessagesOf(s.Prompts());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told[0].contains("is missing, though its backup \"" + QDir::toNativeSeparators(copy) + "\" holds " +
+                                 QString::number(held) + " records of it"))
+        << told[0].toStdString();
+}
+
+TEST(SharedBackupFolder, ADataFileNeverRunsOutOfNamesForCopiesOfItsOwn) {
+    // Twelve times another station's data file is copied over the data file's current copy. Each
+    // run leaves it as it stands, tells so once naming that copy, and backs up into copies of a name
+    // of its own: every run has its backup.
+    QTemporaryDir backups;
+    BackupStation s(backups.path());
+    ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+    s.Save("11");
+    QMap<QString, std::pair<QByteArray, uint64_t>> theirs;
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run + 1);
+        const QString current = CopiesByPlace(backups.path()).value(s.Place());
+        ASSERT_FALSE(current.isEmpty());
+        const QByteArray other = Joined(FiveStones("O" + QString::number(run)));
+        ASSERT_TRUE(WriteAll(current, other));
+        theirs[current] = {other, InodeOf(current)};
+        s.NextRun();
+        const QByteArray found = s.Save(QString::number(12 + run));
+        const QString now = CopiesByPlace(backups.path()).value(s.Place());
+        EXPECT_FALSE(theirs.contains(now)) << now.toStdString();
+        EXPECT_TRUE(ReadAll(now) == found);
+        const QStringList told = MessagesOf(s.Prompts());
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].startsWith("The backup folder holds \"" + QDir::toNativeSeparators(current) + "\""))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith("the backup of the data file is \"" + QDir::toNativeSeparators(now) + "\"."))
+            << told[0].toStdString();
+    }
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_TRUE(ReadAll(it.key()) == it.value().first);
+        EXPECT_EQ(InodeOf(it.key()), it.value().second);
+    }
+}
+
+TEST(SharedBackupFolder, AReplaceIsNotedBesideTheCopyWhateverDataFilesTxtIs) {
+    // "data_files.txt" of the program folder is a folder, or a file of over 1 MB (the data files of
+    // years). A replace is noted beside the data file's copy, so it goes on; where no copy can be
+    // made (the backup folder holds the data file), it falls back to "data_files.txt", and a folder
+    // there refuses the replace, naming it and why, with the record as it was.
+    enum class Memory { Folder, OverOneMegabyte };
+    struct Case {
+        const char* Name;
+        Memory How;
+        bool NoCopy;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", Memory::Folder, false},
+        {"a file of over 1 MB", Memory::OverOneMegabyte, false},
+        {"a folder, and no copy can be made", Memory::Folder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BackupStation s(c.NoCopy ? QString(".") : QString());
+        ASSERT_TRUE(WriteAll(s.DataPath(), StoredRecord("k7a", " l12", "1") + StoredRecord("k7a", " l12", "2")));
+        const QString memory = s.ts.Folder.filePath("data_files.txt");
+        QByteArray lines;
+        if (c.How == Memory::Folder) {
+            ASSERT_TRUE(QDir().mkpath(memory));
+        } else {
+            for (int i = 0; lines.size() <= 1024 * 1024; ++i)
+                lines += "file host%3Dpc%3A2049%3A" + QByteArray::number(100000 + i) + " %2Fold%2Fdata-" +
+                         QByteArray::number(i) + ".dpf\n";
+            ASSERT_TRUE(WriteAll(memory, lines));
+        }
+        s.Prompts().Answers = {PromptAnswer::Yes};
+        const QByteArray before = s.Data();
+        s.Save("2");
+        const QStringList told = MessagesOf(s.Prompts());
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
+        const QStringList after = told.mid(1).filter(QRegularExpression("^(?!The data file could not be copied)"));
+        if (c.NoCopy) {
+            EXPECT_EQ(after, QStringList{"The stone was not saved in the data file: record 2 was not replaced, since "
+                                         "the replace could not be noted first in \"" +
+                                         QDir::toNativeSeparators(memory) + "\" (it is a folder, not a file)"});
+            EXPECT_TRUE(s.Data() == before);
+            continue;
+        }
+        EXPECT_EQ(after, QStringList());
+        EXPECT_EQ(s.Data().size(), 2 * RecordLength);
+        EXPECT_FALSE(s.Data() == before);
+        EXPECT_EQ(QDir(s.ts.Folder.filePath("zov")).entryList({"*.replacing"}, QDir::Files), QStringList());
+        // The lines of the file over 1 MB are all read and kept, the data file's own among them.
+        if (c.How == Memory::OverOneMegabyte) {
+            const QByteArray now = ReadAll(memory);
+            EXPECT_TRUE(now.startsWith(lines));
+            EXPECT_TRUE(now.mid(lines.size()).startsWith("file "));
+        }
     }
 }

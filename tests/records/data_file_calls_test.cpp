@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/app_services.h"
+#include "records/backup_copy.h"
 #include "records/records_services.h"
 #include "record_fixture.h"
 #include "test_support.h"
@@ -401,6 +402,42 @@ TEST(BackupCalls, ALockErrorOnTheOwnerFileIsToldWithItsOwnCause) {
             << told[0].toStdString();
         EXPECT_FALSE(told[0].contains("another station")) << told[0].toStdString();
     }
+}
+
+TEST(BackupCalls, WhatTheOwnerFileSaysIsReadOnceItsLockIsHeld) {
+    // The moment before the backup holds the owner file's lock, the holder before it (a backup of
+    // the same data file) ends: it appended a stone to the copy and noted the copy in the owner
+    // file. The backup judges the copy by what the owner file says under its lock: its own copy,
+    // nothing told, no copy of a name of its own.
+    BackupStation s;
+    s.ts.WriteFile("stones.dpf", fixtures::StoredStones(5));
+    s.st.records.Entry.TxtEntries[6] = "8";
+    SaveResultRecord(s.st);
+    const QString zov = s.st.FilePath("zov"), owner = zov + "/stones.owner", copy = zov + "/stones.dpf";
+    ASSERT_EQ(ReadAll(copy).size(), 5 * RecordLength);
+    s.ts.St = fixtures::NextRun(s.st);
+    Station& st = *s.ts.St;
+    bool ended = false;
+    const Faulting faulting;
+    Set().LockError = [&](const std::string& path) {
+        if (ended || QString::fromStdString(path) != QFileInfo(owner).canonicalFilePath()) return 0;
+        ended = true;
+        const QByteArray data = s.ts.ReadFile("stones.dpf");
+        WriteAll(copy, data);
+        const std::optional<records::CopyContent> held = records::ContentOf(copy);
+        QList<QByteArray> lines = ReadAll(owner).split('\n');
+        for (QByteArray& line : lines)
+            if (line.startsWith("held=") && held) line = "held=" + held->Text().toUtf8();
+        WriteAll(owner, lines.join('\n'));
+        return 0;
+    };
+    st.records.Entry.TxtEntries[6] = "9";
+    SaveResultRecord(st);
+    Set() = {};
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(MessagesOf(s.ts), QStringList());
+    EXPECT_EQ(QDir(zov).entryList({"*.owner"}, QDir::Files), QStringList{"stones.owner"});
+    EXPECT_EQ(ReadAll(copy).size(), 6 * RecordLength);
 }
 
 namespace {

@@ -87,8 +87,14 @@ TEST(StationNameJudged, AMoveIsTakenOverOnlyWhereTheMachineAndTheFoldersInodePro
          {"vm-2", "machine-b", first.path(), "2049:1000"},
          true,
          KeptNameIs::Elsewhere},
-        {"a machine id made anew, the file system mounted again",
+        // A boot that makes the id anew numbers a btrfs subvolume, an LVM volume or an overlay
+        // anew too.
+        {"a machine id made anew, the file system mounted again under a new device number",
          {"vm", "machine-b", first.path(), "2063:1000"},
+         true,
+         KeptNameIs::MachineIdDiffers},
+        {"a machine id made anew, the file system mounted again, the folder's inode another",
+         {"vm", "machine-b", first.path(), "2063:3000"},
          true,
          KeptNameIs::Elsewhere},
         {"a machine id made anew, the folder renamed",

@@ -245,12 +245,6 @@ int64_t StartFeedMove(Station& st, LineMove move) {
     return granted;
 }
 
-nanoseconds DelayTime(const Station& st, int32_t counts) {
-    if (!st.core.StartupDoneFlag || counts <= 0) return nanoseconds(0);
-    const double nanos = counts * st.core.DelayNanosPerCount;
-    return nanos >= 1 ? nanoseconds(static_cast<int64_t>(nanos)) : nanoseconds(0);
-}
-
 void CutFeedMoves(Station& st) { CutFeedMovesOf(st, MachineActor::Nobody); }
 
 void CutFeedMovesOf(Station& st, MachineActor owner) {

@@ -150,6 +150,11 @@ uint8_t ReadPortSensorByte(Station& st);
 // (CountFeedPulses); a line that fails ends the move. The pulses handed to the line (a cut or a
 // lost line may end the move sooner: AfterFeedMoves says).
 int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay);
+// How long a move of `pulses` feed pulses with `delay` takes on the line, as PulseMotorSteps sends
+// it: each pulse's four characters at the line's rate (ten bits at 9600 baud), the step delay
+// after each of its first three and `delay` after the fourth (Delay's waits: none before start-up
+// is done).
+std::chrono::nanoseconds FeedMoveTime(const Station& st, int64_t pulses, int32_t delay);
 // The direction signal (0 or 1) that moves the feed in `direction` (1 toward the wheel): the feed
 // direction signal in force (line 19; a holding job's own) inverts it.
 int FeedSignal(Station& st, int direction);

@@ -50,6 +50,10 @@ int32_t FeedDelay(double x) {
     return static_cast<int32_t>(std::clamp<double>(x, 0, program::MaxFeedDelay));
 }
 
+// The characters of one feed pulse: the direction signal, the step's first edge, the direction
+// signal again and the step's second edge.
+constexpr int PulseCharacters = 4;
+
 // The nibble that the sensor lines put on the status register's bits 4 to 7.
 uint8_t DecodeStatusNibble(uint8_t s) {
     uint8_t v = 0;
@@ -67,15 +71,22 @@ int64_t MachineSideCount(int64_t left, int direction, bool cut, bool cutOneHande
     return cut ? std::max<int64_t>(0, left - 1) : left;
 }
 
+std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts) {
+    if (!st.core.StartupDoneFlag || counts <= 0) return {};
+    const double nanos = counts * st.core.DelayNanosPerCount;
+    if (!(nanos >= 1)) return {};
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(nanos, 1e18)));
+}
+
 void Delay(Station& st, int32_t n) {
     if (!st.core.StartupDoneFlag || n <= 0) return;
     st.core.DelayedCounts += n;
-    const double nanos = n * st.core.DelayNanosPerCount;
-    if (!(nanos >= 1)) return;
+    const std::chrono::nanoseconds length = DelayTime(st, n);
+    if (length.count() <= 0) return;
     // A wait of a millisecond or more: the laser's deadman counts its bound from the wait's end.
-    if (nanos >= 1e6) st.core.OutputPortByte.Waiting(std::chrono::nanoseconds(static_cast<int64_t>(nanos)));
+    if (length >= std::chrono::milliseconds(1)) st.core.OutputPortByte.Waiting(length);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::nanoseconds(static_cast<int64_t>(nanos));
+    const auto deadline = Clock::now() + length;
     // Sleep through the bulk of a long wait and spin the rest, so short waits keep their length.
     constexpr auto SpinPart = std::chrono::milliseconds(2);
     if (deadline - Clock::now() > SpinPart) std::this_thread::sleep_until(deadline - SpinPart);
@@ -233,6 +244,16 @@ int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     move.PulseDelay = DelayTime(st, delay);
     move.Granted = granted;
     return static_cast<int32_t>(StartFeedMove(st, std::move(move)));
+}
+
+std::chrono::nanoseconds FeedMoveTime(const Station& st, int64_t pulses, int32_t delay) {
+    if (pulses <= 0) return {};
+    // One pulse: its characters' time on the line, the step delay after each but the last, `delay`
+    // after the last.
+    const auto pulse = PulseCharacters * ControllerPort::CharacterTime +
+                       (PulseCharacters - 1) * DelayTime(st, st.core.StepDelay[0]) + DelayTime(st, delay);
+    const double nanos = static_cast<double>(pulses) * static_cast<double>(pulse.count());
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(nanos, 1e18)));
 }
 
 void SendM2OnOff(Station& st, int, int, int on) { SwitchStrokeMotor(st, on != 0); }

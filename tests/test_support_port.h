@@ -54,6 +54,9 @@ inline RecordingControllerPort* UseRecordingPort(Station& st) {
     p->Open(1);
     st.platform.Controller = std::move(port);
     st.platform.SimController = nullptr;  // it went with the port it sat behind
+    // The station hears the port (what it receives, the writer's news): the link takes the open port
+    // as it stands.
+    EXPECT_TRUE(OpenControllerLink(st));
     return p;
 }
 

@@ -161,7 +161,8 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         EXPECT_GE(machinePlace, 12) << job.what;
         const int64_t stationPlace = st.core.Gate.FeedPlace - stationStart;
         EXPECT_GE(stationPlace, machinePlace) << job.what;
-        EXPECT_LE(stationPlace, machinePlace + 2) << job.what;
+        // Nearer the wheel by no more than the line's hidden characters (64 by default) may hold.
+        EXPECT_LE(stationPlace, machinePlace + 64 / 4 + 1) << job.what;
         // The loss names the device and why, not an error left over from another call.
         const QStringList told = Told();
         ASSERT_FALSE(told.isEmpty()) << job.what;

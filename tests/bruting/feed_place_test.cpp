@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <mutex>
 
@@ -718,9 +719,10 @@ private:
 
 // A move that the line cuts short counts on the machine's side of the line, where the feed's
 // place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
-// handed to the line, away from it only pulses whose characters all left and, of those, not the
-// last (it may still have been in the line's buffer when the line went). Worked by hand for every
-// character of a move of three pulses ("4546" or "3536" each) and of three ten-step commands.
+// handed to the line, away from it only pulses whose first edge left more than the line's hidden
+// characters (a FIFO the station cannot see) before the loss. Worked by hand for every character of
+// a move of three pulses ("4546" or "3536" each) and of three ten-step commands, with no hidden
+// characters and with 5.
 TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
     auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
     CutLine& cut = *line;
@@ -729,18 +731,18 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
     struct CutCase {
         int at;
         CutHow how;
-        int toward, away;  // the pulses counted
+        int toward, away, awayHidden5;  // the pulses counted
     };
     const std::vector<CutCase> pulses = {
-        {0, CutHow::NotSent, 0, 0}, {0, CutHow::Handed, 0, 0},   {1, CutHow::NotSent, 0, 0},
-        {1, CutHow::Handed, 1, 0},  {2, CutHow::NotSent, 1, 0},  {3, CutHow::Handed, 1, 0},
-        {4, CutHow::NotSent, 1, 0}, {5, CutHow::NotSent, 1, 0},  {5, CutHow::Handed, 2, 0},
-        {7, CutHow::NotSent, 2, 0}, {8, CutHow::Handed, 2, 1},   {9, CutHow::Handed, 3, 1},
-        {11, CutHow::Handed, 3, 1}, {-1, CutHow::NotSent, 3, 3},
+        {0, CutHow::NotSent, 0, 0, 0}, {0, CutHow::Handed, 0, 0, 0},   {1, CutHow::NotSent, 0, 0, 0},
+        {1, CutHow::Handed, 1, 0, 0},  {2, CutHow::NotSent, 1, 1, 0},  {3, CutHow::Handed, 1, 1, 0},
+        {4, CutHow::NotSent, 1, 1, 0}, {5, CutHow::NotSent, 1, 1, 0},  {5, CutHow::Handed, 2, 1, 0},
+        {7, CutHow::NotSent, 2, 2, 1}, {8, CutHow::Handed, 2, 2, 1},   {9, CutHow::Handed, 3, 2, 1},
+        {11, CutHow::Handed, 3, 3, 2}, {-1, CutHow::NotSent, 3, 3, 3},
     };
     const std::vector<CutCase> tens = {
-        {0, CutHow::NotSent, 0, 0},  {0, CutHow::Handed, 10, 0},    {1, CutHow::NotSent, 10, 0},
-        {2, CutHow::Handed, 30, 10}, {-1, CutHow::NotSent, 30, 30},
+        {0, CutHow::NotSent, 0, 0, 0},  {0, CutHow::Handed, 10, 0, 0},    {1, CutHow::NotSent, 10, 10, 0},
+        {2, CutHow::Handed, 30, 20, 0}, {-1, CutHow::NotSent, 30, 30, 30},
     };
     const struct {
         const char* kind;
@@ -750,20 +752,37 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
         {"three pulses", pulses, [&](int direction) { PulseMotorSteps(st, 3, direction, 0); }},
         {"three tens", tens, [&](int direction) { FeedTenSteps(st, direction, 3); }},
     };
-    for (const auto& m : moves) {
-        for (const CutCase& c : m.cases) {
-            for (const int direction : {1, 0}) {
-                const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
-                                         ", cut at " + std::to_string(c.at) +
-                                         (c.how == CutHow::Handed ? " handed" : " not sent");
-                cut.Cut(c.at, c.how);
-                const int64_t place = st.core.Gate.FeedPlace;
-                m.move(direction);
-                ASSERT_TRUE(WaitLineIdle(st)) << what;
-                EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -c.away) << what;
+    // The cut line stands for a serial one, whose hidden characters station.ini sets.
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const int hidden : {0, 5}) {
+        {
+            QFile ini(folder.filePath("station.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(QString("[platform]\nserial_hidden_buffer=%1\n").arg(hidden).toUtf8());
+        }
+        st.platform.Ini = StationIni::Read(folder.path());
+        ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), hidden);
+        for (const auto& m : moves) {
+            for (const CutCase& c : m.cases) {
+                for (const int direction : {1, 0}) {
+                    const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
+                                             ", cut at " + std::to_string(c.at) +
+                                             (c.how == CutHow::Handed ? " handed" : " not sent") + ", hidden " +
+                                             std::to_string(hidden);
+                    cut.Cut(c.at, c.how);
+                    const int64_t place = st.core.Gate.FeedPlace;
+                    m.move(direction);
+                    ASSERT_TRUE(WaitLineIdle(st)) << what;
+                    const int away = hidden == 0 ? c.away : c.awayHidden5;
+                    EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -away) << what;
+                }
             }
         }
     }
+    st.platform.SimController = simulated;
 }
 
 }  // namespace

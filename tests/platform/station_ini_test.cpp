@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform_services.h"
+#include "platform/sim/sim_camera.h"
 
 namespace {
 
@@ -578,5 +579,45 @@ TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
         EXPECT_EQ(ini.Value("database/station", "-"), c.Station);
         ASSERT_EQ(ini.Problems.size(), c.Told.isEmpty() ? 0 : 1) << ini.Problems.join('\n').toStdString();
         if (!c.Told.isEmpty()) EXPECT_TRUE(ini.Problems[0].contains(c.Told)) << ini.Problems[0].toStdString();
+    }
+}
+
+// The top of each range is taken, and the simulated camera shows it: a stone 768 pixels across
+// fills the 768-pixel picture from edge to edge at its girdle; a table plane on row 576 lies on
+// the picture's lower edge. One past the top is refused.
+TEST(StationIniFile, TheTopOfARangeIsTakenAndTheSimulatedCameraShowsIt) {
+    struct Case {
+        QByteArray Text;
+        double Diameter, TableRow;  // the simulated camera's (400 and 400 its own)
+        int Problems;
+    };
+    const Case cases[] = {
+        {"[sim_camera]\ndiameter=768\ntable_row=576\n", 768, 576, 0},
+        {"[sim_camera]\ndiameter=768.0\ntable_row=+576\n", 768, 576, 0},
+        {"[sim_camera]\ndiameter=768.01\ntable_row=577\n", 400, 400, 2},
+        {"[sim_camera]\ndiameter=1\ntable_row=1\n", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text.constData());
+        QTemporaryDir dir;
+        PlatformConfig config = PlatformConfig::From(IniOf(dir, c.Text));
+        EXPECT_EQ(config.Problems.size(), c.Problems) << config.Problems.join('\n').toStdString();
+        config.Printing = "none";
+        Platform platform = Platform::Create(config);
+        ASSERT_NE(platform.SimCamera, nullptr);
+        const SimStone stone = platform.SimCamera->Stone();
+        const SimPlacement place = platform.SimCamera->Placement();
+        EXPECT_EQ(stone.Diameter, c.Diameter);
+        EXPECT_EQ(place.XLineRow, c.TableRow);
+        // The girdle's middle row, above the crown (the stone stands on its table): the stone's
+        // full width about column 384.
+        const SimStoneHeights heights = StoneHeights(stone);
+        const double girdleRow = place.XLineRow - heights.Crown - heights.Girdle / 2;
+        const auto span = SilhouetteAt(stone, place, 0, girdleRow);
+        ASSERT_TRUE(span.has_value());
+        EXPECT_DOUBLE_EQ(span->Left, 384 - c.Diameter / 2);
+        EXPECT_DOUBLE_EQ(span->Right, 384 + c.Diameter / 2);
+        const QImage frame = platform.SimCamera->LiveFrame();
+        EXPECT_EQ(frame.size(), QSize(768, 576));
     }
 }

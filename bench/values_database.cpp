@@ -324,18 +324,25 @@ void BM_SaveOnPreviousVersionsTable(benchmark::State& state) {
         dbs[t] = std::make_unique<FilledDatabase>(postgres, rows);
         if (!dbs[t]->Problem().isEmpty()) return state.SkipWithError(dbs[t]->Problem().toStdString().c_str());
         if (t == Own) continue;
+        std::string failed;
         {
-            QSqlQuery q(dbs[t]->Bare());
+            QSqlDatabase bare = dbs[t]->Bare();
+            QSqlQuery q(bare);
             for (const char* name : {"Values0_KeyMarks", "Values0_KeyStart"})
                 q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(name));
             if (t == Previous && !q.exec("CREATE INDEX \"Values0_RowKey\" ON \"Values0\" " +
                                          KeyIndexColumns([&](const QString& c) {
                                              return records::EveryLetterKeyOf(c, postgres);
                                          })))
-                return state.SkipWithError(q.lastError().text().toStdString().c_str());
+                failed = ("the index could not be made: " + q.lastError().text() + " " +
+                          dbs[t]->Problem())
+                             .toStdString();
             if (postgres) q.exec("ANALYZE \"Values0\"");
         }
         dbs[t]->EndBare();
+        // The benchmark library keeps the text's address: it lives as long as the run.
+        static std::string told;
+        if (!failed.empty()) return state.SkipWithError((told = failed).c_str());
     }
     int serial = 0;
     auto save = [&](Station& st) {

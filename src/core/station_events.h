@@ -169,6 +169,9 @@ struct TestSeams {
     // D-Bus's), read in that order (tests: a station on "another computer", an id missing or new);
     // used when not empty.
     QStringList MachineIdFiles;
+    // The file that says how long the computer has run, in place of /proc/uptime (tests: a
+    // computer started a moment ago); used when not empty.
+    QString UptimeFile;
 };
 
 // Calls an event or a seam when it is set.

@@ -676,6 +676,45 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
     }
 }
 
+TEST(MarkingEndToEnd, EscAndStopEndALongLitWaitAtOnce) {
+    // The laser-on wait of a marking run, of an '8' turn and of the manual sequence's turn, 10 s
+    // long here (a millisecond a count): Esc typed on the main window or the manual window's STOP
+    // clicked, as the window system hands them over at the second look inside the wait. The laser
+    // goes off there, the wait ends at that look (a few looks in all where the wait alone takes
+    // hundreds), and no step is lit.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        int at;  // the look of the input: the second one inside the wait
+        std::function<void(Station&)> input;
+    } cases[] = {
+        {"marking run, Esc", [](Station& st) { RunMarking(st); }, 3,
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
+        {"'8' turn, Esc", [](Station& st) { RotateAndMark(st); }, 3,
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
+        // The sequence's START and the group's trial take a look each before the turn's.
+        {"manual sequence, STOP", [](Station& st) { RunManualMarking(st); }, 5,
+         [](Station& st) { QTest::mouseClick(st.windows.Find<frmMarkPanel>()->cmdMark, Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        ms.TableGroupOnly();
+        st.core.StepDelay[0] = 1;
+        st.core.DelayNanosPerCount = 1e6;
+        st.marking.Parameters.LaserOnDelay = 20;
+        ms.RunWithInput(c.run, c.at, c.input);
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput) << "the input came outside the lit wait";
+        EXPECT_LT(ms.looks, c.at + 10) << "the wait went on after the stop";
+        EXPECT_TRUE(std::none_of(st.core.Steps.Entries.begin(), st.core.Steps.Entries.end(),
+                                 [](const StepEntry& s) { return s.LaserOn; }));
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
 TEST(MarkingEndToEnd, AMenuAtALitLookTakesNoneOfTheRunsStops) {
     // At look 30 of a lit line a menu comes up: the operator clicks the main window's File menu, or
     // a menu pops up; then Esc comes once, or the manual window's STOP is clicked, as the window

@@ -130,6 +130,9 @@ struct StationEvents {
     std::function<void()> NewCycleWanted;
     // The main window was made: app/ connects its closing, layout and minimising.
     std::function<void(main1& w)> MainWindowMade;
+    // A long wait of the machine's (Delay) is cut into looks: between its parts the marking activity
+    // that holds the station reads its stops. True when the wait ends there (its stop came).
+    std::function<bool()> WaitLook;
 };
 
 // Where tests stand in for a service, or watch a step; app/ sets none of them.
@@ -139,6 +142,9 @@ struct TestSeams {
     // through (tests stand in for the operator there).
     std::function<void()> MarkingRefresh;
     std::function<void()> MarkingEventsLetThrough;
+    // Delay was asked for a wait of this many counts (tests add up the time a run waits between
+    // its steps without a clock).
+    std::function<void(int32_t counts)> DelayAsked;
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start
     // (tests); when set it is called with the service's name instead of the service.
     std::function<void(const QString& service)> ServiceStandIn;

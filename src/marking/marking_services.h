@@ -51,6 +51,15 @@ void ParkMotor(Station& st);
 // (marking off, not the two-click state, a marking run or a homing going on, not homed, a target
 // right of the view centre, no pixel scale): the focus is then not on the target.
 bool MoveToMarkTarget(Station& st);
+// A look in the middle of a long wait of the machine's (Delay): while a marking activity holds the
+// station it lets events through as the activity's looks do, and true when its stop came (the
+// cancel request, as Esc, STOP, Exit or a deadman's stop set it), which ends the wait. Outside an
+// activity, and inside one of its looks, it lets nothing through.
+bool LookDuringWait(Station& st);
+// A marking activity holds the station with the laser lit: its looks are the run's own, which the
+// laser's deadman counts, and the windows' own heavy work (the measuring view's next camera
+// picture) waits for the laser to go off.
+bool MarkingActivityLit(const Station& st);
 // A marking run (a rotate-and-mark turn and the strokes included), a homing or the manual marking
 // sequence is going on. Once the station's end is asked for (st.core.End), none of them starts
 // any more and one that goes on finds the cancel request at its every look.

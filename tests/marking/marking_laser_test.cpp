@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -364,5 +365,81 @@ TEST(MarkingLaser, ADwellMadeByRepeatingAPointIsCutByTheDeadmanPastItsBound) {
         }
         EXPECT_FALSE(LaserBitOn(st));
         EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    }
+}
+
+TEST(MarkingLaser, AStopInTheMiddleOfALongWaitEndsItAtOnce) {
+    // A wait of a second or more at a millisecond a count, lit (the laser-on wait of a marking run
+    // and of an '8' turn, the wait after a lit height step) or dark (a homing's back-off): the
+    // wait takes a look every few milliseconds, and the stop that comes at its third look (Esc, as
+    // the station takes it: the cancel request and the laser off) ends it there. Every wait after
+    // it ends at its first look, no step is lit after it, and the run stops as Esc stops it.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        bool lit;  // the laser is on at the stop
+        const char* status;
+    } cases[] = {
+        {"a marking run's laser-on wait",
+         [](Station& st) {
+             st.marking.Parameters.LaserOnDelay = 2;  // 1000 counts
+             RunMarking(st);
+         },
+         true, "Marking Interrupted - Stopped"},
+        {"an '8' turn's laser-on wait",
+         [](Station& st) {
+             st.marking.Parameters.LaserOnDelay = 2;
+             RotateAndMark(st);
+         },
+         true, nullptr},
+        {"the wait after a lit height step",
+         [](Station& st) {
+             st.marking.Parameters.LaserOnDelay = 0;
+             st.core.StepDelay[1] = 1000;
+             RunMarking(st);
+         },
+         true, "Marking Interrupted - Stopped"},
+        {"a homing's back-off wait",
+         [](Station& st) {
+             st.core.StepDelay[0] = 1000;  // 8000 counts between the back-off steps
+             st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
+             HomeMarkingAxes(st);
+         },
+         false, "Homing Interrupted - Stopped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.StartupDoneFlag = true;
+        st.core.DelayNanosPerCount = 1e6;
+        st.core.StepDelay[0] = 1;
+        ms.Homed(0, 0, 1000);
+        ms.WriteMarkFile({{1000, 0, 0}, {1000, 50, 90}});
+        // The looks each wait took, in the order of the waits; where the stop came.
+        std::vector<int> looks;
+        std::optional<size_t> stoppedIn;
+        size_t stepsAtStop = 0;
+        bool litAtStop = false;
+        st.seams.DelayAsked = [&](int32_t) { looks.push_back(0); };
+        const auto look = st.events.WaitLook;
+        st.events.WaitLook = [&] {
+            if (++looks.back() == 3 && !stoppedIn) {
+                stoppedIn = looks.size() - 1;
+                stepsAtStop = ms.Steps().size();
+                litAtStop = LaserBitOn(st);
+                st.core.CancelFlag = -1;
+                LaserOffOnEscape(st);
+            }
+            return look();
+        };
+        c.run(st);
+        ASSERT_TRUE(stoppedIn);
+        EXPECT_EQ(litAtStop, c.lit);
+        EXPECT_EQ(looks[*stoppedIn], 3) << "the wait went on past its stop";
+        for (size_t i = *stoppedIn + 1; i < looks.size(); ++i) ASSERT_LE(looks[i], 1) << "wait " << i;
+        for (size_t i = stepsAtStop; i < ms.Steps().size(); ++i) ASSERT_FALSE(ms.Steps()[i].LaserOn) << i;
+        if (c.status) EXPECT_EQ(st.marking.StatusText, c.status);
+        EXPECT_FALSE(LaserBitOn(st));
     }
 }

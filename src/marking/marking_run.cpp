@@ -350,8 +350,6 @@ void LaserOffBeforeMoving(Station& st) {
 
 bool MarkingTableBusy(const Station& st) { return st.marking.RunActive || st.marking.Panel.Running; }
 
-bool MarkingActivityLit(const Station& st) { return st.marking.HoldDepth > 0 && LaserBitOn(st); }
-
 void LaserOn(Station& st) {
     st.marking.LaserOffFlag = 0;
     SetLaserBit(st, true);

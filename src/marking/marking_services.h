@@ -56,10 +56,6 @@ bool MoveToMarkTarget(Station& st);
 // cancel request, as Esc, STOP, Exit or a deadman's stop set it), which ends the wait. Outside an
 // activity, and inside one of its looks, it lets nothing through.
 bool LookDuringWait(Station& st);
-// A marking activity holds the station with the laser lit: its looks are the run's own, which the
-// laser's deadman counts, and the windows' own heavy work (the measuring view's next camera
-// picture) waits for the laser to go off.
-bool MarkingActivityLit(const Station& st);
 // A marking run (a rotate-and-mark turn and the strokes included), a homing or the manual marking
 // sequence is going on. Once the station's end is asked for (st.core.End), none of them starts
 // any more and one that goes on finds the cancel request at its every look.

@@ -12,7 +12,6 @@
 #include "core/window/main_menus.h"
 #include "core/window/main_window_services.h"
 #include "display/display_services.h"
-#include "marking/marking_services.h"
 #include "measurement/measurement_services.h"
 #include "records/records_services.h"
 #include "stonemodel/stonemodel_services.h"
@@ -147,9 +146,6 @@ MeasuringView::MeasuringView(Station& st, QWidget* parent) : QWidget(parent), st
 
 void MeasuringView::LookAgain() {
     ListenToCamera();
-    // A marking activity's looks with the laser lit are the run's, counted by the laser's deadman:
-    // the camera's next picture is drawn once the laser is off again.
-    if (MarkingActivityLit(st_)) return;
     if (CurrentLook() != painted_) update();
 }
 
@@ -184,16 +180,11 @@ MeasuringView::Look MeasuringView::CurrentLook() const {
 void MeasuringView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // While a marking activity has the laser lit the view paints the frame it painted last: no
-    // camera picture is made at a lit look.
-    const bool lit = MarkingActivityLit(st_) && !frame_.isNull();
-    if (!lit) {
-        const main1* w = st_.windows.Find<main1>();
-        frame_ = w ? w->BackgroundPicture : QImage();
-        if (frame_.isNull() && st_.platform.Cam) frame_ = st_.platform.Cam->LiveFrame();
-    }
+    const main1* w = st_.windows.Find<main1>();
+    QImage frame = w ? w->BackgroundPicture : QImage();
+    if (frame.isNull() && st_.platform.Cam) frame = st_.platform.Cam->LiveFrame();
     // The measuring view's own background is the colour key, see-through in both modes: the
     // video shows wherever nothing is drawn. In alpha mode the drawing lies translucent over it.
-    PaintMeasuringView(st_, p, size(), frame_);
-    if (!lit) painted_ = CurrentLook();
+    PaintMeasuringView(st_, p, size(), frame);
+    painted_ = CurrentLook();
 }

@@ -92,8 +92,7 @@ private:
 // One widget paints the video frame (or the still) and then the overlay over it. It repaints
 // when the camera delivers a frame, and when the picture it would paint (frame, still, overlay,
 // transparency) has changed since it last painted: it looks each time the event loop has handled
-// its events, so a still stone costs no timer. While a marking activity has the laser lit it keeps
-// the frame it painted last, and shows the camera's picture again once the laser is off.
+// its events, so a still stone costs no timer.
 class MeasuringView : public QWidget {
     Q_OBJECT
 public:
@@ -130,7 +129,6 @@ private:
     Station& st_;
     bool pressed_ = false;  // a press on the view waits for its release (the click)
     Look painted_;
-    QImage frame_;  // the frame (or still) painted last
     const void* listening_ = nullptr;
 };
 

@@ -1131,7 +1131,8 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
     // folder with `cp -a`, its data file at the copy's path, its twin missing) stays byte for byte
     // under its inode, and the data file takes copies of its own beside it, told once.
     enum class Left { KilledBeforeTheCopy, KilledAfterTheCopy, AppendCutShort, CopyRemoved, OtherStones,
-                      ThisFilesStonesAndMore, EarlierVersionWritingOtherStones, FinishedOtherAtTheSameLength };
+                      ThisFilesStonesAndMore, EarlierVersionWritingOtherStones, FinishedOtherAtTheSameLength,
+                      EmptyOtherFile, OtherFileShorterThanARecord, KilledAfterAWholeCopyOfTheSameLength };
     struct Case {
         const char* Name;
         Left How;
@@ -1140,6 +1141,9 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
     const std::vector<Case> cases = {
         {"killed once the owner file said it was writing", Left::KilledBeforeTheCopy, true},
         {"killed once the copy was written, before the owner file noted it", Left::KilledAfterTheCopy, true},
+        // A run that only measured a stone again: the copy written whole at the length it had.
+        {"killed once a whole copy of the old copy's length was written", Left::KilledAfterAWholeCopyOfTheSameLength,
+         true},
         {"an append cut short: part of a record after the copy's", Left::AppendCutShort, true},
         {"the copy removed since", Left::CopyRemoved, true},
         {"another station's data file of other stones at the copy's path", Left::OtherStones, false},
@@ -1150,6 +1154,11 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
         // differing only in a record in its middle (its inode and length as they were).
         {"a finished backup, another station's data file of the copy's length there",
          Left::FinishedOtherAtTheSameLength, false},
+        // Another station's data file that holds no whole record yet (made, its first stone not
+        // written) holds none of this file's records either.
+        {"another station's empty data file at the copy's path", Left::EmptyOtherFile, false},
+        {"another station's data file of part of a record at the copy's path", Left::OtherFileShorterThanARecord,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1179,6 +1188,17 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
                                                                 StoredRecord("A3", "L1", "3", 77))));
             ASSERT_NO_FATAL_FAILURE(RunKilledAt(s, "12", "copy written"));
             ASSERT_TRUE(ReadAll(copy) == s.Data());
+
+            break;
+        case Left::KilledAfterAWholeCopyOfTheSameLength:
+            // Stone 11 measured again: its record replaced in place, the copy as long as the file.
+            s.st->stonemodel.Plans.Weight[0] = 0.297;
+            s.Prompts().Default = PromptAnswer::Yes;
+            s.Save("11");
+            ASSERT_EQ(ReadAll(copy).size(), s.Data().size());
+            ASSERT_FALSE(ReadAll(copy) == s.Data());
+            ASSERT_NO_FATAL_FAILURE(RunKilledAt(s, "12", "copy written"));
+            ASSERT_TRUE(ReadAll(copy) == s.Data());
             break;
         case Left::AppendCutShort:
             s.Save("12");
@@ -1204,6 +1224,12 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
             break;
         case Left::FinishedOtherAtTheSameLength:
             theirs = ReadAll(copy).replace(2 * RecordLength, RecordLength, StoredRecord("O3", "L1", "3"));
+            ASSERT_TRUE(WriteAll(copy, theirs));
+            break;
+        case Left::EmptyOtherFile:
+        case Left::OtherFileShorterThanARecord:
+            ASSERT_NO_FATAL_FAILURE(stopped());
+            theirs = c.How == Left::EmptyOtherFile ? QByteArray() : StoredRecord("O1", "L1", "1").left(700);
             ASSERT_TRUE(WriteAll(copy, theirs));
             break;
         }
@@ -1233,8 +1259,10 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
             EXPECT_TRUE(told[0].contains(copies.value(s.Place()))) << told[0].toStdString();
         }
         EXPECT_EQ(dated, QStringList());
-        // The run after tells nothing and backs up into the same copy.
+        // The run after tells nothing and backs up into the same copy, also once a stone of the
+        // data file was measured again in place (the copy then written whole).
         const QString now = copies.value(s.Place());
+        ASSERT_TRUE(WriteAll(s.DataPath(), s.Data().replace(0, RecordLength, StoredRecord("A1", "L1", "1", 88))));
         s.NextRun();
         const QByteArray next = s.Save("14");
         EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());

@@ -649,10 +649,25 @@ TEST(SharedBackupFolder, ACopyWrittenByAnotherSinceTheLastBackupIsLeftAsItStands
     ASSERT_TRUE(WriteAll(theirs, s.Data() + StoredRecord("B1", "L1", "1")));
     ASSERT_EQ(InodeOf(theirs), inode);
     const QByteArray held = ReadAll(theirs);
+    {
+        // A run whose backup folder takes no new file names no backup of the data file: it has
+        // none there now. The runs after tell what they leave once more.
+        SCOPED_TRACE("backup folder not writable");
+        s.NextRun();
+        ASSERT_TRUE(SetUnwritable(backups.path(), true));
+        s.Save("12");
+        ASSERT_TRUE(SetUnwritable(backups.path(), false));
+        const QStringList told = MessagesOf(s.Prompts());
+        ASSERT_EQ(told.size(), 2) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].endsWith("It is left as it stands.")) << told[0].toStdString();
+        EXPECT_TRUE(told[1].startsWith("The data file could not be copied to the backup folder"))
+            << told[1].toStdString();
+        EXPECT_TRUE(ReadAll(theirs) == held);
+    }
     for (int run = 2; run <= 3; ++run) {
         SCOPED_TRACE(run);
         s.NextRun();
-        const QByteArray found = s.Save(QString::number(10 + run));
+        const QByteArray found = s.Save(QString::number(11 + run));
         EXPECT_TRUE(ReadAll(theirs) == held);
         EXPECT_EQ(InodeOf(theirs), inode);
         const QStringList copies = QDir(backups.path()).entryList({"stones-*.dpf"}, QDir::Files);
@@ -664,7 +679,7 @@ TEST(SharedBackupFolder, ACopyWrittenByAnotherSinceTheLastBackupIsLeftAsItStands
             EXPECT_TRUE(told[0].contains("written by another program or station since"))
                 << told[0].toStdString();
     }
-    EXPECT_EQ(s.Data().size(), 8 * RecordLength);
+    EXPECT_EQ(s.Data().size(), 9 * RecordLength);
 }
 
 TEST(SharedBackupFolder, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsCopies) {

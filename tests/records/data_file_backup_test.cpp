@@ -1490,3 +1490,41 @@ TEST(SharedBackupFolder, AReplaceIsNotedBesideTheCopyWhateverDataFilesTxtIs) {
         }
     }
 }
+
+TEST(SharedBackupFolder, AReplaceCutShortWhereNoCopyStoodIsToldByTheBackupMadeAfter) {
+    // The backup folder takes no file (a read-only mount) while a run saves stones 1 and 2 and
+    // measures stone 2 again: that replace is noted in "data_files.txt", and the run is killed
+    // before its record was written whole. Once the folder takes files, the next run's backup,
+    // the first copy of the data file, tells a record the replace left torn (no backup holds it as
+    // it was) and tells nothing of one the replace never reached; the note is gone once told.
+    struct Case {
+        const char* Name;
+        bool Torn;
+    };
+    const Case cases[] = {{"the replace torn", true}, {"the replace not begun", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups;
+        BackupStation s(backups.path());
+        ASSERT_TRUE(SetUnwritable(backups.path(), true));
+        RunKilledAt(s, "1,2,2", "replace noted");
+        ASSERT_TRUE(SetUnwritable(backups.path(), false));
+        ASSERT_TRUE(ReadAll(s.ts.Folder.filePath("data_files.txt")).contains("replacing"));
+        ASSERT_EQ(s.Data().size(), 2 * RecordLength);
+        if (c.Torn) ASSERT_NO_FATAL_FAILURE(TearRecord(s.DataPath(), 2));
+        s.NextRun();
+        const QByteArray found = s.Save("3");
+        const QStringList told = MessagesOf(s.Prompts());
+        if (c.Torn)
+            EXPECT_EQ(told, QStringList{"Record 2 of the data file \"stones.dpf\" was not written whole: a replace of "
+                                        "it was cut short, and no backup holds it as it was."});
+        else
+            EXPECT_EQ(told, QStringList());
+        EXPECT_TRUE(ReadAll(backups.filePath("stones.dpf")) == found);
+        EXPECT_FALSE(ReadAll(s.ts.Folder.filePath("data_files.txt")).contains("replacing"));
+        EXPECT_FALSE(QFile::exists(backups.filePath("stones.replacing")));
+        s.NextRun();
+        s.Save("4");
+        EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());
+    }
+}

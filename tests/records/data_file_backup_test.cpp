@@ -1528,3 +1528,56 @@ TEST(SharedBackupFolder, AReplaceCutShortWhereNoCopyStoodIsToldByTheBackupMadeAf
         EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());
     }
 }
+
+TEST(SharedBackupFolder, AnOwnerFileThatNamesNoDataFileIsToldOnceAndItsCopyKept) {
+    // The owner file of the station's copies is damaged by hand or by a tool: emptied, cut short
+    // (its path line gone), written over with other text, or a folder put in its place. It names
+    // no data file now, so the copy beside it may be anyone's: it stays byte for byte, the data
+    // file takes copies of its own, and the operator is told once, naming both.
+    struct Case {
+        const char* Name;
+        std::function<bool(const QString&)> Damage;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", [](const QString& owner) { return WriteAll(owner, {}); }},
+        {"its path line gone",
+         [](const QString& owner) {
+             QList<QByteArray> lines = ReadAll(owner).split('\n');
+             lines.removeIf([](const QByteArray& l) { return l.startsWith("path="); });
+             return WriteAll(owner, lines.join('\n'));
+         }},
+        {"written over", [](const QString& owner) { return WriteAll(owner, QByteArray(300, '\xa7')); }},
+        {"a folder in its place", [](const QString& owner) { return QFile::remove(owner) && QDir().mkdir(owner); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups;
+        BackupStation s(backups.path());
+        ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+        s.Save("11");
+        const QString copy = backups.filePath("stones.dpf");
+        const QByteArray held = ReadAll(copy);
+        ASSERT_EQ(held.size(), 5 * RecordLength);
+        ASSERT_TRUE(c.Damage(backups.filePath("stones.owner")));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            s.NextRun();
+            const QByteArray found = s.Save(QString::number(11 + run));
+            const QStringList copies = QDir(backups.path()).entryList({"stones-*.dpf"}, QDir::Files);
+            ASSERT_EQ(copies.size(), 1) << copies.join(" ").toStdString();
+            const QString now = backups.filePath(copies[0]);
+            EXPECT_TRUE(ReadAll(now) == found);
+            EXPECT_TRUE(ReadAll(copy) == held);
+            const QStringList told = MessagesOf(s.Prompts());
+            if (run == 2) {
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            EXPECT_EQ(told, QStringList{"The backup folder holds \"" + QDir::toNativeSeparators(copy) +
+                                        "\" without an owner file naming its data file: it may be another "
+                                        "station's data file or copy, whatever it holds. It is left as it stands; "
+                                        "the backup of the data file \"stones.dpf\" is \"" +
+                                        QDir::toNativeSeparators(now) + "\"."});
+        }
+    }
+}

@@ -117,6 +117,10 @@ protected:
     // A new, empty data file: a data file the station has used does not go missing (the save would
     // ask whether its shared folder is there).
     void EmptyDataFile() { QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    // Three stones whose rows the database lacks; then their notes are damaged as `kind` says, and
+    // the next start, and apart from it the next save, settles them.
+    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, ZeroTail, Unreadable };
+    void DamagedNotesAreSetAsideAndTheOthersSettled(Damage kind);
 };
 
 // Texts of the messages a station showed.
@@ -379,11 +383,9 @@ TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTh
     UnloadMainWindow(st);
 }
 
-TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
-    // Three stones whose rows the database lacks; then their notes are damaged, and the next start
-    // or save settles them. What cannot be read stands beside the notes as it was, the operator
-    // is told once, and the rows of the notes that read are written.
-    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, ZeroTail, Unreadable };
+// What cannot be read stands beside the notes as it was, the operator is told once, and the rows of
+// the notes that read are written.
+void PendingRows::DamagedNotesAreSetAsideAndTheOthersSettled(Damage kind) {
     struct Case {
         const char* Name;
         Damage Kind;
@@ -414,6 +416,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         {"a file that cannot be read", Damage::Unreadable, true, {"K7A/5"}, ""},
     };
     for (const Case& c : cases) {
+        if (c.Kind != kind) continue;
         SCOPED_TRACE(std::string(c.Name) + (c.AtSave ? ", at the next save" : ", at the next start"));
         Clear();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
@@ -531,6 +534,31 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         EXPECT_EQ(AsideFiles(), QStringList{asideName});
         EXPECT_EQ(RowStones(), c.Rows);
     }
+}
+
+// Each kind of damage a test of its own.
+TEST_P(PendingRows, ANoteCutInTheMiddleOfItsLineIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::Cut);
+}
+
+TEST_P(PendingRows, ANoteWithAByteChangedIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::ChangedByte);
+}
+
+TEST_P(PendingRows, NotesOfRandomBytesAreSetAside) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::RandomBytes);
+}
+
+TEST_P(PendingRows, ALineLongerThanAnyNoteIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::LongLine);
+}
+
+TEST_P(PendingRows, ALineOfZeroBytesPast64MBIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::ZeroTail);
+}
+
+TEST_P(PendingRows, NotesThatCannotBeReadAreSetAsideWhole) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::Unreadable);
 }
 
 // The child of the killed-while-noting case: saves stone 8 (the database away), then stone 9 with a

@@ -519,7 +519,7 @@ TEST_P(TwoStations, ANameStationIniGivesThatAnotherRunningStationHoldsHoldsItsRo
         // A ends (its server process with it): B's next save writes its row and the rows that
         // waited, as bench-9's.
         run.End(*run.A);
-        for (int waited = 0; waited < 100 && AdvisoryLocks() > 0; ++waited) QThread::msleep(50);
+        EXPECT_TRUE(WaitUntil([&] { return AdvisoryLocks() == 0; }));
         run.SaveStone({'B', S3, "B"});
         EXPECT_EQ(run.RowsOf('B').join("; ").toStdString(), "k7a|l12|5 B; k7a|l12|6 B; k9|l1|1 B");
         EXPECT_EQ(run.TableRows('B'), 3);

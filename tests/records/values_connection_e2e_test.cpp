@@ -168,7 +168,7 @@ TEST_P(ValuesConnection, TheNamesLockIsTakenAgainWhenTheConnectionOpensAnew) {
                        {QVariant::fromValue<qlonglong>(qFromBigEndian<qint64>(digest.constData()))});
         EXPECT_TRUE(ReadValuesRange(st, w));
     }
-    for (int waited = 0; waited < 100 && !heldBy().isEmpty(); ++waited) QThread::msleep(20);
+    EXPECT_TRUE(WaitUntil([&] { return heldBy().isEmpty(); }));
     EXPECT_TRUE(ReadValuesRange(st, w));
     EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
     EXPECT_EQ(ValuesDatabaseConfig::Load(st).StationName, name);

@@ -61,6 +61,12 @@ QString Quoted(const QString& text) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The line that keeps the value in double quotes, " (key=\"value\")"; none for a value longer
+// than a line of the box, whose text would bury every other line.
+QString Example(const QString& name, const QString& value) {
+    if (value.size() > 120) return {};
+    return QString(" (%1=%2)").arg(name, Quoted(value));
+}
 
 bool IsComment(const QString& rest) {
     return rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'));
@@ -459,17 +465,15 @@ StationIni StationIni::Read(const QString& programFolder) {
                 where +
                     " is not used: its value ends in \"\\\", which may be read as carrying it on into "
                     "the next line; ",
-                QString(". Write the value on one line, or in double quotes to keep the \"\\\" (%1=%2)")
-                    .arg(name, Quoted(value)));
+                ". Write the value on one line, or in double quotes to keep the \"\\\"" + Example(name, value));
             continue;
         } else if (const QString mark = CommentMark(value); !mark.isEmpty()) {
             refuseWith(
                 where + QString(" is not used: its value holds %1, which may be read as the start of a "
                                 "comment; ")
                             .arg(mark),
-                QString(". Write the whole value in double quotes to keep it as it stands (%1=%2), or take "
-                        "the comment onto a line of its own")
-                    .arg(name, Quoted(value)));
+                ". Write the whole value in double quotes to keep it as it stands" + Example(name, value) +
+                    ", or take the comment onto a line of its own");
             continue;
         }
         if (!known) {

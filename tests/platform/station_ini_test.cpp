@@ -564,9 +564,9 @@ TEST(StationIniFile, OfALinesKeySetSeveralTimesTheLastOneTakenCountsAndEachOther
     EXPECT_EQ(IniOf(dir, "[database]\nport=5x\nport=6543\n").Value("database/port"), "6543");
 }
 
-// A value in force longer than a line of the box is named by its start: the line that is not
-// used stays readable among the others.
-TEST(StationIniFile, AVeryLongValueInForceIsNamedByItsStart) {
+// A value in force longer than a line of the box is named by its start, and a long value that is
+// not used is not written out again: the line stays readable among the others.
+TEST(StationIniFile, AVeryLongValueIsNamedByItsStartAndNotWrittenOutAgain) {
     QTemporaryDir dir;
     const QByteArray folder = "/srv/" + QByteArray(100000, 'b');
     const StationIni ini = IniOf(dir, "[records]\nbackup_folder=" + folder + "\nbackup_folder=/srv/a;b\n");
@@ -575,6 +575,13 @@ TEST(StationIniFile, AVeryLongValueInForceIsNamedByItsStart) {
     EXPECT_TRUE(ini.Problems[0].contains("its key stays /srv/" + QString(115, 'b') + "... (100005 characters) (line 2)"))
         << ini.Problems[0].left(2000).toStdString();
     EXPECT_LT(ini.Problems[0].size(), 600);
+    // Nor is a long value that is not used written out again in the way to quote it.
+    const StationIni refused = IniOf(dir, "[records]\nlan_folder=" + folder + ";old\n");
+    ASSERT_EQ(refused.Problems.size(), 1) << refused.Problems.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(refused.Problems[0].contains("Write the whole value in double quotes to keep it as it stands, or "
+                                             "take the comment onto a line of its own"))
+        << refused.Problems[0].left(2000).toStdString();
+    EXPECT_LT(refused.Problems[0].size(), 600);
 }
 
 // A byte that is not UTF-8 in a key's line is named with the line and what stands for the key;

@@ -24,8 +24,9 @@ QString Trimmed(const QString& text) {
 
 // A value in double quotes: the text between them, \" standing for a quote and \\ for a
 // backslash (any other backslash is itself). After the closing quote only blanks or a comment
-// may follow. False with why when the quotes are not closed or text follows them.
-bool Unquoted(const QString& value, QString& text, QString& why) {
+// may follow. False with why when the quotes are not closed or text follows them; close is where
+// the closing quote stands.
+bool Unquoted(const QString& value, QString& text, QString& why, qsizetype& close) {
     text.clear();
     qsizetype i = 1;
     for (; i < value.size(); ++i) {
@@ -43,6 +44,7 @@ bool Unquoted(const QString& value, QString& text, QString& why) {
         why = QStringLiteral("its quotes are not closed");
         return false;
     }
+    close = i;
     const QString rest = Trimmed(value.mid(i + 1));
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')) && !rest.startsWith(QLatin1Char('#'))) {
         why = QStringLiteral("text follows its closing quote");
@@ -59,6 +61,12 @@ QString Quoted(const QString& text) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The line that keeps the value in double quotes, " (key=\"value\")"; none for a value longer
+// than a line of the box, whose text would bury every other line.
+QString Example(const QString& name, const QString& value) {
+    if (value.size() > 120) return {};
+    return QString(" (%1=%2)").arg(name, Quoted(value));
+}
 
 bool IsComment(const QString& rest) {
     return rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'));
@@ -130,6 +138,9 @@ QString SectionOf(const QString& name) {
 struct Taken {
     qsizetype Line;
     QString Value, Where;
+    // For a key whose reader refuses a value it may not take (the shared database's port and
+    // password file), what is wrong with this line's value; empty when it is good.
+    QString Bad = {};
 };
 using TakenLines = QHash<QString, QList<Taken>>;
 
@@ -143,9 +154,14 @@ QString InForce(const TakenLines& taken, const QString& key, qsizetype refused, 
     if (it == taken.constEnd() || it->isEmpty())
         return subject + " keeps its default, " + stationini::DefaultText(*k);
     const Taken& t = it->last();
+    // A value longer than a line of the box is named by its start, as the lines are.
+    constexpr qsizetype Shown = 120;
+    const QString value = t.Value.size() > Shown
+                              ? t.Value.left(Shown) + QString("... (%1 characters)").arg(t.Value.size())
+                              : t.Value;
     return QString("%1 %2 %3 (line %4)")
         .arg(subject, t.Line < refused ? QStringLiteral("stays") : QStringLiteral("is"),
-             t.Value.isEmpty() ? QStringLiteral("empty") : t.Value)
+             value.isEmpty() ? QStringLiteral("empty") : value)
         .arg(t.Line);
 }
 
@@ -289,6 +305,13 @@ StationIni StationIni::Read(const QString& programFolder) {
                             .arg(why);
         return ini;
     }
+    // A file saved as UTF-16 (the "Unicode" of some editors) holds no line that can be read.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        ini.Problems << QStringLiteral(
+            "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read; its "
+            "defaults are in use (the simulated machine and camera). Save station.ini as UTF-8");
+        return ini;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // Every value is its text as written, blanks around it aside: a comma, a blank or a backslash
     // inside it is part of it. A value in double quotes is the text between them. A line whose
@@ -297,7 +320,8 @@ StationIni StationIni::Read(const QString& programFolder) {
     // a backslash may be read as carried on into the next line (as some readers do), or not: it is
     // refused, and so is the next line, which may be its value's second half. A backslash that
     // ends a comment after a section's "]" or a closing quote carries nothing on. A key line with
-    // a byte that is not UTF-8 is refused too: its text cannot be told.
+    // a byte that is not UTF-8 in its key or value is refused too: its text cannot be told (a
+    // comment after a closing quote may hold any, as a comment line may).
     //
     // Of the lines that set one key, the last one taken counts: a line that is not used leaves the
     // key as the other lines set it, and what it says names that value and its line, or the
@@ -338,8 +362,18 @@ StationIni StationIni::Read(const QString& programFolder) {
                 {n + 1, [=, &taken] { return before + InForce(taken, key, n + 1, subject) + after; }});
         };
         if (afterBackslash) {
-            refuse(where + (isSection ? " is not used, nor the keys below it" : QString(" is not used")) +
-                   QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n));
+            const QString carried =
+                QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n);
+            // A key of the section above keeps what its other lines set.
+            if (const qsizetype eq = t.indexOf(QLatin1Char('=')); !isSection && eq > 0 && sectionRead && !unknown &&
+                                                                   !section.isEmpty()) {
+                const QString key = section + "/" + Trimmed(t.left(eq));
+                if (stationini::Find(key)) {
+                    refuseKey(where + " is not used" + carried + "; ", key, QStringLiteral("its key"), QString());
+                    continue;
+                }
+            }
+            refuse(where + (isSection ? " is not used, nor the keys below it" : QString(" is not used")) + carried);
             if (isSection) {
                 flushUnknown();
                 sectionRead = false;
@@ -398,8 +432,30 @@ StationIni StationIni::Read(const QString& programFolder) {
             }
         };
         QString text = value;
-        if (value.startsWith(QLatin1Char('"'))) {
-            if (!Unquoted(value, text, why)) {
+        qsizetype close = -1;
+        const bool quoted = value.startsWith(QLatin1Char('"'));
+        const bool closed = quoted && Unquoted(value, text, why, close);
+        // A byte that is not UTF-8 in the key or its value; a comment after the closing quote
+        // may hold any, as a comment line may.
+        qsizetype bad = FirstNonUtf8Byte(lines[n]);
+        if (bad >= 0 && closed) {
+            qsizetype lead = 0;
+            while (lead < line.size() && IsBlank(line[lead])) ++lead;
+            const qsizetype quoteEnds = lead + t.size() - value.size() + close;
+            if (QString::fromUtf8(lines[n].left(bad)).size() > quoteEnds) bad = -1;
+        }
+        if (known && bad >= 0) {
+            // Where the byte stands: the text before it as it reads.
+            const QString before = Trimmed(QString::fromUtf8(lines[n].left(bad)));
+            refuseWith(where + QString(" is not used: it holds the byte %1 (hex)%2, which is no UTF-8 text; ")
+                                   .arg(QString::number(uchar(lines[n][bad]), 16).toUpper())
+                                   .arg(before.isEmpty() ? QString()
+                                                         : QString(" after \"%1\"").arg(before.right(40))),
+                       QStringLiteral(". Save station.ini as UTF-8"));
+            continue;
+        }
+        if (quoted) {
+            if (!closed) {
                 refuseWith(where + QString(" is not used: %1; ").arg(why), QString());
                 continue;
             }
@@ -409,31 +465,19 @@ StationIni StationIni::Read(const QString& programFolder) {
                 where +
                     " is not used: its value ends in \"\\\", which may be read as carrying it on into "
                     "the next line; ",
-                QString(". Write the value on one line, or in double quotes to keep the \"\\\" (%1=%2)")
-                    .arg(name, Quoted(value)));
+                ". Write the value on one line, or in double quotes to keep the \"\\\"" + Example(name, value));
             continue;
         } else if (const QString mark = CommentMark(value); !mark.isEmpty()) {
             refuseWith(
                 where + QString(" is not used: its value holds %1, which may be read as the start of a "
                                 "comment; ")
                             .arg(mark),
-                QString(". Write the whole value in double quotes to keep it as it stands (%1=%2), or take "
-                        "the comment onto a line of its own")
-                    .arg(name, Quoted(value)));
+                ". Write the whole value in double quotes to keep it as it stands" + Example(name, value) +
+                    ", or take the comment onto a line of its own");
             continue;
         }
         if (!known) {
             refuseWith(where + " is not used: ", QString());
-            continue;
-        }
-        if (const qsizetype bad = FirstNonUtf8Byte(lines[n]); bad >= 0) {
-            // Where the byte stands: the text before it as it reads.
-            const QString before = Trimmed(QString::fromUtf8(lines[n].left(bad)));
-            refuseWith(where + QString(" is not used: it holds the byte %1 (hex)%2, which is no UTF-8 text; ")
-                                   .arg(QString::number(uchar(lines[n][bad]), 16).toUpper())
-                                   .arg(before.isEmpty() ? QString()
-                                                         : QString(" after \"%1\"").arg(before.right(40))),
-                       QStringLiteral(". Save station.ini as UTF-8"));
             continue;
         }
         // A value the key may not take is not used; where its reader refuses it as written (the
@@ -446,7 +490,8 @@ StationIni StationIni::Read(const QString& programFolder) {
                 refuseKey(where + " is not used: " + says + "; ", key, QStringLiteral("it"), QString());
                 continue;
             }
-            refuse(where + ": " + says + "; " + known->IfBad);
+            taken[key] << Taken{n + 1, text, where, says};
+            continue;
         }
         taken[key] << Taken{n + 1, text, where};
     }
@@ -480,16 +525,25 @@ StationIni StationIni::Read(const QString& programFolder) {
             }
         }
     }
-    // Of a key set on several lines, the last one taken counts.
+    // Of a key set on several lines, the last one taken counts. A bad value its reader refuses
+    // keeps that reader's part off only where it is the last; above another line it is not used.
     for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
         const QString name = it.key().section(QLatin1Char('/'), 1),
                       sectionOf = it.key().section(QLatin1Char('/'), 0, 0);
-        for (qsizetype i = 0; i + 1 < it->size(); ++i) {
-            const QString again = QString(" is not used: line %1 sets [%2] %3 again, and the last line counts")
-                                      .arg((*it)[i + 1].Line)
-                                      .arg(sectionOf, name);
-            const QString text = (*it)[i].Where + again;
-            problems.push_back({(*it)[i].Line, [text] { return text; }});
+        for (qsizetype i = 0; i < it->size(); ++i) {
+            const Taken& t = (*it)[i];
+            QString text;
+            if (i + 1 == it->size()) {
+                if (t.Bad.isEmpty()) continue;
+                text = t.Where + ": " + t.Bad + "; " + stationini::Find(it.key())->IfBad;
+            } else if (!t.Bad.isEmpty()) {
+                text = t.Where + " is not used: " + t.Bad + "; " + InForce(taken, it.key(), t.Line, "it");
+            } else {
+                text = t.Where + QString(" is not used: line %1 sets [%2] %3 again, and the last line counts")
+                                     .arg((*it)[i + 1].Line)
+                                     .arg(sectionOf, name);
+            }
+            problems.push_back({t.Line, [text] { return text; }});
         }
         if (!it->isEmpty()) ini.values_.insert(it.key(), it->last().Value);
     }

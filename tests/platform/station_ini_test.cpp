@@ -22,6 +22,12 @@ StationIni IniOf(const QTemporaryDir& dir, const QByteArray& text) {
     return StationIni::Read(dir.path());
 }
 
+// The text as an editor that saves "Unicode" writes it: UTF-16 after its byte order mark.
+QByteArray Utf16WithItsMark(const QString& text) {
+    return QByteArray("\xff\xfe") +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
 }  // namespace
 
 TEST(StationIniFile, AValueIsReadAsWrittenOrItsLineIsRefusedAndNamedWithTheWayToQuoteIt) {
@@ -75,7 +81,8 @@ TEST(StationIniFile, AValueIsReadAsWrittenOrItsLineIsRefusedAndNamedWithTheWayTo
           "line 4 \"old\" is not used: line 3 ends in"}},
         // The second half a key of its own: which key it sets cannot be told.
         {"a key after a backslash", "top=1\\\nlan_folder=/srv/co", "-",
-         {"line 2 \"top=1\\\" is not used: its value ends in", "line 3 \"lan_folder=/srv/co\" is not used: line 2 ends in"}},
+         {"line 2 \"top=1\\\" is not used: its value ends in", "line 3 \"lan_folder=/srv/co\" is not used: line 2 ends in \"\\\", which may carry its value on into this "
+          "line; its key keeps its default, co"}},
         // A blank line or a comment after it carries nothing on.
         {"a blank line after the backslash", "top=\\\n\nlan_folder=/srv/co", "/srv/co",
          {"line 2 \"top=\\\" is not used: its value ends in"}},
@@ -530,6 +537,18 @@ TEST(StationIniFile, OfALinesKeySetSeveralTimesTheLastOneTakenCountsAndEachOther
           "line 6 \"port=5x\": [database] port takes a whole number from 1 to 65535; the shared database is "
           "not "
           "used until it is mended"}},
+        // Above a good one it is not used, and the shared database is used on the good line's port.
+        {"a port that is no number above a good one",
+         "[database]\nhost=db.example\ndatabase=stations\nuser=station\nport=5x\nport=6543\ntimeout=7\n",
+         "7",
+         {"line 5 \"port=5x\" is not used: [database] port takes a whole number from 1 to 65535; it is 6543 "
+          "(line 6)"}},
+        {"a password file that is not there above a good one",
+         "[database]\nhost=db.example\ndatabase=stations\nuser=station\npassword_file=/no/such/pgpass\n"
+         "password_file=\n",
+         "3",
+         {"line 5 \"password_file=/no/such/pgpass\" is not used: [database] password_file names "
+          "\"/no/such/pgpass\": there is no such file; it is empty (line 6)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -542,6 +561,27 @@ TEST(StationIniFile, OfALinesKeySetSeveralTimesTheLastOneTakenCountsAndEachOther
     }
     QTemporaryDir dir;
     EXPECT_EQ(IniOf(dir, "[database]\nport=6543\nport=5x\n").Value("database/port"), "5x");
+    EXPECT_EQ(IniOf(dir, "[database]\nport=5x\nport=6543\n").Value("database/port"), "6543");
+}
+
+// A value in force longer than a line of the box is named by its start, and a long value that is
+// not used is not written out again: the line stays readable among the others.
+TEST(StationIniFile, AVeryLongValueIsNamedByItsStartAndNotWrittenOutAgain) {
+    QTemporaryDir dir;
+    const QByteArray folder = "/srv/" + QByteArray(100000, 'b');
+    const StationIni ini = IniOf(dir, "[records]\nbackup_folder=" + folder + "\nbackup_folder=/srv/a;b\n");
+    EXPECT_EQ(ini.Value("records/backup_folder"), QString::fromLatin1(folder));
+    ASSERT_EQ(ini.Problems.size(), 1) << ini.Problems.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(ini.Problems[0].contains("its key stays /srv/" + QString(115, 'b') + "... (100005 characters) (line 2)"))
+        << ini.Problems[0].left(2000).toStdString();
+    EXPECT_LT(ini.Problems[0].size(), 600);
+    // Nor is a long value that is not used written out again in the way to quote it.
+    const StationIni refused = IniOf(dir, "[records]\nlan_folder=" + folder + ";old\n");
+    ASSERT_EQ(refused.Problems.size(), 1) << refused.Problems.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(refused.Problems[0].contains("Write the whole value in double quotes to keep it as it stands, or "
+                                             "take the comment onto a line of its own"))
+        << refused.Problems[0].left(2000).toStdString();
+    EXPECT_LT(refused.Problems[0].size(), 600);
 }
 
 // A byte that is not UTF-8 in a key's line is named with the line and what stands for the key;
@@ -571,6 +611,17 @@ TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
         {"a four-byte letter", "[database]\nstation=Bay \xf0\x9f\x92\x8e\n", "Bay \xf0\x9f\x92\x8e", ""},
         {"in a comment line", "; B\xe4y\n[database]\nstation=Bay 2\n", "Bay 2", ""},
         {"in a section line's comment", "[database] ; B\xe4y\nstation=Bay 2\n", "Bay 2", ""},
+        {"in a comment after the closing quote", "[database]\nstation=\"Bay 2\" ; B\xe4y\n", "Bay 2", ""},
+        {"in the quotes, a comment after them", "[database]\nstation=\"B\xe4y 2\" ; old\n", "-",
+         "holds the byte E4 (hex) after \"station=\"B\""},
+        // The byte is named before what a value holds: the way to quote it would carry the byte.
+        {"beside a semicolon", "[database]\nstation=B\xe4y;2\n", "-",
+         "it holds the byte E4 (hex) after \"station=B\", which is no UTF-8 text; its key keeps its default"},
+        {"a file saved as UTF-16",
+         Utf16WithItsMark("[database]\r\nstation=Bay 2\r\n"),
+         "-",
+         "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read; its defaults "
+         "are in use (the simulated machine and camera). Save station.ini as UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);

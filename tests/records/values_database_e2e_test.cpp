@@ -440,6 +440,11 @@ TEST(ValuesDatabaseChild, SavesHundredStones) {
 }
 
 TEST_P(ValuesDatabase, TwoStationsSavingAtOnceNumberEveryRowOnce) {
+    // Each station waits for the other's save to end (on a loaded machine a commit may take longer
+    // than the usual 3 s, and a save that waits that long out keeps its row in its notes and says
+    // so, which is not what this case is about).
+    ts.WriteFile("station.ini", ts.ReadFile("station.ini") +
+                                    (GetParam() == Engine::Postgres ? "" : "\n[database]\n") + "timeout=30\n");
     QProcess children[2];
     for (int i = 0; i < 2; ++i) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -175,8 +175,8 @@ struct TestSeams {
     // D-Bus's), read in that order (tests: a station on "another computer", an id missing or new);
     // used when not empty.
     QStringList MachineIdFiles;
-    // The file that says how long the computer has run, in place of /proc/uptime (tests: a
-    // computer started a moment ago); used when not empty.
+    // The file that says how long the computer has run, in place of /proc/uptime, and "boot_id" beside
+    // it in place of this boot's id (tests: a computer started anew, or another); used when not empty.
     QString UptimeFile;
 };
 

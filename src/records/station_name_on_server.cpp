@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUuid>
@@ -27,9 +28,14 @@ QString StationNameOnServer::TakeProblem() { return std::exchange(problem_, QStr
 
 namespace {
 
-// The id of this run of the computer: new at each boot, never carried by a copy of its disk.
-QString BootId() {
+// The id of this run of the computer: new at each boot, never carried by a copy of its disk, even
+// one that kept the machine id of the disk it was copied from. Where a file stands in for
+// /proc/uptime, "boot_id" beside it stands in for this one, when it is there.
+QString BootId(const QString& uptimeFile) {
     QByteArray bytes;
+    const QString standIn = QFileInfo(uptimeFile).dir().filePath(QStringLiteral("boot_id"));
+    if (!uptimeFile.isEmpty() && textfile::ReadRegularFile(standIn, bytes, 4096))
+        return QString::fromLatin1(bytes).trimmed();
     if (!textfile::ReadRegularFile(QStringLiteral("/proc/sys/kernel/random/boot_id"), bytes, 4096)) return {};
     return QString::fromLatin1(bytes).trimmed();
 }
@@ -46,9 +52,10 @@ std::optional<double> SecondsSinceStart(const QString& file) {
     return seconds;
 }
 
-// The part of a connection's tag after its place: the computer as it runs now.
-QString RunningPart(const StationPlace& here) {
-    const QString running = here.Machine.isEmpty() ? "boot\n" + BootId() : "machine\n" + here.Machine;
+// The part of a connection's tag after its place: the computer as it runs now, its machine id and
+// this boot's id.
+QString RunningPart(const StationPlace& here, const QString& uptimeFile) {
+    const QString running = "machine\n" + here.Machine + "\nboot\n" + BootId(uptimeFile);
     return QString::fromLatin1(
         QCryptographicHash::hash(running.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
 }
@@ -63,7 +70,9 @@ QString TakeBackLine(const QString& name) {
 
 }  // namespace
 
-QString StationNameOnServer::ConnectionTag() const { return here_.Tag() + "-" + RunningPart(here_); }
+QString StationNameOnServer::ConnectionTag() const {
+    return here_.Tag() + "-" + RunningPart(here_, uptimeFile_);
+}
 
 void StationNameOnServer::SettleHere() {
     if (!config_.Postgres || config_.StationNameFile.isEmpty() || !config_.StationNameProblem.isEmpty())
@@ -194,8 +203,8 @@ void StationNameOnServer::HoldMadeName() {
         MakeOwnName(
             heldByTwin_
                 ? QString("Another computer with this host name and a program folder of this path, "
-                          "device and inode (one installed from the same disk image, its machine id "
-                          "another) runs with the name \"%1\" now.")
+                          "device and inode (a copy of this computer's disk, such as one installed from "
+                          "the same image) runs with the name \"%1\" now.")
                       .arg(held)
                 : QString("Another station, in another program folder or on another computer, runs with "
                           "the name \"%1\" now: this program folder and its folder are copies of one "
@@ -345,12 +354,13 @@ ColumnIs StationNameOnServer::CarriesRows(const QString& name) {
 
 // A running station holds its name on the server for as long as its connection lasts (a
 // session lock on a number drawn from the name). Ours: this connection holds it now, or a
-// connection of this station does: one of this computer as it runs now (a connection a failure
-// closed, its server process not ended yet), or one this computer left open when it went down. A
-// computer whose machine id is new at each boot knows the latter only by what the server shows of
-// it: it comes from this connection's own address and has done nothing since this computer
-// started. A connection of the same place read from another computer (a copy of its disk: the
-// same host name, path and inode) is another station's, as is every connection of another place.
+// connection of this station does: one of this computer as it runs now, this boot (a connection a
+// failure closed, its server process not ended yet), or one this computer left open when it went
+// down. The latter is known only by what the server shows of it: it comes from this connection's
+// own address and has done nothing since this computer started; a machine id proves nothing here,
+// as a copy of the disk may carry it. A connection of the same place from another computer (a copy
+// of its disk: the same host name, path and inode) is another station's, as is every connection of
+// another place.
 StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     heldByTwin_ = false;
     const QByteArray digest =
@@ -387,8 +397,6 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     if (!holders.exec()) return Claim::Unknown;
     // A holder gone meanwhile: the name is this station's, and taken at its next use (KeepHeld).
     const QString place = here_.Tag() + "-", running = ConnectionTag();
-    // A place that names its machine id proves the computer itself.
-    const bool placeProvesComputer = !here_.MachineUnsure && !here_.Machine.isEmpty();
     Claim claim = Claim::Ours;
     while (holders.next()) {
         const QString tag = holders.value(0).toString();
@@ -397,8 +405,7 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
         // host name, path and inode, or this one before it started (an earlier version's
         // connection names no running part).
         const bool thisPlace = tag.startsWith(place) || tag == here_.Tag();
-        if (thisPlace && (placeProvesComputer || (holders.value(1).toBool() && holders.value(2).toBool())))
-            continue;
+        if (thisPlace && holders.value(1).toBool() && holders.value(2).toBool()) continue;
         claim = Claim::HeldElsewhere;
         heldByTwin_ = heldByTwin_ || thisPlace;
     }

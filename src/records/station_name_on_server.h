@@ -17,7 +17,8 @@ class StationNameOnServer {
 public:
     // `config` is the connection's: its StationName (and CopyOf) is what this settles. `connection`
     // names the connection (QSqlDatabase) the statements run on; `stationColumn` says whether the
-    // table holds the column "station". `uptimeFile` stands in for /proc/uptime (tests).
+    // table holds the column "station". `uptimeFile` stands in for /proc/uptime (tests; "boot_id"
+    // beside it for this boot's id).
     StationNameOnServer(ValuesDatabaseConfig& config, StationPlace here, QString connection,
                         std::function<ColumnIs()> stationColumn, QString uptimeFile = {});
 
@@ -58,9 +59,9 @@ public:
     const StationPlace& Here() const { return here_; }
 
     // What this station's connection calls itself (its application_name): the place (StationPlace::Tag),
-    // then the computer as it runs now (its machine id, else this boot's id), so that two computers
-    // installed from one image, whose places read alike, never take each other's connection for
-    // their own.
+    // then the computer as it runs now (its machine id and this boot's id), so that two computers
+    // installed from one image, whose places (and even machine ids) read alike, never take each
+    // other's connection for their own.
     QString ConnectionTag() const;
 
 private:

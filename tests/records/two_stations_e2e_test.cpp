@@ -665,13 +665,13 @@ TEST_P(TwoStations, ABackupFolderBothStationsNameKeepsEachDataFilesCopiesApart) 
 }
 
 // Two computers installed from one disk image: the same host name, and the program folder at the
-// same path on a file system of the same device and inode numbers; only their machine ids differ.
-// Both keep the image's name as they start (nothing in the folder tells them apart), but while
-// one runs with it the other makes its own, so neither writes a row of the other's. A computer
-// whose machine id is new at each boot, started again after it went down with its connection
-// left open on the server, keeps its name and overwrites its own row. The test's "computers"
-// share one folder in turn: the second one's files are the image's, put in place of the first
-// one's.
+// same path on a file system of the same device and inode numbers; only their machine ids differ,
+// or not even those (an image whose machine id was not emptied), and their boots. Both keep the
+// image's name as they start (nothing in the folder tells them apart), but while one runs with it
+// the other makes its own, so neither writes a row of the other's. A computer started again after
+// it went down with its connection left open on the server (its machine id new at each boot, or
+// as it was) keeps its name and overwrites its own row. The test's "computers" share one folder
+// in turn: the second one's files are the image's, put in place of the first one's.
 TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
     if (!Postgres()) GTEST_SKIP() << "a name is carried by the rows of a shared table only";
     QTemporaryDir ids, image, diskB;
@@ -686,17 +686,26 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
     const QString imageId = idFile("image", "1111aaaa1111aaaa1111aaaa1111aaaa");
     const QString idB = idFile("b", "2222bbbb2222bbbb2222bbbb2222bbbb");
     const QString idC = idFile("c", "3333cccc3333cccc3333cccc3333cccc");
-    // A computer started a moment ago.
-    const QString justStarted = QDir(ids.path()).filePath("uptime");
-    {
-        QFile f(justStarted);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("0.00 0.00\n");
-    }
+    // A boot of a computer: how long it has run (its /proc/uptime) and its boot id beside it.
+    const auto boot = [&](const QString& name, const QByteArray& uptime) {
+        const QString folder = QDir(ids.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const auto& [file, text] : {std::pair{QStringLiteral("uptime"), uptime + " 0.00"},
+                                         std::pair{QStringLiteral("boot_id"), name.toUtf8()}}) {
+            QFile f(QDir(folder).filePath(file));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text + "\n");
+        }
+        return QDir(folder).filePath("uptime");
+    };
+    // B's boot and the clone's, both running for a day; B's next boot, a moment ago.
+    const QString bootB = boot("boot-b", "86400.00"), bootClone = boot("boot-c", "86400.00"),
+                  justStarted = boot("boot-b-again", "0.00");
     const two_stations::Stone S4{"k7a", "l12", "4"};
     struct Case {
         const char* Label;
         bool SecondIsAClone;  // else the first computer started again, its connection left open
+        bool KeptImageId;     // both computers run with the image's machine id
         QStringList Rows;     // of the whole table: "name kapan|lot|serial company", name as "N" (the
                               // image's) or "C" (one the second computer made)
         std::vector<QString> ToldSecond;
@@ -704,11 +713,23 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
     const Case cases[] = {
         {"a clone runs while the first one does",
          true,
+         false,
          {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
          {"This computer's machine id (/etc/machine-id) is not the one",
           "Another computer with this host name and a program folder of this path, device and inode"}},
+        {"a clone that kept the image's machine id runs while the first one does",
+         true,
+         true,
+         {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
+         {"Another computer with this host name and a program folder of this path, device and inode"}},
         {"the first computer started again, its machine id new, its connection left open",
          false,
+         false,
+         {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
+         {"Already Exists!! Do you want to replace ?"}},
+        {"the first computer started again, its machine id as it was, its connection left open",
+         false,
+         true,
          {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
          {"Already Exists!! Do you want to replace ?"}},
     };
@@ -747,10 +768,12 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
             save(*m, S1, "image");
             imageName = nameOf(*m);
         }
+        // Its connection has ended on the server too (B is this computer's next boot or a clone).
+        for (int waited = 0; waited < 100 && AdvisoryLocks() > 0; ++waited) QThread::msleep(50);
         for (const QString& name : QDir(path).entryList(QDir::Files | QDir::Hidden))
             if (name != ".station.lock")
                 ASSERT_TRUE(QFile::copy(QDir(path).filePath(name), QDir(image.path()).filePath(name)));
-        auto b = computer(idB);
+        auto b = computer(c.KeptImageId ? imageId : idB, bootB);
         save(*b, S4, "B's company");
         EXPECT_EQ(nameOf(*b).toStdString(), imageName.toStdString());
         std::unique_ptr<Station> second;
@@ -759,9 +782,9 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
             ASSERT_NO_FATAL_FAILURE(CopyFolder(path, diskB.path(), true));
             for (const QString& name : QDir(image.path()).entryList(QDir::Files | QDir::Hidden))
                 ASSERT_TRUE(QFile::copy(QDir(image.path()).filePath(name), QDir(path).filePath(name)));
-            second = computer(idC);
+            second = computer(c.KeptImageId ? imageId : idC, bootClone);
         } else {
-            second = computer(idC, justStarted);
+            second = computer(c.KeptImageId ? imageId : idC, justStarted);
         }
         save(*second, S4, "C's company");
         const QString nameSecond = nameOf(*second);

@@ -82,7 +82,9 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 using namespace marking;
 
 bool LookDuringWait(Station& st) {
-    if (st.marking.HoldDepth == 0 || st.marking.Looking) return false;
+    // A stop that stands before the look was acted on already: what comes after it (a line's
+    // followers catching up, the way back) keeps the pace of its steps.
+    if (st.marking.HoldDepth == 0 || st.marking.Looking || st.core.CancelFlag == -1) return false;
     LetEventsThrough(st);
     return st.core.CancelFlag == -1;
 }

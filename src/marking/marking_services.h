@@ -54,7 +54,8 @@ bool MoveToMarkTarget(Station& st);
 // A look in the middle of a long wait of the machine's (Delay): while a marking activity holds the
 // station it lets events through as the activity's looks do, and true when its stop came (the
 // cancel request, as Esc, STOP, Exit or a deadman's stop set it), which ends the wait. Outside an
-// activity, and inside one of its looks, it lets nothing through.
+// activity, inside one of its looks, and once its stop stands (the steps made after a stop keep
+// their waits), it lets nothing through and ends nothing.
 bool LookDuringWait(Station& st);
 // A marking run (a rotate-and-mark turn and the strokes included), a homing or the manual marking
 // sequence is going on. Once the station's end is asked for (st.core.End), none of them starts

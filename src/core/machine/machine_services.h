@@ -94,7 +94,8 @@ bool LaserDeadmanTripped(const Station& st);
 
 // ---- Motor timing, stepper steps and port byte ----
 // A wait of n counts of DelayNanosPerCount (none before start-up is done). A wait longer than a
-// look is cut into looks (StationEvents::WaitLook), where a marking activity's stop ends it.
+// look is cut into looks (StationEvents::WaitLook), where a marking activity's stop that comes
+// during it ends it.
 void Delay(Station& st, int32_t n);
 // One step of axis 1, 2 or 3; every step is kept in the station's step record. A step asked by
 // anyone but the holder of the machine is not made (its refusal told); false then.

@@ -88,8 +88,8 @@ void Delay(Station& st, int32_t n) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + length;
     // A long wait is cut into looks: a marking activity reads its stops between the parts, and a
-    // stop (Esc, STOP, Exit) ends the wait at once. The laser's deadman counts the wait as any other
-    // time lit without a step.
+    // stop (Esc, STOP, Exit) that comes during the wait ends it at once; the waits after it keep
+    // their length. The laser's deadman counts the wait as any other time lit without a step.
     constexpr auto LookEvery = std::chrono::milliseconds(10);
     while (deadline - Clock::now() > LookEvery) {
         if (st.events.WaitLook && st.events.WaitLook()) return;

@@ -251,7 +251,8 @@ void BM_SaveNewStone(benchmark::State& state) {
 }
 bool Full() { return !qEnvironmentVariableIsEmpty("STATION_BENCH_FULL"); }
 void SaveSizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(100000);
+    b->Arg(1000);
+    if (!SmokeRun()) b->Arg(100000);
     if (Full()) b->Arg(1000000);
     b->ArgName("records")->Iterations(Full() ? 20 : 3);
 }

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "app/app_services.h"
+#include "main/bench_sizes.h"
 #include "app/program_folder.h"
 #include "core/core_services.h"
 #include "core/window/main_window_services.h"
@@ -108,6 +109,7 @@ void BM_IdleStationAgainstBareWindow(benchmark::State& state) {
     state.counters["clock_ratio"] = stationCpu / std::max(clockCpu, 1e-6);
     state.counters["clock_floor_ratio"] = clockCpu / std::max(bareCpu, 1e-6);
 }
-BENCHMARK(BM_IdleStationAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+// A second of each in the suite's run, which only sees that it still runs.
+BENCHMARK(BM_IdleStationAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(SmokeRun() ? 1 : 10);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_services.h"
+#include "main/bench_sizes.h"
 #include "../tests/measurement/sim_fixture.h"
 #include "definitions/definitions_services.h"
 #include "mapping3d/mapping3d_services.h"
@@ -46,7 +47,12 @@ void BM_CapturePerFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 81,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CapturePerFrame)->Args({768, 576})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
+// The simulator's size, and in a figure's run (not the suite's) the larger one too.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Args({768, 576});
+    if (!SmokeRun()) b->Args({1280, 1024});
+}
+BENCHMARK(BM_CapturePerFrame)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // Both revolutions: the memory the stored frames hold afterwards, as a ratio to the same 162
 // pictures held as 8-bit grey (each converted and measured in this run).
@@ -74,8 +80,7 @@ void BM_FullSetMemory(benchmark::State& state) {
     state.counters["ratio_to_grey"] = greyBytes > 0 ? bytes / greyBytes : 0;
 }
 BENCHMARK(BM_FullSetMemory)
-    ->Args({768, 576})
-    ->Args({1280, 1024})
+    ->Apply(Sizes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

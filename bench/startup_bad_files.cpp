@@ -12,6 +12,7 @@
 #include "core/core_services.h"
 #include "core/station.h"
 #include "app/app_services.h"
+#include "main/bench_sizes.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ void BM_StartUp(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->ArgName("damaged")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUp)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("damaged")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(SmokeRun() ? 1 : 5);
 
 }  // namespace

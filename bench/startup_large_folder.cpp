@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_services.h"
+#include "main/bench_sizes.h"
 #include "app/program_folder.h"
 #include "base/result_record.h"
 #include "core/station.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-constexpr int Stones = 100000;
-constexpr int Rows = 1000000;
+// In the suite's run, which only sees that it still runs, a hundredth of each.
+const int Stones = SmokeRun() ? 1000 : 100000;
+const int Rows = SmokeRun() ? 10000 : 1000000;
 
 // One start-up of the folder, in seconds; the station is unloaded untimed.
 double StartUp(const QString& folder) {

@@ -4,8 +4,10 @@
 // lot and serial, on SQLite and on PostgreSQL (100 000 rows). The write's counters give both
 // times and their ratio, measured in the same iterations.
 // The key's cost per written row: a bulk fill of the table with the rows' key index beside one
-// without it (the anchor), for the index of the key's starts, of the former rule by every letter
-// and of the ASCII rule before it, and the build of each index beside the ASCII rule's.
+// without it (the anchor), for the index of the key's outlines, of the key's starts, of the
+// former rule by every letter and of the ASCII rule before it, and the build of each index beside
+// the ASCII rule's. A save on a table of the previous version (its key index) beside one on the
+// station's own table.
 // PostgreSQL needs a server: run under scripts/pg-test-server.sh, e.g.
 //   bash -c '. scripts/pg-test-server.sh && pg_test_start && build/bench/bench_values_database; pg_test_stop'
 #include <benchmark/benchmark.h>
@@ -222,27 +224,6 @@ void BM_FindLotAndSerial(benchmark::State& state) {
     }
 }
 
-// The key by every letter in SQL, as the index "Values0_RowKey" of the former rule has it.
-QString EveryLetterKeyOf(const QString& operand, bool postgres) {
-    const QString sharpS = QString(QChar(0xDF));
-    if (postgres) {
-        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" +
-                               records::FoldedFrom + "', '" + records::FoldedTo + "'), '" + sharpS +
-                               "', 'SS')";
-        return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
-    }
-    const QString trimmed = "ltrim(" + operand + ", ' ')";
-    QStringList characters;
-    for (int i = 1; i <= 7; ++i) {
-        const QString c = QString("substr(%1, %2, 1)").arg(trimmed).arg(i);
-        characters << QString(
-                          "CASE WHEN %1 <> '' AND instr('%2', %1) > 0 THEN substr('%3', instr('%2', %1), 1) "
-                          "ELSE upper(%1) END")
-                          .arg(c, records::FoldedFrom, records::FoldedTo);
-    }
-    return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
-}
-
 // The columns of a key index by a rule.
 QString KeyIndexColumns(const std::function<QString(const QString&)>& key) {
     return "(lower(\"FILE_NO\"), " + key("\"KAPAN_NO\"") + ", " + key("\"lot_no\"") + ", " +
@@ -259,14 +240,17 @@ void BM_KeyIndexCost(benchmark::State& state) {
     const std::vector<std::pair<const char*, QString>> indexes = {
         {"none", QString()},
         {"ascii", KeyIndexColumns([](const QString& c) { return records::AsciiKeyOf(c); })},
-        {"every_letter", KeyIndexColumns([&](const QString& c) { return EveryLetterKeyOf(c, postgres); })},
+        {"every_letter",
+         KeyIndexColumns([&](const QString& c) { return records::EveryLetterKeyOf(c, postgres); })},
         {"key_start", KeyIndexColumns([&](const QString& c) { return records::KeyStartOf(c, postgres); })},
+        {"key_marks", KeyIndexColumns([&](const QString& c) { return records::KeyMarksOf(c, postgres); })},
     };
     std::map<std::string, double> fill, build;
     {
         QSqlDatabase bare = db->Bare();
         QSqlQuery q(bare);
-        for (const char* name : {"Values0_KeyStart", "Values0_Kapan", "Values0_Lot", "Values0_Serial"})
+        for (const char* name : {"Values0_KeyMarks", "Values0_KeyStart", "Values0_Kapan", "Values0_Lot",
+                                 "Values0_Serial", "Values0_Station"})
             q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(name));
         const QString values =
             "i, 'STONES01', 'K' || (i % 1000) || CASE WHEN i % 5 = 0 THEN 'é' ELSE '' END, "
@@ -325,6 +309,72 @@ void KeySizes(benchmark::internal::Benchmark* b) {
     if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, smoke ? 10000 : 1000000});
 }
 BENCHMARK(BM_KeyIndexCost)->Apply(KeySizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A save of a new stone on a table of 20 001 rows as the previous version made it (its key index
+// "Values0_RowKey", folding every letter in SQL; the station leaves its own to the administrator
+// at that size) beside one on the station's own table of the same rows (the anchor), and one on
+// a table with no key index at all (every look-up reads the whole table), in the same iterations.
+void BM_SaveOnPreviousVersionsTable(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    const int rows = int(state.range(1));
+    enum Table { Own, Previous, NoKey };
+    const char* const names[] = {"own", "previous", "no_key"};
+    std::unique_ptr<FilledDatabase> dbs[3];
+    for (int t = Own; t <= NoKey; ++t) {
+        dbs[t] = std::make_unique<FilledDatabase>(postgres, rows);
+        if (!dbs[t]->Problem().isEmpty()) return state.SkipWithError(dbs[t]->Problem().toStdString().c_str());
+        if (t == Own) continue;
+        std::string failed;
+        {
+            QSqlDatabase bare = dbs[t]->Bare();
+            QSqlQuery q(bare);
+            for (const char* name : {"Values0_KeyMarks", "Values0_KeyStart"})
+                q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(name));
+            if (t == Previous && !q.exec("CREATE INDEX \"Values0_RowKey\" ON \"Values0\" " +
+                                         KeyIndexColumns([&](const QString& c) {
+                                             return records::EveryLetterKeyOf(c, postgres);
+                                         })))
+                failed = ("the index could not be made: " + q.lastError().text() + " " +
+                          dbs[t]->Problem())
+                             .toStdString();
+            if (postgres) q.exec("ANALYZE \"Values0\"");
+        }
+        dbs[t]->EndBare();
+        // The benchmark library keeps the text's address: it lives as long as the run.
+        static std::string told;
+        if (!failed.empty()) return state.SkipWithError((told = failed).c_str());
+    }
+    int serial = 0;
+    auto save = [&](Station& st) {
+        ValuesWindow w;
+        w.TxtEntries[3] = "BENCH";
+        w.TxtEntries[4] = "KB";
+        w.TxtEntries[5] = "1";
+        w.TxtEntries[6] = QString::number(++serial);
+        if (!WriteValuesRecord(st, w)) state.SkipWithError("the write failed");
+    };
+    // The connections open (and the missing index is told) before the timing.
+    for (auto& db : dbs) save(db->St());
+    double seconds[3] = {0, 0, 0};
+    QElapsedTimer t;
+    for (auto _ : state) {
+        for (int i = Own; i <= NoKey; ++i) {
+            t.start();
+            save(dbs[i]->St());
+            seconds[i] += t.nsecsElapsed() / 1e9;
+        }
+    }
+    const double n = double(state.iterations());
+    for (int i = Own; i <= NoKey; ++i) {
+        state.counters[std::string("save_") + names[i] + "_ms"] = seconds[i] / n * 1000;
+        state.counters[std::string("save_") + names[i] + "_per_own"] = seconds[i] / seconds[Own];
+    }
+}
+void PreviousVersionSizes(benchmark::internal::Benchmark* b) {
+    b->Args({0, 20001});
+    if (!qEnvironmentVariableIsEmpty("STATION_TEST_PGPORT")) b->Args({1, 20001});
+}
+BENCHMARK(BM_SaveOnPreviousVersionsTable)->Apply(PreviousVersionSizes)->Unit(benchmark::kMillisecond);
 
 // Arguments: 0 SQLite, 1 PostgreSQL (only when a test server is named), and the rows.
 // A smoke run of the suite takes only 10 000 rows.

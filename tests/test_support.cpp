@@ -41,6 +41,19 @@ TestStation::TestStation(bool seed) {
     St->seams.UserSettingsFile = UserSettings.filePath("station.conf");
 }
 
+std::string CaseName(std::string_view what) {
+    std::string name;
+    for (const char c : what) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letterOrDigit)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
 QMap<QString, QString> ValuesRow(const Station& st, qlonglong recordNo) {
     QMap<QString, QString> row;
     const QString name = QUuid::createUuid().toString();

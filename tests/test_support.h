@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/station.h"
 
@@ -68,6 +70,10 @@ QStringList PdfFonts(const QString& path);
 // The number of pictures (bitmaps) in a PDF file, as pdfimages lists them; -1 when it cannot be
 // read.
 int PdfPictureCount(const QString& path);
+
+// A case of a table run as a test of its own (INSTANTIATE_TEST_SUITE_P) is named after what it
+// says: its letters and digits, each run of anything else one "_".
+std::string CaseName(std::string_view what);
 
 // The row numbered recordNo of the results table Values0 in the station's "DBases/Out.Mdb", every
 // column by name as text; empty when there is no such row.
@@ -141,8 +147,12 @@ int ExecAtMost(int limitMs = LoopLimitMs);
 // Runs `action` once inside the application's event loop; true when the loop was ended (the
 // program quit) before its limit.
 bool RunsToQuit(std::function<void()> action, int limitMs = LoopLimitMs);
+// Runs the event loop until done() says true; false when it did not within timeoutMs. The limit
+// is a failure bound, never a pace: a state that a working station reaches comes long before it
+// on a machine that others load many times over (StateWaitMs, unless a case has its own reason).
+constexpr int StateWaitMs = 120000;
 template <typename Pred>
-bool WaitUntil(Pred done, int timeoutMs = 3000);
+bool WaitUntil(Pred done, int timeoutMs = StateWaitMs);
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -81,6 +81,7 @@ void WireStation(Station& st) {
         MeasuringViewPress(st, button, shift, x, y);
     };
     st.events.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
+    st.events.WaitLook = [&st] { return LookDuringWait(st); };
     PlaceShownWindows(st);
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(st.platform, [&st] {

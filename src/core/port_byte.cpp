@@ -94,14 +94,6 @@ void SharedPortByte::Stepped() {
     since_ = now;
 }
 
-void SharedPortByte::Waiting(Clock::duration length) {
-    std::lock_guard lock(mutex_);
-    if (armed_ == 0) return;
-    const Clock::time_point now = Clock::now();
-    if (Lit(value_)) NoteLitTime(now);
-    since_ = std::max(since_, now + length);
-}
-
 bool SharedPortByte::Tripped() const {
     std::lock_guard lock(mutex_);
     return tripped_;

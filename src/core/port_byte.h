@@ -6,11 +6,11 @@
 //
 // The deadman is a thread of its own, running while a marking activity has it armed. It needs no
 // event loop and touches nothing but this byte and the port device, under the lock: when the laser
-// bit has been on for the bound without a step since it came on, since the last step or since the
-// end of a timed wait of the run's own (announced as it begins, as Delay does), it puts
-// the laser bit at its off level, writes the data register's byte with the laser off (and 0 to the
-// control register, twice, as the marking window's close does) to the port, and from then on holds
-// the laser bit off whatever the station writes, until the activity disarms it.
+// bit has been on for the bound without a step since it came on or since the last step, whatever
+// the station did meanwhile (a wait of its own included), it puts the laser bit at its off level,
+// writes the data register's byte with the laser off (and 0 to the control register, twice, as the
+// marking window's close does) to the port, and from then on holds the laser bit off whatever the
+// station writes, until the activity disarms it.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,13 +53,10 @@ public:
     void Disarm();
     // A step of the table: the laser on may stay on for another bound.
     void Stepped();
-    // A timed wait of the run's own begins (the laser-on delay, a long step delay): the bound counts
-    // from its end.
-    void Waiting(Clock::duration length);
     // The deadman switched the laser off since it was armed.
     bool Tripped() const;
-    // The longest the laser has stood on without a step (its run's own timed waits aside) while the
-    // deadman watched (at its trip, the time until the trip), since this byte was made.
+    // The longest the laser has stood on without a step while the deadman watched (at its trip, the
+    // time until the trip), since this byte was made.
     Clock::duration LongestLitWithoutStep() const;
 
 private:
@@ -81,7 +78,7 @@ private:
     std::chrono::milliseconds bound_{0};
     PortIo* port_ = nullptr;
     uint16_t address_ = 0;
-    // Where the bound counts from: the laser's coming on, the last step or the end of a wait.
+    // Where the bound counts from: the laser's coming on or the last step.
     Clock::time_point since_{};
     Clock::duration longestLit_{};
     std::condition_variable wake_;

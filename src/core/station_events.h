@@ -131,6 +131,9 @@ struct StationEvents {
     std::function<void()> NewCycleWanted;
     // The main window was made: app/ connects its closing, layout and minimising.
     std::function<void(main1& w)> MainWindowMade;
+    // A long wait of the machine's (Delay) is cut into looks: between its parts the marking activity
+    // that holds the station reads its stops. True when the wait ends there (its stop came).
+    std::function<bool()> WaitLook;
 };
 
 // Where tests stand in for a service, or watch a step; app/ sets none of them.
@@ -140,6 +143,9 @@ struct TestSeams {
     // through (tests stand in for the operator there).
     std::function<void()> MarkingRefresh;
     std::function<void()> MarkingEventsLetThrough;
+    // Delay was asked for a wait of this many counts (tests add up the time a run waits between
+    // its steps without a clock).
+    std::function<void(int32_t counts)> DelayAsked;
     // Stands in for the measuring, capture and auto-plan services that the key dispatchers start
     // (tests); when set it is called with the service's name instead of the service.
     std::function<void(const QString& service)> ServiceStandIn;
@@ -174,6 +180,9 @@ struct TestSeams {
     // whether the line was found lost then: told as the news arrive, before the feed's place
     // counts them (tests watch what left the station).
     std::function<void(const QByteArray& left, bool lost)> LineCarried;
+    // The file that says how long the computer has run, in place of /proc/uptime, and "boot_id" beside
+    // it in place of this boot's id (tests: a computer started anew, or another); used when not empty.
+    QString UptimeFile;
 };
 
 // Calls an event or a seam when it is set.

@@ -221,13 +221,15 @@ void BackByCounter(Station& st, int axis, int32_t delay) {
     }
 }
 
-void TurnWithLaser(Station& st) {
+// The turn with the laser on; false when it stopped at its first look, before it lit the laser
+// (it made no step then).
+bool TurnWithLaser(Station& st) {
     auto& c = st.core;
     auto& m = st.marking;
     const int64_t N = st.definitions.StepsPer45Degrees;
     const int32_t motorDelay = m.MotorDelay.value_or(0);
     c.CancelFlag = 0;
-    if (CancelledBeforeLighting(st)) return;
+    if (CancelledBeforeLighting(st)) return false;
     LaserOn(st);
     Delay(st, num::NearestInt(m.Parameters.LaserOnDelay * 500));
     c.StepCounter[0] = 0;
@@ -241,11 +243,12 @@ void TurnWithLaser(Station& st) {
             LetEventsThrough(st);
             if (c.CancelFlag == -1) {
                 LaserOffAtPort(st);
-                return;
+                return true;
             }
             Delay(st, motorDelay);
             StepMotor(st, 1, 0);
         }
+    return true;
 }
 
 }  // namespace
@@ -277,18 +280,25 @@ void RotateAndMark(Station& st) {
     RunScope run(st);
     m.Labels.RotateAndMark = "PLEASE WAIT";
     Refresh(st);
+    bool lit = false;
     {
         LaserOffGuard laserOff(st);
-        TurnWithLaser(st);
+        // A laser left on by '5' goes off before the turn's first look, which runs dark.
+        LaserOffBeforeMoving(st);
+        lit = TurnWithLaser(st);
         m.Labels.RotateAndMark = "ROTATE MOTOR";
         LaserOff(st);
     }
-    const int32_t d1 = BaseDelay(st);
-    const int64_t N = st.definitions.StepsPer45Degrees;
-    BackByCounter(st, 3, d1);
-    if (c.StepCounter[0] > 7 * N) c.StepCounter[0] = static_cast<int32_t>(c.StepCounter[0] - 8 * N);
-    if (c.StepCounter[0] < -7 * N) c.StepCounter[0] = static_cast<int32_t>(c.StepCounter[0] + 8 * N);
-    BackByCounter(st, 1, d1);
+    // The way back by the counters undoes the turn's own steps; a turn stopped before it lit made
+    // none, and the counters still hold earlier moves (a homing's): nothing moves back then.
+    if (lit) {
+        const int32_t d1 = BaseDelay(st);
+        const int64_t N = st.definitions.StepsPer45Degrees;
+        BackByCounter(st, 3, d1);
+        if (c.StepCounter[0] > 7 * N) c.StepCounter[0] = static_cast<int32_t>(c.StepCounter[0] - 8 * N);
+        if (c.StepCounter[0] < -7 * N) c.StepCounter[0] = static_cast<int32_t>(c.StepCounter[0] + 8 * N);
+        BackByCounter(st, 1, d1);
+    }
     ShowMarkingPosition(st);
     m.Labels.Laser = "START LASER";
     Refresh(st);

@@ -3,8 +3,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
@@ -16,7 +20,11 @@ namespace marking {
 int32_t BaseDelay(const Station& st) { return st.core.StepDelay[0]; }
 
 void LetEventsThrough(Station& st) {
-    if (QCoreApplication::instance()) PassRunEvents(st);
+    if (QCoreApplication::instance()) {
+        const bool looking = std::exchange(st.marking.Looking, true);
+        const auto lookEnds = qScopeGuard([&st, looking] { st.marking.Looking = looking; });
+        PassRunEvents(st);
+    }
     Tell(st.seams.MarkingEventsLetThrough);
     if (StationEnding(st) || (LaserDeadmanTripped(st) && !st.marking.HomingRuns)) st.core.CancelFlag = -1;
 }
@@ -73,6 +81,14 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 
 using namespace marking;
 
+bool LookDuringWait(Station& st) {
+    // A stop that stands before the look was acted on already: what comes after it (a line's
+    // followers catching up, the way back) keeps the pace of its steps.
+    if (st.marking.HoldDepth == 0 || st.marking.Looking || st.core.CancelFlag == -1) return false;
+    LetEventsThrough(st);
+    return st.core.CancelFlag == -1;
+}
+
 namespace {
 
 void ComputeStepsPerDegree(Station& st) {
@@ -108,20 +124,84 @@ const std::map<int, ItemSetter>& ParameterItems() {
 
 constexpr int ParameterItemCount = 32;
 
+// An item of "\para.txt" and the line it stands on.
+struct ParameterItem {
+    QString Text;
+    int Line;
+};
+
+bool ReadParameterItems(const QString& path, std::vector<ParameterItem>& items, QString* error) {
+    QStringList lines;
+    if (!textfile::ReadLines(path, lines, error)) return false;
+    items.clear();
+    for (int n = 0; n < lines.size(); ++n)
+        for (const QString& item : textfile::SplitItems(lines[n])) items.push_back({item, n + 1});
+    return true;
+}
+
+// The items that time a wait while the laser is lit: the laser-on wait (in units of 500 counts of
+// Delay) and the waits after a height or a focus step (in counts).
+struct LitWaitItem {
+    int Item;
+    const char* What;
+    double CountsPerUnit;
+};
+constexpr LitWaitItem LitWaitItems[] = {
+    {1, "the laser-on wait", 500},
+    {7, "the wait after a height step", 1},
+    {9, "the wait after a focus step", 1},
+};
+
+// The longest wait of the run's own while the laser is lit: half the deadman's bound, so that the
+// wait with the steps and looks around it stays within the bound, on a busy machine too.
+constexpr std::chrono::milliseconds LongestLitWait = LaserDeadmanBound / 2;
+
+// The most counts of Delay that last at most LongestLitWait at the station's length of a count;
+// none while a count takes no time.
+std::optional<double> LongestLitWaitCounts(const Station& st) {
+    const double nanosPerCount = st.core.DelayNanosPerCount;
+    if (!(nanosPerCount > 0)) return std::nullopt;
+    const double counts = std::floor(std::chrono::nanoseconds(LongestLitWait).count() / nanosPerCount);
+    return std::min<double>(counts, INT32_MAX);
+}
+
+QString Seconds(double s) { return QString::number(s, 'g', 3) + " s"; }
+
+// An item that times a lit wait is held to its bound: the value and its line are named, with the
+// value used in its place.
+double BoundLitWait(const Station& st, int k, const ParameterItem& item, double v, QStringList& told) {
+    for (const LitWaitItem& w : LitWaitItems) {
+        if (w.Item != k) continue;
+        const std::optional<double> counts = LongestLitWaitCounts(st);
+        if (!counts || !(num::Nearest(v * w.CountsPerUnit) > *counts)) return v;
+        const double bound = std::floor(*counts / w.CountsPerUnit);
+        const double secondsPerUnit = st.core.DelayNanosPerCount * w.CountsPerUnit / 1e9;
+        told << QString("\"para.txt\": line %1, item %2 \"%3\" (%4, %5) would keep the laser lit longer than "
+                        "it may stay without a step: %6 is used, a wait of %7")
+                    .arg(item.Line)
+                    .arg(k)
+                    .arg(item.Text.trimmed().left(40), w.What, Seconds(v * secondsPerUnit))
+                    .arg(num::GeneralText(bound), Seconds(bound * secondsPerUnit));
+        return bound;
+    }
+    return v;
+}
+
 // Stores the items of "\para.txt" in order up to the first that cannot be used; empty when every
-// item was there, otherwise what stopped the reading.
-QString ApplyParameterItems(Station& st, const QStringList& items) {
+// item was there, otherwise what stopped the reading. An item that times a lit wait past its bound
+// is stored at the bound and told in `bounded`.
+QString ApplyParameterItems(Station& st, const std::vector<ParameterItem>& items, QStringList& bounded) {
     const auto& setters = ParameterItems();
+    const int count = static_cast<int>(items.size());
     for (int k = 1; k <= ParameterItemCount; ++k) {
-        if (k > items.size())
-            return QString("it holds only %1 of its %2 items").arg(items.size()).arg(ParameterItemCount);
+        if (k > count) return QString("it holds only %1 of its %2 items").arg(count).arg(ParameterItemCount);
         const auto it = setters.find(k);
         if (it == setters.end()) continue;
+        const ParameterItem& item = items[k - 1];
         bool ok = false;
-        const double v = items[k - 1].trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            return QString("its item %1 (\"%2\") is not a number").arg(k).arg(items[k - 1]);
-        it->second(st, v);
+        const double v = item.Text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v)) return QString("its item %1 (\"%2\") is not a number").arg(k).arg(item.Text);
+        it->second(st, BoundLitWait(st, k, item, v, bounded));
     }
     return QString();
 }
@@ -143,23 +223,24 @@ void LoadMarkingParameters(Station& st) {
     if (st.core.MarkingOption == 0) return;
     const QString path = st.FilePath("para.txt");
     QString problem;
-    QStringList items;
+    std::vector<ParameterItem> items;
+    QStringList told;
     QString error;
     if (!QFileInfo::exists(path))
         problem = "\"para.txt\" is missing";
-    else if (!textfile::ReadItems(path, items, &error))
+    else if (!ReadParameterItems(path, items, &error))
         problem = "\"para.txt\" cannot be read (" + error + ")";
     else
-        problem = ApplyParameterItems(st, items);
+        problem = ApplyParameterItems(st, items, told);
     ComputeStepsPerDegree(st);
     HoldLaserState(st);
     Refresh(st);
     ShowMarkingStatus(st, "Resetting Parameters ");
     ShowMarkingPosition(st);
     if (!problem.isEmpty())
-        st.Ask().Message("The marking parameters were not all read: " + problem +
-                             ".\r\nThe parameters it did not give keep their earlier values.",
-                         MessageTitle, PromptIcon::Warning);
+        told.prepend("The marking parameters were not all read: " + problem +
+                     ".\r\nThe parameters it did not give keep their earlier values.");
+    if (!told.isEmpty()) ReportFileProblem(st, told.join("\r\n"), MessageTitle);
 }
 
 void ShowMarkingPosition(Station& st) {

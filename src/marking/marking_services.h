@@ -51,6 +51,12 @@ void ParkMotor(Station& st);
 // (marking off, not the two-click state, a marking run or a homing going on, not homed, a target
 // right of the view centre, no pixel scale): the focus is then not on the target.
 bool MoveToMarkTarget(Station& st);
+// A look in the middle of a long wait of the machine's (Delay): while a marking activity holds the
+// station it lets events through as the activity's looks do, and true when its stop came (the
+// cancel request, as Esc, STOP, Exit or a deadman's stop set it), which ends the wait. Outside an
+// activity, inside one of its looks, and once its stop stands (the steps made after a stop keep
+// their waits), it lets nothing through and ends nothing.
+bool LookDuringWait(Station& st);
 // A marking run (a rotate-and-mark turn and the strokes included), a homing or the manual marking
 // sequence is going on. Once the station's end is asked for (st.core.End), none of them starts
 // any more and one that goes on finds the cancel request at its every look.

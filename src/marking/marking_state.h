@@ -88,6 +88,9 @@ struct MarkingState {
     std::optional<RefusalShown> RefusalLine;
     // Marking activities holding the station (RunHold) one inside the other; 0 when none does.
     int HoldDepth = 0;
+    // A look of a marking activity is letting events through: a wait in what it runs takes no look
+    // of its own.
+    bool Looking = false;
     ManualMarkingPanel Panel;
     MarkingLabels Labels;
 };

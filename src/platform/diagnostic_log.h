@@ -27,7 +27,7 @@ constexpr qint64 MaxBytes = 1024 * 1024;
 // The rooms that have a level of their own under "[log]".
 QStringList RoomNames();
 // The filter rules of the "[log]" levels (station.ini names a value that is no level as it is
-// read, and keeps its default).
+// read: the key's other line in force, or its default, stands).
 QString LevelRules(const StationIni& ini);
 // Starts writing every enabled message into the folder's "station.log" (messages of warning and
 // above still go to the standard error too). False, with the reason, when the file cannot be

@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextOption>
+#include <QtMath>
 
 #include "platform/diagnostic_log.h"
 #include "platform/platform_services.h"
@@ -117,10 +121,23 @@ QMessageBox::StandardButton ButtonOf(PromptAnswer a) {
     return QMessageBox::NoButton;
 }
 
-// A text taller than most of the screen (the many lines of a settings file named at start-up)
-// scrolls inside the box, in a label of its own in the place of the box's, so that the box and
-// its buttons stay on the screen.
-void ScrollTallText(QMessageBox& box) {
+// Whether a run of the text without blanks is wider than the width: the box's label would not
+// break it, and would show it cut at the box's edge, the rest of its line and of every line
+// beside it with it.
+bool WordWiderThan(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > width) return true;
+    return false;
+}
+
+// Where the box's label cannot show its text whole, a text view of its own takes the label's
+// place: a text taller than most of the screen (the many lines of a settings file named at
+// start-up) scrolls inside it, so that the box and its buttons stay on the screen, and a word
+// wider than the box (a long value without blanks) breaks at the view's edge, so that every line
+// is read whole.
+void FitTextInBox(QMessageBox& box) {
     const QScreen* screen = box.screen();
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -128,25 +145,46 @@ void ScrollTallText(QMessageBox& box) {
     if (!screen || at < 0) return;
     const QRect area = screen->availableGeometry();
     const int width = qMin(area.width() / 2, 500), tallest = area.height() * 2 / 3;
-    auto* text = new QLabel(box.text());
-    text->setTextFormat(label->textFormat());
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(label->textInteractionFlags());
-    if (text->heightForWidth(width) <= tallest) {
-        delete text;
-        return;
+    QString lines = box.text();
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The text's height at that width, as the view lays it out.
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextDocument measure;
+    measure.setDefaultFont(label->font());
+    measure.setDefaultTextOption(wrap);
+    measure.setDocumentMargin(0);
+    measure.setPlainText(lines);
+    measure.setTextWidth(width);
+    const int high = qCeil(measure.size().height());
+    if (high <= tallest && !WordWiderThan(lines, label->font(), width)) return;
+    auto* text = new QTextEdit(&box);
+    text->setObjectName(QStringLiteral("MessageText"));
+    text->setFont(label->font());
+    text->setReadOnly(true);
+    text->setAcceptRichText(false);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setLineWrapMode(QTextEdit::WidgetWidth);
+    text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text->document()->setDocumentMargin(0);
+    text->document()->setDefaultFont(label->font());
+    text->setPlainText(lines);
+    // It reads as the box's own text, on the box's background.
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Base, box.palette().color(QPalette::Window));
+    text->setPalette(palette);
+    if (high <= tallest) {
+        text->setFixedSize(width, high);
+    } else {
+        text->setFixedSize(width + text->verticalScrollBar()->sizeHint().width(), tallest);
     }
     int row = 0, column = 0, rows = 0, columns = 0;
     grid->getItemPosition(at, &row, &column, &rows, &columns);
     grid->removeWidget(label);
     label->hide();
-    auto* scroll = new QScrollArea(&box);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(text);
-    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), tallest);
-    grid->addWidget(scroll, row, column, rows, columns);
+    grid->addWidget(text, row, column, rows, columns);
 }
 
 }  // namespace
@@ -180,7 +218,7 @@ PromptAnswer DialogPrompts::Ask(const QString& text, const QString& title, Promp
         break;
     }
     if (defaultButton) box.setDefaultButton(ButtonOf(*defaultButton));
-    ScrollTallText(box);
+    FitTextInBox(box);
     qCInfo(PlatformLog).noquote() << "message" << (title.isEmpty() ? QString() : "\"" + title + "\"")
                                   << "is shown";
     // The button that answers for nobody there, when the station ends on a signal with the box

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,8 +24,9 @@ QString Trimmed(const QString& text) {
 
 // A value in double quotes: the text between them, \" standing for a quote and \\ for a
 // backslash (any other backslash is itself). After the closing quote only blanks or a comment
-// may follow. False with why when the quotes are not closed or text follows them.
-bool Unquoted(const QString& value, QString& text, QString& why) {
+// may follow. False with why when the quotes are not closed or text follows them; close is where
+// the closing quote stands.
+bool Unquoted(const QString& value, QString& text, QString& why, qsizetype& close) {
     text.clear();
     qsizetype i = 1;
     for (; i < value.size(); ++i) {
@@ -42,6 +44,7 @@ bool Unquoted(const QString& value, QString& text, QString& why) {
         why = QStringLiteral("its quotes are not closed");
         return false;
     }
+    close = i;
     const QString rest = Trimmed(value.mid(i + 1));
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')) && !rest.startsWith(QLatin1Char('#'))) {
         why = QStringLiteral("text follows its closing quote");
@@ -58,6 +61,12 @@ QString Quoted(const QString& text) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The line that keeps the value in double quotes, " (key=\"value\")"; none for a value longer
+// than a line of the box, whose text would bury every other line.
+QString Example(const QString& name, const QString& value) {
+    if (value.size() > 120) return {};
+    return QString(" (%1=%2)").arg(name, Quoted(value));
+}
 
 bool IsComment(const QString& rest) {
     return rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'));
@@ -124,9 +133,40 @@ QString SectionOf(const QString& name) {
     return {};
 }
 
-QString KeepsItsDefault(const QString& section, const QString& name) {
-    const stationini::Key* k = stationini::Find(section + "/" + name);
-    return k ? QString("[%1] %2 keeps its default, %3").arg(section, name, stationini::DefaultText(*k)) : QString();
+// The lines of the file that set each key and were taken, in the file's order: the last one is
+// the value in force.
+struct Taken {
+    qsizetype Line;
+    QString Value, Where;
+    // For a key whose reader refuses a value it may not take (the shared database's port and
+    // password file), what is wrong with this line's value; empty when it is good.
+    QString Bad = {};
+};
+using TakenLines = QHash<QString, QList<Taken>>;
+
+// What stands for a key in place of a line that is not used: the value of the line in force
+// ("[database] host stays localhost (line 6)" for a line above, "is" for one below), or its
+// default where no line sets it. subject names the key ("its key", "it", "[records] lan_folder").
+QString InForce(const TakenLines& taken, const QString& key, qsizetype refused, const QString& subject) {
+    const stationini::Key* k = stationini::Find(key);
+    if (!k) return {};
+    const auto it = taken.constFind(key);
+    if (it == taken.constEnd() || it->isEmpty())
+        return subject + " keeps its default, " + stationini::DefaultText(*k);
+    const Taken& t = it->last();
+    // A value longer than a line of the box is named by its start, as the lines are.
+    constexpr qsizetype Shown = 120;
+    const QString value = t.Value.size() > Shown
+                              ? t.Value.left(Shown) + QString("... (%1 characters)").arg(t.Value.size())
+                              : t.Value;
+    return QString("%1 %2 %3 (line %4)")
+        .arg(subject, t.Line < refused ? QStringLiteral("stays") : QStringLiteral("is"),
+             value.isEmpty() ? QStringLiteral("empty") : value)
+        .arg(t.Line);
+}
+
+QString KeyInForce(const TakenLines& taken, const QString& section, const QString& name, qsizetype refused) {
+    return InForce(taken, section + "/" + name, refused, QString("[%1] %2").arg(section, name));
 }
 
 // "line 6", "lines 6, 7 and 9".
@@ -138,9 +178,11 @@ QString LinesText(const QList<qsizetype>& lines) {
     return "lines " + n.join(QStringLiteral(", ")) + " and " + last;
 }
 
+// A problem's text is made once every line has been read, so that it names the value in force
+// whichever line sets it.
 struct Problem {
     qsizetype Line;
-    QString Text;
+    std::function<QString()> Text;
 };
 
 // A section line that a comment holds ("; [database]"), above keys that may be meant for it.
@@ -150,7 +192,8 @@ struct CommentedSection {
 };
 
 // What is said of a key that its section does not have, or that stands before any section.
-QString UnknownKey(const QString& section, const QString& name, const std::optional<CommentedSection>& commented) {
+QString UnknownKey(const TakenLines& taken, qsizetype line, const QString& section, const QString& name,
+                   const std::optional<CommentedSection>& commented) {
     QString text = section.isEmpty() ? QStringLiteral("it stands before any section")
                                      : QString("[%1] has no key %2").arg(section, name);
     QString meant, meantSection;
@@ -183,7 +226,7 @@ QString UnknownKey(const QString& section, const QString& name, const std::optio
         else
             text += QStringLiteral("; a key stands under its section (the README's table gives them)");
     }
-    if (!meant.isEmpty()) text += "; " + KeepsItsDefault(meantSection, meant);
+    if (!meant.isEmpty()) text += "; " + KeyInForce(taken, meantSection, meant, line);
     return text;
 }
 
@@ -194,7 +237,7 @@ struct UnknownSection {
     QList<qsizetype> KeyLines;
     QStringList NearestKeys;  // keys written below it that the nearest section has
 
-    QString Text() const {
+    QString Text(const TakenLines& taken) const {
         QString text = Where + " is not used, nor the keys below it" +
                        (KeyLines.isEmpty() ? QString() : " (" + LinesText(KeyLines) + ")") +
                        QString(": station.ini has no section [%1]").arg(Name);
@@ -205,10 +248,44 @@ struct UnknownSection {
         }
         text += QString(" (did you mean [%1]?)").arg(Nearest);
         QStringList kept;
-        for (const QString& name : NearestKeys) kept << KeepsItsDefault(Nearest, name);
+        for (const QString& name : NearestKeys) kept << KeyInForce(taken, Nearest, name, Line);
         return text + (kept.isEmpty() ? QString() : "; " + kept.join(QStringLiteral("; ")));
     }
 };
+
+// Where the bytes stop being UTF-8: the offset of the first byte that starts no character (a
+// stray continuation byte, a sequence cut short, too long for its character, a surrogate or past
+// U+10FFFF); -1 when they are UTF-8 throughout.
+qsizetype FirstNonUtf8Byte(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = b[i];
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;  // the bounds of the byte after the lead
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + more >= n || b[i + 1] < low || b[i + 1] > high) return i;
+        for (int j = 2; j <= more; ++j)
+            if (b[i + j] < 0x80 || b[i + j] > 0xBF) return i;
+        i += more + 1;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -228,31 +305,42 @@ StationIni StationIni::Read(const QString& programFolder) {
                             .arg(why);
         return ini;
     }
+    // A file saved as UTF-16 (the "Unicode" of some editors) holds no line that can be read.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        ini.Problems << QStringLiteral(
+            "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read; its "
+            "defaults are in use (the simulated machine and camera). Save station.ini as UTF-8");
+        return ini;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // Every value is its text as written, blanks around it aside: a comma, a blank or a backslash
     // inside it is part of it. A value in double quotes is the text between them. A line whose
     // value a reader could take another way (a ";" or a " #" in it, which other readers take for
-    // the start of a comment) is refused and named, with the way to quote it; its key keeps its
-    // default. A line that ends in a backslash may be read as carried on into the next line (as
-    // some readers do), or not: it is refused, and so is the next line, which may be its value's
-    // second half. A backslash that ends a comment after a section's "]" or a closing quote
-    // carries nothing on.
+    // the start of a comment) is refused and named, with the way to quote it. A line that ends in
+    // a backslash may be read as carried on into the next line (as some readers do), or not: it is
+    // refused, and so is the next line, which may be its value's second half. A backslash that
+    // ends a comment after a section's "]" or a closing quote carries nothing on. A key line with
+    // a byte that is not UTF-8 in its key or value is refused too: its text cannot be told (a
+    // comment after a closing quote may hold any, as a comment line may).
+    //
+    // Of the lines that set one key, the last one taken counts: a line that is not used leaves the
+    // key as the other lines set it, and what it says names that value and its line, or the
+    // default where no line sets the key.
     std::vector<Problem> problems;
+    TakenLines taken;
     QString section;           // the known section the lines below belong to; empty before any
     bool sectionRead = true;   // false after a section line that cannot be read: its keys are not taken
     bool carriedOn = false;    // the line above ends in a backslash
     std::optional<UnknownSection> unknown;       // the section line above, one the table does not have
     std::optional<CommentedSection> commented;   // a section line made a comment since the last section
-    QHash<QString, qsizetype> lineOf;            // the line each value was read from
-    QHash<QString, QString> whereOf;
     static const QRegularExpression commentedHeader(R"(^[;#]\s*\[\s*([^\]]*?)\s*\])");
     auto flushUnknown = [&] {
-        if (unknown) problems.push_back({unknown->Line, unknown->Text()});
+        if (unknown) problems.push_back({unknown->Line, [u = *unknown, &taken] { return u.Text(taken); }});
         unknown.reset();
     };
-    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines[n];
+        QString line = QString::fromUtf8(lines[n]);
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString t = Trimmed(line);
         const bool afterBackslash = std::exchange(carriedOn, false);
@@ -267,10 +355,25 @@ StationIni StationIni::Read(const QString& programFolder) {
         carriedOn = t.endsWith(QLatin1Char('\\'));
         const QString where = QString("\"station.ini\": line %1 \"%2\"").arg(n + 1).arg(t.left(120));
         const bool isSection = t.startsWith(QLatin1Char('['));
-        auto refuse = [&](const QString& text) { problems.push_back({n + 1, text}); };
+        auto refuse = [&](QString text) { problems.push_back({n + 1, [text] { return text; }}); };
+        // A refusal that names what stands for a key once every line has been read.
+        auto refuseKey = [&](QString before, QString key, QString subject, QString after) {
+            problems.push_back(
+                {n + 1, [=, &taken] { return before + InForce(taken, key, n + 1, subject) + after; }});
+        };
         if (afterBackslash) {
-            refuse(where + (isSection ? " is not used, nor the keys below it" : QString(" is not used")) +
-                   QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n));
+            const QString carried =
+                QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n);
+            // A key of the section above keeps what its other lines set.
+            if (const qsizetype eq = t.indexOf(QLatin1Char('=')); !isSection && eq > 0 && sectionRead && !unknown &&
+                                                                   !section.isEmpty()) {
+                const QString key = section + "/" + Trimmed(t.left(eq));
+                if (stationini::Find(key)) {
+                    refuseKey(where + " is not used" + carried + "; ", key, QStringLiteral("its key"), QString());
+                    continue;
+                }
+            }
+            refuse(where + (isSection ? " is not used, nor the keys below it" : QString(" is not used")) + carried);
             if (isSection) {
                 flushUnknown();
                 sectionRead = false;
@@ -314,102 +417,166 @@ StationIni StationIni::Read(const QString& programFolder) {
         }
         const QString value = Trimmed(t.mid(eq + 1));
         const stationini::Key* known = section.isEmpty() ? nullptr : stationini::Find(section + "/" + name);
-        // A key the section does not have is named as such, beside what its value holds.
-        const QString keeps = known ? "its key keeps its default, " + stationini::DefaultText(*known)
-                                    : UnknownKey(section, name, commented);
+        const QString key = section + "/" + name;
+        // What stands in the place of a line that is not used: for a key the section does not
+        // have, that is what is named, beside what its value holds.
+        auto refuseWith = [&](const QString& before, const QString& after) {
+            if (known) {
+                refuseKey(before, key, QStringLiteral("its key"), after);
+            } else {
+                const qsizetype at = n + 1;
+                problems.push_back({at, [=, &taken] {
+                                        return before + UnknownKey(taken, at, section, name, commented) +
+                                               after;
+                                    }});
+            }
+        };
         QString text = value;
-        if (value.startsWith(QLatin1Char('"'))) {
-            if (!Unquoted(value, text, why)) {
-                refuse(where + QString(" is not used: %1; %2").arg(why, keeps));
+        qsizetype close = -1;
+        const bool quoted = value.startsWith(QLatin1Char('"'));
+        const bool closed = quoted && Unquoted(value, text, why, close);
+        // A byte that is not UTF-8 in the key or its value; a comment after the closing quote
+        // may hold any, as a comment line may.
+        qsizetype bad = FirstNonUtf8Byte(lines[n]);
+        if (bad >= 0 && closed) {
+            qsizetype lead = 0;
+            while (lead < line.size() && IsBlank(line[lead])) ++lead;
+            const qsizetype quoteEnds = lead + t.size() - value.size() + close;
+            if (QString::fromUtf8(lines[n].left(bad)).size() > quoteEnds) bad = -1;
+        }
+        if (known && bad >= 0) {
+            // Where the byte stands: the text before it as it reads.
+            const QString before = Trimmed(QString::fromUtf8(lines[n].left(bad)));
+            refuseWith(where + QString(" is not used: it holds the byte %1 (hex)%2, which is no UTF-8 text; ")
+                                   .arg(QString::number(uchar(lines[n][bad]), 16).toUpper())
+                                   .arg(before.isEmpty() ? QString()
+                                                         : QString(" after \"%1\"").arg(before.right(40))),
+                       QStringLiteral(". Save station.ini as UTF-8"));
+            continue;
+        }
+        if (quoted) {
+            if (!closed) {
+                refuseWith(where + QString(" is not used: %1; ").arg(why), QString());
                 continue;
             }
             carriedOn = false;
         } else if (value.endsWith(QLatin1Char('\\'))) {
-            refuse(where + QString(" is not used: its value ends in \"\\\", which may be read as carrying it "
-                                   "on into the next line; %1. Write the value on one line, or in double quotes "
-                                   "to keep the \"\\\" (%2=%3)")
-                               .arg(keeps, name, Quoted(value)));
+            refuseWith(
+                where +
+                    " is not used: its value ends in \"\\\", which may be read as carrying it on into "
+                    "the next line; ",
+                ". Write the value on one line, or in double quotes to keep the \"\\\"" + Example(name, value));
             continue;
         } else if (const QString mark = CommentMark(value); !mark.isEmpty()) {
-            refuse(where + QString(" is not used: its value holds %1, which may be read as the start "
-                                   "of a comment; %2. Write the whole value in double quotes to keep it as it "
-                                   "stands (%3=%4), or take the comment onto a line of its own")
-                               .arg(mark, keeps, name, Quoted(value)));
+            refuseWith(
+                where + QString(" is not used: its value holds %1, which may be read as the start of a "
+                                "comment; ")
+                            .arg(mark),
+                ". Write the whole value in double quotes to keep it as it stands" + Example(name, value) +
+                    ", or take the comment onto a line of its own");
             continue;
         }
-        const QString key = section + "/" + name;
         if (!known) {
-            refuse(where + " is not used: " + UnknownKey(section, name, commented));
+            refuseWith(where + " is not used: ", QString());
             continue;
         }
-        if (lineOf.contains(key))
-            problems.push_back({lineOf[key], whereOf[key] + QString(" is not used: line %1 sets [%2] %3 again, "
-                                                                    "and the last line counts")
-                                                                .arg(n + 1)
-                                                                .arg(section, name)});
-        ini.values_.insert(key, text);
-        lineOf.insert(key, n + 1);
-        whereOf.insert(key, where);
+        // A value the key may not take is not used; where its reader refuses it as written (the
+        // shared database's port and password file), it stays for the reader.
+        QString what;
+        if (!stationini::Accepts(*known, text, programFolder, &what)) {
+            const QString says = QString("[%1] %2 ").arg(known->Section, known->Name) +
+                                 (what.isEmpty() ? "takes " + stationini::Takes(*known) : "names " + what);
+            if (!known->IfBad) {
+                refuseKey(where + " is not used: " + says + "; ", key, QStringLiteral("it"), QString());
+                continue;
+            }
+            taken[key] << Taken{n + 1, text, where, says};
+            continue;
+        }
+        taken[key] << Taken{n + 1, text, where};
     }
     flushUnknown();
 
-    // Each value the key may take; one it may not is not used (or its reader refuses it).
-    for (const stationini::Key& k : stationini::Keys()) {
-        const QString key = QString::fromUtf8(k.Section) + "/" + QString::fromUtf8(k.Name);
-        const auto it = ini.values_.find(key);
-        if (it == ini.values_.end()) continue;
-        QString what;
-        if (stationini::Accepts(k, *it, programFolder, &what)) continue;
-        const QString says = what.isEmpty() ? "takes " + stationini::Takes(k) : "names " + what;
-        if (k.IfBad) {
-            problems.push_back({lineOf[key], whereOf[key] + QString(": [%1] %2 %3; %4").arg(k.Section, k.Name, says, k.IfBad)});
-            continue;
-        }
-        problems.push_back({lineOf[key], whereOf[key] + QString(" is not used: [%1] %2 %3; it keeps its default, %4")
-                                                      .arg(k.Section, k.Name, says, stationini::DefaultText(k))});
-        ini.values_.erase(it);
-    }
     // The pictures of camera=files must be there: without them the live view would stay black.
-    if (ini.Value("platform/camera") == QLatin1String("files")) {
-        const QString folder = ini.Path("platform/camera_folder");
+    auto lastOf = [&](const QString& key) {
+        return taken.value(key).isEmpty() ? nullptr : &taken[key].last();
+    };
+    if (const Taken* camera = lastOf("platform/camera"); camera && camera->Value == QLatin1String("files")) {
+        const Taken* folderLine = lastOf("platform/camera_folder");
+        const QString folder =
+            ini.PathOf(folderLine ? folderLine->Value : stationini::Default("platform/camera_folder"));
         const QFileInfo info(folder);
         if (folder.isEmpty() || !(info.isDir() || info.isFile())) {
-            const QString key = "platform/camera";
-            const QString named = folder.isEmpty()
-                                      ? QStringLiteral("camera_folder names no folder")
-                                      : QString("camera_folder (line %1) names \"%2\", which is no folder or picture")
-                                            .arg(lineOf.value("platform/camera_folder"))
-                                            .arg(QDir::toNativeSeparators(folder));
-            problems.push_back({lineOf[key], whereOf[key] + " is not used: " + named + "; " +
-                                                 KeepsItsDefault("platform", "camera")});
-            ini.values_.remove(key);
+            const QString named =
+                folder.isEmpty()
+                    ? QStringLiteral("camera_folder names no folder")
+                    : QString("camera_folder (line %1) names \"%2\", which is no folder or picture")
+                          .arg(folderLine ? folderLine->Line : 0)
+                          .arg(QDir::toNativeSeparators(folder));
+            // Every line that asks for those pictures.
+            QList<Taken>& lines = taken["platform/camera"];
+            for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+                if (lines[i].Value != QLatin1String("files")) continue;
+                const Taken t = lines.takeAt(i);
+                problems.push_back({t.Line, [=, &taken] {
+                                        return t.Where + " is not used: " + named + "; " +
+                                               KeyInForce(taken, "platform", "camera", t.Line);
+                                    }});
+            }
         }
+    }
+    // Of a key set on several lines, the last one taken counts. A bad value its reader refuses
+    // keeps that reader's part off only where it is the last; above another line it is not used.
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        const QString name = it.key().section(QLatin1Char('/'), 1),
+                      sectionOf = it.key().section(QLatin1Char('/'), 0, 0);
+        for (qsizetype i = 0; i < it->size(); ++i) {
+            const Taken& t = (*it)[i];
+            QString text;
+            if (i + 1 == it->size()) {
+                if (t.Bad.isEmpty()) continue;
+                text = t.Where + ": " + t.Bad + "; " + stationini::Find(it.key())->IfBad;
+            } else if (!t.Bad.isEmpty()) {
+                text = t.Where + " is not used: " + t.Bad + "; " + InForce(taken, it.key(), t.Line, "it");
+            } else {
+                text = t.Where + QString(" is not used: line %1 sets [%2] %3 again, and the last line counts")
+                                     .arg((*it)[i + 1].Line)
+                                     .arg(sectionOf, name);
+            }
+            problems.push_back({t.Line, [text] { return text; }});
+        }
+        if (!it->isEmpty()) ini.values_.insert(it.key(), it->last().Value);
     }
     // The shared database is reached only through a host; without one the keys that name it
     // would be left in silence while the results go into the program folder's own file.
     if (ini.Value("database/host").trimmed().isEmpty()) {
-        QList<qsizetype> set;
-        QStringList names;
+        std::vector<std::pair<qsizetype, QString>> set;  // in the file's order
         for (const char* name : {"port", "database", "user", "password_file"})
-            if (!ini.Value(QString("database/") + name, QString()).trimmed().isEmpty()) {
-                set << lineOf.value(QString("database/") + name);
-                names << name;
-            }
-        if (!set.isEmpty())
-            problems.push_back({set.first(), QString("\"station.ini\": [database] %1 (%2) %3 not used: [database] "
-                                                     "names no host, and without one the station saves into the "
-                                                     "program folder's own \"DBases/Out.Mdb\"; write host= with the "
-                                                     "server's name under [database] to use the shared database")
-                                                 .arg(names.join(QStringLiteral(", ")), LinesText(set),
-                                                      set.size() == 1 ? "is" : "are")});
+            if (const Taken* t = lastOf(QString("database/") + name); t && !t->Value.trimmed().isEmpty())
+                set.push_back({t->Line, QString::fromUtf8(name)});
+        std::sort(set.begin(), set.end());
+        QList<qsizetype> setLines;
+        QStringList names;
+        for (const auto& [line, name] : set) setLines << line, names << name;
+        if (!set.empty()) {
+            const QString text = QString("\"station.ini\": [database] %1 (%2) %3 not used: [database] names no host, "
+                                         "and without one the station saves into the program folder's own "
+                                         "\"DBases/Out.Mdb\"; write host= with the server's name under [database] to "
+                                         "use the shared database")
+                                     .arg(names.join(QStringLiteral(", ")), LinesText(setLines),
+                                          set.size() == 1 ? "is" : "are");
+            problems.push_back({set.front().first, [text] { return text; }});
+        }
     } else if (ini.Value("database/database").trimmed().isEmpty() || ini.Value("database/user").trimmed().isEmpty()) {
-        const QString key = "database/host";
-        problems.push_back({lineOf[key], whereOf[key] + ": [database] names a host but no database or no user; "
-                                                        "the shared database is not used until both are set"});
+        const Taken* host = lastOf("database/host");
+        const QString text = host->Where +
+                             ": [database] names a host but no database or no user; the shared "
+                             "database is not used until both are set";
+        problems.push_back({host->Line, [text] { return text; }});
     }
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.Line < b.Line; });
-    for (const Problem& p : problems) ini.Problems << p.Text;
+    for (const Problem& p : problems) ini.Problems << p.Text();
     return ini;
 }
 
@@ -427,8 +594,9 @@ int StationIni::Whole(const QString& key) const { return Value(key).toInt(); }
 
 double StationIni::Number(const QString& key) const { return Value(key).toDouble(); }
 
-QString StationIni::Path(const QString& key) const {
-    const QString value = Value(key);
+QString StationIni::Path(const QString& key) const { return PathOf(Value(key)); }
+
+QString StationIni::PathOf(const QString& value) const {
     if (value.isEmpty() || QDir::isAbsolutePath(value) || folder_.isEmpty()) return value;
     return QDir(folder_).filePath(value);
 }

@@ -66,9 +66,11 @@ public:
     // text between double quotes (\" a quote, \\ a backslash). A line that cannot be read, or
     // that a reader may take another way (a ";" or a " #" outside quotes in its value, which may
     // start a comment; a "\" at its end, which may carry it on into the next line, and that next
-    // line too), is named in a problem with the way to write it, and its key keeps its default.
-    // So is a section or a key that the table of keys does not have, a key before any section,
-    // and a value the key may not take; each problem names its line.
+    // line too), or that holds a byte that is not UTF-8, is named in a problem with the way to
+    // write it. So is a section or a key that the table of keys does not have, a key before any
+    // section, and a value the key may not take; each problem names its line. Of the lines that
+    // set one key the last one taken counts: a problem names the value that stands in the place
+    // of its line and the line that sets it, or the default where no line sets the key.
     static StationIni Read(const QString& programFolder);
 
     // The value of "section/key": as written, a choice as the table spells it; the table's
@@ -88,6 +90,8 @@ public:
     QStringList Problems;
 
 private:
+    // A path as written, a relative one in the program folder.
+    QString PathOf(const QString& value) const;
     QHash<QString, QString> values_;
     QString folder_;
     bool read_ = false;

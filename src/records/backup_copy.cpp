@@ -154,7 +154,9 @@ CopyIs DataFileBackup::Judge(const DataFilePlace& named, QString& cause) {
         compare_ = CopyRecords::OtherStones;
     else if (held_ > 0)
         compare_ = CompareCopy(copy_, data_, held_, [this] { Tick(); });
-    found.DataFilesFirstRecords = held_ <= records_ && compare_ == CopyRecords::Same;
+    // A file that holds no whole record holds none of the data file's: another station's data file
+    // made a moment ago is as empty as a copy of an empty one.
+    found.DataFilesFirstRecords = held_ > 0 && held_ <= records_ && compare_ == CopyRecords::Same;
     std::optional<CopyContent> read;
     found.Content = [&] {
         if (!read) read = ContentOf(copy_, [this] { Tick(); });
@@ -162,11 +164,13 @@ CopyIs DataFileBackup::Judge(const DataFilePlace& named, QString& cause) {
     };
     const CopyIs whose = WhoseCopy(named, found, cause);
     // What the copy's whole records hold, where that is known now: read, or as noted where the copy
-    // holds the data file's records at the length noted (no more than whole records).
+    // holds the data file's records at the length noted (no more than whole records). Only a backup
+    // that ended noted what the copy holds: one stopped part way ("writing") may have put a whole
+    // copy of the same length in place, whose bytes its "held=" does not describe.
     const int64_t whole = held_ * resultrec::RecordLength;
     if (read && read->Size == whole)
         before_ = read;
-    else if (!read && named.Held && named.Held->Size == whole && found.Size == whole &&
+    else if (!read && named.Copy != Writing && named.Held && named.Held->Size == whole && found.Size == whole &&
              found.DataFilesFirstRecords)
         before_ = named.Held;
     return whose;

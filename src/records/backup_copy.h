@@ -34,7 +34,8 @@ struct CopyFound {
     bool Stands = false;   // anything at all
     bool Regular = true;   // a regular file
     int64_t Size = 0;
-    // Its whole records are the data file's first records, byte for byte (none counts).
+    // Its whole records are the data file's first records, byte for byte; a file without a whole
+    // record holds none of them.
     bool DataFilesFirstRecords = false;
     QString Status;  // CopyStatus
     // What it holds, read when asked (the whole copy is read); none when it cannot be read.

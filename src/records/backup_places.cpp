@@ -220,8 +220,11 @@ BackupPlace::Owner BackupPlace::Look(const QString& owner, QString& why) {
         if (errno == ENOENT) return Owner::Missing;
         // Something other than an owner file stands there (a folder, a pipe), or one this
         // station may not read: not this one's.
-        if (errno == EISDIR || errno == ENXIO || errno == ELOOP || errno == EACCES || errno == EPERM)
+        if (errno == EISDIR || errno == ENXIO || errno == ELOOP) {
+            NoteStandingWithoutOwner(owner);
             return Owner::Other;
+        }
+        if (errno == EACCES || errno == EPERM) return Owner::Other;
         why = named + QStringLiteral(": ") + why;
         return Owner::Failed;
     }
@@ -229,14 +232,26 @@ BackupPlace::Owner BackupPlace::Look(const QString& owner, QString& why) {
     ::close(fd);
     const std::optional<DataFilePlace> whose = DataFilePlace::FromOwnerText(text);
     if (!whose) {
-        // An earlier version's owner file naming this host and path: perhaps this data file's
-        // copies, perhaps those of another computer with that host name and path. Left as it
-        // stands, and told.
-        if (text.left(text.indexOf('\n')) == place_.FormerText() && formerOwner_.isEmpty())
-            formerOwner_ = owner.chopped(6) + QStringLiteral(".dpf");
+        // Not this version's form. An earlier version's owner file naming this host and path:
+        // perhaps this data file's copies, perhaps those of another computer with that host name
+        // and path. Left as it stands, and told.
+        const QByteArray first = text.left(text.indexOf('\n'));
+        const qsizetype colon = first.indexOf(':');
+        if (first == place_.FormerText()) {
+            if (formerOwner_.isEmpty()) formerOwner_ = owner.chopped(6) + QStringLiteral(".dpf");
+        } else if (colon <= 0 || !first.mid(colon + 1).startsWith('/')) {
+            // Neither form ("HOST:/PATH" is an earlier version's, of another computer or path):
+            // emptied, cut short or written over, it names no data file, whatever it named.
+            NoteStandingWithoutOwner(owner);
+        }
         return Owner::Other;
     }
     return place_.Owns(*whose) && whose->Left.isEmpty() ? Owner::Mine : Owner::Other;
+}
+
+void BackupPlace::NoteStandingWithoutOwner(const QString& owner) {
+    QString standing;
+    if (leftAlone_.isEmpty() && StandsWithoutOwner(dir_, owner.chopped(6), standing)) leftAlone_ = standing;
 }
 
 void BackupPlace::LeaveAlone(const QString& cause) {

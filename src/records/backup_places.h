@@ -74,8 +74,9 @@ public:
     // The bases left alone in this backup.
     const QStringList& LeftBases() const { return leftBases_; }
     // A copy left as it stands: one of this data file's that was written by another since its last
-    // backup (LeftAloneCause says why) when it was left now, or a file without an owner file when
-    // this data file's copies took a name of their own now (so that each is told once).
+    // backup (LeftAloneCause says why) when it was left now, or a file without an owner file naming
+    // its data file (none, or one that names none) when this data file's copies took a name of
+    // their own now (so that each is told once).
     QString LeftAlone() const { return changedSince_ || claimed_ ? leftAlone_ : QString(); }
     QString LeftAloneCause() const { return changedSince_ ? leftCause_ : QString(); }
     // A copy whose owner file is an earlier version's naming this host and path, left as it stands
@@ -105,6 +106,10 @@ private:
     // Whether anything stands under `base` though no owner file names its data file; the first
     // such regular file goes into `standing`, to be told.
     static bool StandsWithoutOwner(const QDir& dir, const QString& base, QString& standing);
+    // The copy standing beside `owner`, a file that names no data file (emptied, cut short,
+    // written over, or something other than a file), noted to be told as one without an owner
+    // file (LeftAlone) where nothing was noted so yet.
+    void NoteStandingWithoutOwner(const QString& owner);
     // Puts an owner file naming the data file in place whole (written aside, then given its name
     // only where none stands). False with errno EEXIST when another station put one there first.
     bool Claim(const QString& owner, QString& why);

@@ -146,31 +146,33 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
         qCWarning(RecordsLog).noquote() << text;
         st.Ask().Message(text, SaveTitle, icon);
     };
+    // Where the data file's copy is now, named only where this backup wrote it: one that failed
+    // (no name free, the folder not writable, a full disk) is told on its own below.
+    auto backupIs = [&outcome](const QString& lead) {
+        if (!outcome.Failed.isEmpty() || outcome.Copy.isEmpty()) return QStringLiteral(".");
+        return lead + QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\".");
+    };
     if (!outcome.LeftAlone.isEmpty() && !outcome.LeftAloneCause.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
                  QStringLiteral("\", which its owner file names as the backup of the data file \"") +
                  dataName + QStringLiteral("\", but ") + outcome.LeftAloneCause +
-                 QStringLiteral(": it may now be another station's data file. It is left as it stands; the "
-                                "backup of the data file is \"") +
-                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
+                 QStringLiteral(": it may now be another station's data file. It is left as it stands") +
+                 backupIs(QStringLiteral("; the backup of the data file is \"")),
              PromptIcon::Warning);
     else if (!outcome.LeftAlone.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.LeftAlone) +
                  QStringLiteral(
                      "\" without an owner file naming its data file: it may be another station's "
-                     "data file or copy, whatever it holds. It is left as it stands; the backup of the "
-                     "data file \"") +
-                 dataName + QStringLiteral("\" is \"") + QDir::toNativeSeparators(outcome.Copy) +
-                 QStringLiteral("\"."),
+                     "data file or copy, whatever it holds. It is left as it stands") +
+                 backupIs(QStringLiteral("; the backup of the data file \"") + dataName + QStringLiteral("\" is \"")),
              PromptIcon::Information);
     if (!outcome.FormerOwner.isEmpty())
         tell(QStringLiteral("The backup folder holds \"") + QDir::toNativeSeparators(outcome.FormerOwner) +
                  QStringLiteral("\", whose owner file names this computer's host name and the data file's "
                                 "path, as earlier versions did, but not the computer itself: another "
                                 "computer with that host name and path may have made it. It is left as it "
-                                "stands (remove it once it is known to be no other's); the data file's backup "
-                                "is \"") +
-                 QDir::toNativeSeparators(outcome.Copy) + QStringLiteral("\"."),
+                                "stands (remove it once it is known to be no other's)") +
+                 backupIs(QStringLiteral("; the data file's backup is \"")),
              PromptIcon::Information);
     if (outcome.IdUnsure)
         tell(

@@ -298,6 +298,44 @@ private:
     QSet<size_t> keys_;
 };
 
+// The notes (lines that are not blank, but for `skip`) of a notes file from its byte `from` on; 0
+// when it cannot be read.
+int CountNotes(const QString& path, qint64 from, const QByteArray& skip) {
+    struct stat sb {};
+    QString why;
+    const int fd = OpenNotes(path, O_RDONLY, sb, why);
+    if (fd < 0) return 0;
+    int count = 0;
+    QByteArray line, block(NoteBlockBytes, Qt::Uninitialized);
+    bool blank = true;
+    const auto ended = [&] {
+        if (!blank && line != skip) ++count;
+        line.clear();
+        blank = true;
+    };
+    for (qint64 at = from;;) {
+        const ssize_t got = ::pread(fd, block.data(), size_t(block.size()), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        at += got;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = block[qsizetype(i)];
+            if (line.size() <= MaxNoteLineBytes) line += c;
+            if (c == '\n') {
+                ended();
+            } else if (c != ' ' && c != '\r' && c != '\t') {
+                blank = false;
+            }
+        }
+    }
+    if (!line.isEmpty()) {
+        line += '\n';
+        ended();
+    }
+    ::close(fd);
+    return count;
+}
+
 // Settles notes files: a line that cannot be read is set aside, a row whose record is in its data
 // file is written when the database lacks it, a row whose record never reached the data file (or
 // was replaced since by a later save of the stone) is dropped, and one whose data file cannot be
@@ -317,6 +355,8 @@ public:
         clock_.start();
     }
 
+    // The notes files to be settled, in order (the status line's count of the notes).
+    void Expect(const QStringList& paths) { paths_ = paths; }
     void Settle(const QString& path);
     void Finish();
 
@@ -334,10 +374,19 @@ private:
         int Unread = 0;
         QFile Copied;  // the notes of the station this folder is a copy of
         QMap<QString, int> CopiedBy;
+        int CopiedHeld = 0;  // of those, notes that the folder they were made in holds still
         QString Failure;  // why the file stays as it was
     };
 
-    bool NotedElsewhere(const QString& place);
+    // Whose a note made before its station had a name is, by the place it names: this station's
+    // (Own), that place's, whose program folder stands there and still holds the note (Another),
+    // or not known (Unsure: the folder is gone, or holds no such note now, or stands on another
+    // computer; `why` says which).
+    enum class PlaceIs { Own, Another, Unsure };
+    PlaceIs JudgePlace(const QString& place, const QByteArray& line, QString& why);
+    // Whether the operator has this station write the notes of a place it cannot tell is its own
+    // (asked once a run for each place).
+    bool TakenOver(const QString& place, const QString& why);
     Judged RecordIn(const QString& path, const RowNote& n);
     Judged StateOf(const RowNote& n);
     void Keep(Source& s, const QByteArray& line);
@@ -356,10 +405,19 @@ private:
     // name is written to a shared table only by the place that made it.
     const bool shared_;
     const records::StationPlace place_;
-    QHash<QString, bool> placesElsewhere_;  // a note's place: another than this one
-    QString copiedFrom_;                    // the place of the first such note, as the operator is told it
+    // A note's place: how it is judged before its program folder is looked at (Another: it may be
+    // another's), and the notes that folder holds (the SHA-256 of each line; none when the folder is
+    // not that place), with why it cannot write them.
+    struct NotedAt {
+        PlaceIs Is = PlaceIs::Another;
+        QSet<QByteArray> Holds;
+        QString Why;
+    };
+    QHash<QString, NotedAt> places_;
+    QString copiedFrom_;           // the place of the first such note, as the operator is told it
     QStringList copiedInto_;       // the files the copied notes went to
     QMap<QString, int> copiedBy_;  // those notes by the station that noted them
+    int copiedHeld_ = 0;           // of those, notes the folder they were made in holds still
     // The data files the notes name, each opened once (null: it cannot be opened).
     QHash<QString, std::shared_ptr<RecordFile>> files_;
     // The program folder's own data files that stand, by path (looked at once).
@@ -377,20 +435,102 @@ private:
     QElapsedTimer clock_, shown_;
     int read_ = 0;    // notes read
     int handed_ = 0;  // rows handed to the database
+    // The notes files, the one being read (its index, and its bytes read so far), and the count of
+    // all notes, made when the status line first shows.
+    QStringList paths_;
+    qsizetype reading_ = -1;
+    qint64 readBytes_ = 0;
+    int noted_ = -1;
 };
 
-// A note's place (made before its station had a name) is another than this station's: a copy of the
-// program folder, or a folder from another computer.
-bool Settlement::NotedElsewhere(const QString& place) {
-    auto it = placesElsewhere_.find(place);
-    if (it != placesElsewhere_.end()) return *it;
+// The lines of the notes files of a program folder, as the SHA-256 of each.
+QSet<QByteArray> NotesHeldIn(const QString& folder) {
+    QSet<QByteArray> held;
+    QStringList paths{QDir(folder).filePath(NotesName)};
+    for (const QString& name : QDir(folder).entryList({KeptPrefix + "*.txt"}, QDir::Files | QDir::Hidden))
+        paths << QDir(folder).filePath(name);
+    for (const QString& path : paths) {
+        NoteReader in;
+        QString why;
+        bool missing = false;
+        if (!in.Open(path, why, missing)) continue;
+        QByteArray piece;
+        for (NoteReader::Got got;
+             (got = in.Next(piece)) != NoteReader::Got::End && got != NoteReader::Got::Failed;)
+            if (got == NoteReader::Got::Line)
+                held.insert(QCryptographicHash::hash(piece, QCryptographicHash::Sha256));
+    }
+    return held;
+}
+
+// A note's place (made before its station had a name): this station's where the place is proven
+// this one (or all of it but the machine's id is). Another station's only where that program
+// folder stands, is the place (so its own station writes its notes) and holds the note: a copy of
+// a folder that runs on. Otherwise this station cannot tell whether the folder was moved here or
+// copied and its first one removed: it keeps the note.
+Settlement::PlaceIs Settlement::JudgePlace(const QString& place, const QByteArray& line, QString& why) {
+    auto it = places_.find(place);
+    if (it == places_.end()) {
+        NotedAt noted;
+        const std::optional<records::StationPlace> at = records::StationPlace::FromText(place);
+        if (!at) {
+            noted.Is = PlaceIs::Unsure;
+            noted.Why = QStringLiteral("the note does not say where it was made");
+        } else if (place_.TakesAsItsOwn(*at)) {
+            noted.Is = PlaceIs::Own;
+        } else {
+            const QString folder = QDir::toNativeSeparators(at->Folder);
+            const records::StationPlace there =
+                records::StationPlace::Of(at->Folder, st_.seams.MachineIdFiles);
+            if (!at->Machine.isEmpty() && !at->SameMachine(place_) && !at->SameButForMachineId(place_)) {
+                noted.Is = PlaceIs::Unsure;
+                noted.Why = QString(
+                                "that folder is on another computer (machine id %1), where this station "
+                                "cannot look whether it runs on with them")
+                                .arg(at->Machine);
+            } else if (!QFileInfo(at->Folder).isDir() || !there.TakesAsItsOwn(*at)) {
+                noted.Is = PlaceIs::Unsure;
+                noted.Why = QFileInfo::exists(at->Folder)
+                                ? QStringLiteral("another folder stands at its path now")
+                                : QStringLiteral("that folder is gone");
+            } else {
+                noted.Holds = NotesHeldIn(at->Folder);
+                noted.Why = QStringLiteral("that folder no longer holds them");
+            }
+            if (copiedFrom_.isEmpty())
+                copiedFrom_ = QString("the program folder \"%1\" on the host \"%2\"").arg(folder, at->Host);
+        }
+        it = places_.insert(place, noted);
+    }
+    why = it->Why;
+    if (it->Is != PlaceIs::Another) return it->Is;
+    return it->Holds.contains(QCryptographicHash::hash(line, QCryptographicHash::Sha256)) ? PlaceIs::Another
+                                                                                          : PlaceIs::Unsure;
+}
+
+bool Settlement::TakenOver(const QString& place, const QString& why) {
+    auto& answered = st_.records.RowNotePlacesAnswered;
+    if (auto it = answered.find(place); it != answered.end()) return *it;
     const std::optional<records::StationPlace> at = records::StationPlace::FromText(place);
-    const bool elsewhere = !at || !place_.TakesAsItsOwn(*at);
-    if (elsewhere && copiedFrom_.isEmpty())
-        copiedFrom_ = at ? QString("the program folder \"%1\" on the host \"%2\"")
-                               .arg(QDir::toNativeSeparators(at->Folder), at->Host)
-                         : QStringLiteral("a program folder it does not name");
-    return *placesElsewhere_.insert(place, elsewhere);
+    const QString where = at ? QString("the program folder \"%1\" on the host \"%2\"")
+                                   .arg(QDir::toNativeSeparators(at->Folder), at->Host)
+                             : QStringLiteral("a program folder it does not name");
+    const QString text =
+        QString(
+            "This program folder holds notes of rows of saved stones that were made before a station had a "
+            "name, in %1, and %2. This station cannot tell whether this folder was moved here from there "
+            "(the rows are then this station's to write) or is a copy of it whose first folder, or another "
+            "copy, writes them too (one stone, two rows).\r\n"
+            "Write them now as this station's rows?\r\n"
+            "No keeps the notes as they are; the question comes again at the next start.")
+            .arg(where, why);
+    const bool yes = st_.Ask().Ask(text, NotesTitle, PromptIcon::Question, PromptButtons::YesNo,
+                                   PromptAnswer::No) == PromptAnswer::Yes;
+    qCWarning(RecordsLog).noquote() << "notes of rows made before a station had a name, in" << where + ":"
+                                    << why + (yes ? "; written as this station's rows, as the operator answered"
+                                                  : "; kept as they are, as the operator answered");
+    answered.insert(place, yes);
+    return yes;
 }
 
 // The data file a note names: a name relative to the program folder is in it.
@@ -525,11 +665,17 @@ void Settlement::Tick() {
     if (clock_.elapsed() < st_.records.SettleBusyAfterMs || (shown_.isValid() && shown_.elapsed() < 250))
         return;
     shown_.start();
+    // The notes read so far and those still to be read, counted once.
+    if (noted_ < 0) {
+        noted_ = read_;
+        for (qsizetype i = std::max<qsizetype>(reading_, 0); i < paths_.size(); ++i)
+            noted_ += CountNotes(paths_[i], i == reading_ ? readBytes_ : 0, written_);
+    }
     st_.View().ShowBusy(
         QString("Writing the rows of saved stones that the results database lacks: %1 of %2 noted "
                 "rows...")
             .arg(handed_)
-            .arg(read_));
+            .arg(std::max(noted_, read_)));
 }
 
 void Settlement::Settle(const QString& path) {
@@ -541,10 +687,14 @@ void Settlement::Settle(const QString& path) {
         return;
     }
     Source s(path);
+    reading_ = paths_.indexOf(path);
+    readBytes_ = 0;
     QByteArray piece;
     bool done = false;
     while (!done && s.Failure.isEmpty()) {
-        switch (in.Next(piece)) {
+        const NoteReader::Got got = in.Next(piece);
+        readBytes_ += piece.size();
+        switch (got) {
         case NoteReader::Got::End: done = true; break;
         case NoteReader::Got::Failed: s.Failure = "it could not be read to its end (" + in.Error() + ")"; break;
         case NoteReader::Got::LongPiece:
@@ -566,9 +716,25 @@ void Settlement::Settle(const QString& path) {
             // had a name, are the notes of the folder it is a copy of: that station writes them
             // from its own. They go aside once, named for what they are. A note that names its
             // place is this station's own where the place is.
-            if (!n->Place.isEmpty() ? shared_ && NotedElsewhere(n->Place)
-                                    : !copyOf_.isEmpty() && n->Station != station_) {
+            QString unsure;
+            const PlaceIs placeIs =
+                !n->Place.isEmpty() && shared_ ? JudgePlace(n->Place, piece, unsure) : PlaceIs::Own;
+            // A place this station cannot tell is its own: its notes stay until the operator has
+            // them written here.
+            if (placeIs == PlaceIs::Unsure) {
+                if (!TakenOver(n->Place, unsure)) {
+                    Keep(s, piece);
+                    break;
+                }
+                n->Line = records::RowNoteLine(*n, station_, station_.isEmpty() ? place_.Text() : QString());
+                n->Station = station_;
+                n->Place.clear();
+                piece = n->Line;
+            }
+            if (placeIs == PlaceIs::Another ||
+                (n->Place.isEmpty() && !copyOf_.isEmpty() && n->Station != station_)) {
                 ++s.CopiedBy[n->Station];
+                if (placeIs == PlaceIs::Another) ++s.CopiedHeld;
                 PutAside(s, s.Copied, CopiedPrefix, QStringLiteral("the notes of the folder this one is a copy of"),
                          piece);
                 break;
@@ -641,6 +807,7 @@ void Settlement::Settle(const QString& path) {
     if (!copied.isEmpty()) {
         copiedInto_ << QFileInfo(copied).fileName();
         for (auto it = s.CopiedBy.cbegin(); it != s.CopiedBy.cend(); ++it) copiedBy_[it.key()] += it.value();
+        copiedHeld_ += s.CopiedHeld;
     }
     if (s.Unread == 0) return;
     const QString what = s.Unread == 1
@@ -673,11 +840,21 @@ void Settlement::Finish() {
         QStringList files;
         for (const QString& f : copiedInto_) files << "\"" + f + "\"";
         const bool one = count == 1;
+        // Notes the first folder holds still are that folder's to write, and the copies here may go;
+        // of any other this station cannot tell whether that station runs on.
+        const QString after =
+            copiedHeld_ == count
+                ? QStringLiteral(", which may be removed.")
+                : QString(
+                      ". If no station runs with \"%1\" any more (this folder was moved here from it), "
+                      "\"station=%1\" under [database] in station.ini takes its name back, and the file "
+                      "renamed to a name that begins \"pending_rows-kept-\" then has %2 written.")
+                      .arg(copyOf_, one ? QStringLiteral("it") : QStringLiteral("them"));
         const QString text =
             QString(
                 "This program folder was copied (or brought) from %1: %2 that "
                 "it holds (noted %3) %4 that folder's, whose station writes %5 from its own notes. This "
-                "station does not write %5: %6 moved to %7 beside \"%8\", which may be removed.")
+                "station does not write %5: %6 moved to %7 beside \"%8\"")
                 .arg(copyOf_.isEmpty() ? copiedFrom_
                                        : QString("the folder of the station \"%1\"").arg(copyOf_),
                      one ? QStringLiteral("the note of the row of a saved stone")
@@ -685,7 +862,8 @@ void Settlement::Finish() {
                      by.join(", "), one ? QStringLiteral("is") : QStringLiteral("are"),
                      one ? QStringLiteral("it") : QStringLiteral("them"),
                      one ? QStringLiteral("it was") : QStringLiteral("they were"), files.join(", "),
-                     NotesName);
+                     NotesName) +
+            after;
         qCWarning(RecordsLog).noquote() << text;
         st_.Ask().Message(text, NotesTitle, PromptIcon::Warning);
     }
@@ -768,7 +946,9 @@ QStringList NotesFiles(Station& st, bool look) {
 // none at start-up).
 void Settle(Station& st, const QByteArray& written = {}) {
     Settlement settlement(st, written);
-    for (const QString& path : NotesFiles(st, written.isEmpty())) settlement.Settle(path);
+    const QStringList paths = NotesFiles(st, written.isEmpty());
+    settlement.Expect(paths);
+    for (const QString& path : paths) settlement.Settle(path);
     settlement.Finish();
 }
 

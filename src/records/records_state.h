@@ -1,5 +1,6 @@
 #pragma once
 // Result records and data files.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,10 @@ struct RecordsState {
     bool RowNotesWaitingReported = false;
     // Notes of rows of other stations, which this one leaves to them: reported once.
     bool RowNotesOfOthersReported = false;
+    // Notes made before a station had a name, at places that may have been this station's own (a
+    // folder gone or moved from, one on another computer), and what the operator answered to
+    // "Write them as this station's rows?" in this run, by the place (asked once a run).
+    QHash<QString, bool> RowNotePlacesAnswered;
     // The file beside the notes that takes this run's notes while "pending_rows.txt" cannot, and
     // whether the operator was told of it.
     QString RowNotesKeptFile;

@@ -70,13 +70,37 @@ std::optional<MemoryLine> LineOf(const QByteArray& line) {
     return l;
 }
 
-// A line as a file holds it; `more` adds what a note beside a copy says beyond the earlier form.
+// "was MARK NUMBER SUM WAS": in "data_files.txt", the sum of the bytes a record had before the
+// replace its "replacing" line names, on a line of its own that earlier versions pass over, so
+// that they still read the replacing line they know.
+QByteArray WasLineOf(const MemoryLine& l) {
+    return "was " + Encoded(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' + l.Sum + ' ' + l.Was + '\n';
+}
+
+// The sums the "was" lines of a file give, put on the replacing lines they name; a "was" line
+// naming none is passed over.
+void TakeWasLines(QList<MemoryLine>& lines, const QList<QByteArray>& wasLines) {
+    for (const QByteArray& w : wasLines) {
+        const QList<QByteArray> f = w.split(' ');
+        if (f.size() != 5) continue;
+        bool ok = false;
+        const int64_t number = f[2].toLongLong(&ok);
+        if (!ok) continue;
+        for (MemoryLine& l : lines)
+            if (l.Replacing && l.Was.isEmpty() && l.Number == number && l.Sum == f[3] && l.Mark == Decoded(f[1]))
+                l.Was = f[4];
+    }
+}
+
+// A line as a file holds it; `more` adds what a note beside a copy says beyond the earlier form,
+// which "data_files.txt" keeps on a line of its own (WasLineOf).
 QByteArray TextOf(const MemoryLine& l, bool more) {
     if (!l.Replacing) return "file " + Encoded(l.Mark) + ' ' + Encoded(l.Path) + '\n';
     QByteArray text = "replacing " + Encoded(l.Mark) + ' ' + QByteArray::number(l.Number) + ' ' + l.Sum + ' ' +
                       Encoded(l.Path) + ' ' + Encoded(l.Host);
-    if (more && !l.Was.isEmpty()) text += " was=" + l.Was;
-    if (more && l.Found != TornHeld::NotFound) {
+    if (!more) return text + '\n' + (l.Was.isEmpty() ? QByteArray() : WasLineOf(l));
+    if (!l.Was.isEmpty()) text += " was=" + l.Was;
+    if (l.Found != TornHeld::NotFound) {
         text += QByteArray(" found=") + FoundWord(l.Found);
         if (!l.KeptAs.isEmpty()) text += " kept=" + Encoded(l.KeptAs);
     }
@@ -93,9 +117,12 @@ bool ReadLinesOf(const QString& path, QList<MemoryLine>& lines, QString& why) {
         return ::lstat(QFile::encodeName(path).constData(), &sb) != 0 && errno == ENOENT;
     }
     QByteArray block(64 * 1024, '\0'), line;
+    QList<QByteArray> wasLines;
     bool tooLong = false, ok = true;
     auto take = [&] {
-        if (!tooLong)
+        if (!tooLong && line.startsWith("was "))
+            wasLines << line;
+        else if (!tooLong)
             if (const std::optional<MemoryLine> l = LineOf(line)) lines << *l;
         line.clear();
         tooLong = false;
@@ -123,6 +150,7 @@ bool ReadLinesOf(const QString& path, QList<MemoryLine>& lines, QString& why) {
     }
     ::close(fd);
     if (ok && !line.isEmpty()) take();
+    TakeWasLines(lines, wasLines);
     return ok;
 }
 
@@ -335,12 +363,11 @@ bool ReplaceNote::Note(int64_t number, const QByteArray& was, const QByteArray& 
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    // No copy to note it beside: the program folder keeps it, in the form earlier versions read.
+    // No copy to note it beside: the program folder keeps it, in the form earlier versions read
+    // (the sum of what the record had on a line of its own).
     const QString beside = base_;
     base_.clear();
-    MemoryLine remembered = line_;
-    remembered.Was.clear();
-    if (NoteInMemory(st_, remembered, why)) return true;
+    if (NoteInMemory(st_, line_, why)) return true;
     why = QStringLiteral("in \"") + QDir::toNativeSeparators(MemoryPath(st_)) + QStringLiteral("\" (") + why +
           QStringLiteral(")");
     if (!beside.isEmpty())

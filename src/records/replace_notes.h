@@ -34,7 +34,8 @@ enum class TornHeld { NotFound, None, AsItWas, EarlierForm };
 //   gets. PATH is the file's canonical path, and HOST the host name, as an owner file's. Beside a
 //   copy it goes on with "was=SUM" (the SHA-256 of the bytes the record had) and, once a backup
 //   found the record not written whole, "found=none|as-it-was|earlier" and "kept=PATH" (the dated
-//   copy it kept).
+//   copy it kept). In "data_files.txt" the bytes the record had go on a line of their own after it,
+//   "was MARK NUMBER SUM WAS", which earlier versions pass over.
 // Marks and paths are percent-encoded. One station runs in a program folder at a time.
 struct MemoryLine {
     bool Replacing = false;
@@ -43,7 +44,7 @@ struct MemoryLine {
     int64_t Number = 0;
     QByteArray Sum;   // hexadecimal
     QString Host;     // of a replacing line; empty in a line written without it
-    QByteArray Was;   // hexadecimal; empty in a note of an earlier version or of "data_files.txt"
+    QByteArray Was;   // hexadecimal; empty in a note of an earlier version
     TornHeld Found = TornHeld::NotFound;
     QString KeptAs;
     // The data file a replacing line names.

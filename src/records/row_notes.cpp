@@ -92,15 +92,29 @@ private:
 
 }  // namespace
 
-QByteArray records::RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
-                                const QVariantList& row, const QString& station, const QString& place) {
+namespace {
+
+// A note's line from its parts: the record as its SHA-256 and its key fields.
+QByteArray NoteLine(const QString& dataFile, qint64 number, const QByteArray& hash,
+                    const QByteArray& keyFields, const QVariantList& row, const QString& station,
+                    const QString& place) {
     const bool ofPlace = station.isEmpty() && !place.isEmpty();
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
-    out << (ofPlace ? place : station) << dataFile << number << Sha256(record) << record.left(KeyFieldBytes)
-        << row;
+    out << (ofPlace ? place : station) << dataFile << number << hash << keyFields << row;
     return (ofPlace ? PlaceNoteMark : NoteMark) + bytes.toBase64() + ' ' + Sha256(bytes).toHex() + '\n';
+}
+
+}  // namespace
+
+QByteArray records::RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
+                                const QVariantList& row, const QString& station, const QString& place) {
+    return NoteLine(dataFile, number, Sha256(record), record.left(KeyFieldBytes), row, station, place);
+}
+
+QByteArray records::RowNoteLine(const RowNote& note, const QString& station, const QString& place) {
+    return NoteLine(note.DataFile, note.Number, note.Hash, note.KeyFields, note.Row, station, place);
 }
 
 std::optional<records::RowNote> records::ReadRowNote(const QByteArray& line, qsizetype columns) {

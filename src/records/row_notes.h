@@ -38,6 +38,10 @@ struct RowNote {
 QByteArray RowNoteLine(const QString& dataFile, qint64 number, const QByteArray& record,
                        const QVariantList& row, const QString& station = {}, const QString& place = {});
 
+// The line of the same note, now the row of the station named `station`, or, where that is empty,
+// of the station at `place` (a note taken over by another station).
+QByteArray RowNoteLine(const RowNote& note, const QString& station, const QString& place = {});
+
 // The note of a line; nothing when the line cannot be read (cut short, a byte changed, not a note
 // at all). A row has exactly `columns` values, each of a plain type; every length in the line is
 // checked against the bytes left before anything is made, so no line makes the reader take more

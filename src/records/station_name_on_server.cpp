@@ -2,27 +2,63 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUuid>
 #include <QVariant>
 #include <QtEndian>
+#include <optional>
 #include <utility>
 
+#include "base/text_files.h"
 #include "platform/platform_services.h"
 
 namespace records {
 
 StationNameOnServer::StationNameOnServer(ValuesDatabaseConfig& config, StationPlace here, QString connection,
-                                         std::function<ColumnIs()> stationColumn)
+                                         std::function<ColumnIs()> stationColumn, QString uptimeFile)
     : config_(config),
       here_(std::move(here)),
       connection_(std::move(connection)),
-      stationColumn_(std::move(stationColumn)) {}
+      stationColumn_(std::move(stationColumn)),
+      uptimeFile_(std::move(uptimeFile)) {}
 
 QString StationNameOnServer::TakeProblem() { return std::exchange(problem_, QString()); }
 
 namespace {
+
+// The id of this run of the computer: new at each boot, never carried by a copy of its disk, even
+// one that kept the machine id of the disk it was copied from. Where a file stands in for
+// /proc/uptime, "boot_id" beside it stands in for this one, when it is there.
+QString BootId(const QString& uptimeFile) {
+    QByteArray bytes;
+    const QString standIn = QFileInfo(uptimeFile).dir().filePath(QStringLiteral("boot_id"));
+    if (!uptimeFile.isEmpty() && textfile::ReadRegularFile(standIn, bytes, 4096))
+        return QString::fromLatin1(bytes).trimmed();
+    if (!textfile::ReadRegularFile(QStringLiteral("/proc/sys/kernel/random/boot_id"), bytes, 4096)) return {};
+    return QString::fromLatin1(bytes).trimmed();
+}
+
+// How long the computer has run, in seconds (the first number of /proc/uptime, or of the file that
+// stands in for it); none when it cannot be read.
+std::optional<double> SecondsSinceStart(const QString& file) {
+    QByteArray bytes;
+    if (!textfile::ReadRegularFile(file.isEmpty() ? QStringLiteral("/proc/uptime") : file, bytes, 4096))
+        return {};
+    bool ok = false;
+    const double seconds = QString::fromLatin1(bytes).section(' ', 0, 0).trimmed().toDouble(&ok);
+    if (!ok || seconds < 0) return {};
+    return seconds;
+}
+
+// The part of a connection's tag after its place: the computer as it runs now, its machine id and
+// this boot's id.
+QString RunningPart(const StationPlace& here, const QString& uptimeFile) {
+    const QString running = "machine\n" + here.Machine + "\nboot\n" + BootId(uptimeFile);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(running.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+}
 
 // The line of station.ini that takes a name back, and when it may.
 QString TakeBackLine(const QString& name) {
@@ -33,6 +69,10 @@ QString TakeBackLine(const QString& name) {
 }
 
 }  // namespace
+
+QString StationNameOnServer::ConnectionTag() const {
+    return here_.Tag() + "-" + RunningPart(here_, uptimeFile_);
+}
 
 void StationNameOnServer::SettleHere() {
     if (!config_.Postgres || config_.StationNameFile.isEmpty() || !config_.StationNameProblem.isEmpty())
@@ -160,11 +200,17 @@ void StationNameOnServer::HoldGivenName() {
 void StationNameOnServer::HoldMadeName() {
     if (ClaimName(config_.StationName) == Claim::HeldElsewhere) {
         const QString held = config_.StationName;
-        MakeOwnName(QString("Another station, in another program folder or on another computer, runs with "
-                            "the name \"%1\" now: this program folder and its folder are copies of one "
-                            "another.")
-                        .arg(held),
-                    held);
+        MakeOwnName(
+            heldByTwin_
+                ? QString("Another computer with this host name and a program folder of this path, "
+                          "device and inode (a copy of this computer's disk, such as one installed from "
+                          "the same image) runs with the name \"%1\" now.")
+                      .arg(held)
+                : QString("Another station, in another program folder or on another computer, runs with "
+                          "the name \"%1\" now: this program folder and its folder are copies of one "
+                          "another.")
+                      .arg(held),
+            held);
         ClaimName(config_.StationName);
     }
 }
@@ -308,9 +354,15 @@ ColumnIs StationNameOnServer::CarriesRows(const QString& name) {
 
 // A running station holds its name on the server for as long as its connection lasts (a
 // session lock on a number drawn from the name). Ours: this connection holds it now, or a
-// connection of this place does (an ended station's, not yet closed by the server);
-// HeldElsewhere: a connection of another place holds it.
+// connection of this station does: one of this computer as it runs now, this boot (a connection a
+// failure closed, its server process not ended yet), or one this computer left open when it went
+// down. The latter is known only by what the server shows of it: it comes from this connection's
+// own address and has done nothing since this computer started; a machine id proves nothing here,
+// as a copy of the disk may carry it. A connection of the same place from another computer (a copy
+// of its disk: the same host name, path and inode) is another station's, as is every connection of
+// another place.
 StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
+    heldByTwin_ = false;
     const QByteArray digest =
         QCryptographicHash::hash(("station name\n" + name).toUtf8(), QCryptographicHash::Sha256);
     const qint64 key = qFromBigEndian<qint64>(digest.constData());
@@ -326,21 +378,37 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     q.finish();
     QSqlQuery holders(Db());
     holders.setForwardOnly(true);
-    if (!holders.prepare("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                         "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND "
-                         "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
-                         "l.classid::bigint = ? AND l.objid::bigint = ?"))
+    // Of a connection of another role the server shows no address and no times: it is never taken
+    // for one of this station's.
+    if (!holders.prepare(
+            "SELECT a.application_name, coalesce(a.client_addr = inet_client_addr(), false), "
+            "coalesce(a.state_change < now() - make_interval(secs => CAST(? AS double precision)), false) "
+            "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND "
+            "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+            "l.classid::bigint = ? AND l.objid::bigint = ?"))
         return Claim::Unknown;
+    const std::optional<double> up = SecondsSinceStart(uptimeFile_);
+    holders.addBindValue(up ? QVariant(*up) : QVariant(QMetaType(QMetaType::Double)));
     holders.addBindValue(
         QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) >> 32)));
     holders.addBindValue(
         QVariant::fromValue<qlonglong>(static_cast<qlonglong>(static_cast<quint64>(key) & 0xffffffffu)));
     if (!holders.exec()) return Claim::Unknown;
-    // A connection of this place (one a failure closed, its server process not ended yet) or a
-    // holder gone meanwhile: the name is this station's, and taken at its next use (KeepHeld).
+    // A holder gone meanwhile: the name is this station's, and taken at its next use (KeepHeld).
+    const QString place = here_.Tag() + "-", running = ConnectionTag();
     Claim claim = Claim::Ours;
-    while (holders.next())
-        if (holders.value(0).toString() != here_.Tag()) claim = Claim::HeldElsewhere;
+    while (holders.next()) {
+        const QString tag = holders.value(0).toString();
+        if (tag == running) continue;
+        // A tag of this place without this computer's running part: another computer of the same
+        // host name, path and inode, or this one before it started (an earlier version's
+        // connection names no running part).
+        const bool thisPlace = tag.startsWith(place) || tag == here_.Tag();
+        if (thisPlace && holders.value(1).toBool() && holders.value(2).toBool()) continue;
+        claim = Claim::HeldElsewhere;
+        heldByTwin_ = heldByTwin_ || thisPlace;
+    }
     return claim;
 }
 

@@ -17,9 +17,10 @@ class StationNameOnServer {
 public:
     // `config` is the connection's: its StationName (and CopyOf) is what this settles. `connection`
     // names the connection (QSqlDatabase) the statements run on; `stationColumn` says whether the
-    // table holds the column "station".
+    // table holds the column "station". `uptimeFile` stands in for /proc/uptime (tests; "boot_id"
+    // beside it for this boot's id).
     StationNameOnServer(ValuesDatabaseConfig& config, StationPlace here, QString connection,
-                        std::function<ColumnIs()> stationColumn);
+                        std::function<ColumnIs()> stationColumn, QString uptimeFile = {});
 
     // What the kept name is to this place, settled before any connection where the folder alone
     // can tell (on a shared table, when station.ini names no station): a name proven made here
@@ -57,10 +58,18 @@ public:
     // Where this station runs, as far as the kept name tells it (StationPlace::MachineUnsure).
     const StationPlace& Here() const { return here_; }
 
+    // What this station's connection calls itself (its application_name): the place (StationPlace::Tag),
+    // then the computer as it runs now (its machine id and this boot's id), so that two computers
+    // installed from one image, whose places (and even machine ids) read alike, never take each
+    // other's connection for their own.
+    QString ConnectionTag() const;
+
 private:
     enum class Claim { Ours, HeldElsewhere, Unknown };
     // Takes the name's lock for this connection (heldName_ then names it). Ours also where only a
-    // connection of this place holds it; HeldElsewhere where one of another place does.
+    // connection of this station holds it (one of this computer as it runs now, or one it left
+    // open when it went down); HeldElsewhere where one of another place, or of another computer
+    // with this place's host name, path and inode, does (heldByTwin_ then says the latter).
     Claim ClaimName(const QString& name);
     void HoldGivenName();
     void HoldMadeName();
@@ -77,7 +86,9 @@ private:
     StationPlace here_;
     QString connection_;
     std::function<ColumnIs()> stationColumn_;
+    QString uptimeFile_;
     QString problem_;
+    bool heldByTwin_ = false;     // the last holder ClaimName found elsewhere reads as this place
     QString heldName_;            // the name this connection holds on the server (empty: none)
     bool heldElsewhere_ = false;  // station.ini's name, held by a station of another place
     bool heldElsewhereTold_ = false;

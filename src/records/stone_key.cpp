@@ -1,5 +1,7 @@
 #include "records/stone_key.h"
 
+#include <functional>
+
 #include "records/records_services.h"
 #include "records/values_statements.h"
 
@@ -49,6 +51,40 @@ QStringList KeyStarts(const QString& key) {
         if (!ReadAlike(key[i])) break;
     }
     return starts;
+}
+
+QStringList KeyMarks(const QString& key, bool bytewise) {
+    const auto trimmed = [](QString text) {
+        while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        return text;
+    };
+    if (!bytewise) {
+        QString marks = key;
+        for (QChar& c : marks)
+            if (!ReadAlike(c)) c = QLatin1Char('*');
+        return {trimmed(marks)};
+    }
+    // Each spelling of the key's first characters that 7 bytes hold, as bytes read: a sharp s may
+    // stand for two "S" of the key, or for the last one where the key's seventh character ends it.
+    constexpr qsizetype Bytes = 7;
+    QStringList all;
+    const std::function<void(qsizetype, QString)> spell = [&](qsizetype at, QString read) {
+        if (read.size() >= Bytes || at >= key.size()) {
+            const QString outline = trimmed(read.left(Bytes));
+            if (!all.contains(outline)) all << outline;
+            return;
+        }
+        const QChar c = key[at];
+        if (c == QLatin1Char('S')) {
+            if (at + 1 < key.size() ? key[at + 1] == QLatin1Char('S') : at == 6) spell(at + 2, read + "**");
+            spell(at + 1, read + c);
+            return;
+        }
+        if (ReadAlike(c)) return spell(at + 1, read + c);
+        spell(at + 1, read + QString(QString(c).toUtf8().size(), QLatin1Char('*')));
+    };
+    spell(0, {});
+    return all;
 }
 
 }  // namespace records

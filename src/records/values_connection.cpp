@@ -103,19 +103,43 @@ QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) 
             .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
                  config_.Postgres ? QStringLiteral("share/station/DBases/Values0_indexes.postgresql.sql")
                                   : QStringLiteral("DBases/Values0_indexes.sqlite.sql"));
-    if (upkeep.Rule == records::KeyRule::AsciiOnly)
+    switch (upkeep.Rule) {
+    case records::KeyRule::Marks:
+        if (upkeep.KeyReadsWholeTable)
+            text += QStringLiteral(
+                "\r\nUntil then every save reads the whole table to find the stone's row, which takes "
+                "seconds on a large table.");
+        break;
+    case records::KeyRule::Start:
+        text += QStringLiteral(
+            "\r\nUntil then the row of a stone whose kapan, lot and serial all begin with a character "
+            "beyond ASCII (\"é\") is looked for among every such row.");
+        break;
+    case records::KeyRule::EveryLetter:
+        // The earlier version's index folds letters in SQL, which a database that reads bytes does
+        // not do as the station does.
+        if (bytewise_)
+            text += QStringLiteral(
+                "\r\nUntil then a field of a stone's kapan, lot and serial that holds a character beyond "
+                "ASCII (\"é\") is looked for without that index: the save of such a stone may read every "
+                "row of its file name.");
+        break;
+    case records::KeyRule::AsciiOnly:
         text += QStringLiteral(
             "\r\nUntil then a stone's row is found as before, by the case of its ASCII letters only: a "
             "kapan, lot or serial with another letter typed in the other case (\"é\" for \"É\") gets a "
             "row of its own.");
+        break;
+    }
     return text;
 }
 
 ValuesDatabaseLink::ValuesDatabaseLink(const Station& st)
     : config_(ValuesDatabaseConfig::Load(st)),
       name_("values0_" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      stationName_(config_, records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFiles), name_,
-                   [this] { return StationColumn(); }) {
+      stationName_(
+          config_, records::StationPlace::Of(st.ProgramFolder(), st.seams.MachineIdFiles), name_,
+          [this] { return StationColumn(); }, st.seams.UptimeFile) {
     stationName_.SettleHere();
 }
 
@@ -129,6 +153,7 @@ bool ValuesDatabaseLink::Ensure() {
 void ValuesDatabaseLink::Note(const QSqlError& error) {
     refused_ = records::IsRefusal(error, config_.Postgres);
     timedOut_ = records::IsTimeOut(error, config_.Postgres);
+    timeOutWords_ = records::TimeOutWords(error, config_.Postgres);
     lost_ = records::IsConnectionLost(error, config_.Postgres);
 }
 
@@ -175,15 +200,25 @@ QSqlQuery* ValuesDatabaseLink::Prepared(const QString& sql, QString& error) {
 void ValuesDatabaseLink::Failed(const QString& error) {
     qCWarning(RecordsLog).noquote() << "results database" << config_.Describe() << ":" << error;
     failed_ = true;
-    if (timedOut_ || records::TextSaysTimedOut(error)) MarkNotAnswering();
+    if (timedOut_ || records::TextSaysTimedOut(error))
+        MarkNotAnswering(timedOut_ ? timeOutWords_ : records::TimeOutWords(error));
     timedOut_ = false;
     Close();
 }
 
-void ValuesDatabaseLink::MarkNotAnswering() {
+void ValuesDatabaseLink::MarkNotAnswering(const QString& said) {
     if (!notAnswering_) told_ = false;
     notAnswering_ = true;
+    notAnsweringSaid_ = said;
     holdOff_.start();
+}
+
+QString ValuesDatabaseLink::NotAnsweringWords() const {
+    if (notAnsweringSaid_.isEmpty())
+        return QString("does not answer (waited %1 s)").arg(config_.TimeoutSeconds);
+    return QString("did not finish within %1 s (%2 said \"%3\")")
+        .arg(config_.TimeoutSeconds)
+        .arg(config_.Postgres ? QStringLiteral("the server") : QStringLiteral("SQLite"), notAnsweringSaid_);
 }
 
 void ValuesDatabaseLink::Close() {
@@ -207,6 +242,7 @@ void ValuesDatabaseLink::Open() {
     if (open_ && config_.Postgres) {
         error_ = records::EncodingProblem(Db(), config_);
         open_ = error_.isEmpty();
+        bytewise_ = open_ && records::ReadsBytes(Db());
     }
     bool outOfTime = false;
     if (open_) {
@@ -220,6 +256,7 @@ void ValuesDatabaseLink::Open() {
         if (!indexesChecked_) {
             const records::IndexUpkeep upkeep = records::AddMissingIndexes(Db(), config_, busy_);
             indexesChecked_ = !upkeep.TimedOut;
+            indexesTimeOutWords_ = upkeep.TimeOutWords;
             keyRule_ = upkeep.Rule;
             if (!upkeep.LeftToAdministrator.isEmpty()) indexProblem_ = IndexesLeftText(upkeep);
         }
@@ -241,8 +278,8 @@ void ValuesDatabaseLink::Open() {
     Close();
     if (outOfTime || waited.elapsed() >= config_.TimeoutSeconds * 1000 - 100 ||
         records::TextSaysTimedOut(error_)) {
-        MarkNotAnswering();
-        error_ = QString("it does not answer (waited %1 s).").arg(config_.TimeoutSeconds);
+        MarkNotAnswering(outOfTime ? indexesTimeOutWords_ : records::TimeOutWords(error_));
+        error_ = "it " + NotAnsweringWords() + ".";
     }
     // A new kind of failure is told again.
     if (error_ != before) told_ = false;
@@ -291,7 +328,7 @@ void ValuesDatabaseLink::OpenConnection() {
         QString("connect_timeout=%1;options='-c statement_timeout=%2 -c lock_timeout=%2';application_name=%3")
             .arg(std::max(2, config_.TimeoutSeconds))
             .arg(timeoutMs)
-            .arg(stationName_.Here().Tag()));
+            .arg(stationName_.ConnectionTag()));
     open_ = db.open();
     if (open_) return;
     error_ = db.lastError().text().trimmed();

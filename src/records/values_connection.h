@@ -37,6 +37,10 @@ public:
     QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
     // True while the database does not answer; Told() says whether the operator knows.
     bool NotAnswering() const { return notAnswering_; }
+    // How it did not answer, in words that follow "The results database ...": it did not answer
+    // within the timeout, or the server ended a statement at it ("did not finish within 3 s (the
+    // server said "canceling statement due to lock timeout")").
+    QString NotAnsweringWords() const;
     // The open failure has been told: the same failure is not told again until the connection
     // opens once more.
     bool Told() const { return told_; }
@@ -84,9 +88,11 @@ public:
     // The name station.ini gives is held by a running station of another place: this station's
     // rows wait (asked again of the server at each call).
     bool NameHeldElsewhere() { return open_ && stationName_.NameHeldElsewhere(); }
-    // The rule a stone's rows are looked for by: the starts of their keys, unless the table lacks
-    // that index, its administrator has yet to add it and the former rule's index stands.
+    // The rule a stone's rows are looked for by: the outlines of their keys, unless the table lacks
+    // that index, its administrator has yet to add it and an earlier version's index stands.
     records::KeyRule KeyRule() const { return keyRule_; }
+    // The database reads a text's bytes, not its characters (SQL_ASCII).
+    bool Bytewise() const { return bytewise_; }
     // An index left to the table's administrator, told once a run (empty when none, or when it was
     // taken).
     QString TakeIndexProblem() { return std::exchange(indexProblem_, QString()); }
@@ -111,7 +117,7 @@ public:
 private:
     static constexpr int HoldOffMs = 30000;
 
-    void MarkNotAnswering();
+    void MarkNotAnswering(const QString& said);
     void Close();
     void Open();
     void OpenConnection();
@@ -127,13 +133,17 @@ private:
     bool failed_ = false;
     bool refused_ = false;
     bool timedOut_ = false;
+    QString timeOutWords_;      // what the server said of the time-out noted last
+    QString notAnsweringSaid_;  // what it said of the time-out that made it not answer (empty: nothing)
+    QString indexesTimeOutWords_;
     bool lost_ = false;
     bool writing_ = false;
     QSqlError prepareError_;
     bool refusalTold_ = false;
     int64_t writtenRow_ = 0;
     bool indexesChecked_ = false;
-    records::KeyRule keyRule_ = records::KeyRule::Start;
+    records::KeyRule keyRule_ = records::KeyRule::Marks;
+    bool bytewise_ = false;
     QString indexProblem_;
     std::function<void(const QString&)> busy_;
     bool stationColumn_ = false;

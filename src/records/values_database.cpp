@@ -12,12 +12,15 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <QVariant>
+#include <algorithm>
+#include <array>
 
 #include "base/text_files.h"
 #include "core/core_services.h"
 #include "records/database_services.h"
 #include "records/records_services.h"
 #include "records/station_boxes.h"
+#include "records/stone_key.h"
 #include "records/values_connection.h"
 #include "records/values_errors.h"
 #include "records/values_statements.h"
@@ -31,7 +34,6 @@ using records::From;
 using records::HighestStatement;
 using records::InsertStatement;
 using records::KeyStatement;
-using records::KeyValues;
 using records::LockStatement;
 using records::OwnHighestStatement;
 using records::QueryError;
@@ -54,10 +56,9 @@ const char* const KeptForLaterText =
 // (false where the stone being saved has no note to wait in).
 QString NotAnsweringText(const ValuesConnection& c, bool later = true) {
     return QString(
-               "The results database %1 does not answer (waited %2 s). Its rows are neither read nor "
+               "The results database %1 %2. Its rows are neither read nor "
                "written until it answers again.%3")
-        .arg(c.Config().Describe())
-        .arg(c.Config().TimeoutSeconds)
+        .arg(c.Config().Describe(), c.Link().NotAnsweringWords())
         .arg(later ? QString(" The stones saved meanwhile are kept in the data file; their rows are written "
                              "once it answers.")
                    : QString());
@@ -266,10 +267,10 @@ QString CellText(const QSqlRecord& row, const char* name) {
 // stone's whole key. False with error when the look-up failed.
 bool RowOfKey(const ValuesConnection& c, const QVariantList& key, std::optional<int64_t>& row,
               QString& error) {
-    const records::KeyRule rule = c.Link().KeyRule();
     row.reset();
-    QSqlQuery* q =
-        Run(c, KeyStatement(c.Config().Postgres, rule), OfThisStation(c, KeyValues(rule, key)), error);
+    const records::KeyLookUp lookUp =
+        records::KeyLookUpOf(c.Config().Postgres, c.Link().KeyRule(), c.Link().Bytewise(), key);
+    QSqlQuery* q = Run(c, lookUp.Statement, OfThisStation(c, lookUp.Values), error);
     if (!q) return false;
     while (!row && q->next())
         if (records::SameStone({q->value(1).toString(), q->value(2).toString(), q->value(3).toString()}, key))
@@ -507,7 +508,9 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
-    const QVariantList key{EntryText(e[3]), EntryText(e[4]), EntryText(e[5]), EntryText(e[6])};
+    // The key as the row holds it (RowValues): a character Windows-1252 has no code for is "?" there.
+    QVariantList key;
+    for (int box = 3; box <= 6; ++box) key << textfile::AsCp1252Text(EntryText(e[box]));
     // A connection the server closed since its last use (a restart) is opened again once, and the
     // row written through the new one.
     for (bool again = false; !WriteStoneRow(st, c, window, key, added, number, error); again = true) {
@@ -663,21 +666,38 @@ void NextValuesRecord(Station& st, ValuesWindow& window) {
 }
 
 QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial) {
-    // One query: a fixed condition for each text given, each with its value bound.
+    // The texts given, as a row holds them; the database looks a field up by its spellings (one
+    // query, a fixed condition for each field given, each value bound), and the station keeps the
+    // rows whose fields its own fold reads as the texts, whatever the database's locale folds.
+    QStringList given;
+    for (const QString& text : {kapan, lot, serial})
+        given << (text.isEmpty() ? QString() : textfile::AsCp1252Text(text));
+    if (std::all_of(given.begin(), given.end(), [](const QString& t) { return t.isEmpty(); })) return {};
+    std::array<bool, 3> looked{};
     QVariantList values;
-    for (const QString* text : {&kapan, &lot, &serial})
-        if (!text->isEmpty()) values << *text;
-    if (values.isEmpty()) return {};
+    for (int i = 0; i < 3; ++i) {
+        if (given[i].isEmpty()) continue;
+        const QStringList spellings = records::FindSpellings(given[i]);
+        looked[i] = !spellings.isEmpty();
+        for (int k = 0; looked[i] && k < records::FindSpellingsBound; ++k)
+            values << spellings.value(k, spellings[0]);
+    }
     ValuesConnection c(st);
     if (!Opened(st, c)) return {};
     QString error;
-    QSqlQuery* q = Run(c, FindStatement(!kapan.isEmpty(), !lot.isEmpty(), !serial.isEmpty()), values, error);
+    QSqlQuery* q = Run(c, FindStatement(looked[0], looked[1], looked[2]), values, error);
     if (!q) {
         Report(st, c, "The rows could not be searched in", error);
         return {};
     }
     QStringList numbers;
-    while (q->next()) numbers << q->value(0).toString();
+    while (q->next()) {
+        bool same = true;
+        for (int i = 0; same && i < 3; ++i)
+            same = given[i].isEmpty() || records::UpperCaseAsStored(q->value(i + 1).toString()) ==
+                                             records::UpperCaseAsStored(given[i]);
+        if (same) numbers << q->value(0).toString();
+    }
     q->finish();
     return numbers;
 }
@@ -736,10 +756,8 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         if (refused && c.Link().RefusalTold()) {
             error.clear();
         } else if (c.Link().NotAnswering()) {
-            error = c.Link().Told()
-                        ? QString()
-                        : c.Config().Describe() +
-                              QString(": it does not answer (waited %1 s).").arg(c.Config().TimeoutSeconds);
+            error = c.Link().Told() ? QString()
+                                    : c.Config().Describe() + ": it " + c.Link().NotAnsweringWords() + ".";
             c.Link().SetTold();
         } else {
             error = c.Config().Describe() + ": " + (refused ? RefusalText(c.Config(), false, lacked) : why);
@@ -851,6 +869,7 @@ QStringList ValuesStatements(const Station& st) {
     const bool shared = ValuesDatabaseConfig::Load(st).Postgres;
     QStringList all{RowStatement(),          HighestStatement(),      RangeStatement(), KeyStatement(shared),
                     InsertStatement(shared), UpdateStatement(shared), LockStatement()};
+    if (shared) all << OwnHighestStatement();
     for (int given = 1; given < 8; ++given) all << FindStatement(given & 1, given & 2, given & 4);
     return all;
 }

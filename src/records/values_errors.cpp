@@ -1,5 +1,6 @@
 #include "records/values_errors.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace records {
@@ -30,6 +31,32 @@ bool IsTimeOut(const QSqlError& e, bool postgres) {
 bool TextSaysTimedOut(const QString& error) {
     return error.contains("timeout", Qt::CaseInsensitive) ||
            error.contains("canceling statement", Qt::CaseInsensitive);
+}
+
+namespace {
+
+// A line of the server's text as the operator reads it: without "ERROR:" and its code.
+QString Words(QString line) {
+    line = line.trimmed();
+    for (const char* severity : {"ERROR:", "FATAL:"})
+        if (line.startsWith(QLatin1String(severity))) line = line.mid(int(qstrlen(severity))).trimmed();
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)$"));
+    return line.remove(code);
+}
+
+}  // namespace
+
+QString TimeOutWords(const QSqlError& e, bool postgres) {
+    if (!IsTimeOut(e, postgres)) return {};
+    for (const QString& line : (e.databaseText() + "\n" + e.driverText()).split('\n'))
+        if (const QString words = Words(line); !words.isEmpty()) return words;
+    return {};
+}
+
+QString TimeOutWords(const QString& error) {
+    for (const QString& line : error.split('\n'))
+        if (line.contains(QLatin1String("canceling statement"), Qt::CaseInsensitive)) return Words(line);
+    return {};
 }
 
 bool IsUntranslatable(const QSqlError& e) {

@@ -26,6 +26,12 @@ bool IsRefusal(const QSqlError& e, bool postgres);
 bool IsTimeOut(const QSqlError& e, bool postgres);
 // The same, where only the driver's text is left.
 bool TextSaysTimedOut(const QString& error);
+// What the server (or SQLite) said of a statement it ended at its time-out, in its own words (its
+// first line, without the severity and the code): "canceling statement due to lock timeout",
+// "database is locked". Empty where the failure is no such time-out (a connection that was never
+// made within its time says nothing of the server).
+QString TimeOutWords(const QSqlError& e, bool postgres);
+QString TimeOutWords(const QString& error);
 
 // The server's encoding has no code for a character of the statement or its values.
 bool IsUntranslatable(const QSqlError& e);

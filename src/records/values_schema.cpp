@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "base/text_files.h"
 #include "platform/platform_services.h"
@@ -17,8 +18,8 @@ namespace {
 
 enum class Found { Yes, No, TimedOut, Unknown };
 
-// Whether the index of that name stands.
-Found IndexStands(QSqlDatabase db, bool postgres, const QString& name) {
+// Whether the index of that name stands; what the database said of a time-out in `said`.
+Found IndexStands(QSqlDatabase db, bool postgres, const QString& name, QString* said = nullptr) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString exists = postgres ? "SELECT 1 FROM pg_indexes WHERE tablename = 'Values0' AND indexname = ?"
@@ -30,6 +31,7 @@ Found IndexStands(QSqlDatabase db, bool postgres, const QString& name) {
     }
     // SQLite reads its schema when it prepares: a file held by another program stops the prepare
     // itself.
+    if (!ran && said) *said = TimeOutWords(q.lastError(), postgres);
     if (!ran) return IsTimeOut(q.lastError(), postgres) ? Found::TimedOut : Found::Unknown;
     return q.next() ? Found::Yes : Found::No;
 }
@@ -52,7 +54,9 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
     IndexUpkeep upkeep;
     std::vector<ValuesIndex> missing;
     for (const ValuesIndex& index : ValuesIndexes(config.Postgres)) {
-        const Found found = IndexStands(db, config.Postgres, index.Name);
+        // A table still without the column "station" gets its index once it has the column.
+        if (index.Name == StationIndex && LookUpStationColumn(db) != ColumnIs::Present) continue;
+        const Found found = IndexStands(db, config.Postgres, index.Name, &upkeep.TimeOutWords);
         if (found == Found::TimedOut) {
             upkeep.TimedOut = true;
             return upkeep;
@@ -95,12 +99,28 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
         }
         if (busy) busy(QString());
     }
-    const bool keyStartMissing = std::any_of(
-        missing.begin(), missing.end(), [](const ValuesIndex& index) { return index.Name == KeyStartIndex; });
-    if (keyStartMissing && IndexStands(db, config.Postgres, KeyStartIndex) != Found::Yes &&
-        IndexStands(db, config.Postgres, AsciiKeyIndex) == Found::Yes)
-        upkeep.Rule = KeyRule::AsciiOnly;
+    // The newest key index that stands, where the station's own is missing.
+    const bool keyMarksMissing = std::any_of(
+        missing.begin(), missing.end(), [](const ValuesIndex& index) { return index.Name == KeyMarksIndex; });
+    if (keyMarksMissing && IndexStands(db, config.Postgres, KeyMarksIndex) != Found::Yes) {
+        upkeep.KeyReadsWholeTable = true;
+        for (const auto& [rule, name] :
+             {std::pair{KeyRule::Start, KeyStartIndex}, std::pair{KeyRule::EveryLetter, EveryLetterIndex},
+              std::pair{KeyRule::AsciiOnly, AsciiKeyIndex}}) {
+            if (IndexStands(db, config.Postgres, name) != Found::Yes) continue;
+            upkeep.Rule = rule;
+            upkeep.KeyReadsWholeTable = false;
+            break;
+        }
+    }
     return upkeep;
+}
+
+bool ReadsBytes(QSqlDatabase db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q.exec("SELECT current_setting('server_encoding')") && q.next() &&
+           q.value(0).toString() == QLatin1String("SQL_ASCII");
 }
 
 QString EncodingProblem(QSqlDatabase db, const ValuesDatabaseConfig& config) {

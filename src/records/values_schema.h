@@ -20,14 +20,17 @@ constexpr qint64 IndexBuiltUpToRows = 20000;
 // What the indexes came to at a connection.
 struct IndexUpkeep {
     bool TimedOut = false;  // the database held a statement past its time: nothing was added
+    QString TimeOutWords;   // what it said of that time-out
     // The indexes the table lacks that are left to its administrator, and why: the table holds
     // more than IndexBuiltUpToRows rows (or cannot be counted), or the station's user may not add
     // an index (only the table's owner may).
     QStringList LeftToAdministrator;
     enum class Left { Large, NotOwner } LeftFor = Left::Large;
-    // The rule a stone's rows are looked for by: the starts of their keys, unless that index is
-    // missing and the one of the former ASCII rule stands.
-    KeyRule Rule = KeyRule::Start;
+    // The rule a stone's rows are looked for by: the outlines of their keys, unless that index is
+    // missing and one of an earlier version stands (the newest of them).
+    KeyRule Rule = KeyRule::Marks;
+    // No key index stands: every look-up of a stone's row reads the whole table.
+    bool KeyReadsWholeTable = false;
 };
 
 // Adds the indexes of the finds that a table of at most IndexBuiltUpToRows rows lacks, each
@@ -42,6 +45,10 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
 // into a database made in UTF8. Empty where it holds them all (UTF8, WIN1252, and SQL_ASCII, which
 // keeps the bytes the stations send), or where it could not be asked (the next statement says why).
 QString EncodingProblem(QSqlDatabase db, const ValuesDatabaseConfig& config);
+
+// Whether a PostgreSQL database reads a text's bytes rather than its characters (its server
+// encoding is SQL_ASCII); false where it cannot be asked.
+bool ReadsBytes(QSqlDatabase db);
 
 // Whether the shared table holds the column "station".
 ColumnIs LookUpStationColumn(QSqlDatabase db);

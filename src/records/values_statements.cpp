@@ -102,6 +102,27 @@ QString KeyColumns(const std::function<QString(const QString&)>& key) {
 
 }  // namespace
 
+QString KeyMarksOf(const QString& operand, bool postgres) {
+    // chr(223) and char(223): a sharp s where the database reads characters (none where it reads
+    // bytes, whose sharp s is two bytes that are each a mark). No other character beyond ASCII is
+    // named.
+    if (postgres)
+        return "rtrim(upper(regexp_replace(substr(replace(ltrim(" + operand +
+               ", ' '), chr(223), 'SS'), 1, 7) COLLATE \"C\", '[^ -~]', '*', 'g')), ' ')";
+    // SQLite has no regular expression: each of the 7 characters on its own.
+    const QString text = "replace(ltrim(" + operand + ", ' '), char(223), 'SS')";
+    QStringList characters;
+    for (int i = 1; i <= 7; ++i) {
+        const QString c = QString("substr(%1, %2, 1)").arg(text).arg(i);
+        // A missing value (NULL) has no outline, as on PostgreSQL.
+        characters << QString(
+                          "CASE WHEN unicode(%1) BETWEEN 32 AND 126 THEN upper(%1) WHEN %1 = '' THEN '' "
+                          "WHEN %1 IS NOT NULL THEN '*' END")
+                          .arg(c);
+    }
+    return "rtrim(" + characters.join(" || ") + ", ' ')";
+}
+
 QString KeyStartOf(const QString& operand, bool postgres) {
     const QString first7 = "substr(ltrim(" + operand + ", ' '), 1, 7)";
     // The characters ReadAlike takes: ' ' to '~'.
@@ -118,6 +139,28 @@ QString KeyStartOf(const QString& operand, bool postgres) {
         .arg(first7, readAlike);
 }
 
+QString EveryLetterKeyOf(const QString& operand, bool postgres) {
+    // Exactly as the earlier version wrote its index, so that a look-up can use it.
+    const QString sharpS = QString(QChar(0xDF));
+    if (postgres) {
+        // ASCII's upper case whatever the database's locale, then the letters beyond it.
+        const QString folded = "replace(translate(upper(" + operand + " COLLATE \"C\"), '" + FoldedFrom +
+                               "', '" + FoldedTo + "'), '" + sharpS + "', 'SS')";
+        return "rtrim(substr(ltrim(" + folded + ", ' '), 1, 7), ' ')";
+    }
+    // Each of the first 7 characters folded on its own (SQLite has no translate()).
+    const QString trimmed = "ltrim(" + operand + ", ' ')";
+    QStringList characters;
+    for (int i = 1; i <= 7; ++i) {
+        const QString c = QString("substr(%1, %2, 1)").arg(trimmed).arg(i);
+        characters << QString(
+                          "CASE WHEN %1 <> '' AND instr('%2', %1) > 0 THEN substr('%3', instr('%2', %1), 1) "
+                          "ELSE upper(%1) END")
+                          .arg(c, FoldedFrom, FoldedTo);
+    }
+    return "rtrim(substr(replace(" + characters.join(" || ") + ", '" + sharpS + "', 'SS'), 1, 7), ' ')";
+}
+
 QString AsciiKeyOf(const QString& operand) {
     return "rtrim(upper(substr(ltrim(" + operand + ", ' '), 1, 7)), ' ')";
 }
@@ -131,31 +174,81 @@ QString RangeStatement() {
            TableName + ")";
 }
 
-QString KeyStatement(bool postgres, KeyRule rule) {
+namespace {
+
+// The key of a field as the rule's index holds it, of a column or a value.
+QString KeyOf(KeyRule rule, const QString& operand, bool postgres) {
+    switch (rule) {
+    case KeyRule::Marks: return KeyMarksOf(operand, postgres);
+    case KeyRule::Start: return KeyStartOf(operand, postgres);
+    case KeyRule::EveryLetter: return EveryLetterKeyOf(operand, postgres);
+    case KeyRule::AsciiOnly: return AsciiKeyOf(operand);
+    }
+    return {};
+}
+
+// How many values the rule binds for a field.
+int ValuesOfAField(KeyRule rule) {
+    switch (rule) {
+    case KeyRule::Marks: return KeyMarksBound;
+    case KeyRule::Start: return KeyStartsBound;
+    default: return 1;
+    }
+}
+
+// The values of a field's key by the rule: none where the field is looked for without it.
+QStringList FieldValues(KeyRule rule, bool bytewise, const QString& typed) {
+    const QString key = RowKeyText(typed);
+    switch (rule) {
+    case KeyRule::Marks: {
+        const QStringList marks = KeyMarks(key, bytewise);
+        return marks.size() <= KeyMarksBound ? marks : QStringList();
+    }
+    case KeyRule::Start: return KeyStarts(key);
+    case KeyRule::EveryLetter:
+        // Where the database reads bytes its fold of a letter beyond ASCII is not the station's.
+        if (bytewise)
+            for (const QChar c : key)
+                if (c.unicode() >= 0x80) return {};
+        return {key};
+    case KeyRule::AsciiOnly: return {typed};
+    }
+    return {};
+}
+
+}  // namespace
+
+QString KeyStatement(bool postgres, KeyRule rule, std::array<bool, 3> keyed) {
     QString condition = "lower(\"FILE_NO\") = lower(?)";
-    for (const char* column : {"\"KAPAN_NO\"", "\"lot_no\"", "\"SERIAL_NO\""}) {
+    const char* const columns[] = {"\"KAPAN_NO\"", "\"lot_no\"", "\"SERIAL_NO\""};
+    for (int i = 0; i < 3; ++i) {
+        if (!keyed[i]) continue;
+        // The ASCII rule folds the value in SQL as it folds the column; the others bind the key as
+        // the station makes it.
         if (rule == KeyRule::AsciiOnly) {
-            condition += " AND " + AsciiKeyOf(column) + " = " + AsciiKeyOf("?");
+            condition += " AND " + AsciiKeyOf(columns[i]) + " = " + AsciiKeyOf("?");
             continue;
         }
         QStringList marks;
-        for (int i = 0; i < KeyStartsBound; ++i) marks << "?";
-        condition += " AND " + KeyStartOf(column, postgres) + " IN (" + marks.join(", ") + ")";
+        for (int k = 0; k < ValuesOfAField(rule); ++k) marks << "?";
+        condition += " AND " + KeyOf(rule, columns[i], postgres) +
+                     (marks.size() == 1 ? " = ?" : " IN (" + marks.join(", ") + ")");
     }
     return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName + " WHERE " +
            condition + (postgres ? " AND " + StationColumnName + " = ?" : QString()) +
            " ORDER BY \"RECORDNO\"";
 }
 
-QVariantList KeyValues(KeyRule rule, const QVariantList& typed) {
-    if (rule == KeyRule::AsciiOnly) return typed;
+KeyLookUp KeyLookUpOf(bool postgres, KeyRule rule, bool bytewise, const QVariantList& typed) {
     QVariantList values{typed.value(0)};
-    for (qsizetype i = 1; i < typed.size(); ++i) {
-        const QStringList starts = KeyStarts(RowKeyText(typed[i].toString()));
-        // As many as the statement names: the key again where it has fewer.
-        for (int k = 0; k < KeyStartsBound; ++k) values << starts.value(k, starts[0]);
+    std::array<bool, 3> keyed{true, true, true};
+    for (int i = 0; i < 3; ++i) {
+        const QStringList field = FieldValues(rule, bytewise, typed.value(i + 1).toString());
+        keyed[i] = !field.isEmpty();
+        // As many as the statement names: the first again where it has fewer.
+        for (int k = 0; keyed[i] && k < ValuesOfAField(rule); ++k) values << field.value(k, field[0]);
     }
-    return values;
+    return {KeyStatement(postgres, rule, keyed), values};
 }
 
 bool SameStone(const QStringList& stored, const QVariantList& typed) {
@@ -167,12 +260,38 @@ bool SameStone(const QStringList& stored, const QVariantList& typed) {
 QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
 
 QString FindStatement(bool kapan, bool lot, bool serial) {
+    QStringList marks;
+    for (int i = 0; i < FindSpellingsBound; ++i) marks << "lower(?)";
+    const QString spellings = " IN (" + marks.join(", ") + ")";
     QStringList conditions;
-    if (kapan) conditions << "lower(\"KAPAN_NO\") = lower(?)";
-    if (lot) conditions << "lower(\"lot_no\") = lower(?)";
-    if (serial) conditions << "lower(\"SERIAL_NO\") = lower(?)";
-    return "SELECT \"RECORDNO\" FROM " + TableName + " WHERE " + conditions.join(" AND ") +
+    if (kapan) conditions << "lower(\"KAPAN_NO\")" + spellings;
+    if (lot) conditions << "lower(\"lot_no\")" + spellings;
+    if (serial) conditions << "lower(\"SERIAL_NO\")" + spellings;
+    return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName +
+           (conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ")) +
            " ORDER BY \"RECORDNO\"";
+}
+
+QStringList FindSpellings(const QString& text) {
+    const QString folded = UpperCaseAsStored(text);
+    QStringList all;
+    bool over = false;
+    const std::function<void(qsizetype, const QString&)> spell = [&](qsizetype at, const QString& made) {
+        if (over) return;
+        if (at == folded.size()) {
+            if (!all.contains(made)) all << made;
+            over = all.size() > FindSpellingsBound;
+            return;
+        }
+        const QChar c = folded[at];
+        spell(at + 1, made + c);
+        if (const qsizetype k = FoldedTo.indexOf(c); k >= 0) spell(at + 1, made + FoldedFrom[k]);
+        // A sharp s is "SS" in the fold.
+        if (c == QLatin1Char('S') && at + 1 < folded.size() && folded[at + 1] == QLatin1Char('S'))
+            spell(at + 2, made + QChar(0xDF));
+    };
+    spell(0, QString());
+    return over ? QStringList() : all;
 }
 
 QString InsertStatement(bool shared) {
@@ -196,12 +315,15 @@ QString UpdateStatement(bool shared) {
 }
 
 std::vector<ValuesIndex> ValuesIndexes(bool postgres) {
-    return {
-        {KeyStartIndex, "(" + KeyColumns([&](const QString& c) { return KeyStartOf(c, postgres); }) + ")"},
+    std::vector<ValuesIndex> indexes{
+        {KeyMarksIndex, "(" + KeyColumns([&](const QString& c) { return KeyMarksOf(c, postgres); }) + ")"},
         {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
         {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
         {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
     };
+    // A station's own rows (its newest, where its Entry Window opens) on a shared table.
+    if (postgres) indexes.push_back({StationIndex, "(" + StationColumnName + ", \"RECORDNO\")"});
+    return indexes;
 }
 
 QString CreateIndexStatement(const ValuesIndex& index) {

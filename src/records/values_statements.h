@@ -50,30 +50,44 @@ enum class ColumnIs { Present, Missing, Unknown };
 // for every character a record holds (Windows-1252): the upper case a record stores
 // (UpperCaseAsStored, records/stone_key.h: a sharp s as "SS", a micro sign as it stands), leading
 // blanks dropped, the first 7 characters, blanks at the end of no account. The station makes it
-// (RowKeyText); the database reads only the start of it that every server encoding reads alike
-// (KeyStartOf), and the station keeps the rows whose whole key is the stone's (SameStone).
+// (RowKeyText); the database reads only the key's outline, which names no letter beyond ASCII
+// (KeyMarksOf), and the station keeps the rows whose whole key is the stone's (SameStone).
 QString RowKeyText(const QString& text);
-// A column's (or a value's) start of the key in SQL: the first printable ASCII characters of the
-// first 7 after the leading blanks, up to the first other character, in upper case, blanks at the
-// end of no account. It folds no letter beyond ASCII and names none, so it reads alike on every
-// server encoding (a character of UTF8, LATIN1 or WIN1252, a byte of SQL_ASCII) and on SQLite,
-// whatever the database's locale; a row of the stone's key has one of its KeyStarts
-// (records/stone_key.h).
+// A column's (or a value's) outline of the key in SQL: its first 7 characters after the leading
+// blanks (a sharp s as "SS"), each printable ASCII character in upper case and every other one a
+// "*", blanks at the end of no account. It names no letter beyond ASCII, so every server encoding
+// and SQLite read it as the station makes it (KeyMarks, records/stone_key.h), whatever the
+// database's locale: one a character where the database reads characters, one a byte where it
+// reads bytes (SQL_ASCII).
+QString KeyMarksOf(const QString& operand, bool postgres);
+// The most outlines a key's field is looked for by (a database that reads bytes: each place where
+// a row may hold a sharp s for "SS"). A field with more is looked for without its outline.
+constexpr int KeyMarksBound = 8;
+// The start of the key as the station's previous rule read it (the index "Values0_KeyStart"): the
+// first printable ASCII characters of the first 7 after the leading blanks, up to the first other
+// character, in upper case, blanks at the end of no account; a row of the stone's key has one of
+// its KeyStarts (records/stone_key.h).
 QString KeyStartOf(const QString& operand, bool postgres);
 // The most starts a key has: the key itself and one before each of its 7 characters.
 constexpr int KeyStartsBound = 8;
-// The rule rows were found by before: upper case of ASCII letters only (the index
-// "Values0_StoneKey" of a database made before).
+// The key folded by every letter in SQL, as the index "Values0_RowKey" of an earlier version holds
+// it: the same as the station's key where the database reads characters; where it reads bytes
+// (SQL_ASCII) only for a key of ASCII characters.
+QString EveryLetterKeyOf(const QString& operand, bool postgres);
+// The rule rows were found by before that: upper case of ASCII letters only (the index
+// "Values0_StoneKey").
 QString AsciiKeyOf(const QString& operand);
-// The rows of a stone are looked for by the start of their keys (KeyStartIndex), or, where only
-// the index of the ASCII rule stands, by that rule (the case of other letters counts until the
-// administrator adds the index); either way only a row of the stone's whole key is its row.
-enum class KeyRule { Start, AsciiOnly };
-// The index of the rows' key starts, and the ones it replaces: the key folded by every letter in
-// SQL (which names letters that some server encodings lack or read as bytes), and the ASCII rule.
+// The rows of a stone are looked for by the index the table has: the outlines of their keys
+// (KeyMarksIndex), or, until its administrator adds that index, the index an earlier version made:
+// the key's start, every letter folded in SQL, or the ASCII rule (under which the case of other
+// letters counts). Only a row of the stone's whole key is its row.
+enum class KeyRule { Marks, Start, EveryLetter, AsciiOnly };
+inline const QString KeyMarksIndex = QStringLiteral("Values0_KeyMarks");
 inline const QString KeyStartIndex = QStringLiteral("Values0_KeyStart");
 inline const QString EveryLetterIndex = QStringLiteral("Values0_RowKey");
 inline const QString AsciiKeyIndex = QStringLiteral("Values0_StoneKey");
+// The index of a shared table's rows by their station.
+inline const QString StationIndex = QStringLiteral("Values0_Station");
 
 QString RowStatement();
 QString HighestStatement();
@@ -81,17 +95,34 @@ QString HighestStatement();
 QString OwnHighestStatement();
 QString RangeStatement();
 // The rows that may be a stone's by the rule, lowest number first, each with its number, kapan, lot
-// and serial; on a shared table (PostgreSQL) only among the rows of the station given last.
-QString KeyStatement(bool postgres, KeyRule rule = KeyRule::Start);
-// The values KeyStatement takes for a stone, from its texts as typed (file name, kapan, lot,
-// serial): by the starts, the KeyStartsBound starts of each of kapan, lot and serial.
-QVariantList KeyValues(KeyRule rule, const QVariantList& typed);
+// and serial; on a shared table (PostgreSQL) only among the rows of the station given last. Of
+// kapan, lot and serial only those `keyed` are looked for by the rule's index.
+QString KeyStatement(bool postgres, KeyRule rule = KeyRule::Marks,
+                     std::array<bool, 3> keyed = {true, true, true});
+// The look-up of a stone's rows: the statement and its values, from the stone's texts as typed
+// (file name, kapan, lot, serial). `bytewise`: the database reads a text's bytes (SQL_ASCII).
+struct KeyLookUp {
+    QString Statement;
+    QVariantList Values;
+};
+KeyLookUp KeyLookUpOf(bool postgres, KeyRule rule, bool bytewise, const QVariantList& typed);
 // Whether a row's kapan, lot and serial as stored are the stone's typed ones (`typed` as
-// KeyValues takes them) by the key rule.
+// KeyLookUpOf takes them) by the key rule.
 bool SameStone(const QStringList& stored, const QVariantList& typed);
 QString LockStatement();
-// The find with a condition for each of kapan, lot and serial that is given.
+// The most spellings a field of a find is looked for by (FindSpellings); a field with more is
+// looked for by the station alone.
+constexpr int FindSpellingsBound = 16;
+// The find with a condition for each of kapan, lot and serial that is given: the rows whose field
+// in lower case, as the database makes it, is one of the spellings bound (FindSpellings, each
+// FindSpellingsBound times); each row with its number, kapan, lot and serial, lowest number
+// first. With no condition, every row.
 QString FindStatement(bool kapan, bool lot, bool serial);
+// The spellings a find binds for a text: the texts a row may hold where the station's fold
+// (UpperCaseAsStored) reads it as the text, but for the case of ASCII letters (the database's
+// lower() folds those): each letter beyond ASCII in either case, "SS" also as a sharp s. None when
+// there are more than FindSpellingsBound.
+QStringList FindSpellings(const QString& text);
 // A new row; on a shared table with the station that writes it last.
 QString InsertStatement(bool shared);
 // The row of a number; on a shared table only if the station given last wrote it.

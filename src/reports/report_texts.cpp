@@ -34,12 +34,6 @@ QString DateText(const Station& st) {
     return "Date=" + QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
 }
 
-std::array<QString, 4> HeaderLine(const Station& st) {
-    const auto& sm = st.stonemodel;
-    return {DateText(st), "Lot_no=" + st.records.Particulars.Lot,
-            "Wt=" + F(sm.Plans.Weight[sm.PlanSlot], u"0.000"), "U.Wt=" + PlainNumber(sm.UserWeight)};
-}
-
 // The girdle name of a bezel girdle value less the weight adjustment; the girdle class the
 // side panel shows stays as it was.
 QString GirdleName(Station& st, double value) {
@@ -86,6 +80,15 @@ bool HeightMeasured(const StoneModelState& sm) { return sm.UsableHeight != 0; }
 // start values.
 bool StoneMeasured(const Station& st) {
     return HeightMeasured(st.stonemodel) || st.measurement.Stats.Dia_Mean != 0;
+}
+
+// The header line. The plan's weight is a result once a view or a run measured the stone (or a
+// record read back holds one); before that it is only the start-up plan's.
+std::array<QString, 4> HeaderLine(const Station& st) {
+    const auto& sm = st.stonemodel;
+    return {DateText(st), "Lot_no=" + st.records.Particulars.Lot,
+            "Wt=" + (StoneMeasured(st) ? F(sm.Plans.Weight[sm.PlanSlot], u"0.000") : NotMeasured),
+            "U.Wt=" + PlainNumber(sm.UserWeight)};
 }
 
 // The girdle break of a plan slot where a run measured it: only a Princess's views measure one;

@@ -188,15 +188,20 @@ TEST(BadFiles, CalibrationRecordKeepsPixelsPerMillimetreWhenUnreadable) {
     StartWithFault("PLN", Case{Fault::Garbage, false}, [](TestStation&) {});
 }
 
-TEST(BadFiles, OtherRecordFilesAreNamedAndKeepTheirBytes) {
+// Each file by itself: a start for each fault.
+class OtherRecordFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OtherRecordFiles, AreNamedAndKeepTheirBytes) {
     // Garbage is a record: record 1 is read.
-    for (const char* name : {"CLRS", "PLN2", "clas", "comp.cfg"})
-        for (const Case& c :
-             {Case{Fault::Missing, true}, Case{Fault::Empty, true}, Case{Fault::OneByteShort, true},
-              Case{Fault::Garbage, false}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
-              Case{Fault::TenMegabytes, true}})
-            StartWithFault(name, c, [](TestStation&) {});
+    for (const Case& c :
+         {Case{Fault::Missing, true}, Case{Fault::Empty, true}, Case{Fault::OneByteShort, true},
+          Case{Fault::Garbage, false}, Case{Fault::Folder, true}, Case{Fault::Pipe, true},
+          Case{Fault::TenMegabytes, true}})
+        StartWithFault(GetParam(), c, [](TestStation&) {});
 }
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, OtherRecordFiles, ::testing::Values("CLRS", "PLN2", "clas", "comp.cfg"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.param); });
 
 TEST(BadFiles, LayoutFileNeverMakesAWindowLargerThanTheScreen) {
     for (const Case& c :

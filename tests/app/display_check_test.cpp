@@ -113,8 +113,8 @@ TEST(DisplayCheck, AHostWhoseLookUpDoesNotEndIsGivenUpWithinTheWait) {
         stuck.Free = true;
     }
     stuck.Freed.notify_all();
-    // The look-up, left to end alone, ends once freed.
-    for (int i = 0; i < 500 && stuck.Ended == 0; ++i) usleep(10000);
+    // The look-up, left to end alone, ends once freed (within two minutes: a failure bound only).
+    for (int i = 0; i < 12000 && stuck.Ended == 0; ++i) usleep(10000);
     EXPECT_EQ(stuck.Ended, 1);
 }
 

@@ -47,15 +47,15 @@ TEST(ExitSignalE2e, SigtermMidRunSendsTheStopCharactersOfExitAndSavesTheRegister
     station.setProcessChannelMode(QProcess::MergedChannels);
     station.start(STATION_BINARY, {"--folder", dir.path()});
     ASSERT_TRUE(station.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return LogSays(dir.path(), "the station is ready"); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return LogSays(dir.path(), "the station is ready"); }))
         << station.readAll().toStdString();
     VncKeyboard keyboard;
     ASSERT_TRUE(keyboard.Connect(port, 10000));
     // "c" starts a CUT job: the controller gets START's characters, then the run's feed pulses.
     keyboard.Type('c');
-    ASSERT_TRUE(WaitUntil([&] { return sim.Received().contains("011111K"); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().contains("011111K"); }))
         << sim.Output().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return sim.Received().section("011111K", 1).size() >= 8; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().section("011111K", 1).size() >= 8; }));
     const QString registerFile = dir.filePath("System/Regis.OVK");
     const QDateTime savedBefore = QFileInfo(registerFile).lastModified();
     QThread::msleep(1100);  // a later save shows in the file's time
@@ -66,7 +66,7 @@ TEST(ExitSignalE2e, SigtermMidRunSendsTheStopCharactersOfExitAndSavesTheRegister
     EXPECT_EQ(station.exitCode(), 0);
     // Exit: RESET ("7", "J", the stroke motor "222", "J", the encoder's "C") and "9", then the
     // main window's unload with the same once more; "9" is the last character on the line.
-    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("9"); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("9"); }));
     const QString afterRun = sim.Received().section("011111K", 1);
     EXPECT_TRUE(afterRun.endsWith("7J222JC97J222JC9")) << afterRun.right(60).toStdString();
     EXPECT_GT(QFileInfo(registerFile).lastModified(), savedBefore);
@@ -94,7 +94,7 @@ TEST(ExitSignalE2e, SigtermWithTheStartupMessageOpenClosesItAndRunsExit) {
     station.setProcessChannelMode(QProcess::MergedChannels);
     station.start(STATION_BINARY, {"--folder", dir.path()});
     ASSERT_TRUE(station.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return LogSays(dir.path(), "message \"Settings\" is shown"); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return LogSays(dir.path(), "message \"Settings\" is shown"); }))
         << station.readAll().toStdString();
     EXPECT_FALSE(LogSays(dir.path(), "the station is ready"));
     const int sentBefore = int(sim.Received().size());
@@ -109,7 +109,7 @@ TEST(ExitSignalE2e, SigtermWithTheStartupMessageOpenClosesItAndRunsExit) {
     EXPECT_TRUE(LogSays(dir.path(), "the open message \"Settings\" is closed unattended"));
     EXPECT_TRUE(LogSays(dir.path(), "the station is ready"));
     // Exit's RESET and "9", then the unload's, after what was sent while the message was open.
-    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("9"); }, 5000)) << sim.Output().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("9"); })) << sim.Output().toStdString();
     EXPECT_TRUE(sim.Received().mid(sentBefore).endsWith("7J222JC97J222JC9"))
         << sim.Received().mid(sentBefore).toStdString();
     EXPECT_GT(QFileInfo(registerFile).lastModified(), savedBefore);

@@ -104,7 +104,7 @@ TEST(FileSizeLimitE2e, ASaveThatMeetsTheLimitFailsWithItsMessagesAndTheStationGo
         });
         station.start(STATION_BINARY, {"--folder", dir.path()});
         ASSERT_TRUE(station.waitForStarted(10000));
-        ASSERT_TRUE(WaitUntil([&] { return Log(dir.path()).contains("the station is ready"); }, 60000))
+        ASSERT_TRUE(WaitUntil([&] { return Log(dir.path()).contains("the station is ready"); }))
             << station.readAll().toStdString();
         VncKeyboard keyboard;
         ASSERT_TRUE(keyboard.Connect(port, 10000));
@@ -116,13 +116,13 @@ TEST(FileSizeLimitE2e, ASaveThatMeetsTheLimitFailsWithItsMessagesAndTheStationGo
                                  ? "the stone was not saved in the data file: File too large"
                                  : "could not be copied to the backup folder";
         EXPECT_TRUE(WaitUntil(
-            [&] { return Log(dir.path()).contains(said) || station.state() != QProcess::Running; }, 30000));
+            [&] { return Log(dir.path()).contains(said) || station.state() != QProcess::Running; }));
         EXPECT_TRUE(Log(dir.path()).contains(said))
             << Log(dir.path()).toStdString() << station.readAll().toStdString();
         // A program the station starts gets the file-size signal at its default: the station
         // catches it, and a caught signal does not pass on as an ignored one would.
         ASSERT_TRUE(
-            WaitUntil([&] { return ReadAll(dir.filePath("started_ignores.txt")).endsWith('\n'); }, 10000));
+            WaitUntil([&] { return ReadAll(dir.filePath("started_ignores.txt")).endsWith('\n'); }));
         const QByteArray ignores = ReadAll(dir.filePath("started_ignores.txt")).mid(7).trimmed();
         bool read = false;
         const qulonglong mask = ignores.toULongLong(&read, 16);

@@ -252,91 +252,112 @@ TEST(MarkingEndToEnd, ExportThenLaserMarkOnTheRunningStation) {
     }
 }
 
-TEST(MarkingEndToEnd, TheStationsEndStopsAMarkingRunOrAHomingBeforeItsOwnSteps) {
-    // Exit, the close box and SIGTERM in the middle of a lit line of a marking run, Exit in the
-    // middle of a homing's seek: the run stops as Esc stops it, and the station's own steps (the
-    // unload that writes "last.txt" included) come after its last step. Exit, File > Exit clicked
-    // by the operator included, puts the laser off at once and saves the settings register.
-    struct Case {
-        const char* name;
-        std::function<void(Station&)> run;
-        int at;
-        End end;
-        const char* caption;  // the run's last status line
-    } cases[] = {
-        {"marking run, Exit", [](Station& st) { RunMarking(st); }, 30, End::Exit,
-         "Marking Interrupted - Stopped"},
-        {"marking run, close box", [](Station& st) { RunMarking(st); }, 30, End::CloseBox,
-         "Marking Interrupted - Stopped"},
-        {"marking run, SIGTERM", [](Station& st) { RunMarking(st); }, 30, End::Sigterm,
-         "Marking Interrupted - Stopped"},
-        {"homing, Exit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit,
-         "Homing Interrupted - Stopped"},
-        // The operator's own: what reaches the station while the run holds the rest of the input. The
-        // File menu opens, for its Exit; it holds neither the close box nor the Exit.
-        {"marking run, the File menu clicked, then the close box", [](Station& st) { RunMarking(st); }, 30,
-         End::MenuThenCloseBox, "Marking Interrupted - Stopped"},
-        {"marking run, File > Exit clicked", [](Station& st) { RunMarking(st); }, 30, End::MenuExitClicked,
-         "Marking Interrupted - Stopped"},
-        {"homing, File > Exit clicked", [](Station& st) { HomeMarkingAxes(st); }, 3, End::MenuExitClicked,
-         "Homing Interrupted - Stopped"},
-        {"marking run, the close box clicked", [](Station& st) { RunMarking(st); }, 30, End::CloseBoxClicked,
-         "Marking Interrupted - Stopped"},
-        {"homing, the File menu clicked, then the close box", [](Station& st) { HomeMarkingAxes(st); }, 3,
-         End::MenuThenCloseBox, "Homing Interrupted - Stopped"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<StepEntry> byEsc;
-        {
-            EndingStation es;
-            ASSERT_TRUE(es.started);
-            ASSERT_TRUE(es.Run(c.run, c.at, End::Esc));
-            ASSERT_EQ(es.st.marking.StatusText, c.caption);
-            byEsc = es.st.core.Steps.Entries;
-        }
+namespace {
+
+// Exit, the close box and SIGTERM in the middle of a lit line of a marking run, Exit in the middle
+// of a homing's seek: the run stops as Esc stops it, and the station's own steps (the unload that
+// writes "last.txt" included) come after its last step. Exit, File > Exit clicked by the operator
+// included, puts the laser off at once and saves the settings register. One case a test: each
+// starts the program twice (once for what Esc at the same look does), which a busy machine makes
+// slow.
+struct StationEndCase {
+    const char* name;
+    std::function<void(Station&)> run;
+    int at;
+    End end;
+    const char* caption;  // the run's last status line
+};
+
+void PrintTo(const StationEndCase& c, std::ostream* os) { *os << c.name; }
+
+const StationEndCase StationEndCases[] = {
+    {"MarkingRunExit", [](Station& st) { RunMarking(st); }, 30, End::Exit, "Marking Interrupted - Stopped"},
+    {"MarkingRunCloseBox", [](Station& st) { RunMarking(st); }, 30, End::CloseBox,
+     "Marking Interrupted - Stopped"},
+    {"MarkingRunSigterm", [](Station& st) { RunMarking(st); }, 30, End::Sigterm, "Marking Interrupted - Stopped"},
+    {"HomingExit", [](Station& st) { HomeMarkingAxes(st); }, 3, End::Exit, "Homing Interrupted - Stopped"},
+    // The operator's own: what reaches the station while the run holds the rest of the input. The
+    // File menu opens, for its Exit; it holds neither the close box nor the Exit.
+    {"MarkingRunFileMenuThenCloseBox", [](Station& st) { RunMarking(st); }, 30, End::MenuThenCloseBox,
+     "Marking Interrupted - Stopped"},
+    {"MarkingRunFileExitClicked", [](Station& st) { RunMarking(st); }, 30, End::MenuExitClicked,
+     "Marking Interrupted - Stopped"},
+    {"HomingFileExitClicked", [](Station& st) { HomeMarkingAxes(st); }, 3, End::MenuExitClicked,
+     "Homing Interrupted - Stopped"},
+    {"MarkingRunCloseBoxClicked", [](Station& st) { RunMarking(st); }, 30, End::CloseBoxClicked,
+     "Marking Interrupted - Stopped"},
+    {"HomingFileMenuThenCloseBox", [](Station& st) { HomeMarkingAxes(st); }, 3, End::MenuThenCloseBox,
+     "Homing Interrupted - Stopped"},
+};
+
+class TheStationsEnd : public ::testing::TestWithParam<StationEndCase> {};
+
+}  // namespace
+
+TEST_P(TheStationsEnd, StopsAMarkingRunOrAHomingBeforeItsOwnSteps) {
+    const StationEndCase& c = GetParam();
+    // What Esc at the same look makes the activity do.
+    std::vector<StepEntry> byEsc;
+    {
         EndingStation es;
         ASSERT_TRUE(es.started);
-        Station& st = es.st;
-        st.platform.SimPort->Writes.clear();
-        // As on a busy machine, the run's last steps take a while: the main window's clock comes
-        // due meanwhile, and so does the end's own watch before the run has wholly ended. The clock
-        // waits for the run, as every other window's work does, and the end for the run's end.
-        int ticksWhileBusy = 0;
-        es.onEnd = [&] {
-            QTimer* clock = Main(st)->Timer4;
-            QObject::connect(clock, &QTimer::timeout, clock, [&] { ticksWhileBusy += MarkingTableBusy(st); });
-            clock->start(1);
-            st.core.StepDelay[0] = 1;
-            st.core.DelayNanosPerCount = 5e6;
-        };
-        const QString registerFile = st.FilePath("System/Regis.OVK");
-        const bool exits = c.end == End::Exit || c.end == End::MenuExitClicked;
-        if (exits) ASSERT_TRUE(QFile::remove(registerFile));
-        EXPECT_TRUE(es.Run(c.run, c.at, c.end));
-        ASSERT_GT(es.stepsAtEnd, 0u);
-        EXPECT_EQ(ticksWhileBusy, 0) << "the main window's clock ran while the table was busy";
-        EXPECT_EQ(es.menuOpened, c.end == End::MenuThenCloseBox || c.end == End::MenuExitClicked);
-        EXPECT_FALSE(es.litAfterExit) << "the laser stayed on past the Exit";
-        if (exits) EXPECT_TRUE(QFile::exists(registerFile)) << "Exit did not save the settings register";
-        ASSERT_TRUE(es.unloaded);
-        EXPECT_FALSE(es.busyAtUnload);
-        EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
-        EXPECT_EQ(st.marking.StatusText, c.caption);
-        EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), StepsText(byEsc).toStdString());
-        for (const auto& step : es.StepsFrom(es.stepsAtEnd)) ASSERT_FALSE(step.LaserOn);
-        EXPECT_FALSE(LaserBitOn(st));
-        for (const auto& w : st.platform.SimPort->Writes)
-            if (w.Address == st.core.PortBase) EXPECT_FALSE(PortByteLaserOn(st, w.Value));
-        // "last.txt" holds where the table stands at the end.
-        const QByteArray last = es.ts.ReadFile("last.txt");
-        ASSERT_TRUE(WriteLastPositionFile(st));
-        EXPECT_EQ(last, es.ts.ReadFile("last.txt"));
-        std::vector<QString> asked;
-        for (const auto& a : es.prompts->History) asked.push_back(a.Text);
-        EXPECT_EQ(Lines(asked), "");
+        ASSERT_TRUE(es.Run(c.run, c.at, End::Esc));
+        ASSERT_EQ(es.st.marking.StatusText, c.caption);
+        byEsc = es.st.core.Steps.Entries;
+        ASSERT_FALSE(byEsc.empty());
     }
+    EndingStation es;
+    ASSERT_TRUE(es.started);
+    Station& st = es.st;
+    st.platform.SimPort->Writes.clear();
+    // As on a busy machine, the run's last steps take a while (5 ms a base delay): the main
+    // window's clock comes due meanwhile, and so does the end's own watch before the run has
+    // wholly ended. The clock waits for the run, as every other window's work does, and the end
+    // for the run's end. Once the table stands, the station's own steps wait no more.
+    int ticksWhileBusy = 0;
+    QTimer standing;
+    QObject::connect(&standing, &QTimer::timeout, [&] {
+        if (!MarkingTableBusy(st)) st.core.DelayNanosPerCount = 0;
+    });
+    es.onEnd = [&] {
+        QTimer* clock = Main(st)->Timer4;
+        QObject::connect(clock, &QTimer::timeout, clock, [&] { ticksWhileBusy += MarkingTableBusy(st); });
+        clock->start(1);
+        st.core.StepDelay[0] = 1;
+        st.core.DelayNanosPerCount = 5e6;
+        standing.start(1);
+    };
+    const QString registerFile = st.FilePath("System/Regis.OVK");
+    const bool exits = c.end == End::Exit || c.end == End::MenuExitClicked;
+    if (exits) ASSERT_TRUE(QFile::remove(registerFile));
+    EXPECT_TRUE(es.Run(c.run, c.at, c.end));
+    ASSERT_GT(es.stepsAtEnd, 0u);
+    EXPECT_EQ(ticksWhileBusy, 0) << "the main window's clock ran while the table was busy";
+    EXPECT_EQ(es.menuOpened, c.end == End::MenuThenCloseBox || c.end == End::MenuExitClicked);
+    EXPECT_FALSE(es.litAfterExit) << "the laser stayed on past the Exit";
+    if (exits) EXPECT_TRUE(QFile::exists(registerFile)) << "Exit did not save the settings register";
+    ASSERT_TRUE(es.unloaded);
+    EXPECT_FALSE(es.busyAtUnload);
+    EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
+    EXPECT_EQ(st.marking.StatusText, c.caption);
+    EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), StepsText(byEsc).toStdString());
+    for (const auto& step : es.StepsFrom(es.stepsAtEnd)) ASSERT_FALSE(step.LaserOn);
+    EXPECT_FALSE(LaserBitOn(st));
+    for (const auto& w : st.platform.SimPort->Writes)
+        if (w.Address == st.core.PortBase) EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+    // "last.txt" holds where the table stands at the end.
+    const QByteArray last = es.ts.ReadFile("last.txt");
+    ASSERT_TRUE(WriteLastPositionFile(st));
+    EXPECT_EQ(last, es.ts.ReadFile("last.txt"));
+    std::vector<QString> asked;
+    for (const auto& a : es.prompts->History) asked.push_back(a.Text);
+    EXPECT_EQ(Lines(asked), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(MarkingEndToEnd, TheStationsEnd, ::testing::ValuesIn(StationEndCases),
+                         [](const ::testing::TestParamInfo<StationEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain) {
     // The table group's rotate-and-mark turn, the close box before its 27th lit step: the laser goes
@@ -672,6 +693,45 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         }
         EXPECT_EQ(std::count(ms.captions.begin(), ms.captions.end(), RefusalLine), 0);
         EXPECT_EQ(ms.prompts->Beeps, 0);
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}
+
+TEST(MarkingEndToEnd, EscAndStopEndALongLitWaitAtOnce) {
+    // The laser-on wait of a marking run, of an '8' turn and of the manual sequence's turn, 10 s
+    // long here (a millisecond a count): Esc typed on the main window or the manual window's STOP
+    // clicked, as the window system hands them over at the second look inside the wait. The laser
+    // goes off there, the wait ends at that look (a few looks in all where the wait alone takes
+    // hundreds), and no step is lit.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        int at;  // the look of the input: the second one inside the wait
+        std::function<void(Station&)> input;
+    } cases[] = {
+        {"marking run, Esc", [](Station& st) { RunMarking(st); }, 3,
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
+        {"'8' turn, Esc", [](Station& st) { RotateAndMark(st); }, 3,
+         [](Station& st) { QTest::keyClick(Main(st), Qt::Key_Escape); }},
+        // The sequence's START and the group's trial take a look each before the turn's.
+        {"manual sequence, STOP", [](Station& st) { RunManualMarking(st); }, 5,
+         [](Station& st) { QTest::mouseClick(st.windows.Find<frmMarkPanel>()->cmdMark, Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingWindowsStation ms;
+        ASSERT_TRUE(ms.started);
+        Station& st = ms.st;
+        ms.TableGroupOnly();
+        st.core.StepDelay[0] = 1;
+        st.core.DelayNanosPerCount = 1e6;
+        st.marking.Parameters.LaserOnDelay = 20;
+        ms.RunWithInput(c.run, c.at, c.input);
+        ASSERT_TRUE(ms.ranToEnd);
+        EXPECT_TRUE(ms.litAtInput) << "the input came outside the lit wait";
+        EXPECT_LT(ms.looks, c.at + 10) << "the wait went on after the stop";
+        EXPECT_TRUE(std::none_of(st.core.Steps.Entries.begin(), st.core.Steps.Entries.end(),
+                                 [](const StepEntry& s) { return s.LaserOn; }));
         EXPECT_FALSE(LaserBitOn(st));
     }
 }

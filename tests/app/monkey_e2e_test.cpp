@@ -648,6 +648,7 @@ TEST_P(StationMonkeyShort, KeepsTheMachineRules) {
     Script script(m, st);
     c.input(st, script);
     m.Script(script.Inputs());
+    m.LetMarkingRunsEnd = c.litRun;
     m.Run(c.ms, false);
     ms.Log().Finish();
     ExpectNoBreach(ms, c.name);

@@ -637,8 +637,8 @@ void Ledger::StationEnded() { Breach("station", "the station's main window close
 
 void Ledger::StationHangs() {
     Breach("station",
-           "the station did not come back to its own event loop within a minute of the operator's "
-           "last input");
+           "the station did not come back to its own event loop with the operator's input: none of it "
+           "came back done for 20 s after the operator's time");
 }
 
 void Ledger::CheckEndedJobs() {
@@ -1505,23 +1505,37 @@ void Monkey::Run(int ms, bool jobSeconds) {
         if (operatorDone) Settle();
     });
     settle.start(50);
-    const int64_t limit = NowMs() + ms + 20000;
+    // The station hangs when, the operator's time over, none of the input handed to it came back
+    // done for a while. An input that runs long (a marking run a click started, slow on a busy
+    // machine) comes back when it ends; that is no hang.
+    constexpr int64_t HangMs = 20000;
+    int lastDone = -1;
+    int64_t doneAtMs = NowMs();
+    bool hangs = false;
     while (!(operatorDone && done_ == posted_ && steps_.empty() && settlingReleases_ == 0 &&
-             !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) &&
-           NowMs() < limit) {
+             !QApplication::activeModalWidget() && !QApplication::activePopupWidget())) {
+        if (done_ != lastDone) {
+            lastDone = done_;
+            doneAtMs = NowMs();
+        }
+        if (NowMs() >= end + HangMs && NowMs() >= doneAtMs + HangMs) {
+            hangs = true;
+            break;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ms_.Log().Observe();
     }
     settle.stop();
-    if (NowMs() >= limit) ms_.Log().StationHangs();
+    if (hangs) ms_.Log().StationHangs();
     thread_.join();
     ProcessEventsFor(100);
     ms_.Log().CheckEndedJobs();
 }
 
 void Monkey::Settle() {
-    // A run of the marking table still going: the operator stops it with Esc.
-    if (MarkingTableBusy(st_)) {
+    // A run of the marking table still going: the operator stops it with Esc, unless the script
+    // wants the run whole.
+    if (MarkingTableBusy(st_) && !LetMarkingRunsEnd) {
         if (!QGuiApplication::focusWindow()) GetMain1(st_).activateWindow();
         Ledger::Delivery d{++deliveries_, 0, NowMs(), "(settle) Esc to stop the marking table"};
         d.Escape = QGuiApplication::focusWindow() != nullptr;

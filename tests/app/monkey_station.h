@@ -304,7 +304,8 @@ public:
     void ClickAt(QWidget* w, int afterMs);
     // Gives input for `ms` milliseconds and job seconds at random, then lets the station settle:
     // held buttons and keys let go, every box still open answered, until nothing is left to
-    // deliver.
+    // deliver. A station whose input has not come back done 20 s after the operator's time is
+    // told as hanging.
     void Run(int ms, bool jobSeconds);
     int Gestures() const { return gestures_; }
 
@@ -322,6 +323,9 @@ public:
         int AfterRunEndMs = -1;
     };
     void Script(std::vector<ScriptedInput> inputs) { script_ = std::move(inputs); }
+    // The settling after the operator's time lets a marking run that still goes on end by itself
+    // (a script whose input comes during a whole run), instead of stopping it with Esc.
+    bool LetMarkingRunsEnd = false;
     // Input for scripts, as the window system delivers it: a press and a release at the centre of
     // a widget or at a point of it (the window manager activating its window first), a move to a
     // point of a widget with the buttons held, a key down and up on the window that has the

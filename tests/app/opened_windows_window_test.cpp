@@ -18,6 +18,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -249,35 +253,77 @@ TEST(OpenedWindows, TheWindowsKeptAboveTheOthersOpenInOneShowWithTheirFrameOnThe
 
 // A message with more lines than the screen holds (a settings file with many lines named at
 // start-up) scrolls inside its box: the box and its OK button stay on the screen, and every line
-// is in it.
+// is in it. A value without blanks wider than the box breaks at the box's edge, so each line, its
+// cause and what stands in its place included, is read whole.
 TEST(OpenedWindows, AMessageTallerThanTheScreenScrollsInsideItsBoxWithItsButtonOnTheScreen) {
     QStringList lines;
     for (int n = 1; n <= 90; ++n)
         lines << QString("\"station.ini\": line %1 \"key%1=value\" is not used: [records] has no key key%1").arg(n);
-    const QString text = lines.join("\r\n");
+    // 448 letters and digits: no place to break a line in them.
+    const QString path = QString("c:%1zov").arg(QString("0123456789abcdef").repeated(27)) + "copies";
+    QStringList withLongValue = lines;
+    withLongValue[0] =
+        "\"station.ini\": line 1 \"backup_folder=" + path +
+        "\\\" is not used: its value ends in \"\\\"; its key stays zov (line 2). Write the value "
+        "on one line";
+    // A few lines, one of them that long.
+    const QStringList fewWithLongValue = {withLongValue[0], lines[1], lines[2]};
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QRect box, ok;
-    QString shown;
-    std::function<void()> look = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
-                box = b->geometry();
-                for (QLabel* label : b->findChildren<QLabel*>())
-                    if (label->isVisible() && label->text().size() > shown.size()) shown = label->text();
-                QAbstractButton* button = b->button(QMessageBox::Ok);
-                if (!button) return b->reject();
-                ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
-                button->click();
-                return;
-            }
-        QTimer::singleShot(10, look);
-    };
-    QTimer::singleShot(0, look);
-    DialogPrompts prompts;
-    EXPECT_EQ(prompts.Ask(text, "Settings", PromptIcon::Warning, PromptButtons::Ok), PromptAnswer::Ok);
-    EXPECT_LE(box.height(), area.height()) << box.height() << " on " << area.height();
-    EXPECT_TRUE(area.contains(ok)) << ok.x() << "," << ok.y() << " on " << area.width() << "x" << area.height();
-    EXPECT_EQ(shown, text);
+    for (const QStringList& said : {lines, withLongValue, fewWithLongValue}) {
+        SCOPED_TRACE(testing::Message() << said.size() << " lines, the first " << said[0].size() << " long");
+        const QString text = said.join("\r\n");
+        QRect box, ok;
+        QString shown;
+        int widest = 0, viewWidth = 0;  // the rightmost end of a line in the view, and the view's width
+        bool hidden = false;            // lines below the view's foot, which does not scroll
+        std::function<void()> look = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
+                    box = b->frameGeometry();
+                    // A text in a label: as wide as its widest word, seen in the label as wide as
+                    // what holds it lets it be.
+                    for (QLabel* label : b->findChildren<QLabel*>())
+                        if (label->isVisible() && label->text().size() > shown.size()) {
+                            shown = label->text();
+                            widest = label->minimumSizeHint().width();
+                            viewWidth = std::min(label->width(), label->parentWidget()->width());
+                        }
+                    if (auto* view = b->findChild<QTextEdit*>("MessageText");
+                        view && view->isVisible()) {
+                        shown = view->toPlainText();
+                        viewWidth = view->viewport()->width();
+                        // Every line lies in the view, or the view scrolls to it.
+                        hidden = !view->verticalScrollBar()->isVisible() &&
+                                 view->document()->size().height() > view->viewport()->height();
+                        // Every character of the first lines, the long one among them.
+                        QTextBlock block = view->document()->firstBlock();
+                        for (int i = 0; i < 3 && block.isValid(); ++i, block = block.next())
+                            for (int at = block.position(); at < block.position() + block.length(); ++at) {
+                                QTextCursor c(view->document());
+                                c.setPosition(at);
+                                widest = std::max(widest, view->cursorRect(c).right());
+                            }
+                    }
+                    QAbstractButton* button = b->button(QMessageBox::Ok);
+                    if (!button) return b->reject();
+                    ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+                    button->click();
+                    return;
+                }
+            QTimer::singleShot(10, look);
+        };
+        QTimer::singleShot(0, look);
+        DialogPrompts prompts;
+        EXPECT_EQ(prompts.Ask(text, "Settings", PromptIcon::Warning, PromptButtons::Ok), PromptAnswer::Ok);
+        EXPECT_LE(box.height(), area.height()) << box.height() << " on " << area.height();
+        EXPECT_TRUE(area.contains(ok))
+            << ok.x() << "," << ok.y() << " on " << area.width() << "x" << area.height();
+        EXPECT_LE(box.right(), area.right()) << box.right() << " on " << area.width();
+        EXPECT_EQ(QString(shown).replace("\r\n", "\n"), said.join("\n"));
+        EXPECT_GT(viewWidth, 0);
+        EXPECT_LE(widest, viewWidth) << "a line runs past the box's edge";
+        EXPECT_FALSE(hidden) << "lines lie below the box's foot";
+    }
 }
 
 TEST(OpenedWindows, TheGuardsNoticeShowsOffTheWindowsAJobNeeds) {

@@ -86,7 +86,7 @@ TEST(PlanOverlay, ThePlannedBrilliantFollowsKeysAndTheTurningStone) {
     const int redraws = st.display.RedrawCount;
     const double angle = st.core.StoneAngle;
     QTest::mouseClick(side.Command13, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return std::abs(st.core.StoneAngle - angle) > 10; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(st.core.StoneAngle - angle) > 10; }));
     QTest::mouseClick(side.Command13, Qt::LeftButton);  // STILL
     EXPECT_GT(st.display.RedrawCount, redraws + 2);
     EXPECT_NE(st.display.Overlay.Image, still);

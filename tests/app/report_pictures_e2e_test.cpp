@@ -70,7 +70,7 @@ TEST(ReportPicturesEndToEnd, CtrlThreeSavesAndReportsAndThePictureReportStartsIt
     pics->trigger();
     for (const char* name : {"u1.bmp", "u3.bmp", "u8.bmp", "u11.bmp"}) EXPECT_TRUE(m.Exists(name)) << name;
     EXPECT_EQ(QImage(st.FilePath("u8.bmp")).size(), QImage(st.FilePath("u1.bmp")).size() * 1.5);
-    EXPECT_TRUE(WaitUntil([&] { return m.Exists("dos1_ran.txt"); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return m.Exists("dos1_ran.txt"); }));
     EXPECT_EQ(st.reports.MainWindowReshow, 2);
 }
 

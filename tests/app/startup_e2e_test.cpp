@@ -31,7 +31,7 @@ TEST(Startup, TheAngleFollowsTheSimulatedStoneWhileItRotates) {
 
     QTest::mouseClick(side.Command13, Qt::LeftButton);  // ROTATE
     EXPECT_EQ(side.Command13->text(), "ROTATE");
-    ASSERT_TRUE(WaitUntil([&] { return st.core.StoneAngle > 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return st.core.StoneAngle > 1; }));
     EXPECT_EQ(side.Label5[1]->text(), num::GeneralText(st.core.StoneAngle));
 
     // The speed button cycles SLOW, MED, FAST.
@@ -46,7 +46,7 @@ TEST(Startup, TheAngleFollowsTheSimulatedStoneWhileItRotates) {
     QTest::mouseClick(side.Command13, Qt::LeftButton);
     EXPECT_EQ(side.Command13->text(), "STILL");
     QTest::mouseClick(side.Command8, Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return st.core.StoneAngle == 0; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return st.core.StoneAngle == 0; }));
     EXPECT_EQ(st.core.EncoderAngle, 0);
 
     // The simulated camera shows the stone turned to that angle.

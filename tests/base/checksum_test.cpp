@@ -23,3 +23,27 @@ TEST(Checksum, Crc32KnownValuesAndCarriedOnOverASplit) {
                 << c.Bytes.constData() << " split at " << cut;
     }
 }
+
+// The sum folds eight bytes at a time: over every length and start in a seeded buffer it lands
+// where the polynomial's own bit-by-bit division lands.
+TEST(Checksum, Crc32OfEveryLengthAndStartIsTheBitwiseDivisions) {
+    auto bitwise = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    QByteArray bytes(300, '\0');
+    uint32_t seed = 20261217u;
+    for (auto& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<char>(seed >> 24);
+    }
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.constData());
+    for (int start = 0; start < 9; ++start)
+        for (int length = 0; start + length <= bytes.size(); ++length)
+            ASSERT_EQ(checksum::Crc32(0, bytes.constData() + start, size_t(length)), bitwise(raw + start, size_t(length)))
+                << "start " << start << " length " << length;
+}

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(LoadMainWindow(st));
         view = GetMain1(st).piicture1;
         view->installEventFilter(&counter);
-        ProcessEventsFor(300);  // the first paints after start-up
+        ASSERT_TRUE(Still());  // the first paints after start-up
     }
     void TearDown() override { UnloadMainWindow(st); }
     // Paints while the event loop runs for a few of the view's polls.
@@ -59,6 +59,16 @@ protected:
         counter.Paints = 0;
         ProcessEventsFor(ms);
         return counter.Paints;
+    }
+    // Whether the view paints after a change, however late a loaded machine runs the loop.
+    bool Paints() {
+        counter.Paints = 0;
+        return WaitUntil([&] { return counter.Paints > 0; });
+    }
+    // Whether the view comes to paint nothing for a while (what it had to paint is painted, however
+    // late a loaded machine gets to it).
+    bool Still() {
+        return WaitUntil([&] { return PaintsWithin() == 0; });
     }
 
     TestStation ts;
@@ -73,15 +83,15 @@ TEST_F(LiveView, AStillStationPaintsNothingAndEachChangePaints) {
     EXPECT_EQ(PaintsWithin(), 0);
     // The simulated stone turns.
     st.platform.SimCamera->SetAngle(12.5);
-    EXPECT_GE(PaintsWithin(), 1);
+    EXPECT_TRUE(Paints());
     EXPECT_EQ(PaintsWithin(), 0);
     // The overlay is drawn on.
     st.display.Overlay.Image.setPixel(5, 5, qRgb(0, 255, 0));
-    EXPECT_GE(PaintsWithin(), 1);
+    EXPECT_TRUE(Paints());
     EXPECT_EQ(PaintsWithin(), 0);
     // The view turns translucent.
     st.measurement.MainTransparency.Flags = 2;
-    EXPECT_GE(PaintsWithin(), 1);
+    EXPECT_TRUE(Paints());
     EXPECT_EQ(PaintsWithin(), 0);
 }
 
@@ -144,13 +154,15 @@ TEST_F(LiveView, AStillStationWakesNoTimerOfTheViewOrTheZoomPictureUntilTheZoomI
     zoom->installEventFilter(&zoomPaints);
     zoomButton->click();
     ASSERT_TRUE(st.measurement.ZoomActive);
-    EXPECT_TRUE(WaitUntil([&] { return zoomPaints.Paints >= 2; }, 30000));
+    // Each tick draws the enlarged picture (4000 x 2000), which a loaded machine may take seconds
+    // over.
+    EXPECT_TRUE(WaitUntil([&] { return zoomPaints.Paints >= 2; }));
     zoomButton->click();
     ASSERT_FALSE(st.measurement.ZoomActive);
     // The timer's next tick stops it.
     auto* zoomTimer = zoom->findChild<QTimer*>();
     ASSERT_TRUE(zoomTimer);
-    EXPECT_TRUE(WaitUntil([&] { return !zoomTimer->isActive(); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return !zoomTimer->isActive(); }));
     zoomTimers.Timers = 0;
     ProcessEventsFor(600);
     EXPECT_EQ(zoomTimers.Timers, 0);

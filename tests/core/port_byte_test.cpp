@@ -68,7 +68,7 @@ TEST(LaserDeadman, ALaserOnWithoutAStepGoesOffOnTheByteAndThePortAndStaysOff) {
     }
 }
 
-TEST(LaserDeadman, StepsAndTimedWaitsKeepALitLaserOnAndADarkOrUnwatchedLaserIsLeftAlone) {
+TEST(LaserDeadman, StepsKeepALitLaserOnAndADarkOrUnwatchedLaserIsLeftAlone) {
     const DeadmanCase& c = Cases[0];
     SimulatedPortLatch port;
     // Armed, lit and stepped: a step every few milliseconds (well within the bound) while the
@@ -85,16 +85,6 @@ TEST(LaserDeadman, StepsAndTimedWaitsKeepALitLaserOnAndADarkOrUnwatchedLaserIsLe
         EXPECT_FALSE(b.Tripped());
         EXPECT_LT(b.LongestLitWithoutStep(), 1000ms);
         b = c.offByte;
-        b.Disarm();
-    }
-    // A timed wait of the run's own (the laser-on delay) counts the bound from its end.
-    {
-        SharedPortByte b(c.offByte);
-        b.Arm(Bound, &port, Base);
-        b = c.litByte;
-        b.Waiting(3s);
-        std::this_thread::sleep_for(Bound * 3);
-        EXPECT_FALSE(b.Tripped());
         b.Disarm();
     }
     // Armed but dark, and lit but not armed ('5' outside a run): nothing happens.

@@ -74,7 +74,7 @@ TEST(SmallServices, UserBatchRunsFromTheProgramFolderAndAMissingOneIsReportedOnc
     EXPECT_TRUE(ts.Prompts().History[0].Text.contains("your.bat"));
     ts.WriteFile("your.bat", "echo ran > ran.txt\n");
     RunUserBatch(*ts);
-    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(ts->FilePath("ran.txt")); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(ts->FilePath("ran.txt")); }));
 }
 
 TEST(SmallServices, AboutBox) {

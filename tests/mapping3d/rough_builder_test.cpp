@@ -46,70 +46,90 @@ double WidestDiameter(const clsObject& o) {
 
 // ---- Solids of known size ----
 
-TEST(RoughBuild, TheRoughOfASolidOfKnownSizeHasItsVolumeHeightAndWidestDiameter) {
-    enum Placement { Centred, HalfPixel, OffAxis };
-    struct Case {
-        const char* solid;
-        Edges edges;
-        Placement placement;
-        int scale;  // 1: 640 x 480 and the sizes the issue names; 2: 1280 x 1024, sizes doubled
-    } cases[] = {
-        {"cylinder", Edges::Grey, Centred, 1},   {"cylinder", Edges::Binary, HalfPixel, 1},
-        {"cylinder", Edges::Grey, OffAxis, 1},   {"sphere", Edges::Binary, Centred, 1},
-        {"sphere", Edges::Grey, HalfPixel, 1},   {"sphere", Edges::Binary, OffAxis, 1},
-        {"cone", Edges::Grey, Centred, 1},       {"cone", Edges::Binary, OffAxis, 1},
-        {"cone", Edges::Grey, HalfPixel, 1},     {"brilliant", Edges::Binary, Centred, 1},
-        {"brilliant", Edges::Grey, OffAxis, 1},  {"brilliant", Edges::Binary, HalfPixel, 1},
-        {"cylinder", Edges::Binary, Centred, 2}, {"cylinder", Edges::Grey, HalfPixel, 2},
-        {"sphere", Edges::Grey, OffAxis, 2},     {"sphere", Edges::Binary, HalfPixel, 2},
-        {"cone", Edges::Binary, Centred, 2},     {"cone", Edges::Grey, OffAxis, 2},
-        {"brilliant", Edges::Grey, Centred, 2},  {"brilliant", Edges::Binary, OffAxis, 2},
-    };
-    for (const Case& c : cases) {
-        const double k = c.scale;
-        const double dx = c.placement == OffAxis ? 4 : 0;  // the stone's own axis off the turning axis
-        const std::string solidName = c.solid;
-        const Solid solid = solidName == "cylinder" ? knownsolids::Cylinder(100 * k, 250 * k, dx)
-                            : solidName == "sphere" ? knownsolids::Sphere(120 * k, dx)
-                            : solidName == "cone"   ? knownsolids::Cone(120 * k, 250 * k, dx)
-                                                    : knownsolids::Brilliant(300 * k, dx);
-        ImageFrame frame;
-        if (c.scale == 2) frame.Width = 1280, frame.HeightPx = 1024, frame.BaseRow = 850;
-        frame.AxisColumn = frame.Width / 2 + (c.placement == HalfPixel ? 0.5 : 0);
-        frame.EdgeKind = c.edges;
-        const std::string what = solidName + (c.edges == Edges::Grey ? " grey" : " binary") +
-                                 (c.placement == Centred     ? " centred"
-                                  : c.placement == HalfPixel ? " on a half-pixel axis"
-                                                             : " off the axis") +
-                                 (c.scale == 1 ? " 640 x 480" : " 1280 x 1024");
+namespace {
 
-        const RoughBuildResult r = buildObjectFromImages(knownsolids::Views(solid, frame), Settings(frame));
-        ASSERT_TRUE(r.Rough) << what << ": " << r.Message.toStdString();
-        const clsObject& o = *r.Rough;
+enum Placement { Centred, HalfPixel, OffAxis };
+struct KnownSolidCase {
+    const char* solid;
+    Edges edges;
+    Placement placement;
+    int scale;  // 1: 640 x 480 and the solids at their own sizes; 2: 1280 x 1024, sizes doubled
+};
+const KnownSolidCase KnownSolidCases[] = {
+    {"cylinder", Edges::Grey, Centred, 1},   {"cylinder", Edges::Binary, HalfPixel, 1},
+    {"cylinder", Edges::Grey, OffAxis, 1},   {"sphere", Edges::Binary, Centred, 1},
+    {"sphere", Edges::Grey, HalfPixel, 1},   {"sphere", Edges::Binary, OffAxis, 1},
+    {"cone", Edges::Grey, Centred, 1},       {"cone", Edges::Binary, OffAxis, 1},
+    {"cone", Edges::Grey, HalfPixel, 1},     {"brilliant", Edges::Binary, Centred, 1},
+    {"brilliant", Edges::Grey, OffAxis, 1},  {"brilliant", Edges::Binary, HalfPixel, 1},
+    {"cylinder", Edges::Binary, Centred, 2}, {"cylinder", Edges::Grey, HalfPixel, 2},
+    {"sphere", Edges::Grey, OffAxis, 2},     {"sphere", Edges::Binary, HalfPixel, 2},
+    {"cone", Edges::Binary, Centred, 2},     {"cone", Edges::Grey, OffAxis, 2},
+    {"brilliant", Edges::Grey, Centred, 2},  {"brilliant", Edges::Binary, OffAxis, 2},
+};
 
-        const bool cone = solidName == "cone";
-        const double volumeShare = c.scale == 1 ? (cone ? 0.025 : 0.01) : (cone ? 0.015 : 0.005);
-        EXPECT_NEAR(o.PixelVolume(), solid.Volume, volumeShare * solid.Volume) << what;
-
-        // The rough stands on the base and reaches the top: a flat or round top to the pixel, a
-        // pointed one to the first row that shows it. A grey pixel is stone only from three
-        // quarters covered on (the limit 64): a cone's tip rows narrower than that are not in the
-        // picture at all.
-        EXPECT_EQ(o.MinY(), knownsolids::BaseHeight(frame)) << what;
-        const double heightBound = solidName == "cylinder" || solidName == "sphere" ? 0.5
-                                   : cone && c.edges == Edges::Grey                 ? 2
-                                                                                    : 1;
-        EXPECT_NEAR(o.MaxY() - o.MinY(), solid.Height, heightBound) << what;
-        EXPECT_NEAR(r.TotalHeightPx, solid.Height, heightBound) << what;
-
-        // Half a pixel where both sides of the picture are within half a pixel of the true edge.
-        // On the half-pixel axis a whole radius puts both edges on pixel centres, where the
-        // picture is a pixel narrower or wider whatever the rule; and a grey side may stand up to
-        // three quarters of a pixel inside.
-        const double diameterBound = c.edges == Edges::Binary && c.placement != HalfPixel ? 0.5 : 1.2;
-        EXPECT_NEAR(WidestDiameter(o), solid.WidestDiameter, diameterBound) << what;
-    }
+std::string Describe(const KnownSolidCase& c) {
+    return std::string(c.solid) + (c.edges == Edges::Grey ? " grey" : " binary") +
+           (c.placement == Centred     ? " centred"
+            : c.placement == HalfPixel ? " on a half-pixel axis"
+                                       : " off the axis") +
+           (c.scale == 1 ? " 640 x 480" : " 1280 x 1024");
 }
+
+// A case's value in the test list: what it says.
+void PrintTo(const KnownSolidCase& c, std::ostream* os) { *os << Describe(c); }
+
+// Each solid a test of its own: its 80 views and a rough.
+class RoughOfAKnownSolid : public ::testing::TestWithParam<KnownSolidCase> {};
+
+}  // namespace
+
+TEST_P(RoughOfAKnownSolid, HasItsVolumeHeightAndWidestDiameter) {
+    const KnownSolidCase& c = GetParam();
+    const double k = c.scale;
+    const double dx = c.placement == OffAxis ? 4 : 0;  // the stone's own axis off the turning axis
+    const std::string solidName = c.solid;
+    const Solid solid = solidName == "cylinder" ? knownsolids::Cylinder(100 * k, 250 * k, dx)
+                        : solidName == "sphere" ? knownsolids::Sphere(120 * k, dx)
+                        : solidName == "cone"   ? knownsolids::Cone(120 * k, 250 * k, dx)
+                                                : knownsolids::Brilliant(300 * k, dx);
+    ImageFrame frame;
+    if (c.scale == 2) frame.Width = 1280, frame.HeightPx = 1024, frame.BaseRow = 850;
+    frame.AxisColumn = frame.Width / 2 + (c.placement == HalfPixel ? 0.5 : 0);
+    frame.EdgeKind = c.edges;
+    const std::string what = Describe(c);
+
+    const RoughBuildResult r = buildObjectFromImages(knownsolids::Views(solid, frame), Settings(frame));
+    ASSERT_TRUE(r.Rough) << what << ": " << r.Message.toStdString();
+    const clsObject& o = *r.Rough;
+
+    const bool cone = solidName == "cone";
+    const double volumeShare = c.scale == 1 ? (cone ? 0.025 : 0.01) : (cone ? 0.015 : 0.005);
+    EXPECT_NEAR(o.PixelVolume(), solid.Volume, volumeShare * solid.Volume) << what;
+
+    // The rough stands on the base and reaches the top: a flat or round top to the pixel, a
+    // pointed one to the first row that shows it. A grey pixel is stone only from three
+    // quarters covered on (the limit 64): a cone's tip rows narrower than that are not in the
+    // picture at all.
+    EXPECT_EQ(o.MinY(), knownsolids::BaseHeight(frame)) << what;
+    const double heightBound = solidName == "cylinder" || solidName == "sphere" ? 0.5
+                               : cone && c.edges == Edges::Grey                 ? 2
+                                                                                : 1;
+    EXPECT_NEAR(o.MaxY() - o.MinY(), solid.Height, heightBound) << what;
+    EXPECT_NEAR(r.TotalHeightPx, solid.Height, heightBound) << what;
+
+    // Half a pixel where both sides of the picture are within half a pixel of the true edge.
+    // On the half-pixel axis a whole radius puts both edges on pixel centres, where the
+    // picture is a pixel narrower or wider whatever the rule; and a grey side may stand up to
+    // three quarters of a pixel inside.
+    const double diameterBound = c.edges == Edges::Binary && c.placement != HalfPixel ? 0.5 : 1.2;
+    EXPECT_NEAR(WidestDiameter(o), solid.WidestDiameter, diameterBound) << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(RoughBuild, RoughOfAKnownSolid, ::testing::ValuesIn(KnownSolidCases),
+                         [](const ::testing::TestParamInfo<KnownSolidCase>& info) {
+                             return CaseName(Describe(info.param));
+                         });
 
 // ---- The build's steps ----
 

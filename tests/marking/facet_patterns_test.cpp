@@ -2,6 +2,7 @@
 // rotate-and-mark turn, read back from the file, the step record and the port byte.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "marking_fixture.h"
@@ -276,6 +277,68 @@ TEST(RotateAndMark, EscEndsTheTurnDarkAndTurnsBack) {
     EXPECT_EQ(ms.LaserOnSteps().size(), 100u);
     EXPECT_EQ(ms.NetRotation(), 0) << "back by the counter";
     EXPECT_FALSE(LaserBitOn(st));
+}
+
+TEST(RotateAndMark, ATurnStoppedBeforeItLightsMovesNothingAndItsFirstLookIsDark) {
+    // After a homing (51 height steps up and 51 focus steps down: the counters hold 51 and -51),
+    // '8' in the two-click state, with the laser left on by '5' or not, and Esc at the turn's first
+    // look or never. The turn's first look comes with the laser off. Stopped there it moves no axis
+    // (no step, the counters and the booked position as the homing left them); let go, it turns
+    // once round lit and goes back by its own steps alone.
+    struct Case {
+        const char* name;
+        bool five, escAtFirstLook;
+        size_t steps, litSteps;
+    } cases[] = {
+        {"Home, '8', Esc at its first look", false, true, 0, 0},
+        {"Home, '5', '8', Esc at its first look", true, true, 0, 0},
+        {"Home, '5', '8'", true, false, 720, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        SixMillimetreStone(st);
+        st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
+        HomeMarkingAxes(st);
+        ASSERT_EQ(st.marking.HomingState, HomingStates::Homed);
+        ASSERT_EQ(st.core.StepCounter, (std::array<int32_t, 3>{0, 51, -51}));
+        const MarkingPosition homed = st.marking.Position;
+        st.core.EditState = EditStates::TwoClickDistance;
+        if (c.five) {
+            ASSERT_TRUE(HandleMarkingTableKey(st, '5'));
+            ASSERT_TRUE(LaserBitOn(st));
+        }
+        const size_t stepsBefore = ms.Steps().size(), writesBefore = st.core.PortWrites.Entries.size();
+        int looks = 0;
+        std::optional<bool> litAtFirstLook;
+        std::optional<size_t> litWritesAtFirstLook;
+        st.seams.MarkingEventsLetThrough = [&] {
+            if (++looks > 1) return;
+            litAtFirstLook = LaserBitOn(st);
+            const auto& w = st.core.PortWrites.Entries;
+            litWritesAtFirstLook = w.empty() || !PortByteLaserOn(st, w.back().Value) ? 0 : 1;
+            if (c.escAtFirstLook) st.core.CancelFlag = -1;
+        };
+        ASSERT_TRUE(HandleMarkingTableKey(st, '8'));
+        EXPECT_EQ(litAtFirstLook, false) << "the turn's first look ran lit";
+        EXPECT_EQ(litWritesAtFirstLook, 0u) << "the last port write before the first look lit the laser";
+        const std::vector<StepEntry> turn(ms.Steps().begin() + stepsBefore, ms.Steps().end());
+        EXPECT_EQ(turn.size(), c.steps) << StepText(turn).left(60).toStdString();
+        size_t lit = 0;
+        for (const auto& s : turn) lit += s.LaserOn;
+        EXPECT_EQ(lit, c.litSteps);
+        if (c.escAtFirstLook) {
+            EXPECT_EQ(st.core.StepCounter, (std::array<int32_t, 3>{0, 51, -51}));
+            for (size_t i = writesBefore; i < st.core.PortWrites.Entries.size(); ++i)
+                EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "write " << i;
+        }
+        EXPECT_EQ(st.marking.Position.MarkHeight, homed.MarkHeight);
+        EXPECT_EQ(st.marking.Position.MarkFocus, homed.MarkFocus);
+        EXPECT_EQ(st.marking.Position.MarkAngle, homed.MarkAngle);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    }
 }
 
 TEST(MarkingTableKeys, TheTwoClickStateWithMarkingOn) {

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "marking_fixture.h"
 
@@ -364,5 +366,102 @@ TEST(MarkingLaser, ADwellMadeByRepeatingAPointIsCutByTheDeadmanPastItsBound) {
         }
         EXPECT_FALSE(LaserBitOn(st));
         EXPECT_EQ(st.marking.LaserOffFlag, 1);
+    }
+}
+
+TEST(MarkingLaser, AStopInTheMiddleOfALongWaitEndsItAtOnceAndTheStepsAfterItKeepTheirWaits) {
+    // A wait of a second or more at a millisecond a count, lit (the laser-on wait of a marking run
+    // and of an '8' turn, the wait after a lit height step) or dark (a homing's back-off): the
+    // wait takes a look every few milliseconds, and the stop that comes at its third look (Esc, as
+    // the station takes it: the cancel request and the laser off) ends it there, and no step is lit
+    // after it. The steps the activity still makes after its stop (a line's height steps catching
+    // up, the rest of a homing's back-off) keep their waits: no wait after the stop ends at a look
+    // (the waits then are made shorter, yet still longer than a look, so that the case is quick).
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        bool lit;  // the laser is on at the stop
+        const char* status;
+        double nanosAfterStop;
+        bool longWaitsAfterStop;  // the activity still waits longer than a look after its stop
+    } cases[] = {
+        {"a marking run's laser-on wait",
+         [](Station& st) {
+             st.marking.Parameters.LaserOnDelay = 2;  // 1000 counts
+             RunMarking(st);
+         },
+         true, "Marking Interrupted - Stopped", 2e4, false},
+        {"an '8' turn's laser-on wait",
+         [](Station& st) {
+             st.marking.Parameters.LaserOnDelay = 2;
+             RotateAndMark(st);
+         },
+         true, nullptr, 2e4, false},
+        // 20 ms after each height step once stopped.
+        {"the wait after a lit height step",
+         [](Station& st) {
+             st.marking.Parameters.LaserOnDelay = 0;
+             st.core.StepDelay[1] = 1000;
+             RunMarking(st);
+         },
+         true, "Marking Interrupted - Stopped", 2e4, true},
+        // 16 ms between the back-off steps once stopped.
+        {"a homing's back-off wait",
+         [](Station& st) {
+             st.core.StepDelay[0] = 1000;  // 8000 counts between the back-off steps
+             st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
+             HomeMarkingAxes(st);
+         },
+         false, "Homing Interrupted - Stopped", 2e3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.StartupDoneFlag = true;
+        st.core.DelayNanosPerCount = 1e6;
+        st.core.StepDelay[0] = 1;
+        ms.Homed(0, 0, 1000);
+        ms.WriteMarkFile({{1000, 0, 0}, {1000, 50, 90}});
+        // The looks each wait took, in the order of the waits; where the stop came; the waits
+        // that ended at a look.
+        std::vector<int> looks;
+        std::optional<size_t> stoppedIn;
+        size_t stepsAtStop = 0;
+        bool litAtStop = false;
+        int endedAtLook = 0;
+        st.seams.DelayAsked = [&](int32_t) { looks.push_back(0); };
+        // The stop comes inside the look, as the window system hands Esc over there.
+        bool stopHere = false;
+        st.seams.MarkingEventsLetThrough = [&] {
+            if (!std::exchange(stopHere, false)) return;
+            stepsAtStop = ms.Steps().size();
+            litAtStop = LaserBitOn(st);
+            st.core.CancelFlag = -1;
+            LaserOffOnEscape(st);
+            // The wait going on keeps its own length; the later ones are shorter.
+            st.core.DelayNanosPerCount = c.nanosAfterStop;
+        };
+        const auto look = st.events.WaitLook;
+        st.events.WaitLook = [&] {
+            if (++looks.back() == 3 && !stoppedIn) {
+                stoppedIn = looks.size() - 1;
+                stopHere = true;
+            }
+            const bool ends = look();
+            endedAtLook += ends;
+            return ends;
+        };
+        c.run(st);
+        ASSERT_TRUE(stoppedIn);
+        EXPECT_EQ(litAtStop, c.lit);
+        EXPECT_EQ(looks[*stoppedIn], 3) << "the wait went on past its stop";
+        EXPECT_EQ(endedAtLook, 1) << "a wait after the stop was cut short";
+        size_t lookedAfter = 0;
+        for (size_t i = *stoppedIn + 1; i < looks.size(); ++i) lookedAfter += looks[i] > 0;
+        EXPECT_EQ(lookedAfter > 0, c.longWaitsAfterStop);
+        for (size_t i = stepsAtStop; i < ms.Steps().size(); ++i) ASSERT_FALSE(ms.Steps()[i].LaserOn) << i;
+        if (c.status) EXPECT_EQ(st.marking.StatusText, c.status);
+        EXPECT_FALSE(LaserBitOn(st));
     }
 }

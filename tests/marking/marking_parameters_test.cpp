@@ -156,3 +156,109 @@ TEST(LastPositionFile, TheDelaysAreWrittenOnlyOnceSet) {
     EXPECT_EQ(ms.ts.ReadFile("last.txt"),
               " 12           -3.5           0             2             20            30 \r\n");
 }
+
+namespace {
+
+// The seeded "para.txt" with the value of one of its lines changed: item 1 stands on line 1,
+// item 7 on line 3 and item 9 on line 4.
+QByteArray SeededParaWith(MarkingStation& ms, int line, const QByteArray& value) {
+    QList<QByteArray> lines = ms.ts.ReadFile("para.txt").split('\n');
+    QByteArray& l = lines[line - 1];
+    l = value + l.mid(l.indexOf(','));
+    return lines.join('\n');
+}
+
+// The longest stretch, in counts of Delay, that the laser stood lit without a step: the waits asked
+// while the laser was on (by the port byte or by the last port write), counted from the laser's
+// coming on or from the last step, as the step record and the port writes tell them apart.
+struct LitCounts {
+    Station& st;
+    int64_t longest = 0, current = 0, stepsSeen = 0;
+    explicit LitCounts(Station& s) : st(s) {
+        st.seams.DelayAsked = [this](int32_t n) {
+            const auto& w = st.core.PortWrites.Entries;
+            const bool lit = LaserBitOn(st) || (!w.empty() && PortByteLaserOn(st, w.back().Value));
+            if (st.core.Steps.Total != stepsSeen || !lit) current = 0;
+            stepsSeen = st.core.Steps.Total;
+            if (lit) current += n;
+            longest = std::max(longest, current);
+        };
+    }
+};
+
+}  // namespace
+
+TEST(MarkingParameters, AWaitWithTheLaserLitIsHeldWithinTheDeadmansBoundWhereTheFileIsRead) {
+    // At 50 ns a count, a wait the laser stays lit through lasts at most 1 s, half the deadman's
+    // 2 s: item 1 (the laser-on wait, 500 counts each) at most 40000, items 7 and 9 (the waits
+    // after a height and a focus step) at most 20 000 000 counts. A value past it is named with its
+    // line and the value used; the run then stands lit at most that wait and the few base delays
+    // (5 counts) beside it. The line marked goes 90 degrees (180 rotation steps) with 20 height
+    // steps and 10 focus steps, so that each axis steps lit.
+    struct Case {
+        const char* name;
+        int line;
+        const char* value;
+        bool turn;          // an '8' turn rather than a marking run
+        double laserOnDelay, heightDelay, focusDelay;
+        int64_t longestLit;  // counts: the longest wait lit without a step, by hand
+        const char* told;
+    } cases[] = {
+        // 6 base delays (the laser-on writes and four more), then 40000 x 500.
+        {"item 1 at its bound", 1, "40000", false, 40000, 10, 10, 20000030, ""},
+        {"item 1 past it", 1, "120000", false, 40000, 10, 10, 20000030,
+         "\"para.txt\": line 1, item 1 \"120000\" (the laser-on wait, 3 s) would keep the laser lit longer "
+         "than it may stay without a step: 40000 is used, a wait of 1 s"},
+        {"item 1, the largest number", 1, "1.7e308", false, 40000, 10, 10, 20000030,
+         "\"para.txt\": line 1, item 1 \"1.7e308\" (the laser-on wait, 4.25e+303 s) would keep the laser lit "
+         "longer than it may stay without a step: 40000 is used, a wait of 1 s"},
+        // The '8' turn: the laser-on writes (2 base delays), the wait, its first step.
+        {"item 1 past it, an '8' turn", 1, "120000", true, 40000, 10, 10, 20000010,
+         "\"para.txt\": line 1, item 1 \"120000\" (the laser-on wait, 3 s) would keep the laser lit longer "
+         "than it may stay without a step: 40000 is used, a wait of 1 s"},
+        // After a height step: its wait, then a base delay before the next step.
+        {"item 7 at its bound", 3, "20000000", false, 10, 20000000, 10, 20000005, ""},
+        {"item 7 past it", 3, "60000000", false, 10, 20000000, 10, 20000005,
+         "\"para.txt\": line 3, item 7 \"60000000\" (the wait after a height step, 3 s) would keep the laser "
+         "lit longer than it may stay without a step: 20000000 is used, a wait of 1 s"},
+        // After a focus step: its wait alone.
+        {"item 9 at its bound", 4, "20000000", false, 10, 10, 20000000, 20000000, ""},
+        {"item 9 past it", 4, "2147483647", false, 10, 10, 20000000, 20000000,
+         "\"para.txt\": line 4, item 9 \"2147483647\" (the wait after a focus step, 107 s) would keep the "
+         "laser lit longer than it may stay without a step: 20000000 is used, a wait of 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkingStation ms;
+        Station& st = ms.st;
+        st.core.DelayNanosPerCount = 50;
+        ms.ts.WriteFile("para.txt", SeededParaWith(ms, c.line, c.value));
+        LoadMarkingParameters(st);
+        EXPECT_EQ(st.marking.Parameters.LaserOnDelay, c.laserOnDelay);
+        EXPECT_EQ(st.core.StepDelay[1], c.heightDelay);
+        EXPECT_EQ(st.core.StepDelay[2], c.focusDelay);
+        const std::vector<QString> told = ms.Messages();
+        if (*c.told)
+            EXPECT_EQ(told, std::vector<QString>{c.told});
+        else
+            EXPECT_TRUE(told.empty()) << told.front().toStdString();
+
+        // The run, its waits counted but not waited.
+        st.core.StartupDoneFlag = true;
+        st.core.DelayNanosPerCount = 0;
+        st.definitions.PixelsPerMm = 100;
+        st.stonemodel.Plans.Diameter[0] = 600;
+        ms.Homed(0, 0, 1000);
+        ms.WriteMarkFile({{1000, 0, 0}, {1050, 50, 90}});
+        LitCounts lit(st);
+        c.turn ? RotateAndMark(st) : RunMarking(st);
+        EXPECT_EQ(lit.longest, c.longestLit);
+        EXPECT_LE(lit.longest * 50, std::chrono::nanoseconds(LaserDeadmanBound).count());
+        if (!c.turn) {
+            EXPECT_EQ(ms.StepsOf(2).size(), 40u) << "20 lit height steps and 20 back";
+            EXPECT_EQ(st.marking.StatusText, "Marking OVER");
+        }
+        EXPECT_FALSE(ms.LaserOnSteps().empty());
+        EXPECT_FALSE(LaserBitOn(st));
+    }
+}

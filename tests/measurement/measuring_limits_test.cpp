@@ -77,7 +77,10 @@ struct LimitStation {
     }
 };
 
-TEST(MeasuringLimits, EveryStoneSizeAndXLineIsMeasuredOrReported) {
+// Each X-line a test of its own, over every stone size.
+class MeasuringLimitsOnAnXLine : public ::testing::TestWithParam<double> {};
+
+TEST_P(MeasuringLimitsOnAnXLine, EveryStoneSizeIsMeasuredOrReported) {
     struct Size {
         double diameter;
         Outcome expected;
@@ -86,39 +89,44 @@ TEST(MeasuringLimits, EveryStoneSizeAndXLineIsMeasuredOrReported) {
         {200, Outcome::Measured},      {400, Outcome::Measured},      {575, Outcome::Measured},
         {600, Outcome::CannotMeasure}, {700, Outcome::CannotMeasure}, {740, Outcome::CannotMeasure},
     };
-    for (double xLine : {520.0, 519.4, 519.5, 519.6}) {
-        for (const auto& s : sizes) {
-            SCOPED_TRACE(testing::Message() << "stone " << s.diameter << " px, X-line " << xLine);
-            LimitStation ls(s.diameter, xLine);
-            Station& st = ls.st;
-            const PlanValues before = Plan0(st);
-            MeasureAllFacets(st);
+    const double xLine = GetParam();
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << "stone " << s.diameter << " px, X-line " << xLine);
+        LimitStation ls(s.diameter, xLine);
+        Station& st = ls.st;
+        const PlanValues before = Plan0(st);
+        MeasureAllFacets(st);
 
-            const auto& asked = ls.ts.Prompts().History;
-            Outcome got = Outcome::Measured;
-            if (!asked.empty())
-                got = asked[0].Text.startsWith(TooSmall) ? Outcome::TooSmall : Outcome::CannotMeasure;
-            const PlanValues after = Plan0(st);
-            const SimStone& stone = simfix::Camera(st).Stone();
-            const auto truth = simfix::TrueProportions(stone);
-            EXPECT_EQ(Name(got), Name(s.expected));
-            if (got == Outcome::Measured) {
-                // The tolerances of the run tests; crown height and girdle are measured together,
-                // the girdle is the preset.
-                EXPECT_NEAR(after.Diameter, stone.Diameter, 0.005 * stone.Diameter);
-                EXPECT_NEAR(after.Pavilion, stone.PavilionAngle, 0.3);
-                EXPECT_NEAR(after.CrownHeight + after.Girdle, truth.CrownHeight + truth.Girdle, 0.5);
-                EXPECT_NEAR(after.Total, truth.Total, 0.5);
-            } else {
-                // Exactly one message, and plan 0 keeps the earlier stone.
-                EXPECT_EQ(asked.size(), 1u);
-                EXPECT_TRUE(after == before);
-                EXPECT_EQ(st.stonemodel.RunGradingFlag, 0);
-            }
-            EXPECT_EQ(st.core.StepCounter[0], 0);
+        const auto& asked = ls.ts.Prompts().History;
+        Outcome got = Outcome::Measured;
+        if (!asked.empty())
+            got = asked[0].Text.startsWith(TooSmall) ? Outcome::TooSmall : Outcome::CannotMeasure;
+        const PlanValues after = Plan0(st);
+        const SimStone& stone = simfix::Camera(st).Stone();
+        const auto truth = simfix::TrueProportions(stone);
+        EXPECT_EQ(Name(got), Name(s.expected));
+        if (got == Outcome::Measured) {
+            // The tolerances of the run tests; crown height and girdle are measured together,
+            // the girdle is the preset.
+            EXPECT_NEAR(after.Diameter, stone.Diameter, 0.005 * stone.Diameter);
+            EXPECT_NEAR(after.Pavilion, stone.PavilionAngle, 0.3);
+            EXPECT_NEAR(after.CrownHeight + after.Girdle, truth.CrownHeight + truth.Girdle, 0.5);
+            EXPECT_NEAR(after.Total, truth.Total, 0.5);
+        } else {
+            // Exactly one message, and plan 0 keeps the earlier stone.
+            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(after == before);
+            EXPECT_EQ(st.stonemodel.RunGradingFlag, 0);
         }
+        EXPECT_EQ(st.core.StepCounter[0], 0);
     }
 }
+
+// On a row, and between two rows: below, on and above the half.
+INSTANTIATE_TEST_SUITE_P(MeasuringLimits, MeasuringLimitsOnAnXLine, ::testing::Values(520.0, 519.4, 519.5, 519.6),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return CaseName("XLine " + QString::number(info.param).toStdString());
+                         });
 
 TEST(MeasuringLimits, ANewStationsMinimumDiameterAgreesWithItsTraceMargin) {
     // The seeded settings hold "DIa-M" 19: 190 pixels, 1.90 mm at 100 pixels a millimetre. The

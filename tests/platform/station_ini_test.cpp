@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform_services.h"
+#include "platform/sim/sim_camera.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ StationIni IniOf(const QTemporaryDir& dir, const QByteArray& text) {
     f.write(text);
     f.close();
     return StationIni::Read(dir.path());
+}
+
+// The text as an editor that saves "Unicode" writes it: UTF-16 after its byte order mark.
+QByteArray Utf16WithItsMark(const QString& text) {
+    return QByteArray("\xff\xfe") +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
 }
 
 }  // namespace
@@ -74,7 +81,8 @@ TEST(StationIniFile, AValueIsReadAsWrittenOrItsLineIsRefusedAndNamedWithTheWayTo
           "line 4 \"old\" is not used: line 3 ends in"}},
         // The second half a key of its own: which key it sets cannot be told.
         {"a key after a backslash", "top=1\\\nlan_folder=/srv/co", "-",
-         {"line 2 \"top=1\\\" is not used: its value ends in", "line 3 \"lan_folder=/srv/co\" is not used: line 2 ends in"}},
+         {"line 2 \"top=1\\\" is not used: its value ends in", "line 3 \"lan_folder=/srv/co\" is not used: line 2 ends in \"\\\", which may carry its value on into this "
+          "line; its key keeps its default, co"}},
         // A blank line or a comment after it carries nothing on.
         {"a blank line after the backslash", "top=\\\n\nlan_folder=/srv/co", "/srv/co",
          {"line 2 \"top=\\\" is not used: its value ends in"}},
@@ -242,6 +250,9 @@ TEST(StationIniFile, ASectionOrKeyTheTableDoesNotHaveIsNamedWithItsLineTheNameMe
          {"\"station.ini\": [database] port, database, user (lines 2, 3 and 4) are not used: [database] names no "
           "host, and without one the station saves into the program folder's own \"DBases/Out.Mdb\"; write host= "
           "with the server's name under [database] to use the shared database"}},
+        // Named in the file's order.
+        {"a database without its host, its user first", "[database]\nuser=station\n\nport=6543\ntimeout=5\n", {},
+         {"\"station.ini\": [database] user, port (lines 2 and 4) are not used: [database] names no host"}},
         {"a host without a database", "[database]\nhost=db.example\nuser=station\n", {},
          {"line 2 \"host=db.example\": [database] names a host but no database or no user; the shared database is "
           "not used until both are set"}},
@@ -427,4 +438,240 @@ TEST(StationIniFile, GoodValuesAreReadAndAChoiceInAnyCaseAsTheTableSpellsIt) {
     }
     const StationIni byDefault = IniOf(dir, defaults.toUtf8());
     EXPECT_TRUE(byDefault.Problems.isEmpty()) << byDefault.Problems.join('\n').toStdString();
+}
+
+// A line that is not used names what stands in its place: the value of another line of its key,
+// with that line, whether that line stands above it or below; "keeps its default" only where no
+// line sets the key. That value is the one in force.
+TEST(StationIniFile, ALineThatIsNotUsedNamesTheValueInForceAndTheLineThatSetsIt) {
+    struct Case {
+        const char* Label;
+        QByteArray Good;     // a block that sets the key, its section line first; the value on its last line
+        QByteArray Refused;  // a block with the line that is not used, its section line first
+        int RefusedAt;       // the line of Refused that is named
+        const char* Key;
+        QString Value;    // the good block's value
+        QString Subject;  // how the problem names the key
+    };
+    const Case cases[] = {
+        {"a misspelt key", "[database]\ndatabase=stations\nuser=station\nhost=localhost",
+         "[database]\nhots=db2.example", 2, "database/host", "localhost", "[database] host"},
+        {"a misspelt section", "[database]\ndatabase=stations\nuser=station\nhost=localhost",
+         "[Database]\nhost=db2.example", 1, "database/host", "localhost", "[database] host"},
+        {"a key of another section", "[database]\ntimeout=7", "[records]\ntimeout=9", 2, "database/timeout",
+         "7", "[database] timeout"},
+        {"a value ending in a backslash", "[records]\nbackup_folder=mine",
+         "[records]\nbackup_folder=c:\\old\\\n", 2, "records/backup_folder", "mine", "its key"},
+        {"a value with a comment", "[records]\nlan_folder=/srv/co, 2", "[records]\nlan_folder=/srv/co ; old",
+         2, "records/lan_folder", "/srv/co, 2", "its key"},
+        {"quotes not closed", "[planning]\nprogram_name=\"Planner\"", "[planning]\nprogram_name=\"Cutter", 2,
+         "planning/program_name", "Planner", "its key"},
+        {"a byte that is not UTF-8", "[database]\nstation=Bay 2", "[database]\nstation=B\xe4y 3", 2,
+         "database/station", "Bay 2", "its key"},
+        {"a number out of its range", "[database]\ntimeout=7", "[database]\ntimeout=0", 2, "database/timeout",
+         "7", "it"},
+        {"a choice it does not have", "[log]\nlevel=debug", "[log]\nlevel=loud", 2, "log/level", "debug",
+         "it"},
+        {"an empty value in force", "[database]\nstation=", "[database]\nstation=\"Bay", 2,
+         "database/station", "", "its key"},
+    };
+    for (const Case& c : cases) {
+        for (const bool goodFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.Label) +
+                         (goodFirst ? ", the good line above" : ", the good line below"));
+            QTemporaryDir dir;
+            const int goodLines = c.Good.count('\n') + 1, refusedLines = c.Refused.count('\n') + 1;
+            const StationIni ini =
+                IniOf(dir, goodFirst ? c.Good + "\n" + c.Refused + "\n" : c.Refused + "\n" + c.Good + "\n");
+            const int refusedLine = (goodFirst ? goodLines : 0) + c.RefusedAt;
+            const int goodLine = goodFirst ? goodLines : refusedLines + goodLines;
+            const QString inForce =
+                goodFirst ? QString("%1 stays %2 (line %3)") : QString("%1 is %2 (line %3)");
+            const QString said = inForce.arg(c.Subject, c.Value.isEmpty() ? "empty" : c.Value).arg(goodLine);
+            ASSERT_EQ(ini.Problems.size(), 1) << ini.Problems.join('\n').toStdString();
+            EXPECT_TRUE(ini.Problems[0].startsWith(QString("\"station.ini\": line %1 \"").arg(refusedLine)))
+                << ini.Problems[0].toStdString();
+            EXPECT_TRUE(ini.Problems[0].contains(said)) << ini.Problems[0].toStdString() << "\n"
+                                                        << said.toStdString();
+            EXPECT_FALSE(ini.Problems[0].contains("default")) << ini.Problems[0].toStdString();
+            EXPECT_EQ(ini.Value(c.Key, "-"), c.Value);
+        }
+    }
+}
+
+// Of three lines of one key the last one taken counts, whatever the lines around it; a line that
+// is not used between two good ones names the one below.
+TEST(StationIniFile, OfALinesKeySetSeveralTimesTheLastOneTakenCountsAndEachOtherIsNamed) {
+    struct Case {
+        const char* Label;
+        QByteArray Text;
+        QString Timeout;  // the value in force
+        QStringList Told;
+    };
+    const Case cases[] = {
+        {"two good lines and a bad one below",
+         "[database]\ntimeout=7\ntimeout=8\ntimeout=0\n",
+         "8",
+         {"line 2 \"timeout=7\" is not used: line 3 sets [database] timeout again, and the last line counts",
+          "line 4 \"timeout=0\" is not used: [database] timeout takes a whole number from 1 to 60; it stays "
+          "8 "
+          "(line 3)"}},
+        {"a bad line between two good ones",
+         "[database]\ntimeout=7\ntimeout=0 ; none\ntimeout=9\n",
+         "9",
+         {"line 2 \"timeout=7\" is not used: line 4 sets [database] timeout again",
+          "line 3 \"timeout=0 ; none\" is not used: its value holds \";\", which may be read as the start of "
+          "a "
+          "comment; its key is 9 (line 4)."}},
+        {"only bad lines",
+         "[database]\ntimeout=0\ntimeout=61\n",
+         "3",
+         {"line 2 \"timeout=0\" is not used: [database] timeout takes a whole number from 1 to 60; it keeps "
+          "its "
+          "default, 3",
+          "line 3 \"timeout=61\" is not used: [database] timeout takes a whole number from 1 to 60; it keeps "
+          "its "
+          "default, 3"}},
+        // A port the reader refuses as written counts as the last line: the station uses no other port.
+        {"a port that is no number below a good one",
+         "[database]\nhost=db.example\ndatabase=stations\nuser=station\nport=6543\nport=5x\n",
+         "3",
+         {"line 5 \"port=6543\" is not used: line 6 sets [database] port again",
+          "line 6 \"port=5x\": [database] port takes a whole number from 1 to 65535; the shared database is "
+          "not "
+          "used until it is mended"}},
+        // Above a good one it is not used, and the shared database is used on the good line's port.
+        {"a port that is no number above a good one",
+         "[database]\nhost=db.example\ndatabase=stations\nuser=station\nport=5x\nport=6543\ntimeout=7\n",
+         "7",
+         {"line 5 \"port=5x\" is not used: [database] port takes a whole number from 1 to 65535; it is 6543 "
+          "(line 6)"}},
+        {"a password file that is not there above a good one",
+         "[database]\nhost=db.example\ndatabase=stations\nuser=station\npassword_file=/no/such/pgpass\n"
+         "password_file=\n",
+         "3",
+         {"line 5 \"password_file=/no/such/pgpass\" is not used: [database] password_file names "
+          "\"/no/such/pgpass\": there is no such file; it is empty (line 6)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QTemporaryDir dir;
+        const StationIni ini = IniOf(dir, c.Text);
+        EXPECT_EQ(ini.Value("database/timeout"), c.Timeout);
+        ASSERT_EQ(ini.Problems.size(), c.Told.size()) << ini.Problems.join('\n').toStdString();
+        for (qsizetype i = 0; i < c.Told.size(); ++i)
+            EXPECT_TRUE(ini.Problems[i].contains(c.Told[i])) << ini.Problems[i].toStdString();
+    }
+    QTemporaryDir dir;
+    EXPECT_EQ(IniOf(dir, "[database]\nport=6543\nport=5x\n").Value("database/port"), "5x");
+    EXPECT_EQ(IniOf(dir, "[database]\nport=5x\nport=6543\n").Value("database/port"), "6543");
+}
+
+// A value in force longer than a line of the box is named by its start, and a long value that is
+// not used is not written out again: the line stays readable among the others.
+TEST(StationIniFile, AVeryLongValueIsNamedByItsStartAndNotWrittenOutAgain) {
+    QTemporaryDir dir;
+    const QByteArray folder = "/srv/" + QByteArray(100000, 'b');
+    const StationIni ini = IniOf(dir, "[records]\nbackup_folder=" + folder + "\nbackup_folder=/srv/a;b\n");
+    EXPECT_EQ(ini.Value("records/backup_folder"), QString::fromLatin1(folder));
+    ASSERT_EQ(ini.Problems.size(), 1) << ini.Problems.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(ini.Problems[0].contains("its key stays /srv/" + QString(115, 'b') + "... (100005 characters) (line 2)"))
+        << ini.Problems[0].left(2000).toStdString();
+    EXPECT_LT(ini.Problems[0].size(), 600);
+    // Nor is a long value that is not used written out again in the way to quote it.
+    const StationIni refused = IniOf(dir, "[records]\nlan_folder=" + folder + ";old\n");
+    ASSERT_EQ(refused.Problems.size(), 1) << refused.Problems.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(refused.Problems[0].contains("Write the whole value in double quotes to keep it as it stands, or "
+                                             "take the comment onto a line of its own"))
+        << refused.Problems[0].left(2000).toStdString();
+    EXPECT_LT(refused.Problems[0].size(), 600);
+}
+
+// A byte that is not UTF-8 in a key's line is named with the line and what stands for the key;
+// the value is never read with a stand-in character. In a comment it changes nothing.
+TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
+    struct Case {
+        const char* Label;
+        QByteArray Text;
+        QString Station;  // database/station as read; "-" for none
+        QString Told;     // "" for nothing named
+    };
+    const Case cases[] = {
+        {"a Latin-1 letter", "[database]\nstation=B\xe4y 2\n", "-",
+         "\"station.ini\": line 2 \"station=B\xef\xbf\xbdy 2\" is not used: it holds the byte E4 (hex) after "
+         "\"station=B\", which is no UTF-8 text; its key keeps its default, empty (a name made once). Save "
+         "station.ini as UTF-8"},
+        {"a sequence cut short at the end", "[database]\nstation=Bay \xc3\n", "-",
+         "holds the byte C3 (hex) after \"station=Bay\""},
+        {"an overlong slash",
+         "[database]\nstation=a\xc0\xaf"
+         "b\n",
+         "-", "holds the byte C0 (hex) after \"station=a\""},
+        {"a surrogate", "[database]\nstation=a\xed\xa0\x80\n", "-", "holds the byte ED (hex)"},
+        {"in the quotes", "[database]\nstation=\"B\x80y\"\n", "-",
+         "holds the byte 80 (hex) after \"station=\"B\""},
+        {"the same name in UTF-8", "[database]\nstation=B\xc3\xa4y 2\n", "B\xc3\xa4y 2", ""},
+        {"a four-byte letter", "[database]\nstation=Bay \xf0\x9f\x92\x8e\n", "Bay \xf0\x9f\x92\x8e", ""},
+        {"in a comment line", "; B\xe4y\n[database]\nstation=Bay 2\n", "Bay 2", ""},
+        {"in a section line's comment", "[database] ; B\xe4y\nstation=Bay 2\n", "Bay 2", ""},
+        {"in a comment after the closing quote", "[database]\nstation=\"Bay 2\" ; B\xe4y\n", "Bay 2", ""},
+        {"in the quotes, a comment after them", "[database]\nstation=\"B\xe4y 2\" ; old\n", "-",
+         "holds the byte E4 (hex) after \"station=\"B\""},
+        // The byte is named before what a value holds: the way to quote it would carry the byte.
+        {"beside a semicolon", "[database]\nstation=B\xe4y;2\n", "-",
+         "it holds the byte E4 (hex) after \"station=B\", which is no UTF-8 text; its key keeps its default"},
+        {"a file saved as UTF-16",
+         Utf16WithItsMark("[database]\r\nstation=Bay 2\r\n"),
+         "-",
+         "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read; its defaults "
+         "are in use (the simulated machine and camera). Save station.ini as UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QTemporaryDir dir;
+        const StationIni ini = IniOf(dir, c.Text);
+        EXPECT_EQ(ini.Value("database/station", "-"), c.Station);
+        ASSERT_EQ(ini.Problems.size(), c.Told.isEmpty() ? 0 : 1) << ini.Problems.join('\n').toStdString();
+        if (!c.Told.isEmpty()) EXPECT_TRUE(ini.Problems[0].contains(c.Told)) << ini.Problems[0].toStdString();
+    }
+}
+
+// The top of each range is taken, and the simulated camera shows it: a stone 768 pixels across
+// fills the 768-pixel picture from edge to edge at its girdle; a table plane on row 576 lies on
+// the picture's lower edge. One past the top is refused.
+TEST(StationIniFile, TheTopOfARangeIsTakenAndTheSimulatedCameraShowsIt) {
+    struct Case {
+        QByteArray Text;
+        double Diameter, TableRow;  // the simulated camera's (400 and 400 its own)
+        int Problems;
+    };
+    const Case cases[] = {
+        {"[sim_camera]\ndiameter=768\ntable_row=576\n", 768, 576, 0},
+        {"[sim_camera]\ndiameter=768.0\ntable_row=+576\n", 768, 576, 0},
+        {"[sim_camera]\ndiameter=768.01\ntable_row=577\n", 400, 400, 2},
+        {"[sim_camera]\ndiameter=1\ntable_row=1\n", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text.constData());
+        QTemporaryDir dir;
+        PlatformConfig config = PlatformConfig::From(IniOf(dir, c.Text));
+        EXPECT_EQ(config.Problems.size(), c.Problems) << config.Problems.join('\n').toStdString();
+        config.Printing = "none";
+        Platform platform = Platform::Create(config);
+        ASSERT_NE(platform.SimCamera, nullptr);
+        const SimStone stone = platform.SimCamera->Stone();
+        const SimPlacement place = platform.SimCamera->Placement();
+        EXPECT_EQ(stone.Diameter, c.Diameter);
+        EXPECT_EQ(place.XLineRow, c.TableRow);
+        // The girdle's middle row, above the crown (the stone stands on its table): the stone's
+        // full width about column 384.
+        const SimStoneHeights heights = StoneHeights(stone);
+        const double girdleRow = place.XLineRow - heights.Crown - heights.Girdle / 2;
+        const auto span = SilhouetteAt(stone, place, 0, girdleRow);
+        ASSERT_TRUE(span.has_value());
+        EXPECT_DOUBLE_EQ(span->Left, 384 - c.Diameter / 2);
+        EXPECT_DOUBLE_EQ(span->Right, 384 + c.Diameter / 2);
+        const QImage frame = platform.SimCamera->LiveFrame();
+        EXPECT_EQ(frame.size(), QSize(768, 576));
+    }
 }

@@ -649,10 +649,25 @@ TEST(SharedBackupFolder, ACopyWrittenByAnotherSinceTheLastBackupIsLeftAsItStands
     ASSERT_TRUE(WriteAll(theirs, s.Data() + StoredRecord("B1", "L1", "1")));
     ASSERT_EQ(InodeOf(theirs), inode);
     const QByteArray held = ReadAll(theirs);
+    {
+        // A run whose backup folder takes no new file names no backup of the data file: it has
+        // none there now. The runs after tell what they leave once more.
+        SCOPED_TRACE("backup folder not writable");
+        s.NextRun();
+        ASSERT_TRUE(SetUnwritable(backups.path(), true));
+        s.Save("12");
+        ASSERT_TRUE(SetUnwritable(backups.path(), false));
+        const QStringList told = MessagesOf(s.Prompts());
+        ASSERT_EQ(told.size(), 2) << told.join("\n").toStdString();
+        EXPECT_TRUE(told[0].endsWith("It is left as it stands.")) << told[0].toStdString();
+        EXPECT_TRUE(told[1].startsWith("The data file could not be copied to the backup folder"))
+            << told[1].toStdString();
+        EXPECT_TRUE(ReadAll(theirs) == held);
+    }
     for (int run = 2; run <= 3; ++run) {
         SCOPED_TRACE(run);
         s.NextRun();
-        const QByteArray found = s.Save(QString::number(10 + run));
+        const QByteArray found = s.Save(QString::number(11 + run));
         EXPECT_TRUE(ReadAll(theirs) == held);
         EXPECT_EQ(InodeOf(theirs), inode);
         const QStringList copies = QDir(backups.path()).entryList({"stones-*.dpf"}, QDir::Files);
@@ -664,7 +679,7 @@ TEST(SharedBackupFolder, ACopyWrittenByAnotherSinceTheLastBackupIsLeftAsItStands
             EXPECT_TRUE(told[0].contains("written by another program or station since"))
                 << told[0].toStdString();
     }
-    EXPECT_EQ(s.Data().size(), 8 * RecordLength);
+    EXPECT_EQ(s.Data().size(), 9 * RecordLength);
 }
 
 TEST(SharedBackupFolder, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsCopies) {
@@ -1131,7 +1146,8 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
     // folder with `cp -a`, its data file at the copy's path, its twin missing) stays byte for byte
     // under its inode, and the data file takes copies of its own beside it, told once.
     enum class Left { KilledBeforeTheCopy, KilledAfterTheCopy, AppendCutShort, CopyRemoved, OtherStones,
-                      ThisFilesStonesAndMore, EarlierVersionWritingOtherStones, FinishedOtherAtTheSameLength };
+                      ThisFilesStonesAndMore, EarlierVersionWritingOtherStones, FinishedOtherAtTheSameLength,
+                      EmptyOtherFile, OtherFileShorterThanARecord, KilledAfterAWholeCopyOfTheSameLength };
     struct Case {
         const char* Name;
         Left How;
@@ -1140,6 +1156,9 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
     const std::vector<Case> cases = {
         {"killed once the owner file said it was writing", Left::KilledBeforeTheCopy, true},
         {"killed once the copy was written, before the owner file noted it", Left::KilledAfterTheCopy, true},
+        // A run that only measured a stone again: the copy written whole at the length it had.
+        {"killed once a whole copy of the old copy's length was written", Left::KilledAfterAWholeCopyOfTheSameLength,
+         true},
         {"an append cut short: part of a record after the copy's", Left::AppendCutShort, true},
         {"the copy removed since", Left::CopyRemoved, true},
         {"another station's data file of other stones at the copy's path", Left::OtherStones, false},
@@ -1150,6 +1169,11 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
         // differing only in a record in its middle (its inode and length as they were).
         {"a finished backup, another station's data file of the copy's length there",
          Left::FinishedOtherAtTheSameLength, false},
+        // Another station's data file that holds no whole record yet (made, its first stone not
+        // written) holds none of this file's records either.
+        {"another station's empty data file at the copy's path", Left::EmptyOtherFile, false},
+        {"another station's data file of part of a record at the copy's path", Left::OtherFileShorterThanARecord,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1179,6 +1203,17 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
                                                                 StoredRecord("A3", "L1", "3", 77))));
             ASSERT_NO_FATAL_FAILURE(RunKilledAt(s, "12", "copy written"));
             ASSERT_TRUE(ReadAll(copy) == s.Data());
+
+            break;
+        case Left::KilledAfterAWholeCopyOfTheSameLength:
+            // Stone 11 measured again: its record replaced in place, the copy as long as the file.
+            s.st->stonemodel.Plans.Weight[0] = 0.297;
+            s.Prompts().Default = PromptAnswer::Yes;
+            s.Save("11");
+            ASSERT_EQ(ReadAll(copy).size(), s.Data().size());
+            ASSERT_FALSE(ReadAll(copy) == s.Data());
+            ASSERT_NO_FATAL_FAILURE(RunKilledAt(s, "12", "copy written"));
+            ASSERT_TRUE(ReadAll(copy) == s.Data());
             break;
         case Left::AppendCutShort:
             s.Save("12");
@@ -1204,6 +1239,12 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
             break;
         case Left::FinishedOtherAtTheSameLength:
             theirs = ReadAll(copy).replace(2 * RecordLength, RecordLength, StoredRecord("O3", "L1", "3"));
+            ASSERT_TRUE(WriteAll(copy, theirs));
+            break;
+        case Left::EmptyOtherFile:
+        case Left::OtherFileShorterThanARecord:
+            ASSERT_NO_FATAL_FAILURE(stopped());
+            theirs = c.How == Left::EmptyOtherFile ? QByteArray() : StoredRecord("O1", "L1", "1").left(700);
             ASSERT_TRUE(WriteAll(copy, theirs));
             break;
         }
@@ -1233,8 +1274,10 @@ TEST(SharedBackupFolder, AStoppedBackupIsTakenUpOnlyWhereItsCopyIsWhatItCanHaveL
             EXPECT_TRUE(told[0].contains(copies.value(s.Place()))) << told[0].toStdString();
         }
         EXPECT_EQ(dated, QStringList());
-        // The run after tells nothing and backs up into the same copy.
+        // The run after tells nothing and backs up into the same copy, also once a stone of the
+        // data file was measured again in place (the copy then written whole).
         const QString now = copies.value(s.Place());
+        ASSERT_TRUE(WriteAll(s.DataPath(), s.Data().replace(0, RecordLength, StoredRecord("A1", "L1", "1", 88))));
         s.NextRun();
         const QByteArray next = s.Save("14");
         EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());
@@ -1444,6 +1487,97 @@ TEST(SharedBackupFolder, AReplaceIsNotedBesideTheCopyWhateverDataFilesTxtIs) {
             const QByteArray now = ReadAll(memory);
             EXPECT_TRUE(now.startsWith(lines));
             EXPECT_TRUE(now.mid(lines.size()).startsWith("file "));
+        }
+    }
+}
+
+TEST(SharedBackupFolder, AReplaceCutShortWhereNoCopyStoodIsToldByTheBackupMadeAfter) {
+    // The backup folder takes no file (a read-only mount) while a run saves stones 1 and 2 and
+    // measures stone 2 again: that replace is noted in "data_files.txt", and the run is killed
+    // before its record was written whole. Once the folder takes files, the next run's backup,
+    // the first copy of the data file, tells a record the replace left torn (no backup holds it as
+    // it was) and tells nothing of one the replace never reached; the note is gone once told.
+    struct Case {
+        const char* Name;
+        bool Torn;
+    };
+    const Case cases[] = {{"the replace torn", true}, {"the replace not begun", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups;
+        BackupStation s(backups.path());
+        ASSERT_TRUE(SetUnwritable(backups.path(), true));
+        RunKilledAt(s, "1,2,2", "replace noted");
+        ASSERT_TRUE(SetUnwritable(backups.path(), false));
+        ASSERT_TRUE(ReadAll(s.ts.Folder.filePath("data_files.txt")).contains("replacing"));
+        ASSERT_EQ(s.Data().size(), 2 * RecordLength);
+        if (c.Torn) ASSERT_NO_FATAL_FAILURE(TearRecord(s.DataPath(), 2));
+        s.NextRun();
+        const QByteArray found = s.Save("3");
+        const QStringList told = MessagesOf(s.Prompts());
+        if (c.Torn)
+            EXPECT_EQ(told, QStringList{"Record 2 of the data file \"stones.dpf\" was not written whole: a replace of "
+                                        "it was cut short, and no backup holds it as it was."});
+        else
+            EXPECT_EQ(told, QStringList());
+        EXPECT_TRUE(ReadAll(backups.filePath("stones.dpf")) == found);
+        EXPECT_FALSE(ReadAll(s.ts.Folder.filePath("data_files.txt")).contains("replacing"));
+        EXPECT_FALSE(QFile::exists(backups.filePath("stones.replacing")));
+        s.NextRun();
+        s.Save("4");
+        EXPECT_EQ(MessagesOf(s.Prompts()), QStringList());
+    }
+}
+
+TEST(SharedBackupFolder, AnOwnerFileThatNamesNoDataFileIsToldOnceAndItsCopyKept) {
+    // The owner file of the station's copies is damaged by hand or by a tool: emptied, cut short
+    // (its path line gone), written over with other text, or a folder put in its place. It names
+    // no data file now, so the copy beside it may be anyone's: it stays byte for byte, the data
+    // file takes copies of its own, and the operator is told once, naming both.
+    struct Case {
+        const char* Name;
+        std::function<bool(const QString&)> Damage;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", [](const QString& owner) { return WriteAll(owner, {}); }},
+        {"its path line gone",
+         [](const QString& owner) {
+             QList<QByteArray> lines = ReadAll(owner).split('\n');
+             lines.removeIf([](const QByteArray& l) { return l.startsWith("path="); });
+             return WriteAll(owner, lines.join('\n'));
+         }},
+        {"written over", [](const QString& owner) { return WriteAll(owner, QByteArray(300, '\xa7')); }},
+        {"a folder in its place", [](const QString& owner) { return QFile::remove(owner) && QDir().mkdir(owner); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir backups;
+        BackupStation s(backups.path());
+        ASSERT_TRUE(WriteAll(s.DataPath(), Joined(FiveStones("A"))));
+        s.Save("11");
+        const QString copy = backups.filePath("stones.dpf");
+        const QByteArray held = ReadAll(copy);
+        ASSERT_EQ(held.size(), 5 * RecordLength);
+        ASSERT_TRUE(c.Damage(backups.filePath("stones.owner")));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            s.NextRun();
+            const QByteArray found = s.Save(QString::number(11 + run));
+            const QStringList copies = QDir(backups.path()).entryList({"stones-*.dpf"}, QDir::Files);
+            ASSERT_EQ(copies.size(), 1) << copies.join(" ").toStdString();
+            const QString now = backups.filePath(copies[0]);
+            EXPECT_TRUE(ReadAll(now) == found);
+            EXPECT_TRUE(ReadAll(copy) == held);
+            const QStringList told = MessagesOf(s.Prompts());
+            if (run == 2) {
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            EXPECT_EQ(told, QStringList{"The backup folder holds \"" + QDir::toNativeSeparators(copy) +
+                                        "\" without an owner file naming its data file: it may be another "
+                                        "station's data file or copy, whatever it holds. It is left as it stands; "
+                                        "the backup of the data file \"stones.dpf\" is \"" +
+                                        QDir::toNativeSeparators(now) + "\"."});
         }
     }
 }

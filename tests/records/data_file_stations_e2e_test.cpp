@@ -114,7 +114,7 @@ TEST(SharedDataFile, AStationHoldingTheLockMakesTheSaveReportIt) {
     const QStringList rowsBefore = FindValuesRecords(st, "k7a", "", "");
 
     auto holder = StartStation("hold", lan.path());
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lan.path() + "/held"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lan.path() + "/held"); }))
         << holder->readAll().toStdString();
     ts.Prompts().History.clear();
     SaveResultRecord(st);
@@ -143,7 +143,7 @@ TEST(SharedDataFile, ARecordAnotherStationIsWritingIsNoPartialRecord) {
     Station& st = *ts;
     SaveResultRecord(st);  // record 1
     auto writer = StartStation("write", lan.path());
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lan.path() + "/held"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lan.path() + "/held"); }))
         << writer->readAll().toStdString();
     ASSERT_EQ(ReadAll(lan.path() + "/shared.dpf").size(), 2008 + 1000);
     ts.Prompts().History.clear();

@@ -1,8 +1,10 @@
-// A results database that does not answer is said once and waited for once, and a connection the
-// server closed is opened again before a row fails; the stone saved meanwhile is told to wait for
-// its row, which is written later.
+// A results database that does not answer is said once and waited for once (with what the server
+// said where it ended a statement at its time-out), and a connection the server closed is opened
+// again before a row fails; the stone saved meanwhile is told to wait for its row, which is written
+// later.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -98,7 +100,13 @@ TEST_P(DatabaseWaits, ADatabaseHeldAtStartUpIsWaitedForOnceAndSaidOnce) {
         EXPECT_LT(startUp, 2 * Seconds * 1000 + 30000) << startUp << " ms";
         QStringList told = DatabaseMessages();
         ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
-        EXPECT_TRUE(told[0].contains(QString("does not answer (waited %1 s)").arg(Seconds)))
+        // The server (SQLite) answered each statement at its time-out: the message says what it said
+        // (the server's wait for the lock and for the statement end at the same time: either).
+        EXPECT_TRUE(told[0].contains(QRegularExpression(
+            QString("did not finish within %1 s \\(%2\\)")
+                .arg(Seconds)
+                .arg(Postgres() ? "the server said \"canceling statement due to (lock|statement) timeout\""
+                                : "SQLite said \"database is locked\""))))
             << told[0].toStdString();
         EXPECT_TRUE(
             told[0].contains("The stones saved meanwhile are kept in the data file; their rows are written "
@@ -140,7 +148,8 @@ TEST_P(DatabaseWaits, TheFirstMessageOfASaveWhoseRowWaitsSaysItIsWrittenLater) {
     }
     const QStringList told = DatabaseMessages();
     ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
-    EXPECT_TRUE(told[0].contains("does not answer")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QString("did not finish within %1 s").arg(Seconds)))
+        << told[0].toStdString();
     EXPECT_TRUE(told[0].contains("their rows are written once it answers")) << told[0].toStdString();
     EXPECT_EQ(RowCount(), 1);
     st.records.ValuesLink.reset();

@@ -19,7 +19,7 @@ struct HandOffStation {
     // An ORACLE.BAT that leaves a mark when it runs.
     void WriteBatch() { ts.WriteFile("ORACLE.BAT", "echo ran > oracle_ran.txt\n"); }
     bool BatchRan() {
-        return WaitUntil([&] { return QFile::exists(st.FilePath("oracle_ran.txt")); }, 5000);
+        return WaitUntil([&] { return QFile::exists(st.FilePath("oracle_ran.txt")); });
     }
 };
 

@@ -117,6 +117,10 @@ protected:
     // A new, empty data file: a data file the station has used does not go missing (the save would
     // ask whether its shared folder is there).
     void EmptyDataFile() { QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    // Three stones whose rows the database lacks; then their notes are damaged as `kind` says, and
+    // the next start, and apart from it the next save, settles them.
+    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, ZeroTail, Unreadable };
+    void DamagedNotesAreSetAsideAndTheOthersSettled(Damage kind);
 };
 
 // Texts of the messages a station showed.
@@ -379,11 +383,9 @@ TEST_P(PendingRows, AStationKilledBetweenTheDataFileAndTheDatabaseGetsItsRowAtTh
     UnloadMainWindow(st);
 }
 
-TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
-    // Three stones whose rows the database lacks; then their notes are damaged, and the next start
-    // or save settles them. What cannot be read stands beside the notes as it was, the operator
-    // is told once, and the rows of the notes that read are written.
-    enum class Damage { Cut, ChangedByte, RandomBytes, LongLine, ZeroTail, Unreadable };
+// What cannot be read stands beside the notes as it was, the operator is told once, and the rows of
+// the notes that read are written.
+void PendingRows::DamagedNotesAreSetAsideAndTheOthersSettled(Damage kind) {
     struct Case {
         const char* Name;
         Damage Kind;
@@ -414,6 +416,7 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         {"a file that cannot be read", Damage::Unreadable, true, {"K7A/5"}, ""},
     };
     for (const Case& c : cases) {
+        if (c.Kind != kind) continue;
         SCOPED_TRACE(std::string(c.Name) + (c.AtSave ? ", at the next save" : ", at the next start"));
         Clear();
         ASSERT_NO_FATAL_FAILURE(Reachable(false));
@@ -531,6 +534,31 @@ TEST_P(PendingRows, ANoteThatCannotBeReadIsSetAsideAndTheOthersAreSettled) {
         EXPECT_EQ(AsideFiles(), QStringList{asideName});
         EXPECT_EQ(RowStones(), c.Rows);
     }
+}
+
+// Each kind of damage a test of its own.
+TEST_P(PendingRows, ANoteCutInTheMiddleOfItsLineIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::Cut);
+}
+
+TEST_P(PendingRows, ANoteWithAByteChangedIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::ChangedByte);
+}
+
+TEST_P(PendingRows, NotesOfRandomBytesAreSetAside) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::RandomBytes);
+}
+
+TEST_P(PendingRows, ALineLongerThanAnyNoteIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::LongLine);
+}
+
+TEST_P(PendingRows, ALineOfZeroBytesPast64MBIsSetAsideAndTheOthersAreSettled) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::ZeroTail);
+}
+
+TEST_P(PendingRows, NotesThatCannotBeReadAreSetAsideWhole) {
+    DamagedNotesAreSetAsideAndTheOthersSettled(Damage::Unreadable);
 }
 
 // The child of the killed-while-noting case: saves stone 8 (the database away), then stone 9 with a
@@ -1359,11 +1387,13 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     // README's roles), each row slowed by the server to 40 ms as a look-up through a large table
     // would be; the stations wait 1 s. While a start settles them, another station takes the
     // stations' lock with that wait, again and again: it gets it every time. The settling, over
-    // a second long, shows what it does, and ends by clearing its status.
+    // a second long, shows what it does (here from its first note on), counting every note from
+    // the first line it shows (half of them in a file beside the notes, read last), and ends by
+    // clearing its status.
     if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file is its station's alone";
     {
         const TestConnection c = Connect();
-        c.Exec("DROP INDEX \"Values0_KeyStart\"");
+        c.Exec("DROP INDEX \"Values0_KeyMarks\"");
         c.Exec(
             "CREATE FUNCTION slow_row() RETURNS trigger LANGUAGE plpgsql AS "
             "$$ BEGIN PERFORM pg_sleep(0.04); RETURN NEW; END $$");
@@ -1373,7 +1403,7 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     }
     UseStationRole("timeout=1\n");
     constexpr int Notes = 40;
-    QByteArray data, notes;
+    QByteArray data, notes, beside;
     for (int n = 1; n <= Notes; ++n) {
         ResultRecord r;
         r.SetWhole(0, u"KB");
@@ -1383,10 +1413,12 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
         w.TxtEntries[3] = "stones";
         w.TxtEntries[4] = "KB";
         w.TxtEntries[6] = QString::number(n);
-        notes += records::RowNoteLine("stones.dpf", n, r.Bytes(), ValuesRowValues(st, w));
+        (n <= Notes / 2 ? notes : beside) +=
+            records::RowNoteLine("stones.dpf", n, r.Bytes(), ValuesRowValues(st, w));
     }
     ts.WriteFile("stones.dpf", data);
     ts.WriteFile("pending_rows.txt", notes);
+    ts.WriteFile("pending_rows-kept-20261201-120000.txt", beside);
 
     // The other station: each time it sees the settling hold the table, it takes the lock.
     std::atomic<bool> settled{false};
@@ -1418,6 +1450,7 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     });
     Station again(ts.Folder.path(), Platform::CreateSimulated());
     WireStation(again);
+    again.records.SettleBusyAfterMs = 0;
     QStringList shown;
     again.SetView(std::make_unique<BusyShown>(&shown));
     CatchUpSavedStoneRows(again);
@@ -1426,14 +1459,17 @@ TEST_P(PendingRows, SettlingNeverHoldsAnotherStationsSaveLongerThanItsWait) {
     EXPECT_EQ(RowCount(), Notes);
     EXPECT_GE(taken, 2);
     EXPECT_EQ(refused, 0) << why.join("\n").toStdString();
-    EXPECT_FALSE(shown
-                     .filter(QRegularExpression("^Writing the rows of saved stones that the results database "
-                                                "lacks: \\d+ of \\d+ noted rows...$"))
-                     .isEmpty())
-        << shown.join("\n").toStdString();
+    // Every status line counts all the notes, read or not yet read.
+    const QStringList lines = shown.filter(QRegularExpression("^Writing "));
+    EXPECT_FALSE(lines.isEmpty()) << shown.join("\n").toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(
+            line.contains(QRegularExpression("^Writing the rows of saved stones that the results database "
+                                             "lacks: \\d+ of 40 noted rows...$")))
+            << line.toStdString();
     EXPECT_EQ(shown.value(shown.size() - 1, "none"), "");
     // The index the stations' user may not add is told to the administrator, with the script.
-    EXPECT_EQ(MessagesOf(again).filter("lacks the index \"Values0_KeyStart\"").size(), 1)
+    EXPECT_EQ(MessagesOf(again).filter("lacks the index \"Values0_KeyMarks\"").size(), 1)
         << MessagesOf(again).join("\n").toStdString();
     again.SetView(std::make_unique<MainView>());
 }
@@ -1607,5 +1643,117 @@ TEST_P(PendingRows, ADroppedNoteSaysWhyItsRowIsNotWritten) {
         EXPECT_EQ(log.count(dropped), 1) << log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(st.FilePath("pending_rows.txt")));
         EXPECT_EQ(RowCount(), c.Kind == Gone::ReplacedByALaterSave ? 1 : 0);
+    }
+}
+
+// A folder whose station never reached the database saved stone 2: its note names the folder (the
+// place) instead of a name. Only a folder that stands at that place and still holds the note is
+// another station's, which writes the row: a copy sets it aside. Where the first folder is gone
+// (moved to another disk: copied and removed) or holds the note no longer (its station wrote the
+// row), this station cannot tell a move from a copy: it keeps the note, asks once a run whether to
+// write it as its own row (No by default), and writes it when told Yes.
+TEST_P(PendingRows, ANoteOfAFolderThatCannotWriteItIsKeptAndWrittenWhenTheOperatorSays) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file's notes are its own folder's";
+    const QString first = ts.Folder.path();
+    const QString aside = first + "-aside", copy = first + "-copy";
+    const QString firstPath = QFileInfo(first).canonicalFilePath();
+    enum class First { Gone, HoldsTheNote, WroteTheRow };
+    const struct Case {
+        const char* Label;
+        First Then;
+        std::vector<PromptAnswer> Answers;  // to the copy's questions, one a start
+        QStringList Told;                   // the copy, at its first start (a piece of each message)
+        QStringList Rows;                   // then, "kapan/serial station", the copy's name as "copy"
+        bool NoteKept;
+    } cases[] = {
+        {"moved to another disk, written as the copy's own",
+         First::Gone,
+         {PromptAnswer::Yes},
+         {"in the program folder \"" + firstPath + "\" on the host \"" + QSysInfo::machineHostName() +
+              "\", and that folder is gone.",
+          "1 stone saved in the data file had no row in the results database; its row was written now."},
+         {"K7A/2 copy"},
+         false},
+        {"moved to another disk, kept",
+         First::Gone,
+         {PromptAnswer::No},
+         {"and that folder is gone."},
+         {},
+         true},
+        {"copied, the first folder holding its note",
+         First::HoldsTheNote,
+         {},
+         {"This program folder was copied (or brought) from the program folder \"" + firstPath +
+          "\" on the host \"" + QSysInfo::machineHostName() +
+          "\": the note of the row of a saved stone that it holds "
+          "(noted before a station had a name) is that folder's"},
+         {},
+         false},
+        {"copied, the first folder's station wrote the row",
+         First::WroteTheRow,
+         {PromptAnswer::No},
+         {"and that folder no longer holds them."},
+         {"K7A/2 first"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Clear();
+        QFile::remove(st.FilePath("station_name.txt"));
+        ASSERT_NO_FATAL_FAILURE(Reachable(false));
+        SaveByAnotherStation(first, {"2"});
+        ASSERT_NO_FATAL_FAILURE(Reachable(true));
+        ASSERT_EQ(NoteLines().size(), 1);
+        ASSERT_TRUE(records::ReadRowNote(NoteLines()[0], ValuesColumnCount())
+                        .value_or(records::RowNote{})
+                        .Station.isEmpty());
+        const QByteArray note = ts.ReadFile("pending_rows.txt");
+        ASSERT_EQ(QProcess::execute("cp", {"-a", first, copy}), 0);
+        QString firstName;
+        if (c.Then == First::Gone) ASSERT_TRUE(QDir().rename(first, aside));
+        if (c.Then == First::WroteTheRow) {
+            Station earlier(first, Platform::CreateSimulated());
+            WireStation(earlier);
+            CatchUpSavedStoneRows(earlier);
+            firstName = ValuesDatabaseConfig::Load(earlier).StationName;
+            ASSERT_FALSE(QFile::exists(st.FilePath("pending_rows.txt")));
+        }
+        QString copyName;
+        for (int start = 0; start < 2; ++start) {
+            Station next(copy, Platform::CreateSimulated());
+            WireStation(next);
+            auto& prompts = static_cast<ScriptedPrompts&>(*next.platform.Ask);
+            if (size_t(start) < c.Answers.size()) prompts.Answers = {c.Answers[start]};
+            // Settled at start-up and again at a save: asked once a run.
+            CatchUpSavedStoneRows(next);
+            CatchUpSavedStoneRows(next);
+            copyName = ValuesDatabaseConfig::Load(next).StationName;
+            const QStringList told = MessagesOf(next);
+            if (start == 0) {
+                ASSERT_EQ(told.size(), c.Told.size()) << told.join("\n").toStdString();
+                for (int i = 0; i < told.size(); ++i)
+                    EXPECT_TRUE(told[i].contains(c.Told[i])) << told[i].toStdString();
+            } else {
+                // A note still kept is asked of again at the next start (answered No by Enter).
+                EXPECT_EQ(told.size(), c.NoteKept ? 1 : 0) << told.join("\n").toStdString();
+            }
+            if (c.NoteKept) {
+                ASSERT_FALSE(told.isEmpty());
+                EXPECT_TRUE(told[0].contains("Write them now as this station's rows?"))
+                    << told[0].toStdString();
+                EXPECT_EQ(prompts.History[0].Buttons, PromptButtons::YesNo);
+                EXPECT_EQ(prompts.History[0].DefaultButton, std::optional(PromptAnswer::No));
+            }
+        }
+        QFile kept(copy + "/pending_rows.txt");
+        EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(),
+                  c.NoteKept ? note : QByteArray());
+        QStringList rows = RowsIn(Connect(), true);
+        if (!copyName.isEmpty()) rows.replaceInStrings("|" + copyName, " copy");
+        if (!firstName.isEmpty()) rows.replaceInStrings("|" + firstName, " first");
+        EXPECT_EQ(rows, c.Rows);
+        if (c.Then == First::Gone) ASSERT_TRUE(QDir().rename(aside, first));
+        QDir(copy).removeRecursively();
+        if (HasFatalFailure()) return;
     }
 }

@@ -1,10 +1,12 @@
 // A row's key follows the data file's key rule (RecordKey) for every character a record holds
 // (Windows-1252): two texts are one stone's key by one rule exactly when they are by the other.
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include "base/text_files.h"
+#include "test_paths.h"
 #include "records/records_services.h"
 #include "records/stone_key.h"
 #include "records/values_statements.h"
@@ -76,5 +78,94 @@ TEST(RowKey, TheStartsOfAKeyAreWhereARowMayHoldAnotherCharacterFirst) {
     for (const auto& c : cases) {
         EXPECT_EQ(records::KeyStarts(c.Key), c.Starts) << c.Key.toStdString();
         EXPECT_LE(records::KeyStarts(c.Key).size(), records::KeyStartsBound);
+    }
+}
+
+// The outlines of a key that its rows may have (the database reads each row's outline: its first 7
+// characters, each printable ASCII one in upper case and any other a "*"), worked out by hand: one
+// where the database reads characters; where it reads bytes (7 of them, a "*" for each byte of a
+// character beyond ASCII in UTF-8, a sharp s two bytes), one for each way a row may hold the key's
+// "SS" as a sharp s.
+TEST(RowKey, TheOutlinesOfAKeyAreTheOnesItsRowsReadAs) {
+    const struct {
+        QString Key;
+        QStringList Characters, Bytes;
+    } cases[] = {
+        {"K20001", {"K20001"}, {"K20001"}},
+        {"", {""}, {""}},
+        {"A'B\\C~ ", {"A'B\\C~"}, {"A'B\\C~"}},
+        {"ÉCLAT", {"*CLAT"}, {"**CLAT"}},
+        {"É1", {"*1"}, {"**1"}},
+        {"GÉRÔME1", {"G*R*ME1"}, {"G**R**M"}},
+        {"µ1", {"*1"}, {"**1"}},
+        {"X€", {"X*"}, {"X***"}},
+        {"AB É", {"AB *"}, {"AB **"}},
+        // A row's sharp s is "SS" in the key: where bytes are read it is two marks.
+        {"STRASSE", {"STRASSE"}, {"STRA**E", "STRASSE"}},
+        {"SSÉ", {"SS*"}, {"****", "SS**"}},
+        // The seventh "S" may be the first half of a sharp s; three "S" may hold one in two places.
+        {"ABCDEFS", {"ABCDEFS"}, {"ABCDEF*", "ABCDEFS"}},
+        {"SSS1", {"SSS1"}, {"**S1", "S**1", "SSS1"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(records::KeyMarks(c.Key, false), c.Characters) << c.Key.toStdString();
+        EXPECT_EQ(records::KeyMarks(c.Key, true), c.Bytes) << c.Key.toStdString();
+    }
+    // Seven "S": more ways than a look-up binds; the field is looked for without its outline.
+    EXPECT_GT(records::KeyMarks("SSSSSSS", true).size(), records::KeyMarksBound);
+    const records::KeyLookUp lookUp =
+        records::KeyLookUpOf(true, records::KeyRule::Marks, true, {"F", "SSSSSSS", "L1", "S1"});
+    EXPECT_FALSE(lookUp.Statement.contains("(\"KAPAN_NO\"")) << lookUp.Statement.toStdString();
+    EXPECT_TRUE(lookUp.Statement.contains("(\"lot_no\"")) << lookUp.Statement.toStdString();
+    EXPECT_EQ(lookUp.Values.size(), 1 + 2 * records::KeyMarksBound + 0);
+}
+
+// A find is case-blind by the station's own fold, whatever the database's locale: it binds each
+// spelling its fold reads as the text (the database folds ASCII letters itself), worked out by
+// hand, and none where there are more than a find binds.
+TEST(RowKey, AFindBindsEverySpellingTheStationsFoldReadsAsTheText) {
+    const struct {
+        QString Text;
+        QStringList Spellings;
+    } cases[] = {
+        {"k7", {"K7"}},
+        {"é1", {"É1", "é1"}},
+        {"Ÿ", {"Ÿ", "ÿ"}},
+        {"µƒ", {"µƒ"}},
+        {"straße", {"STRASSE", "STRAßE"}},
+        {"SSS", {"SSS", "Sß", "ßS"}},
+        {"Çé", {"ÇÉ", "Çé", "çÉ", "çé"}},
+    };
+    for (const auto& c : cases) {
+        QStringList spellings = records::FindSpellings(c.Text), want = c.Spellings;
+        spellings.sort();
+        want.sort();
+        EXPECT_EQ(spellings, want) << c.Text.toStdString();
+    }
+    EXPECT_TRUE(records::FindSpellings("ééééé").isEmpty());
+    EXPECT_EQ(records::FindSpellings("éééé").size(), records::FindSpellingsBound);
+}
+
+// The scripts an administrator runs make each index as the station looks a table up by it (an
+// index of another making is of no use to the station's statements).
+TEST(RowKey, TheShippedScriptsMakeTheIndexesTheStationLooksUpBy) {
+    for (const bool postgres : {false, true}) {
+        const QString engine = postgres ? "postgresql" : "sqlite";
+        for (const QString& script : {"Values0." + engine + ".sql", "Values0_indexes." + engine + ".sql"}) {
+            SCOPED_TRACE(script.toStdString());
+            QFile f(QString(STATION_TEST_DATA "/../../share/station/DBases/") + script);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QStringList made;
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("CREATE INDEX")) made << QString::fromUtf8(line.trimmed());
+            QStringList want;
+            for (const records::ValuesIndex& index : records::ValuesIndexes(postgres)) {
+                QString statement = records::CreateIndexStatement(index) + ";";
+                if (script.contains("_indexes"))
+                    statement.replace("CREATE INDEX ", "CREATE INDEX IF NOT EXISTS ");
+                want << statement;
+            }
+            EXPECT_EQ(made.join("\n").toStdString(), want.join("\n").toStdString());
+        }
     }
 }

@@ -27,6 +27,32 @@ TEST(StationIniFolder, TheDataFileGoesIntoTheSharedFolderAsNamed) {
               QStringList{"cut to 2, regrown"});
 }
 
+// A backup folder set twice, its second line not used: the copy goes into the folder of the line
+// in force, and nothing is made where the line that is not used points.
+TEST(StationIniFolder, TheBackupGoesIntoTheFolderOfTheLineInForce) {
+    for (const QByteArray& lines : {QByteArray("backup_folder=mine\nbackup_folder=old\\\n"),
+                                    QByteArray("backup_folder=old ; kept\nbackup_folder=mine\n")}) {
+        SCOPED_TRACE(lines.constData());
+        TestStation ts;
+        ts.WriteFile("station.ini", "[records]\n" + lines);
+        Station& st = *ts;
+        ASSERT_EQ(st.platform.Ini.Problems.size(), 1) << st.platform.Ini.Problems.join('\n').toStdString();
+        EXPECT_TRUE(st.platform.Ini.Problems[0].contains("its key stays mine (line 2)") ||
+                    st.platform.Ini.Problems[0].contains("its key is mine (line 3)"))
+            << st.platform.Ini.Problems[0].toStdString();
+        fixtures::PrepareSaving(st);
+        SaveResultRecord(st);
+        // The next run's first save backs up the data file as it found it: one record.
+        const std::unique_ptr<Station> next = fixtures::NextRun(st);
+        next->records.Entry.TxtEntries[6] = "2";
+        SaveResultRecord(*next);
+        EXPECT_EQ(QFileInfo(ts.Folder.filePath("stones.dpf")).size(), 2 * 2008);
+        EXPECT_EQ(QFileInfo(ts.Folder.filePath("mine/stones.dpf")).size(), 2008);
+        EXPECT_FALSE(QFileInfo::exists(ts.Folder.filePath("old")));
+        EXPECT_FALSE(QFileInfo::exists(ts.Folder.filePath("zov/stones.dpf")));
+    }
+}
+
 // The results database as station.ini names it: a section line with a comment after it is the
 // section, a quoted station name keeps its blanks, and a port that is no number is named as
 // written in the box that refuses it, never as another port.

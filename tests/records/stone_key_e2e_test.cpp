@@ -14,7 +14,10 @@
 #include "base/text_files.h"
 #include "records/records_services.h"
 #include "records/stone_key.h"
+#include "records/values_connection.h"
+#include "records/values_schema.h"
 #include "records/values_statements.h"
+#include "test_paths.h"
 #include "values_fixture.h"
 
 using namespace values_test;
@@ -54,6 +57,13 @@ protected:
         if (encoding.isEmpty()) return;
         st.records.ValuesLink.reset();
         UseEncoding(encoding);
+    }
+    // An empty data file and table, and nothing told yet.
+    void Afresh() {
+        QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        st.records.DataFileKeys.reset();
+        Connect().Exec("DELETE FROM \"Values0\"");
+        Messages().clear();
     }
     qint64 Records() const {
         RecordFile f;
@@ -155,28 +165,32 @@ TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGe
     }
 }
 
-// The start of a key that either engine reads from a stored text (on PostgreSQL in every encoding
-// the station writes into) is one of the starts the station looks for the key's rows by, for every
-// character a record holds wherever it stands in the text: seeded texts, each character of
-// Windows-1252 alone and inside a text, and texts whose start is worked out by hand.
-TEST_P(StoneKey, EachEngineReadsTheStartOfAKeyAsTheStationLooksForIt) {
+// Each engine reads a key's outline (and, for a table of the previous version, its start) as the
+// station looks for it, for every character a record holds wherever it stands in the text: seeded
+// texts, each character of Windows-1252 alone and inside a text, and texts whose outline and
+// start are worked out by hand (an outline where characters are read, and where bytes are).
+TEST_P(StoneKey, EachEngineReadsTheOutlineOfAKeyAsTheStationLooksForIt) {
     const bool pg = GetParam() == Engine::Postgres;
-    const std::vector<std::pair<QString, QString>> byHand = {
-        {"k7a", "K7A"},
-        {"  k7a  ", "K7A"},
-        {"abcdefghij", "ABCDEFG"},
-        {"abcdef ghij", "ABCDEF"},
-        {"Gérôme1", "G"},
-        {"  gérôme", "G"},
-        {"straße1", "STRA"},
-        {"abcdefß", "ABCDEF"},
-        {"ab cd é", "AB CD"},
-        {"µ1", ""},
-        {"", ""},
-        {"   ", ""},
-        {"a'b\\c~", "A'B\\C~"},
-        {"x€", "X"},
-        {"1234567€", "1234567"},
+    struct ByHand {
+        QString Text, Outline, OutlineOfBytes, Start;
+    };
+    const std::vector<ByHand> byHand = {
+        {"k7a", "K7A", "K7A", "K7A"},
+        {"  k7a  ", "K7A", "K7A", "K7A"},
+        {"abcdefghij", "ABCDEFG", "ABCDEFG", "ABCDEFG"},
+        {"abcdef ghij", "ABCDEF", "ABCDEF", "ABCDEF"},
+        {"Gérôme1", "G*R*ME1", "G**R**M", "G"},
+        {"  gérôme", "G*R*ME", "G**R**M", "G"},
+        {"straße1", "STRASSE", "STRA**E", "STRA"},
+        {"abcdefß", "ABCDEFS", "ABCDEF*", "ABCDEF"},
+        {"ab cd é", "AB CD *", "AB CD *", "AB CD"},
+        {"éclat", "*CLAT", "**CLAT", ""},
+        {"µ1", "*1", "**1", ""},
+        {"", "", "", ""},
+        {"   ", "", "", ""},
+        {"a'b\\c~", "A'B\\C~", "A'B\\C~", "A'B\\C~"},
+        {"x€", "X*", "X***", "X"},
+        {"1234567€", "1234567", "1234567", "1234567"},
     };
     QStringList texts{"straße1", "STRASSE", "  ß", "ßßßß", "a b", " Ÿÿ ",
                       "µƒ",      "xµ1",     "ƒ",   "sß",   "SSß", "abcdeßs"};
@@ -198,27 +212,166 @@ TEST_P(StoneKey, EachEngineReadsTheStartOfAKeyAsTheStationLooksForIt) {
     for (const QString& encoding : Encodings()) {
         SCOPED_TRACE(encoding.toStdString());
         On(encoding);
+        const bool bytewise = encoding == "SQL_ASCII";
         const TestConnection c = Connect();
-        QSqlQuery q(c.Db());
-        ASSERT_TRUE(q.prepare("SELECT " + records::KeyStartOf("t.x", pg) + " FROM (SELECT " +
-                              (pg ? QString("CAST(? AS text)") : QString("?")) + " AS x) AS t"))
-            << q.lastError().text().toStdString();
-        auto startOf = [&](const QString& text) {
-            q.addBindValue(text);
-            EXPECT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
-            const QString start = q.value(0).toString();
-            q.finish();
-            return start;
-        };
-        for (const auto& [text, start] : byHand)
-            EXPECT_EQ(startOf(text).toStdString(), start.toStdString()) << "\"" << text.toStdString() << "\"";
-        for (const QString& text : texts) {
-            const QStringList starts = records::KeyStarts(records::RowKeyText(text));
-            EXPECT_LE(starts.size(), records::KeyStartsBound);
-            EXPECT_TRUE(starts.contains(startOf(text)))
-                << "\"" << text.toStdString() << "\": \"" << startOf(text).toStdString()
-                << "\" is not one of \"" << starts.join("\", \"").toStdString() << "\"";
+        for (const bool outline : {true, false}) {
+            SCOPED_TRACE(outline ? "the outline" : "the start");
+            QSqlQuery q(c.Db());
+            const QString of = pg ? QString("CAST(? AS text)") : QString("?");
+            ASSERT_TRUE(q.prepare(
+                "SELECT " + (outline ? records::KeyMarksOf("t.x", pg) : records::KeyStartOf("t.x", pg)) +
+                " FROM (SELECT " + of + " AS x) AS t"))
+                << q.lastError().text().toStdString();
+            auto read = [&](const QString& text) {
+                q.addBindValue(text);
+                EXPECT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+                const QString value = q.value(0).toString();
+                q.finish();
+                return value;
+            };
+            for (const ByHand& h : byHand)
+                EXPECT_EQ(read(h.Text).toStdString(),
+                          (outline ? (bytewise ? h.OutlineOfBytes : h.Outline) : h.Start).toStdString())
+                    << "\"" << h.Text.toStdString() << "\"";
+            for (const QString& text : texts) {
+                const QString key = records::RowKeyText(text);
+                const QStringList values =
+                    outline ? records::KeyMarks(key, bytewise) : records::KeyStarts(key);
+                // A field of more outlines than a look-up binds is looked for without one.
+                if (outline && values.size() > records::KeyMarksBound) continue;
+                EXPECT_LE(values.size(), outline ? records::KeyMarksBound : records::KeyStartsBound);
+                EXPECT_TRUE(values.contains(read(text)))
+                    << "\"" << text.toStdString() << "\": \"" << read(text).toStdString()
+                    << "\" is not one of \"" << values.join("\", \"").toStdString() << "\"";
+            }
         }
+    }
+}
+
+// Stones whose kapan, lot and serial all begin with a character beyond ASCII: a look-up reads the
+// rows of its own key's outline, not every such row (as the start of the key, which is empty for
+// all of them, would).
+TEST_P(StoneKey, ALookUpOfAKeyThatBeginsBeyondAsciiReadsOnlyTheRowsOfItsOutline) {
+    for (const QString& encoding : Encodings()) {
+        SCOPED_TRACE(encoding.toStdString());
+        On(encoding);
+        Connect().Exec("DELETE FROM \"Values0\"");
+        std::vector<std::pair<QString, QString>> own;
+        if (GetParam() == Engine::Postgres) own.push_back({"station", OwnStationName()});
+        for (int n = 1; n <= 60; ++n)
+            PutRow(n, "STONES", "é" + QString::number(n), "àb", n % 2 ? "ü1" : "Ü1", own);
+        const bool pg = GetParam() == Engine::Postgres;
+        const records::KeyLookUp lookUp = records::KeyLookUpOf(
+            pg, records::KeyRule::Marks, encoding == "SQL_ASCII", {"stones", "É7", "ÀB", "ü1"});
+        QVariantList values = lookUp.Values;
+        if (pg) values << own[0].second;
+        const TestConnection c = Connect();
+        QSqlQuery q = c.Exec(lookUp.Statement, values);
+        QStringList read;
+        while (q.next()) read << q.value(0).toString() + " " + q.value(1).toString();
+        // "é7" and none but the rows whose kapan reads "*7": no other kapan of the 60 does.
+        EXPECT_EQ(read.join("; ").toStdString(), "7 é7");
+    }
+}
+
+// A table the station's previous version made (its key index "Values0_RowKey" folds every letter
+// in SQL) with more rows than the station builds an index for: until its administrator adds the
+// station's own, a save looks a stone's row up by the index the table has (the plan reads it),
+// one stone keeps one row, and the one message names the index left to the administrator. Where
+// no key index stands at all, the message says that every save reads the whole table.
+TEST_P(StoneKey, ATableOfThePreviousVersionKeepsItsSpeedUntilItsIndexIsAdded) {
+    const bool pg = GetParam() == Engine::Postgres;
+    const QString name = pg ? OwnStationName() : QString();
+    {
+        QFile script(QString(STATION_TEST_DATA "/records/values0_previous_version.%1.sql")
+                         .arg(pg ? "postgresql" : "sqlite"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const TestConnection c = Connect();
+        c.Exec("DROP TABLE \"Values0\"");
+        QString statement;
+        for (const QString& line : QString::fromUtf8(script.readAll()).split('\n')) {
+            if (line.startsWith("--")) continue;
+            statement += line + "\n";
+            if (!line.trimmed().endsWith(';')) continue;
+            c.Exec(statement);
+            statement.clear();
+        }
+    }
+    PutNumberedRows(records::IndexBuiltUpToRows + 1, name);
+    if (pg) Connect().Exec("ANALYZE \"Values0\"");
+    const qint64 rows = records::IndexBuiltUpToRows + 1;
+    struct Case {
+        const char* Label;
+        bool RowKeyStands;
+        records::KeyRule Rule;
+        bool ToldWholeTable;
+    };
+    for (const Case& c : {Case{"its key index stands", true, records::KeyRule::EveryLetter, false},
+                          Case{"no key index stands", false, records::KeyRule::Marks, true}}) {
+        SCOPED_TRACE(c.Label);
+        if (!c.RowKeyStands) Connect().Exec("DROP INDEX \"Values0_RowKey\"");
+        st.records.ValuesLink.reset();
+        Messages().clear();
+        ValuesWindow stone = ValuesFixture::Stone("F", "Kapan é", "L", "S");
+        stone.TxtEntries[0] = c.Label;
+        ASSERT_TRUE(WriteValuesRecord(st, stone));
+        ValuesWindow again = ValuesFixture::Stone("F", "KAPAN É", "l", "s");
+        again.TxtEntries[0] = "again";
+        ASSERT_TRUE(WriteValuesRecord(st, again));
+        EXPECT_EQ(RowCount(), rows + 1);
+        EXPECT_EQ(Row(rows + 1).value("COMPANY").toString().toStdString(), "again");
+        EXPECT_EQ(st.records.ValuesLink->KeyRule(), c.Rule);
+        // The look-up the station makes reads through the table's index.
+        if (c.RowKeyStands) {
+            const records::KeyLookUp lookUp =
+                records::KeyLookUpOf(pg, c.Rule, false, {"F", "Kapan é", "L", "S"});
+            const QString plan = Plan(Connect(), GetParam(), lookUp.Statement).join(" | ");
+            EXPECT_TRUE(plan.contains("Values0_RowKey")) << plan.toStdString();
+        }
+        ASSERT_EQ(Messages().size(), 1u);
+        const QString told = Messages()[0].Text;
+        // (A shared table lacks the index of the stations' rows too.)
+        EXPECT_TRUE(
+            told.contains(pg ? "holds more than 20000 rows and lacks the indexes \"Values0_KeyMarks\", "
+                               "\"Values0_Station\""
+                             : "holds more than 20000 rows and lacks the index \"Values0_KeyMarks\"."))
+            << told.toStdString();
+        EXPECT_EQ(told.contains("every save reads the whole table"), c.ToldWholeTable) << told.toStdString();
+    }
+}
+
+// The records browser's Find is blind to the case of every letter a record holds, by the station's
+// own fold, on every encoding and whatever the database's locale (the README's C locale folds ASCII
+// letters only): a sharp s is "SS", and a field's whole text counts, its blanks included.
+TEST_P(StoneKey, AFindIsBlindToTheCaseOfEveryLetterOnEveryEncoding) {
+    for (const QString& encoding : Encodings()) {
+        SCOPED_TRACE(encoding.toStdString());
+        On(encoding);
+        Connect().Exec("DELETE FROM \"Values0\"");
+        PutRow(1, "F", "É1", "Là", "s1");
+        PutRow(2, "F", "é1", "LÀ", "S1");
+        PutRow(3, "F", "e1", "là", "s1");
+        PutRow(4, "F", "STRASSE", "l", "1");
+        PutRow(5, "F", "straße", "L", "1");
+        PutRow(6, "F", "Strasse ", "l", "1");
+        PutRow(7, "F", "ÿ", "l", "1");
+        const struct {
+            QString Kapan, Lot, Serial;
+            QStringList Rows;
+        } cases[] = {
+            {"é1", "", "", {"1", "2"}},
+            {"É1", "là", "", {"1", "2"}},
+            {"e1", "", "", {"3"}},
+            {"", "LÀ", "S1", {"1", "2", "3"}},
+            {"strasse", "", "", {"4", "5"}},
+            {"STRAßE", "", "", {"4", "5"}},
+            {"Ÿ", "", "", {"7"}},
+            {"Ÿ", "L", "2", {}},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(FindValuesRecords(st, c.Kapan, c.Lot, c.Serial), c.Rows)
+                << c.Kapan.toStdString() << "|" << c.Lot.toStdString() << "|" << c.Serial.toStdString();
+        EXPECT_TRUE(Messages().empty());
     }
 }
 
@@ -260,14 +413,32 @@ TEST_P(StoneKey, ABoxOutsideTheKeyHoldsInItsRowWhatTheRecordHolds) {
     for (const QString& encoding : Encodings()) {
         SCOPED_TRACE(encoding.toStdString());
         On(encoding);
-        QFile(st.FilePath("stones.dpf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
-        st.records.DataFileKeys.reset();
-        Connect().Exec("DELETE FROM \"Values0\"");
-        Messages().clear();
+        Afresh();
         Save("k7a", "l", "1", QString::fromUtf8("\xCE\xA9mega \xF0\x9F\x98\x80 \xC3\xA9") + QChar(0x81));
         EXPECT_EQ(Records(), 1);
         EXPECT_EQ(Rows(), "1 ?mega ? \xC3\xA9? k7a|l|1");
         EXPECT_TRUE(Messages().empty());
+    }
+}
+
+// The File Name box, which the operator cannot type into, holding a character a record cannot hold
+// (a data file named so on another computer): the save looks its row up by the text the row holds
+// (the record's "?" in its place), so the stone saved again overwrites its one row, and a WIN1252
+// database takes it.
+TEST_P(StoneKey, TheFileNameBoxLooksTheRowUpAsTheRowHoldsIt) {
+    for (const QString& encoding : Encodings()) {
+        SCOPED_TRACE(encoding.toStdString());
+        On(encoding);
+        Afresh();
+        st.records.Entry.TxtEntries[3] = QString::fromUtf8("STONES \xE2\x9C\x93");
+        Save("k7a", "l", "1", "first");
+        Save("k7a", "l", "1", "again");
+        EXPECT_EQ(Records(), 1);
+        EXPECT_EQ(Rows(), "1 again k7a|l|1");
+        EXPECT_EQ(Row(1).value("FILE_NO").toString().toStdString(), "STONES ?");
+        ASSERT_EQ(Messages().size(), 1u) << Messages().back().Text.toStdString();
+        EXPECT_TRUE(Messages()[0].Text.startsWith("Already Exists!!")) << Messages()[0].Text.toStdString();
+        st.records.Entry.TxtEntries[3] = "STONES";
     }
 }
 

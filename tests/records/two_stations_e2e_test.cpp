@@ -19,12 +19,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/app_services.h"
 #include "base/record_file.h"
 #include "base/result_record.h"
 #include "platform/station_ini.h"
 #include "record_fixture.h"
 #include "records/records_services.h"
 #include "records/row_notes.h"
+#include "records/values_connection.h"
 #include "values_fixture.h"
 #include "records/station_name.h"
 
@@ -165,8 +167,8 @@ private:
     Engine engine_;
 };
 
-// Copies a program folder's files (not the station's lock) into another.
-void CopyFolder(const QString& from, const QString& to) {
+// Copies (or moves) a program folder's files (not the station's lock) into another.
+void CopyFolder(const QString& from, const QString& to, bool move = false) {
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -175,7 +177,7 @@ void CopyFolder(const QString& from, const QString& to) {
         const QString target = QDir(to).filePath(relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(path, target)) << relative.toStdString();
+        ASSERT_TRUE(move ? QFile::rename(path, target) : QFile::copy(path, target)) << relative.toStdString();
     }
 }
 
@@ -517,7 +519,7 @@ TEST_P(TwoStations, ANameStationIniGivesThatAnotherRunningStationHoldsHoldsItsRo
         // A ends (its server process with it): B's next save writes its row and the rows that
         // waited, as bench-9's.
         run.End(*run.A);
-        for (int waited = 0; waited < 100 && AdvisoryLocks() > 0; ++waited) QThread::msleep(50);
+        EXPECT_TRUE(WaitUntil([&] { return AdvisoryLocks() == 0; }));
         run.SaveStone({'B', S3, "B"});
         EXPECT_EQ(run.RowsOf('B').join("; ").toStdString(), "k7a|l12|5 B; k7a|l12|6 B; k9|l1|1 B");
         EXPECT_EQ(run.TableRows('B'), 3);
@@ -587,7 +589,12 @@ TEST_P(TwoStations, ACopiedFolderLeavesTheNotesItCarriesToTheFolderItIsACopyOf) 
             ASSERT_EQ(told.size(), 2u);
             EXPECT_TRUE(told[0].Text.contains("This program folder is a copy of")) << told[0].Text.toStdString();
             ASSERT_EQ(copied.size(), 1);
-            EXPECT_TRUE(told[1].Text.contains("\"" + copied[0] + "\" beside \"pending_rows.txt\", which may be removed"))
+            // A's folder may have been moved here (copied, and removed where it was): the notes are not
+            // called removable, and the way to have them written is said.
+            EXPECT_TRUE(told[1].Text.contains("\"" + copied[0] +
+                                              "\" beside \"pending_rows.txt\". If no station runs "
+                                              "with \"" +
+                                              nameA + "\" any more"))
                 << told[1].Text.toStdString();
             EXPECT_TRUE(told[1].Text.contains(named ? "noted by the station \"" + nameA + "\""
                                                     : QString("noted before a station had a name")))
@@ -655,4 +662,161 @@ TEST_P(TwoStations, ABackupFolderBothStationsNameKeepsEachDataFilesCopiesApart) 
     };
     if (!Postgres()) c.TableRows = 0;
     RunCase(c);
+}
+
+// Two computers installed from one disk image: the same host name, and the program folder at the
+// same path on a file system of the same device and inode numbers; only their machine ids differ,
+// or not even those (an image whose machine id was not emptied), and their boots. Both keep the
+// image's name as they start (nothing in the folder tells them apart), but while one runs with it
+// the other makes its own, so neither writes a row of the other's. A computer started again after
+// it went down with its connection left open on the server (its machine id new at each boot, or
+// as it was) keeps its name and overwrites its own row. The test's "computers" share one folder
+// in turn: the second one's files are the image's, put in place of the first one's.
+TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
+    if (!Postgres()) GTEST_SKIP() << "a name is carried by the rows of a shared table only";
+    QTemporaryDir ids, image, diskB;
+    ASSERT_TRUE(ids.isValid() && image.isValid() && diskB.isValid());
+    const auto idFile = [&](const QString& name, const QByteArray& id) {
+        const QString path = QDir(ids.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(id + "\n");
+        return path;
+    };
+    const QString imageId = idFile("image", "1111aaaa1111aaaa1111aaaa1111aaaa");
+    const QString idB = idFile("b", "2222bbbb2222bbbb2222bbbb2222bbbb");
+    const QString idC = idFile("c", "3333cccc3333cccc3333cccc3333cccc");
+    // A boot of a computer: how long it has run (its /proc/uptime) and its boot id beside it.
+    const auto boot = [&](const QString& name, const QByteArray& uptime) {
+        const QString folder = QDir(ids.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const auto& [file, text] : {std::pair{QStringLiteral("uptime"), uptime + " 0.00"},
+                                         std::pair{QStringLiteral("boot_id"), name.toUtf8()}}) {
+            QFile f(QDir(folder).filePath(file));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text + "\n");
+        }
+        return QDir(folder).filePath("uptime");
+    };
+    // B's boot and the clone's, both running for a day; B's next boot, a moment ago.
+    const QString bootB = boot("boot-b", "86400.00"), bootClone = boot("boot-c", "86400.00"),
+                  justStarted = boot("boot-b-again", "0.00");
+    const two_stations::Stone S4{"k7a", "l12", "4"};
+    struct Case {
+        const char* Label;
+        bool SecondIsAClone;  // else the first computer started again, its connection left open
+        bool KeptImageId;     // both computers run with the image's machine id
+        QStringList Rows;     // of the whole table: "name kapan|lot|serial company", name as "N" (the
+                              // image's) or "C" (one the second computer made)
+        std::vector<QString> ToldSecond;
+    };
+    const Case cases[] = {
+        {"a clone runs while the first one does",
+         true,
+         false,
+         {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
+         {"This computer's machine id (/etc/machine-id) is not the one",
+          "Another computer with this host name and a program folder of this path, device and inode"}},
+        {"a clone that kept the image's machine id runs while the first one does",
+         true,
+         true,
+         {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
+         {"Another computer with this host name and a program folder of this path, device and inode"}},
+        {"the first computer started again, its machine id new, its connection left open",
+         false,
+         false,
+         {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
+         {"Already Exists!! Do you want to replace ?"}},
+        {"the first computer started again, its machine id as it was, its connection left open",
+         false,
+         true,
+         {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
+         {"Already Exists!! Do you want to replace ?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Connect().Exec("DELETE FROM \"Values0\"");
+        TestStation folder;
+        ShareDatabaseWith(folder);
+        const QString path = QFileInfo(folder.Folder.path()).canonicalFilePath();
+        const auto computer = [&](const QString& id, const QString& uptime = {}) {
+            auto s = std::make_unique<Station>(path, Platform::CreateSimulated());
+            WireStation(*s);
+            RegisterHolderWindow(*s, 'E');
+            fixtures::PrepareSaving(*s);
+            s->records.Entry.TxtEntries[3] = "STONES";
+            static_cast<ScriptedPrompts&>(*s->platform.Ask).Default = PromptAnswer::Yes;
+            s->seams.MachineIdFiles = {id};
+            s->seams.UptimeFile = uptime;
+            ValuesWindow w;
+            ReadValuesRange(*s, w);
+            return s;
+        };
+        const auto save = [](Station& s, const two_stations::Stone& what, const QString& company) {
+            auto& e = s.records.Entry.TxtEntries;
+            e[0] = company;
+            e[4] = what.Kapan;
+            e[5] = what.Lot;
+            e[6] = what.Serial;
+            SaveResultRecord(s);
+        };
+        const auto nameOf = [](Station& s) { return ValuesLinkConfig(s).StationName; };
+        // The image: a station that saved a stone and ended.
+        QString imageName;
+        {
+            auto m = computer(imageId);
+            save(*m, S1, "image");
+            imageName = nameOf(*m);
+        }
+        // Its connection has ended on the server too (B is this computer's next boot or a clone).
+        for (int waited = 0; waited < 100 && AdvisoryLocks() > 0; ++waited) QThread::msleep(50);
+        for (const QString& name : QDir(path).entryList(QDir::Files | QDir::Hidden))
+            if (name != ".station.lock")
+                ASSERT_TRUE(QFile::copy(QDir(path).filePath(name), QDir(image.path()).filePath(name)));
+        auto b = computer(c.KeptImageId ? imageId : idB, bootB);
+        save(*b, S4, "B's company");
+        EXPECT_EQ(nameOf(*b).toStdString(), imageName.toStdString());
+        std::unique_ptr<Station> second;
+        if (c.SecondIsAClone) {
+            // The clone's disk: the image's files in the same folder.
+            ASSERT_NO_FATAL_FAILURE(CopyFolder(path, diskB.path(), true));
+            for (const QString& name : QDir(image.path()).entryList(QDir::Files | QDir::Hidden))
+                ASSERT_TRUE(QFile::copy(QDir(image.path()).filePath(name), QDir(path).filePath(name)));
+            second = computer(c.KeptImageId ? imageId : idC, bootClone);
+        } else {
+            second = computer(c.KeptImageId ? imageId : idC, justStarted);
+        }
+        save(*second, S4, "C's company");
+        const QString nameSecond = nameOf(*second);
+        if (c.SecondIsAClone)
+            EXPECT_NE(nameSecond.toStdString(), imageName.toStdString());
+        else
+            EXPECT_EQ(nameSecond.toStdString(), imageName.toStdString());
+        QStringList rows;
+        {
+            const TestConnection db = Connect();
+            QSqlQuery q = db.Exec(
+                "SELECT \"station\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\" FROM \"Values0\" "
+                "ORDER BY \"RECORDNO\"");
+            while (q.next())
+                rows << (q.value(0).toString() == imageName    ? "N"
+                         : q.value(0).toString() == nameSecond ? "C"
+                                                               : q.value(0).toString()) +
+                            " " + q.value(1).toString() + "|" + q.value(2).toString() + "|" +
+                            q.value(3).toString() + " " + q.value(4).toString();
+        }
+        EXPECT_EQ(rows.join("; ").toStdString(), c.Rows.join("; ").toStdString());
+        const auto& told = static_cast<ScriptedPrompts&>(*second->platform.Ask).History;
+        ASSERT_EQ(told.size(), c.ToldSecond.size())
+            << (told.empty() ? std::string() : told.back().Text.toStdString());
+        for (size_t i = 0; i < told.size(); ++i)
+            EXPECT_TRUE(told[i].Text.contains(c.ToldSecond[i])) << told[i].Text.toStdString();
+        second.reset();
+        b.reset();
+        for (const QString& name : QDir(image.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(QDir(image.path()).filePath(name));
+        QDir(diskB.path()).removeRecursively();
+        QDir().mkpath(diskB.path());
+        if (HasFatalFailure()) return;
+    }
 }

@@ -23,36 +23,6 @@ using ValuesConnection = ValuesFixture;
 INSTANTIATE_TEST_SUITE_P(Engines, ValuesConnection, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName);
 
-// The query plan of a statement, one line a step. PostgreSQL plans it as the station's prepared
-// statement runs, for any values (its generic plan), with a full scan priced out of reach unless
-// nothing else can be done; SQLite plans it with the values given as '1'.
-QStringList Plan(const TestConnection& c, Engine engine, QString statement) {
-    QStringList lines;
-    if (engine == Engine::Postgres) {
-        QStringList nulls;
-        for (int n = 1; statement.contains('?'); ++n) {
-            statement.replace(statement.indexOf('?'), 1, QString("$%1").arg(n));
-            nulls << "NULL";
-        }
-        c.Exec("SET enable_seqscan = off");
-        c.Exec("SET plan_cache_mode = force_generic_plan");
-        c.Exec("PREPARE plan_check AS " + statement);
-        QSqlQuery q = c.Exec("EXPLAIN EXECUTE plan_check" +
-                             (nulls.isEmpty() ? QString() : "(" + nulls.join(", ") + ")"));
-        while (q.next()) lines << q.value(0).toString();
-        c.Exec("DEALLOCATE plan_check");
-    } else {
-        // Each mark outside a quoted text.
-        for (qsizetype at = 0, quoted = 0; at < statement.size(); ++at) {
-            if (statement[at] == '\'') quoted ^= 1;
-            if (statement[at] == '?' && !quoted) statement.replace(at, 1, "'1'"), at += 2;
-        }
-        QSqlQuery q = c.Exec("EXPLAIN QUERY PLAN " + statement);
-        while (q.next()) lines << q.value(3).toString();
-    }
-    return lines;
-}
-
 // The open files of this process that are the file.
 int OpenHandlesOf(const QString& file) {
     int n = 0;
@@ -198,7 +168,7 @@ TEST_P(ValuesConnection, TheNamesLockIsTakenAgainWhenTheConnectionOpensAnew) {
                        {QVariant::fromValue<qlonglong>(qFromBigEndian<qint64>(digest.constData()))});
         EXPECT_TRUE(ReadValuesRange(st, w));
     }
-    for (int waited = 0; waited < 100 && !heldBy().isEmpty(); ++waited) QThread::msleep(20);
+    EXPECT_TRUE(WaitUntil([&] { return heldBy().isEmpty(); }));
     EXPECT_TRUE(ReadValuesRange(st, w));
     EXPECT_EQ(heldBy().join(", ").toStdString(), before.join(", ").toStdString());
     EXPECT_EQ(ValuesDatabaseConfig::Load(st).StationName, name);
@@ -225,6 +195,8 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
     const bool pg = GetParam() == Engine::Postgres;
     // The station's name, made at its first connection: the rows are this station's.
     const QString name = pg ? OwnStationName() : QString();
+    // A shared table's index of the stations' rows, which stands throughout.
+    const std::string station = pg ? " Values0_Station" : "";
     for (const bool large : {false, true}) {
         SCOPED_TRACE(large ? "a larger table" : "a small table");
         st.records.ValuesLink.reset();
@@ -234,21 +206,13 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
             c.Exec("DELETE FROM \"Values0\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_Lot\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_Serial\"");
-            c.Exec("DROP INDEX IF EXISTS \"Values0_KeyStart\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_KeyMarks\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_StoneKey\"");
             c.Exec("CREATE INDEX \"Values0_StoneKey\" ON \"Values0\" (lower(\"FILE_NO\"), rtrim(upper(substr("
                    "ltrim(\"KAPAN_NO\", ' '), 1, 7)), ' '), rtrim(upper(substr(ltrim(\"lot_no\", ' '), 1, 7)), ' '), "
                    "rtrim(upper(substr(ltrim(\"SERIAL_NO\", ' '), 1, 7)), ' '))");
-            const qint64 rows = large ? records::IndexBuiltUpToRows + 1 : 2;
-            c.Exec(QString(pg ? "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
-                                "\"SERIAL_NO\", \"station\") SELECT n, 'F', 'K' || n, 'L', 'S', ? FROM "
-                                "generate_series(1, %1) AS n"
-                              : "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
-                                "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
-                                "\"SERIAL_NO\") SELECT n, 'F', 'K' || n, 'L', 'S' FROM g")
-                       .arg(rows),
-                   pg ? QVariantList{name} : QVariantList{});
         }
+        PutNumberedRows(large ? records::IndexBuiltUpToRows + 1 : 2, name);
         const auto own = [&] {
             return pg ? std::vector<std::pair<QString, QString>>{{"station", name}}
                       : std::vector<std::pair<QString, QString>>{};
@@ -272,10 +236,10 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         ASSERT_TRUE(WriteValuesRecord(st, stone));
         const qint64 rows = large ? records::IndexBuiltUpToRows + 2 : 3;
         if (!large) {
-            EXPECT_EQ(indexes(),
-                      "Values0_Kapan Values0_KeyStart Values0_Lot Values0_Serial Values0_StoneKey");
+            EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyMarks Values0_Lot Values0_Serial" + station +
+                                     " Values0_StoneKey");
             EXPECT_EQ(shown, (std::vector<QString>{
-                                 "Adding the index \"Values0_KeyStart\" to the results database...", "",
+                                 "Adding the index \"Values0_KeyMarks\" to the results database...", "",
                                  "Adding the index \"Values0_Lot\" to the results database...", "",
                                  "Adding the index \"Values0_Serial\" to the results database...", ""}));
             EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
@@ -283,12 +247,12 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
             continue;
         }
         // Nothing is built; the one message names the indexes and the script that adds them.
-        EXPECT_EQ(indexes(), "Values0_Kapan Values0_StoneKey");
+        EXPECT_EQ(indexes(), "Values0_Kapan" + station + " Values0_StoneKey");
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(Messages().size(), 1u);
         const QString told = Messages()[0].Text;
         EXPECT_TRUE(
-            told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyStart\", "
+            told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyMarks\", "
                           "\"Values0_Lot\", \"Values0_Serial\""))
             << told.toStdString();
         EXPECT_TRUE(told.contains(pg ? "\"share/station/DBases/Values0_indexes.postgresql.sql\""
@@ -309,7 +273,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
             for (const QByteArray& line : script.readAll().split('\n'))
                 if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
         }
-        EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyStart Values0_Lot Values0_Serial");
+        EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyMarks Values0_Lot Values0_Serial" + station);
         st.records.ValuesLink.reset();
         ValuesWindow sharp = Stone("F", "STRASSE", "L", "S");
         PutRow(rows + 10, "F", "straße", "L", "S", own());
@@ -325,7 +289,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
 // one is, and a stone's row is still found by its whole key.
 TEST_P(ValuesConnection, AnIndexTheStationsUserMayNotAddIsLeftToItsAdministrator) {
     if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a SQLite file has no roles";
-    Connect().Exec("DROP INDEX \"Values0_KeyStart\"");
+    Connect().Exec("DROP INDEX \"Values0_KeyMarks\"");
     UseStationRole();
     ValuesWindow first = Stone("F", "é1", "L", "S");
     ASSERT_TRUE(WriteValuesRecord(st, first));
@@ -334,7 +298,7 @@ TEST_P(ValuesConnection, AnIndexTheStationsUserMayNotAddIsLeftToItsAdministrator
     EXPECT_EQ(RowCount(), 1);
     ASSERT_EQ(Messages().size(), 1u);
     const QString told = Messages()[0].Text;
-    for (const QString& said : {QString("lacks the index \"Values0_KeyStart\""),
+    for (const QString& said : {QString("lacks the index \"Values0_KeyMarks\""),
                                 "The station's user \"" + pgRoles.value(0) + "\" may not add it",
                                 QString("\"share/station/DBases/Values0_indexes.postgresql.sql\"")})
         EXPECT_TRUE(told.contains(said)) << told.toStdString();

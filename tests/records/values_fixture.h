@@ -108,6 +108,36 @@ private:
     QString name_;
 };
 
+// The query plan of a statement, one line a step. PostgreSQL plans it as the station's prepared
+// statement runs, for any values (its generic plan), with a full scan priced out of reach unless
+// nothing else can be done; SQLite plans it with the values given as '1'.
+inline QStringList Plan(const TestConnection& c, Engine engine, QString statement) {
+    QStringList lines;
+    if (engine == Engine::Postgres) {
+        QStringList nulls;
+        for (int n = 1; statement.contains('?'); ++n) {
+            statement.replace(statement.indexOf('?'), 1, QString("$%1").arg(n));
+            nulls << "NULL";
+        }
+        c.Exec("SET enable_seqscan = off");
+        c.Exec("SET plan_cache_mode = force_generic_plan");
+        c.Exec("PREPARE plan_check AS " + statement);
+        QSqlQuery q = c.Exec("EXPLAIN EXECUTE plan_check" +
+                             (nulls.isEmpty() ? QString() : "(" + nulls.join(", ") + ")"));
+        while (q.next()) lines << q.value(0).toString();
+        c.Exec("DEALLOCATE plan_check");
+    } else {
+        // Each mark outside a quoted text.
+        for (qsizetype at = 0, quoted = 0; at < statement.size(); ++at) {
+            if (statement[at] == '\'') quoted ^= 1;
+            if (statement[at] == '?' && !quoted) statement.replace(at, 1, "'1'"), at += 2;
+        }
+        QSqlQuery q = c.Exec("EXPLAIN QUERY PLAN " + statement);
+        while (q.next()) lines << q.value(3).toString();
+    }
+    return lines;
+}
+
 class ValuesFixture : public ::testing::TestWithParam<Engine> {
 protected:
     TestStation ts;
@@ -235,6 +265,20 @@ protected:
         for (int i = 0; i < names.size(); ++i) marks << "?";
         Connect().Exec("INSERT INTO \"Values0\" (" + names.join(",") + ") VALUES (" + marks.join(",") + ")",
                        values);
+    }
+    // Rows 1 to `count` (file "F", kapan "K" and the number, lot "L", serial "S"; on a shared table
+    // of the station given), made by the database in one statement.
+    void PutNumberedRows(qint64 count, const QString& station = {}) const {
+        const bool pg = GetParam() == Engine::Postgres;
+        Connect().Exec(
+            QString(pg ? "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                         "\"SERIAL_NO\", \"station\") SELECT n, 'F', 'K' || n, 'L', 'S', ? FROM "
+                         "generate_series(1, %1) AS n"
+                       : "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
+                         "INSERT INTO \"Values0\" (\"RECORDNO\", \"FILE_NO\", \"KAPAN_NO\", \"lot_no\", "
+                         "\"SERIAL_NO\") SELECT n, 'F', 'K' || n, 'L', 'S' FROM g")
+                .arg(count),
+            pg ? QVariantList{station} : QVariantList{});
     }
     void PutRows(std::initializer_list<qint64> numbers) const {
         for (qint64 n : numbers)

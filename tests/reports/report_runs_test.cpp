@@ -159,7 +159,7 @@ TEST(ReportBatch, AMissingBatchFileIsToldOnceAndTheOthersStillRun) {
     const auto told = ReportsTold(s.ts.Prompts());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].contains("\"dos1.BAT\""));
-    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(s.st.FilePath("dos2_ran.txt")); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(s.st.FilePath("dos2_ran.txt")); }));
 }
 
 TEST(LabelReport, TheStoneIsFoundByKapanLotSerialAndShapeOnly) {

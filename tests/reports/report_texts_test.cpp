@@ -162,6 +162,37 @@ TEST(StandardReport, HeaderLine) {
     EXPECT_EQ(FillStandardReport(m.st, false).Header[0], "Date=" + QDate::currentDate().toString("ddMMyyyy"));
 }
 
+// The header's weight is the plan's once a view or a run measured the stone: before that, on a
+// fresh station, it is only the start-up plan's weight, and the standard and facet reports print
+// "---" there. The operator's own weight prints either way.
+TEST(StandardReport, TheHeadersWeightPrintsOnlyOnceAViewOrARunMeasuredTheStone) {
+    struct Case {
+        const char* Label;
+        double Height, MeanDiameter;  // what a view (the height) and a run (the mean) leave
+        const char* Weight;
+    };
+    const Case cases[] = {
+        {"nothing measured", 0, 0, "Wt=---"},
+        {"one view", 312, 0, "Wt=0.842"},
+        {"a run", 0, 505, "Wt=0.842"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TestStation ts;
+        Station& st = *ts;
+        auto& sm = st.stonemodel;
+        sm.Plans.Weight[sm.PlanSlot] = 0.8416;
+        sm.UserWeight = 0.9;
+        sm.UsableHeight = c.Height;
+        st.measurement.Stats.Dia_Mean = c.MeanDiameter;
+        for (const auto& header : {FillStandardReport(st, false).Header, FillStandardReport(st, true).Header,
+                                   FillEightFacetReport(st, false).Header}) {
+            EXPECT_EQ(header[2], c.Weight);
+            EXPECT_EQ(header[3], "U.Wt= 0.9");
+        }
+    }
+}
+
 TEST(StandardReport, BeforeAnyRunTheCellsThatDivideByTheMeanDiameterShowDashes) {
     TestStation ts;
     Station& st = *ts;

@@ -6,13 +6,14 @@
 -- station refuses any other (LATIN1 has no euro sign, for one) and says how to move the table.
 -- A stone's row is found by its file name (without regard to case) and its kapan, lot and
 -- serial as the data file keys its record (upper case of every letter a record holds, a sharp s
--- as SS, leading blanks dropped, the first 7 characters): the index "Values0_KeyStart" holds the
--- start of each key that every server encoding reads alike (its first printable ASCII
--- characters), and the station keeps the rows whose whole key is the stone's. The finds compare
--- through lower(). Each row
+-- as SS, leading blanks dropped, the first 7 characters): the index "Values0_KeyMarks" holds the
+-- outline of each key, which names no letter beyond ASCII (its printable ASCII characters in upper
+-- case, a "*" for each other one), and the station keeps the rows whose whole key is the stone's.
+-- The finds look through lower(), and the station keeps the rows its own fold finds. Each row
 -- names the station that wrote it ("station": station.ini's [database] station, or the name the
 -- station keeps in station_name.txt of its program folder): a station overwrites only its own
--- rows, and finds and shows every row; rows without a station are read, never overwritten.
+-- rows, and finds and shows every row; rows without a station are read, never overwritten. The
+-- index "Values0_Station" finds a station's own rows.
 -- The stations never create a table. A table loaded before the column "station" or an index
 -- below was added gets it from the first station that connects as the table's owner (an index
 -- only while the table holds at most 20 000 rows); otherwise the owner runs
@@ -99,7 +100,8 @@ CREATE TABLE "Values0" (
     "PROGRAM_FILE" text,
     "station" text
 );
-CREATE INDEX "Values0_KeyStart" ON "Values0" (lower("FILE_NO"), rtrim(upper(substring(substr(ltrim("KAPAN_NO", ' '), 1, 7) COLLATE "C" from '^[ -~]*')), ' '), rtrim(upper(substring(substr(ltrim("lot_no", ' '), 1, 7) COLLATE "C" from '^[ -~]*')), ' '), rtrim(upper(substring(substr(ltrim("SERIAL_NO", ' '), 1, 7) COLLATE "C" from '^[ -~]*')), ' '));
+CREATE INDEX "Values0_KeyMarks" ON "Values0" (lower("FILE_NO"), rtrim(upper(regexp_replace(substr(replace(ltrim("KAPAN_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("lot_no", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
 CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
 CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
 CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));
+CREATE INDEX "Values0_Station" ON "Values0" ("station", "RECORDNO");

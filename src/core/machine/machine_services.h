@@ -117,8 +117,7 @@ bool PortByteLaserOn(const Station& st, uint8_t byte);
 // ---- The laser's deadman ----
 // While a marking activity (a run, a homing, the manual marking sequence) has it armed, a thread of
 // its own watches the laser bit: a laser on for LaserDeadmanBound without a step of the table (since
-// it came on, since the last step or since the end of a timed wait of the run's own, Delay) is
-// switched off, in OutputPortByte and with the laser-off byte on the configured port, whatever the
+// it came on or since the last step, the run's own waits counted) is switched off, in OutputPortByte and with the laser-off byte on the configured port, whatever the
 // station's thread is doing (a box, a lock, a look that does not come back). From then on the laser
 // bit stays at its off level until the activity ends; the run finds LaserDeadmanTripped at its next
 // look, stops and says why. A lit run's step with its look takes a few milliseconds.
@@ -129,6 +128,9 @@ void DisarmLaserDeadman(Station& st);
 bool LaserDeadmanTripped(const Station& st);
 
 // ---- Motor timing, stepper steps and port byte ----
+// A wait of n counts of DelayNanosPerCount (none before start-up is done). A wait longer than a
+// look is cut into looks (StationEvents::WaitLook), where a marking activity's stop that comes
+// during it ends it.
 void Delay(Station& st, int32_t n);
 // One step of axis 1, 2 or 3; every step is kept in the station's step record. A step asked by
 // anyone but the holder of the machine is not made (its refusal told); false then.

@@ -80,13 +80,20 @@ std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts) {
 void Delay(Station& st, int32_t n) {
     if (!st.core.StartupDoneFlag || n <= 0) return;
     st.core.DelayedCounts += n;
+    Tell(st.seams.DelayAsked, n);
     const std::chrono::nanoseconds length = DelayTime(st, n);
     if (length.count() <= 0) return;
-    // A wait of a millisecond or more: the laser's deadman counts its bound from the wait's end.
-    if (length >= std::chrono::milliseconds(1)) st.core.OutputPortByte.Waiting(length);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + length;
-    // Sleep through the bulk of a long wait and spin the rest, so short waits keep their length.
+    // A long wait is cut into looks: a marking activity reads its stops between the parts, and a
+    // stop (Esc, STOP, Exit) that comes during the wait ends it at once; the waits after it keep
+    // their length. The laser's deadman counts the wait as any other time lit without a step.
+    constexpr auto LookEvery = std::chrono::milliseconds(10);
+    while (deadline - Clock::now() > LookEvery) {
+        if (st.events.WaitLook && st.events.WaitLook()) return;
+        std::this_thread::sleep_until(std::min(Clock::now() + LookEvery, deadline));
+    }
+    // Sleep through the bulk of the rest and spin the end, so short waits keep their length.
     constexpr auto SpinPart = std::chrono::milliseconds(2);
     if (deadline - Clock::now() > SpinPart) std::this_thread::sleep_until(deadline - SpinPart);
     while (Clock::now() < deadline) {}

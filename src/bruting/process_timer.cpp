@@ -576,6 +576,32 @@ void TotalTime(Station& st) {
     st.BrutingPanel().ShowRunTimes();
 }
 
+namespace {
+// Where a lost line left the stone's count unsure, the job's end says by how much the fed counter
+// may say more than was cut, by command kind, on the screen and in the log alike.
+void TellUnsureFedCount(Station& st) {
+    const FeedCountUnsure unsure = TakeFeedCountUnsure(st);
+    if (unsure.Pulses <= 0 && unsure.TenStepPulses <= 0) return;
+    const double pulse = PulseSize(st);
+    auto microns = [pulse](int64_t pulses) { return num::GeneralText(num::RoundTo(pulses * pulse, 2)); };
+    auto kind = [&](int64_t pulses, const char* commands) {
+        return QString("%1 microns (%2 %3) of %4")
+            .arg(microns(pulses))
+            .arg(pulses)
+            .arg(pulses == 1 ? "pulse" : "pulses", commands);
+    };
+    QStringList kinds;
+    if (unsure.Pulses > 0) kinds << kind(unsure.Pulses, "pulse commands");
+    if (unsure.TenStepPulses > 0) kinds << kind(unsure.TenStepPulses, "ten-step commands");
+    const QString text =
+        QString("The line to the machine controller was lost during a move of this stone's feed, so the fed "
+                "counter may say up to %1 microns more than was cut: %2. Measure the stone.")
+            .arg(microns(unsure.Pulses + unsure.TenStepPulses), kinds.join(", "));
+    qCWarning(BrutingLog).noquote() << "bruting run: the job is done;" << text;
+    st.Ask().Notice(text, "Bruting run");
+}
+}  // namespace
+
 void EndBrutingRun(Station& st, bool fromAutoStep) {
     qCInfo(BrutingLog) << "bruting run: the job is done";
     // Nothing of the job is left: its log line and the panel show no time left.
@@ -590,6 +616,7 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
         r.JobMove = BrutingState::JobMoveStep::None;
         // A STOP or PAUSE given during the lift has done what it does.
         if (!ending || !r.BrutingRunActive()) return;
+        TellUnsureFedCount(st);
         BrutingPhotoScan(st);
         // Esc cut the lift: the feed stands where it stopped, and RESET lifts it no further.
         if (end.Cut) r.BrutMode = 0;

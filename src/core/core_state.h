@@ -175,6 +175,12 @@ struct MachineGate {
     // What happened since the last job's START that the station cannot vouch left the stone as that
     // job cut it: a START behind the cut place then asks before it comes back to it.
     StoneCutDoubts SinceCut;
+    // Pulses the fed counter may say more than was cut, since the stone's count began (its first
+    // START, "R", an edit of the fed counter) or a job's end last told them: a lost line left the
+    // machine's side of a move unsure by that many, counted on the safe side. Apart for moves of
+    // pulse commands and of ten-step commands.
+    int64_t UnsurePulses = 0;
+    int64_t UnsureTenStepPulses = 0;
     // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting
     // job's moves (its STOP's lift, its end's) are still its own though it no longer holds the machine.
     bool JobEnding = false;

@@ -627,6 +627,8 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     // The job's amount counts from the stone's cut place while it holds, or from where the feed
     // stands if that is deeper.
     g.JobAmountFrom = StoneCutHolds(st) ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
+    // A new count of the stone: what a lost line left unsure before concerns no cut of it.
+    if (!StoneCutHolds(st)) g.UnsurePulses = g.UnsureTenStepPulses = 0;
     g.JobDeepestPlace = g.JobAmountFrom;
     // What happened before this START was answered for (or left nothing to come back over).
     g.SinceCut = {};
@@ -642,6 +644,7 @@ void ForgetStoneCut(Station& st) {
     auto& g = st.core.Gate;
     g.StoneCutFed.reset();
     g.SinceCut = {};
+    g.UnsurePulses = g.UnsureTenStepPulses = 0;
     g.JobEnding = false;
 }
 
@@ -649,6 +652,19 @@ int64_t StoneCutBehind(const Station& st) {
     const auto& g = st.core.Gate;
     return !BrutingJobHolds(st) && StoneCutHolds(st) ? std::max<int64_t>(0, g.JobDeepestPlace - g.FeedPlace)
                                                      : 0;
+}
+
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps) {
+    if (pulses <= 0 || !(BrutingJobHolds(st) || StoneCutHolds(st))) return;
+    auto& g = st.core.Gate;
+    (tenSteps ? g.UnsureTenStepPulses : g.UnsurePulses) += pulses;
+}
+
+FeedCountUnsure TakeFeedCountUnsure(Station& st) {
+    auto& g = st.core.Gate;
+    const FeedCountUnsure taken{g.UnsurePulses, g.UnsureTenStepPulses};
+    g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    return taken;
 }
 
 StoneCutDoubts StoneCutInDoubt(const Station& st) {

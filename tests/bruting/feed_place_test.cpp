@@ -717,6 +717,24 @@ private:
     bool failing_ = false;
 };
 
+// The cut line in place of the station's controller line.
+CutLine& UseCutLine(Station& st) {
+    auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
+    CutLine& cut = *line;
+    st.platform.Controller = std::move(line);
+    return cut;
+}
+
+// A station.ini in `folder` that gives the serial line `hidden` characters the station cannot see.
+void UseHiddenCharacters(Station& st, const QTemporaryDir& folder, int hidden) {
+    QFile ini(folder.filePath("station.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QString("[platform]\nserial_hidden_buffer=%1\n").arg(hidden).toUtf8());
+    ini.close();
+    st.platform.Ini = StationIni::Read(folder.path());
+    ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), hidden);
+}
+
 // A move that the line cuts short counts on the machine's side of the line, where the feed's
 // place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
 // handed to the line, away from it only pulses whose first edge left more than the line's hidden
@@ -724,9 +742,7 @@ private:
 // a move of three pulses ("4546" or "3536" each) and of three ten-step commands, with no hidden
 // characters and with 5.
 TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
-    auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
-    CutLine& cut = *line;
-    st.platform.Controller = std::move(line);
+    CutLine& cut = UseCutLine(st);
     ASSERT_TRUE(OpenControllerLink(st));
     struct CutCase {
         int at;
@@ -758,13 +774,7 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     for (const int hidden : {0, 5}) {
-        {
-            QFile ini(folder.filePath("station.ini"));
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(QString("[platform]\nserial_hidden_buffer=%1\n").arg(hidden).toUtf8());
-        }
-        st.platform.Ini = StationIni::Read(folder.path());
-        ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), hidden);
+        ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, hidden));
         for (const auto& m : moves) {
             for (const CutCase& c : m.cases) {
                 for (const int direction : {1, 0}) {
@@ -781,6 +791,74 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
                 }
             }
         }
+    }
+    st.platform.SimController = simulated;
+}
+
+// Where a lost line left the stone's count unsure (a move counted on the safe side of the line's
+// hidden characters), the job's end says by how much the fed counter may say more than was cut, by
+// command kind, and asks to measure the stone; a count never unsure says nothing more. A lent move
+// of a paused job, three pulses (5 microns each) or three ten-step commands, away from the wheel,
+// lost after its twelfth or third character handed with 5 characters hidden: a pulse (5 microns)
+// or all 30 pulses (150 microns) unsure.
+TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
+    CutLine& cut = UseCutLine(st);
+    ASSERT_TRUE(OpenControllerLink(st));
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    const struct {
+        const char* what;
+        int at;
+        std::function<void()> move;
+        const char* told;  // none: nothing told
+    } cases[] = {
+        {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr},
+        {"pulses lost", 11, [&] { PulseMotorSteps(st, 3, 0, 0); },
+         "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
+         "Measure the stone."},
+        {"ten-step commands lost", 2, [&] { FeedTenSteps(st, 0, 3); },
+         "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
+         "commands. Measure the stone."},
+    };
+    UseMode(Mode::Cut);
+    SetTarget();
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    for (const auto& c : cases) {
+        TypeJobAmount(st.core.Job.Fed, "0");
+        ForgetStoneCut(st);
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Paused;
+        st.bruting.BrutMode = 2;
+        cut.Cut(c.at, CutHow::Handed);
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            c.move();
+        }
+        ASSERT_TRUE(WaitLineIdle(st)) << c.what;
+        // The line back, the job runs to its end.
+        cut.Cut(-1, CutHow::NotSent);
+        st.bruting.Run = RunState::Running;
+        ts.Prompts().History.clear();
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            EndBrutingRun(st, false);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << c.what;
+        QStringList told;
+        for (const auto& asked : ts.Prompts().History)
+            if (asked.Text.contains("Measure the stone")) told << asked.Text;
+        if (!c.told) {
+            EXPECT_TRUE(told.isEmpty()) << c.what << ": " << told.join("|").toStdString();
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1) << c.what;
+        EXPECT_TRUE(told[0].endsWith(c.told)) << c.what << ": " << told[0].toStdString();
+        // Told once: the next job's end of the same stone says nothing of it again.
+        EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << c.what;
     }
     st.platform.SimController = simulated;
 }

@@ -199,6 +199,7 @@ void Pump(Station& st, bool runAfters) {
                 ++i;
                 continue;
             }
+            if (s.Unsure > 0) NoteFeedCountUnsure(st, s.Unsure * per, m.Tens);
             if (s.Unsure > 0)
                 qCWarning(CoreLog).noquote()
                     << QString("lost: %1 feed move %2 counted %3 %5; the machine may have made %6 %4")

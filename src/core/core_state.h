@@ -241,6 +241,10 @@ struct ControllerLineWork {
         std::function<void(const FeedMovesEnd&)> Then;
     };
     std::vector<After> Afters;
+    // Moves away from the wheel that ended whole by the writer's clock while their last characters
+    // may still have been among the line's hidden characters: a loss seen later takes back what of
+    // them may not have reached the machine.
+    std::vector<LineMove> HiddenTail;
     uint64_t NextMove = 1;
     uint64_t LastChar = 0;  // the writer's number of the last character handed to it
     bool LossSeen = false;  // the writer's loss of the line has been read

@@ -6,10 +6,13 @@
 // microns a pulse, 16 pulses a feed.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
@@ -21,6 +24,7 @@
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
+#include "core/window/measuring_view_mouse.h"
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
 #include "stonemodel/stonemodel_services.h"
@@ -185,6 +189,68 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         EXPECT_LE(host.Sim().FeedReach() - machineStart, 71) << job.what;
         EXPECT_EQ(host.Sim().FeedReach() - machineStart, 71 - (stationPlace - machinePlace)) << job.what;
         host.Sim().ClearLog();
+    }
+}
+
+// Behind a queue the station cannot see (the far end takes each character 14 characters' time
+// after the station's clock says it left; with the one on the wire and the one the station writes
+// as the line goes, up to 16 held), each kind of move lost with the line after N characters have
+// reached the machine: the station's place never stands further from the wheel than the
+// machine's, and no nearer than station.ini's serial_hidden_buffer = 16 allows: 16 characters and
+// the one the line was handed as it went, 5 pulses, or 17 ten-step commands. The moves of 60
+// pulses, or of 8 mm at 16 microns a step (500 steps: 50 ten-step commands).
+TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTheMachine) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile ini(folder.filePath("station.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[platform]\nserial_hidden_buffer=16\n");
+    }
+    st.platform.Ini = StationIni::Read(folder.path());
+    ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), 16);
+    ASSERT_NO_FATAL_FAILURE(LoseTheLine());
+    host.SetHiddenQueue(14);
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "60");
+    ts.Prompts().Default = PromptAnswer::Yes;
+    auto twoClick = [&](const char* yText) {
+        const EventDeliveryScope release;
+        TwoClickFeedMove(st, yText);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> move;
+        int bound;  // pulses
+    } rows[] = {
+        {"MOVE-FORWARD", [&] { QTest::mouseClick(b->take_for, Qt::LeftButton); }, 5},
+        {"MOVE-BACK", [&] { QTest::mouseClick(b->take_back, Qt::LeftButton); }, 5},
+        {"the micron move", [&] {
+             st.core.TwoClickYText = "0.8";
+             QTest::mouseDClick(side->Label2[3], Qt::LeftButton);
+         }, 5},
+        {"the two-click move toward the wheel", [&] { twoClick("8"); }, 170},
+        {"the two-click move away from it", [&] { twoClick("-8"); }, 170},
+    };
+    for (const auto& row : rows) {
+        for (const int n : {9, 22, 41}) {
+            const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
+            ASSERT_TRUE(host.IsOpen() || host.LineBack()) << what;
+            ASSERT_TRUE(ControllerLineBack(st)) << what;
+            ASSERT_TRUE(WaitLineIdle(st)) << what;
+            Quiet();
+            const int64_t machineStart = host.Sim().FeedPlace();
+            const int64_t stationStart = st.core.Gate.FeedPlace;
+            host.HangUpAfter(n);
+            row.move();
+            ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << what;
+            ASSERT_TRUE(WaitLineIdle(st)) << what;
+            ProcessEventsFor(50);
+            const int64_t machine = host.Sim().FeedPlace() - machineStart;
+            const int64_t station = st.core.Gate.FeedPlace - stationStart;
+            EXPECT_NE(machine, 0) << what;
+            EXPECT_GE(station, machine) << what;
+            EXPECT_LE(station, machine + row.bound) << what;
+        }
     }
 }
 

@@ -788,10 +788,25 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
                     ASSERT_TRUE(WaitLineIdle(st)) << what;
                     const int away = hidden == 0 ? c.away : c.awayHidden5;
                     EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -away) << what;
+                    // A move counted whole may still be among the hidden characters at the next
+                    // loss (tried below): each case here stands on its own.
+                    st.core.LineWork.HiddenTail.clear();
                 }
             }
         }
     }
+    // Three pulses away from the wheel counted whole as they left, with 5 characters hidden; the
+    // line lost at the next move's first character: the pulse whose first edge lay among the last 5
+    // characters that left (the third: its "5" is the tenth of twelve) is taken back toward the wheel.
+    cut.Cut(-1, CutHow::NotSent);
+    const int64_t before = st.core.Gate.FeedPlace;
+    PulseMotorSteps(st, 3, 0, 0);
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(st.core.Gate.FeedPlace - before, -3);
+    cut.Cut(0, CutHow::NotSent);
+    PulseMotorSteps(st, 3, 0, 0);
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(st.core.Gate.FeedPlace - before, -2);
     st.platform.SimController = simulated;
 }
 

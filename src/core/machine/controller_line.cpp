@@ -155,6 +155,46 @@ int HiddenCharacters(const Station& st) {
     return std::max(0, st.platform.Ini.Whole(QStringLiteral("platform/serial_hidden_buffer")));
 }
 
+QString OwnerText(MachineActor owner);
+
+// A move away from the wheel counted whole once its characters left by the writer's clock may still
+// have been in the line's hidden characters: when the loss is seen (however much later), of each
+// such move whose characters lay among the `hidden` before the last that left, the commands whose
+// moving character lay there are taken back toward the wheel, so that the place never stands
+// behind the feed. While the line is up, a move whose last character left more than `hidden`
+// characters before the last that left has surely reached the machine.
+void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newlyLost) {
+    auto& tail = st.core.LineWork.HiddenTail;
+    const uint64_t sureUpTo = p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0;
+    auto chars = [](const LineMove& m) { return m.Counted * CharactersOf(m); };
+    if (!newlyLost) {
+        tail.erase(std::remove_if(tail.begin(), tail.end(),
+                                  [&](const LineMove& m) {
+                                      return m.FirstChar + static_cast<uint64_t>(chars(m)) - 1 <= sureUpTo;
+                                  }),
+                   tail.end());
+        return;
+    }
+    for (const LineMove& m : tail) {
+        const int64_t sureChars =
+            std::clamp<int64_t>(static_cast<int64_t>(sureUpTo) - static_cast<int64_t>(m.FirstChar) + 1, 0, chars(m));
+        const int64_t back = m.Counted - CommandsMoved(m, sureChars);
+        if (back <= 0) continue;
+        const int64_t per = PulsesOf(m);
+        CountFeedPulses(st, back * per, 1);
+        NoteFeedCountUnsure(st, back * per, m.Tens);
+        qCWarning(CoreLog).noquote()
+            << QString("lost: %1 feed move away from the wheel, counted whole as it left, may have made only %2 of "
+                       "its %3 %4: the place is taken %5 pulses nearer the wheel")
+                   .arg(OwnerText(m.Owner))
+                   .arg((m.Counted - back) * per)
+                   .arg(m.Counted * per)
+                   .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses")
+                   .arg(back * per);
+    }
+    tail.clear();
+}
+
 QString OwnerText(MachineActor owner) {
     switch (owner) {
     case MachineActor::BrutingJob: return QStringLiteral("the bruting job's");
@@ -186,6 +226,7 @@ void Pump(Station& st, bool runAfters) {
         work.LossSeen = p.Lost;
         if (!p.LeftBytes.isEmpty() || newlyLost) Tell(st.seams.LineCarried, p.LeftBytes, newlyLost);
         work.Cuts.insert(work.Cuts.end(), p.Cuts.begin(), p.Cuts.end());
+        SettleHiddenTail(st, p, hidden, newlyLost);
         for (size_t i = 0; i < work.Moves.size();) {
             LineMove& m = work.Moves[i];
             const MoveState s = Settle(m, p, work.Cuts, lineDown, hidden);
@@ -220,6 +261,7 @@ void Pump(Station& st, bool runAfters) {
                     a.End.Cut = a.End.Cut || m.Cut;
                     a.End.Lost = a.End.Lost || s.LostHere;
                 }
+            if (m.Direction != 1 && hidden > 0 && !s.LostHere && m.Counted > 0) work.HiddenTail.push_back(m);
             FeedMoveEnds(st, m.Id);
             work.Moves.erase(work.Moves.begin() + static_cast<std::ptrdiff_t>(i));
         }

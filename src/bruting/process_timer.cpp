@@ -368,8 +368,7 @@ void ProcessTick(Station& st) {
     // the end's lift) the job only shows its state: it feeds, counts and ends once the move has.
     if (r.JobMove != BrutingState::JobMoveStep::None || FeedMoveOnLine(st)) {
         ChangeAlert(st);
-        TotalTime(st);
-        if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
+        ShowRunTimeLeft(st);
         return;
     }
     // 2-4. Mode, direction, duty cycle.
@@ -420,7 +419,16 @@ void ProcessTick(Station& st) {
                                 a.OffTime * r.RemainingRowsTime;
         if (estimate > 0) SetZTimeMaximum(st, estimate);
     }
-    // 10, 11.
+    // 10, 11. A feed this tick handed the line is counted as the line carries it: the time left
+    // follows it then, not a tick later.
+    ShowRunTimeLeft(st);
+    if (FeedMoveOnLine(st))
+        AfterFeedMoves(st, [&st](const FeedMovesEnd&) {
+            if (st.bruting.ProcessTimerOn() && st.bruting.JobMove == BrutingState::JobMoveStep::None) ShowRunTimeLeft(st);
+        });
+}
+
+void ShowRunTimeLeft(Station& st) {
     TotalTime(st);
     if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
 }
@@ -583,13 +591,14 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
     st.BrutingPanel().ShowRunTimes();
     // The end lifts, then scans and resets once the lift has ended.
     st.bruting.JobMove = BrutingState::JobMoveStep::Ending;
+    const RunState runAtEnd = st.bruting.Run;
     LiftFeedByMode(st);
-    AfterFeedMoves(st, [&st, fromAutoStep](const FeedMovesEnd& end) {
+    AfterFeedMoves(st, [&st, fromAutoStep, runAtEnd](const FeedMovesEnd& end) {
         auto& r = st.bruting;
         const bool ending = r.JobMove == BrutingState::JobMoveStep::Ending;
         r.JobMove = BrutingState::JobMoveStep::None;
         // A STOP or PAUSE given during the lift has done what it does.
-        if (!ending || !r.BrutingRunActive()) return;
+        if (!ending || r.Run != runAtEnd) return;
         BrutingPhotoScan(st);
         // Esc cut the lift: the feed stands where it stopped, and RESET lifts it no further.
         if (end.Cut) r.BrutMode = 0;

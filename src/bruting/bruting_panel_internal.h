@@ -72,9 +72,6 @@ void ShowFeedScroll(Station& st, int32_t value);
 void FeedBarFollowsScroll(Station& st);
 void SetMyPixLimit(Station& st, double limit);
 void SetZTimeShown(Station& st, double value);
-// The time labels and the job bar as a running job's tick shows them: after each tick, and again
-// once the line has carried a feed the tick handed it.
-void ShowRunTimeLeft(Station& st);
 // The panel shows the run's look as the state holds it (BrutingState::Look).
 void ShowRunLook(Station& st);
 

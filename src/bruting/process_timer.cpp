@@ -354,6 +354,15 @@ QString HoursMinutesSeconds(int64_t seconds) {
 
 // ---- The tick ----
 
+namespace {
+// Tick steps 10 and 11: the time labels and the job bar.
+void ShowRunTimeLeft(Station& st) {
+    TotalTime(st);
+    if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
+}
+void TickAfterItsFeed(Station& st);
+}  // namespace
+
 void ProcessTick(Station& st) {
     const MachineAsk job(st, MachineActor::BrutingJob);
     auto& r = st.bruting;
@@ -408,6 +417,23 @@ void ProcessTick(Station& st) {
             OffTimeFeed(st);
         }
     }
+    // The steps after the feed read what it cut: they wait for the line to carry it (or for Esc to
+    // cut it), and are left where a PAUSE or STOP came meanwhile.
+    if (FeedMoveOnLine(st)) {
+        AfterFeedMoves(st, [&st](const FeedMovesEnd&) {
+            if (st.bruting.ProcessTimerOn() && st.bruting.JobMove == BrutingState::JobMoveStep::None)
+                TickAfterItsFeed(st);
+        });
+        return;
+    }
+    TickAfterItsFeed(st);
+}
+
+namespace {
+// Steps 8 to 11 of the tick, once its feed has gone.
+void TickAfterItsFeed(Station& st) {
+    const MachineAsk job(st, MachineActor::BrutingJob);
+    auto& r = st.bruting;
     // 8. An AUTO job shows the feed it feeds, as a CUT job does.
     if (RunAutoStep(st)) return;
     if (ModeTicked(st, RegisterLine::ModeAuto)) ShowFeedSize(st);
@@ -419,19 +445,11 @@ void ProcessTick(Station& st) {
                                 a.OffTime * r.RemainingRowsTime;
         if (estimate > 0) SetZTimeMaximum(st, estimate);
     }
-    // 10, 11. A feed this tick handed the line is counted as the line carries it: the time left
-    // follows it then, not a tick later.
+    // 10, 11.
     ShowRunTimeLeft(st);
-    if (FeedMoveOnLine(st))
-        AfterFeedMoves(st, [&st](const FeedMovesEnd&) {
-            if (st.bruting.ProcessTimerOn() && st.bruting.JobMove == BrutingState::JobMoveStep::None) ShowRunTimeLeft(st);
-        });
 }
+}  // namespace
 
-void ShowRunTimeLeft(Station& st) {
-    TotalTime(st);
-    if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
-}
 
 void CutStep(Station& st) {
     auto& r = st.bruting;

@@ -261,6 +261,7 @@ TEST_F(LineSequences, ControlsThatWouldMoveTheMachineDuringAMoveAreRefusedAndNot
         SCOPED_TRACE(c.what);
         const int64_t at = sim->FeedPlace();
         const int runs = sim->RunStarts();
+        const QString runState = st.bruting.BrutingRunState();
         {
             const EventDeliveryScope click;
             LiftFeed(st, true);
@@ -279,7 +280,8 @@ TEST_F(LineSequences, ControlsThatWouldMoveTheMachineDuringAMoveAreRefusedAndNot
         // MOVE-FORWARD whole, and nothing of the refused control after it.
         EXPECT_EQ(sim->FeedPlace() - at, MovePulses);
         EXPECT_EQ(sim->RunStarts(), runs);
-        EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+        EXPECT_EQ(st.bruting.BrutingRunState(), runState);
+        EXPECT_FALSE(st.bruting.BrutingRunActive());
         EXPECT_TRUE(MachineCommandRefusal(st, GuardedCommand::JobStart).isEmpty());
     }
     // STOP cuts the move: the station's place is the machine's.

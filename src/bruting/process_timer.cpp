@@ -354,6 +354,15 @@ QString HoursMinutesSeconds(int64_t seconds) {
 
 // ---- The tick ----
 
+namespace {
+// Tick steps 10 and 11: the time labels and the job bar.
+void ShowRunTimeLeft(Station& st) {
+    TotalTime(st);
+    if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
+}
+void TickAfterItsFeed(Station& st);
+}  // namespace
+
 void ProcessTick(Station& st) {
     const MachineAsk job(st, MachineActor::BrutingJob);
     auto& r = st.bruting;
@@ -368,8 +377,7 @@ void ProcessTick(Station& st) {
     // the end's lift) the job only shows its state: it feeds, counts and ends once the move has.
     if (r.JobMove != BrutingState::JobMoveStep::None || FeedMoveOnLine(st)) {
         ChangeAlert(st);
-        TotalTime(st);
-        if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
+        ShowRunTimeLeft(st);
         return;
     }
     // 2-4. Mode, direction, duty cycle.
@@ -409,6 +417,23 @@ void ProcessTick(Station& st) {
             OffTimeFeed(st);
         }
     }
+    // The steps after the feed read what it cut: they wait for the line to carry it (or for Esc to
+    // cut it), and are left where a PAUSE or STOP came meanwhile.
+    if (FeedMoveOnLine(st)) {
+        AfterFeedMoves(st, [&st](const FeedMovesEnd&) {
+            if (st.bruting.ProcessTimerOn() && st.bruting.JobMove == BrutingState::JobMoveStep::None)
+                TickAfterItsFeed(st);
+        });
+        return;
+    }
+    TickAfterItsFeed(st);
+}
+
+namespace {
+// Steps 8 to 11 of the tick, once its feed has gone.
+void TickAfterItsFeed(Station& st) {
+    const MachineAsk job(st, MachineActor::BrutingJob);
+    auto& r = st.bruting;
     // 8. An AUTO job shows the feed it feeds, as a CUT job does.
     if (RunAutoStep(st)) return;
     if (ModeTicked(st, RegisterLine::ModeAuto)) ShowFeedSize(st);
@@ -421,9 +446,10 @@ void ProcessTick(Station& st) {
         if (estimate > 0) SetZTimeMaximum(st, estimate);
     }
     // 10, 11.
-    TotalTime(st);
-    if (ZTimeBelowMaximum(st)) ShowZTimeValue(st);
+    ShowRunTimeLeft(st);
 }
+}  // namespace
+
 
 void CutStep(Station& st) {
     auto& r = st.bruting;
@@ -609,13 +635,14 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
     st.BrutingPanel().ShowRunTimes();
     // The end lifts, then scans and resets once the lift has ended.
     st.bruting.JobMove = BrutingState::JobMoveStep::Ending;
+    const RunState runAtEnd = st.bruting.Run;
     LiftFeedByMode(st);
-    AfterFeedMoves(st, [&st, fromAutoStep](const FeedMovesEnd& end) {
+    AfterFeedMoves(st, [&st, fromAutoStep, runAtEnd](const FeedMovesEnd& end) {
         auto& r = st.bruting;
         const bool ending = r.JobMove == BrutingState::JobMoveStep::Ending;
         r.JobMove = BrutingState::JobMoveStep::None;
         // A STOP or PAUSE given during the lift has done what it does.
-        if (!ending || !r.BrutingRunActive()) return;
+        if (!ending || r.Run != runAtEnd) return;
         TellUnsureFedCount(st);
         BrutingPhotoScan(st);
         // Esc cut the lift: the feed stands where it stopped, and RESET lifts it no further.

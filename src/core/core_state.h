@@ -215,6 +215,7 @@ struct LineMove {
     std::array<char, 4> Chars{};                // a pulse's four characters, or the ten-step command
     std::chrono::nanoseconds StepDelay{0};      // after each of a pulse's first three characters
     std::chrono::nanoseconds PulseDelay{0};     // after a pulse's last character (or a ten-step command)
+    int64_t DelayCounts = 0;                    // the delay counts of one command, as Delay counts them
     int64_t Granted = 0;                        // the commands the holder of the machine let go
     int64_t Handed = 0;                         // the commands handed to the writer
     uint64_t FirstChar = 0;                     // the writer's number of its first character (0: none)
@@ -371,7 +372,8 @@ struct CoreState {
     std::array<bool, 3> DrawStyleMenuChecked{false, false, true};
 
     // Motor timing and the port byte.
-    int64_t DelayedCounts = 0;       // sum of the counts Delay has waited since start-up
+    int64_t DelayedCounts = 0;       // sum of the counts Delay has waited since start-up, and of
+                                     // the waits of the feed moves' commands handed to the line
     int64_t WritePortByteCalls = 0;  // the port-output routine writes nothing; calls are counted
     // The bytes WritePortByte and WritePort would have written, and every stepper step.
     BoundedRecord<PortWriteEntry> PortWrites;

@@ -279,6 +279,8 @@ TEST_F(BrutingLog, TheJobAmountsTypedInTheSidePanelReachTheRunAndTheLog) {
         const MachineAsk job(st, MachineActor::BrutingJob);
         OffTimeFeed(st);
     }
+    // The job holds the machine until the line has carried its feed.
+    ASSERT_TRUE(WaitLineIdle(st));
     st.bruting.Run = RunState::Reset;
     EXPECT_EQ(job.Fed.Value, 260);
     EXPECT_EQ(s->FeedMotorVal_text->text(), "260.00");

@@ -100,8 +100,10 @@ protected:
         for (int line : {RegisterLine::AutoDirection, RegisterLine::CutDirection, RegisterLine::ZoetDirection})
             SetHeldValue(st, line, "1");  // forward: no duty cycle
     }
-    // START, then the job's amounts again (START's refresh fills them from the plan).
+    // START once the line is at rest (a START during a move, the last job's lift say, is
+    // refused), then the job's amounts again (START's refresh fills them from the plan).
     void Start(const char* mic, const char* fed) {
+        ASSERT_TRUE(WaitLineIdle(st));
         SetJob(mic, fed);
         BtnStart_Click(st);
         ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
@@ -376,6 +378,8 @@ TEST_F(WindowlessRun, TheLastFeedOfACutOrZoetJobFeedsOnlyTheWholePulsesThatFitIn
             const MachineAsk job(st, MachineActor::BrutingJob);
             OffTimeFeed(st);
         }
+        // The job holds the machine until the line has carried its feed.
+        ASSERT_TRUE(WaitLineIdle(st)) << c.what;
         st.bruting.Run = RunState::Reset;
         EXPECT_EQ(Sent(), Repeated("4546", c.pulses)) << c.what;
         EXPECT_EQ(sim->FeedPosition() - before, c.pulses) << c.what;
@@ -730,7 +734,10 @@ TEST_F(WindowlessRun, EveryOtherWayToTheJobsAmountsIsRefusedWhileTheJobRunsOrPau
     for (const bool paused : {false, true}) {
         Start("1000", "300");
         TypeJobAmount(st.core.Job.Safety, "40");
-        if (paused) BtnPause_Click(st);
+        if (paused) {
+            BtnPause_Click(st);
+            ASSERT_TRUE(WaitLineIdle(st));  // its lift
+        }
         const double brutLine = st.core.BrutLine;
         for (const auto& w : ways) {
             const std::string what = w.what + std::string(paused ? ", paused" : ", running");
@@ -848,7 +855,10 @@ TEST_F(WindowlessRun, OnlyTheTargetsOwnEditAndAMeasurementChangeARunningJobsTarg
             c.BrutLine = line;
             Start("1000", "300");
             TypeJobAmount(c.Job.Safety, "40");
-            if (paused) BtnPause_Click(st);
+            if (paused) {
+                BtnPause_Click(st);
+                ASSERT_TRUE(WaitLineIdle(st));  // its lift
+            }
             ts.Prompts().History.clear();
             w.way();
             if (*w.refused) {

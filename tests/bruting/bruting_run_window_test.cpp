@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "bruting/auto_form3.h"
@@ -55,7 +56,9 @@ protected:
         st.core.StartupDoneFlag = true;
         sim->ClearLog();
     }
+    // What reached the controller since the last look, once the line is at rest.
     QByteArray Sent() {
+        EXPECT_TRUE(WaitLineIdle(st));
         const QByteArray bytes = sim->ReceivedBytes();
         sim->ClearLog();
         return bytes;
@@ -195,6 +198,7 @@ TEST_F(BrutingRun, TheResetTimeQuestion) {
     b->FeedMotorVal_text->setText("42");
     st.bruting.DutyCounter = 7;
     b->BtnPause->click();
+    ASSERT_TRUE(WaitLineIdle(st));  // its lift
     bool asked = false;
     AnswerQuestion([&asked](QWidget* w) {
         asked = true;
@@ -209,8 +213,8 @@ TEST_F(BrutingRun, TheResetTimeQuestion) {
     EXPECT_EQ(b->ScStartTime->text(), "11:11");
     // CANCEL ends in RESET.
     b->BtnReset->click();
-    AnswerQuestion([](QWidget* w) { w->findChild<QPushButton*>("CmdCancel")->click(); });
     Sent();
+    AnswerQuestion([](QWidget* w) { w->findChild<QPushButton*>("CmdCancel")->click(); });
     SetJob();
     b->BtnStart->click();
     EXPECT_EQ(b->ScAlt3->text(), "RESET");
@@ -267,9 +271,14 @@ TEST_F(BrutingRun, SpeedScrollsAndJog) {
     // that the release is seen between them).
     const int64_t counted = st.core.DelayedCounts;
     WindowSystemButton held;
+    // The test plays the part of the panel's jog timer: the timer's own ticks would go on jogging
+    // while the line carries the last slice.
+    const QSignalBlocker panelTimer(b->Timer2);
     ASSERT_TRUE(JogPressed(st, false, 2, Qt::LeftButton));
     do JogTick(st, false, 2);
     while (st.bruting.JogPulsesLeft > 0);
+    // Let go once the line has carried the last slice: the release cuts what is still on it.
+    ASSERT_TRUE(WaitLineIdle(st));
     EndJog(st);
     const QByteArray bytes = Sent();
     EXPECT_EQ(bytes.size(), 9000 * 4);
@@ -299,6 +308,7 @@ TEST_F(BrutingRun, AResumedStartSetsTheChartKindBackAndKeepsItsRows) {
     ASSERT_EQ(chart.togglegraf, -1);
     ASSERT_EQ(chart.Rows().size(), 1u);
     b->BtnPause->click();
+    ASSERT_TRUE(WaitLineIdle(st));  // its lift
     SetJob();
     b->BtnStart->click();
     EXPECT_EQ(chart.togglegraf, 0);
@@ -310,8 +320,7 @@ TEST_F(BrutingRun, AControllerThatHangsUpMidRunPausesItAndIsToldOnce) {
     b->BtnStart->click();
     Sent();
     sim->HangUp();
-    ProcessEventsFor(30);
-    EXPECT_EQ(b->ScAlt3->text(), "PAUSE");
+    ASSERT_TRUE(WaitUntil([&] { return b->ScAlt3->text() == "PAUSE"; }));
     EXPECT_FALSE(b->TProcess->isActive());
     EXPECT_EQ(Sent(), "");  // the pause's characters went nowhere
     ASSERT_EQ(ts.Prompts().History.size(), 1u);

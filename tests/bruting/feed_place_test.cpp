@@ -174,9 +174,11 @@ TEST_F(FeedPlace, EveryMoverCountsWhereTheFeedGoesAndNoJobPassesTheStonesCutAndI
     using Move = std::function<void(Station&)>;
     const Move none;
     const Move moveForward = [](Station& st) { LiftFeed(st, true); };
-    // Twice: past where the job started.
+    // Twice: past where the job started. The second click comes once the first move has ended: one
+    // given during it is refused.
     const Move moveBack = [](Station& st) {
         LiftFeed(st, false);
+        EXPECT_TRUE(WaitLineIdle(st));
         LiftFeed(st, false);
     };
     // 0.13 mm at 10 microns a step: one ten-step command and three pulses.

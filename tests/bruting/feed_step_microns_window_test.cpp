@@ -50,6 +50,7 @@ TEST(FeedStepMicrons, AnUnsavedEditInTheRegisterEditorIsWhatTheMovesAndTheRunUse
     st.core.TwoClickYText = "0.4";
     int64_t start = sim->FeedPosition();
     MicronMoveSidePanel(st);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sim->FeedPosition() - start, 50);
 
     // The measuring tool's micron move of 0.06 on the X distance: 0.06 x 2000 = 120 microns, 15
@@ -59,6 +60,7 @@ TEST(FeedStepMicrons, AnUnsavedEditInTheRegisterEditorIsWhatTheMovesAndTheRunUse
     st.core.TwoClickXText = "0.06";
     start = sim->FeedPosition();
     MicronMoveToolWindow(st);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sim->FeedPosition() - start, 15);
 
     // A feed of the run, of a job with 950 microns to cut: 4 feed steps of 8 microns (of 2.5: 10).
@@ -78,6 +80,8 @@ TEST(FeedStepMicrons, AnUnsavedEditInTheRegisterEditorIsWhatTheMovesAndTheRunUse
         const MachineAsk job(st, MachineActor::BrutingJob);
         OffTimeFeed(st);
     }
+    // The job holds the machine until the line has carried its feed.
+    ASSERT_TRUE(WaitLineIdle(st));
     st.bruting.Run = RunState::Reset;
     EXPECT_EQ(side.FeedMotorVal_text->text().toDouble(), 32);
     EXPECT_EQ(sim->FeedPosition() - start, 4);

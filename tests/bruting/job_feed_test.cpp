@@ -57,6 +57,8 @@ protected:
     }
     // START, then the job's amounts again (START's refresh fills them from the plan).
     void StartJob(const char* target, const char* fed) {
+        // A START during a move (the last job's lift) is refused: the line comes to rest first.
+        ASSERT_TRUE(WaitLineIdle(st));
         SetJob(target, fed);
         BtnStart_Click(st);
         SetJob(target, fed);
@@ -67,7 +69,9 @@ protected:
         EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
         return Sent();
     }
+    // What reached the controller since the last look, once the line is at rest.
     QByteArray Sent() {
+        EXPECT_TRUE(WaitLineIdle(st));
         const QByteArray bytes = sim->ReceivedBytes();
         sim->ClearLog();
         return bytes;

@@ -78,9 +78,13 @@ protected:
     bool MovedBy(int64_t from, int pulses) {
         return WaitUntil([&] { return std::abs(sim->FeedPlace() - from) >= pulses; }, 30000);
     }
+    // The bruting log's lines of jobs (its first line names the columns).
     QList<QByteArray> BrutingLogLines() const {
         QFile log(ts.Folder.path() + "/20260302.txt");
-        return log.open(QIODevice::ReadOnly) ? log.readAll().trimmed().split('\n') : QList<QByteArray>{};
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("Stone_ID,"); });
+        return lines;
     }
     // The guard's lines told since the history was cleared.
     QStringList Refusals() {
@@ -166,6 +170,9 @@ TEST_F(LineSequences, TheJobsTickDoesNotFeedWhileItsWayBackIsOnTheLine) {
     BtnReset_Click(st);
     ASSERT_TRUE(WaitLineIdle(st));
     ASSERT_EQ(sim->FeedPlace(), cut - CutLift);
+    // The job's target again, as the side panel's box holds it (the last job's refresh took the
+    // plan's, which this station has none of).
+    TypeJobAmount(st.core.Job.Target, "2000");
     BtnStart_Click(st);
     ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
     EXPECT_EQ(st.bruting.JobMove, BrutingState::JobMoveStep::ComingBack);
@@ -261,6 +268,7 @@ TEST_F(LineSequences, ControlsThatWouldMoveTheMachineDuringAMoveAreRefusedAndNot
         SCOPED_TRACE(c.what);
         const int64_t at = sim->FeedPlace();
         const int runs = sim->RunStarts();
+        const QString runState = st.bruting.BrutingRunState();
         {
             const EventDeliveryScope click;
             LiftFeed(st, true);
@@ -279,7 +287,8 @@ TEST_F(LineSequences, ControlsThatWouldMoveTheMachineDuringAMoveAreRefusedAndNot
         // MOVE-FORWARD whole, and nothing of the refused control after it.
         EXPECT_EQ(sim->FeedPlace() - at, MovePulses);
         EXPECT_EQ(sim->RunStarts(), runs);
-        EXPECT_EQ(st.bruting.BrutingRunState(), "RESET");
+        EXPECT_EQ(st.bruting.BrutingRunState(), runState);
+        EXPECT_FALSE(st.bruting.BrutingRunActive());
         EXPECT_TRUE(MachineCommandRefusal(st, GuardedCommand::JobStart).isEmpty());
     }
     // STOP cuts the move: the station's place is the machine's.

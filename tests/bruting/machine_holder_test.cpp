@@ -70,11 +70,15 @@ protected:
     }
     // START, then the job's amounts again (START's refresh fills them from the plan).
     void StartJob(const char* target, const char* fed, const char* offTime = "3") {
+        // A START during a move (the last case's lift) is refused: the line comes to rest first.
+        ASSERT_TRUE(WaitLineIdle(st));
         SetJob(target, fed, offTime);
         BtnStart_Click(st);
         SetJob(target, fed, offTime);
     }
+    // What reached the controller since the last look, once the line is at rest.
     QByteArray Sent() {
+        EXPECT_TRUE(WaitLineIdle(st));
         const QByteArray bytes = sim->ReceivedBytes();
         sim->ClearLog();
         return bytes;
@@ -135,7 +139,11 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
              std::optional<WindowSystemButton> button;
              if (!held) button.emplace();
              if (held || JogPressed(st, true, 0, Qt::LeftButton)) JogTick(st, true, 0);
-             if (!held) EndJog(st);
+             // Released once the line has carried the tick's pulses: the release cuts the rest.
+             if (!held) {
+                 EXPECT_TRUE(WaitLineIdle(st));
+                 EndJog(st);
+             }
          }},
         {"scroll", Output::FeedForward, 8,
          [](Station& st) { FeedScrollTurned(st, st.bruting.LastHandValue + 1); }},

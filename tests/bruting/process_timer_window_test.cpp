@@ -85,6 +85,7 @@ protected:
         BtnStart_Click(st);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
         SetJob(mic, zoet, fed, "3");
+        ASSERT_TRUE(WaitLineIdle(st));
         Sent();
     }
     int FeedPulses() {
@@ -127,6 +128,7 @@ TEST_F(ProcessTimer, TheDutyCycleReversesAndGoesForwardAtItsCounts) {
         EXPECT_EQ(forward, c.forwardAt) << c.time << "/" << c.ratio;
         EXPECT_EQ(sim->MalformedPulses(), 0);
         BtnReset_Click(st);
+        ASSERT_TRUE(WaitLineIdle(st)) << c.time;
     }
 }
 
@@ -293,6 +295,7 @@ TEST_F(ProcessTimer, AutoStepChoosesARowOrSwitchesToZoetOnce) {
     // Without ZOET the run ends there.
     b->ModeZoet->setChecked(false);
     AutoStep(st);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(b->ScAlt3->text(), "RESET");
     EXPECT_TRUE(ProcessOverShown(st));
 }
@@ -311,6 +314,7 @@ TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
         b->OpnZoet->setCurrentIndex(1);
         SetJob("500", "0", "0", "3");
         BtnStart_Click(st);
+        ASSERT_TRUE(WaitLineIdle(st));
         ASSERT_EQ(s->Mic11->text(), "500") << run;
         // START's AUTO step switched to the ZOET phase; the next tick runs ZOET.
         EXPECT_EQ(st.bruting.ZoetPhase, 1) << run;
@@ -319,6 +323,7 @@ TEST_F(ProcessTimer, AnAutoZoetRunSwitchesToZoetOncePerStart) {
         EXPECT_EQ(st.bruting.BrutMode, 3) << run;
         EXPECT_EQ(b->ScAlt1->text(), "ZOET") << run;
         BtnReset_Click(st);
+        ASSERT_TRUE(WaitLineIdle(st));
     }
 }
 
@@ -355,12 +360,14 @@ TEST_F(ProcessTimer, OffTimeFeedsForwardThenTakesBackTheDownFeeds) {
             const MachineAsk job(st, MachineActor::BrutingJob);
             for (int i = 0; i < c.periods; ++i) OffTimeFeed(st);
         }
+        ASSERT_TRUE(WaitLineIdle(st)) << c.down;
         EXPECT_EQ(FeedPulses(), 8);
         EXPECT_EQ(num::ReadNumber(s->FeedMotorVal_text->text()), c.fed) << c.down;
         EXPECT_EQ(sim->FeedPosition() - start, c.feeds * FeedPulses()) << c.down;
         EXPECT_FLOAT_EQ(ZTimeValue(st), c.barAfter) << c.down << ", the bar at " << c.barBefore;
         EXPECT_EQ(sim->MalformedPulses(), 0);
         BtnReset_Click(st);
+        ASSERT_TRUE(WaitLineIdle(st)) << c.down;
     }
 }
 
@@ -388,6 +395,7 @@ TEST_F(ProcessTimer, RAndAnEditOfTheFedCounterForgetTheStonesCut) {
         FeedCounterResetClick(st);
         Start(b->ModeCut, b->OpnCut, 1, "100", "20", "0");
         BtnReset_Click(st);
+        ASSERT_TRUE(WaitLineIdle(st));
         ASSERT_EQ(s->FeedMotorVal_text->text(), "0");
         c.act();
         ASSERT_EQ(st.core.Job.Fed.Value, 0);
@@ -395,6 +403,7 @@ TEST_F(ProcessTimer, RAndAnEditOfTheFedCounterForgetTheStonesCut) {
         Start(b->ModeCut, b->OpnCut, 1, "100", "20", "0");
         EXPECT_EQ(sim->FeedPlace() - place, c.wayBack);
         BtnReset_Click(st);
+        ASSERT_TRUE(WaitLineIdle(st));
     }
 }
 

@@ -157,10 +157,12 @@ TEST_F(WindowlessSidePanel, FeedCounterResetZeroesTheJobBarScrollAndFedAmount) {
     EXPECT_EQ(r.LastHandValue, 0);
     EXPECT_EQ(st.core.Job.Fed.Value, 0);
     EXPECT_EQ(JobAmountText(st.core.Job.Fed), "0");
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_LT(sim->FeedPosition(), before);
     // Once more: the scroll stands at 0 already and nothing moves.
     const int64_t after = sim->FeedPosition();
     FeedCounterResetClick(st);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sim->FeedPosition(), after);
 }
 
@@ -183,6 +185,7 @@ TEST_F(WindowlessSidePanel, MachineLabelsStepAndSendTheirCharacters) {
         s.click(st);
         const bool rotation = s.click == ToggleRotation;
         EXPECT_EQ((rotation ? r.SideRotation : r.SideSlide).Caption, s.caption);
+        ASSERT_TRUE(WaitLineIdle(st));
         EXPECT_EQ(sim->ReceivedBytes(), s.sent) << s.caption;
     }
 }

@@ -89,6 +89,8 @@ void HandWaiting(Station& st) {
         if (first == 0) return;
         if (m->FirstChar == 0) m->FirstChar = first;
         m->Handed += n;
+        // The waits the line's schedule takes for them, summed as Delay sums its own.
+        st.core.DelayedCounts += n * m->DelayCounts;
         work.LastChar = first + static_cast<uint64_t>(n * per) - 1;
         if (m->Handed < m->Granted) return;
         work.Waiting.pop_front();

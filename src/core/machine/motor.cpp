@@ -248,6 +248,8 @@ int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     move.Chars = {dirChar, CommandCharacter::FeedStepFirstEdge, dirChar, CommandCharacter::FeedStepSecondEdge};
     move.StepDelay = DelayTime(st, st.core.StepDelay[0]);
     move.PulseDelay = DelayTime(st, delay);
+    if (st.core.StartupDoneFlag)
+        move.DelayCounts = 3 * int64_t(std::max(0, st.core.StepDelay[0])) + std::max(0, delay);
     move.Granted = granted;
     return static_cast<int32_t>(StartFeedMove(st, std::move(move)));
 }

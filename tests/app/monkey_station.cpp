@@ -147,10 +147,16 @@ void Ledger::NoteScrollSteps() {
         if (m.Owner == MachineActor::ScrollMove) scrollStepsAsked_.insert(m.Id);
 }
 
-std::optional<uint64_t> Ledger::ScrollStepBegunAfterRelease() const {
+void Ledger::CheckScrollSteps() {
     for (const auto& m : st_.core.Gate.Moving)
-        if (!m.Cut && m.Owner == MachineActor::ScrollMove && !scrollStepsAsked_.count(m.Id)) return m.Id;
-    return std::nullopt;
+        if (!m.Cut && m.Owner == MachineActor::ScrollMove && !scrollStepsAsked_.count(m.Id)) {
+            Breach("press", QString("the feed scroll's move %1 began with no mouse button down and no input "
+                                    "given; the operator's last input: %2")
+                                .arg(m.Id)
+                                .arg(lastInput_));
+            // Told once.
+            scrollStepsAsked_.insert(m.Id);
+        }
 }
 
 // A job starts with its run (or its first character) and holds the machine until RESET; a PAUSE
@@ -379,11 +385,7 @@ void Ledger::BytesSent(const QByteArray& bytes) {
                                         .arg(bound - 1)
                                         .arg(lastInput_));
             }
-            if (const auto step = ScrollStepBegunAfterRelease())
-                Breach("press", QString("the feed scroll's move %1 began with no mouse button down; the operator's "
-                                        "last input: %2")
-                                    .arg(*step)
-                                    .arg(lastInput_));
+            if (stack_.empty()) CheckScrollSteps();
         }
         // A job ended counts what it put on the line until the line is at rest.
         if (!jobOpen_ && !settling_) continue;
@@ -605,8 +607,11 @@ void Ledger::Look() {
 void Ledger::DeliveryStarts(const Delivery& d) {
     Observe();
     // What a press asked for before this input (its release among them) was asked with its button
-    // down.
-    if (QGuiApplication::mouseButtons() != Qt::NoButton || d.Text.startsWith("release")) NoteScrollSteps();
+    // down; with none down, nothing but an input may have begun a scroll step.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        NoteScrollSteps();
+    else if (OperatorAtWork && stack_.empty())
+        CheckScrollSteps();
     if (stack_.empty()) placeAtDelivery_ = model_.FeedPlace();
     stack_.push_back(d);
     stack_.back().EndedBefore =
@@ -620,6 +625,8 @@ void Ledger::DeliveryStarts(const Delivery& d) {
 
 void Ledger::DeliveryEnds() {
     Observe();
+    // The scroll steps on the line now were asked by this input (a click, a wheel turn, a key).
+    NoteScrollSteps();
     // Esc stops a marking activity wherever it went (a menu or a box holding the keyboard): the
     // laser is off as it has been read.
     if (!stack_.empty() && stack_.back().Escape && MarkingBusy() && !activities_.empty() &&

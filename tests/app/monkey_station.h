@@ -193,10 +193,10 @@ private:
     void Breach(const QString& rule, const QString& what);
     bool JobHoldsMachine() const;
     bool JogMoveOnLine() const;
-    // The feed scroll's steps on the line that its arrow's press asked for before the button came
-    // up: each is sent whole; a step that begins with no button down breaks the rule.
+    // The feed scroll's steps on the line that an input or a held arrow asked for: each is sent
+    // whole; a step that begins with no button down and no input given breaks the rule.
     void NoteScrollSteps();
-    std::optional<uint64_t> ScrollStepBegunAfterRelease() const;
+    void CheckScrollSteps();
     void OpenJob();
     void CloseJob();
     // A job ended and its moves on the line have all gone: its counters are checked.
@@ -255,7 +255,7 @@ private:
     bool observing_ = false;
     int linesLost_ = 0;
     int64_t pulsesAfterRelease_ = 0;  // pulses of a held jog's move since no button is down
-    std::set<uint64_t> scrollStepsAsked_;  // the feed scroll's moves handed while a button was down
+    std::set<uint64_t> scrollStepsAsked_;  // the feed scroll's moves an input or a held arrow asked for
     bool pauseWithoutJobTold_ = false;
     std::atomic<int> handedOver_{0};
     std::atomic<int64_t> activityEndedMs_{-1};

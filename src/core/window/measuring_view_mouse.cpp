@@ -186,10 +186,16 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const int32_t tens = steps / 10;  // toward zero
     const int32_t rest = std::abs(steps - 10 * tens);
     const int direction = steps > 0 ? 1 : 0;
+    // The report counts the ten-step commands and the single steps alike, however soon the line
+    // carries the first.
+    const uint64_t wait = OpenFeedMovesWait(st);
     const int64_t asked = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
                           PulseMotorSteps(st, rest, direction, 0);
     // A line that was lost was tried again by the move; one still lost was told there.
-    if (!ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) return true;
+    if (!ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) {
+        AfterFeedMovesSince(st, wait, [](const FeedMovesEnd&) {});
+        return true;
+    }
     const auto report = [&st, yText, steps, step](bool linkOpen, int64_t sent) {
         // The operator sees what the machine was told: the steps sent (those the holder of the
         // machine held back were told by its line).
@@ -208,12 +214,13 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
         st.Ask().Message(text, "Feed Move", PromptIcon::Information);
     };
     if (asked == 0) {
+        AfterFeedMovesSince(st, wait, [](const FeedMovesEnd&) {});
         report(ControllerLinkOpen(st), 0);
         return true;
     }
     // The report comes from the move's end, with what the line carried; a line lost meanwhile is
     // told as such.
-    AfterFeedMoves(st, [report](const FeedMovesEnd& end) {
+    AfterFeedMovesSince(st, wait, [report](const FeedMovesEnd& end) {
         if (!end.Lost) report(true, end.Pulses);
     });
     return true;

@@ -3,7 +3,7 @@
 // arrives, and a new folder's register (a pulse's four characters and 50 microseconds of delay
 // after it). For each move of the table (MOVE-FORWARD and MOVE-BACK with no job, an AUTO
 // job's PAUSE lift, START's way back to the stone's cut place after it, an AUTO job's end with its
-// lift and RESET's lift) it reports the window thread's longest stall while the move is on the
+// lift and RESET's lift, a PAUSE's lift with START and STOP clicked during it) it reports the window thread's longest stall while the move is on the
 // line ("stall_ms": the longest gap between the ticks of a 1 ms timer of the window's thread,
 // against the line's tick, "tick_ms") and the move's time at the far end against its characters'
 // time on the line with their delays, the anchor ("floor_ms"; "ratio" is time over floor). Moves
@@ -65,6 +65,7 @@ struct LineStation {
         config.Prompts = "scripted";
         st = std::make_unique<Station>(folder.path(), Platform::Create(config));
         WireStation(*st);
+        st->seams.LineCarried = [this](const QByteArray& left, bool) { left_ += static_cast<uint64_t>(left.size()); };
         UseManualJobClock(*st, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
         if (!LoadMainWindow(*st) || !ControllerLinkOpen(*st)) {
             problem = "the station did not start on the line";
@@ -78,13 +79,12 @@ struct LineStation {
     ~LineStation() {
         if (st) UnloadMainWindow(*st);
     }
-    // The line at rest and every character at the far end.
+    // The line at rest and every character that left it at the far end (a cut move's characters
+    // that never went have numbers of the writer's but never reach the far end).
     void Settle() {
         RunEventsUntil(
             [&] {
-                return ControllerLineIdle(*st) &&
-                       static_cast<uint64_t>(host.Sim().ReceivedLog().size()) + taken_ ==
-                           st->platform.Controller->Writer().HandedNumber();
+                return ControllerLineIdle(*st) && static_cast<uint64_t>(host.Sim().ReceivedLog().size()) + taken_ == left_;
             },
             60000);
         QCoreApplication::processEvents();
@@ -95,6 +95,8 @@ struct LineStation {
     }
     // An AUTO job of `toCut` microns (the default safety of 50), started.
     void StartAutoJob(int toCut) {
+        // The round before ended with RESET's lift: START waits for no move on the line.
+        Settle();
         Auto_Form3& side = GetAuto_Form3(*st);
         Auto_Form5& b = GetAuto_Form5(*st);
         for (QCheckBox* box : {b.ModeAuto, b.ModeCut, b.ModeZoet}) box->setChecked(box == b.ModeAuto);
@@ -105,9 +107,11 @@ struct LineStation {
         ForgetStoneCut(*st);
         BtnStart_Click(*st);
         Settle();
+        if (GetAuto_Form5(*st).ScAlt3->text() != "RUNNING") problem = "the job did not start";
     }
 
     uint64_t taken_ = 0;
+    uint64_t left_ = 0;  // the characters that left the line, as the station heard
 };
 
 struct Figures {
@@ -197,6 +201,7 @@ void BM_PauseLiftOfAnAutoJob(benchmark::State& state) {
     std::vector<Figures> all;
     for (auto _ : state) {
         ls->StartAutoJob(1145);
+        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
         const Figures f = Measure(*ls, [ls] { BtnPause_Click(*ls->st); });
         all.push_back(f);
         state.SetIterationTime(f.MoveMs / 1000);
@@ -213,6 +218,7 @@ void BM_WayBackToTheStonesCut(benchmark::State& state) {
     for (auto _ : state) {
         // A job paused with its lift: START comes back the lift's pulses, then starts.
         ls->StartAutoJob(1145);
+        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
         AdvanceJobClock(*ls->st, 1);
         ls->Settle();
         BtnPause_Click(*ls->st);
@@ -232,6 +238,7 @@ void BM_AutoJobsEndLiftAndResetLift(benchmark::State& state) {
     for (auto _ : state) {
         // One pulse of 16 microns to cut: the first second feeds it, the next ends the job.
         ls->StartAutoJob(24);
+        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
         AdvanceJobClock(*ls->st, 1);
         ls->Settle();
         const Figures f = Measure(*ls, [ls] { AdvanceJobClock(*ls->st, 1); });
@@ -242,10 +249,33 @@ void BM_AutoJobsEndLiftAndResetLift(benchmark::State& state) {
     Report(state, all);
 }
 
+void BM_PauseLiftWithStartAndStopClickedDuringIt(benchmark::State& state) {
+    const std::unique_ptr<LineStation> line = Line(state);
+    if (!line) return;
+    LineStation* ls = line.get();
+    std::vector<Figures> all;
+    for (auto _ : state) {
+        // PAUSE's lift; a quarter into it START (refused while the feed moves), half into it STOP
+        // (which cuts the lift and lifts as STOP does).
+        ls->StartAutoJob(1145);
+        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
+        const Figures f = Measure(*ls, [ls] {
+            BtnPause_Click(*ls->st);
+            QTimer::singleShot(MovePulses(), [ls] { BtnStart_Click(*ls->st); });
+            QTimer::singleShot(2 * MovePulses(), [ls] { BtnReset_Click(*ls->st); });
+        });
+        all.push_back(f);
+        state.SetIterationTime(f.MoveMs / 1000);
+        if (GetAuto_Form5(*ls->st).ScAlt3->text() != "RESET") state.SkipWithError("STOP did not end the job");
+    }
+    Report(state, all);
+}
+
 const int Rounds = Full() ? 3 : 1;
 BENCHMARK(BM_MoveForwardAndBackWithNoJob)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 BENCHMARK(BM_PauseLiftOfAnAutoJob)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 BENCHMARK(BM_WayBackToTheStonesCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 BENCHMARK(BM_AutoJobsEndLiftAndResetLift)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+BENCHMARK(BM_PauseLiftWithStartAndStopClickedDuringIt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 
 }  // namespace

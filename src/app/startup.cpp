@@ -68,6 +68,9 @@ bool ProgramFolderUsable(Station& st) {
 bool LoadMainWindow(Station& st, const QString& commandLine) {
     auto& c = st.core;
     c.StartupDoneFlag = false;
+    // A station loaded again after its unload moves the feed again: the unload's end of the feed
+    // moves was for the station that ended.
+    c.LineWork.Ending = false;
     if (!ProgramFolderUsable(st)) return false;
     // Every file start-up cannot use as it stands is told in one message once the window is up.
     c.CollectingStartupProblems = true;

@@ -237,16 +237,20 @@ struct ControllerLineWork {
     // The writer's ranges of move characters it cut, while a move on the line may hold one.
     std::vector<std::pair<uint64_t, uint64_t>> Cuts;
     struct After {
-        uint64_t UpTo = 0;  // the last move it waits for
+        uint64_t UpTo = 0;  // the last move it waits for (OpenWait while its moves are being asked)
+        uint64_t From = 0;  // the first move it counts
+        uint64_t Key = 0;   // an open wait's own number
         FeedMovesEnd End;
         std::function<void(const FeedMovesEnd&)> Then;
     };
+    static constexpr uint64_t OpenWait = UINT64_MAX;
     std::vector<After> Afters;
     // Moves away from the wheel that ended whole by the writer's clock while their last characters
     // may still have been among the line's hidden characters: a loss seen later takes back what of
     // them may not have reached the machine.
     std::vector<LineMove> HiddenTail;
     uint64_t NextMove = 1;
+    uint64_t NextWaitKey = 1;
     uint64_t LastChar = 0;  // the writer's number of the last character handed to it
     bool LossSeen = false;  // the writer's loss of the line has been read
     bool Ending = false;    // the station ends: no feed move starts any more (EndFeedMoves)

@@ -81,13 +81,23 @@ std::optional<MachineActor> MoveOnLineOwner(const Station& st, bool cutToo = fal
     return std::nullopt;
 }
 
+// The move on the line is the one of the held press (the feed jog or the feed scroll's arrow)
+// that holds the machine: its refusals name the held press, which its release ends, whether or
+// not a tick of it is on the line at the moment.
+bool HeldPressMoving(const Station& st) {
+    const MachineActor holder = GateHolder(st);
+    if (holder != MachineActor::Jog && holder != MachineActor::ScrollMove) return false;
+    const auto moving = MoveOnLineOwner(st, true);
+    return moving && *moving == holder;
+}
+
 MachineWork PresentWork(const Station& st) {
     switch (st.bruting.Run) {
     case RunState::Starting:
     case RunState::Running: return MachineWork::BrutingRunning;
     case RunState::Paused:
         // A lift or a manual move that the paused job lent the machine to holds it until it ends.
-        if (MoveOnLineOwner(st)) return MachineWork::FeedMoving;
+        if (MoveOnLineOwner(st) && !HeldPressMoving(st)) return MachineWork::FeedMoving;
         return IsManualMove(GateHolder(st)) ? MachineWork::ManualMove : MachineWork::BrutingPaused;
     case RunState::Design:
     case RunState::Reset: break;
@@ -98,7 +108,7 @@ MachineWork PresentWork(const Station& st) {
     if (st.marking.Panel.Running) return MachineWork::ManualMarking;
     const MachineActor holder = GateHolder(st);
     if (IsMarkingWork(holder)) return MachineWork::MarkingRun;
-    if (MoveOnLineOwner(st)) return MachineWork::FeedMoving;
+    if (MoveOnLineOwner(st) && !HeldPressMoving(st)) return MachineWork::FeedMoving;
     if (IsManualMove(holder)) return MachineWork::ManualMove;
     return MachineWork::Idle;
 }
@@ -334,7 +344,7 @@ Refusal CommandRefusal(const Station& st, GuardedCommand command) {
     // A start waits for every feed move on the line to end, one cut and still ending too, so that
     // it starts from where the feed stands.
     if (FeedMoveOnLine(st) && present != MachineWork::BrutingRunning && present != MachineWork::MarkingRun &&
-        present != MachineWork::ManualMarking) {
+        present != MachineWork::ManualMarking && !HeldPressMoving(st)) {
         if (command == GuardedCommand::JobStart)
             return Refused(st, MachineWork::FeedMoving, QStringLiteral("no job starts"));
         if (command == GuardedCommand::MarkingTableStart)
@@ -478,7 +488,7 @@ Refusal OutputRefusal(const Station& st, MachineOutput output) {
         moving && *moving != asker && !(asker == MachineActor::Measuring && output == MachineOutput::TableStep)) {
         // A running job's own moves are the job's: its line says so.
         const MachineWork work = PresentWork(st);
-        return Refused(st, work == MachineWork::BrutingRunning ? work : MachineWork::FeedMoving, what);
+        return Refused(st, work == MachineWork::BrutingRunning || HeldPressMoving(st) ? work : MachineWork::FeedMoving, what);
     }
     if (BrutingJobHolds(st)) {
         if (asker == MachineActor::BrutingJob) return {};

@@ -538,7 +538,9 @@ TEST_P(PtyJobGuard, AWayFromOutsideTheJobIsRefusedAndTheJobFeedsOnlyWholePulsesO
     if (c.paused) {
         QTest::keyClick(&GetMain1(st), ' ');
         ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
-        sent += ArrivedUpTo("J");
+        // The PAUSE's characters whole, its lift among them, before anything else is given.
+        sent += ArrivedUpTo("222J");
+        ASSERT_TRUE(WaitLineIdle(st));
     }
     const double fed = Fed();
     EXPECT_EQ(fed, before * 256);

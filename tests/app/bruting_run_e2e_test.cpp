@@ -63,6 +63,7 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     b.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_TRUE(sim->StrokeMotorOn());
     EXPECT_TRUE(sim->SlideOn());
     EXPECT_EQ(sim->RunStarts(), runs + 1);
@@ -76,6 +77,8 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->window(), &w) << focused->objectName().toStdString();
     QTest::keyClick(focused, ' ');
+    EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sent(), "7J" + QByteArray("3536").repeated(2) + "222J");
     EXPECT_EQ(b.ScAlt3->text(), "PAUSE");
 
@@ -83,13 +86,17 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
     SetHeldRegisterText(st, RegisterLine::AlwaysResetTime, "0");
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     EXPECT_EQ(b.ScAlt3->text(), "RUNNING");
+    ASSERT_TRUE(WaitLineIdle(st));
     sent();
     QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(b.ScAlt3->text(), "RUNNING");
 
     // "a" resets.
     QTest::keyClick(&w, 'a');
+    EXPECT_EQ(b.ScAlt3->text(), "RESET");
+    ASSERT_TRUE(WaitLineIdle(st));
     EXPECT_EQ(sent(), "7J" + QByteArray("3536").repeated(2) + "222JC");
     EXPECT_EQ(b.ScAlt3->text(), "RESET");
     EXPECT_EQ(sim->MalformedPulses(), 0);
@@ -97,6 +104,8 @@ TEST(BrutingRunE2e, ACutRunStartsPausesResumesAndResets) {
 
     // Closing the main window sends RESET's characters and "9" last.
     UnloadMainWindow(st);
+    // What the line carried at the close reaches the in-process controller through the event loop.
+    QCoreApplication::processEvents();
     const QByteArray last = sent();
     EXPECT_TRUE(last.startsWith("7J"));
     EXPECT_TRUE(last.endsWith("2JC9"));
@@ -159,12 +168,13 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
     // Closing the main window while the run goes on: RESET's characters, then "9" last; the
-    // port closes only once they are on the line.
+    // port closes only once they are on the line. Exit cuts the feed's moves, RESET's lift too, so
+    // that its commands go within the close's bound: the feed stays at the stone's cut place.
     EXPECT_TRUE(RunsToQuit([&] { w.close(); }));
     EXPECT_FALSE(ControllerLinkOpen(st));
-    EXPECT_TRUE(arrives("7J3536222JC9"));
+    EXPECT_TRUE(arrives("7J222JC9"));
     EXPECT_EQ(sim.MalformedPulses(), 0);
-    EXPECT_EQ(sim.FeedPosition(), -1);
+    EXPECT_EQ(sim.FeedPosition(), 0);
     EXPECT_FALSE(sim.StrokeMotorOn());
     for (const auto& p : ts.Prompts().History)
         EXPECT_FALSE(p.Text.contains("controller")) << p.Text.toStdString();

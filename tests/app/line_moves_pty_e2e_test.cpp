@@ -62,23 +62,31 @@ protected:
         config.Prompts = "scripted";
         ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
         WireStation(*ts.St);
+        ts.St->seams.LineCarried = [this](const QByteArray& left, bool) { left_ += static_cast<uint64_t>(left.size()); };
         return *ts;
     }
     LineWriter& Writer() { return st.platform.Controller->Writer(); }
-    // The line at rest: the station's writer idle and every character it handed over arrived at
-    // the far end. From here the far end's characters and the writer's numbers run side by side.
+    // The line at rest: the station's writer idle and every character that left the line arrived
+    // at the far end. From here the far end's characters and the writer's numbers run side by side
+    // (a cut leaves numbers that never reach the line, so they are lined up again here).
     bool Settle() {
         if (!WaitLineIdle(st)) return false;
-        if (!WaitUntil([&] { return static_cast<uint64_t>(host.Sim().ReceivedLog().size()) + offset_ == Writer().HandedNumber(); },
-                       30000))
+        if (!WaitUntil([&] { return cleared_ + static_cast<uint64_t>(host.Sim().ReceivedLog().size()) == left_; }, 30000))
             return false;
         ProcessEventsFor(20);
+        if (!ControllerLineIdle(st)) return false;
+        offset_ = Writer().HandedNumber() - static_cast<uint64_t>(host.Sim().ReceivedLog().size());
         return true;
+    }
+    // Every character that left the line has arrived at the far end.
+    bool FarEndHasAllThatLeft() {
+        return ControllerLineIdle(st) && cleared_ + static_cast<uint64_t>(host.Sim().ReceivedLog().size()) == left_;
     }
     // The writer's number of the character the far end took at `index` of its log.
     uint64_t NumberAt(size_t index) const { return offset_ + index + 1; }
     void ClearFarEnd() {
         offset_ += host.Sim().ReceivedLog().size();
+        cleared_ += host.Sim().ReceivedLog().size();
         host.Sim().ClearLog();
     }
     // Waits until `pulses` pulses "4546" (toward the wheel) or "3536" (away) of the move have
@@ -97,9 +105,13 @@ protected:
     // far end, by the order the characters arrived in there, that the move ends with the pulse the
     // line had begun when the input was taken: no first edge of the move went to the line after the
     // input had cut it but the one the device was being handed then, and the station counted what
-    // arrived. The move's characters start at `from` in the far end's log.
-    void CutAndCheck(const std::string& what, Cut cut, const QByteArray& pulse, int before, qsizetype from = 0) {
-        const int64_t placeAt = st.core.Gate.FeedPlace, farAt = host.Sim().FeedPlace();
+    // arrived. The move's characters start at `from` in the far end's log; `at` are the station's
+    // and the machine's places taken at rest before the move.
+    struct Places {
+        int64_t Station = 0, Machine = 0;
+    };
+    Places PlacesNow() { return {st.core.Gate.FeedPlace, host.Sim().FeedPlace()}; }
+    void CutAndCheck(const std::string& what, Places at, Cut cut, const QByteArray& pulse, int before, qsizetype from = 0) {
         ASSERT_TRUE(WaitForPulses(pulse, before)) << what;
         Give(cut);
         // Everything the line's writer had handed its device once the input had been taken.
@@ -108,8 +120,7 @@ protected:
         // what follows it), or the line is at rest.
         ASSERT_TRUE(WaitUntil(
             [&] {
-                return NumberAt(host.Sim().ReceivedLog().size()) > handedThen + 4 ||
-                       (ControllerLineIdle(st) && NumberAt(host.Sim().ReceivedLog().size()) > Writer().HandedNumber());
+                return NumberAt(host.Sim().ReceivedLog().size()) > handedThen + 4 || FarEndHasAllThatLeft();
             },
             30000))
             << what;
@@ -127,7 +138,7 @@ protected:
         EXPECT_LE(NumberAt(static_cast<size_t>(end - 1)), handedThen + 3) << what << ": " << pulses << " pulses";
         ASSERT_TRUE(Settle()) << what;
         // The station's place and the machine's moved alike.
-        EXPECT_EQ(st.core.Gate.FeedPlace - placeAt, host.Sim().FeedPlace() - farAt) << what << ": " << pulses << " pulses";
+        EXPECT_EQ(st.core.Gate.FeedPlace - at.Station, host.Sim().FeedPlace() - at.Machine) << what << ": " << pulses << " pulses";
         ClearFarEnd();
     }
     QStringList Refusals() {
@@ -137,13 +148,16 @@ protected:
         return lines;
     }
 
+    // Made before the station, whose line may carry characters as it starts.
+    uint64_t left_ = 0;     // the characters that left the line, as the station heard
+    uint64_t cleared_ = 0;  // the characters the far end took before its log
     PtyControllerHost host;
     bool hostStarted = false;
     TestStation ts;
     Station& st = SerialStation();
     Auto_Form3* side = nullptr;
     Auto_Form5* b = nullptr;
-    uint64_t offset_ = 0;  // the writer's number of the character before the far end's log
+    uint64_t offset_ = 0;   // the writer's number of the character before the far end's log
 };
 
 // MOVE-FORWARD with no job, and an AUTO job's PAUSE lift, cut by each of STOP, PAUSE and Esc about
@@ -153,8 +167,9 @@ TEST_F(PtyLineMoves, StopPauseAndEscCutMoveForwardAndALiftWithinAPulse) {
         const std::string what = std::string("MOVE-FORWARD, ") + CutName(cut);
         ASSERT_TRUE(Settle()) << what;
         ClearFarEnd();
+        const Places at = PlacesNow();
         QTest::mouseClick(b->take_for, Qt::LeftButton);
-        CutAndCheck(what, cut, "4546", 240);
+        CutAndCheck(what, at, cut, "4546", 240);
         EXPECT_EQ(b->ScAlt3->text(), "RESET") << what;
     }
     for (Cut cut : {Cut::Stop, Cut::Pause, Cut::Esc}) {
@@ -163,11 +178,12 @@ TEST_F(PtyLineMoves, StopPauseAndEscCutMoveForwardAndALiftWithinAPulse) {
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
         ASSERT_TRUE(Settle()) << what;
+        const Places at = PlacesNow();
         QTest::keyClick(&GetMain1(st), ' ');
         // The panel shows the PAUSE at once, not after its lift.
         EXPECT_EQ(b->ScAlt3->text(), "PAUSE") << what;
         ASSERT_TRUE(WaitForPulses("3536", 1)) << what;
-        CutAndCheck(what, cut, "3536", 240, host.Sim().ReceivedBytes().indexOf("3536"));
+        CutAndCheck(what, at, cut, "3536", 240, host.Sim().ReceivedBytes().indexOf("3536"));
         EXPECT_EQ(b->ScAlt3->text(), cut == Cut::Stop ? "RESET" : "PAUSE") << what;
         if (cut != Cut::Stop) QTest::mouseClick(b->BtnReset, Qt::LeftButton);
         ASSERT_TRUE(Settle()) << what;
@@ -189,12 +205,13 @@ TEST_F(PtyLineMoves, StopPauseAndEscCutTheWayBackToTheStonesCut) {
         const std::string what = std::string("the way back, ") + CutName(cut);
         ClearFarEnd();
         const double fed = st.core.Job.Fed.Value;
+        const Places at = PlacesNow();
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
         ASSERT_GE(JobFeedBehind(st), 1000) << what;
         // START's own characters first.
         ASSERT_TRUE(WaitForPulses("4546", 1)) << what;
-        CutAndCheck(what, cut, "4546", 240, host.Sim().ReceivedBytes().indexOf("4546"));
+        CutAndCheck(what, at, cut, "4546", 240, host.Sim().ReceivedBytes().indexOf("4546"));
         // The way back cuts nothing.
         EXPECT_EQ(st.core.Job.Fed.Value, fed) << what;
         EXPECT_EQ(st.bruting.JobMove, BrutingState::JobMoveStep::None) << what;

@@ -136,10 +136,27 @@ Ledger::Ledger(Station& st) : st_(st) {
 }
 
 // A move held by a press (the jog, the feed scroll's arrows) is on the line, not cut.
-bool Ledger::PressMoveOnLine() const {
+bool Ledger::JogMoveOnLine() const {
     for (const auto& m : st_.core.Gate.Moving)
-        if (!m.Cut && (m.Owner == MachineActor::Jog || m.Owner == MachineActor::ScrollMove)) return true;
+        if (!m.Cut && m.Owner == MachineActor::Jog) return true;
     return false;
+}
+
+void Ledger::NoteScrollSteps() {
+    for (const auto& m : st_.core.Gate.Moving)
+        if (m.Owner == MachineActor::ScrollMove) scrollStepsAsked_.insert(m.Id);
+}
+
+void Ledger::CheckScrollSteps() {
+    for (const auto& m : st_.core.Gate.Moving)
+        if (!m.Cut && m.Owner == MachineActor::ScrollMove && !scrollStepsAsked_.count(m.Id)) {
+            Breach("press", QString("the feed scroll's move %1 began with no mouse button down and no input "
+                                    "given; the operator's last input: %2")
+                                .arg(m.Id)
+                                .arg(lastInput_));
+            // Told once.
+            scrollStepsAsked_.insert(m.Id);
+        }
 }
 
 // A job starts with its run (or its first character) and holds the machine until RESET; a PAUSE
@@ -349,20 +366,26 @@ void Ledger::BytesSent(const QByteArray& bytes) {
                            "after it: %2")
                        .arg(*end)
                        .arg(CurrentText()));
-        // A press's move (a jog, a scroll arrow's repeats) goes on only while the window system says
-        // a mouse button is down, wherever the release went: once it is up, no more than what the
-        // line held of it then (one tick of the line's time) and the pulse begun reach the line.
+        // A press's move goes on only while the window system says a mouse button is down,
+        // wherever the release went. A held jog's release cuts it: once the button is up, no more
+        // than what the line held of it then (one tick of the line's time) and the pulse begun
+        // reach the line. A scroll arrow's steps (the press's own and its repeats) are each sent
+        // whole, and none begins once the button is up.
         if (QGuiApplication::mouseButtons() != Qt::NoButton) {
             pulsesAfterRelease_ = 0;
-        } else if (OperatorAtWork && PressMoveOnLine()) {
-            pulsesAfterRelease_ += std::abs(moved);
-            const int64_t bound = PulsesInLineTick(st_, 0) + 1;
-            if (pulsesAfterRelease_ > bound)
-                Breach("press", QString("the feed moved %1 pulses for a held press with no mouse button down "
-                                        "(one tick of the line holds %2); the operator's last input: %3")
-                                    .arg(pulsesAfterRelease_)
-                                    .arg(bound - 1)
-                                    .arg(lastInput_));
+            NoteScrollSteps();
+        } else if (OperatorAtWork) {
+            if (JogMoveOnLine()) {
+                pulsesAfterRelease_ += std::abs(moved);
+                const int64_t bound = PulsesInLineTick(st_, 0) + 1;
+                if (pulsesAfterRelease_ > bound)
+                    Breach("press", QString("the feed moved %1 pulses for a held jog with no mouse button down "
+                                            "(one tick of the line holds %2); the operator's last input: %3")
+                                        .arg(pulsesAfterRelease_)
+                                        .arg(bound - 1)
+                                        .arg(lastInput_));
+            }
+            if (stack_.empty()) CheckScrollSteps();
         }
         // A job ended counts what it put on the line until the line is at rest.
         if (!jobOpen_ && !settling_) continue;
@@ -583,6 +606,12 @@ void Ledger::Look() {
 
 void Ledger::DeliveryStarts(const Delivery& d) {
     Observe();
+    // What a press asked for before this input (its release among them) was asked with its button
+    // down; with none down, nothing but an input may have begun a scroll step.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        NoteScrollSteps();
+    else if (OperatorAtWork && stack_.empty())
+        CheckScrollSteps();
     if (stack_.empty()) placeAtDelivery_ = model_.FeedPlace();
     stack_.push_back(d);
     stack_.back().EndedBefore =
@@ -596,6 +625,8 @@ void Ledger::DeliveryStarts(const Delivery& d) {
 
 void Ledger::DeliveryEnds() {
     Observe();
+    // The scroll steps on the line now were asked by this input (a click, a wheel turn, a key).
+    NoteScrollSteps();
     // Esc stops a marking activity wherever it went (a menu or a box holding the keyboard): the
     // laser is off as it has been read.
     if (!stack_.empty() && stack_.back().Escape && MarkingBusy() && !activities_.empty() &&

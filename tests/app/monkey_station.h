@@ -28,6 +28,7 @@
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -191,7 +192,11 @@ public:
 private:
     void Breach(const QString& rule, const QString& what);
     bool JobHoldsMachine() const;
-    bool PressMoveOnLine() const;
+    bool JogMoveOnLine() const;
+    // The feed scroll's steps on the line that an input or a held arrow asked for: each is sent
+    // whole; a step that begins with no button down and no input given breaks the rule.
+    void NoteScrollSteps();
+    void CheckScrollSteps();
     void OpenJob();
     void CloseJob();
     // A job ended and its moves on the line have all gone: its counters are checked.
@@ -249,7 +254,8 @@ private:
     int64_t litSteps_ = 0, longestLitGap_ = 0;
     bool observing_ = false;
     int linesLost_ = 0;
-    int64_t pulsesAfterRelease_ = 0;  // pulses of a held press's move since no button is down
+    int64_t pulsesAfterRelease_ = 0;  // pulses of a held jog's move since no button is down
+    std::set<uint64_t> scrollStepsAsked_;  // the feed scroll's moves an input or a held arrow asked for
     bool pauseWithoutJobTold_ = false;
     std::atomic<int> handedOver_{0};
     std::atomic<int64_t> activityEndedMs_{-1};

@@ -171,7 +171,9 @@ TEST(RecordsBrowserE2e, ARunKeepsEntryReportAndTheRegisterEditorShutUntilPauseOr
     EXPECT_TRUE(report->isEnabled());
     EXPECT_TRUE(registry->isEnabled());
 
-    // With the password entered before: START shuts both, RESET opens them.
+    // With the password entered before: START (once PAUSE's lift has left the line) shuts both,
+    // RESET opens them.
+    ASSERT_TRUE(WaitLineIdle(st));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     EXPECT_FALSE(report->isEnabled());
     EXPECT_FALSE(registry->isEnabled());

@@ -636,7 +636,8 @@ TEST_F(FeedPlace, ATenStepCommandGoesTheWayItsPulsesGo) {
         OperatorDoes([](Station& st) { TwoClickFeedMove(st, "0.14"); });
         EXPECT_EQ(sim->FeedPlace(), start + 24);
         ASSERT_FALSE(ts.Prompts().History.empty());
-        EXPECT_TRUE(ts.Prompts().History.back().Text.startsWith("The feed motor was moved 14 steps forward"));
+        EXPECT_TRUE(ts.Prompts().History.back().Text.startsWith("The feed motor was moved 14 steps forward"))
+            << ts.Prompts().History.back().Text.toStdString();
         ExpectOneCount("line 19 = " + std::to_string(line19));
     }
 }

@@ -258,7 +258,7 @@ void Pump(Station& st, bool runAfters) {
                                                  .arg(m.Granted * per)
                                                  .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses");
             for (auto& a : work.Afters)
-                if (a.UpTo >= m.Id) {
+                if (a.UpTo >= m.Id && m.Id >= a.From) {
                     a.End.Pulses += m.Counted * per;
                     a.End.Cut = a.End.Cut || m.Cut;
                     a.End.Lost = a.End.Lost || s.LostHere;
@@ -355,7 +355,30 @@ void AfterFeedMoves(Station& st, std::function<void(const FeedMovesEnd&)> then) 
         then(FeedMovesEnd{});
         return;
     }
-    work.Afters.push_back({work.NextMove - 1, FeedMovesEnd{}, std::move(then)});
+    work.Afters.push_back({work.NextMove - 1, 0, 0, FeedMovesEnd{}, std::move(then)});
+}
+
+uint64_t OpenFeedMovesWait(Station& st) {
+    auto& work = st.core.LineWork;
+    const uint64_t key = work.NextWaitKey++;
+    work.Afters.push_back({ControllerLineWork::OpenWait, work.NextMove, key, FeedMovesEnd{}, nullptr});
+    return key;
+}
+
+void AfterFeedMovesSince(Station& st, uint64_t wait, std::function<void(const FeedMovesEnd&)> then) {
+    auto& work = st.core.LineWork;
+    const auto it = std::find_if(work.Afters.begin(), work.Afters.end(),
+                                 [wait](const ControllerLineWork::After& a) { return a.Key == wait; });
+    if (it == work.Afters.end()) return;
+    if (work.Moves.empty()) {
+        // Every move it counts has ended already.
+        const FeedMovesEnd end = it->End;
+        work.Afters.erase(it);
+        then(end);
+        return;
+    }
+    it->UpTo = work.NextMove - 1;
+    it->Then = std::move(then);
 }
 
 nanoseconds FeedMoveTimeAhead(Station& st) {

@@ -50,6 +50,11 @@ void EndFeedMoves(Station& st);
 // Calls `then` once every feed move now on the line has ended (at once when none is), with what
 // they did: a sequence waits for its move's end rather than running inside it.
 void AfterFeedMoves(Station& st, std::function<void(const FeedMovesEnd&)> then);
+// A sequence that asks several moves and reports what they did together: opened before the first
+// is asked, so a move the line ends while the next is still being asked counts too; closed by
+// AfterFeedMovesSince with what to call once they (and any before them) have ended.
+uint64_t OpenFeedMovesWait(Station& st);
+void AfterFeedMovesSince(Station& st, uint64_t wait, std::function<void(const FeedMovesEnd&)> then);
 // The line's time the feed moves on the line still have to go, before the writer's device has it.
 std::chrono::nanoseconds FeedMoveTimeAhead(Station& st);
 // How many pulses with `delay` counts after each fill one tick of the line's time (at least one).

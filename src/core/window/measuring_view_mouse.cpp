@@ -186,11 +186,17 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const int32_t tens = steps / 10;  // toward zero
     const int32_t rest = std::abs(steps - 10 * tens);
     const int direction = steps > 0 ? 1 : 0;
+    // The report counts the ten-step commands and the single steps alike, however soon the line
+    // carries the first.
+    const uint64_t wait = OpenFeedMovesWait(st);
     const int64_t asked = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
                           PulseMotorSteps(st, rest, direction, 0);
     // A line that was lost was tried again by the move; one still lost was told there. A line lost
     // after a part of the move went is told from the move's end.
-    if (asked == 0 && !ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) return true;
+    if (asked == 0 && !ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) {
+        AfterFeedMovesSince(st, wait, [](const FeedMovesEnd&) {});
+        return true;
+    }
     const auto report = [&st, yText, steps, step](bool linkOpen, int64_t sent, bool lost) {
         // The operator sees what the machine was told: the steps sent (those the holder of the
         // machine held back were told by its line). Of a move the line lost, the count is the one
@@ -214,11 +220,13 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
         st.Ask().Message(text, "Feed Move", PromptIcon::Information);
     };
     if (asked == 0) {
+        AfterFeedMovesSince(st, wait, [](const FeedMovesEnd&) {});
         report(ControllerLinkOpen(st), 0, false);
         return true;
     }
-    // The report comes from the move's end, with what the line carried.
-    AfterFeedMoves(st, [report](const FeedMovesEnd& end) { report(true, end.Pulses, end.Lost); });
+    // The report comes from the move's end, with what the line carried: of a move a loss cut, the
+    // count its place took.
+    AfterFeedMovesSince(st, wait, [report](const FeedMovesEnd& end) { report(true, end.Pulses, end.Lost); });
     return true;
 }
 

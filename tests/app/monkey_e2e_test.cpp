@@ -155,8 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
 // stone's cut place (where the feed stood at the first START after "R", or, after a No, as far
 // behind where it stood at that START as the fed counter said was cut) plus the amount, and
 // the fed counter, the side panel's fed box and, at "the job is done", the bruting log's Total_Cut
-// never say more than the machine went past that place, but for the pulses a line lost since
-// leaves unsure.
+// never say more than the machine went past that place, but for what the station noted a line lost
+// since left unsure (told at the job's end), which stays within what the lost lines' hidden
+// characters carry.
 class StationMonkeyOnTheLine : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCut) {
@@ -210,6 +211,7 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
     };
     std::optional<int64_t> cutFrom;  // the stone's cut place at the machine, once a job started it
     int lost = 0;                    // lines lost since
+    qsizetype notedFrom = 0;         // station.log's size when the stone's count began
     int linesLostAll = 0;            // lines lost in the whole run
     bool hangUpArmed = false;
     auto state = [&] { return b.ScAlt3->text(); };
@@ -219,6 +221,7 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         if (st.core.Job.Fed.Value == 0) {
             cutFrom.reset();
             lost = 0;
+            notedFrom = monkey::StationLogSize(st);
         }
     };
     auto start = [&] {
@@ -252,8 +255,10 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         QTest::mouseClick(b.BtnStart, Qt::LeftButton);
         prompts->Answers.clear();
         if (state() == "RUNNING" && asked && !same) {
+            // A new count: what the station noted unsure of the stone before concerns it no more.
             cutFrom = place - std::llround(fedBefore / pulse);
             far.MarkFeedReach();
+            notedFrom = monkey::StationLogSize(st);
         }
         if (state() == "RUNNING" && !cutFrom) cutFrom = place;
     };
@@ -289,12 +294,19 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
                 .arg(g.JobAmountFrom)
                 .arg(ms.Log().FeedPlace())
                 .toStdString();
-        const double said = (std::max<int64_t>(0, cut) + monkey::PulsesUnsureALossLeaves * lost) * pulse + 1e-6;
+        // The station's count may pass the machine's by what it noted a lost line left unsure, and by
+        // no more; that stays within what each lost line's hidden characters carry.
+        const int64_t noted = monkey::UnsurePulsesNoted(st, notedFrom);
+        EXPECT_LE(noted, monkey::PulsesUnsureALossLeaves * linesLostAll)
+            << "seed " << seed << ": the station noted " << noted << " pulses unsure after " << linesLostAll
+            << " lost lines, after\n    " << recent();
+        const double said = (std::max<int64_t>(0, cut) + noted) * pulse + 1e-6;
         EXPECT_LE(cut, AmountPulses) << "seed " << seed << ": the machine went " << cut
                                      << " pulses past the stone's cut place, after\n    " << recent() << places;
         EXPECT_LE(st.core.Job.Fed.Value, said)
             << "seed " << seed << ": the fed counter says " << st.core.Job.Fed.Value << " um, the machine went "
-            << cut << " pulses past the stone's cut place, " << lost << " lines lost, after\n    " << recent()
+            << cut << " pulses past the stone's cut place, " << noted << " pulses noted unsure, after\n    "
+            << recent()
             << places;
         EXPECT_LE(side.FeedMotorVal_text->text().toDouble(), said) << "seed " << seed << ", after\n    " << recent();
         if (jobDone) {

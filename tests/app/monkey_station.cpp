@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,22 @@ QString BoxText(const QWidget* box) {
 }
 
 }  // namespace
+
+qsizetype StationLogSize(const Station& st) {
+    return QFileInfo(st.FilePath("station.log")).size();
+}
+
+int64_t UnsurePulsesNoted(const Station& st, qsizetype logFrom) {
+    int64_t pulses = st.core.Gate.UnsurePulses + st.core.Gate.UnsureTenStepPulses;
+    QFile f(st.FilePath("station.log"));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(logFrom)) return pulses;
+    static const QRegularExpression told("\\((\\d+) pulses?\\) of (pulse|ten-step) commands");
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (!line.contains("may say up to")) continue;
+        for (const auto& m : told.globalMatch(line)) pulses += m.captured(1).toLongLong();
+    }
+    return pulses;
+}
 
 int64_t NowMs() {
     static const auto start = std::chrono::steady_clock::now();
@@ -240,6 +257,7 @@ void Ledger::OpenJob() {
         QFile f(st_.FilePath("station.log"));
         if (f.open(QIODevice::ReadOnly))
             j.StationLogEndsAtStart = f.readAll().count("bruting run ends (RESET):");
+        j.StationLogSizeAtStart = StationLogSize(st_);
     }
     j.OpenedBy = Current() ? Current()->Id : -1;
     // (START waits for the moves on the line: the last job has settled.)
@@ -300,7 +318,15 @@ void Ledger::CheckCounters(JobSeen& j) {
                             .arg(j.EndMs >= 0 ? QString("ended") : "after " + CurrentText());
     // What was cut: the furthest toward the wheel the feed went from the job's start.
     const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
-    const double unsure = static_cast<double>(PulsesUnsureALossLeaves * linesLost_) * j.PulseMicrons;
+    // The fed counter may stand off what left by what the station noted a lost line left unsure,
+    // and by no more; what it notes stays within what the lost lines' hidden characters carry.
+    const int64_t noted = UnsurePulsesNoted(st_, j.StationLogSizeAtStart);
+    if (noted > PulsesUnsureALossLeaves * linesLost_)
+        Breach("counters", QString("%1: the station noted %2 pulses unsure after %3 lost lines")
+                               .arg(job)
+                               .arg(noted)
+                               .arg(linesLost_));
+    const double unsure = static_cast<double>(noted) * j.PulseMicrons;
     if (!(std::fabs(change - cut) < unsure + 1e-6))
         Breach(
             "counters",

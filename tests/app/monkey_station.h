@@ -49,11 +49,17 @@ namespace monkey {
 // milliseconds here.
 constexpr int64_t LaserDeadmanBoundMs = LaserDeadmanBound.count() + 100;
 
-// The pulses of a move that a lost line leaves unsure, which the station takes as made toward the
-// wheel and as not made away from it: the pulse whose last character the line took as it went
-// (the line's end may have passed it on), and of a move away also the last pulse whose characters
-// all left (it may still have been in the line's buffer).
-constexpr int64_t PulsesUnsureALossLeaves = 2;
+// The pulses of pulse commands one lost line may leave unsure, which the station takes as made
+// toward the wheel and as not made away from it: what the characters the line may hold unseen
+// carry (station.ini's serial_hidden_buffer, 64 by default: 16 pulses of four characters), and
+// the pulse whose character the line was handed as it went.
+constexpr int64_t PulsesUnsureALossLeaves = 64 / 4 + 1;
+
+// What the station noted as unsure since `logFrom` (a size of station.log): the pulses its job
+// ends told in station.log after it ("measure the stone"), and those it holds still untold.
+int64_t UnsurePulsesNoted(const Station& st, qsizetype logFrom);
+// The size of station.log now.
+qsizetype StationLogSize(const Station& st);
 
 // Milliseconds on the one clock the operator thread and the ledger share.
 int64_t NowMs();
@@ -101,6 +107,7 @@ struct JobSeen {
     // Pulses toward the wheel from there (net), the furthest that went, and the pulses each way.
     int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
     qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
+    qsizetype StationLogSizeAtStart = 0;
     // What the fed counter counted of a running ZOET job's time: one a second, no pulse (ZOET feeds
     // nothing; its counter counts its seconds toward the amount to cut, so it ends the sooner).
     double ZoetSeconds = 0;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -132,7 +133,8 @@ protected:
 // reached the machine. The station's place stands no further back than the machine's (ahead by the
 // pulse whose characters were on the line as it went, at most), the loss names its cause, the line
 // comes back on the same device, and the job resumed by START takes the machine no further than 71
-// pulses past where it started, short of them by what the station took as not made.
+// pulses past where it started, short of them by what the station took as not made; its end says by
+// how much the fed counter may say more than was cut, which covers that.
 TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
     const struct {
         const char* what;
@@ -146,6 +148,7 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
     for (const auto& job : jobs) {
         SetHeldRegisterText(st, job.liftLine, job.lift);
         ASSERT_NO_FATAL_FAILURE(SetJob(1145, job.autoMode));
+        ts.Prompts().History.clear();
         const int64_t machineStart = host.Sim().FeedPlace();
         const int64_t stationStart = st.core.Gate.FeedPlace;
         host.Sim().MarkFeedReach();
@@ -188,6 +191,16 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         // them by what the station was ahead of it.
         EXPECT_LE(host.Sim().FeedReach() - machineStart, 71) << job.what;
         EXPECT_EQ(host.Sim().FeedReach() - machineStart, 71 - (stationPlace - machinePlace)) << job.what;
+        // The job's end says by how much the fed counter may say more than was cut: at least by what
+        // the station was ahead of the machine, at most by the line's hidden characters.
+        const QStringList ended = Told();
+        const auto measure = std::find_if(ended.begin(), ended.end(),
+                                          [](const QString& t) { return t.endsWith("Measure the stone."); });
+        ASSERT_NE(measure, ended.end()) << job.what << ": " << ended.join('\n').toStdString();
+        const QRegularExpressionMatch said = QRegularExpression("\\((\\d+) pulses?\\) of pulse commands").match(*measure);
+        ASSERT_TRUE(said.hasMatch()) << measure->toStdString();
+        EXPECT_GE(said.captured(1).toInt(), stationPlace - machinePlace) << measure->toStdString();
+        EXPECT_LE(said.captured(1).toInt(), 64 / 4 + 1) << measure->toStdString();
         host.Sim().ClearLog();
     }
 }

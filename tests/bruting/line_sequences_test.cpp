@@ -301,4 +301,45 @@ TEST_F(LineSequences, ControlsThatWouldMoveTheMachineDuringAMoveAreRefusedAndNot
     EXPECT_EQ(st.core.Gate.FeedPlace, sim->FeedPlace());
 }
 
+// A held jog stops at STOP, at PAUSE's Space and at Esc, the button still down: the tick on the
+// line is cut between characters, and the jog's next ticks move nothing until it is pressed again.
+TEST_F(LineSequences, StopPauseAndEscEndAHeldJogNotOnlyItsTick) {
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "100000");
+    const struct {
+        const char* what;
+        std::function<void()> give;
+    } stops[] = {
+        {"STOP", [&] { BtnReset_Click(st); }},
+        {"Space", [&] { HandleCommandKey(st, ' '); }},
+        {"Esc", [&] { HandleCommandKey(st, 27); }},
+    };
+    for (const auto& s : stops) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(WaitLineIdle(st));
+        const int64_t from = sim->FeedPlace();
+        WindowSystemButton held;
+        ASSERT_TRUE(JogPressed(st, true, 0, Qt::LeftButton));
+        ASSERT_TRUE(WaitUntil([&] {
+            JogTick(st, true, 0);
+            return std::abs(sim->FeedPlace() - from) >= 50;
+        }));
+        {
+            const EventDeliveryScope key;
+            s.give();
+        }
+        ASSERT_TRUE(WaitLineIdle(st));
+        const int64_t stopped = sim->FeedPlace();
+        // The button is still down: the jog's timer goes on ticking.
+        for (int tick = 0; tick < 5; ++tick) {
+            JogTick(st, true, 0);
+            ASSERT_TRUE(WaitLineIdle(st));
+        }
+        EXPECT_EQ(sim->FeedPlace(), stopped);
+        EXPECT_NE(st.core.Gate.Holder, MachineActor::Jog);
+        EXPECT_EQ(st.core.Gate.FeedPlace, sim->FeedPlace());
+        held.Release();
+        EndJog(st);
+    }
+}
+
 }  // namespace

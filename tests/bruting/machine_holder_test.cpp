@@ -209,6 +209,8 @@ TEST_F(MachineHolderTable, EachOutputGoesOnlyForTheOneWhoHoldsTheMachine) {
             case Holder::JobPaused:
                 StartJob("1000", "0");
                 ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING") << what;
+                // START's way back to where an earlier row's job cut goes whole before a PAUSE.
+                ASSERT_TRUE(WaitLineIdle(st)) << what;
                 if (row.holder == Holder::JobPaused) BtnPause_Click(st);
                 break;
             case Holder::MarkingRun: marking.emplace(st); break;

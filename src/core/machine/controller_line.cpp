@@ -326,7 +326,12 @@ int64_t StartFeedMove(Station& st, LineMove move) {
     return granted;
 }
 
-void CutFeedMoves(Station& st) { CutFeedMovesOf(st, MachineActor::Nobody); }
+void CutFeedMoves(Station& st) {
+    // A held jog ends with its tick on the line, its button still down: it gives the machine back,
+    // so that its next tick moves nothing until it is pressed again.
+    ReleaseMachine(st, MachineActor::Jog);
+    CutFeedMovesOf(st, MachineActor::Nobody);
+}
 
 void CutFeedMovesOf(Station& st, MachineActor owner) {
     auto& work = st.core.LineWork;

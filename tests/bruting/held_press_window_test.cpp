@@ -181,6 +181,9 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
         size_t target;
         bool underABox;
     } cases[] = {{1, false}, {1, true}, {2, true}, {4, false}, {4, true}, {5, true}};
+    ReleasedPictureWatch watch;
+    for (const Target& t : targets)
+        if (t.picture) t.widget->installEventFilter(&watch);
     for (const auto& c : cases) {
         const Target& t = targets[c.target];
         const std::string what = std::string(t.name) + (c.underABox ? ", released under a box" : ", released on it");
@@ -197,12 +200,14 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
                 pressedWhileHeld = ShowsPressed(t);
                 const auto box = ModalBox();
                 QMessageBox* shown = box.get();
+                // The station sees a release that went under a box at the move's next tick or
+                // repeat: what was on the line then may go, nothing more.
                 QTimer::singleShot(100, shown, [&] {
-                    beforeRelease = Pulses();
+                    beforeRelease = PulsesBegunOrOnTheLine();
                     ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
                 });
                 QTimer::singleShot(300, shown, [&underBox, shown, this] {
-                    underBox = Pulses();
+                    underBox = PulsesBegun();
                     shown->done(0);
                 });
                 box->exec();
@@ -214,14 +219,24 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
             // which a busy machine may run late).
             ProcessEventsFor(holdMs);
             WaitUntil([&] { return Pulses() > start; }, 10000);
-            held = beforeRelease = Pulses();
+            held = Pulses();
             pressedWhileHeld = ShowsPressed(t);
+            // A jog's release ends its pulses by the time its picture shows released (the pulse
+            // begun goes whole); a scroll step goes whole.
+            const int64_t onTheLine = PulsesBegunOrOnTheLine();
+            std::optional<int64_t> shownReleased;
+            watch.OnShownReleased = [&] {
+                if (!shownReleased) shownReleased = PulsesBegun();
+            };
             ReleaseThroughWindowSystem(t.widget, Qt::LeftButton, t.at);
-            underBox = Pulses();
+            watch.OnShownReleased = nullptr;
+            if (t.picture) EXPECT_TRUE(shownReleased) << what;
+            beforeRelease = t.picture && shownReleased ? *shownReleased : onTheLine;
+            underBox = PulsesBegun();
         }
         EXPECT_GT(held, start) << what;
         EXPECT_GE(beforeRelease, held) << what;
-        EXPECT_EQ(underBox, beforeRelease) << what;
+        EXPECT_LE(underBox, beforeRelease) << what;
         EXPECT_TRUE(pressedWhileHeld) << what;
         // Once the move ended (under the box, at its next pulse or repeat), nothing shows pressed.
         ProcessEventsFor(200);
@@ -230,7 +245,9 @@ TEST_F(HeldPress, NoPulseLeavesAfterTheReleaseWhereverItWent) {
         PressThroughWindowSystem(b->ScAlt3);
         ProcessEventsFor(200);
         ReleaseThroughWindowSystem(b->ScAlt3);
-        EXPECT_EQ(Pulses(), beforeRelease) << what;
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        EXPECT_LE(Pulses(), beforeRelease) << what;
+        if (t.picture && !c.underABox) EXPECT_EQ(Pulses(), beforeRelease) << what;
         EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << what;
         EXPECT_FALSE(b->Timer1->isActive() || b->Timer2->isActive()) << what;
         EXPECT_TRUE(MachineCommandRefusal(st, GuardedCommand::JobStart).isEmpty()) << what;

@@ -344,13 +344,15 @@ bool JogPressed(Station& st, bool reverse, int index, Qt::MouseButton button) {
 }
 
 void EndJog(Station& st) {
+    // The jog's pulses on the line stop between characters first: the line goes on while the
+    // window's thread does anything else, so nothing may come before the cut (a redraw of the
+    // panel on a busy machine let whole pulses more go).
+    CutFeedMovesOf(st, MachineActor::Jog);
     auto& r = st.bruting;
     r.Look.JogBackOn = false;
     r.Look.JogForwardOn = false;
     r.JogPulsesLeft = 0;
     ShowRunLook(st);
-    // The jog's pulses on the line stop between characters.
-    CutFeedMovesOf(st, MachineActor::Jog);
     ReleaseMachine(st, MachineActor::Jog);
 }
 

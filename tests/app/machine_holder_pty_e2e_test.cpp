@@ -79,6 +79,8 @@ protected:
     // What has arrived since the last look, once nothing more comes for 50 ms (the far end may be
     // kept waiting a while on a busy machine).
     QByteArray Take() {
+        // Everything the station handed the line has left it; then the far end reads the rest.
+        EXPECT_TRUE(WaitLineIdle(st));
         qsizetype seen = -1;
         while (host.Sim().ReceivedBytes().size() != seen) {
             seen = host.Sim().ReceivedBytes().size();

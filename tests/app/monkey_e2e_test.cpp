@@ -192,12 +192,13 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
     // while may still have characters waiting in the terminal after a silence: the far end's places
     // read then would stand short of the station's by what waits.
     auto quiet = [&] {
-        WaitUntil(
-            [&] {
-                ProcessEventsFor(5);
-                return !host.IsOpen() || arrived() + lostWithLines >= ms.Log().CharactersLeft();
-            },
-            10000);
+        // The station's line at rest first: a move still on it counts at the station as if the line
+        // went now, and its characters have not all left yet.
+        WaitLineIdle(st);
+        EXPECT_TRUE(WaitUntil([&] {
+            ProcessEventsFor(5);
+            return !host.IsOpen() || arrived() + lostWithLines >= ms.Log().CharactersLeft();
+        })) << "seed " << seed << ": the far end did not take what left the station";
         qsizetype seen = -1;
         WaitUntil(
             [&] {

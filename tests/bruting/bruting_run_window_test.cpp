@@ -290,6 +290,8 @@ TEST_F(BrutingRun, AJogOrLiftOfNoStepsSaysSoOnceAndSendsNothing) {
     SetHeldRegisterText(st, RegisterLine::AutoLift, "0");
     QTest::mousePress(b->forw[0], Qt::LeftButton);
     ASSERT_TRUE(b->Timer2->isActive());
+    // The jog's ticks come and say it once, however long the button stays down.
+    ASSERT_TRUE(WaitUntil([&] { return !ts.Prompts().History.empty(); }));
     ProcessEventsFor(60);
     QTest::mouseRelease(b->forw[0], Qt::LeftButton);
     EXPECT_EQ(Sent(), "");

@@ -307,6 +307,11 @@ LineFault SimulatedControllerPort::Held(int& held) {
     return down_ ? LineFault{LineFailure::Failed, 0} : LineFault{};
 }
 
+QByteArray SimulatedControllerPort::TakenNotArrived() {
+    std::lock_guard<std::mutex> g(handedLock_);
+    return handed_;
+}
+
 void SimulatedControllerPort::Deliver() {
     QByteArray bytes;
     {

@@ -157,6 +157,9 @@ public:
     bool IsOpen() const override { return open_; }
 
     SimulatedController& Sim() { return *sim_; }
+    // The characters the line's device has taken that have not reached the controller yet (they
+    // reach it from the event loop): a line with no rate has them on the machine's side already.
+    QByteArray TakenNotArrived();
 
 private:
     // The device, on the writer's thread: the character waits for the controller.

@@ -194,81 +194,78 @@ void BM_MoveForwardAndBackWithNoJob(benchmark::State& state) {
     Report(state, all);
 }
 
-void BM_PauseLiftOfAnAutoJob(benchmark::State& state) {
+// Rounds of an AUTO job of `toCut` microns: `before` readies the move, `start` (measured) begins it,
+// `after` ends the round and names what went wrong, if anything.
+void AutoJobRounds(benchmark::State& state, int toCut, const std::function<void(LineStation&)>& before,
+                   const std::function<void(LineStation&)>& start,
+                   const std::function<const char*(LineStation&)>& after) {
     const std::unique_ptr<LineStation> line = Line(state);
     if (!line) return;
-    LineStation* ls = line.get();
+    LineStation& ls = *line;
     std::vector<Figures> all;
     for (auto _ : state) {
-        ls->StartAutoJob(1145);
-        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
-        const Figures f = Measure(*ls, [ls] { BtnPause_Click(*ls->st); });
+        ls.StartAutoJob(toCut);
+        if (!ls.problem.isEmpty()) return state.SkipWithError(ls.problem.toStdString().c_str());
+        before(ls);
+        const Figures f = Measure(ls, [&ls, &start] { start(ls); });
         all.push_back(f);
         state.SetIterationTime(f.MoveMs / 1000);
-        BtnReset_Click(*ls->st);
+        if (const char* problem = after(ls)) state.SkipWithError(problem);
     }
     Report(state, all);
+}
+
+void Nothing(LineStation&) {}
+
+const char* Reset(LineStation& ls) {
+    BtnReset_Click(*ls.st);
+    return nullptr;
+}
+
+// The first second feeds the job's first pulses.
+void OneJobSecond(LineStation& ls) {
+    AdvanceJobClock(*ls.st, 1);
+    ls.Settle();
+}
+
+const char* EndedWithReset(LineStation& ls) {
+    return GetAuto_Form5(*ls.st).ScAlt3->text() != "RESET" ? "the job did not end" : nullptr;
+}
+
+void BM_PauseLiftOfAnAutoJob(benchmark::State& state) {
+    AutoJobRounds(state, 1145, Nothing, [](LineStation& ls) { BtnPause_Click(*ls.st); }, Reset);
 }
 
 void BM_WayBackToTheStonesCut(benchmark::State& state) {
-    const std::unique_ptr<LineStation> line = Line(state);
-    if (!line) return;
-    LineStation* ls = line.get();
-    std::vector<Figures> all;
-    for (auto _ : state) {
-        // A job paused with its lift: START comes back the lift's pulses, then starts.
-        ls->StartAutoJob(1145);
-        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
-        AdvanceJobClock(*ls->st, 1);
-        ls->Settle();
-        BtnPause_Click(*ls->st);
-        const Figures f = Measure(*ls, [ls] { BtnStart_Click(*ls->st); });
-        all.push_back(f);
-        state.SetIterationTime(f.MoveMs / 1000);
-        BtnReset_Click(*ls->st);
-    }
-    Report(state, all);
+    // A job paused with its lift: START comes back the lift's pulses, then starts.
+    AutoJobRounds(
+        state, 1145,
+        [](LineStation& ls) {
+            OneJobSecond(ls);
+            BtnPause_Click(*ls.st);
+        },
+        [](LineStation& ls) { BtnStart_Click(*ls.st); }, Reset);
 }
 
 void BM_AutoJobsEndLiftAndResetLift(benchmark::State& state) {
-    const std::unique_ptr<LineStation> line = Line(state);
-    if (!line) return;
-    LineStation* ls = line.get();
-    std::vector<Figures> all;
-    for (auto _ : state) {
-        // One pulse of 16 microns to cut: the first second feeds it, the next ends the job.
-        ls->StartAutoJob(24);
-        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
-        AdvanceJobClock(*ls->st, 1);
-        ls->Settle();
-        const Figures f = Measure(*ls, [ls] { AdvanceJobClock(*ls->st, 1); });
-        all.push_back(f);
-        state.SetIterationTime(f.MoveMs / 1000);
-        if (GetAuto_Form5(*ls->st).ScAlt3->text() != "RESET") state.SkipWithError("the job did not end");
-    }
-    Report(state, all);
+    // One pulse of 16 microns to cut: the first second feeds it, the next ends the job.
+    AutoJobRounds(state, 24, OneJobSecond, [](LineStation& ls) { AdvanceJobClock(*ls.st, 1); }, EndedWithReset);
 }
 
 void BM_PauseLiftWithStartAndStopClickedDuringIt(benchmark::State& state) {
-    const std::unique_ptr<LineStation> line = Line(state);
-    if (!line) return;
-    LineStation* ls = line.get();
-    std::vector<Figures> all;
-    for (auto _ : state) {
-        // PAUSE's lift; a quarter into it START (refused while the feed moves), half into it STOP
-        // (which cuts the lift and lifts as STOP does).
-        ls->StartAutoJob(1145);
-        if (!ls->problem.isEmpty()) return state.SkipWithError(ls->problem.toStdString().c_str());
-        const Figures f = Measure(*ls, [ls] {
-            BtnPause_Click(*ls->st);
-            QTimer::singleShot(MovePulses(), [ls] { BtnStart_Click(*ls->st); });
-            QTimer::singleShot(2 * MovePulses(), [ls] { BtnReset_Click(*ls->st); });
+    // PAUSE's lift; a quarter into it START (refused while the feed moves), half into it STOP
+    // (which cuts the lift and lifts as STOP does).
+    AutoJobRounds(
+        state, 1145, Nothing,
+        [](LineStation& ls) {
+            BtnPause_Click(*ls.st);
+            Station* st = ls.st.get();
+            QTimer::singleShot(MovePulses(), [st] { BtnStart_Click(*st); });
+            QTimer::singleShot(2 * MovePulses(), [st] { BtnReset_Click(*st); });
+        },
+        [](LineStation& ls) {
+            return GetAuto_Form5(*ls.st).ScAlt3->text() != "RESET" ? "STOP did not end the job" : nullptr;
         });
-        all.push_back(f);
-        state.SetIterationTime(f.MoveMs / 1000);
-        if (GetAuto_Form5(*ls->st).ScAlt3->text() != "RESET") state.SkipWithError("STOP did not end the job");
-    }
-    Report(state, all);
 }
 
 const int Rounds = Full() ? 3 : 1;

@@ -208,8 +208,10 @@ TEST_F(PtyLineMoves, StopPauseAndEscCutTheWayBackToTheStonesCut) {
         const Places at = PlacesNow();
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
-        // The lift of a thousand, less at most the one pulse a count takes on the wheel's side.
-        ASSERT_GE(JobFeedBehind(st), 999) << what;
+        // The lift of a thousand, less at most the one pulse a count takes on the wheel's side: what
+        // is still behind plus what the way back has already counted (a busy machine's click
+        // returns after the line has begun).
+        ASSERT_GE(JobFeedBehind(st) + (st.core.Gate.FeedPlace - at.Station), 999) << what;
         // START's own characters first.
         ASSERT_TRUE(WaitForPulses("4546", 1)) << what;
         CutAndCheck(what, at, cut, "4546", 240, host.Sim().ReceivedBytes().indexOf("4546"));

@@ -168,7 +168,10 @@ class StationMonkeyOnTheLine : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCut) {
     const uint64_t seed = GetParam();
-    monkey::MonkeyStation ms(9600);
+    // Odd seeds run behind a queue of 14 characters the station cannot see (with the one on the wire
+    // and the one the station hands as the line goes, 16, as a UART's FIFO holds), which a hang-up
+    // loses.
+    monkey::MonkeyStation ms(9600, seed % 2 == 1 ? 14 : 0);
     ASSERT_TRUE(ms.Ready());
     Station& st = ms.St();
     // The operator answers what the station asks with its default, but for whether the same stone is

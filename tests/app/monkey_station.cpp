@@ -730,9 +730,10 @@ void Ledger::Finish() {
 
 // ---- The station ----
 
-MonkeyStation::MonkeyStation(int baud) {
+MonkeyStation::MonkeyStation(int baud, int hiddenQueue) {
     if (baud > 0) {
         host_.SetBaud(baud);
+        host_.SetHiddenQueue(hiddenQueue);
         host_.SetLinkPath(ts_.Folder.filePath("controller-line"));
     }
     if (!host_.Start()) return;

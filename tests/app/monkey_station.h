@@ -287,10 +287,11 @@ private:
 // watched by the ledger, the station wired and loaded as the program loads it, real message boxes,
 // the marking table on and homed with a line to mark. With a rate in baud the far end reads the
 // line at that rate, and the station opens it by a stable device name that names the line again
-// once it is back after a hang-up.
+// once it is back after a hang-up; `hiddenQueue` characters it cannot see may wait before the far
+// end takes them (a hang-up loses them).
 class MonkeyStation {
 public:
-    explicit MonkeyStation(int baud = 0);
+    explicit MonkeyStation(int baud = 0, int hiddenQueue = 0);
     ~MonkeyStation();
     bool Ready() const { return ready_; }
     Station& St() { return *ts_; }

@@ -106,16 +106,21 @@ qsizetype StationLogSize(const Station& st) {
     return QFileInfo(st.FilePath("station.log")).size();
 }
 
-int64_t UnsurePulsesNoted(const Station& st, qsizetype logFrom) {
-    int64_t pulses = st.core.Gate.UnsurePulses + st.core.Gate.UnsureTenStepPulses;
+UnsureNoted UnsurePulsesNoted(const Station& st, qsizetype logFrom) {
+    UnsureNoted noted{st.core.Gate.UnsurePulses, st.core.Gate.UnsureTenStepPulses};
     QFile f(st.FilePath("station.log"));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(logFrom)) return pulses;
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(logFrom)) return noted;
     static const QRegularExpression told("\\((\\d+) pulses?\\) of (pulse|ten-step) commands");
     for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
         if (!line.contains("may say up to")) continue;
-        for (const auto& m : told.globalMatch(line)) pulses += m.captured(1).toLongLong();
+        for (const auto& m : told.globalMatch(line))
+            (m.captured(2) == "ten-step" ? noted.TenStepPulses : noted.Pulses) += m.captured(1).toLongLong();
     }
-    return pulses;
+    return noted;
+}
+
+int64_t TenStepPulsesUnsureBound(int losses, int64_t tenStepsLeft) {
+    return 10 * std::min<int64_t>((64 + 2) * losses, tenStepsLeft + 2 * losses);
 }
 
 int64_t NowMs() {
@@ -197,6 +202,14 @@ QString Ledger::CurrentText() const {
 void Ledger::Note(const QString& line) {
     trace_.push_back(QString("%1 ms  %2").arg(NowMs(), 6).arg(line));
     if (trace_.size() > 20000) trace_.pop_front();
+}
+
+int64_t Ledger::TenStepCommandsLeft() const {
+    namespace cc = CommandCharacter;
+    const auto& log = model_.ReceivedLog();
+    return std::count_if(log.begin(), log.end(), [](const SimulatedController::ReceivedByte& b) {
+        return b.Byte == cc::TenFeedStepsDirection0 || b.Byte == cc::TenFeedStepsDirection1;
+    });
 }
 
 QStringList Ledger::Trace(size_t last) const {
@@ -320,13 +333,18 @@ void Ledger::CheckCounters(JobSeen& j) {
     const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
     // The fed counter may stand off what left by what the station noted a lost line left unsure,
     // and by no more; what it notes stays within what the lost lines' hidden characters carry.
-    const int64_t noted = UnsurePulsesNoted(st_, j.StationLogSizeAtStart);
-    if (noted > PulsesUnsureALossLeaves * linesLost_)
-        Breach("counters", QString("%1: the station noted %2 pulses unsure after %3 lost lines")
-                               .arg(job)
-                               .arg(noted)
-                               .arg(linesLost_));
-    const double unsure = static_cast<double>(noted) * j.PulseMicrons;
+    const UnsureNoted noted = UnsurePulsesNoted(st_, j.StationLogSizeAtStart);
+    if (noted.Pulses > PulsesUnsureALossLeaves * linesLost_ ||
+        noted.TenStepPulses > TenStepPulsesUnsureBound(linesLost_, TenStepCommandsLeft()))
+        Breach("counters",
+               QString("%1: the station noted %2 pulses of pulse commands and %3 of ten-step commands "
+                       "unsure after %4 lost lines and %5 ten-step commands")
+                   .arg(job)
+                   .arg(noted.Pulses)
+                   .arg(noted.TenStepPulses)
+                   .arg(linesLost_)
+                   .arg(TenStepCommandsLeft()));
+    const double unsure = static_cast<double>(noted.All()) * j.PulseMicrons;
     if (!(std::fabs(change - cut) < unsure + 1e-6))
         Breach(
             "counters",
@@ -712,9 +730,10 @@ void Ledger::Finish() {
 
 // ---- The station ----
 
-MonkeyStation::MonkeyStation(int baud) {
+MonkeyStation::MonkeyStation(int baud, int hiddenQueue) {
     if (baud > 0) {
         host_.SetBaud(baud);
+        host_.SetHiddenQueue(hiddenQueue);
         host_.SetLinkPath(ts_.Folder.filePath("controller-line"));
     }
     if (!host_.Start()) return;

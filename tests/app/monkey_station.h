@@ -54,10 +54,20 @@ constexpr int64_t LaserDeadmanBoundMs = LaserDeadmanBound.count() + 100;
 // carry (station.ini's serial_hidden_buffer, 64 by default: 16 pulses of four characters), and
 // the pulse whose character the line was handed as it went.
 constexpr int64_t PulsesUnsureALossLeaves = 64 / 4 + 1;
+// The pulses of ten-step commands (a two-click move's: a character each, of ten pulses) that
+// `losses` lost lines may leave unsure, where `tenStepsLeft` ten-step commands left the station all
+// told: each loss those among the characters the line may hold unseen and the two its device holds
+// (the one on the line and the next), which may not have left yet.
+int64_t TenStepPulsesUnsureBound(int losses, int64_t tenStepsLeft);
 
 // What the station noted as unsure since `logFrom` (a size of station.log): the pulses its job
-// ends told in station.log after it ("measure the stone"), and those it holds still untold.
-int64_t UnsurePulsesNoted(const Station& st, qsizetype logFrom);
+// ends told in station.log after it ("measure the stone"), and those it holds still untold, of
+// pulse commands and of ten-step commands apart.
+struct UnsureNoted {
+    int64_t Pulses = 0, TenStepPulses = 0;
+    int64_t All() const { return Pulses + TenStepPulses; }
+};
+UnsureNoted UnsurePulsesNoted(const Station& st, qsizetype logFrom);
 // The size of station.log now.
 qsizetype StationLogSize(const Station& st);
 
@@ -180,6 +190,8 @@ public:
     int64_t FeedPlace() const { return model_.FeedPlace(); }
     // The characters the station's writes said had left the line, all told.
     qsizetype CharactersLeft() const { return static_cast<qsizetype>(model_.ReceivedLog().size()); }
+    // The ten-step commands among them.
+    int64_t TenStepCommandsLeft() const;
     // The feed motor wired as the far end's is.
     void SetFeedWiringInverted(bool inverted) { model_.SetFeedWiringInverted(inverted); }
     int64_t LitStepsSeen() const { return litSteps_; }
@@ -275,10 +287,11 @@ private:
 // watched by the ledger, the station wired and loaded as the program loads it, real message boxes,
 // the marking table on and homed with a line to mark. With a rate in baud the far end reads the
 // line at that rate, and the station opens it by a stable device name that names the line again
-// once it is back after a hang-up.
+// once it is back after a hang-up; `hiddenQueue` characters it cannot see may wait before the far
+// end takes them (a hang-up loses them).
 class MonkeyStation {
 public:
-    explicit MonkeyStation(int baud = 0);
+    explicit MonkeyStation(int baud = 0, int hiddenQueue = 0);
     ~MonkeyStation();
     bool Ready() const { return ready_; }
     Station& St() { return *ts_; }

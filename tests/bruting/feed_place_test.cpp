@@ -818,7 +818,9 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
 // command kind, and asks to measure the stone; a count never unsure says nothing more. A lent move
 // of a paused job, three pulses (5 microns each) or three ten-step commands, away from the wheel,
 // lost after its twelfth or third character handed with 5 characters hidden: a pulse (5 microns)
-// or all 30 pulses (150 microns) unsure.
+// or all 30 pulses (150 microns) unsure. The same toward the wheel, gone whole, and the line lost
+// at the next move's first character: of what lay among the last 5 characters that left, the third
+// pulse (its first edge the tenth of twelve) or all three ten-step commands unsure.
 TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
     CutLine& cut = UseCutLine(st);
     ASSERT_TRUE(OpenControllerLink(st));
@@ -827,6 +829,12 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    // The line lost at the first character of the next move (a pulse away, none of which goes).
+    const auto lostAtTheNextMove = [&] {
+        EXPECT_TRUE(WaitLineIdle(st));
+        cut.Cut(0, CutHow::NotSent);
+        PulseMotorSteps(st, 1, 0, 0);
+    };
     const struct {
         const char* what;
         int at;
@@ -834,6 +842,20 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
         const char* told;  // none: nothing told
     } cases[] = {
         {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr},
+        {"pulses toward the wheel, gone whole, lost after", -1,
+         [&] {
+             PulseMotorSteps(st, 3, 1, 0);
+             lostAtTheNextMove();
+         },
+         "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
+         "Measure the stone."},
+        {"ten-step commands toward the wheel, gone whole, lost after", -1,
+         [&] {
+             FeedTenSteps(st, 1, 3);
+             lostAtTheNextMove();
+         },
+         "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
+         "commands. Measure the stone."},
         {"pulses lost", 11, [&] { PulseMotorSteps(st, 3, 0, 0); },
          "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
          "Measure the stone."},

@@ -245,9 +245,9 @@ struct ControllerLineWork {
     };
     static constexpr uint64_t OpenWait = UINT64_MAX;
     std::vector<After> Afters;
-    // Moves away from the wheel that ended whole by the writer's clock while their last characters
-    // may still have been among the line's hidden characters: a loss seen later takes back what of
-    // them may not have reached the machine.
+    // Moves that ended whole by the writer's clock while their last characters may still have been
+    // among the line's hidden characters: a loss seen later notes what of them may not have reached
+    // the machine, and takes it back where they moved away from the wheel.
     std::vector<LineMove> HiddenTail;
     uint64_t NextMove = 1;
     uint64_t NextWaitKey = 1;

@@ -159,12 +159,14 @@ int HiddenCharacters(const Station& st) {
 
 QString OwnerText(MachineActor owner);
 
-// A move away from the wheel counted whole once its characters left by the writer's clock may still
-// have been in the line's hidden characters: when the loss is seen (however much later), of each
-// such move whose characters lay among the `hidden` before the last that left, the commands whose
-// moving character lay there are taken back toward the wheel, so that the place never stands
-// behind the feed. While the line is up, a move whose last character left more than `hidden`
-// characters before the last that left has surely reached the machine.
+// A move counted whole once its characters left by the writer's clock may still have been in the
+// line's hidden characters: when the loss is seen (however much later), of each such move whose
+// characters lay among the `hidden` before the last that left, the commands whose moving character
+// lay there may not have reached the machine. Those of a move away from the wheel are taken back
+// toward it, so that the place never stands behind the feed; those of either direction are noted
+// against the stone's count (a move toward the wheel counted as fed what it may not have cut).
+// While the line is up, a move whose last character left more than `hidden` characters before the
+// last that left has surely reached the machine.
 void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newlyLost) {
     auto& tail = st.core.LineWork.HiddenTail;
     const uint64_t sureUpTo = p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0;
@@ -183,16 +185,17 @@ void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newly
         const int64_t back = m.Counted - CommandsMoved(m, sureChars);
         if (back <= 0) continue;
         const int64_t per = PulsesOf(m);
-        CountFeedPulses(st, back * per, 1);
+        const bool away = m.Direction != 1;
+        if (away) CountFeedPulses(st, back * per, 1);
         NoteFeedCountUnsure(st, back * per, m.Tens);
         qCWarning(CoreLog).noquote()
-            << QString("lost: %1 feed move away from the wheel, counted whole as it left, may have made only %2 of "
-                       "its %3 %4: the place is taken %5 pulses nearer the wheel")
-                   .arg(OwnerText(m.Owner))
+            << QString("lost: %1 feed move %2, counted whole as it left, may have made only %3 of its %4 %5: %6")
+                   .arg(OwnerText(m.Owner), away ? "away from the wheel" : "toward the wheel")
                    .arg((m.Counted - back) * per)
                    .arg(m.Counted * per)
-                   .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses")
-                   .arg(back * per);
+                   .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses",
+                        away ? QString("the place is taken %1 pulses nearer the wheel").arg(back * per)
+                             : QString("the place stays on the wheel's side"));
     }
     tail.clear();
 }
@@ -263,7 +266,7 @@ void Pump(Station& st, bool runAfters) {
                     a.End.Cut = a.End.Cut || m.Cut;
                     a.End.Lost = a.End.Lost || s.LostHere;
                 }
-            if (m.Direction != 1 && hidden > 0 && !s.LostHere && m.Counted > 0) work.HiddenTail.push_back(m);
+            if (hidden > 0 && !s.LostHere && m.Counted > 0) work.HiddenTail.push_back(m);
             FeedMoveEnds(st, m.Id);
             work.Moves.erase(work.Moves.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -116,6 +116,36 @@ protected:
         for (const auto& p : ts.Prompts().History) lines << p.Text;
         return lines;
     }
+    // From here the far end takes each character 14 characters' time after the station's clock says
+    // it left (with the one on the wire and the one the station writes as the line goes, up to 16
+    // held), and station.ini says serial_hidden_buffer = 16. The line is down until the next
+    // LineBack, which brings the queue in.
+    void BehindAHiddenQueue() {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        {
+            QFile ini(folder.filePath("station.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[platform]\nserial_hidden_buffer=16\n");
+        }
+        st.platform.Ini = StationIni::Read(folder.path());
+        ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), 16);
+        ASSERT_NO_FATAL_FAILURE(LoseTheLine());
+        host.SetHiddenQueue(14);
+    }
+    // The line up at both ends and at rest: nothing left to go, and all that went arrived.
+    void LineUpAtRest(const std::string& what) {
+        ASSERT_TRUE(host.IsOpen() || host.LineBack()) << what;
+        ASSERT_TRUE(ControllerLineBack(st)) << what;
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        Quiet();
+    }
+    // Holds `jog` down until the line is lost under it, then lets it go.
+    void HoldJogUntilTheLineIsLost(QWidget* jog) {
+        PressThroughWindowSystem(jog);
+        EXPECT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); }));
+        ReleaseThroughWindowSystem(jog);
+    }
 
     PtyControllerHost host;
     bool hostStarted = false;
@@ -211,20 +241,12 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
 // reached the machine: the station's place never stands further from the wheel than the
 // machine's, and no nearer than station.ini's serial_hidden_buffer = 16 allows: 16 characters and
 // the one the line was handed as it went, 5 pulses, or 17 ten-step commands. The moves of 60
-// pulses, or of 8 mm at 16 microns a step (500 steps: 50 ten-step commands).
+// pulses, or of 8 mm at 16 microns a step (500 steps: 50 ten-step commands), and the jog held until
+// the line goes under it, with no job.
 TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTheMachine) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    {
-        QFile ini(folder.filePath("station.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[platform]\nserial_hidden_buffer=16\n");
-    }
-    st.platform.Ini = StationIni::Read(folder.path());
-    ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), 16);
-    ASSERT_NO_FATAL_FAILURE(LoseTheLine());
-    host.SetHiddenQueue(14);
+    ASSERT_NO_FATAL_FAILURE(BehindAHiddenQueue());
     SetHeldRegisterText(st, RegisterLine::M4Steps, "60");
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "60");
     ts.Prompts().Default = PromptAnswer::Yes;
     auto twoClick = [&](const char* yText) {
         const EventDeliveryScope release;
@@ -243,14 +265,13 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
          }, 5},
         {"the two-click move toward the wheel", [&] { twoClick("8"); }, 170},
         {"the two-click move away from it", [&] { twoClick("-8"); }, 170},
+        {"the jog held toward the wheel", [&] { HoldJogUntilTheLineIsLost(b->revr[0]); }, 5},
+        {"the jog held away from it", [&] { HoldJogUntilTheLineIsLost(b->forw[0]); }, 5},
     };
     for (const auto& row : rows) {
         for (const int n : {9, 22, 41}) {
             const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
-            ASSERT_TRUE(host.IsOpen() || host.LineBack()) << what;
-            ASSERT_TRUE(ControllerLineBack(st)) << what;
-            ASSERT_TRUE(WaitLineIdle(st)) << what;
-            Quiet();
+            ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
             const int64_t machineStart = host.Sim().FeedPlace();
             const int64_t stationStart = st.core.Gate.FeedPlace;
             host.HangUpAfter(n);
@@ -266,6 +287,141 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
         }
     }
 }
+
+// The same queue under the moves of a job. A CUT (or AUTO) job of 1145 microns (71 whole pulses of
+// 16 microns) has fed twice (32 pulses); then one of its moves is lost with the line after N of its
+// characters have reached the machine: its first, its middle, and where the station's clock has all
+// of it gone while the queue still holds its last. The station stands no further from the wheel
+// than the machine, and no nearer than 5 pulses (16 hidden characters and the one handed as the
+// line went). The line back, START (Yes where the same-stone question is asked) and the job run to
+// its end: the machine's deepest place never past the 71 pulses, short of them by no more than the
+// 5 the station may have been ahead, and the fed counter never says more than the machine cut but
+// for what the job's end told the loss left unsure ("Measure the stone."), itself within those 5.
+enum class JobMove { WayBackAfterStop, WayBackAfterPause, PauseLift, StopLift, AutoEndLift, JogToward, JogAway };
+
+struct JobMoveRow {
+    const char* what;
+    JobMove move;
+};
+
+// The lifts (lines 128 and 129) and the way back are 40 pulses, 160 characters; PAUSE and STOP send
+// "7J" before their lift, START "01111" before its way back; a jog (line 128: 40 pulses a tick
+// asked) is held until the line goes under it.
+const JobMoveRow JobMoveRows[] = {
+    {"the way back after STOP's lift", JobMove::WayBackAfterStop},
+    {"the way back after PAUSE's lift", JobMove::WayBackAfterPause},
+    {"PAUSE's lift", JobMove::PauseLift},
+    {"STOP's lift", JobMove::StopLift},
+    {"the AUTO job's end lift", JobMove::AutoEndLift},
+    {"the jog toward the wheel lent by the paused job", JobMove::JogToward},
+    {"the jog away from it lent by the paused job", JobMove::JogAway},
+};
+
+class SerialLineJobMove : public SerialLine, public ::testing::WithParamInterface<JobMoveRow> {
+protected:
+    void Pause() { QTest::keyClick(&GetMain1(st), ' '); }
+    // From the job's two feeds up to the move.
+    void Before(JobMove move) {
+        switch (move) {
+        case JobMove::WayBackAfterStop: QTest::mouseClick(b->BtnReset, Qt::LeftButton); break;
+        case JobMove::WayBackAfterPause:
+        case JobMove::JogToward:
+        case JobMove::JogAway: Pause(); break;
+        case JobMove::AutoEndLift:
+            // Fed on to its last feed, which takes it to the 71 pulses: its next second ends it.
+            for (int t = 0; t < 10 && st.core.Job.Fed.Value < 71 * 16; ++t) AdvanceJobClockOnLine(st, 1);
+            ASSERT_EQ(st.core.Job.Fed.Value, 71 * 16);
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+            break;
+        default: break;
+        }
+    }
+    // The characters that go before the move's own.
+    static int Preceding(JobMove move) {
+        switch (move) {
+        case JobMove::WayBackAfterStop:
+        case JobMove::WayBackAfterPause: return 5;
+        case JobMove::PauseLift:
+        case JobMove::StopLift: return 2;
+        default: return 0;
+        }
+    }
+    static bool Held(JobMove move) { return move == JobMove::JogToward || move == JobMove::JogAway; }
+    void Move(JobMove move) {
+        switch (move) {
+        case JobMove::WayBackAfterStop:
+        case JobMove::WayBackAfterPause: QTest::mouseClick(b->BtnStart, Qt::LeftButton); break;
+        case JobMove::PauseLift: Pause(); break;
+        case JobMove::StopLift: QTest::mouseClick(b->BtnReset, Qt::LeftButton); break;
+        case JobMove::AutoEndLift: AdvanceJobClock(st, 1); break;
+        case JobMove::JogToward: HoldJogUntilTheLineIsLost(b->revr[0]); break;
+        case JobMove::JogAway: HoldJogUntilTheLineIsLost(b->forw[0]); break;
+        }
+    }
+};
+
+TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmount) {
+    const JobMoveRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(BehindAHiddenQueue());
+    for (int line : {RegisterLine::CutLift, RegisterLine::AutoLift}) SetHeldRegisterText(st, line, "40");
+    ts.Prompts().Default = PromptAnswer::Yes;
+    const int bound = 5;  // pulses
+    for (const int n : Held(row.move) ? std::vector<int>{6, 22, 41} : std::vector<int>{6, 81, 153}) {
+        const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
+        ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
+        ASSERT_NO_FATAL_FAILURE(SetJob(1145, row.move == JobMove::AutoEndLift));
+        ts.Prompts().History.clear();
+        const int64_t machineStart = host.Sim().FeedPlace();
+        host.Sim().MarkFeedReach();
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
+        AdvanceJobClockOnLine(st, 2);
+        Arrives([&] { return host.Sim().FeedPlace() - machineStart == 32; });
+        ASSERT_NO_FATAL_FAILURE(Before(row.move)) << what;
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        Quiet();
+
+        const int64_t machineAt = host.Sim().FeedPlace();
+        const int64_t stationAt = st.core.Gate.FeedPlace;
+        host.HangUpAfter(Preceding(row.move) + n);
+        Move(row.move);
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << what;
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        ProcessEventsFor(50);
+        const int64_t machine = host.Sim().FeedPlace() - machineAt;
+        const int64_t station = st.core.Gate.FeedPlace - stationAt;
+        EXPECT_NE(machine, 0) << what;
+        EXPECT_GE(station, machine) << what;
+        EXPECT_LE(station, machine + bound) << what;
+
+        // The line back; the job resumed, or a new one on the same stone, runs to its end (one paused
+        // with nothing left to cut ends with STOP).
+        ASSERT_TRUE(host.LineBack()) << what;
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        for (int t = 0; t < 15 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
+        if (b->ScAlt3->text() == "PAUSE") QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        Quiet();
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << what << ": " << Told().join('\n').toStdString();
+        const int64_t reach = host.Sim().FeedReach() - machineStart;
+        EXPECT_LE(reach, 71) << what;
+        EXPECT_GE(reach, 71 - bound) << what;
+        // What the job's end said the fed counter may say more than was cut, in pulses.
+        int64_t unsure = 0;
+        const QRegularExpression said("\\((\\d+) pulses?\\) of (pulse|ten-step) commands");
+        for (const QString& t : Told())
+            if (t.endsWith("Measure the stone."))
+                for (auto m = said.globalMatch(t); m.hasNext();) unsure += m.next().captured(1).toInt();
+        const double fed = st.core.Job.Fed.Value;
+        EXPECT_GE(fed, reach * 16.0) << what;
+        EXPECT_LE(fed, (reach + unsure) * 16.0) << what << ": " << Told().join('\n').toStdString();
+        EXPECT_LE(unsure, bound) << what;
+        host.Sim().ClearLog();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SerialLineJobMove, ::testing::ValuesIn(JobMoveRows),
+                         [](const ::testing::TestParamInfo<JobMoveRow>& info) { return CaseName(info.param.what); });
 
 // ---- The pace of a move ----
 

@@ -296,7 +296,8 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
 // line went). The line back, START (Yes where the same-stone question is asked) and the job run to
 // its end: the machine's deepest place never past the 71 pulses, short of them by no more than the
 // 5 the station may have been ahead, and the fed counter never says more than the machine cut but
-// for what the job's end told the loss left unsure ("Measure the stone."), itself within those 5.
+// for what the job's end told the loss left unsure ("Measure the stone.", a notice that stands once
+// the job's RESET is done), itself within those 5.
 enum class JobMove { WayBackAfterStop, WayBackAfterPause, PauseLift, StopLift, AutoEndLift, JogToward, JogAway };
 
 struct JobMoveRow {
@@ -416,6 +417,8 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
         EXPECT_GE(fed, reach * 16.0) << what;
         EXPECT_LE(fed, (reach + unsure) * 16.0) << what << ": " << Told().join('\n').toStdString();
         EXPECT_LE(unsure, bound) << what;
+        // The job's end's note stands after its RESET, which ends the job's other notices.
+        if (unsure > 0) EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << what;
         host.Sim().ClearLog();
     }
 }

@@ -130,15 +130,56 @@ protected:
         }
         st.platform.Ini = StationIni::Read(folder.path());
         ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), 16);
+        st.seams.LineCarried = [this](const QByteArray& left, bool) { left_ += static_cast<uint64_t>(left.size()); };
         ASSERT_NO_FATAL_FAILURE(LoseTheLine());
+        ASSERT_NO_FATAL_FAILURE(TheLineWent("the queue comes in"));
         host.SetHiddenQueue(14);
     }
+    // The characters that have left the station's side of the line by its clock, and those the far
+    // end has taken, from where a move begins.
+    struct LineCounts {
+        uint64_t Left = 0;
+        int64_t Arrived = 0;
+    };
+    LineCounts CountsNow() { return {left_, static_cast<int64_t>(host.Sim().ReceivedLog().size())}; }
+    // Of what left the station's side since `from`, the characters that never reached the far end:
+    // what the line held out of the station's sight when it went. The pseudo-terminal's kernel
+    // buffer, which the station cannot see either, holds characters for as long as a busy machine
+    // keeps them from the far end: past the queue's 16 and the one the line was handed as it went,
+    // the line hid more than station.ini says any line here may, and the case is tried again.
+    int64_t HiddenSince(LineCounts from) {
+        return static_cast<int64_t>(left_ - from.Left) - (static_cast<int64_t>(host.Sim().ReceivedLog().size()) - from.Arrived);
+    }
+    // Waits until the station has found the line lost and its far end has closed: what had left the
+    // station's side then and never arrived went with the line.
+    void TheLineWent(const std::string& what) {
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << what;
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        ProcessEventsFor(50);
+        lostWithLines_ = static_cast<int64_t>(left_) - Arrived();
+    }
+    // Waits until the station's line is at rest and the far end has taken all that left it, however
+    // long a busy machine keeps it from the far end.
+    void AtRestAtBothEnds(const std::string& what) {
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<int64_t>(left_) - Arrived() == lostWithLines_; }))
+            << what << ": " << left_ - static_cast<uint64_t>(Arrived()) << " characters left, " << lostWithLines_
+            << " lost";
+        ProcessEventsFor(20);
+    }
+    // What the far end has taken since the queue came in, its log cleared or not.
+    int64_t Arrived() { return cleared_ + static_cast<int64_t>(host.Sim().ReceivedLog().size()); }
+    void ClearFarEnd() {
+        cleared_ += static_cast<int64_t>(host.Sim().ReceivedLog().size());
+        host.Sim().ClearLog();
+    }
+    static constexpr int HiddenAtMost = 16 + 1;
+    static constexpr int Tries = 10;
     // The line up at both ends and at rest: nothing left to go, and all that went arrived.
     void LineUpAtRest(const std::string& what) {
         ASSERT_TRUE(host.IsOpen() || host.LineBack()) << what;
         ASSERT_TRUE(ControllerLineBack(st)) << what;
-        ASSERT_TRUE(WaitLineIdle(st)) << what;
-        Quiet();
+        ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
     }
     // Holds `jog` down until the line is lost under it, then lets it go.
     void HoldJogUntilTheLineIsLost(QWidget* jog) {
@@ -147,6 +188,9 @@ protected:
         ReleaseThroughWindowSystem(jog);
     }
 
+    uint64_t left_ = 0;          // the characters that left the line, as the station heard
+    int64_t cleared_ = 0;        // the characters the far end took before its log
+    int64_t lostWithLines_ = 0;  // the characters that left and never arrived, lost with a line
     PtyControllerHost host;
     bool hostStarted = false;
     TestStation ts;
@@ -271,14 +315,20 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
     for (const auto& row : rows) {
         for (const int n : {9, 22, 41}) {
             const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
-            ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
-            const int64_t machineStart = host.Sim().FeedPlace();
-            const int64_t stationStart = st.core.Gate.FeedPlace;
-            host.HangUpAfter(n);
-            row.move();
-            ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << what;
-            ASSERT_TRUE(WaitLineIdle(st)) << what;
-            ProcessEventsFor(50);
+            int64_t hidden = 0;
+            int64_t machineStart = 0, stationStart = 0;
+            for (int tries = 0; tries < Tries; ++tries) {
+                ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
+                machineStart = host.Sim().FeedPlace();
+                stationStart = st.core.Gate.FeedPlace;
+                const LineCounts from = CountsNow();
+                host.HangUpAfter(n);
+                row.move();
+                ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
+                hidden = HiddenSince(from);
+                if (hidden <= HiddenAtMost) break;
+            }
+            ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";
             const int64_t machine = host.Sim().FeedPlace() - machineStart;
             const int64_t station = st.core.Gate.FeedPlace - stationStart;
             EXPECT_NE(machine, 0) << what;
@@ -369,26 +419,38 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
     const int bound = 5;  // pulses
     for (const int n : Held(row.move) ? std::vector<int>{6, 22, 41} : std::vector<int>{6, 81, 153}) {
         const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
-        ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
-        ASSERT_NO_FATAL_FAILURE(SetJob(1145, row.move == JobMove::AutoEndLift));
-        ts.Prompts().History.clear();
-        const int64_t machineStart = host.Sim().FeedPlace();
-        host.Sim().MarkFeedReach();
-        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
-        ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
-        AdvanceJobClockOnLine(st, 2);
-        Arrives([&] { return host.Sim().FeedPlace() - machineStart == 32; });
-        ASSERT_NO_FATAL_FAILURE(Before(row.move)) << what;
-        ASSERT_TRUE(WaitLineIdle(st)) << what;
-        Quiet();
+        int64_t hidden = 0;
+        int64_t machineStart = 0, machineAt = 0, stationAt = 0;
+        for (int tries = 0; tries < Tries; ++tries) {
+            if (tries > 0) {
+                // The job of the try the line hid too much in ends; the stone is a new one.
+                ASSERT_TRUE(host.LineBack()) << what;
+                if (b->ScAlt3->text() != "RESET") QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+                ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
+                ASSERT_EQ(b->ScAlt3->text(), "RESET") << what;
+            }
+            ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
+            ASSERT_NO_FATAL_FAILURE(SetJob(1145, row.move == JobMove::AutoEndLift));
+            ts.Prompts().History.clear();
+            machineStart = host.Sim().FeedPlace();
+            host.Sim().MarkFeedReach();
+            QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
+            AdvanceJobClockOnLine(st, 2);
+            Arrives([&] { return host.Sim().FeedPlace() - machineStart == 32; });
+            ASSERT_NO_FATAL_FAILURE(Before(row.move)) << what;
+            ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
 
-        const int64_t machineAt = host.Sim().FeedPlace();
-        const int64_t stationAt = st.core.Gate.FeedPlace;
-        host.HangUpAfter(Preceding(row.move) + n);
-        Move(row.move);
-        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << what;
-        ASSERT_TRUE(WaitLineIdle(st)) << what;
-        ProcessEventsFor(50);
+            machineAt = host.Sim().FeedPlace();
+            stationAt = st.core.Gate.FeedPlace;
+            const LineCounts from = CountsNow();
+            host.HangUpAfter(Preceding(row.move) + n);
+            Move(row.move);
+            ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
+            hidden = HiddenSince(from);
+            if (hidden <= HiddenAtMost) break;
+        }
+        ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";
         const int64_t machine = host.Sim().FeedPlace() - machineAt;
         const int64_t station = st.core.Gate.FeedPlace - stationAt;
         EXPECT_NE(machine, 0) << what;
@@ -401,8 +463,7 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         for (int t = 0; t < 15 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
         if (b->ScAlt3->text() == "PAUSE") QTest::mouseClick(b->BtnReset, Qt::LeftButton);
-        ASSERT_TRUE(WaitLineIdle(st)) << what;
-        Quiet();
+        ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
         EXPECT_EQ(b->ScAlt3->text(), "RESET") << what << ": " << Told().join('\n').toStdString();
         const int64_t reach = host.Sim().FeedReach() - machineStart;
         EXPECT_LE(reach, 71) << what;
@@ -419,7 +480,7 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
         EXPECT_LE(unsure, bound) << what;
         // The job's end's note stands after its RESET, which ends the job's other notices.
         if (unsure > 0) EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << what;
-        host.Sim().ClearLog();
+        ClearFarEnd();
     }
 }
 

@@ -235,7 +235,8 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         host.HangUpAfter(2 + 4 * 10 + 2);
         QTest::keyClick(&GetMain1(st), ' ');
         ASSERT_EQ(b->ScAlt3->text(), "PAUSE") << job.what;
-        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; })) << job.what;
+        // The far end has taken all it got once it has closed.
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << job.what;
         ProcessEventsFor(50);
         const int64_t machinePlace = host.Sim().FeedPlace() - machineStart;
         EXPECT_LE(machinePlace, 22) << job.what;

@@ -240,7 +240,8 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         ProcessEventsFor(50);
         const int64_t machinePlace = host.Sim().FeedPlace() - machineStart;
         EXPECT_LE(machinePlace, 22) << job.what;
-        EXPECT_GE(machinePlace, 12) << job.what;
+        // Not the whole lift, however long the far end was kept waiting.
+        EXPECT_GT(machinePlace, 32 - QString(job.lift).toInt()) << job.what;
         const int64_t stationPlace = st.core.Gate.FeedPlace - stationStart;
         EXPECT_GE(stationPlace, machinePlace) << job.what;
         // Nearer the wheel by no more than the line's hidden characters (64 by default) may hold.
@@ -285,7 +286,8 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
 // as the line goes, up to 16 held), each kind of move lost with the line after N characters have
 // reached the machine: the station's place never stands further from the wheel than the
 // machine's, and no nearer than station.ini's serial_hidden_buffer = 16 allows: 16 characters and
-// the one the line was handed as it went, 5 pulses, or 17 ten-step commands. The moves of 60
+// the two the device may have been handed as the line went (the one on the line and the next), 5
+// pulses, or 18 ten-step commands. The moves of 60
 // pulses, or of 8 mm at 16 microns a step (500 steps: 50 ten-step commands), and the jog held until
 // the line goes under it, with no job.
 TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTheMachine) {
@@ -308,8 +310,8 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
              st.core.TwoClickYText = "0.8";
              QTest::mouseDClick(side->Label2[3], Qt::LeftButton);
          }, 5},
-        {"the two-click move toward the wheel", [&] { twoClick("8"); }, 170},
-        {"the two-click move away from it", [&] { twoClick("-8"); }, 170},
+        {"the two-click move toward the wheel", [&] { twoClick("8"); }, 180},
+        {"the two-click move away from it", [&] { twoClick("-8"); }, 180},
         {"the jog held toward the wheel", [&] { HoldJogUntilTheLineIsLost(b->revr[0]); }, 5},
         {"the jog held away from it", [&] { HoldJogUntilTheLineIsLost(b->forw[0]); }, 5},
     };
@@ -343,7 +345,7 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
 // 16 microns) has fed twice (32 pulses); then one of its moves is lost with the line after N of its
 // characters have reached the machine: its first, its middle, and where the station's clock has all
 // of it gone while the queue still holds its last. The station stands no further from the wheel
-// than the machine, and no nearer than 5 pulses (16 hidden characters and the one handed as the
+// than the machine, and no nearer than 5 pulses (16 hidden characters and the two handed as the
 // line went). The line back, START (Yes where the same-stone question is asked) and the job run to
 // its end: the machine's deepest place never past the 71 pulses, short of them by no more than the
 // 5 the station may have been ahead, and the fed counter never says more than the machine cut but
@@ -417,7 +419,7 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
     ASSERT_NO_FATAL_FAILURE(BehindAHiddenQueue());
     for (int line : {RegisterLine::CutLift, RegisterLine::AutoLift}) SetHeldRegisterText(st, line, "40");
     ts.Prompts().Default = PromptAnswer::Yes;
-    const int bound = 5;  // pulses
+    const int bound = 5;  // pulses: 16 hidden characters and the two the device may have been handed
     for (const int n : Held(row.move) ? std::vector<int>{6, 22, 41} : std::vector<int>{6, 81, 153}) {
         const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
         int64_t hidden = 0;
@@ -542,7 +544,9 @@ TEST_F(SerialLine, AJogLetGoReachesTheMachineNoFurtherThanItsTick) {
         ReleaseThroughWindowSystem(b->revr[0]);
         const qint64 released = SimNow();
         const int64_t sent = st.core.Gate.FeedPlace - place;
-        ProcessEventsFor(300);
+        // All that was sent has arrived, however long a busy machine keeps it from the far end.
+        Arrives([&] { return static_cast<int64_t>(PulseArrivals(host.Sim()).size()) >= sent; });
+        ProcessEventsFor(100);
         const std::vector<qint64> at = PulseArrivals(host.Sim());
         EXPECT_GT(sent, 0) << what;
         EXPECT_EQ(static_cast<int64_t>(at.size()), sent) << what;

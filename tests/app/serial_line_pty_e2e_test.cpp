@@ -145,8 +145,8 @@ protected:
     // Of what left the station's side since `from`, the characters that never reached the far end:
     // what the line held out of the station's sight when it went. The pseudo-terminal's kernel
     // buffer, which the station cannot see either, holds characters for as long as a busy machine
-    // keeps them from the far end: past the queue's 16 and the one the line was handed as it went,
-    // the line hid more than station.ini says any line here may, and the case is tried again.
+    // keeps them from the far end: past the 16 that station.ini says the line may hide, the line hid
+    // more than the station is told of, and the case is tried again.
     int64_t HiddenSince(LineCounts from) {
         return static_cast<int64_t>(left_ - from.Left) - (static_cast<int64_t>(host.Sim().ReceivedLog().size()) - from.Arrived);
     }
@@ -173,7 +173,7 @@ protected:
         cleared_ += static_cast<int64_t>(host.Sim().ReceivedLog().size());
         host.Sim().ClearLog();
     }
-    static constexpr int HiddenAtMost = 16 + 1;
+    static constexpr int HiddenAtMost = 16;
     static constexpr int Tries = 10;
     // The line up at both ends and at rest: nothing left to go, and all that went arrived.
     void LineUpAtRest(const std::string& what) {

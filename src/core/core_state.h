@@ -247,7 +247,7 @@ struct ControllerLineWork {
     std::vector<After> Afters;
     // Moves that ended whole by the writer's clock while their last characters may still have been
     // among the line's hidden characters: a loss seen later notes what of them may not have reached
-    // the machine, and takes it back toward the wheel of a move away from it.
+    // the machine, and takes it back where they moved away from the wheel.
     std::vector<LineMove> HiddenTail;
     uint64_t NextMove = 1;
     uint64_t NextWaitKey = 1;

@@ -162,10 +162,11 @@ QString OwnerText(MachineActor owner);
 // A move counted whole once its characters left by the writer's clock may still have been in the
 // line's hidden characters: when the loss is seen (however much later), of each such move whose
 // characters lay among the `hidden` before the last that left, the commands whose moving character
-// lay there are unsure. A move away from the wheel takes them back toward it, so that the place
-// never stands behind the feed; a move toward it keeps them, as made. Either way they are noted
-// against the stone's count. While the line is up, a move whose last character left more than
-// `hidden` characters before the last that left has surely reached the machine.
+// lay there may not have reached the machine. Those of a move away from the wheel are taken back
+// toward it, so that the place never stands behind the feed; those of either direction are noted
+// against the stone's count (a move toward the wheel counted as fed what it may not have cut).
+// While the line is up, a move whose last character left more than `hidden` characters before the
+// last that left has surely reached the machine.
 void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newlyLost) {
     auto& tail = st.core.LineWork.HiddenTail;
     const uint64_t sureUpTo = p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0;
@@ -179,8 +180,8 @@ void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newly
         return;
     }
     for (const LineMove& m : tail) {
-        const int64_t sureChars = std::clamp<int64_t>(
-            static_cast<int64_t>(sureUpTo) - static_cast<int64_t>(m.FirstChar) + 1, 0, chars(m));
+        const int64_t sureChars =
+            std::clamp<int64_t>(static_cast<int64_t>(sureUpTo) - static_cast<int64_t>(m.FirstChar) + 1, 0, chars(m));
         const int64_t back = m.Counted - CommandsMoved(m, sureChars);
         if (back <= 0) continue;
         const int64_t per = PulsesOf(m);
@@ -188,15 +189,13 @@ void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newly
         if (away) CountFeedPulses(st, back * per, 1);
         NoteFeedCountUnsure(st, back * per, m.Tens);
         qCWarning(CoreLog).noquote()
-            << QString(
-                   "lost: %1 feed move %2 the wheel, counted whole as it left, may have made only %3 of its "
-                   "%4 %5%6")
-                   .arg(OwnerText(m.Owner), away ? "away from" : "toward")
+            << QString("lost: %1 feed move %2, counted whole as it left, may have made only %3 of its %4 %5: %6")
+                   .arg(OwnerText(m.Owner), away ? "away from the wheel" : "toward the wheel")
                    .arg((m.Counted - back) * per)
                    .arg(m.Counted * per)
                    .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses",
-                        away ? QString(": the place is taken %1 pulses nearer the wheel").arg(back * per)
-                             : QString());
+                        away ? QString("the place is taken %1 pulses nearer the wheel").arg(back * per)
+                             : QString("the place stays on the wheel's side"));
     }
     tail.clear();
 }

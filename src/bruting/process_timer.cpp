@@ -643,12 +643,13 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
         r.JobMove = BrutingState::JobMoveStep::None;
         // A STOP or PAUSE given during the lift has done what it does.
         if (!ending || r.Run != runAtEnd) return;
-        TellUnsureFedCount(st);
         BrutingPhotoScan(st);
         // Esc cut the lift: the feed stands where it stopped, and RESET lifts it no further.
         if (end.Cut) r.BrutMode = 0;
         BtnReset_Click(st);
         ShowProcessOver(st);
+        // Told once the job has ended: the end of a job closes the notices that spoke of it.
+        TellUnsureFedCount(st);
         if (fromAutoStep) return;
         r.Look.StartEnabled = true;
         r.Look.PauseEnabled = false;

@@ -861,6 +861,7 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
         cut.Cut(-1, CutHow::NotSent);
         st.bruting.Run = RunState::Running;
         ts.Prompts().History.clear();
+        ts.Prompts().StandingNotice.reset();
         {
             const MachineAsk job(st, MachineActor::BrutingJob);
             EndBrutingRun(st, false);
@@ -875,6 +876,8 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
         }
         ASSERT_EQ(told.size(), 1) << c.what;
         EXPECT_TRUE(told[0].endsWith(c.told)) << c.what << ": " << told[0].toStdString();
+        // The notice stands after the job's end has reset the run, until the operator closes it.
+        EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << c.what;
         // Told once: the next job's end of the same stone says nothing of it again.
         EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << c.what;
     }

@@ -832,54 +832,72 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
         int at;
         std::function<void()> move;
         const char* told;  // none: nothing told
+        int64_t pulses, tenStepPulses;  // noted unsure
     } cases[] = {
-        {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr},
+        {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr, 0, 0},
         {"pulses lost", 11, [&] { PulseMotorSteps(st, 3, 0, 0); },
          "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
-         "Measure the stone."},
+         "Measure the stone.",
+         1, 0},
         {"ten-step commands lost", 2, [&] { FeedTenSteps(st, 0, 3); },
          "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
-         "commands. Measure the stone."},
+         "commands. Measure the stone.",
+         0, 30},
     };
     UseMode(Mode::Cut);
     SetTarget();
     JobFeedFigures figures;
     ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
-    for (const auto& c : cases) {
-        TypeJobAmount(st.core.Job.Fed, "0");
-        ForgetStoneCut(st);
-        FixJobFeed(st, figures);
-        st.bruting.Run = RunState::Paused;
-        st.bruting.BrutMode = 2;
-        cut.Cut(c.at, CutHow::Handed);
-        {
-            const MachineAsk job(st, MachineActor::BrutingJob);
-            c.move();
+    // The job runs to its end with the line back, or the operator ends it with STOP while it is
+    // paused: the note then stays for the job's end that next cuts the same stone (the moves of the
+    // next job may carry what the lost line left).
+    for (const bool stop : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (stop ? ", STOP" : ", the job's end");
+            TypeJobAmount(st.core.Job.Fed, "0");
+            ForgetStoneCut(st);
+            FixJobFeed(st, figures);
+            st.bruting.Run = RunState::Paused;
+            st.bruting.JobOpen = true;
+            st.bruting.BrutMode = 2;
+            cut.Cut(c.at, CutHow::Handed);
+            {
+                const MachineAsk job(st, MachineActor::BrutingJob);
+                c.move();
+            }
+            ASSERT_TRUE(WaitLineIdle(st)) << what;
+            cut.Cut(-1, CutHow::NotSent);
+            ts.Prompts().History.clear();
+            ts.Prompts().StandingNotice.reset();
+            if (stop) {
+                BtnReset_Click(st);
+            } else {
+                st.bruting.Run = RunState::Running;
+                const MachineAsk job(st, MachineActor::BrutingJob);
+                EndBrutingRun(st, false);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << what;
+            QStringList told;
+            for (const auto& asked : ts.Prompts().History)
+                if (asked.Text.contains("Measure the stone")) told << asked.Text;
+            if (stop) {
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
+                const FeedCountUnsure kept = TakeFeedCountUnsure(st);
+                EXPECT_EQ(kept.Pulses, c.pulses) << what;
+                EXPECT_EQ(kept.TenStepPulses, c.tenStepPulses) << what;
+                continue;
+            }
+            if (!c.told) {
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1) << what;
+            EXPECT_TRUE(told[0].endsWith(c.told)) << what << ": " << told[0].toStdString();
+            // The notice stands after the job's end has reset the run, until the operator closes it.
+            EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << what;
+            // Told once: the next job's end of the same stone says nothing of it again.
+            EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << what;
         }
-        ASSERT_TRUE(WaitLineIdle(st)) << c.what;
-        // The line back, the job runs to its end.
-        cut.Cut(-1, CutHow::NotSent);
-        st.bruting.Run = RunState::Running;
-        ts.Prompts().History.clear();
-        ts.Prompts().StandingNotice.reset();
-        {
-            const MachineAsk job(st, MachineActor::BrutingJob);
-            EndBrutingRun(st, false);
-        }
-        ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << c.what;
-        QStringList told;
-        for (const auto& asked : ts.Prompts().History)
-            if (asked.Text.contains("Measure the stone")) told << asked.Text;
-        if (!c.told) {
-            EXPECT_TRUE(told.isEmpty()) << c.what << ": " << told.join("|").toStdString();
-            continue;
-        }
-        ASSERT_EQ(told.size(), 1) << c.what;
-        EXPECT_TRUE(told[0].endsWith(c.told)) << c.what << ": " << told[0].toStdString();
-        // The notice stands after the job's end has reset the run, until the operator closes it.
-        EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << c.what;
-        // Told once: the next job's end of the same stone says nothing of it again.
-        EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << c.what;
     }
     st.platform.SimController = simulated;
 }

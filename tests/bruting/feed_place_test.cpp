@@ -902,4 +902,54 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
     st.platform.SimController = simulated;
 }
 
+// A lift of the job's end cut short by a lost line leaves unsure where the feed stands, not what the
+// job cut: its end says nothing of it, and the next job of the same stone, which comes back over
+// it, says it at its end. The CUT lift of three pulses (5 microns each), lost after its twelfth
+// character handed with 5 characters hidden: its third pulse unsure.
+TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
+    CutLine& cut = UseCutLine(st);
+    ASSERT_TRUE(OpenControllerLink(st));
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    UseMode(Mode::Cut);
+    SetTarget();
+    SetHeldValue(st, RegisterLine::CutLift, "3");
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    const auto endJob = [&](int lostAt) -> QStringList {
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Running;
+        st.bruting.JobOpen = true;
+        st.bruting.BrutMode = 2;
+        cut.Cut(lostAt, CutHow::Handed);
+        ts.Prompts().History.clear();
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            EndBrutingRun(st, false);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+        QStringList told;
+        for (const auto& asked : ts.Prompts().History)
+            if (asked.Text.contains("Measure the stone")) told << asked.Text;
+        return told;
+    };
+    const QStringList lost = endJob(11);
+    EXPECT_TRUE(lost.isEmpty()) << "the job whose end lift the line lost: " << lost.join("|").toStdString();
+    const QStringList next = endJob(-1);
+    ASSERT_EQ(next.size(), 1) << next.join("|").toStdString();
+    EXPECT_TRUE(next[0].endsWith("5 microns (1 pulse) of pulse commands. Measure the stone.")) << next[0].toStdString();
+    // A new stone's job ("R" before it) says nothing of the stone before.
+    ASSERT_TRUE(endJob(11).isEmpty());
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    const QStringList newStone = endJob(-1);
+    EXPECT_TRUE(newStone.isEmpty()) << newStone.join("|").toStdString();
+    st.platform.SimController = simulated;
+}
+
 }  // namespace

@@ -184,7 +184,7 @@ void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newly
         if (back <= 0) continue;
         const int64_t per = PulsesOf(m);
         CountFeedPulses(st, back * per, 1);
-        NoteFeedCountUnsure(st, back * per, m.Tens);
+        NoteFeedCountUnsure(st, back * per, m.Tens, m.Direction);
         qCWarning(CoreLog).noquote()
             << QString("lost: %1 feed move away from the wheel, counted whole as it left, may have made only %2 of "
                        "its %3 %4: the place is taken %5 pulses nearer the wheel")
@@ -242,7 +242,7 @@ void Pump(Station& st, bool runAfters) {
                 ++i;
                 continue;
             }
-            if (s.Unsure > 0) NoteFeedCountUnsure(st, s.Unsure * per, m.Tens);
+            if (s.Unsure > 0) NoteFeedCountUnsure(st, s.Unsure * per, m.Tens, m.Direction);
             if (s.Unsure > 0)
                 qCWarning(CoreLog).noquote()
                     << QString("lost: %1 feed move %2 counted %3 %5; the machine may have made %6 %4")

@@ -635,6 +635,7 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
     st.BrutingPanel().ShowRunTimes();
     // The end lifts, then scans and resets once the lift has ended.
     st.bruting.JobMove = BrutingState::JobMoveStep::Ending;
+    JobCutsNoMore(st);
     const RunState runAtEnd = st.bruting.Run;
     LiftFeedByMode(st);
     AfterFeedMoves(st, [&st, fromAutoStep, runAtEnd](const FeedMovesEnd& end) {

@@ -217,8 +217,12 @@ void ForgetStoneCut(Station& st);
 int64_t StoneCutBehind(const Station& st);
 // A lost line left a feed move's count unsure by `pulses` (`tenSteps`: of ten-step commands): noted
 // against the stone's count while a job holds the machine or the stone's cut place holds; a move
-// that neither concerns leaves no note, since the next job counts from where the feed stands.
-void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps);
+// that neither concerns leaves no note, since the next job counts from where the feed stands. A
+// move away from the wheel (`direction` 0) once the job cuts no more leaves the feed's place unsure,
+// not what was cut: the next job of the stone takes that note at its START.
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction);
+// The job's end has begun: it cuts no more until the next START.
+void JobCutsNoMore(Station& st);
 // The pulses the fed counter may say more than was cut, of pulse commands and of ten-step commands,
 // as noted since the stone's count began; taken, so that the next job's end says only its own.
 struct FeedCountUnsure {

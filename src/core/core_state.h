@@ -181,6 +181,13 @@ struct MachineGate {
     // pulse commands and of ten-step commands.
     int64_t UnsurePulses = 0;
     int64_t UnsureTenStepPulses = 0;
+    // The same left by a move away from the wheel once the job cut no more (its end's lifts, or with
+    // no job): where the feed stands, which the next job of the stone cuts from, not what was cut.
+    // The next START that comes back to the stone's cut place adds it to the above.
+    int64_t UnsurePlacePulses = 0;
+    int64_t UnsurePlaceTenStepPulses = 0;
+    // From a job's end until the next START: the job cuts no more.
+    bool JobCutDone = false;
     // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting
     // job's moves (its STOP's lift, its end's) are still its own though it no longer holds the machine.
     bool JobEnding = false;

@@ -637,8 +637,15 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     // The job's amount counts from the stone's cut place while it holds, or from where the feed
     // stands if that is deeper.
     g.JobAmountFrom = StoneCutHolds(st) ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
-    // A new count of the stone: what a lost line left unsure before concerns no cut of it.
+    // A new count of the stone: what a lost line left unsure before concerns no cut of it. The
+    // same stone's job cuts from where the feed stands: what was unsure of that place is its own.
     if (!StoneCutHolds(st)) g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    else {
+        g.UnsurePulses += g.UnsurePlacePulses;
+        g.UnsureTenStepPulses += g.UnsurePlaceTenStepPulses;
+    }
+    g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.JobCutDone = false;
     g.JobDeepestPlace = g.JobAmountFrom;
     // What happened before this START was answered for (or left nothing to come back over).
     g.SinceCut = {};
@@ -655,6 +662,7 @@ void ForgetStoneCut(Station& st) {
     g.StoneCutFed.reset();
     g.SinceCut = {};
     g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
     g.JobEnding = false;
 }
 
@@ -664,11 +672,17 @@ int64_t StoneCutBehind(const Station& st) {
                                                      : 0;
 }
 
-void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps) {
-    if (pulses <= 0 || !(BrutingJobHolds(st) || StoneCutHolds(st))) return;
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction) {
+    const bool job = BrutingJobHolds(st);
+    if (pulses <= 0 || !(job || StoneCutHolds(st))) return;
     auto& g = st.core.Gate;
-    (tenSteps ? g.UnsureTenStepPulses : g.UnsurePulses) += pulses;
+    if (direction != 1 && (!job || g.JobCutDone))
+        (tenSteps ? g.UnsurePlaceTenStepPulses : g.UnsurePlacePulses) += pulses;
+    else
+        (tenSteps ? g.UnsureTenStepPulses : g.UnsurePulses) += pulses;
 }
+
+void JobCutsNoMore(Station& st) { st.core.Gate.JobCutDone = true; }
 
 FeedCountUnsure TakeFeedCountUnsure(Station& st) {
     auto& g = st.core.Gate;

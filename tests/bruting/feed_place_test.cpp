@@ -840,66 +840,139 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
         int at;
         std::function<void()> move;
         const char* told;  // none: nothing told
+        int64_t pulses, tenStepPulses;  // noted unsure
     } cases[] = {
-        {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr},
+        {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr, 0, 0},
         {"pulses toward the wheel, gone whole, lost after", -1,
          [&] {
              PulseMotorSteps(st, 3, 1, 0);
              lostAtTheNextMove();
          },
          "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
-         "Measure the stone."},
+         "Measure the stone.",
+         1, 0},
         {"ten-step commands toward the wheel, gone whole, lost after", -1,
          [&] {
              FeedTenSteps(st, 1, 3);
              lostAtTheNextMove();
          },
          "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
-         "commands. Measure the stone."},
+         "commands. Measure the stone.",
+         0, 30},
         {"pulses lost", 11, [&] { PulseMotorSteps(st, 3, 0, 0); },
          "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
-         "Measure the stone."},
+         "Measure the stone.",
+         1, 0},
         {"ten-step commands lost", 2, [&] { FeedTenSteps(st, 0, 3); },
          "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
-         "commands. Measure the stone."},
+         "commands. Measure the stone.",
+         0, 30},
     };
     UseMode(Mode::Cut);
     SetTarget();
     JobFeedFigures figures;
     ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
-    for (const auto& c : cases) {
-        TypeJobAmount(st.core.Job.Fed, "0");
-        ForgetStoneCut(st);
-        FixJobFeed(st, figures);
-        st.bruting.Run = RunState::Paused;
-        st.bruting.BrutMode = 2;
-        cut.Cut(c.at, CutHow::Handed);
-        {
-            const MachineAsk job(st, MachineActor::BrutingJob);
-            c.move();
+    // The job runs to its end with the line back, or the operator ends it with STOP while it is
+    // paused: the note then stays for the job's end that next cuts the same stone (the moves of the
+    // next job may carry what the lost line left).
+    for (const bool stop : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (stop ? ", STOP" : ", the job's end");
+            TypeJobAmount(st.core.Job.Fed, "0");
+            ForgetStoneCut(st);
+            FixJobFeed(st, figures);
+            st.bruting.Run = RunState::Paused;
+            st.bruting.JobOpen = true;
+            st.bruting.BrutMode = 2;
+            cut.Cut(c.at, CutHow::Handed);
+            {
+                const MachineAsk job(st, MachineActor::BrutingJob);
+                c.move();
+            }
+            ASSERT_TRUE(WaitLineIdle(st)) << what;
+            cut.Cut(-1, CutHow::NotSent);
+            ts.Prompts().History.clear();
+            ts.Prompts().StandingNotice.reset();
+            if (stop) {
+                BtnReset_Click(st);
+            } else {
+                st.bruting.Run = RunState::Running;
+                const MachineAsk job(st, MachineActor::BrutingJob);
+                EndBrutingRun(st, false);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << what;
+            QStringList told;
+            for (const auto& asked : ts.Prompts().History)
+                if (asked.Text.contains("Measure the stone")) told << asked.Text;
+            if (stop) {
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
+                const FeedCountUnsure kept = TakeFeedCountUnsure(st);
+                EXPECT_EQ(kept.Pulses, c.pulses) << what;
+                EXPECT_EQ(kept.TenStepPulses, c.tenStepPulses) << what;
+                continue;
+            }
+            if (!c.told) {
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1) << what;
+            EXPECT_TRUE(told[0].endsWith(c.told)) << what << ": " << told[0].toStdString();
+            // The notice stands after the job's end has reset the run, until the operator closes it.
+            EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << what;
+            // Told once: the next job's end of the same stone says nothing of it again.
+            EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << what;
         }
-        ASSERT_TRUE(WaitLineIdle(st)) << c.what;
-        // The line back, the job runs to its end.
-        cut.Cut(-1, CutHow::NotSent);
+    }
+    st.platform.SimController = simulated;
+}
+
+// A lift of the job's end cut short by a lost line leaves unsure where the feed stands, not what the
+// job cut: its end says nothing of it, and the next job of the same stone, which comes back over
+// it, says it at its end. The CUT lift of three pulses (5 microns each), lost after its twelfth
+// character handed with 5 characters hidden: its third pulse unsure.
+TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
+    CutLine& cut = UseCutLine(st);
+    ASSERT_TRUE(OpenControllerLink(st));
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    UseMode(Mode::Cut);
+    SetTarget();
+    SetHeldValue(st, RegisterLine::CutLift, "3");
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    const auto endJob = [&](int lostAt) -> QStringList {
+        FixJobFeed(st, figures);
         st.bruting.Run = RunState::Running;
+        st.bruting.JobOpen = true;
+        st.bruting.BrutMode = 2;
+        cut.Cut(lostAt, CutHow::Handed);
         ts.Prompts().History.clear();
         {
             const MachineAsk job(st, MachineActor::BrutingJob);
             EndBrutingRun(st, false);
         }
-        ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << c.what;
+        EXPECT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
         QStringList told;
         for (const auto& asked : ts.Prompts().History)
             if (asked.Text.contains("Measure the stone")) told << asked.Text;
-        if (!c.told) {
-            EXPECT_TRUE(told.isEmpty()) << c.what << ": " << told.join("|").toStdString();
-            continue;
-        }
-        ASSERT_EQ(told.size(), 1) << c.what;
-        EXPECT_TRUE(told[0].endsWith(c.told)) << c.what << ": " << told[0].toStdString();
-        // Told once: the next job's end of the same stone says nothing of it again.
-        EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << c.what;
-    }
+        return told;
+    };
+    const QStringList lost = endJob(11);
+    EXPECT_TRUE(lost.isEmpty()) << "the job whose end lift the line lost: " << lost.join("|").toStdString();
+    const QStringList next = endJob(-1);
+    ASSERT_EQ(next.size(), 1) << next.join("|").toStdString();
+    EXPECT_TRUE(next[0].endsWith("5 microns (1 pulse) of pulse commands. Measure the stone.")) << next[0].toStdString();
+    // A new stone's job ("R" before it) says nothing of the stone before.
+    ASSERT_TRUE(endJob(11).isEmpty());
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    const QStringList newStone = endJob(-1);
+    EXPECT_TRUE(newStone.isEmpty()) << newStone.join("|").toStdString();
     st.platform.SimController = simulated;
 }
 

@@ -265,6 +265,9 @@ void LineWriter::Run() {
                 aheadNs_ -= Cost(w.Char).count();
                 --aheadCount_;
                 lastWentMove_ = w.Char.Cut != LineCut::Keep;
+                // Not idle until the device has it: a wait for the line at rest (Exit's, a test's)
+                // must not end, and the device close, while the last character is on its way.
+                handing_ = true;
                 lk.unlock();
                 // A device that is full is asked again until it takes the character, for a while.
                 const auto tried = Clock::now();
@@ -277,7 +280,11 @@ void LineWriter::Run() {
                     std::this_thread::sleep_for(LookAgain);
                 }
                 lk.lock();
-                if (!put || !attached_ || attachedAs_ != as || lost_) continue;
+                handing_ = false;
+                if (!put || !attached_ || attachedAs_ != as || lost_) {
+                    if (IdleLocked()) idle_.notify_all();
+                    continue;
+                }
                 if (put->What != LineFailure::None) {
                     if (put->What == LineFailure::TakesNothing && put->SystemError == EAGAIN) put->SystemError = 0;
                     Lose(*put);

@@ -153,7 +153,7 @@ private:
     void Drop(const Waiting& w);
     std::chrono::nanoseconds Cost(const LineCharacter& c) const;
     void Tell();
-    bool IdleLocked() const { return waiting_.empty() && inDevice_.empty(); }
+    bool IdleLocked() const { return waiting_.empty() && inDevice_.empty() && !handing_; }
 
     // The device, and whether calls into it may be made: under deviceLock_, held only for a call.
     std::mutex deviceLock_;
@@ -170,6 +170,7 @@ private:
     uint64_t next_ = 1;
     uint64_t handed_ = 0, left_ = 0;
     bool lastWentMove_ = false;  // the last character that went to the device was a move's
+    bool handing_ = false;       // a character taken from the waiting ones is being handed to the device
     bool attached_ = false;
     uint64_t attachedAs_ = 0;
     bool lost_ = false;

@@ -198,4 +198,22 @@ TEST(LineWriter, AClosedLineCallsItsDeviceNoMore) {
     EXPECT_EQ(writer.Hand(Command('9')), 0u);
 }
 
+// The line is not at rest while its last character is being handed to the device: a wait for rest
+// (Exit's before it closes the line) would otherwise end, and the device close, with that character
+// still to go.
+TEST(LineWriter, TheLastCharacterOnItsWayToTheDeviceKeepsTheLineBusy) {
+    HeldDevice device;
+    LineWriter writer;
+    writer.Attach(&device, nanoseconds(0));
+    device.HoldAt(1);
+    writer.Hand(Command('9'));
+    ASSERT_TRUE(WaitUntil([&] { return device.Holding(); }));
+    EXPECT_FALSE(writer.Idle());
+    EXPECT_FALSE(writer.Progress().Idle);
+    EXPECT_FALSE(writer.WaitIdle(LineWriter::Clock::now() + std::chrono::milliseconds(30)));
+    device.Go();
+    ASSERT_TRUE(writer.WaitIdle(LineWriter::Clock::now() + std::chrono::seconds(30)));
+    EXPECT_EQ(device.Taken(), "9");
+}
+
 }  // namespace

@@ -511,7 +511,10 @@ void BtnStart_Click(Station& st) {
 
     // The run is active from here, and the run buttons show it running.
     const RunState startedFrom = r.Run;
-    if (!resume) FixJobFeed(st, figures);
+    if (!resume)
+        FixJobFeed(st, figures);
+    else
+        JobCutsAgain(st);
     EndJog(st);
     ChangeRunState(st, RunEvent::Start);
     k.ScanButtonShown = true;

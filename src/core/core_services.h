@@ -223,6 +223,9 @@ int64_t StoneCutBehind(const Station& st);
 void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction);
 // The job's end has begun: it cuts no more until the next START.
 void JobCutsNoMore(Station& st);
+// A paused job STARTed again (its end's lift paused) cuts again from where the feed stands: what a
+// lost line left unsure of that place is its own from then on.
+void JobCutsAgain(Station& st);
 // The pulses the fed counter may say more than was cut, of pulse commands and of ten-step commands,
 // as noted since the stone's count began; taken, so that the next job's end says only its own.
 struct FeedCountUnsure {

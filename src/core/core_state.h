@@ -186,7 +186,7 @@ struct MachineGate {
     // The next START that comes back to the stone's cut place adds it to the above.
     int64_t UnsurePlacePulses = 0;
     int64_t UnsurePlaceTenStepPulses = 0;
-    // From a job's end until the next START: the job cuts no more.
+    // From a job's end until the next START (a paused job's resume too): the job cuts no more.
     bool JobCutDone = false;
     // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting
     // job's moves (its STOP's lift, its end's) are still its own though it no longer holds the machine.

@@ -684,6 +684,14 @@ void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int directi
 
 void JobCutsNoMore(Station& st) { st.core.Gate.JobCutDone = true; }
 
+void JobCutsAgain(Station& st) {
+    auto& g = st.core.Gate;
+    g.UnsurePulses += g.UnsurePlacePulses;
+    g.UnsureTenStepPulses += g.UnsurePlaceTenStepPulses;
+    g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.JobCutDone = false;
+}
+
 FeedCountUnsure TakeFeedCountUnsure(Station& st) {
     auto& g = st.core.Gate;
     const FeedCountUnsure taken{g.UnsurePulses, g.UnsureTenStepPulses};

@@ -874,13 +874,34 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
     ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
     // The job runs to its end with the line back, or the operator ends it with STOP while it is
     // paused: the note then stays for the job's end that next cuts the same stone (the moves of the
-    // next job may carry what the lost line left).
-    for (const bool stop : {false, true}) {
+    // next job may carry what the lost line left). A job PAUSEd in its end's lift and STARTed again
+    // cuts again: what it then leaves unsure is its own, told at its end.
+    enum class Way { End, Stop, ResumedEnd };
+    for (const Way way : {Way::End, Way::Stop, Way::ResumedEnd}) {
+        const bool stop = way == Way::Stop;
         for (const auto& c : cases) {
-            const std::string what = std::string(c.what) + (stop ? ", STOP" : ", the job's end");
+            const std::string what = std::string(c.what) + (stop                      ? ", STOP"
+                                                             : way == Way::ResumedEnd ? ", resumed, the job's end"
+                                                                                      : ", the job's end");
             TypeJobAmount(st.core.Job.Fed, "0");
             ForgetStoneCut(st);
             FixJobFeed(st, figures);
+            if (way == Way::ResumedEnd) {
+                cut.Cut(-1, CutHow::NotSent);
+                st.bruting.Run = RunState::Running;
+                st.bruting.JobOpen = true;
+                st.bruting.BrutMode = 2;
+                {
+                    const MachineAsk job(st, MachineActor::BrutingJob);
+                    EndBrutingRun(st, false);
+                }
+                BtnPause_Click(st);
+                ASSERT_TRUE(WaitLineIdle(st)) << what;
+                ASSERT_EQ(st.bruting.Run, RunState::Paused) << what;
+                BtnStart_Click(st);
+                ASSERT_TRUE(WaitLineIdle(st)) << what;
+                ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING") << what;
+            }
             st.bruting.Run = RunState::Paused;
             st.bruting.JobOpen = true;
             st.bruting.BrutMode = 2;

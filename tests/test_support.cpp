@@ -175,10 +175,16 @@ void ProcessEventsFor(int ms) {
 }
 
 bool WaitLineIdle(Station& st, int limitMs) {
-    const bool idle = WaitUntil([&] { return ControllerLineIdle(st); }, limitMs);
-    // What the line's writer handed the in-process controller waits for the event loop.
-    QCoreApplication::processEvents();
-    return idle && ControllerLineIdle(st);
+    // What the line's writer handed the in-process controller waits for the event loop, and so may
+    // a sequence that the end of a move lets go on, which hands the line more: idle is idle still
+    // once the events waiting have run.
+    return WaitUntil(
+        [&] {
+            if (!ControllerLineIdle(st)) return false;
+            QCoreApplication::processEvents();
+            return ControllerLineIdle(st);
+        },
+        limitMs);
 }
 
 void AdvanceJobClockOnLine(Station& st, int seconds) {

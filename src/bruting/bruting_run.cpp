@@ -131,6 +131,11 @@ void EnableAfterRun(Station& st) {
 
 }  // namespace
 
+namespace {
+// Set while a lost line pauses the running job: its PAUSE says nothing more than the loss's notice.
+bool PausingForLostLine = false;
+}  // namespace
+
 void LiftFeedByMode(Station& st) {
     int line = 0;
     switch (st.bruting.BrutMode) {
@@ -139,7 +144,21 @@ void LiftFeedByMode(Station& st) {
     case 3: line = RegisterLine::ZoetLift; break;
     default: return;
     }
-    PulseMotorSteps(st, num::NearestInt(HeldRegisterNumber(st, line)), 0, FeedPulseDelay(st));
+    const int32_t pulses = num::NearestInt(HeldRegisterNumber(st, line));
+    if (pulses <= 0) return;
+    if (!PausingForLostLine && !ControllerLinkOpen(st) && st.core.LinkLost) {
+        // The lift is a move away from the wheel: a line that was lost is tried again for it.
+        if (!ControllerLineBack(st)) {
+            qCWarning(BrutingLog).noquote() << "bruting run: the lift of" << pulses
+                                            << "pulses does not go:" << ControllerLineDown(st);
+            TellOncePerCommand(st,
+                               ControllerLineDown(st) + ", so the feed does not lift.\n" +
+                                   "Check the line and the controller, then lift the feed with MOVE-BACK.",
+                               "Controller link");
+            return;
+        }
+    }
+    PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
 }
 
 namespace {
@@ -492,7 +511,10 @@ void BtnStart_Click(Station& st) {
 
     // The run is active from here, and the run buttons show it running.
     const RunState startedFrom = r.Run;
-    if (!resume) FixJobFeed(st, figures);
+    if (!resume)
+        FixJobFeed(st, figures);
+    else
+        JobCutsAgain(st);
     EndJog(st);
     ChangeRunState(st, RunEvent::Start);
     k.ScanButtonShown = true;
@@ -609,7 +631,14 @@ void BtnPause_Click(Station& st) {
 }
 
 void PauseBrutingRunForLostLine(Station& st) {
-    if (BrutingRunRunning(st)) BtnPause_Click(st);
+    if (!BrutingRunRunning(st)) return;
+    // The pause's lift cannot go into the line that went: the job's mode stays, so that the STOP
+    // after it lifts as a STOP of the running job does.
+    const int16_t mode = st.bruting.BrutMode;
+    PausingForLostLine = true;
+    BtnPause_Click(st);
+    PausingForLostLine = false;
+    st.bruting.BrutMode = mode;
 }
 
 void BtnReset_Click(Station& st) {

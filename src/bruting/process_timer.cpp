@@ -602,6 +602,32 @@ void TotalTime(Station& st) {
     st.BrutingPanel().ShowRunTimes();
 }
 
+namespace {
+// Where a lost line left the stone's count unsure, the job's end says by how much the fed counter
+// may say more than was cut, by command kind, on the screen and in the log alike.
+void TellUnsureFedCount(Station& st) {
+    const FeedCountUnsure unsure = TakeFeedCountUnsure(st);
+    if (unsure.Pulses <= 0 && unsure.TenStepPulses <= 0) return;
+    const double pulse = PulseSize(st);
+    auto microns = [pulse](int64_t pulses) { return num::GeneralText(num::RoundTo(pulses * pulse, 2)); };
+    auto kind = [&](int64_t pulses, const char* commands) {
+        return QString("%1 microns (%2 %3) of %4")
+            .arg(microns(pulses))
+            .arg(pulses)
+            .arg(pulses == 1 ? "pulse" : "pulses", commands);
+    };
+    QStringList kinds;
+    if (unsure.Pulses > 0) kinds << kind(unsure.Pulses, "pulse commands");
+    if (unsure.TenStepPulses > 0) kinds << kind(unsure.TenStepPulses, "ten-step commands");
+    const QString text =
+        QString("The line to the machine controller was lost during a move of this stone's feed, so the fed "
+                "counter may say up to %1 microns more than was cut: %2. Measure the stone.")
+            .arg(microns(unsure.Pulses + unsure.TenStepPulses), kinds.join(", "));
+    qCWarning(BrutingLog).noquote() << "bruting run: the job is done;" << text;
+    st.Ask().Notice(text, "Bruting run");
+}
+}  // namespace
+
 void EndBrutingRun(Station& st, bool fromAutoStep) {
     qCInfo(BrutingLog) << "bruting run: the job is done";
     // Nothing of the job is left: its log line and the panel show no time left.
@@ -609,6 +635,7 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
     st.BrutingPanel().ShowRunTimes();
     // The end lifts, then scans and resets once the lift has ended.
     st.bruting.JobMove = BrutingState::JobMoveStep::Ending;
+    JobCutsNoMore(st);
     const RunState runAtEnd = st.bruting.Run;
     LiftFeedByMode(st);
     AfterFeedMoves(st, [&st, fromAutoStep, runAtEnd](const FeedMovesEnd& end) {
@@ -622,6 +649,8 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
         if (end.Cut) r.BrutMode = 0;
         BtnReset_Click(st);
         ShowProcessOver(st);
+        // After the RESET, which ends the job's notices (they share its title), so that this one stands.
+        TellUnsureFedCount(st);
         if (fromAutoStep) return;
         r.Look.StartEnabled = true;
         r.Look.PauseEnabled = false;

@@ -215,6 +215,24 @@ void ForgetStoneCut(Station& st);
 // stands behind it while it holds (the fed counter reads what the last job left); 0 when it holds
 // no more or the feed stands at it or deeper.
 int64_t StoneCutBehind(const Station& st);
+// A lost line left a feed move's count unsure by `pulses` (`tenSteps`: of ten-step commands): noted
+// against the stone's count while a job holds the machine or the stone's cut place holds; a move
+// that neither concerns leaves no note, since the next job counts from where the feed stands. A
+// move away from the wheel (`direction` 0) once the job cuts no more leaves the feed's place unsure,
+// not what was cut: the next job of the stone takes that note at its START.
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction);
+// The job's end has begun: it cuts no more until the next START.
+void JobCutsNoMore(Station& st);
+// A paused job STARTed again (its end's lift paused) cuts again from where the feed stands: what a
+// lost line left unsure of that place is its own from then on.
+void JobCutsAgain(Station& st);
+// The pulses the fed counter may say more than was cut, of pulse commands and of ten-step commands,
+// as noted since the stone's count began; taken, so that the next job's end says only its own.
+struct FeedCountUnsure {
+    int64_t Pulses = 0;
+    int64_t TenStepPulses = 0;
+};
+FeedCountUnsure TakeFeedCountUnsure(Station& st);
 // What, since the last job's START, the station cannot vouch left the stone on the machine as that
 // job cut it, where a START now would come back to its cut place (nothing otherwise): a move away
 // from the wheel while no job held the machine (the job's own lifts, its STOP's and a paused job's

@@ -175,6 +175,19 @@ struct MachineGate {
     // What happened since the last job's START that the station cannot vouch left the stone as that
     // job cut it: a START behind the cut place then asks before it comes back to it.
     StoneCutDoubts SinceCut;
+    // Pulses the fed counter may say more than was cut, since the stone's count began (its first
+    // START, "R", an edit of the fed counter) or a job's end last told them: a lost line left the
+    // machine's side of a move unsure by that many, counted on the safe side. Apart for moves of
+    // pulse commands and of ten-step commands.
+    int64_t UnsurePulses = 0;
+    int64_t UnsureTenStepPulses = 0;
+    // The same left by a move away from the wheel once the job cut no more (its end's lifts, or with
+    // no job): where the feed stands, which the next job of the stone cuts from, not what was cut.
+    // The next START that comes back to the stone's cut place adds it to the above.
+    int64_t UnsurePlacePulses = 0;
+    int64_t UnsurePlaceTenStepPulses = 0;
+    // From a job's end until the next START (a paused job's resume too): the job cuts no more.
+    bool JobCutDone = false;
     // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting
     // job's moves (its STOP's lift, its end's) are still its own though it no longer holds the machine.
     bool JobEnding = false;
@@ -239,6 +252,10 @@ struct ControllerLineWork {
     };
     static constexpr uint64_t OpenWait = UINT64_MAX;
     std::vector<After> Afters;
+    // Moves that ended whole by the writer's clock while their last characters may still have been
+    // among the line's hidden characters: a loss seen later notes what of them may not have reached
+    // the machine, and takes it back where they moved away from the wheel.
+    std::vector<LineMove> HiddenTail;
     uint64_t NextMove = 1;
     uint64_t NextWaitKey = 1;
     uint64_t LastChar = 0;  // the writer's number of the last character handed to it

@@ -637,6 +637,15 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     // The job's amount counts from the stone's cut place while it holds, or from where the feed
     // stands if that is deeper.
     g.JobAmountFrom = StoneCutHolds(st) ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
+    // A new count of the stone: what a lost line left unsure before concerns no cut of it. The
+    // same stone's job cuts from where the feed stands: what was unsure of that place is its own.
+    if (!StoneCutHolds(st)) g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    else {
+        g.UnsurePulses += g.UnsurePlacePulses;
+        g.UnsureTenStepPulses += g.UnsurePlaceTenStepPulses;
+    }
+    g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.JobCutDone = false;
     g.JobDeepestPlace = g.JobAmountFrom;
     // What happened before this START was answered for (or left nothing to come back over).
     g.SinceCut = {};
@@ -652,6 +661,8 @@ void ForgetStoneCut(Station& st) {
     auto& g = st.core.Gate;
     g.StoneCutFed.reset();
     g.SinceCut = {};
+    g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
     g.JobEnding = false;
 }
 
@@ -659,6 +670,33 @@ int64_t StoneCutBehind(const Station& st) {
     const auto& g = st.core.Gate;
     return !BrutingJobHolds(st) && StoneCutHolds(st) ? std::max<int64_t>(0, g.JobDeepestPlace - g.FeedPlace)
                                                      : 0;
+}
+
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction) {
+    const bool job = BrutingJobHolds(st);
+    if (pulses <= 0 || !(job || StoneCutHolds(st))) return;
+    auto& g = st.core.Gate;
+    if (direction != 1 && (!job || g.JobCutDone))
+        (tenSteps ? g.UnsurePlaceTenStepPulses : g.UnsurePlacePulses) += pulses;
+    else
+        (tenSteps ? g.UnsureTenStepPulses : g.UnsurePulses) += pulses;
+}
+
+void JobCutsNoMore(Station& st) { st.core.Gate.JobCutDone = true; }
+
+void JobCutsAgain(Station& st) {
+    auto& g = st.core.Gate;
+    g.UnsurePulses += g.UnsurePlacePulses;
+    g.UnsureTenStepPulses += g.UnsurePlaceTenStepPulses;
+    g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.JobCutDone = false;
+}
+
+FeedCountUnsure TakeFeedCountUnsure(Station& st) {
+    auto& g = st.core.Gate;
+    const FeedCountUnsure taken{g.UnsurePulses, g.UnsureTenStepPulses};
+    g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    return taken;
 }
 
 StoneCutDoubts StoneCutInDoubt(const Station& st) {

@@ -28,6 +28,11 @@ std::vector<Key> MakeKeys() {
          "the serial device of controller port n, `%1` standing for n - 1"},
         {"platform", "serial_device", Kind::Text, "", nullptr,
          "one device for every port (a USB adapter: `/dev/ttyUSB0`)"},
+        {"platform", "serial_hidden_buffer", Kind::Whole, "64", nullptr,
+         "characters, 0 to 4096, that the serial line may hold where the station cannot see them (a UART's "
+         "FIFO: 16 on a 16550, 64 on a 16750; a USB adapter's packet: 64); after a lost line the feed's place "
+         "is taken as near the wheel as those characters leave the machine",
+         nullptr, 0, 4096},
         {"platform", "camera", Kind::Choice, "sim", nullptr,
          "`sim` (simulated), `files` (the pictures of `camera_folder`) or `usb`", "sim|files|usb"},
         {"platform", "camera_device", Kind::Text, "", "the first",

@@ -52,7 +52,7 @@ protected:
         side = &GetAuto_Form3(st);
         b = &GetAuto_Form5(st);
         ProcessEventsFor(100);
-        host.Sim().ClearLog();
+        Take();
         ts.Prompts().History.clear();
     }
     void TearDown() override {
@@ -67,6 +67,7 @@ protected:
         config.Prompts = "scripted";
         ts.St = std::make_unique<Station>(ts.Folder.path(), Platform::Create(config));
         WireStation(*ts.St);
+        ts.St->seams.LineCarried = [this](const QByteArray& left, bool) { left_ += left.size(); };
         return *ts;
     }
     // What has arrived since the last look, once the line has stood still at `end`.
@@ -76,17 +77,16 @@ protected:
             << (before + host.Sim().ReceivedBytes()).right(40).toStdString();
         return Take();
     }
-    // What has arrived since the last look, once nothing more comes for 50 ms (the far end may be
-    // kept waiting a while on a busy machine).
+    // What has arrived since the last look, once everything the station handed the line has left
+    // it and reached the far end, however long a busy machine keeps the far end waiting.
     QByteArray Take() {
-        // Everything the station handed the line has left it; then the far end reads the rest.
         EXPECT_TRUE(WaitLineIdle(st));
-        qsizetype seen = -1;
-        while (host.Sim().ReceivedBytes().size() != seen) {
-            seen = host.Sim().ReceivedBytes().size();
-            ProcessEventsFor(50);
-        }
+        EXPECT_TRUE(WaitUntil([&] { return taken_ + host.Sim().ReceivedBytes().size() >= left_; }, 30000))
+            << "the far end has " << taken_ + host.Sim().ReceivedBytes().size() << " of the " << left_
+            << " characters that left";
+        ProcessEventsFor(20);
         const QByteArray bytes = host.Sim().ReceivedBytes();
+        taken_ += bytes.size();
         host.Sim().ClearLog();
         return bytes;
     }
@@ -117,6 +117,9 @@ protected:
         return sent + ArrivedUpTo("JC", sent);
     }
 
+    // Made before the station, whose line may carry characters as it starts.
+    qsizetype left_ = 0;   // the characters that left the line, as the station heard
+    qsizetype taken_ = 0;  // the characters the far end took before its log
     PtyControllerHost host;
     bool hostStarted = false;
     TestStation ts;

@@ -5,7 +5,8 @@
 // window's timer raises a box, opens menus and presses Esc while a marking activity runs, and holds
 // keys with their repeats across an activity's end. The ledger then holds the machine's rules
 // against what left the station. Other seeds run jobs one after another on the same stone at a
-// station whose line runs at the machine's rate and hangs up, counted at the machine's end of it.
+// station whose line runs at the machine's rate and hangs up, with manual and two-click moves and
+// new measurements between them, counted at the machine's end of the line.
 // STATION_MONKEY_SEEDS (STATION_MONKEY_LINE_SEEDS for the line) runs other seeds by hand: a list
 // "7,8,9" or a count "x50" (seeds 1000 on); STATION_MONKEY_TRACE=1 prints the whole input of each
 // run. Below the seeds, the short sequences that seeds found, each on its own.
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -28,6 +30,7 @@
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
+#include "definitions/general_slots.h"
 #include "marking/marking_windows.h"
 #include "platform/platform_services.h"
 #include "monkey_station.h"
@@ -147,21 +150,28 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StationMonkey, ::testing::ValuesIn(Cases()),
 
 // A seeded operator at a station whose line runs at 9600 baud (960 characters a second, as the
 // machine's) and hangs up at random in the middle of what it carries, then comes back on the same
-// device name: CUT and AUTO jobs of 1145 microns (71 pulses of 16), one after another on the same
-// stone, with job seconds, PAUSE and START, STOP and START, MOVE-FORWARD and MOVE-BACK lent while
-// a job pauses, MOVE-BACK with no job (after which START asks whether the same stone is on the
-// machine, answered either way), and "R" now and then (always once the stone is done). At every
-// quiet moment of the line, counted at the machine's end: the machine's feed never went past the
-// stone's cut place (where the feed stood at the first START after "R", or, after a No, as far
-// behind where it stood at that START as the fed counter said was cut) plus the amount, and
-// the fed counter, the side panel's fed box and, at "the job is done", the bruting log's Total_Cut
-// never say more than the machine went past that place, but for the pulses a line lost since
-// leaves unsure.
+// device name: CUT and AUTO jobs, the first of 1145 microns (71 pulses of 16), one after another
+// on the same stone, with job seconds, PAUSE and START, STOP and START, MOVE-FORWARD, MOVE-BACK and
+// two-click moves of the measuring view (ten-step commands and single steps) lent while a job
+// pauses, MOVE-BACK and two-click moves away from the wheel with no job, new measurements with no
+// job (after these START asks whether the same stone is on the machine, answered either way; the
+// measurement finds another amount to cut), and "R" now and then (always once the stone is done).
+// At every quiet moment of the line, counted at the machine's end: the machine's feed never went
+// past the stone's cut place (where the feed stood at the first START after "R", or, after a No, as
+// far behind where it stood at that START as the fed counter said was cut) plus the amount (of the
+// last measurement, or as deep as the stone was cut before it, whichever is more), and the fed
+// counter, the side panel's fed box and, at "the job is done", the bruting log's Total_Cut never say
+// more than the machine went past that place, but for what the station noted a line lost since left
+// unsure (told at the job's end), which stays within what the lost lines' hidden characters carry,
+// of pulse commands and of ten-step commands apart.
 class StationMonkeyOnTheLine : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCut) {
     const uint64_t seed = GetParam();
-    monkey::MonkeyStation ms(9600);
+    // Odd seeds run behind a queue of 14 characters the station cannot see (with the one on the wire
+    // and the one the station hands as the line goes, 16, as a UART's FIFO holds), which a hang-up
+    // loses.
+    monkey::MonkeyStation ms(9600, seed % 2 == 1 ? 14 : 0);
     ASSERT_TRUE(ms.Ready());
     Station& st = ms.St();
     // The operator answers what the station asks with its default, but for whether the same stone is
@@ -178,10 +188,29 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
     const double pulse = HeldRegisterNumber(st, RegisterLine::FeedStepMulti) /
                          HeldRegisterNumber(st, RegisterLine::M3MoveSteps);
     ASSERT_EQ(pulse, 16);
-    constexpr int64_t AmountPulses = 71;  // 1145 microns
+    // The pulses past the stone's cut place the machine may go: 71 for the first stone's 1145
+    // microns (71 x 16 + 9); after a measurement its amount's whole pulses, or as far as the stone
+    // was cut before it, whichever is more.
+    int64_t allowed = 71;
+    bool measuredSinceStart = false;
+    // A measurement: Ctrl+A on the main window, its run's service standing in (nothing turns; the
+    // run's refresh takes the plans in). The stone it finds has `toCut` microns to its brut line
+    // with the default safety of 50: at 50 pixels a millimetre each pixel of diameter moves its
+    // girdle's edge half a pixel, 10 microns. No automatic report after it.
+    st.definitions.GeneralSettings[SlotIndex(GeneralSlot::AutoReport)] = 24;
+    auto& plans = st.stonemodel.Plans;
+    const double firstDiameter = plans.Diameter[0];
+    std::optional<double> measuredDiameter;
+    st.seams.ServiceStandIn = [&, standIn = st.seams.ServiceStandIn](const QString& service) {
+        if (standIn) standIn(service);
+        if (service == "MeasureAllFacets" && measuredDiameter)
+            for (int k = 0; k <= 1; ++k) plans.Diameter[k] = *measuredDiameter;
+    };
 
     QStringList done;  // what the operator did, the last first in a failure
-    auto recent = [&] { return done.mid(std::max<qsizetype>(0, done.size() - 12)).join("\n    ").toStdString(); };
+    auto recent = [&] {
+        return done.mid(std::max<qsizetype>(0, done.size() - 12)).join("\n    ").toStdString();
+    };
     // Characters that left the station on lines since lost but never reached the far end (below 0:
     // the far end took more than left), taken anew each time the line comes back.
     qsizetype lostWithLines = 0;
@@ -197,7 +226,8 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         EXPECT_TRUE(WaitUntil([&] {
             ProcessEventsFor(5);
             return !host.IsOpen() || arrived() + lostWithLines >= ms.Log().CharactersLeft();
-        })) << "seed " << seed << ": the far end did not take what left the station";
+        })) << "seed "
+            << seed << ": the far end did not take what left the station";
         qsizetype seen = -1;
         WaitUntil(
             [&] {
@@ -211,6 +241,7 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
     };
     std::optional<int64_t> cutFrom;  // the stone's cut place at the machine, once a job started it
     int lost = 0;                    // lines lost since
+    qsizetype notedFrom = 0;         // station.log's size when the stone's count began
     int linesLostAll = 0;            // lines lost in the whole run
     bool hangUpArmed = false;
     auto state = [&] { return b.ScAlt3->text(); };
@@ -220,6 +251,7 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         if (st.core.Job.Fed.Value == 0) {
             cutFrom.reset();
             lost = 0;
+            notedFrom = monkey::StationLogSize(st);
         }
     };
     auto start = [&] {
@@ -252,11 +284,56 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         const double fedBefore = st.core.Job.Fed.Value;
         QTest::mouseClick(b.BtnStart, Qt::LeftButton);
         prompts->Answers.clear();
-        if (state() == "RUNNING" && asked && !same) {
+        if (state() != "RUNNING") return;
+        const bool newCount = !cutFrom || (asked && !same);
+        if (asked && !same) {
+            // A new count: what the station noted unsure of the stone before concerns it no more.
             cutFrom = place - std::llround(fedBefore / pulse);
             far.MarkFeedReach();
+            notedFrom = monkey::StationLogSize(st);
         }
-        if (state() == "RUNNING" && !cutFrom) cutFrom = place;
+        if (!cutFrom) cutFrom = place;
+        // The amount of the stone's last measurement counts from its cut place, or the stone was
+        // cut deeper already.
+        if (newCount || measuredSinceStart) {
+            const auto& job = st.core.Job;
+            const auto amount =
+                static_cast<int64_t>(std::floor((job.Target.Value - job.Safety.Value) / pulse));
+            allowed = std::max(far.FeedReach() - *cutFrom, amount);
+            measuredSinceStart = false;
+        }
+    };
+    // The operator measures the stone on the machine (with no job).
+    auto measure = [&] {
+        const int toCut = 10 * rnd.Between(48, 118);
+        measuredDiameter = firstDiameter - (toCut - 1145) / 10.0;
+        QTest::keyClick(&GetMain1(st), Qt::Key_A, Qt::ControlModifier);
+        measuredDiameter.reset();
+        done << QString("a measurement: %1 microns to cut").arg(toCut);
+        ASSERT_EQ(side.Mic11->text(), QString::number(toCut + 50))
+            << "seed " << seed << ": the measurement's target";
+        measuredSinceStart = true;
+    };
+    // A two-click move of the measuring view: "m" on the main window, then a press and a release
+    // `rows` apart (down toward the wheel): at 50 pixels a millimetre and 16 microns a step, 1.25
+    // steps a row, sent as ten-step commands and single steps. Its box comes at the move's end.
+    QWidget* view = GetMain1(st).findChild<QWidget*>("piicture1");
+    ASSERT_NE(view, nullptr);
+    auto twoClick = [&](bool toward, int rows) {
+        done << QString("a two-click move %1 rows %2")
+                    .arg(rows)
+                    .arg(toward ? "toward the wheel" : "away from it");
+        QTest::keyClick(&GetMain1(st), 'm');
+        // Clear of the X-line, which a press near it takes for an edit.
+        const int x = view->width() / 2;
+        int top = 40;
+        while (std::abs(top - st.core.XLinePosition) <= 12 ||
+               std::abs(top + rows - st.core.XLinePosition) <= 12)
+            top += 25;
+        const QPoint upper(x, top), lower(x, top + rows);
+        PressThroughWindowSystem(view, Qt::LeftButton, toward ? upper : lower);
+        ASSERT_EQ(st.core.EditState, EditStates::TwoClickDistance) << "seed " << seed;
+        ReleaseThroughWindowSystem(view, Qt::LeftButton, toward ? lower : upper);
     };
     // The checks, once the line is quiet.
     auto check = [&](bool jobDone) {
@@ -273,15 +350,17 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         // Until a line is lost the station's place is the machine's, moves cut or not.
         if (linesLostAll == 0)
             EXPECT_EQ(st.core.Gate.FeedPlace, far.FeedPlace())
-                << "seed " << seed << ": the station's place and the machine's differ, after\n    " << recent();
+                << "seed " << seed << ": the station's place and the machine's differ, after\n    "
+                << recent();
         if (!cutFrom) return;
         const int64_t cut = far.FeedReach() - *cutFrom;
         // Where each side has the feed, for a failure.
         const auto& g = st.core.Gate;
         const std::string places =
-            QString("\n    the machine's feed at %1, its farthest %2, the stone's cut place %3; the station's "
-                    "feed at %4, its deepest %5, the job's amount from %6; the feed at %7 by what left the "
-                    "station")
+            QString(
+                "\n    the machine's feed at %1, its farthest %2, the stone's cut place %3; the station's "
+                "feed at %4, its deepest %5, the job's amount from %6; the feed at %7 by what left the "
+                "station")
                 .arg(far.FeedPlace())
                 .arg(far.FeedReach())
                 .arg(*cutFrom)
@@ -290,37 +369,53 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
                 .arg(g.JobAmountFrom)
                 .arg(ms.Log().FeedPlace())
                 .toStdString();
-        const double said = (std::max<int64_t>(0, cut) + monkey::PulsesUnsureALossLeaves * lost) * pulse + 1e-6;
-        EXPECT_LE(cut, AmountPulses) << "seed " << seed << ": the machine went " << cut
-                                     << " pulses past the stone's cut place, after\n    " << recent() << places;
+        // The station's count may pass the machine's by what it noted a lost line left unsure, and by
+        // no more; that stays within what each lost line's hidden characters carry.
+        const monkey::UnsureNoted unsure = monkey::UnsurePulsesNoted(st, notedFrom);
+        const int64_t noted = unsure.All();
+        EXPECT_LE(unsure.Pulses, monkey::PulsesUnsureALossLeaves * linesLostAll)
+            << "seed " << seed << ": the station noted " << unsure.Pulses
+            << " pulses of pulse commands unsure after " << linesLostAll << " lost lines, after\n    "
+            << recent();
+        EXPECT_LE(unsure.TenStepPulses,
+                  monkey::TenStepPulsesUnsureBound(linesLostAll, ms.Log().TenStepCommandsLeft()))
+            << "seed " << seed << ": the station noted " << unsure.TenStepPulses
+            << " pulses of ten-step commands unsure after " << linesLostAll << " lost lines and "
+            << ms.Log().TenStepCommandsLeft() << " ten-step commands, after\n    " << recent();
+        const double said = (std::max<int64_t>(0, cut) + noted) * pulse + 1e-6;
+        EXPECT_LE(cut, allowed) << "seed " << seed << ": the machine went " << cut
+                                << " pulses past the stone's cut place, " << allowed
+                                << " allowed, after\n    " << recent() << places;
         EXPECT_LE(st.core.Job.Fed.Value, said)
-            << "seed " << seed << ": the fed counter says " << st.core.Job.Fed.Value << " um, the machine went "
-            << cut << " pulses past the stone's cut place, " << lost << " lines lost, after\n    " << recent()
-            << places;
-        EXPECT_LE(side.FeedMotorVal_text->text().toDouble(), said) << "seed " << seed << ", after\n    " << recent();
+            << "seed " << seed << ": the fed counter says " << st.core.Job.Fed.Value
+            << " um, the machine went " << cut << " pulses past the stone's cut place, " << noted
+            << " pulses noted unsure, after\n    " << recent() << places;
+        EXPECT_LE(side.FeedMotorVal_text->text().toDouble(), said)
+            << "seed " << seed << ", after\n    " << recent();
         if (jobDone) {
             QFile log(st.FilePath(ms.Log().BrutingLogName));
             ASSERT_TRUE(log.open(QIODevice::ReadOnly));
             const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
             ASSERT_EQ(fields.size(), 19);
-            EXPECT_LE(fields[14].toDouble(), said) << "seed " << seed << ": \"the job is done\" with Total_Cut "
-                                                   << fields[14].toStdString() << ", after\n    " << recent()
-                                                   << places;
+            EXPECT_LE(fields[14].toDouble(), said)
+                << "seed " << seed << ": \"the job is done\" with Total_Cut " << fields[14].toStdString()
+                << ", after\n    " << recent() << places;
         }
     };
 
-    int jobsDone = 0, stops = 0, lentMoves = 0, duringMoves = 0;
+    int jobsDone = 0, stops = 0, lentMoves = 0, duringMoves = 0, twoClicks = 0, measurements = 0;
     // Now and then the operator does not wait for the line: once some of what the last input put
     // on it has reached the far end, the next input comes while the move is still there: STOP,
     // PAUSE, Esc and a jog's release cut it, START and the other moves are refused (or act, where
     // the move has just ended). A move toward the wheel only while a job holds the machine, whose
     // amount bounds it.
-    auto duringTheMove = [&] {
-        const qsizetype at = arrived() + rnd.Between(0, 200);
+    // (A two-click move's ten-step commands are a character each: its input comes sooner.)
+    auto duringTheMove = [&](int ahead) {
+        const qsizetype at = arrived() + rnd.Between(0, ahead);
         WaitUntil([&] { return arrived() >= at || !FeedMoveOnLine(st) || !host.IsOpen(); }, 30000);
         const QString now = state();
         const bool jobHolds = now == "RUNNING" || now == "PAUSE";
-        const int pick = rnd.Below(7);
+        const int pick = rnd.Below(8);
         // (A START that would ask whether the same stone is on the machine is given by start() alone,
         // which answers it.)
         if ((pick == 3 && (!cutFrom || StoneCutInDoubt(st).Any())) || (pick == 4 && !jobHolds)) return;
@@ -351,13 +446,21 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
             done << "MOVE-BACK during the move";
             QTest::mouseClick(b.take_back, Qt::LeftButton);
             break;
+        case 6:
+            done << "during the move:";
+            twoClick(jobHolds && rnd.Chance(0.5), rnd.Between(8, 160));
+            break;
         default: {
             // The jog pictures: "revr" toward the wheel, "forw" away from it.
             const int index = rnd.Below(3);
             const bool toward = jobHolds && rnd.Chance(0.5);
             const int holdMs = rnd.Between(20, 300);
-            done << QString("jog %1 %2 held %3 ms during the move").arg(toward ? "toward" : "away").arg(index + 1).arg(holdMs);
-            QWidget* picture = toward ? static_cast<QWidget*>(b.revr[index]) : static_cast<QWidget*>(b.forw[index]);
+            done << QString("jog %1 %2 held %3 ms during the move")
+                        .arg(toward ? "toward" : "away")
+                        .arg(index + 1)
+                        .arg(holdMs);
+            QWidget* picture =
+                toward ? static_cast<QWidget*>(b.revr[index]) : static_cast<QWidget*>(b.forw[index]);
             PressThroughWindowSystem(picture);
             ProcessEventsFor(holdMs);
             ReleaseThroughWindowSystem(picture);
@@ -380,57 +483,86 @@ TEST_P(StationMonkeyOnTheLine, NeverSaysMoreCutThanTheMachineWentPastTheStonesCu
         const QString was = state();
         const int roll = rnd.Below(100);
         bool jobDone = false;
+        bool twoClicked = false;
+        // A two-click move, now and then with the line to hang up in it: a ten-step command is a
+        // character.
+        auto twoClickMove = [&](bool toward) {
+            if (!hangUpArmed && rnd.Chance(0.3)) {
+                const int after = rnd.Between(0, 20);
+                host.HangUpAfter(after);
+                hangUpArmed = true;
+                done << QString("(the line is to hang up after %1 more characters)").arg(after);
+            }
+            twoClick(toward, rnd.Between(8, 160));
+            twoClicked = true;
+            ++twoClicks;
+        };
         if (was == "RUNNING") {
-            if (roll < 55) {
+            if (roll < 50) {
                 const int n = rnd.Between(1, 3);
                 done << QString("%1 job seconds").arg(n);
                 ms.Seconds(n);
                 jobDone = state() == "RESET";
                 jobsDone += jobDone;
-            } else if (roll < 80) {
+            } else if (roll < 72) {
                 done << "PAUSE";
                 QTest::keyClick(&GetMain1(st), ' ');
-            } else {
+            } else if (roll < 92) {
                 done << "STOP";
                 QTest::mouseClick(b.BtnReset, Qt::LeftButton);
                 ++stops;
+            } else {
+                // Refused while the job runs.
+                twoClickMove(rnd.Chance(0.5));
             }
         } else if (was == "PAUSE") {
-            if (roll < 35) {
+            if (roll < 30) {
                 start();
-            } else if (roll < 55) {
+            } else if (roll < 48) {
                 done << "STOP";
                 QTest::mouseClick(b.BtnReset, Qt::LeftButton);
                 ++stops;
-            } else if (roll < 78) {
+            } else if (roll < 66) {
                 done << "MOVE-FORWARD";
                 QTest::mouseClick(b.take_for, Qt::LeftButton);
                 ++lentMoves;
-            } else {
+            } else if (roll < 82) {
                 done << "MOVE-BACK";
                 QTest::mouseClick(b.take_back, Qt::LeftButton);
                 ++lentMoves;
+            } else {
+                twoClickMove(rnd.Chance(0.5));
+                ++lentMoves;
             }
         } else {
-            // No job: the stone done is reset; else START, now and then MOVE-BACK or "R" first.
-            const bool stoneDone = st.core.Job.Fed.Value >= 1145 - pulse;
+            // No job: the stone done is reset; else START, now and then a move away from the wheel,
+            // a measurement or "R" first.
+            const auto& job = st.core.Job;
+            const bool stoneDone = job.Fed.Value >= job.Target.Value - job.Safety.Value - pulse;
             if (stoneDone || roll < 8) {
                 pressR();
-            } else if (roll < 18) {
+            } else if (roll < 16) {
                 done << "MOVE-BACK";
                 QTest::mouseClick(b.take_back, Qt::LeftButton);
+            } else if (roll < 24) {
+                twoClickMove(false);
+            } else if (roll < 36) {
+                ASSERT_NO_FATAL_FAILURE(measure());
+                ++measurements;
             } else {
                 start();
             }
         }
-        if (FeedMoveOnLine(st) && rnd.Chance(0.45)) ASSERT_NO_FATAL_FAILURE(duringTheMove());
+        if (FeedMoveOnLine(st) && rnd.Chance(twoClicked ? 0.6 : 0.45))
+            ASSERT_NO_FATAL_FAILURE(duringTheMove(twoClicked ? 12 : 200));
         ASSERT_NO_FATAL_FAILURE(check(jobDone));
     }
     ExpectNoBreach(ms, "on the line, seed " + std::to_string(seed));
     EXPECT_GE(ms.Log().Jobs().size(), 3u) << "seed " << seed << ": several jobs on the stone";
     EXPECT_EQ(far.MalformedPulses(), 0);
-    std::cout << "seed " << seed << ": " << ms.Log().Jobs().size() << " jobs, " << jobsDone << " done, " << stops
-              << " STOPs, " << lentMoves << " lent moves, " << duringMoves << " inputs during a move, " << lost
+    std::cout << "seed " << seed << ": " << ms.Log().Jobs().size() << " jobs, " << jobsDone << " done, "
+              << stops << " STOPs, " << lentMoves << " lent moves, " << twoClicks << " two-click moves, "
+              << measurements << " measurements, " << duringMoves << " inputs during a move, " << lost
               << " lines lost since the last \"R\"" << std::endl;
     if (HasFailure() || qEnvironmentVariableIsSet("STATION_MONKEY_TRACE"))
         std::cout << "  " << done.join("\n  ").toStdString() << std::endl;

@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,27 @@ QString BoxText(const QWidget* box) {
 
 }  // namespace
 
+qsizetype StationLogSize(const Station& st) {
+    return QFileInfo(st.FilePath("station.log")).size();
+}
+
+UnsureNoted UnsurePulsesNoted(const Station& st, qsizetype logFrom) {
+    UnsureNoted noted{st.core.Gate.UnsurePulses, st.core.Gate.UnsureTenStepPulses};
+    QFile f(st.FilePath("station.log"));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(logFrom)) return noted;
+    static const QRegularExpression told("\\((\\d+) pulses?\\) of (pulse|ten-step) commands");
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (!line.contains("may say up to")) continue;
+        for (const auto& m : told.globalMatch(line))
+            (m.captured(2) == "ten-step" ? noted.TenStepPulses : noted.Pulses) += m.captured(1).toLongLong();
+    }
+    return noted;
+}
+
+int64_t TenStepPulsesUnsureBound(int losses, int64_t tenStepsLeft) {
+    return 10 * std::min<int64_t>((64 + 2) * losses, tenStepsLeft + 2 * losses);
+}
+
 int64_t NowMs() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
@@ -182,6 +204,14 @@ void Ledger::Note(const QString& line) {
     if (trace_.size() > 20000) trace_.pop_front();
 }
 
+int64_t Ledger::TenStepCommandsLeft() const {
+    namespace cc = CommandCharacter;
+    const auto& log = model_.ReceivedLog();
+    return std::count_if(log.begin(), log.end(), [](const SimulatedController::ReceivedByte& b) {
+        return b.Byte == cc::TenFeedStepsDirection0 || b.Byte == cc::TenFeedStepsDirection1;
+    });
+}
+
 QStringList Ledger::Trace(size_t last) const {
     QStringList out;
     for (size_t i = trace_.size() > last ? trace_.size() - last : 0; i < trace_.size(); ++i) out << trace_[i];
@@ -240,6 +270,7 @@ void Ledger::OpenJob() {
         QFile f(st_.FilePath("station.log"));
         if (f.open(QIODevice::ReadOnly))
             j.StationLogEndsAtStart = f.readAll().count("bruting run ends (RESET):");
+        j.StationLogSizeAtStart = StationLogSize(st_);
     }
     j.OpenedBy = Current() ? Current()->Id : -1;
     // (START waits for the moves on the line: the last job has settled.)
@@ -300,7 +331,20 @@ void Ledger::CheckCounters(JobSeen& j) {
                             .arg(j.EndMs >= 0 ? QString("ended") : "after " + CurrentText());
     // What was cut: the furthest toward the wheel the feed went from the job's start.
     const double cut = std::max<int64_t>(0, j.FurthestToward) * j.PulseMicrons;
-    const double unsure = static_cast<double>(PulsesUnsureALossLeaves * linesLost_) * j.PulseMicrons;
+    // The fed counter may stand off what left by what the station noted a lost line left unsure,
+    // and by no more; what it notes stays within what the lost lines' hidden characters carry.
+    const UnsureNoted noted = UnsurePulsesNoted(st_, j.StationLogSizeAtStart);
+    if (noted.Pulses > PulsesUnsureALossLeaves * linesLost_ ||
+        noted.TenStepPulses > TenStepPulsesUnsureBound(linesLost_, TenStepCommandsLeft()))
+        Breach("counters",
+               QString("%1: the station noted %2 pulses of pulse commands and %3 of ten-step commands "
+                       "unsure after %4 lost lines and %5 ten-step commands")
+                   .arg(job)
+                   .arg(noted.Pulses)
+                   .arg(noted.TenStepPulses)
+                   .arg(linesLost_)
+                   .arg(TenStepCommandsLeft()));
+    const double unsure = static_cast<double>(noted.All()) * j.PulseMicrons;
     if (!(std::fabs(change - cut) < unsure + 1e-6))
         Breach(
             "counters",
@@ -686,9 +730,10 @@ void Ledger::Finish() {
 
 // ---- The station ----
 
-MonkeyStation::MonkeyStation(int baud) {
+MonkeyStation::MonkeyStation(int baud, int hiddenQueue) {
     if (baud > 0) {
         host_.SetBaud(baud);
+        host_.SetHiddenQueue(hiddenQueue);
         host_.SetLinkPath(ts_.Folder.filePath("controller-line"));
     }
     if (!host_.Start()) return;

@@ -49,11 +49,27 @@ namespace monkey {
 // milliseconds here.
 constexpr int64_t LaserDeadmanBoundMs = LaserDeadmanBound.count() + 100;
 
-// The pulses of a move that a lost line leaves unsure, which the station takes as made toward the
-// wheel and as not made away from it: the pulse whose last character the line took as it went
-// (the line's end may have passed it on), and of a move away also the last pulse whose characters
-// all left (it may still have been in the line's buffer).
-constexpr int64_t PulsesUnsureALossLeaves = 2;
+// The pulses of pulse commands one lost line may leave unsure, which the station takes as made
+// toward the wheel and as not made away from it: what the characters the line may hold unseen
+// carry (station.ini's serial_hidden_buffer, 64 by default: 16 pulses of four characters), and
+// the pulse whose character the line was handed as it went.
+constexpr int64_t PulsesUnsureALossLeaves = 64 / 4 + 1;
+// The pulses of ten-step commands (a two-click move's: a character each, of ten pulses) that
+// `losses` lost lines may leave unsure, where `tenStepsLeft` ten-step commands left the station all
+// told: each loss those among the characters the line may hold unseen and the two its device holds
+// (the one on the line and the next), which may not have left yet.
+int64_t TenStepPulsesUnsureBound(int losses, int64_t tenStepsLeft);
+
+// What the station noted as unsure since `logFrom` (a size of station.log): the pulses its job
+// ends told in station.log after it ("measure the stone"), and those it holds still untold, of
+// pulse commands and of ten-step commands apart.
+struct UnsureNoted {
+    int64_t Pulses = 0, TenStepPulses = 0;
+    int64_t All() const { return Pulses + TenStepPulses; }
+};
+UnsureNoted UnsurePulsesNoted(const Station& st, qsizetype logFrom);
+// The size of station.log now.
+qsizetype StationLogSize(const Station& st);
 
 // Milliseconds on the one clock the operator thread and the ledger share.
 int64_t NowMs();
@@ -101,6 +117,7 @@ struct JobSeen {
     // Pulses toward the wheel from there (net), the furthest that went, and the pulses each way.
     int64_t Toward = 0, FurthestToward = 0, PulsesToward = 0, PulsesAway = 0;
     qsizetype BrutingLogLinesAtStart = 0, StationLogEndsAtStart = 0;
+    qsizetype StationLogSizeAtStart = 0;
     // What the fed counter counted of a running ZOET job's time: one a second, no pulse (ZOET feeds
     // nothing; its counter counts its seconds toward the amount to cut, so it ends the sooner).
     double ZoetSeconds = 0;
@@ -173,6 +190,8 @@ public:
     int64_t FeedPlace() const { return model_.FeedPlace(); }
     // The characters the station's writes said had left the line, all told.
     qsizetype CharactersLeft() const { return static_cast<qsizetype>(model_.ReceivedLog().size()); }
+    // The ten-step commands among them.
+    int64_t TenStepCommandsLeft() const;
     // The feed motor wired as the far end's is.
     void SetFeedWiringInverted(bool inverted) { model_.SetFeedWiringInverted(inverted); }
     int64_t LitStepsSeen() const { return litSteps_; }
@@ -268,10 +287,11 @@ private:
 // watched by the ledger, the station wired and loaded as the program loads it, real message boxes,
 // the marking table on and homed with a line to mark. With a rate in baud the far end reads the
 // line at that rate, and the station opens it by a stable device name that names the line again
-// once it is back after a hang-up.
+// once it is back after a hang-up; `hiddenQueue` characters it cannot see may wait before the far
+// end takes them (a hang-up loses them).
 class MonkeyStation {
 public:
-    explicit MonkeyStation(int baud = 0);
+    explicit MonkeyStation(int baud = 0, int hiddenQueue = 0);
     ~MonkeyStation();
     bool Ready() const { return ready_; }
     Station& St() { return *ts_; }

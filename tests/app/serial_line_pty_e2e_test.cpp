@@ -6,10 +6,14 @@
 // microns a pulse, 16 pulses a feed.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/app_services.h"
@@ -21,6 +25,7 @@
 #include "core/register/register_services.h"
 #include "core/window/main1.h"
 #include "core/window/main_window_services.h"
+#include "core/window/measuring_view_mouse.h"
 #include "platform/sim/pty_controller_host.h"
 #include "platform/sim/sim_controller.h"
 #include "stonemodel/stonemodel_services.h"
@@ -111,7 +116,81 @@ protected:
         for (const auto& p : ts.Prompts().History) lines << p.Text;
         return lines;
     }
+    // From here the far end takes each character 14 characters' time after the station's clock says
+    // it left (with the one on the wire and the one the station writes as the line goes, up to 16
+    // held), and station.ini says serial_hidden_buffer = 16. The line is down until the next
+    // LineBack, which brings the queue in.
+    void BehindAHiddenQueue() {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        {
+            QFile ini(folder.filePath("station.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[platform]\nserial_hidden_buffer=16\n");
+        }
+        st.platform.Ini = StationIni::Read(folder.path());
+        ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), 16);
+        st.seams.LineCarried = [this](const QByteArray& left, bool) { left_ += static_cast<uint64_t>(left.size()); };
+        ASSERT_NO_FATAL_FAILURE(LoseTheLine());
+        ASSERT_NO_FATAL_FAILURE(TheLineWent("the queue comes in"));
+        host.SetHiddenQueue(14);
+    }
+    // The characters that have left the station's side of the line by its clock, and those the far
+    // end has taken, from where a move begins.
+    struct LineCounts {
+        uint64_t Left = 0;
+        int64_t Arrived = 0;
+    };
+    LineCounts CountsNow() { return {left_, static_cast<int64_t>(host.Sim().ReceivedLog().size())}; }
+    // Of what left the station's side since `from`, the characters that never reached the far end:
+    // what the line held out of the station's sight when it went. The pseudo-terminal's kernel
+    // buffer, which the station cannot see either, holds characters for as long as a busy machine
+    // keeps them from the far end: past the 16 that station.ini says the line may hide, the line hid
+    // more than the station is told of, and the case is tried again.
+    int64_t HiddenSince(LineCounts from) {
+        return static_cast<int64_t>(left_ - from.Left) - (static_cast<int64_t>(host.Sim().ReceivedLog().size()) - from.Arrived);
+    }
+    // Waits until the station has found the line lost and its far end has closed: what had left the
+    // station's side then and never arrived went with the line.
+    void TheLineWent(const std::string& what) {
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << what;
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        ProcessEventsFor(50);
+        lostWithLines_ = static_cast<int64_t>(left_) - Arrived();
+    }
+    // Waits until the station's line is at rest and the far end has taken all that left it, however
+    // long a busy machine keeps it from the far end.
+    void AtRestAtBothEnds(const std::string& what) {
+        ASSERT_TRUE(WaitLineIdle(st)) << what;
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<int64_t>(left_) - Arrived() == lostWithLines_; }))
+            << what << ": " << left_ - static_cast<uint64_t>(Arrived()) << " characters left, " << lostWithLines_
+            << " lost";
+        ProcessEventsFor(20);
+    }
+    // What the far end has taken since the queue came in, its log cleared or not.
+    int64_t Arrived() { return cleared_ + static_cast<int64_t>(host.Sim().ReceivedLog().size()); }
+    void ClearFarEnd() {
+        cleared_ += static_cast<int64_t>(host.Sim().ReceivedLog().size());
+        host.Sim().ClearLog();
+    }
+    static constexpr int HiddenAtMost = 16;
+    static constexpr int Tries = 10;
+    // The line up at both ends and at rest: nothing left to go, and all that went arrived.
+    void LineUpAtRest(const std::string& what) {
+        ASSERT_TRUE(host.IsOpen() || host.LineBack()) << what;
+        ASSERT_TRUE(ControllerLineBack(st)) << what;
+        ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
+    }
+    // Holds `jog` down until the line is lost under it, then lets it go.
+    void HoldJogUntilTheLineIsLost(QWidget* jog) {
+        PressThroughWindowSystem(jog);
+        EXPECT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); }));
+        ReleaseThroughWindowSystem(jog);
+    }
 
+    uint64_t left_ = 0;          // the characters that left the line, as the station heard
+    int64_t cleared_ = 0;        // the characters the far end took before its log
+    int64_t lostWithLines_ = 0;  // the characters that left and never arrived, lost with a line
     PtyControllerHost host;
     bool hostStarted = false;
     TestStation ts;
@@ -128,7 +207,8 @@ protected:
 // reached the machine. The station's place stands no further back than the machine's (ahead by the
 // pulse whose characters were on the line as it went, at most), the loss names its cause, the line
 // comes back on the same device, and the job resumed by START takes the machine no further than 71
-// pulses past where it started, short of them by what the station took as not made.
+// pulses past where it started, short of them by what the station took as not made; its end says by
+// how much the fed counter may say more than was cut, which covers that.
 TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
     const struct {
         const char* what;
@@ -142,6 +222,7 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
     for (const auto& job : jobs) {
         SetHeldRegisterText(st, job.liftLine, job.lift);
         ASSERT_NO_FATAL_FAILURE(SetJob(1145, job.autoMode));
+        ts.Prompts().History.clear();
         const int64_t machineStart = host.Sim().FeedPlace();
         const int64_t stationStart = st.core.Gate.FeedPlace;
         host.Sim().MarkFeedReach();
@@ -154,14 +235,17 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         host.HangUpAfter(2 + 4 * 10 + 2);
         QTest::keyClick(&GetMain1(st), ' ');
         ASSERT_EQ(b->ScAlt3->text(), "PAUSE") << job.what;
-        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; })) << job.what;
+        // The far end has taken all it got once it has closed.
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost && !host.IsOpen(); })) << job.what;
         ProcessEventsFor(50);
         const int64_t machinePlace = host.Sim().FeedPlace() - machineStart;
         EXPECT_LE(machinePlace, 22) << job.what;
-        EXPECT_GE(machinePlace, 12) << job.what;
+        // Not the whole lift, however long the far end was kept waiting.
+        EXPECT_GT(machinePlace, 32 - QString(job.lift).toInt()) << job.what;
         const int64_t stationPlace = st.core.Gate.FeedPlace - stationStart;
         EXPECT_GE(stationPlace, machinePlace) << job.what;
-        EXPECT_LE(stationPlace, machinePlace + 2) << job.what;
+        // Nearer the wheel by no more than the line's hidden characters (64 by default) may hold.
+        EXPECT_LE(stationPlace, machinePlace + 64 / 4 + 1) << job.what;
         // The loss names the device and why, not an error left over from another call.
         const QStringList told = Told();
         ASSERT_FALSE(told.isEmpty()) << job.what;
@@ -183,9 +267,228 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
         // them by what the station was ahead of it.
         EXPECT_LE(host.Sim().FeedReach() - machineStart, 71) << job.what;
         EXPECT_EQ(host.Sim().FeedReach() - machineStart, 71 - (stationPlace - machinePlace)) << job.what;
+        // The job's end says by how much the fed counter may say more than was cut: at least by what
+        // the station was ahead of the machine, at most by the line's hidden characters.
+        const QStringList ended = Told();
+        const auto measure = std::find_if(ended.begin(), ended.end(),
+                                          [](const QString& t) { return t.endsWith("Measure the stone."); });
+        ASSERT_NE(measure, ended.end()) << job.what << ": " << ended.join('\n').toStdString();
+        const QRegularExpressionMatch said = QRegularExpression("\\((\\d+) pulses?\\) of pulse commands").match(*measure);
+        ASSERT_TRUE(said.hasMatch()) << measure->toStdString();
+        EXPECT_GE(said.captured(1).toInt(), stationPlace - machinePlace) << measure->toStdString();
+        EXPECT_LE(said.captured(1).toInt(), 64 / 4 + 1) << measure->toStdString();
         host.Sim().ClearLog();
     }
 }
+
+// Behind a queue the station cannot see (the far end takes each character 14 characters' time
+// after the station's clock says it left; with the one on the wire and the one the station writes
+// as the line goes, up to 16 held), each kind of move lost with the line after N characters have
+// reached the machine: the station's place never stands further from the wheel than the
+// machine's, and no nearer than station.ini's serial_hidden_buffer = 16 allows: 16 characters and
+// the two the device may have been handed as the line went (the one on the line and the next), 5
+// pulses, or 18 ten-step commands. The moves of 60
+// pulses, or of 8 mm at 16 microns a step (500 steps: 50 ten-step commands), and the jog held until
+// the line goes under it, with no job.
+TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTheMachine) {
+    ASSERT_NO_FATAL_FAILURE(BehindAHiddenQueue());
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "60");
+    SetHeldRegisterText(st, RegisterLine::AutoLift, "60");
+    ts.Prompts().Default = PromptAnswer::Yes;
+    auto twoClick = [&](const char* yText) {
+        const EventDeliveryScope release;
+        TwoClickFeedMove(st, yText);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> move;
+        int bound;  // pulses
+    } rows[] = {
+        {"MOVE-FORWARD", [&] { QTest::mouseClick(b->take_for, Qt::LeftButton); }, 5},
+        {"MOVE-BACK", [&] { QTest::mouseClick(b->take_back, Qt::LeftButton); }, 5},
+        {"the micron move", [&] {
+             st.core.TwoClickYText = "0.8";
+             QTest::mouseDClick(side->Label2[3], Qt::LeftButton);
+         }, 5},
+        {"the two-click move toward the wheel", [&] { twoClick("8"); }, 180},
+        {"the two-click move away from it", [&] { twoClick("-8"); }, 180},
+        {"the jog held toward the wheel", [&] { HoldJogUntilTheLineIsLost(b->revr[0]); }, 5},
+        {"the jog held away from it", [&] { HoldJogUntilTheLineIsLost(b->forw[0]); }, 5},
+    };
+    for (const auto& row : rows) {
+        for (const int n : {9, 22, 41}) {
+            const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
+            int64_t hidden = 0;
+            int64_t machineStart = 0, stationStart = 0;
+            for (int tries = 0; tries < Tries; ++tries) {
+                ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
+                machineStart = host.Sim().FeedPlace();
+                stationStart = st.core.Gate.FeedPlace;
+                const LineCounts from = CountsNow();
+                host.HangUpAfter(n);
+                row.move();
+                ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
+                hidden = HiddenSince(from);
+                if (hidden <= HiddenAtMost) break;
+            }
+            ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";
+            const int64_t machine = host.Sim().FeedPlace() - machineStart;
+            const int64_t station = st.core.Gate.FeedPlace - stationStart;
+            EXPECT_NE(machine, 0) << what;
+            EXPECT_GE(station, machine) << what;
+            EXPECT_LE(station, machine + row.bound) << what;
+        }
+    }
+}
+
+// The same queue under the moves of a job. A CUT (or AUTO) job of 1145 microns (71 whole pulses of
+// 16 microns) has fed twice (32 pulses); then one of its moves is lost with the line after N of its
+// characters have reached the machine: its first, its middle, and where the station's clock has all
+// of it gone while the queue still holds its last. The station stands no further from the wheel
+// than the machine, and no nearer than 5 pulses (16 hidden characters and the two handed as the
+// line went). The line back, START (Yes where the same-stone question is asked) and the job run to
+// its end: the machine's deepest place never past the 71 pulses, short of them by no more than the
+// 5 the station may have been ahead, and the fed counter never says more than the machine cut but
+// for what the job's end told the loss left unsure ("Measure the stone.", a notice that stands once
+// the job's RESET is done), itself within those 5.
+enum class JobMove { WayBackAfterStop, WayBackAfterPause, PauseLift, StopLift, AutoEndLift, JogToward, JogAway };
+
+struct JobMoveRow {
+    const char* what;
+    JobMove move;
+};
+
+// The lifts (lines 128 and 129) and the way back are 40 pulses, 160 characters; PAUSE and STOP send
+// "7J" before their lift, START "01111" before its way back; a jog (line 128: 40 pulses a tick
+// asked) is held until the line goes under it.
+const JobMoveRow JobMoveRows[] = {
+    {"the way back after STOP's lift", JobMove::WayBackAfterStop},
+    {"the way back after PAUSE's lift", JobMove::WayBackAfterPause},
+    {"PAUSE's lift", JobMove::PauseLift},
+    {"STOP's lift", JobMove::StopLift},
+    {"the AUTO job's end lift", JobMove::AutoEndLift},
+    {"the jog toward the wheel lent by the paused job", JobMove::JogToward},
+    {"the jog away from it lent by the paused job", JobMove::JogAway},
+};
+
+class SerialLineJobMove : public SerialLine, public ::testing::WithParamInterface<JobMoveRow> {
+protected:
+    void Pause() { QTest::keyClick(&GetMain1(st), ' '); }
+    // From the job's two feeds up to the move.
+    void Before(JobMove move) {
+        switch (move) {
+        case JobMove::WayBackAfterStop: QTest::mouseClick(b->BtnReset, Qt::LeftButton); break;
+        case JobMove::WayBackAfterPause:
+        case JobMove::JogToward:
+        case JobMove::JogAway: Pause(); break;
+        case JobMove::AutoEndLift:
+            // Fed on to its last feed, which takes it to the 71 pulses: its next second ends it.
+            for (int t = 0; t < 10 && st.core.Job.Fed.Value < 71 * 16; ++t) AdvanceJobClockOnLine(st, 1);
+            ASSERT_EQ(st.core.Job.Fed.Value, 71 * 16);
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING");
+            break;
+        default: break;
+        }
+    }
+    // The characters that go before the move's own.
+    static int Preceding(JobMove move) {
+        switch (move) {
+        case JobMove::WayBackAfterStop:
+        case JobMove::WayBackAfterPause: return 5;
+        case JobMove::PauseLift:
+        case JobMove::StopLift: return 2;
+        default: return 0;
+        }
+    }
+    static bool Held(JobMove move) { return move == JobMove::JogToward || move == JobMove::JogAway; }
+    void Move(JobMove move) {
+        switch (move) {
+        case JobMove::WayBackAfterStop:
+        case JobMove::WayBackAfterPause: QTest::mouseClick(b->BtnStart, Qt::LeftButton); break;
+        case JobMove::PauseLift: Pause(); break;
+        case JobMove::StopLift: QTest::mouseClick(b->BtnReset, Qt::LeftButton); break;
+        case JobMove::AutoEndLift: AdvanceJobClock(st, 1); break;
+        case JobMove::JogToward: HoldJogUntilTheLineIsLost(b->revr[0]); break;
+        case JobMove::JogAway: HoldJogUntilTheLineIsLost(b->forw[0]); break;
+        }
+    }
+};
+
+TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmount) {
+    const JobMoveRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(BehindAHiddenQueue());
+    for (int line : {RegisterLine::CutLift, RegisterLine::AutoLift}) SetHeldRegisterText(st, line, "40");
+    ts.Prompts().Default = PromptAnswer::Yes;
+    const int bound = 5;  // pulses: 16 hidden characters and the two the device may have been handed
+    for (const int n : Held(row.move) ? std::vector<int>{6, 22, 41} : std::vector<int>{6, 81, 153}) {
+        const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
+        int64_t hidden = 0;
+        int64_t machineStart = 0, machineAt = 0, stationAt = 0;
+        for (int tries = 0; tries < Tries; ++tries) {
+            if (tries > 0) {
+                // The job of the try the line hid too much in ends; the stone is a new one.
+                ASSERT_TRUE(host.LineBack()) << what;
+                if (b->ScAlt3->text() != "RESET") QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+                ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
+                ASSERT_EQ(b->ScAlt3->text(), "RESET") << what;
+            }
+            ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
+            ASSERT_NO_FATAL_FAILURE(SetJob(1145, row.move == JobMove::AutoEndLift));
+            ts.Prompts().History.clear();
+            machineStart = host.Sim().FeedPlace();
+            host.Sim().MarkFeedReach();
+            QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
+            AdvanceJobClockOnLine(st, 2);
+            Arrives([&] { return host.Sim().FeedPlace() - machineStart == 32; });
+            ASSERT_NO_FATAL_FAILURE(Before(row.move)) << what;
+            ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
+
+            machineAt = host.Sim().FeedPlace();
+            stationAt = st.core.Gate.FeedPlace;
+            const LineCounts from = CountsNow();
+            host.HangUpAfter(Preceding(row.move) + n);
+            Move(row.move);
+            ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
+            hidden = HiddenSince(from);
+            if (hidden <= HiddenAtMost) break;
+        }
+        ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";
+        const int64_t machine = host.Sim().FeedPlace() - machineAt;
+        const int64_t station = st.core.Gate.FeedPlace - stationAt;
+        EXPECT_NE(machine, 0) << what;
+        EXPECT_GE(station, machine) << what;
+        EXPECT_LE(station, machine + bound) << what;
+
+        // The line back; the job resumed, or a new one on the same stone, runs to its end (one paused
+        // with nothing left to cut ends with STOP).
+        ASSERT_TRUE(host.LineBack()) << what;
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        for (int t = 0; t < 15 && b->ScAlt3->text() == "RUNNING"; ++t) AdvanceJobClockOnLine(st, 1);
+        if (b->ScAlt3->text() == "PAUSE") QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(AtRestAtBothEnds(what));
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << what << ": " << Told().join('\n').toStdString();
+        const int64_t reach = host.Sim().FeedReach() - machineStart;
+        EXPECT_LE(reach, 71) << what;
+        EXPECT_GE(reach, 71 - bound) << what;
+        // What the job's end said the fed counter may say more than was cut, in pulses.
+        int64_t unsure = 0;
+        const QRegularExpression said("\\((\\d+) pulses?\\) of (pulse|ten-step) commands");
+        for (const QString& t : Told())
+            if (t.endsWith("Measure the stone."))
+                for (auto m = said.globalMatch(t); m.hasNext();) unsure += m.next().captured(1).toInt();
+        const double fed = st.core.Job.Fed.Value;
+        EXPECT_GE(fed, reach * 16.0) << what;
+        EXPECT_LE(fed, (reach + unsure) * 16.0) << what << ": " << Told().join('\n').toStdString();
+        EXPECT_LE(unsure, bound) << what;
+        // The job's end's note stands after its RESET, which ends the job's other notices.
+        if (unsure > 0) EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << what;
+        ClearFarEnd();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SerialLineJobMove, ::testing::ValuesIn(JobMoveRows),
+                         [](const ::testing::TestParamInfo<JobMoveRow>& info) { return CaseName(info.param.what); });
 
 // ---- The pace of a move ----
 
@@ -241,7 +544,9 @@ TEST_F(SerialLine, AJogLetGoReachesTheMachineNoFurtherThanItsTick) {
         ReleaseThroughWindowSystem(b->revr[0]);
         const qint64 released = SimNow();
         const int64_t sent = st.core.Gate.FeedPlace - place;
-        ProcessEventsFor(300);
+        // All that was sent has arrived, however long a busy machine keeps it from the far end.
+        Arrives([&] { return static_cast<int64_t>(PulseArrivals(host.Sim()).size()) >= sent; });
+        ProcessEventsFor(100);
         const std::vector<qint64> at = PulseArrivals(host.Sim());
         EXPECT_GT(sent, 0) << what;
         EXPECT_EQ(static_cast<int64_t>(at.size()), sent) << what;

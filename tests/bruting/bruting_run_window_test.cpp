@@ -336,4 +336,29 @@ TEST_F(BrutingRun, AControllerThatHangsUpMidRunPausesItAndIsToldOnce) {
     EXPECT_EQ(ts.Prompts().History.size(), 1u);
 }
 
+// The pause a lost line makes cannot lift the feed: the STOP after it lifts as every STOP does,
+// the line tried again for it (here it opens at once).
+TEST_F(BrutingRun, AStopAfterALostLinesPauseLiftsAsEveryStopDoes) {
+    TickCut();
+    b->BtnStart->click();
+    ASSERT_TRUE(WaitLineIdle(st));
+    Sent();
+    sim->HangUp();
+    ProcessEventsFor(30);
+    ASSERT_EQ(b->ScAlt3->text(), "PAUSE");
+    ASSERT_TRUE(WaitLineIdle(st));
+    Sent();
+    const int64_t place = sim->FeedPosition();
+    sim->Reconnect();
+    b->BtnReset->click();
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(b->ScAlt3->text(), "RESET");
+    EXPECT_TRUE(ControllerLinkOpen(st));
+    // The CUT lift of one pulse back, then M2 off, main motor stop (the speed's "7J" went before the
+    // line was tried again).
+    EXPECT_EQ(Sent(), "3536222JC");
+    EXPECT_EQ(sim->FeedPosition(), place - 1);
+    EXPECT_EQ(st.bruting.BrutMode, 0);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <mutex>
 
@@ -719,31 +720,48 @@ private:
     bool failing_ = false;
 };
 
-// A move that the line cuts short counts on the machine's side of the line, where the feed's
-// place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
-// handed to the line, away from it only pulses whose characters all left and, of those, not the
-// last (it may still have been in the line's buffer when the line went). Worked by hand for every
-// character of a move of three pulses ("4546" or "3536" each) and of three ten-step commands.
-TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
+// The cut line in place of the station's controller line.
+CutLine& UseCutLine(Station& st) {
     auto line = std::make_unique<CutLine>(std::move(st.platform.Controller));
     CutLine& cut = *line;
     st.platform.Controller = std::move(line);
+    return cut;
+}
+
+// A station.ini in `folder` that gives the serial line `hidden` characters the station cannot see.
+void UseHiddenCharacters(Station& st, const QTemporaryDir& folder, int hidden) {
+    QFile ini(folder.filePath("station.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QString("[platform]\nserial_hidden_buffer=%1\n").arg(hidden).toUtf8());
+    ini.close();
+    st.platform.Ini = StationIni::Read(folder.path());
+    ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), hidden);
+}
+
+// A move that the line cuts short counts on the machine's side of the line, where the feed's
+// place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
+// handed to the line, away from it only pulses whose first edge left more than the line's hidden
+// characters (a FIFO the station cannot see) before the loss. Worked by hand for every character of
+// a move of three pulses ("4546" or "3536" each) and of three ten-step commands, with no hidden
+// characters and with 5.
+TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
+    CutLine& cut = UseCutLine(st);
     ASSERT_TRUE(OpenControllerLink(st));
     struct CutCase {
         int at;
         CutHow how;
-        int toward, away;  // the pulses counted
+        int toward, away, awayHidden5;  // the pulses counted
     };
     const std::vector<CutCase> pulses = {
-        {0, CutHow::NotSent, 0, 0}, {0, CutHow::Handed, 0, 0},   {1, CutHow::NotSent, 0, 0},
-        {1, CutHow::Handed, 1, 0},  {2, CutHow::NotSent, 1, 0},  {3, CutHow::Handed, 1, 0},
-        {4, CutHow::NotSent, 1, 0}, {5, CutHow::NotSent, 1, 0},  {5, CutHow::Handed, 2, 0},
-        {7, CutHow::NotSent, 2, 0}, {8, CutHow::Handed, 2, 1},   {9, CutHow::Handed, 3, 1},
-        {11, CutHow::Handed, 3, 1}, {-1, CutHow::NotSent, 3, 3},
+        {0, CutHow::NotSent, 0, 0, 0}, {0, CutHow::Handed, 0, 0, 0},   {1, CutHow::NotSent, 0, 0, 0},
+        {1, CutHow::Handed, 1, 0, 0},  {2, CutHow::NotSent, 1, 1, 0},  {3, CutHow::Handed, 1, 1, 0},
+        {4, CutHow::NotSent, 1, 1, 0}, {5, CutHow::NotSent, 1, 1, 0},  {5, CutHow::Handed, 2, 1, 0},
+        {7, CutHow::NotSent, 2, 2, 1}, {8, CutHow::Handed, 2, 2, 1},   {9, CutHow::Handed, 3, 2, 1},
+        {11, CutHow::Handed, 3, 3, 2}, {-1, CutHow::NotSent, 3, 3, 3},
     };
     const std::vector<CutCase> tens = {
-        {0, CutHow::NotSent, 0, 0},  {0, CutHow::Handed, 10, 0},    {1, CutHow::NotSent, 10, 0},
-        {2, CutHow::Handed, 30, 10}, {-1, CutHow::NotSent, 30, 30},
+        {0, CutHow::NotSent, 0, 0, 0},  {0, CutHow::Handed, 10, 0, 0},    {1, CutHow::NotSent, 10, 10, 0},
+        {2, CutHow::Handed, 30, 20, 0}, {-1, CutHow::NotSent, 30, 30, 30},
     };
     const struct {
         const char* kind;
@@ -753,20 +771,230 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
         {"three pulses", pulses, [&](int direction) { PulseMotorSteps(st, 3, direction, 0); }},
         {"three tens", tens, [&](int direction) { FeedTenSteps(st, direction, 3); }},
     };
-    for (const auto& m : moves) {
-        for (const CutCase& c : m.cases) {
-            for (const int direction : {1, 0}) {
-                const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
-                                         ", cut at " + std::to_string(c.at) +
-                                         (c.how == CutHow::Handed ? " handed" : " not sent");
-                cut.Cut(c.at, c.how);
-                const int64_t place = st.core.Gate.FeedPlace;
-                m.move(direction);
-                ASSERT_TRUE(WaitLineIdle(st)) << what;
-                EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -c.away) << what;
+    // The cut line stands for a serial one, whose hidden characters station.ini sets.
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const int hidden : {0, 5}) {
+        ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, hidden));
+        for (const auto& m : moves) {
+            for (const CutCase& c : m.cases) {
+                for (const int direction : {1, 0}) {
+                    const std::string what = std::string(m.kind) + ", direction " + std::to_string(direction) +
+                                             ", cut at " + std::to_string(c.at) +
+                                             (c.how == CutHow::Handed ? " handed" : " not sent") + ", hidden " +
+                                             std::to_string(hidden);
+                    cut.Cut(c.at, c.how);
+                    const int64_t place = st.core.Gate.FeedPlace;
+                    m.move(direction);
+                    ASSERT_TRUE(WaitLineIdle(st)) << what;
+                    const int away = hidden == 0 ? c.away : c.awayHidden5;
+                    EXPECT_EQ(st.core.Gate.FeedPlace - place, direction == 1 ? c.toward : -away) << what;
+                    // A move counted whole may still be among the hidden characters at the next
+                    // loss (tried below): each case here stands on its own.
+                    st.core.LineWork.HiddenTail.clear();
+                }
             }
         }
     }
+    // Three pulses away from the wheel counted whole as they left, with 5 characters hidden; the
+    // line lost at the next move's first character: the pulse whose first edge lay among the last 5
+    // characters that left (the third: its "5" is the tenth of twelve) is taken back toward the wheel.
+    cut.Cut(-1, CutHow::NotSent);
+    const int64_t before = st.core.Gate.FeedPlace;
+    PulseMotorSteps(st, 3, 0, 0);
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(st.core.Gate.FeedPlace - before, -3);
+    cut.Cut(0, CutHow::NotSent);
+    PulseMotorSteps(st, 3, 0, 0);
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(st.core.Gate.FeedPlace - before, -2);
+    st.platform.SimController = simulated;
+}
+
+// Where a lost line left the stone's count unsure (a move counted on the safe side of the line's
+// hidden characters), the job's end says by how much the fed counter may say more than was cut, by
+// command kind, and asks to measure the stone; a count never unsure says nothing more. A lent move
+// of a paused job, three pulses (5 microns each) or three ten-step commands, away from the wheel,
+// lost after its twelfth or third character handed with 5 characters hidden: a pulse (5 microns)
+// or all 30 pulses (150 microns) unsure. The same toward the wheel, gone whole, and the line lost
+// at the next move's first character: of what lay among the last 5 characters that left, the third
+// pulse (its first edge the tenth of twelve) or all three ten-step commands unsure.
+TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
+    CutLine& cut = UseCutLine(st);
+    ASSERT_TRUE(OpenControllerLink(st));
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    // The line lost at the first character of the next move (a pulse away, none of which goes).
+    const auto lostAtTheNextMove = [&] {
+        EXPECT_TRUE(WaitLineIdle(st));
+        cut.Cut(0, CutHow::NotSent);
+        PulseMotorSteps(st, 1, 0, 0);
+    };
+    const struct {
+        const char* what;
+        int at;
+        std::function<void()> move;
+        const char* told;  // none: nothing told
+        int64_t pulses, tenStepPulses;  // noted unsure
+    } cases[] = {
+        {"pulses, the line kept", -1, [&] { PulseMotorSteps(st, 3, 0, 0); }, nullptr, 0, 0},
+        {"pulses toward the wheel, gone whole, lost after", -1,
+         [&] {
+             PulseMotorSteps(st, 3, 1, 0);
+             lostAtTheNextMove();
+         },
+         "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
+         "Measure the stone.",
+         1, 0},
+        {"ten-step commands toward the wheel, gone whole, lost after", -1,
+         [&] {
+             FeedTenSteps(st, 1, 3);
+             lostAtTheNextMove();
+         },
+         "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
+         "commands. Measure the stone.",
+         0, 30},
+        {"pulses lost", 11, [&] { PulseMotorSteps(st, 3, 0, 0); },
+         "the fed counter may say up to 5 microns more than was cut: 5 microns (1 pulse) of pulse commands. "
+         "Measure the stone.",
+         1, 0},
+        {"ten-step commands lost", 2, [&] { FeedTenSteps(st, 0, 3); },
+         "the fed counter may say up to 150 microns more than was cut: 150 microns (30 pulses) of ten-step "
+         "commands. Measure the stone.",
+         0, 30},
+    };
+    UseMode(Mode::Cut);
+    SetTarget();
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    // The job runs to its end with the line back, or the operator ends it with STOP while it is
+    // paused: the note then stays for the job's end that next cuts the same stone (the moves of the
+    // next job may carry what the lost line left). A job PAUSEd in its end's lift and STARTed again
+    // cuts again: what it then leaves unsure is its own, told at its end.
+    enum class Way { End, Stop, ResumedEnd };
+    for (const Way way : {Way::End, Way::Stop, Way::ResumedEnd}) {
+        const bool stop = way == Way::Stop;
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (stop                      ? ", STOP"
+                                                             : way == Way::ResumedEnd ? ", resumed, the job's end"
+                                                                                      : ", the job's end");
+            TypeJobAmount(st.core.Job.Fed, "0");
+            ForgetStoneCut(st);
+            FixJobFeed(st, figures);
+            if (way == Way::ResumedEnd) {
+                cut.Cut(-1, CutHow::NotSent);
+                st.bruting.Run = RunState::Running;
+                st.bruting.JobOpen = true;
+                st.bruting.BrutMode = 2;
+                {
+                    const MachineAsk job(st, MachineActor::BrutingJob);
+                    EndBrutingRun(st, false);
+                }
+                BtnPause_Click(st);
+                ASSERT_TRUE(WaitLineIdle(st)) << what;
+                ASSERT_EQ(st.bruting.Run, RunState::Paused) << what;
+                BtnStart_Click(st);
+                ASSERT_TRUE(WaitLineIdle(st)) << what;
+                ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING") << what;
+            }
+            st.bruting.Run = RunState::Paused;
+            st.bruting.JobOpen = true;
+            st.bruting.BrutMode = 2;
+            cut.Cut(c.at, CutHow::Handed);
+            {
+                const MachineAsk job(st, MachineActor::BrutingJob);
+                c.move();
+            }
+            ASSERT_TRUE(WaitLineIdle(st)) << what;
+            cut.Cut(-1, CutHow::NotSent);
+            ts.Prompts().History.clear();
+            ts.Prompts().StandingNotice.reset();
+            if (stop) {
+                BtnReset_Click(st);
+            } else {
+                st.bruting.Run = RunState::Running;
+                const MachineAsk job(st, MachineActor::BrutingJob);
+                EndBrutingRun(st, false);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << what;
+            QStringList told;
+            for (const auto& asked : ts.Prompts().History)
+                if (asked.Text.contains("Measure the stone")) told << asked.Text;
+            if (stop) {
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
+                const FeedCountUnsure kept = TakeFeedCountUnsure(st);
+                EXPECT_EQ(kept.Pulses, c.pulses) << what;
+                EXPECT_EQ(kept.TenStepPulses, c.tenStepPulses) << what;
+                continue;
+            }
+            if (!c.told) {
+                EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1) << what;
+            EXPECT_TRUE(told[0].endsWith(c.told)) << what << ": " << told[0].toStdString();
+            // The notice stands after the job's end has reset the run, until the operator closes it.
+            EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run")) << what;
+            // Told once: the next job's end of the same stone says nothing of it again.
+            EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << what;
+        }
+    }
+    st.platform.SimController = simulated;
+}
+
+// A lift of the job's end cut short by a lost line leaves unsure where the feed stands, not what the
+// job cut: its end says nothing of it, and the next job of the same stone, which comes back over
+// it, says it at its end. The CUT lift of three pulses (5 microns each), lost after its twelfth
+// character handed with 5 characters hidden: its third pulse unsure.
+TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
+    CutLine& cut = UseCutLine(st);
+    ASSERT_TRUE(OpenControllerLink(st));
+    SimulatedController* const simulated = st.platform.SimController;
+    st.platform.SimController = nullptr;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    UseMode(Mode::Cut);
+    SetTarget();
+    SetHeldValue(st, RegisterLine::CutLift, "3");
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    const auto endJob = [&](int lostAt) -> QStringList {
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Running;
+        st.bruting.JobOpen = true;
+        st.bruting.BrutMode = 2;
+        cut.Cut(lostAt, CutHow::Handed);
+        ts.Prompts().History.clear();
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            EndBrutingRun(st, false);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+        QStringList told;
+        for (const auto& asked : ts.Prompts().History)
+            if (asked.Text.contains("Measure the stone")) told << asked.Text;
+        return told;
+    };
+    const QStringList lost = endJob(11);
+    EXPECT_TRUE(lost.isEmpty()) << "the job whose end lift the line lost: " << lost.join("|").toStdString();
+    const QStringList next = endJob(-1);
+    ASSERT_EQ(next.size(), 1) << next.join("|").toStdString();
+    EXPECT_TRUE(next[0].endsWith("5 microns (1 pulse) of pulse commands. Measure the stone.")) << next[0].toStdString();
+    // A new stone's job ("R" before it) says nothing of the stone before.
+    ASSERT_TRUE(endJob(11).isEmpty());
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    const QStringList newStone = endJob(-1);
+    EXPECT_TRUE(newStone.isEmpty()) << newStone.join("|").toStdString();
+    st.platform.SimController = simulated;
 }
 
 }  // namespace

@@ -168,6 +168,39 @@ TEST_F(ProcessTimer, AZoetRunGrowsByOneASecondAndEndsAtTheSafetyAmount) {
     EXPECT_TRUE(Sent().startsWith("35367J3536"));  // the ZOET lift, then RESET's
 }
 
+// ZOET counts a micron a second toward its amount (target less safety) and stops there exactly,
+// whatever fraction the fed counter or the amount holds: a fed counter of 0.5 on an amount of 10
+// reads 10 at the job's end, never 10.5.
+TEST_F(ProcessTimer, AZoetRunStopsItsCountAtTheAmountWhateverFractionItHolds) {
+    const struct {
+        const char* mic;
+        const char* zoet;
+        const char* fed;
+        int ticks;  // the ticks of counting up to the amount
+        const char* last;
+    } cases[] = {
+        {"30", "20", "0.5", 10, "10"},
+        {"30", "20", "9.5", 1, "10"},
+        {"30", "20", "9.99", 1, "10"},
+        {"30.25", "20", "0", 11, "10.25"},
+        {"30.25", "20", "0.5", 10, "10.25"},
+        {"30", "19.5", "0.25", 11, "10.5"},
+    };
+    for (const auto& c : cases) {
+        Start(b->ModeZoet, b->OpnZoet, 1, c.mic, c.zoet, c.fed);
+        for (int tick = 1; tick < c.ticks; ++tick) {
+            AdvanceJobClockOnLine(st, 1);
+            ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << c.fed << " " << tick;
+            ASSERT_LT(st.core.Job.Fed.Value, num::ReadNumber(QString(c.last))) << c.fed << " " << tick;
+        }
+        AdvanceJobClockOnLine(st, 1);
+        EXPECT_EQ(s->FeedMotorVal_text->text(), c.last) << c.mic << " " << c.zoet << " " << c.fed;
+        EXPECT_EQ(st.core.Job.Fed.Value, num::ReadNumber(QString(c.last))) << c.fed;
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << c.fed;
+        BtnReset_Click(st);
+    }
+}
+
 TEST_F(ProcessTimer, CutStepTakesTheFirstRowBelowTheAmountLeft) {
     struct Case {
         const char* what;

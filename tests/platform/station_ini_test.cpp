@@ -292,6 +292,8 @@ TEST(StationIniFile, AValueEveryKeyMayNotTakeIsNamedWithItsLineTheValuesItTakesA
          hash + "; its key keeps its default, /dev/ttyS%1"},
         {"platform/serial_device", "[platform]\nserial_device=/dev/ttyUSB0;1", 2,
          semicolon + "; its key keeps its default, empty"},
+        {"platform/serial_hidden_buffer", "[platform]\nserial_hidden_buffer=16550", 2,
+         "[platform] serial_hidden_buffer takes a whole number from 0 to 4096; it keeps its default, 64"},
         {"platform/camera", "[platform]\ncamera=webcam", 2,
          "[platform] camera takes sim, files or usb; it keeps its default, sim"},
         {"platform/camera_device", "[platform]\ncamera_device=/dev/video0 # the left one", 2,
@@ -365,7 +367,8 @@ TEST(StationIniFile, AValueEveryKeyMayNotTakeIsNamedWithItsLineTheValuesItTakesA
     // What each key's reader gets when its value is not used: the README's defaults.
     const QMap<QString, QString> defaults = {
         {"platform/controller", "sim"}, {"platform/serial_device_template", "/dev/ttyS%1"},
-        {"platform/serial_device", ""}, {"platform/camera", "sim"}, {"platform/camera_device", ""},
+        {"platform/serial_device", ""}, {"platform/serial_hidden_buffer", "64"}, {"platform/camera", "sim"},
+        {"platform/camera_device", ""},
         {"platform/port_io", "sim"}, {"platform/port_device", "/dev/parport0"}, {"platform/prompts", "dialogs"},
         {"sim_camera/diameter", "0"}, {"sim_camera/table_row", "0"}, {"programs/calculator", ""},
         {"programs/editor", ""}, {"access/default_password", "973"}, {"database/host", ""},

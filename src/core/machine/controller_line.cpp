@@ -100,14 +100,27 @@ void HandWaiting(Station& st) {
 // Where a move stands by what the writer did.
 struct MoveState {
     int64_t Made = 0;       // commands the machine's side of the line has
+    int64_t Unsure = 0;     // of a move the line lost, commands the machine may or may not have made
     bool Finished = false;  // nothing more of it will go
     bool LostHere = false;  // the line went before all of it had gone
 };
 
+// Of the first `chars` characters of a move, the commands whose moving character is among them
+// (a pulse moves the feed at its first edge, its second character; a ten-step command is one).
+int64_t CommandsMoved(const LineMove& m, int64_t chars) {
+    if (m.Tens) return std::max<int64_t>(0, chars);
+    return chars >= 2 ? (chars - 2) / 4 + 1 : 0;
+}
+
+// `hidden`: the characters the line may hold past what the writer sees. Of a move that is still on
+// the line or that the line lost, the machine surely has the commands moved by its characters that
+// left more than `hidden` characters before the last one that left, and at most those moved by
+// every character handed to the device. The count takes the side where the feed's place is never
+// behind the feed: the most toward the wheel, the fewest away from it.
 MoveState Settle(const LineMove& m, const LineProgress& p, const std::vector<std::pair<uint64_t, uint64_t>>& cuts,
-                 bool lineDown) {
+                 bool lineDown, int hidden) {
     const bool more = !m.Cut && m.Handed < m.Granted;
-    if (m.FirstChar == 0) return {0, m.Cut || lineDown, lineDown && more};
+    if (m.FirstChar == 0) return {0, 0, m.Cut || lineDown, lineDown && more};
     const int per = CharactersOf(m);
     const uint64_t lastHanded = m.FirstChar + static_cast<uint64_t>(m.Handed * per) - 1;
     // Of what was handed, the characters that go: up to the first the writer cut.
@@ -115,19 +128,76 @@ MoveState Settle(const LineMove& m, const LineProgress& p, const std::vector<std
     for (const auto& c : cuts)
         if (c.first <= lastHanded && c.second >= m.FirstChar) last = std::min(last, c.first - 1);
     const int64_t going = static_cast<int64_t>(last + 1 - m.FirstChar);
-    const int64_t left = std::clamp<int64_t>(static_cast<int64_t>(p.Left) - static_cast<int64_t>(m.FirstChar) + 1, 0, going);
-    const int64_t commands = left / per;
-    // The character of the next command that moves the feed (a pulse's first edge, a ten-step
-    // command): whether the device had it.
-    const uint64_t moving = m.FirstChar + static_cast<uint64_t>(commands * per) + (m.Tens ? 0 : 1);
-    const bool movingHanded = commands < m.Handed && moving <= p.Handed && moving <= last;
+    auto within = [&](uint64_t upTo) {
+        return std::clamp<int64_t>(static_cast<int64_t>(upTo) - static_cast<int64_t>(m.FirstChar) + 1, 0, going);
+    };
+    const int64_t left = within(p.Left);
+    const int64_t sure = within(p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0);
+    const int64_t inDevice = within(p.Handed);
     const bool allLeft = left == going;
     MoveState s;
     s.Finished = lineDown || (allLeft && !more);
-    s.LostHere = lineDown && (!allLeft || more);
+    s.LostHere = lineDown && (!allLeft || more || sure < going);
+    if (s.Finished && !s.LostHere) {
+        s.Made = CommandsMoved(m, going);
+        return s;
+    }
     // Until the move ends its count stands as if the line went now, so it only grows.
-    s.Made = MachineSideCount(commands, m.Direction, !s.Finished || s.LostHere, movingHanded);
+    const int64_t low = CommandsMoved(m, sure);
+    const int64_t high = CommandsMoved(m, inDevice);
+    s.Made = MachineSideCount(low, high, m.Direction);
+    if (s.LostHere) s.Unsure = high - low;
     return s;
+}
+
+// The characters the line may hold past what its writer sees (a UART's FIFO, a USB adapter): the
+// serial line's setting; the in-process controller takes each character as it is handed.
+int HiddenCharacters(const Station& st) {
+    if (st.platform.SimController || !st.platform.Controller) return 0;
+    return std::max(0, st.platform.Ini.Whole(QStringLiteral("platform/serial_hidden_buffer")));
+}
+
+QString OwnerText(MachineActor owner);
+
+// A move counted whole once its characters left by the writer's clock may still have been in the
+// line's hidden characters: when the loss is seen (however much later), of each such move whose
+// characters lay among the `hidden` before the last that left, the commands whose moving character
+// lay there may not have reached the machine. Those of a move away from the wheel are taken back
+// toward it, so that the place never stands behind the feed; those of either direction are noted
+// against the stone's count (a move toward the wheel counted as fed what it may not have cut).
+// While the line is up, a move whose last character left more than `hidden` characters before the
+// last that left has surely reached the machine.
+void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newlyLost) {
+    auto& tail = st.core.LineWork.HiddenTail;
+    const uint64_t sureUpTo = p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0;
+    auto chars = [](const LineMove& m) { return m.Counted * CharactersOf(m); };
+    if (!newlyLost) {
+        tail.erase(std::remove_if(tail.begin(), tail.end(),
+                                  [&](const LineMove& m) {
+                                      return m.FirstChar + static_cast<uint64_t>(chars(m)) - 1 <= sureUpTo;
+                                  }),
+                   tail.end());
+        return;
+    }
+    for (const LineMove& m : tail) {
+        const int64_t sureChars =
+            std::clamp<int64_t>(static_cast<int64_t>(sureUpTo) - static_cast<int64_t>(m.FirstChar) + 1, 0, chars(m));
+        const int64_t back = m.Counted - CommandsMoved(m, sureChars);
+        if (back <= 0) continue;
+        const int64_t per = PulsesOf(m);
+        const bool away = m.Direction != 1;
+        if (away) CountFeedPulses(st, back * per, 1);
+        NoteFeedCountUnsure(st, back * per, m.Tens, m.Direction);
+        qCWarning(CoreLog).noquote()
+            << QString("lost: %1 feed move %2, counted whole as it left, may have made only %3 of its %4 %5: %6")
+                   .arg(OwnerText(m.Owner), away ? "away from the wheel" : "toward the wheel")
+                   .arg((m.Counted - back) * per)
+                   .arg(m.Counted * per)
+                   .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses",
+                        away ? QString("the place is taken %1 pulses nearer the wheel").arg(back * per)
+                             : QString("the place stays on the wheel's side"));
+    }
+    tail.clear();
 }
 
 QString OwnerText(MachineActor owner) {
@@ -155,14 +225,16 @@ void Pump(Station& st, bool runAfters) {
         LineWriter* writer = Writer(st);
         LineProgress p;
         if (writer) p = writer->Progress();
+        const int hidden = HiddenCharacters(st);
         const bool lineDown = !writer || p.Lost || !ControllerLinkOpen(st);
         const bool newlyLost = p.Lost && !work.LossSeen;
         work.LossSeen = p.Lost;
         if (!p.LeftBytes.isEmpty() || newlyLost) Tell(st.seams.LineCarried, p.LeftBytes, newlyLost);
         work.Cuts.insert(work.Cuts.end(), p.Cuts.begin(), p.Cuts.end());
+        SettleHiddenTail(st, p, hidden, newlyLost);
         for (size_t i = 0; i < work.Moves.size();) {
             LineMove& m = work.Moves[i];
-            const MoveState s = Settle(m, p, work.Cuts, lineDown);
+            const MoveState s = Settle(m, p, work.Cuts, lineDown, hidden);
             const int64_t per = PulsesOf(m);
             if (s.Made > m.Counted) {
                 CountFeedPulses(st, (s.Made - m.Counted) * per, m.Direction);
@@ -173,6 +245,15 @@ void Pump(Station& st, bool runAfters) {
                 ++i;
                 continue;
             }
+            if (s.Unsure > 0) NoteFeedCountUnsure(st, s.Unsure * per, m.Tens, m.Direction);
+            if (s.Unsure > 0)
+                qCWarning(CoreLog).noquote()
+                    << QString("lost: %1 feed move %2 counted %3 %5; the machine may have made %6 %4")
+                           .arg(OwnerText(m.Owner), m.Direction == 1 ? "toward the wheel" : "away from it")
+                           .arg(m.Counted * per)
+                           .arg((m.Direction == 1 ? m.Counted - s.Unsure : m.Counted + s.Unsure) * per)
+                           .arg(m.Tens ? "pulses (in ten-step commands)" : "pulses",
+                                m.Direction == 1 ? "as few as" : "as many as");
             if (m.Cut)
                 qCInfo(CoreLog).noquote() << QString("cut: %1 feed move %2 after %3 of %4 %5")
                                                  .arg(OwnerText(m.Owner), m.Direction == 1 ? "toward the wheel" : "away from it")
@@ -185,6 +266,7 @@ void Pump(Station& st, bool runAfters) {
                     a.End.Cut = a.End.Cut || m.Cut;
                     a.End.Lost = a.End.Lost || s.LostHere;
                 }
+            if (hidden > 0 && !s.LostHere && m.Counted > 0) work.HiddenTail.push_back(m);
             FeedMoveEnds(st, m.Id);
             work.Moves.erase(work.Moves.begin() + static_cast<std::ptrdiff_t>(i));
         }

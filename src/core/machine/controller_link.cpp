@@ -52,6 +52,8 @@ void BoundReceiveBuffer(QString& buffer) {
         buffer = buffer.mid(from);
 }
 
+const QString LinkTitle = QStringLiteral("Controller link");
+
 void ControllerLineLost(Station& st, const QString& reason) {
     if (st.platform.Controller) st.platform.Controller->Close();
     qCWarning(CoreLog).noquote() << "controller line lost:"
@@ -150,15 +152,22 @@ bool SendMachineCommand(Station& st, char command) {
 }
 
 bool FeedLineOpen(Station& st) {
-    if (ControllerLinkOpen(st)) return true;
+    // A notice that the line was down goes once a move finds it open.
+    if (ControllerLinkOpen(st)) {
+        st.Ask().EndNotice(LinkTitle);
+        return true;
+    }
     if (!st.core.LinkLost || !IsManualFeedMove(MachineAsker(st))) return false;
-    if (ControllerLineBack(st)) return true;
+    if (ControllerLineBack(st)) {
+        st.Ask().EndNotice(LinkTitle);
+        return true;
+    }
     const QString why = ControllerLineProblem(st);
     TellOncePerCommand(st,
                        ControllerLineDown(st) + ", so the feed does not move.\n" +
                            (why.isEmpty() ? QString() : why + "\n") +
                            "Check the line and the controller, then try again.",
-                       "Controller link");
+                       LinkTitle);
     return false;
 }
 

@@ -25,11 +25,8 @@ std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts);
 // the station started), a manual move of the feed tries it again first, as START does; a manual
 // move that still cannot go is told that the line is lost or not open (once for the command).
 bool FeedLineOpen(Station& st);
-// Of a move of `left` feed commands (pulses, or tens) that all left the line, and one more the line
-// cut short when `cut` (`cutOneHanded`: its step was handed to the line), those the machine's side
-// of the line may have, taken where the feed's place never stands behind the feed: toward the wheel
-// (direction 1) every command handed, since one the line cut short may have moved the feed; away
-// from it only those that left, and of a move the line cut short not the last of them either, since
-// it may still have been in the line's buffer when the line went. A move still on the line is
-// counted as if the line went now, so that its count only grows.
-int64_t MachineSideCount(int64_t left, int direction, bool cut, bool cutOneHanded);
+// Of a move the machine surely made `surelyMade` commands of (pulses, or tens) and may have made
+// up to `mayHaveMade`, those counted into the feed's place, taken where the place never stands
+// behind the feed: toward the wheel (direction 1) every one it may have made, away from it only
+// those it surely made.
+int64_t MachineSideCount(int64_t surelyMade, int64_t mayHaveMade, int direction);

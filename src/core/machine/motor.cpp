@@ -66,9 +66,8 @@ uint8_t DecodeStatusNibble(uint8_t s) {
 
 }  // namespace
 
-int64_t MachineSideCount(int64_t left, int direction, bool cut, bool cutOneHanded) {
-    if (direction == 1) return left + (cut && cutOneHanded ? 1 : 0);
-    return cut ? std::max<int64_t>(0, left - 1) : left;
+int64_t MachineSideCount(int64_t surelyMade, int64_t mayHaveMade, int direction) {
+    return direction == 1 ? std::max(surelyMade, mayHaveMade) : std::max<int64_t>(0, surelyMade);
 }
 
 std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts) {

@@ -191,38 +191,42 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
     const uint64_t wait = OpenFeedMovesWait(st);
     const int64_t asked = int64_t(FeedTenSteps(st, direction, std::abs(tens))) * 10 +
                           PulseMotorSteps(st, rest, direction, 0);
-    // A line that was lost was tried again by the move; one still lost was told there.
-    if (!ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) {
+    // A line that was lost was tried again by the move; one still lost was told there. A line lost
+    // after a part of the move went is told from the move's end.
+    if (asked == 0 && !ControllerLinkOpen(st) && st.core.LinkLost && steps != 0) {
         AfterFeedMovesSince(st, wait, [](const FeedMovesEnd&) {});
         return true;
     }
-    const auto report = [&st, yText, steps, step](bool linkOpen, int64_t sent) {
+    const auto report = [&st, yText, steps, step](bool linkOpen, int64_t sent, bool lost) {
         // The operator sees what the machine was told: the steps sent (those the holder of the
-        // machine held back were told by its line).
+        // machine held back were told by its line). Of a move the line lost, the count is the one
+        // the feed's place takes: at most what went toward the wheel, at least what went back.
         QString text;
-        if (!linkOpen)
+        if (!linkOpen && !lost)
             text = "The controller link is not open: the feed motor was not moved.";
         else if (steps == 0)
             text = "The distance " + yText.trimmed() + " is less than half a feed step: the feed motor was not moved.";
         else if (sent == 0)
             text = "The feed motor was not moved.";
         else
-            text = "The feed motor was moved " + QString::number(sent) + " steps " + (steps > 0 ? "forward" : "back") +
-                   " (" + num::Format(sent * step / 1000, u"0.000") + " mm at " + num::GeneralText(step) +
+            text = "The feed motor was moved " + QString(lost ? (steps > 0 ? "at most " : "at least ") : "") +
+                   QString::number(sent) + " steps " + (steps > 0 ? "forward" : "back") + " (" +
+                   num::Format(sent * step / 1000, u"0.000") + " mm at " + num::GeneralText(step) +
                    " microns a step)" +
                    (sent < std::abs(steps) ? " of the " + QString::number(std::abs(steps)) + " asked." : ".");
+        if (lost)
+            text += "\nThe line to the machine controller was lost during the move: measure the stone before "
+                    "the next job.";
         st.Ask().Message(text, "Feed Move", PromptIcon::Information);
     };
     if (asked == 0) {
         AfterFeedMovesSince(st, wait, [](const FeedMovesEnd&) {});
-        report(ControllerLinkOpen(st), 0);
+        report(ControllerLinkOpen(st), 0, false);
         return true;
     }
-    // The report comes from the move's end, with what the line carried; a line lost meanwhile is
-    // told as such.
-    AfterFeedMovesSince(st, wait, [report](const FeedMovesEnd& end) {
-        if (!end.Lost) report(true, end.Pulses);
-    });
+    // The report comes from the move's end, with what the line carried: of a move a loss cut, the
+    // count its place took.
+    AfterFeedMovesSince(st, wait, [report](const FeedMovesEnd& end) { report(true, end.Pulses, end.Lost); });
     return true;
 }
 

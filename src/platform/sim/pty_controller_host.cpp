@@ -156,6 +156,7 @@ void PtyControllerHost::RunLine(int master, int slave, int baud, int number, con
     priority.sched_priority = 10;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     const std::chrono::nanoseconds characterTime(baud > 0 ? 10'000'000'000LL / baud : 0);
+    const int hidden = hidden_;
     // When the line is free to carry the next character: one that waits starts then, or when the
     // terminal was last seen empty if that was later (it came after), and arrives one character's
     // time after its start. So a character arrives no later than the line's time after it was
@@ -239,7 +240,8 @@ void PtyControllerHost::RunLine(int master, int slave, int baud, int number, con
             // has no rate.
             const ssize_t n = ::read(master, buf, baud > 0 ? 1 : sizeof buf);
             if (n > 0) {
-                if (!arrive(n, baud > 0 ? std::max(lineFree, seenEmpty) : now)) {
+                // A character that comes to a line at rest waits behind the hidden queue first.
+                if (!arrive(n, baud > 0 ? std::max(lineFree, seenEmpty + hidden * characterTime) : now)) {
                     hungUp = true;
                     break;
                 }

@@ -31,6 +31,11 @@ public:
     // takes what comes at once.
     void SetBaud(int baud) { baud_ = baud; }
     int Baud() const { return baud_; }
+    // Characters the far end runs behind the line, before Start or LineBack (at a rate only): a
+    // queue the station cannot see (a UART's FIFO, an adapter's packet) in front of a controller
+    // that takes each character that many characters' time after the station's clock says it left.
+    // What the queue holds when the line hangs up never reaches the controller.
+    void SetHiddenQueue(int characters) { hidden_ = characters; }
     // A path that names the present device (a symbolic link made by Start and LineBack, removed
     // by a hang-up), before Start; empty for none.
     void SetLinkPath(const QString& path) { linkPath_ = path; }
@@ -82,6 +87,7 @@ private:
 
     SimulatedController sim_;
     int baud_ = 0;
+    int hidden_ = 0;
     QString linkPath_;
     bool linkMade_ = false;
     QString slaveName_;

@@ -171,6 +171,10 @@ struct MachineGate {
     // counter the last job left (none while no cut place holds) must still read the same at the
     // next START.
     int64_t JobDeepestPlace = 0;
+    // The fed counter shows hundredths of a micron; a feed counted in parts as the line carries it
+    // adds up here unrounded, while the counter still shows what was added here last.
+    double FedCounted = 0;
+    double FedCountedShown = -1;
     std::optional<double> StoneCutFed;
     // What happened since the last job's START that the station cannot vouch left the stone as that
     // job cut it: a START behind the cut place then asks before it comes back to it.

@@ -560,7 +560,12 @@ void CountFeedPulses(Station& st, int64_t sent, int direction) {
     const int64_t deeper = g.FeedPlace - g.JobDeepestPlace;
     g.JobDeepestPlace = g.FeedPlace;
     JobAmount& fed = st.core.Job.Fed;
-    StoreJobAmount(fed, fed.Value + static_cast<double>(deeper) * g.Job.PulseMicrons(), AmountShown::Hundredths);
+    // From the unrounded sum while nothing else has changed the counter since (an edit, ZOET's
+    // seconds): pulses counted in parts add up to what they would whole.
+    const double from = fed.Value == g.FedCountedShown ? g.FedCounted : fed.Value;
+    g.FedCounted = from + static_cast<double>(deeper) * g.Job.PulseMicrons();
+    StoreJobAmount(fed, g.FedCounted, AmountShown::Hundredths);
+    g.FedCountedShown = fed.Value;
     Tell(st.events.JobFedCounted);
 }
 

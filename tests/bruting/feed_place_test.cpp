@@ -403,6 +403,35 @@ TEST_F(FeedPlace, ZoetsCountAndALentMoveNeverSayMoreThanTheAmount) {
     ExpectOneCount("the job's end");
 }
 
+// The fed counter shows hundredths of a micron: a feed the line carries in parts (15 pulses of
+// 0.625 microns, then 1) adds up to the whole feed's 10 microns, not to 9.38 + 0.63, however many
+// feeds; an edit of the counter between counts is where the next count goes on from.
+TEST_F(FeedPlace, AFeedCountedInPartsAddsUpToItsWhole) {
+    SetHeldRegisterText(st, RegisterLine::M3MoveSteps, "16");
+    UseMode(Mode::Cut);
+    SetTarget();
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    ASSERT_DOUBLE_EQ(figures.PulseMicrons(), 0.625);
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    FixJobFeed(st, figures);
+    st.bruting.Run = RunState::Running;
+    st.bruting.JobOpen = true;
+    st.bruting.BrutMode = 2;
+    const auto feed = [&] {
+        CountFeedPulses(st, 15, 1);
+        CountFeedPulses(st, 1, 1);
+    };
+    for (int i = 0; i < 8; ++i) feed();
+    EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 80);
+    TypeJobAmount(st.core.Job.Fed, "20");
+    feed();
+    EXPECT_DOUBLE_EQ(st.core.Job.Fed.Value, 30);
+    st.bruting.Run = RunState::Reset;
+    st.bruting.JobOpen = false;
+}
+
 // Between two jobs on one stone without "R", START comes back to the stone's cut place on its own
 // only over the station's own moves back: the last job's lifts at its end, its STOP's, a paused
 // job's lent move. After a move back with no job, a measurement or a stone's record loaded it asks

@@ -767,6 +767,24 @@ void UseHiddenCharacters(Station& st, const QTemporaryDir& folder, int hidden) {
     ASSERT_EQ(st.platform.Ini.Whole("platform/serial_hidden_buffer"), hidden);
 }
 
+// The cut line standing for a serial one, opened with `hidden` characters the station cannot see;
+// the in-process controller is put back when it goes.
+struct HiddenCutLine {
+    explicit HiddenCutLine(Station& station)
+        : st(station), Cut(UseCutLine(station)), simulated(station.platform.SimController) {}
+    ~HiddenCutLine() { st.platform.SimController = simulated; }
+    void Open(int hidden) {
+        ASSERT_TRUE(OpenControllerLink(st));
+        st.platform.SimController = nullptr;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, hidden));
+    }
+    Station& st;
+    CutLine& Cut;
+    SimulatedController* const simulated;
+    QTemporaryDir folder;
+};
+
 // A move that the line cuts short counts on the machine's side of the line, where the feed's
 // place never stands behind the feed: toward the wheel every pulse whose first edge ("5") was
 // handed to the line, away from it only pulses whose first edge left more than the line's hidden
@@ -851,13 +869,9 @@ TEST_F(FeedPlace, AMoveTheLineCutsShortCountsNoPlaceBehindTheFeed) {
 // at the next move's first character: of what lay among the last 5 characters that left, the third
 // pulse (its first edge the tenth of twelve) or all three ten-step commands unsure.
 TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
-    CutLine& cut = UseCutLine(st);
-    ASSERT_TRUE(OpenControllerLink(st));
-    SimulatedController* const simulated = st.platform.SimController;
-    st.platform.SimController = nullptr;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    HiddenCutLine line(st);
+    CutLine& cut = line.Cut;
+    ASSERT_NO_FATAL_FAILURE(line.Open(5));
     // The line lost at the first character of the next move (a pulse away, none of which goes).
     const auto lostAtTheNextMove = [&] {
         EXPECT_TRUE(WaitLineIdle(st));
@@ -973,7 +987,6 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
             EXPECT_EQ(TakeFeedCountUnsure(st).Pulses + TakeFeedCountUnsure(st).TenStepPulses, 0) << what;
         }
     }
-    st.platform.SimController = simulated;
 }
 
 // A lift of the job's end cut short by a lost line leaves unsure where the feed stands, not what the
@@ -981,13 +994,9 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
 // it, says it at its end. The CUT lift of three pulses (5 microns each), lost after its twelfth
 // character handed with 5 characters hidden: its third pulse unsure.
 TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
-    CutLine& cut = UseCutLine(st);
-    ASSERT_TRUE(OpenControllerLink(st));
-    SimulatedController* const simulated = st.platform.SimController;
-    st.platform.SimController = nullptr;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(UseHiddenCharacters(st, folder, 5));
+    HiddenCutLine line(st);
+    CutLine& cut = line.Cut;
+    ASSERT_NO_FATAL_FAILURE(line.Open(5));
     UseMode(Mode::Cut);
     SetTarget();
     SetHeldValue(st, RegisterLine::CutLift, "3");
@@ -1023,7 +1032,6 @@ TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
     ForgetStoneCut(st);
     const QStringList newStone = endJob(-1);
     EXPECT_TRUE(newStone.isEmpty()) << newStone.join("|").toStdString();
-    st.platform.SimController = simulated;
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ void ChangeAlert(Station& st);
 void TotalTime(Station& st);
 // The end of a run: lift, RESET, the end picture; fromAutoStep leaves the run buttons to RESET.
 void EndBrutingRun(Station& st, bool fromAutoStep);
+// What a lost line left unsure of the stone's count, told (notice and bruting log) at the job's end,
+// after it (a loss seen later, told with what the end told) or as the stone's count ends.
+void TellFeedCountUnsure(Station& st, FeedCountUnsureTelling when);
 // The photo scan at the end of a run: does nothing.
 void BrutingPhotoScan(Station& st);
 // The time display buttons: TxtTTime shows the bruting time (BtnRealTime) or the total time.

@@ -602,12 +602,21 @@ void TotalTime(Station& st) {
     st.BrutingPanel().ShowRunTimes();
 }
 
-namespace {
 // Where a lost line left the stone's count unsure, the job's end says by how much the fed counter
-// may say more than was cut, by command kind, on the screen and in the log alike.
-void TellUnsureFedCount(Station& st) {
-    const FeedCountUnsure unsure = TakeFeedCountUnsure(st);
-    if (unsure.Pulses <= 0 && unsure.TenStepPulses <= 0) return;
+// may say more than was cut, by command kind, on the screen and in the log alike. A note that comes
+// after that end has told is told at once with what the end told, so that the notice, which shows
+// the last told, never says less than the count holds; one held when the stone's count ends is told
+// then, of the count it read.
+void TellFeedCountUnsure(Station& st, FeedCountUnsureTelling when) {
+    FeedCountUnsure unsure = TakeFeedCountUnsure(st);
+    if (when == FeedCountUnsureTelling::AfterTheJobsEnd) {
+        const FeedCountUnsure told = st.core.Gate.ToldAtJobsEnd.value_or(FeedCountUnsure{});
+        if (!unsure.Any()) return;
+        unsure.Pulses += told.Pulses;
+        unsure.TenStepPulses += told.TenStepPulses;
+    }
+    if (when != FeedCountUnsureTelling::CountEnds) FeedCountUnsureToldAtJobsEnd(st, unsure);
+    if (!unsure.Any()) return;
     const double pulse = PulseSize(st);
     auto microns = [pulse](int64_t pulses) { return num::GeneralText(num::RoundTo(pulses * pulse, 2)); };
     auto kind = [&](int64_t pulses, const char* commands) {
@@ -619,14 +628,22 @@ void TellUnsureFedCount(Station& st) {
     QStringList kinds;
     if (unsure.Pulses > 0) kinds << kind(unsure.Pulses, "pulse commands");
     if (unsure.TenStepPulses > 0) kinds << kind(unsure.TenStepPulses, "ten-step commands");
+    const QString all = microns(unsure.Pulses + unsure.TenStepPulses);
     const QString text =
-        QString("The line to the machine controller was lost during a move of this stone's feed, so the fed "
-                "counter may say up to %1 microns more than was cut: %2. Measure the stone.")
-            .arg(microns(unsure.Pulses + unsure.TenStepPulses), kinds.join(", "));
-    qCWarning(BrutingLog).noquote() << "bruting run: the job is done;" << text;
+        when == FeedCountUnsureTelling::CountEnds
+            ? QString("The line to the machine controller was lost during a move of the stone's feed before the "
+                      "fed counter's new count, so what the counter read then may say up to %1 microns more "
+                      "than was cut: %2. Measure that stone.")
+                  .arg(all, kinds.join(", "))
+            : QString("The line to the machine controller was lost during a move of this stone's feed, so the fed "
+                      "counter may say up to %1 microns more than was cut: %2. Measure the stone.")
+                  .arg(all, kinds.join(", "));
+    const char* said = when == FeedCountUnsureTelling::AtTheJobsEnd           ? "the job is done;"
+                       : when == FeedCountUnsureTelling::AfterTheJobsEnd ? "after the job's end, a lost line:"
+                                                                      : "the fed counter's count ends;";
+    qCWarning(BrutingLog).noquote() << "bruting run:" << said << text;
     st.Ask().Notice(text, "Bruting run");
 }
-}  // namespace
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {
     qCInfo(BrutingLog) << "bruting run: the job is done";
@@ -650,7 +667,7 @@ void EndBrutingRun(Station& st, bool fromAutoStep) {
         BtnReset_Click(st);
         ShowProcessOver(st);
         // After the RESET, which ends the job's notices (they share its title), so that this one stands.
-        TellUnsureFedCount(st);
+        TellFeedCountUnsure(st, FeedCountUnsureTelling::AtTheJobsEnd);
         if (fromAutoStep) return;
         r.Look.StartEnabled = true;
         r.Look.PauseEnabled = false;

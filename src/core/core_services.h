@@ -226,13 +226,14 @@ void JobCutsNoMore(Station& st);
 // A paused job STARTed again (its end's lift paused) cuts again from where the feed stands: what a
 // lost line left unsure of that place is its own from then on.
 void JobCutsAgain(Station& st);
-// The pulses the fed counter may say more than was cut, of pulse commands and of ten-step commands,
-// as noted since the stone's count began; taken, so that the next job's end says only its own.
-struct FeedCountUnsure {
-    int64_t Pulses = 0;
-    int64_t TenStepPulses = 0;
-};
+// The pulses the fed counter may say more than was cut, as noted since the stone's count began;
+// taken, so that the next job's end says only its own. Every note is told once: the job's end tells
+// what it takes; a note that comes after that end has told, or one that "R", an edit of the fed
+// counter or a new stone's START would drop, is told then (StationEvents::FeedCountUnsureToTell).
 FeedCountUnsure TakeFeedCountUnsure(Station& st);
+// The job's end told `told` of the stone's count: a note that comes after it is told at once,
+// together with it, until the next START, "R" or an edit of the fed counter.
+void FeedCountUnsureToldAtJobsEnd(Station& st, const FeedCountUnsure& told);
 // What, since the last job's START, the station cannot vouch left the stone on the machine as that
 // job cut it, where a START now would come back to its cut place (nothing otherwise): a move away
 // from the wheel while no job held the machine (the job's own lifts, its STOP's and a paused job's

@@ -138,6 +138,13 @@ struct StoneCutDoubts {
     bool Any() const { return FeedMovedBack || StoneMeasured || StoneLoaded; }
 };
 
+// The pulses the fed counter may say more than was cut, of pulse commands and of ten-step commands.
+struct FeedCountUnsure {
+    int64_t Pulses = 0;
+    int64_t TenStepPulses = 0;
+    bool Any() const { return Pulses > 0 || TenStepPulses > 0; }
+};
+
 // The one place that knows who holds the machine (core/machine_guard.cpp).
 struct MachineGate {
     // The activity or manual move that holds the machine apart from a bruting job (a job holds it
@@ -190,6 +197,10 @@ struct MachineGate {
     // The next START that comes back to the stone's cut place adds it to the above.
     int64_t UnsurePlacePulses = 0;
     int64_t UnsurePlaceTenStepPulses = 0;
+    // From a job's end telling what was unsure until the next START, "R" or an edit of the fed
+    // counter: what it told. A note that comes later (a loss seen after the end, of a move whose last
+    // characters may have been hidden) is told at once, together with it.
+    std::optional<FeedCountUnsure> ToldAtJobsEnd;
     // From a job's end until the next START (a paused job's resume too): the job cuts no more.
     bool JobCutDone = false;
     // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting

@@ -633,6 +633,14 @@ bool StoneCutHolds(const Station& st) {
     const auto& g = st.core.Gate;
     return g.StoneCutFed && *g.StoneCutFed == st.core.Job.Fed.Value;
 }
+
+// The stone's count ends: what a lost line left unsure of it, which no job's end will tell now, is
+// told before it goes.
+void TellUntoldFeedCountUnsure(Station& st) {
+    const auto& g = st.core.Gate;
+    if (g.UnsurePulses > 0 || g.UnsureTenStepPulses > 0)
+        Tell(st.events.FeedCountUnsureToTell, FeedCountUnsureTelling::CountEnds);
+}
 }  // namespace
 
 void FixJobFeed(Station& st, const JobFeedFigures& figures) {
@@ -644,12 +652,15 @@ void FixJobFeed(Station& st, const JobFeedFigures& figures) {
     g.JobAmountFrom = StoneCutHolds(st) ? std::max(g.JobDeepestPlace, g.FeedPlace) : g.FeedPlace;
     // A new count of the stone: what a lost line left unsure before concerns no cut of it. The
     // same stone's job cuts from where the feed stands: what was unsure of that place is its own.
-    if (!StoneCutHolds(st)) g.UnsurePulses = g.UnsureTenStepPulses = 0;
-    else {
+    if (!StoneCutHolds(st)) {
+        TellUntoldFeedCountUnsure(st);
+        g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    } else {
         g.UnsurePulses += g.UnsurePlacePulses;
         g.UnsureTenStepPulses += g.UnsurePlaceTenStepPulses;
     }
     g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.ToldAtJobsEnd.reset();
     g.JobCutDone = false;
     g.JobDeepestPlace = g.JobAmountFrom;
     // What happened before this START was answered for (or left nothing to come back over).
@@ -663,11 +674,14 @@ void EndJobFeed(Station& st) {
 }
 
 void ForgetStoneCut(Station& st) {
+    TellUntoldFeedCountUnsure(st);
     auto& g = st.core.Gate;
     g.StoneCutFed.reset();
     g.SinceCut = {};
     g.UnsurePulses = g.UnsureTenStepPulses = 0;
+    // Where a lift left the feed unsure concerns only the next cut of this stone.
     g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.ToldAtJobsEnd.reset();
     g.JobEnding = false;
 }
 
@@ -681,10 +695,16 @@ void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int directi
     const bool job = BrutingJobHolds(st);
     if (pulses <= 0 || !(job || StoneCutHolds(st))) return;
     auto& g = st.core.Gate;
-    if (direction != 1 && (!job || g.JobCutDone))
+    if (direction != 1 && (!job || g.JobCutDone)) {
         (tenSteps ? g.UnsurePlaceTenStepPulses : g.UnsurePlacePulses) += pulses;
-    else
-        (tenSteps ? g.UnsureTenStepPulses : g.UnsurePulses) += pulses;
+        return;
+    }
+    (tenSteps ? g.UnsureTenStepPulses : g.UnsurePulses) += pulses;
+    // A loss seen after the job's end has told, of the job's own last moves (no one else has moved
+    // the feed since): the end said what it knew, and this belongs with it. A note of another's
+    // move waits for the next job's end of the stone, or the end of its count.
+    if (!job && g.ToldAtJobsEnd && g.JobEnding)
+        Tell(st.events.FeedCountUnsureToTell, FeedCountUnsureTelling::AfterTheJobsEnd);
 }
 
 void JobCutsNoMore(Station& st) { st.core.Gate.JobCutDone = true; }
@@ -694,6 +714,7 @@ void JobCutsAgain(Station& st) {
     g.UnsurePulses += g.UnsurePlacePulses;
     g.UnsureTenStepPulses += g.UnsurePlaceTenStepPulses;
     g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
+    g.ToldAtJobsEnd.reset();
     g.JobCutDone = false;
 }
 
@@ -703,6 +724,8 @@ FeedCountUnsure TakeFeedCountUnsure(Station& st) {
     g.UnsurePulses = g.UnsureTenStepPulses = 0;
     return taken;
 }
+
+void FeedCountUnsureToldAtJobsEnd(Station& st, const FeedCountUnsure& told) { st.core.Gate.ToldAtJobsEnd = told; }
 
 StoneCutDoubts StoneCutInDoubt(const Station& st) {
     return StoneCutBehind(st) > 0 ? st.core.Gate.SinceCut : StoneCutDoubts{};

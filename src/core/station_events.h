@@ -78,6 +78,10 @@ struct FittingEvents {
     std::function<void()> FieldsChanged;
 };
 
+// When what a lost line left unsure of the stone's count is told: at a job's end, after that end
+// has told its own, or as the stone's count ends.
+enum class FeedCountUnsureTelling { AtTheJobsEnd, AfterTheJobsEnd, CountEnds };
+
 struct StationEvents {
     CommandEvents Commands;
     FittingEvents Fitting;
@@ -96,6 +100,12 @@ struct StationEvents {
     // A manual feed move that a paused job lent the machine to changed the job's fed amount: the
     // panels show it and the figures that follow it.
     std::function<void()> JobFedCounted;
+    // What a lost line left unsure of the stone's count (MachineGate::UnsurePulses) would go untold
+    // by a job's end: it came after the job's end had told its own, before anyone else moved the
+    // feed (AfterTheJobsEnd), or the stone's count ends with it held ("R", an edit of the fed
+    // counter, a START told another stone is on the machine: CountEnds). The bruting run tells it
+    // now (TakeFeedCountUnsure).
+    std::function<void(FeedCountUnsureTelling when)> FeedCountUnsureToTell;
     // A feed size (tmic) was set by the running job or the feed-step list: the main window's
     // feed label shows the same text.
     std::function<void(const QString& text)> FeedSizeShown;

@@ -111,10 +111,24 @@ UnsureNoted UnsurePulsesNoted(const Station& st, qsizetype logFrom) {
     QFile f(st.FilePath("station.log"));
     if (!f.open(QIODevice::ReadOnly) || !f.seek(logFrom)) return noted;
     static const QRegularExpression told("\\((\\d+) pulses?\\) of (pulse|ten-step) commands");
+    // A note told after a job's end says it together with what that end told (the told line after
+    // the end's first, if any).
+    UnsureNoted last;
     for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (!line.contains("may say up to")) continue;
+        if (!line.contains("may say up to")) {
+            if (line.contains("bruting run: the job is done")) last = {};
+            continue;
+        }
+        UnsureNoted here;
         for (const auto& m : told.globalMatch(line))
-            (m.captured(2) == "ten-step" ? noted.TenStepPulses : noted.Pulses) += m.captured(1).toLongLong();
+            (m.captured(2) == "ten-step" ? here.TenStepPulses : here.Pulses) += m.captured(1).toLongLong();
+        if (line.contains("after the job's end")) {
+            noted.Pulses -= last.Pulses;
+            noted.TenStepPulses -= last.TenStepPulses;
+        }
+        noted.Pulses += here.Pulses;
+        noted.TenStepPulses += here.TenStepPulses;
+        last = here;
     }
     return noted;
 }

@@ -88,6 +88,8 @@ protected:
         UseManualJobClock(st, ClockStart);
         st.core.DataFolder = ts.Folder.path();
         ts.Prompts().Default = PromptAnswer::Yes;
+        // As the program wires it: the bruting run tells what its job's end would not.
+        st.events.FeedCountUnsureToTell = [this](FeedCountUnsureTelling when) { TellFeedCountUnsure(st, when); };
     }
     void TearDown() override { EXPECT_EQ(sim->MalformedPulses(), 0); }
 
@@ -713,6 +715,12 @@ public:
         open_ = false;
     }
     bool IsOpen() const override { return open_; }
+    // The far end hangs up while nothing is being written, found as a read finds it.
+    void HangUp() {
+        Writer().Fail({LineFailure::Failed, 0});
+        if (OnLineNews) OnLineNews();
+        Close();
+    }
     // Cuts the line at the character `at` (-1: never) of what is written from now on, the line
     // open again.
     void Cut(int at, CutHow how) {
@@ -1032,6 +1040,147 @@ TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
     ForgetStoneCut(st);
     const QStringList newStone = endJob(-1);
     EXPECT_TRUE(newStone.isEmpty()) << newStone.join("|").toStdString();
+}
+
+// Every note of a lost line is told once, whenever it comes. A loss seen after the job's end has told,
+// of the job's own last feed (whose last characters may have been hidden), is told at once together
+// with what the end told, since the notice shows the last told. One seen at another's move after the
+// end waits for the stone's next job's end, or is told as "R", an edit of the fed counter or a START
+// told another stone is on the machine ends the stone's count; so is one held past STOP. A CUT job of
+// no end lift, 40 characters hidden: a lent move of three pulses (5 microns each) away from the wheel
+// lost after its twelfth character handed (no pulse's first edge left 40 characters before the loss:
+// 3 pulses unsure); the job's last feed of three pulses toward the wheel gone whole, and the line
+// lost after the end (the feed's 12 characters and the RESET's few were all among the last 40: 3
+// pulses unsure).
+TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEndsWithIt) {
+    HiddenCutLine line(st);
+    CutLine& cut = line.Cut;
+    ASSERT_NO_FATAL_FAILURE(line.Open(40));
+    UseMode(Mode::Cut);
+    SetTarget();
+    SetHeldValue(st, RegisterLine::CutLift, "0");
+    JobFeedFigures figures;
+    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    const auto told = [&] {
+        QStringList said;
+        for (const auto& asked : ts.Prompts().History)
+            if (asked.Text.contains("Measure")) said << asked.Text;
+        ts.Prompts().History.clear();
+        return said;
+    };
+    // A new stone's job, paused, with 3 pulses unsure by a lost lent move when `lostLent`.
+    const auto pausedJob = [&](bool lostLent) {
+        TypeJobAmount(st.core.Job.Fed, "0");
+        ForgetStoneCut(st);
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Paused;
+        st.bruting.JobOpen = true;
+        st.bruting.BrutMode = 2;
+        if (lostLent) {
+            cut.Cut(11, CutHow::Handed);
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            PulseMotorSteps(st, 3, 0, 0);
+        }
+        EXPECT_TRUE(WaitLineIdle(st));
+        cut.Cut(-1, CutHow::NotSent);
+        told();
+    };
+    const QString endsWith = " microns more than was cut: ";
+    const QString three = "15 microns (3 pulses) of pulse commands.";
+    const QString six = "30 microns (6 pulses) of pulse commands.";
+    const struct {
+        const char* what;
+        bool toldAtEnd;
+        bool idle;           // the line hangs up idle, as a read finds it; else at a MOVE-BACK with no job
+        const char* atOnce;  // told at once (none: nothing)
+        const char* atR;     // told at "R" (none: nothing)
+    } rows[] = {
+        {"the end told nothing, an idle hang-up", false, true, "15", nullptr},
+        {"the end told 3 pulses, an idle hang-up", true, true, "30", nullptr},
+        {"the end told 3 pulses, lost at a MOVE-BACK with no job", true, false, nullptr, "15"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(pausedJob(row.toldAtEnd));
+        st.bruting.Run = RunState::Running;
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            PulseMotorSteps(st, 3, 1, 0);
+            EndBrutingRun(st, false);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+        const QStringList atEnd = told();
+        ASSERT_EQ(atEnd.size(), row.toldAtEnd ? 1 : 0) << atEnd.join("|").toStdString();
+        if (row.toldAtEnd)
+            EXPECT_TRUE(atEnd[0].endsWith("up to 15" + endsWith + three + " Measure the stone."))
+                << atEnd[0].toStdString();
+        ts.Prompts().StandingNotice.reset();
+        if (row.idle) {
+            cut.HangUp();
+            ASSERT_TRUE(WaitLineIdle(st));
+        } else {
+            cut.Cut(0, CutHow::NotSent);
+            OperatorDoes([](Station& st) { LiftFeed(st, false); });
+        }
+        const QStringList later = told();
+        if (row.atOnce) {
+            ASSERT_EQ(later.size(), 1) << later.join("|").toStdString();
+            EXPECT_TRUE(later[0].endsWith(QString("up to %1").arg(row.atOnce) + endsWith +
+                                          (QString(row.atOnce) == "30" ? six : three) + " Measure the stone."))
+                << later[0].toStdString();
+            EXPECT_EQ(ts.Prompts().StandingNotice, QString("Bruting run"));
+        } else {
+            EXPECT_TRUE(later.isEmpty()) << later.join("|").toStdString();
+        }
+        // Told once: "R" tells only what is still held.
+        cut.Cut(-1, CutHow::NotSent);
+        FeedCounterResetClick(st);
+        const QStringList atR = told();
+        if (row.atR) {
+            ASSERT_EQ(atR.size(), 1) << atR.join("|").toStdString();
+            EXPECT_TRUE(atR[0].endsWith(QString("what the counter read then may say up to %1").arg(row.atR) + endsWith +
+                                        three + " Measure that stone."))
+                << atR[0].toStdString();
+        } else {
+            EXPECT_TRUE(atR.isEmpty()) << atR.join("|").toStdString();
+        }
+    }
+
+    const struct {
+        const char* what;
+        std::function<void()> ends;
+    } endings[] = {
+        {"\"R\"", [&] { FeedCounterResetClick(st); }},
+        {"an edit of the fed counter",
+         [&] {
+             TypeJobAmount(st.core.Job.Fed, "3");
+             ForgetStoneCut(st);
+         }},
+        {"START told another stone is on the machine",
+         [&] {
+             OperatorDoes([](Station& st) { LiftFeed(st, false); });
+             ts.Prompts().Answers = {PromptAnswer::No};
+             BtnStart_Click(st);
+             ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+             ts.Prompts().Answers.clear();
+             BtnReset_Click(st);
+             ASSERT_TRUE(WaitLineIdle(st));
+         }},
+    };
+    for (const auto& e : endings) {
+        ASSERT_NO_FATAL_FAILURE(pausedJob(true));
+        // STOP keeps the note for the next job of the stone.
+        BtnReset_Click(st);
+        ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << e.what;
+        EXPECT_TRUE(told().isEmpty()) << e.what;
+        ASSERT_NO_FATAL_FAILURE(e.ends());
+        const QStringList said = told();
+        ASSERT_EQ(said.size(), 1) << e.what << ": " << said.join("|").toStdString();
+        EXPECT_TRUE(said[0].endsWith("what the counter read then may say up to 15" + endsWith + three +
+                                     " Measure that stone."))
+            << e.what << ": " << said[0].toStdString();
+        EXPECT_FALSE(TakeFeedCountUnsure(st).Any()) << e.what;
+    }
 }
 
 }  // namespace

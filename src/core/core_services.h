@@ -218,9 +218,10 @@ int64_t StoneCutBehind(const Station& st);
 // A lost line left a feed move's count unsure by `pulses` (`tenSteps`: of ten-step commands): noted
 // against the stone's count while a job holds the machine or the stone's cut place holds; a move
 // that neither concerns leaves no note, since the next job counts from where the feed stands. A
-// move away from the wheel (`direction` 0) once the job cuts no more leaves the feed's place unsure,
-// not what was cut: the next job of the stone takes that note at its START.
-void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction);
+// move the fed counter did not count (`fed` false: asked while no job held the machine) or one away
+// from the wheel (`direction` 0) once the job cuts no more leaves the feed's place unsure, not what
+// was cut: the next job of the stone takes that note at its START.
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction, bool fed);
 // The job's end has begun: it cuts no more until the next START.
 void JobCutsNoMore(Station& st);
 // A paused job STARTed again (its end's lift paused) cuts again from where the feed stands: what a

@@ -192,8 +192,9 @@ struct MachineGate {
     // pulse commands and of ten-step commands.
     int64_t UnsurePulses = 0;
     int64_t UnsureTenStepPulses = 0;
-    // The same left by a move away from the wheel once the job cut no more (its end's lifts, or with
-    // no job): where the feed stands, which the next job of the stone cuts from, not what was cut.
+    // The same left by a move that the fed counter did not count (one with no job) or a move away
+    // from the wheel once the job cut no more (its end's lifts): where the feed stands, which the
+    // next job of the stone cuts from, not what was cut.
     // The next START that comes back to the stone's cut place adds it to the above.
     int64_t UnsurePlacePulses = 0;
     int64_t UnsurePlaceTenStepPulses = 0;
@@ -243,6 +244,7 @@ struct LineMove {
     uint64_t FirstChar = 0;                     // the writer's number of its first character (0: none)
     int64_t Counted = 0;                        // the commands counted into the feed's place
     bool Cut = false;
+    bool Fed = false;  // counted on the fed counter: a job held the machine as it was asked
 };
 
 // The controller line as the user-interface thread keeps it: what waits to be handed to the line's

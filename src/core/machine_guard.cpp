@@ -691,11 +691,11 @@ int64_t StoneCutBehind(const Station& st) {
                                                      : 0;
 }
 
-void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction) {
+void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int direction, bool fed) {
     const bool job = BrutingJobHolds(st);
     if (pulses <= 0 || !(job || StoneCutHolds(st))) return;
     auto& g = st.core.Gate;
-    if (direction != 1 && (!job || g.JobCutDone)) {
+    if ((!job && !fed) || (direction != 1 && (!job || g.JobCutDone))) {
         (tenSteps ? g.UnsurePlaceTenStepPulses : g.UnsurePlacePulses) += pulses;
         return;
     }

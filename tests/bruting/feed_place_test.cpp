@@ -1088,16 +1088,22 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
     const QString endsWith = " microns more than was cut: ";
     const QString three = "15 microns (3 pulses) of pulse commands.";
     const QString six = "30 microns (6 pulses) of pulse commands.";
+    // Where the line is lost after the job's end: idle, as a read finds it; at the first character of
+    // a MOVE-BACK with no job; or after 3 pulses of a MOVE-FORWARD with no job handed (all hidden),
+    // which the fed counter never counted: what it leaves unsure is where the feed stands, for the
+    // stone's next job, not what the counter read.
+    enum class Lost { Idle, AtMoveBack, InMoveForward };
     const struct {
         const char* what;
         bool toldAtEnd;
-        bool idle;           // the line hangs up idle, as a read finds it; else at a MOVE-BACK with no job
+        Lost lost;
         const char* atOnce;  // told at once (none: nothing)
         const char* atR;     // told at "R" (none: nothing)
     } rows[] = {
-        {"the end told nothing, an idle hang-up", false, true, "15", nullptr},
-        {"the end told 3 pulses, an idle hang-up", true, true, "30", nullptr},
-        {"the end told 3 pulses, lost at a MOVE-BACK with no job", true, false, nullptr, "15"},
+        {"the end told nothing, an idle hang-up", false, Lost::Idle, "15", nullptr},
+        {"the end told 3 pulses, an idle hang-up", true, Lost::Idle, "30", nullptr},
+        {"the end told 3 pulses, lost at a MOVE-BACK with no job", true, Lost::AtMoveBack, nullptr, "15"},
+        {"the end told 3 pulses, lost in a MOVE-FORWARD with no job", true, Lost::InMoveForward, nullptr, "15"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1115,12 +1121,16 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
             EXPECT_TRUE(atEnd[0].endsWith("up to 15" + endsWith + three + " Measure the stone."))
                 << atEnd[0].toStdString();
         ts.Prompts().StandingNotice.reset();
-        if (row.idle) {
+        if (row.lost == Lost::Idle) {
             cut.HangUp();
             ASSERT_TRUE(WaitLineIdle(st));
         } else {
-            cut.Cut(0, CutHow::NotSent);
-            OperatorDoes([](Station& st) { LiftFeed(st, false); });
+            const bool forward = row.lost == Lost::InMoveForward;
+            if (forward)
+                cut.Cut(11, CutHow::Handed);
+            else
+                cut.Cut(0, CutHow::NotSent);
+            OperatorDoes([forward](Station& st) { LiftFeed(st, forward); });
         }
         const QStringList later = told();
         if (row.atOnce) {

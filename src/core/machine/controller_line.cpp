@@ -187,7 +187,7 @@ void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newly
         const int64_t per = PulsesOf(m);
         const bool away = m.Direction != 1;
         if (away) CountFeedPulses(st, back * per, 1);
-        NoteFeedCountUnsure(st, back * per, m.Tens, m.Direction);
+        NoteFeedCountUnsure(st, back * per, m.Tens, m.Direction, m.Fed);
         qCWarning(CoreLog).noquote()
             << QString("lost: %1 feed move %2, counted whole as it left, may have made only %3 of its %4 %5: %6")
                    .arg(OwnerText(m.Owner), away ? "away from the wheel" : "toward the wheel")
@@ -245,7 +245,7 @@ void Pump(Station& st, bool runAfters) {
                 ++i;
                 continue;
             }
-            if (s.Unsure > 0) NoteFeedCountUnsure(st, s.Unsure * per, m.Tens, m.Direction);
+            if (s.Unsure > 0) NoteFeedCountUnsure(st, s.Unsure * per, m.Tens, m.Direction, m.Fed);
             if (s.Unsure > 0)
                 qCWarning(CoreLog).noquote()
                     << QString("lost: %1 feed move %2 counted %3 %5; the machine may have made %6 %4")
@@ -321,6 +321,7 @@ int64_t StartFeedMove(Station& st, LineMove move) {
     auto& work = st.core.LineWork;
     if (move.Granted <= 0 || work.Ending) return 0;
     move.Id = work.NextMove++;
+    move.Fed = MachineHolder(st) == MachineActor::BrutingJob;
     FeedMoveBegins(st, move.Id, move.Owner, move.Direction == 1 ? move.Granted * PulsesOf(move) : 0);
     const int64_t granted = move.Granted;
     work.Moves.push_back(std::move(move));

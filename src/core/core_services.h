@@ -235,6 +235,9 @@ FeedCountUnsure TakeFeedCountUnsure(Station& st);
 // The job's end told `told` of the stone's count: a note that comes after it is told at once,
 // together with it, until the next START, "R" or an edit of the fed counter.
 void FeedCountUnsureToldAtJobsEnd(Station& st, const FeedCountUnsure& told);
+// The line's count is settled: a note taken meanwhile after the job's end had told is told now, all
+// of it at once.
+void TellLateFeedCountUnsure(Station& st);
 // What, since the last job's START, the station cannot vouch left the stone on the machine as that
 // job cut it, where a START now would come back to its cut place (nothing otherwise): a move away
 // from the wheel while no job held the machine (the job's own lifts, its STOP's and a paused job's

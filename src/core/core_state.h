@@ -202,6 +202,9 @@ struct MachineGate {
     // counter: what it told. A note that comes later (a loss seen after the end, of a move whose last
     // characters may have been hidden) is told at once, together with it.
     std::optional<FeedCountUnsure> ToldAtJobsEnd;
+    // Such a later note was taken: told once the line's count is settled, so that the notes of the
+    // moves one loss leaves unsure are told in one.
+    bool LateNoteToTell = false;
     // From a job's end until the next START (a paused job's resume too): the job cuts no more.
     bool JobCutDone = false;
     // From a job's end until the next START, "R" or a feed move anyone else asks for: the bruting

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/core_services.h"
@@ -703,8 +704,7 @@ void NoteFeedCountUnsure(Station& st, int64_t pulses, bool tenSteps, int directi
     // A loss seen after the job's end has told, of the job's own last moves (no one else has moved
     // the feed since): the end said what it knew, and this belongs with it. A note of another's
     // move waits for the next job's end of the stone, or the end of its count.
-    if (!job && g.ToldAtJobsEnd && g.JobEnding)
-        Tell(st.events.FeedCountUnsureToTell, FeedCountUnsureTelling::AfterTheJobsEnd);
+    if (!job && g.ToldAtJobsEnd && g.JobEnding) g.LateNoteToTell = true;
 }
 
 void JobCutsNoMore(Station& st) { st.core.Gate.JobCutDone = true; }
@@ -726,6 +726,11 @@ FeedCountUnsure TakeFeedCountUnsure(Station& st) {
 }
 
 void FeedCountUnsureToldAtJobsEnd(Station& st, const FeedCountUnsure& told) { st.core.Gate.ToldAtJobsEnd = told; }
+
+void TellLateFeedCountUnsure(Station& st) {
+    if (std::exchange(st.core.Gate.LateNoteToTell, false))
+        Tell(st.events.FeedCountUnsureToTell, FeedCountUnsureTelling::AfterTheJobsEnd);
+}
 
 StoneCutDoubts StoneCutInDoubt(const Station& st) {
     return StoneCutBehind(st) > 0 ? st.core.Gate.SinceCut : StoneCutDoubts{};

@@ -1049,9 +1049,9 @@ TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
 // told another stone is on the machine ends the stone's count; so is one held past STOP. A CUT job of
 // no end lift, 40 characters hidden: a lent move of three pulses (5 microns each) away from the wheel
 // lost after its twelfth character handed (no pulse's first edge left 40 characters before the loss:
-// 3 pulses unsure); the job's last feed of three pulses toward the wheel gone whole, and the line
-// lost after the end (the feed's 12 characters and the RESET's few were all among the last 40: 3
-// pulses unsure).
+// 3 pulses unsure); the job's last feed of three pulses toward the wheel, in two moves, gone whole,
+// and the line lost after the end (the feeds' 12 characters and the RESET's few were all among the
+// last 40: 3 pulses unsure, told in one notice and one log line).
 TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEndsWithIt) {
     HiddenCutLine line(st);
     CutLine& cut = line.Cut;
@@ -1111,7 +1111,8 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         st.bruting.Run = RunState::Running;
         {
             const MachineAsk job(st, MachineActor::BrutingJob);
-            PulseMotorSteps(st, 3, 1, 0);
+            PulseMotorSteps(st, 2, 1, 0);
+            PulseMotorSteps(st, 1, 1, 0);
             EndBrutingRun(st, false);
         }
         ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));

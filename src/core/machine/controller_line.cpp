@@ -293,6 +293,7 @@ void Pump(Station& st, bool runAfters) {
             }
     } while (work.PumpAgain);
     work.Pumping = false;
+    TellLateFeedCountUnsure(st);
     // A sequence that waited goes on once the line's count is settled, outside of it.
     for (auto& a : ready) a.Then(a.End);
     // One waiting for moves that ended inside another call goes on from the event loop.

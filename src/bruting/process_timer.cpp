@@ -642,7 +642,9 @@ void TellFeedCountUnsure(Station& st, FeedCountUnsureTelling when) {
                        : when == FeedCountUnsureTelling::AfterTheJobsEnd ? "after the job's end, a lost line:"
                                                                       : "the fed counter's count ends;";
     qCWarning(BrutingLog).noquote() << "bruting run:" << said << text;
-    st.Ask().Notice(text, "Bruting run");
+    // Told as the count ends, it speaks of no job: a job that starts then (a START told another stone
+    // is on the machine) ends only its own notices.
+    st.Ask().Notice(text, when == FeedCountUnsureTelling::CountEnds ? "Fed counter" : "Bruting run");
 }
 
 void EndBrutingRun(Station& st, bool fromAutoStep) {

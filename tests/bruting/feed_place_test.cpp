@@ -1190,6 +1190,8 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         EXPECT_TRUE(said[0].endsWith("what the counter read then may say up to 15" + endsWith + three +
                                      " Measure that stone."))
             << e.what << ": " << said[0].toStdString();
+        // It stands past the end of a job that starts then (its RESET ends only the job's notices).
+        EXPECT_EQ(ts.Prompts().StandingNotice, QString("Fed counter")) << e.what;
         EXPECT_FALSE(TakeFeedCountUnsure(st).Any()) << e.what;
     }
 }

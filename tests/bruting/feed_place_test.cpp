@@ -19,6 +19,7 @@
 #include "core/core_services.h"
 #include "core/machine/machine_services.h"
 #include "core/register/register_services.h"
+#include "core/window/main_window_services.h"
 #include "core/window/measuring_view_mouse.h"
 #include "definitions/definitions_services.h"
 #include "platform/sim/sim_controller.h"
@@ -1157,16 +1158,22 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         }
     }
 
+    // What is told: 3 pulses of the lent move; at Exit also 4 of the MOVE-BACK before it (the row
+    // before's, with no job: of its 11 pulses' 44 characters the last 16 were among the 40 hidden
+    // when the lent move was lost, so the place stood up to 4 pulses nearer the wheel than the
+    // machine as the job counted from it).
     const struct {
         const char* what;
         std::function<void()> ends;
+        const char* saysUpTo;
     } endings[] = {
-        {"\"R\"", [&] { FeedCounterResetClick(st); }},
+        {"\"R\"", [&] { FeedCounterResetClick(st); }, "15 microns more than was cut: 15 microns (3 pulses)"},
         {"an edit of the fed counter",
          [&] {
              TypeJobAmount(st.core.Job.Fed, "3");
              ForgetStoneCut(st);
-         }},
+         },
+         "15 microns more than was cut: 15 microns (3 pulses)"},
         {"START told another stone is on the machine",
          [&] {
              OperatorDoes([](Station& st) { LiftFeed(st, false); });
@@ -1176,7 +1183,10 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
              ts.Prompts().Answers.clear();
              BtnReset_Click(st);
              ASSERT_TRUE(WaitLineIdle(st));
-         }},
+         },
+         "15 microns more than was cut: 15 microns (3 pulses)"},
+        // Last: the station closes, and with it the count (the fed counter is not kept).
+        {"Exit", [&] { ExitStation(st); }, "35 microns more than was cut: 35 microns (7 pulses)"},
     };
     for (const auto& e : endings) {
         ASSERT_NO_FATAL_FAILURE(pausedJob(true));
@@ -1187,8 +1197,8 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         ASSERT_NO_FATAL_FAILURE(e.ends());
         const QStringList said = told();
         ASSERT_EQ(said.size(), 1) << e.what << ": " << said.join("|").toStdString();
-        EXPECT_TRUE(said[0].endsWith("what the counter read then may say up to 15" + endsWith + three +
-                                     " Measure that stone."))
+        EXPECT_TRUE(said[0].endsWith(QString("what the counter read then may say up to ") + e.saysUpTo +
+                                     " of pulse commands. Measure that stone."))
             << e.what << ": " << said[0].toStdString();
         // It stands past the end of a job that starts then (its RESET ends only the job's notices).
         EXPECT_EQ(ts.Prompts().StandingNotice, QString("Fed counter")) << e.what;

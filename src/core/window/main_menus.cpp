@@ -705,6 +705,9 @@ void ExitStation(Station& st) {
     UnloadManualMarkingWindow(st);
     BtnReset_Click(st);
     EndMachineWork(st);
+    // The stone's count ends with the program (the fed counter is not kept): what a lost line left
+    // unsure of it is told now, the log keeping it.
+    ForgetStoneCut(st);
     st.core.OutputPortByte = 240;
     SetLaserBit(st, false);
     WritePortByte(st);

@@ -104,6 +104,20 @@ protected:
         TypeJobAmount(st.core.Job.Safety, "0");
         TypeJobAmount(st.core.Job.OffTime, "1");
     }
+    // A CUT job's feed figures, its amounts set.
+    bool CutJobFigures(JobFeedFigures& figures) {
+        UseMode(Mode::Cut);
+        SetTarget();
+        return TakeJobFeedFigures(st, 2, figures);
+    }
+    // The notices told since the last look that ask to measure the stone.
+    QStringList MeasureNoticesTold() {
+        QStringList told;
+        for (const auto& asked : ts.Prompts().History)
+            if (asked.Text.contains("Measure")) told << asked.Text;
+        ts.Prompts().History.clear();
+        return told;
+    }
     double Fed() {
         EXPECT_TRUE(WaitLineIdle(st));
         return st.core.Job.Fed.Value;
@@ -411,10 +425,8 @@ TEST_F(FeedPlace, ZoetsCountAndALentMoveNeverSayMoreThanTheAmount) {
 // feeds; an edit of the counter between counts is where the next count goes on from.
 TEST_F(FeedPlace, AFeedCountedInPartsAddsUpToItsWhole) {
     SetHeldRegisterText(st, RegisterLine::M3MoveSteps, "16");
-    UseMode(Mode::Cut);
-    SetTarget();
     JobFeedFigures figures;
-    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    ASSERT_TRUE(CutJobFigures(figures));
     ASSERT_DOUBLE_EQ(figures.PulseMicrons(), 0.625);
     TypeJobAmount(st.core.Job.Fed, "0");
     ForgetStoneCut(st);
@@ -920,10 +932,8 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
          "commands. Measure the stone.",
          0, 30},
     };
-    UseMode(Mode::Cut);
-    SetTarget();
     JobFeedFigures figures;
-    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    ASSERT_TRUE(CutJobFigures(figures));
     // The job runs to its end with the line back, or the operator ends it with STOP while it is
     // paused: the note then stays for the job's end that next cuts the same stone (the moves of the
     // next job may carry what the lost line left). A job PAUSEd in its end's lift and STARTed again
@@ -974,9 +984,7 @@ TEST_F(FeedPlace, AJobsEndSaysByHowMuchALostLineLeftTheFedCounterUnsure) {
                 EndBrutingRun(st, false);
             }
             ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << what;
-            QStringList told;
-            for (const auto& asked : ts.Prompts().History)
-                if (asked.Text.contains("Measure the stone")) told << asked.Text;
+            const QStringList told = MeasureNoticesTold();
             if (stop) {
                 EXPECT_TRUE(told.isEmpty()) << what << ": " << told.join("|").toStdString();
                 const FeedCountUnsure kept = TakeFeedCountUnsure(st);
@@ -1006,11 +1014,9 @@ TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
     HiddenCutLine line(st);
     CutLine& cut = line.Cut;
     ASSERT_NO_FATAL_FAILURE(line.Open(5));
-    UseMode(Mode::Cut);
-    SetTarget();
     SetHeldValue(st, RegisterLine::CutLift, "3");
     JobFeedFigures figures;
-    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
+    ASSERT_TRUE(CutJobFigures(figures));
     TypeJobAmount(st.core.Job.Fed, "0");
     ForgetStoneCut(st);
     const auto endJob = [&](int lostAt) -> QStringList {
@@ -1025,10 +1031,7 @@ TEST_F(FeedPlace, WhatALostEndLiftLeftUnsureIsToldByTheNextJobOfTheStone) {
             EndBrutingRun(st, false);
         }
         EXPECT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
-        QStringList told;
-        for (const auto& asked : ts.Prompts().History)
-            if (asked.Text.contains("Measure the stone")) told << asked.Text;
-        return told;
+        return MeasureNoticesTold();
     };
     const QStringList lost = endJob(11);
     EXPECT_TRUE(lost.isEmpty()) << "the job whose end lift the line lost: " << lost.join("|").toStdString();
@@ -1057,18 +1060,9 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
     HiddenCutLine line(st);
     CutLine& cut = line.Cut;
     ASSERT_NO_FATAL_FAILURE(line.Open(40));
-    UseMode(Mode::Cut);
-    SetTarget();
     SetHeldValue(st, RegisterLine::CutLift, "0");
     JobFeedFigures figures;
-    ASSERT_TRUE(TakeJobFeedFigures(st, 2, figures));
-    const auto told = [&] {
-        QStringList said;
-        for (const auto& asked : ts.Prompts().History)
-            if (asked.Text.contains("Measure")) said << asked.Text;
-        ts.Prompts().History.clear();
-        return said;
-    };
+    ASSERT_TRUE(CutJobFigures(figures));
     // A new stone's job, paused, with 3 pulses unsure by a lost lent move when `lostLent`.
     const auto pausedJob = [&](bool lostLent) {
         TypeJobAmount(st.core.Job.Fed, "0");
@@ -1084,7 +1078,7 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         }
         EXPECT_TRUE(WaitLineIdle(st));
         cut.Cut(-1, CutHow::NotSent);
-        told();
+        MeasureNoticesTold();
     };
     const QString endsWith = " microns more than was cut: ";
     const QString three = "15 microns (3 pulses) of pulse commands.";
@@ -1117,7 +1111,7 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
             EndBrutingRun(st, false);
         }
         ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
-        const QStringList atEnd = told();
+        const QStringList atEnd = MeasureNoticesTold();
         ASSERT_EQ(atEnd.size(), row.toldAtEnd ? 1 : 0) << atEnd.join("|").toStdString();
         if (row.toldAtEnd)
             EXPECT_TRUE(atEnd[0].endsWith("up to 15" + endsWith + three + " Measure the stone."))
@@ -1134,7 +1128,7 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
                 cut.Cut(0, CutHow::NotSent);
             OperatorDoes([forward](Station& st) { LiftFeed(st, forward); });
         }
-        const QStringList later = told();
+        const QStringList later = MeasureNoticesTold();
         if (row.atOnce) {
             ASSERT_EQ(later.size(), 1) << later.join("|").toStdString();
             EXPECT_TRUE(later[0].endsWith(QString("up to %1").arg(row.atOnce) + endsWith +
@@ -1147,7 +1141,7 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         // Told once: "R" tells only what is still held.
         cut.Cut(-1, CutHow::NotSent);
         FeedCounterResetClick(st);
-        const QStringList atR = told();
+        const QStringList atR = MeasureNoticesTold();
         if (row.atR) {
             ASSERT_EQ(atR.size(), 1) << atR.join("|").toStdString();
             EXPECT_TRUE(atR[0].endsWith(QString("what the counter read then may say up to %1").arg(row.atR) + endsWith +
@@ -1193,9 +1187,9 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         // STOP keeps the note for the next job of the stone.
         BtnReset_Click(st);
         ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; })) << e.what;
-        EXPECT_TRUE(told().isEmpty()) << e.what;
+        EXPECT_TRUE(MeasureNoticesTold().isEmpty()) << e.what;
         ASSERT_NO_FATAL_FAILURE(e.ends());
-        const QStringList said = told();
+        const QStringList said = MeasureNoticesTold();
         ASSERT_EQ(said.size(), 1) << e.what << ": " << said.join("|").toStdString();
         EXPECT_TRUE(said[0].endsWith(QString("what the counter read then may say up to ") + e.saysUpTo +
                                      " of pulse commands. Measure that stone."))

@@ -680,7 +680,7 @@ void ForgetStoneCut(Station& st) {
     g.StoneCutFed.reset();
     g.SinceCut = {};
     g.UnsurePulses = g.UnsureTenStepPulses = 0;
-    // Where a lift left the feed unsure concerns only the next cut of this stone.
+    // Where a lift or a move with no job left the feed unsure concerns only the next cut of this stone.
     g.UnsurePlacePulses = g.UnsurePlaceTenStepPulses = 0;
     g.ToldAtJobsEnd.reset();
     g.JobEnding = false;

@@ -158,6 +158,24 @@ protected:
         ProcessEventsFor(50);
         lostWithLines_ = static_cast<int64_t>(left_) - Arrived();
     }
+    // Hangs the line up once `after` more characters have arrived at the far end, makes `move`, and
+    // waits until the line went: `hidden`, how many characters the line hid from the station then.
+    void LoseTheLineIn(int64_t after, const std::function<void()>& move, const std::string& what, int64_t& hidden) {
+        const LineCounts from = CountsNow();
+        host.HangUpAfter(after);
+        move();
+        ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
+        hidden = HiddenSince(from);
+    }
+    // Since the places the machine and the station stood at: the machine moved, and the station counts
+    // it no further from the wheel than the machine and at most `bound` pulses nearer.
+    void ExpectWithinBound(int64_t machineFrom, int64_t stationFrom, int bound, const std::string& what) {
+        const int64_t machine = host.Sim().FeedPlace() - machineFrom;
+        const int64_t station = st.core.Gate.FeedPlace - stationFrom;
+        EXPECT_NE(machine, 0) << what;
+        EXPECT_GE(station, machine) << what;
+        EXPECT_LE(station, machine + bound) << what;
+    }
     // Waits until the station's line is at rest and the far end has taken all that left it, however
     // long a busy machine keeps it from the far end.
     void AtRestAtBothEnds(const std::string& what) {
@@ -324,19 +342,11 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
                 ASSERT_NO_FATAL_FAILURE(LineUpAtRest(what));
                 machineStart = host.Sim().FeedPlace();
                 stationStart = st.core.Gate.FeedPlace;
-                const LineCounts from = CountsNow();
-                host.HangUpAfter(n);
-                row.move();
-                ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
-                hidden = HiddenSince(from);
+                ASSERT_NO_FATAL_FAILURE(LoseTheLineIn(n, row.move, what, hidden));
                 if (hidden <= HiddenAtMost) break;
             }
             ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";
-            const int64_t machine = host.Sim().FeedPlace() - machineStart;
-            const int64_t station = st.core.Gate.FeedPlace - stationStart;
-            EXPECT_NE(machine, 0) << what;
-            EXPECT_GE(station, machine) << what;
-            EXPECT_LE(station, machine + row.bound) << what;
+            ExpectWithinBound(machineStart, stationStart, row.bound, what);
         }
     }
 }
@@ -446,19 +456,12 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
 
             machineAt = host.Sim().FeedPlace();
             stationAt = st.core.Gate.FeedPlace;
-            const LineCounts from = CountsNow();
-            host.HangUpAfter(Preceding(row.move) + n);
-            Move(row.move);
-            ASSERT_NO_FATAL_FAILURE(TheLineWent(what));
-            hidden = HiddenSince(from);
+            ASSERT_NO_FATAL_FAILURE(
+                LoseTheLineIn(Preceding(row.move) + n, [&] { Move(row.move); }, what, hidden));
             if (hidden <= HiddenAtMost) break;
         }
         ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";
-        const int64_t machine = host.Sim().FeedPlace() - machineAt;
-        const int64_t station = st.core.Gate.FeedPlace - stationAt;
-        EXPECT_NE(machine, 0) << what;
-        EXPECT_GE(station, machine) << what;
-        EXPECT_LE(station, machine + bound) << what;
+        ExpectWithinBound(machineAt, stationAt, bound, what);
 
         // The line back; the job resumed, or a new one on the same stone, runs to its end (one paused
         // with nothing left to cut ends with STOP).

@@ -84,6 +84,37 @@ QString AsCp1252Text(const QString& text) {
     return out;
 }
 
+qsizetype FirstNonUtf8Byte(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = b[i];
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;  // the bounds of the byte after the lead
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + more >= n || b[i + 1] < low || b[i + 1] > high) return i;
+        for (int j = 2; j <= more; ++j)
+            if (b[i + j] < 0x80 || b[i + j] > 0xBF) return i;
+        i += more + 1;
+    }
+    return -1;
+}
+
 namespace {
 
 // Opens path without blocking (a named pipe with no peer cannot hold the caller) and keeps the

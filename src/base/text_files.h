@@ -18,6 +18,11 @@ QString FirstWithoutCp1252Code(const QString& text);
 // The text as a record holds it, readable by every database encoding the station serves: each
 // character that FirstWithoutCp1252Code would name is one "?".
 QString AsCp1252Text(const QString& text);
+// Where the bytes stop being UTF-8: the offset of the first byte that starts no character (a
+// stray continuation byte, a sequence cut short, too long for its character, a surrogate or past
+// U+10FFFF); -1 when they are UTF-8 throughout. Qt reads a name or a line as UTF-8 and puts
+// U+FFFD in the place of such a byte, so that the text no longer names what the bytes named.
+qsizetype FirstNonUtf8Byte(const QByteArray& bytes);
 
 // The largest text file the station reads: its settings files are a few kilobytes, so anything
 // larger is damaged and is refused rather than read.

@@ -253,38 +253,32 @@ struct UnknownSection {
     }
 };
 
-// Where the bytes stop being UTF-8: the offset of the first byte that starts no character (a
-// stray continuation byte, a sequence cut short, too long for its character, a surrogate or past
-// U+10FFFF); -1 when they are UTF-8 throughout.
-qsizetype FirstNonUtf8Byte(const QByteArray& bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned c = b[i];
-        int more = 0;
-        unsigned low = 0x80, high = 0xBF;  // the bounds of the byte after the lead
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return i;
-        }
-        if (i + more >= n || b[i + 1] < low || b[i + 1] > high) return i;
-        for (int j = 2; j <= more; ++j)
-            if (b[i + j] < 0x80 || b[i + j] > 0xBF) return i;
-        i += more + 1;
+// A file saved as UTF-16 without its byte order mark: the letters a station.ini is written in
+// (ASCII) leave a NUL in one of each two bytes, the second (little-endian) or the first.
+bool Utf16WithoutMark(const QByteArray& bytes) {
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 1024) & ~qsizetype(1);
+    int nulFirst = 0, nulSecond = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        nulFirst += bytes[i] == '\0';
+        nulSecond += bytes[i + 1] == '\0';
     }
-    return -1;
+    const int pairs = int(n / 2);
+    auto mostly = [pairs](int nul, int other) { return pairs >= 2 && nul * 2 >= pairs && other * 4 < nul; };
+    return mostly(nulSecond, nulFirst) || mostly(nulFirst, nulSecond);
+}
+
+// A text for the log and the box: each control character (a NUL of a damaged file, a lone CR)
+// shown as its code, \x00, never written as it stands.
+QString ControlsShown(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            out += "\\x" + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -305,8 +299,9 @@ StationIni StationIni::Read(const QString& programFolder) {
                             .arg(why);
         return ini;
     }
-    // A file saved as UTF-16 (the "Unicode" of some editors) holds no line that can be read.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    // A file saved as UTF-16 (the "Unicode" of some editors), with its byte order mark or without,
+    // holds no line that can be read.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || Utf16WithoutMark(bytes)) {
         ini.Problems << QStringLiteral(
             "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read; its "
             "defaults are in use (the simulated machine and camera). Save station.ini as UTF-8");
@@ -437,21 +432,34 @@ StationIni StationIni::Read(const QString& programFolder) {
         const bool closed = quoted && Unquoted(value, text, why, close);
         // A byte that is not UTF-8 in the key or its value; a comment after the closing quote
         // may hold any, as a comment line may.
-        qsizetype bad = FirstNonUtf8Byte(lines[n]);
+        qsizetype bad = textfile::FirstNonUtf8Byte(lines[n]);
         if (bad >= 0 && closed) {
             qsizetype lead = 0;
             while (lead < line.size() && IsBlank(line[lead])) ++lead;
             const qsizetype quoteEnds = lead + t.size() - value.size() + close;
             if (QString::fromUtf8(lines[n].left(bad)).size() > quoteEnds) bad = -1;
         }
-        if (known && bad >= 0) {
-            // Where the byte stands: the text before it as it reads.
+        // Where the byte stands: the text before it as it reads.
+        QString byteAt;
+        if (bad >= 0) {
             const QString before = Trimmed(QString::fromUtf8(lines[n].left(bad)));
-            refuseWith(where + QString(" is not used: it holds the byte %1 (hex)%2, which is no UTF-8 text; ")
-                                   .arg(QString::number(uchar(lines[n][bad]), 16).toUpper())
-                                   .arg(before.isEmpty() ? QString()
-                                                         : QString(" after \"%1\"").arg(before.right(40))),
-                       QStringLiteral(". Save station.ini as UTF-8"));
+            byteAt = QString("the byte %1 (hex)%2, which is no UTF-8 text")
+                         .arg(QString::number(uchar(lines[n][bad]), 16).toUpper(),
+                              before.isEmpty() ? QString() : QString(" after \"%1\"").arg(before.right(40)));
+        }
+        // In the key's name (no key's name holds such a byte): the key meant, where one is near.
+        if (bad >= 0 && bad < lines[n].indexOf('=')) {
+            const QString meant = section.isEmpty() ? QString() : Nearest(name, KeyNames(section));
+            const QString said = where + " is not used: its key's name holds " + byteAt;
+            if (meant.isEmpty())
+                refuse(said + ". Save station.ini as UTF-8");
+            else
+                refuseKey(said + QString(" (did you mean %1?); ").arg(meant), section + "/" + meant,
+                          QString("[%1] %2").arg(section, meant), QStringLiteral(". Save station.ini as UTF-8"));
+            continue;
+        }
+        if (known && bad >= 0) {
+            refuseWith(where + " is not used: it holds " + byteAt + "; ", QStringLiteral(". Save station.ini as UTF-8"));
             continue;
         }
         if (quoted) {
@@ -576,7 +584,7 @@ StationIni StationIni::Read(const QString& programFolder) {
     }
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.Line < b.Line; });
-    for (const Problem& p : problems) ini.Problems << p.Text();
+    for (const Problem& p : problems) ini.Problems << ControlsShown(p.Text());
     return ini;
 }
 

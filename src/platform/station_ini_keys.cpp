@@ -166,9 +166,11 @@ bool Accepts(const Key& key, QString& value, const QString& folder, QString* why
             }
         return false;
     case Kind::Whole: {
-        static const QRegularExpression whole(R"(^[+-]?\d{1,10}$)");
-        if (!whole.match(value).hasMatch()) return false;
-        const double n = value.toDouble();
+        // Leading zeros are a number too: "00000000016" is 16.
+        static const QRegularExpression whole(R"(^([+-]?)0*(\d{1,10})$)");
+        const QRegularExpressionMatch m = whole.match(value);
+        if (!m.hasMatch()) return false;
+        const double n = (m.captured(1) + m.captured(2)).toDouble();
         return n >= key.Min && n <= key.Max;
     }
     case Kind::Number: {

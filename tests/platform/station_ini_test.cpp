@@ -28,6 +28,16 @@ QByteArray Utf16WithItsMark(const QString& text) {
            QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
 }
 
+// UTF-16 without a byte order mark, little-endian (each letter, then its NUL) or big-endian.
+QByteArray Utf16WithoutAMark(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TEST(StationIniFile, AValueIsReadAsWrittenOrItsLineIsRefusedAndNamedWithTheWayToQuoteIt) {
@@ -625,6 +635,25 @@ TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
          "-",
          "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read; its defaults "
          "are in use (the simulated machine and camera). Save station.ini as UTF-8"},
+        // Told as UTF-16 as one with its mark is, never as lines full of NUL characters.
+        {"UTF-16 without its mark", Utf16WithoutAMark("[database]\r\nstation=B\u00e4y 2\r\n", false), "-",
+         "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read"},
+        {"big-endian UTF-16 without its mark", Utf16WithoutAMark("[database]\nstation=Bay 2\n", true), "-",
+         "\"station.ini\": it is written in UTF-16, not UTF-8, and none of its lines can be read"},
+        // In a key's name the byte is named, not a misspelt key.
+        {"a Latin-1 letter in the key's name", "[database]\nst\xe4tion=Bay 2\n", "-",
+         "\"station.ini\": line 2 \"st\xef\xbf\xbdtion=Bay 2\" is not used: its key's name holds the byte E4 (hex) "
+         "after \"st\", which is no UTF-8 text (did you mean station?); [database] station keeps its default, "
+         "empty (a name made once). Save station.ini as UTF-8"},
+        {"a Latin-1 letter in the name of a key set above", "[database]\nstation=Bay 1\nst\xe4tion=Bay 2\n", "Bay 1",
+         "its key's name holds the byte E4 (hex) after \"st\", which is no UTF-8 text (did you mean station?); "
+         "[database] station stays Bay 1 (line 2). Save station.ini as UTF-8"},
+        {"a Latin-1 letter in a key's name before any section", "st\xe4tion=Bay 2\n[database]\n", "-",
+         "line 1 \"st\xef\xbf\xbdtion=Bay 2\" is not used: its key's name holds the byte E4 (hex) after \"st\", which "
+         "is no UTF-8 text. Save station.ini as UTF-8"},
+        // A NUL (a damaged file) goes into the box and the log as its code.
+        {"a NUL in a line", QByteArray("[database]\nstation=Bay 2\nB") + '\0' + "y\n", "Bay 2",
+         "\"station.ini\": line 3 \"B\\x00y\" is not used: it is no \"key=value\" line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -633,6 +662,35 @@ TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
         EXPECT_EQ(ini.Value("database/station", "-"), c.Station);
         ASSERT_EQ(ini.Problems.size(), c.Told.isEmpty() ? 0 : 1) << ini.Problems.join('\n').toStdString();
         if (!c.Told.isEmpty()) EXPECT_TRUE(ini.Problems[0].contains(c.Told)) << ini.Problems[0].toStdString();
+        for (const QString& p : ini.Problems) {
+            EXPECT_FALSE(p.contains(QChar(0))) << p.toStdString();
+            EXPECT_FALSE(p.contains("has no key")) << p.toStdString();
+        }
+    }
+}
+
+// A whole number is its digits, leading zeros or not; the range holds as for any other.
+TEST(StationIniFile, AWholeNumberWithLeadingZerosIsTheNumberItsDigitsSay) {
+    struct Case {
+        QByteArray Text;
+        int Hidden, Password;  // serial_hidden_buffer and default_password as read
+        int Problems;
+    };
+    const Case cases[] = {
+        {"[platform]\nserial_hidden_buffer=00000000016\n", 16, 973, 0},
+        {"[platform]\nserial_hidden_buffer=000000000000000000000000004096\n", 4096, 973, 0},
+        {"[platform]\nserial_hidden_buffer=+0016\n[access]\ndefault_password=-00042\n", 16, -42, 0},
+        {"[platform]\nserial_hidden_buffer=0\n[access]\ndefault_password=00\n", 0, 0, 0},
+        {"[platform]\nserial_hidden_buffer=0004097\n", 64, 973, 1},
+        {"[platform]\nserial_hidden_buffer=0x10\n[access]\ndefault_password=012345678901\n", 64, 973, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text.constData());
+        QTemporaryDir dir;
+        const StationIni ini = IniOf(dir, c.Text);
+        EXPECT_EQ(ini.Whole("platform/serial_hidden_buffer"), c.Hidden);
+        EXPECT_EQ(ini.Whole("access/default_password"), c.Password);
+        EXPECT_EQ(ini.Problems.size(), c.Problems) << ini.Problems.join('\n').toStdString();
     }
 }
 

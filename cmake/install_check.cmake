@@ -1,5 +1,6 @@
 # The first step of `cmake --install`, before anything is copied: the build's manifest names this
-# install, the prefix holds no ";", lone square bracket, "\" or line break, every program of the
+# install, the prefix is UTF-8 and holds no ";", no more "[" than "]" (or "]" than "["), no "\" and
+# no line break, every program of the
 # installation is built, and the prefix's share/station is no program folder (the station's
 # default one, ~/.local/share/station, holds the live DBases/Out.Mdb and station.ini that the
 # default files would overwrite and an uninstall would remove). Each fault ends the install with
@@ -34,9 +35,10 @@ else()
   file(WRITE "${STATION_INSTALL_BUILD_DIR}/install_manifest.txt" "${_station_manifest_text}")
 endif()
 
-# The install keeps its paths in CMake's lists, which are split at each ";" outside square brackets:
-# in a prefix with a ";", or with a "[" or "]" without its pair, no path could be told from the
-# next. CMake's path commands read a "\" as a "/", so that the install would write its notes and
+# The install keeps its paths in CMake's lists, which are split at each ";" where as many "[" as "]"
+# stand before it (each "[" counts one up, each "]" one down): in a prefix with a ";", or with more
+# of one square bracket than of the other, no path could be told from the next ("x]y[z" is one path,
+# "x[y" is not). CMake's path commands read a "\" as a "/", so that the install would write its notes and
 # copies under another folder than the prefix. And the manifest, one path a line, cannot name a
 # prefix with a line break.
 set(_station_two_paths "${_station_root}/a;${_station_root}/b")
@@ -45,13 +47,40 @@ if(_station_root MATCHES ";")
   message(FATAL_ERROR "${_station_root} holds a \";\", at which the install would split its paths (CMake's lists "
                       "are split there), so nothing was installed. Install into a prefix without \";\".")
 elseif(NOT _station_count EQUAL 2)
-  message(FATAL_ERROR "${_station_root} holds a \"[\" or \"]\" without its pair, so the install could not tell its "
-                      "paths apart (CMake's lists read a square bracket so), and nothing was installed. Install "
-                      "into a prefix whose square brackets pair up, or without them.")
+  message(FATAL_ERROR "${_station_root} holds more \"[\" than \"]\", or more \"]\" than \"[\", so the install could "
+                      "not tell its paths apart (CMake's lists read square brackets so), and nothing was installed. "
+                      "Install into a prefix with as many \"[\" as \"]\", or without them.")
 elseif(_station_root MATCHES "\\\\")
   message(FATAL_ERROR "${_station_root} holds a \"\\\", which CMake's path commands read as a \"/\" (the install "
                       "would write under another folder), so nothing was installed. Install into a prefix without "
                       "\"\\\".")
+endif()
+# The station finds its files beside its own folder, whose name it reads as UTF-8 (Qt reads every
+# path so): under a prefix holding a byte that is not UTF-8 (a Latin-1 "St\xE4tion") it would look
+# for them under another name. Its bytes are read as hexadecimal pairs, each character of UTF-8 one
+# to four of them.
+string(HEX "${_station_root}" _station_hex)
+set(_station_continuation "[89ab][0-9a-f]")
+string(JOIN "|" _station_utf8
+  "[0-7][0-9a-f]"
+  "c[2-9a-f]${_station_continuation}" "d[0-9a-f]${_station_continuation}"
+  "e0[ab][0-9a-f]${_station_continuation}" "e[1-9a-cef]${_station_continuation}${_station_continuation}"
+  "ed[89][0-9a-f]${_station_continuation}"
+  "f0[9ab][0-9a-f]${_station_continuation}${_station_continuation}"
+  "f[1-3]${_station_continuation}${_station_continuation}${_station_continuation}"
+  "f48[0-9a-f]${_station_continuation}${_station_continuation}")
+string(REGEX MATCH "^(${_station_utf8})*" _station_good "${_station_hex}")
+string(LENGTH "${_station_good}" _station_good_digits)
+string(LENGTH "${_station_hex}" _station_digits)
+if(_station_good_digits LESS _station_digits)
+  string(SUBSTRING "${_station_hex}" ${_station_good_digits} 2 _station_byte)
+  string(TOUPPER "${_station_byte}" _station_byte)
+  math(EXPR _station_good_bytes "${_station_good_digits} / 2")
+  string(SUBSTRING "${_station_root}" 0 ${_station_good_bytes} _station_before)
+  message(FATAL_ERROR "The prefix holds the byte ${_station_byte} (hex) after \"${_station_before}\", which is no UTF-8 "
+                      "text: the station reads its folder's name as UTF-8 and would not find its files under it, so "
+                      "nothing was installed. Install into a prefix whose name is UTF-8 (rename the folder, or give "
+                      "another prefix).")
 endif()
 if(_station_root MATCHES "\n")
   message(FATAL_ERROR "The prefix holds a line break, which the install manifest (one path a line, by which "

@@ -19,6 +19,10 @@
 # was removed and what is left are listed); 2 when the manifest is missing or names no installed
 # station.
 set -euo pipefail
+# Paths are bytes: the manifest, the record and the names found are read byte for byte, whatever the
+# locale (in a UTF-8 one, grep takes a path holding a byte that is not UTF-8, such as an installation
+# made before such prefixes were refused, for binary, and sed and the patterns skip it).
+export LC_ALL=C
 manifest="${1:-$(dirname "$0")/../build/install_manifest.txt}"
 if [ ! -f "$manifest" ]; then
   echo "$0: there is no install manifest $manifest (cmake --install writes it)" >&2

@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell_bytes.h"
 #include "test_paths.h"
 #include "test_support.h"
 
@@ -90,6 +91,13 @@ Ran Install(const QString& prefix, const QProcessEnvironment& env = QProcessEnvi
             const QStringList& wrapper = {}) {
     const QStringList command = wrapper + InstallCommand(prefix);
     return RunToEnd(command[0], command.mid(1), env);
+}
+// The same with the prefix given as bytes (one that is not UTF-8 too), through bash.
+Ran InstallAtBytes(const QByteArray& prefix) {
+    return RunToEnd("bash", {"-c",
+                             ShellBytes("p", prefix) +
+                                 "exec \"$0\" --install \"$1\" --prefix \"$p\" --component Unspecified",
+                             STATION_CMAKE, STATION_BUILD_DIR});
 }
 
 // Root keeps its power over the folders in a process unless its bounding set loses it: the
@@ -1124,23 +1132,28 @@ TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationT
     ASSERT_TRUE(WriteText(ranIn + "/share/station/station.log",
                           "2026-12-15T10:00:00.000+00:00 info station starts\n"));
     struct Case {
-        QString prefix;
+        QByteArray prefix;
         const char* why;        // what the install says
         int uninstalled;        // the uninstall's status
         const char* uninstall;  // and what it says
     } const cases[] = {
-        {top.filePath("s;t"), "holds a \";\"", 1,
+        {QFile::encodeName(top.filePath("s;t")), "holds a \";\"", 1,
          "the install was refused or stopped before it put a file in place"},
-        {top.filePath("s\nt"), "The prefix holds a line break", 2, "lists no bin/station"},
-        {top.filePath("st[1"), "holds a \"[\" or \"]\" without its pair", 1, "none of the"},
+        {QFile::encodeName(top.filePath("s\nt")), "The prefix holds a line break", 2, "lists no bin/station"},
+        {QFile::encodeName(top.filePath("st[1")), "holds more \"[\" than \"]\", or more \"]\" than \"[\"", 1,
+         "none of the"},
+        {QFile::encodeName(top.filePath("s]t]")), "holds more \"[\" than \"]\", or more \"]\" than \"[\"", 1,
+         "none of the"},
         // CMake's path commands take it for a "/": the install would write under s/t.
-        {top.filePath("s\\t"), "holds a \"\\\"", 1, "none of the"},
-        {ranIn, "is a program folder that a station has run in", 1, "Nothing was removed"},
+        {QFile::encodeName(top.filePath("s\\t")), "holds a \"\\\"", 1, "none of the"},
+        // A Latin-1 "St\xE4tion": the installed station, reading its folder as UTF-8, would not find its files.
+        {QFile::encodeName(top.filePath("St")) + "\xe4tion", "holds the byte E4 (hex) after", 1, "none of the"},
+        {QFile::encodeName(ranIn), "is a program folder that a station has run in", 1, "Nothing was removed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const std::string before = Everything(top.path());
-        const Ran refused = Install(c.prefix);
+        const Ran refused = InstallAtBytes(c.prefix);
         EXPECT_NE(refused.Status, 0) << refused.Said.toStdString();
         EXPECT_TRUE(refused.Said.simplified().contains(c.why)) << refused.Said.toStdString();
         EXPECT_TRUE(refused.Said.simplified().contains("othing was installed")) << refused.Said.toStdString();
@@ -1151,6 +1164,39 @@ TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationT
         EXPECT_FALSE(uninstall.Said.contains(earlier)) << uninstall.Said.toStdString();
         EXPECT_EQ(Everything(earlier), earlierFiles);
     }
+    QFile::remove(TestManifest);
+}
+
+// An installation that an earlier version made under a prefix holding a byte that is not UTF-8 (a
+// Latin-1 "St\xE4tion") is removed in a UTF-8 locale, where grep would take its manifest for binary:
+// the uninstall reads the manifest, the record and the names it finds byte for byte.
+TEST(InstallE2e, AnInstallationUnderAPrefixThatIsNotUtf8IsUninstalledInAUtf8Locale) {
+    const InstallTurn turn;
+    QFile::remove(TestManifest);
+    QTemporaryDir top;
+    const QString plain = top.filePath("plain");
+    ASSERT_EQ(Install(plain).Status, 0);
+    // The same installation under the Latin-1 name, as such an install left it.
+    const QByteArray latin1 = QFile::encodeName(top.filePath("St")) + "\xe4tion";
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), latin1.constData()), 0);
+    QFile made(TestManifest);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray manifest = made.readAll().replace(QFile::encodeName(plain), latin1);
+    made.close();
+    ASSERT_TRUE(manifest.contains(latin1 + "/bin/station\n"));
+    ASSERT_TRUE(WriteText(top.filePath("manifest.txt"), manifest));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    const Ran uninstall = Uninstall(top.filePath("manifest.txt"), env);
+    EXPECT_EQ(uninstall.Status, 0) << uninstall.Said.toStdString();
+    EXPECT_TRUE(uninstall.Said.startsWith("Uninstalling the installation under ")) << uninstall.Said.toStdString();
+    EXPECT_FALSE(uninstall.Said.contains("binary file")) << uninstall.Said.toStdString();
+    // Every file and folder of it is gone; the prefix stays, empty.
+    EXPECT_TRUE(NamesIn(latin1).isEmpty()) << NamesIn(latin1).join(' ').toStdString();
+    struct stat prefix {};
+    EXPECT_EQ(::stat(latin1.constData(), &prefix), 0);
+    EXPECT_TRUE(S_ISDIR(prefix.st_mode));
     QFile::remove(TestManifest);
 }
 

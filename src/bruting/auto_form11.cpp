@@ -314,6 +314,8 @@ bool Auto_Form11::SaveCycleFile(const QString& path) {
     SortCycleRows();
     QString target = cyclecreator::WithCycleExtension(path);
     if (QFileInfo(target).isRelative()) target = st_.FilePath(target);
+    // The saved cycle becomes the one in force: a path the register cannot hold is refused first.
+    if (RefuseCycleFilePath(st_, target)) return false;
     std::vector<std::array<double, 5>> rows;
     for (int g = FixedRows; g < msf->rowCount(); ++g) {
         std::array<double, 5> row{};

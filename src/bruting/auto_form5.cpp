@@ -534,6 +534,7 @@ void UseCycleFile(Station& st, const QString& path) {
     if (path.isEmpty()) return;
     // A running or paused job keeps the cycle its START took.
     if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
+    if (RefuseCycleFilePath(st, path)) return;
     SetHeldRegisterText(st, RegisterLine::BrutingCycleFile, path);
     st.bruting.Look.CycleTip = path;
     ShowRunLook(st);

@@ -292,8 +292,7 @@ TEST(BadFiles, ACycleFileWithLettersIsNamedOnceAndTheDefaultCycleRuns) {
     const QByteArray own = fixture.readAll();
     ts.WriteFile("Cycles/mine.CYS", own);
     QByteArray reg = ts.ReadFile("System/Regis.OVK");
-    reg.replace(QFile::encodeName(DefaultCycleFilePath(*ts)),
-                QFile::encodeName(ts->FilePath("Cycles/mine.CYS")));
+    reg.replace("BRUTING_CYCLE_FILE~System/OrvDefault.CYS", "BRUTING_CYCLE_FILE~Cycles/mine.CYS");
     ts.WriteFile("System/Regis.OVK", reg);
     ASSERT_TRUE(LoadMainWindow(*ts));
     // Start-up loads the cycle file twice: the message names it once.

@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
 
+#include "app/app_services.h"
+#include "core/register/auto_form10.h"
 #include "core/register/register_services.h"
+#include "platform/platform_services.h"
 #include "register_test_support.h"
 #include "test_support.h"
 #include "test_paths.h"
@@ -52,7 +58,7 @@ TEST(CycleFile, TheDefaultCycleFileIsWrittenByteForByteAndMadeCurrent) {
     EXPECT_EQ(c.ts.ReadFile("System/OrvDefault.CYS"), CycleFixture("default.CYS"));
     EXPECT_EQ(HeldRegisterText(c.st, RegisterLine::BrutingCycleFile), DefaultCycleFilePath(c.st));
     EXPECT_EQ(QString::fromLatin1(RegisterLines(c.ts.ReadFile(RegisterName))[149]),
-              "[ 149 ] BRUTING_CYCLE_FILE~" + DefaultCycleFilePath(c.st));
+              "[ 149 ] BRUTING_CYCLE_FILE~System/OrvDefault.CYS");
     const CycleTable& t = c.st.core.Cycle;
     ASSERT_EQ(t.Count, 8);
     EXPECT_EQ(t.Threshold[0], 1000);
@@ -164,7 +170,7 @@ TEST(CycleFile, LoadingTheRegisterLoadsTheCycleFileItNames) {
         ASSERT_EQ(ts.Prompts().History.size(), 1u);
         EXPECT_TRUE(ts.Prompts().History[0].Text.contains("gone.CYS"));
         EXPECT_EQ(QString::fromLatin1(RegisterLines(ts.ReadFile(RegisterName))[149]),
-                  "[ 149 ] BRUTING_CYCLE_FILE~" + DefaultCycleFilePath(st));
+                  "[ 149 ] BRUTING_CYCLE_FILE~System/OrvDefault.CYS");
         EXPECT_EQ(ts.ReadFile("System/OrvDefault.CYS"), CycleFixture("default.CYS"));
     }
 }
@@ -226,4 +232,117 @@ TEST(CycleFile, ARowThatFeedsLessThanOneWholePulseRefusesTheCycle) {
             << told.toStdString();
         EXPECT_TRUE(told.contains("the cycle in force stays")) << told.toStdString();
     }
+}
+
+namespace {
+
+// Stations on one program folder of a given name, made empty in a temporary folder: each Start is
+// a start of the station there, its register loaded as start-up loads it.
+struct NamedFolder {
+    QTemporaryDir top, user;
+    QString folder;
+    explicit NamedFolder(const QString& name) : folder(top.filePath(name)) { QDir().mkpath(folder); }
+    std::unique_ptr<Station> Start() {
+        auto st = std::make_unique<Station>(folder, Platform::CreateSimulated());
+        WireStation(*st);
+        st->seams.UserSettingsFile = user.filePath("station.conf");
+        StartRegister(*st);
+        return st;
+    }
+    QByteArray RegisterLine149() const {
+        QFile f(folder + "/" + RegisterName);
+        return f.open(QIODevice::ReadOnly) ? RegisterLines(f.readAll()).value(149) : QByteArray();
+    }
+};
+
+ScriptedPrompts& PromptsOf(Station& st) { return static_cast<ScriptedPrompts&>(*st.platform.Ask); }
+
+}  // namespace
+
+// A program folder named in letters Windows-1252 has no code for (a home folder in Greek or
+// Japanese) keeps its cycle file: the register names a cycle file inside the folder by its path
+// there, so that the default file, and the operator's own cycle, are found at every start.
+TEST(CycleFile, AProgramFolderNamedInAnyLettersKeepsItsCycleFileFromStartToStart) {
+    for (const QString& name : {QString("\u03a9"), QString("\u65e5\u672c"), QString("St\u00e4tion")}) {
+        SCOPED_TRACE(name.toStdString());
+        NamedFolder f(name);
+        {
+            const auto st = f.Start();
+            EXPECT_TRUE(PromptsOf(*st).History.empty()) << PromptsOf(*st).History.front().Text.toStdString();
+            EXPECT_EQ(HeldRegisterText(*st, RegisterLine::BrutingCycleFile), f.folder + "/System/OrvDefault.CYS");
+            EXPECT_EQ(f.RegisterLine149(), "[ 149 ] BRUTING_CYCLE_FILE~System/OrvDefault.CYS");
+            // The operator's own cycle (three rows) chosen and saved.
+            QDir().mkpath(f.folder + "/Cycles");
+            QFile mine(f.folder + "/Cycles/mine.CYS");
+            ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+            mine.write(CycleFixture("creator.CYS"));
+            mine.close();
+            ASSERT_FALSE(RefuseCycleFilePath(*st, mine.fileName()));
+            SetHeldRegisterText(*st, RegisterLine::BrutingCycleFile, mine.fileName());
+            ASSERT_TRUE(SaveRegister(*st));
+            EXPECT_EQ(f.RegisterLine149(), "[ 149 ] BRUTING_CYCLE_FILE~Cycles/mine.CYS");
+        }
+        const auto again = f.Start();
+        EXPECT_TRUE(PromptsOf(*again).History.empty()) << PromptsOf(*again).History.front().Text.toStdString();
+        EXPECT_EQ(again->core.Cycle.Count, 3);
+        EXPECT_EQ(again->core.Cycle.Threshold[0], 40);
+        EXPECT_EQ(HeldRegisterText(*again, RegisterLine::BrutingCycleFile), f.folder + "/Cycles/mine.CYS");
+    }
+}
+
+// The register's text of each cycle file chosen: inside the program folder its path there (also
+// reached through a link to the folder, or typed relative), outside it its whole path; a path
+// the register cannot hold is refused with a word, never turned into another.
+TEST(CycleFile, APathTheRegisterCannotHoldIsRefusedWhenChosenAndNeverTurnedIntoAnother) {
+    NamedFolder f("\u03a9");
+    const auto st = f.Start();
+    ASSERT_TRUE(QFile::link(f.folder, f.top.filePath("link")));
+    ASSERT_TRUE(QDir().mkpath(f.folder + "/Cycles"));
+    struct Case {
+        QString Path;
+        QString Text;  // the register's; empty: refused
+        QString Named;  // what the refusal names
+    };
+    const Case cases[] = {
+        {f.folder + "/Cycles/mine.CYS", "Cycles/mine.CYS", ""},
+        {"Cycles/mine.CYS", "Cycles/mine.CYS", ""},
+        {f.top.filePath("link/Cycles/mine.CYS"), "Cycles/mine.CYS", ""},
+        {f.top.filePath("plain/mine.CYS"), f.top.filePath("plain/mine.CYS"), ""},
+        {f.top.filePath("\u03a9 2/mine.CYS"), "", "\"\u03a9\", a character Windows-1252 has no code for"},
+        {f.folder + "/Cycles/\u65e5.CYS", "", "keeps it as \"Cycles/\u65e5.CYS\", which holds \"\u65e5\""},
+        {f.top.filePath("a\nb.CYS"), "", "a line break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        QString text = "-", why;
+        EXPECT_EQ(CycleFileRegisterText(*st, c.Path, text, &why), !c.Text.isEmpty()) << why.toStdString();
+        if (c.Text.isEmpty())
+            EXPECT_TRUE(why.contains(c.Named)) << why.toStdString();
+        else
+            EXPECT_EQ(text, c.Text);
+    }
+
+    // Chosen in the register editor, or typed into its box and saved: refused with its word, and
+    // the register, the box and the cycle in force keep the file the register names.
+    const QByteArray line = f.RegisterLine149();
+    const QString outside = f.top.filePath("\u03a9 2/mine.CYS");
+    QDir().mkpath(f.top.filePath("\u03a9 2"));
+    QFile mine(outside);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write(CycleFixture("creator.CYS"));
+    mine.close();
+    Auto_Form10& editor = st->windows.Get<Auto_Form10>(*st);
+    PromptsOf(*st).History.clear();
+    editor.UsePickedSettingsFile(1, outside);
+    ASSERT_EQ(PromptsOf(*st).History.size(), 1u);
+    EXPECT_TRUE(PromptsOf(*st).History[0].Text.contains("cannot be the bruting cycle file"));
+    EXPECT_EQ(editor.TxtCycle->text(), f.folder + "/System/OrvDefault.CYS");
+    EXPECT_EQ(st->core.Cycle.Count, 8);
+    editor.TxtCycle->setText(outside);
+    EXPECT_TRUE(SaveRegister(*st));
+    ASSERT_EQ(PromptsOf(*st).History.size(), 2u);
+    EXPECT_TRUE(PromptsOf(*st).History[1].Text.contains("The register keeps \"" + f.folder + "/System/OrvDefault.CYS\""))
+        << PromptsOf(*st).History[1].Text.toStdString();
+    EXPECT_EQ(editor.TxtCycle->text(), f.folder + "/System/OrvDefault.CYS");
+    EXPECT_EQ(f.RegisterLine149(), line);
 }

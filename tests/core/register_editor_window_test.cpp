@@ -218,7 +218,7 @@ TEST(RegisterEditor, DefaultCycleButtonNamesTheDefaultFileAndSaves) {
     EXPECT_TRUE(QFileInfo::exists(DefaultCycleFilePath(f.st)));
     EXPECT_EQ(f.ed->TxtCycle->text(), DefaultCycleFilePath(f.st));
     EXPECT_EQ(QString::fromLatin1(RegisterLines(f.ts.ReadFile(RegisterName))[149]),
-              "[ 149 ] BRUTING_CYCLE_FILE~" + DefaultCycleFilePath(f.st));
+              "[ 149 ] BRUTING_CYCLE_FILE~System/OrvDefault.CYS");
 }
 
 // A small SQLite file made by the test.

@@ -29,9 +29,10 @@ TEST(RegisterFile, MissingRegisterBecomesTheTemplate) {
     EXPECT_EQ(lines[86], "[ 85 ] ACT_AVG~0.00");
     EXPECT_EQ(lines[100], "[ 100 ] UG~2.988");
     EXPECT_EQ(lines[189], "[ 188 ] ADJUST_CRN_ANG~0");
-    // Line 149 names the default cycle file, which the upgrade wrote first.
+    // Line 149 names the default cycle file, which the upgrade wrote first, by its path in the
+    // program folder.
     const QString cycle = DefaultCycleFilePath(st);
-    EXPECT_EQ(QString::fromLatin1(lines[149]), "[ 149 ] BRUTING_CYCLE_FILE~" + cycle);
+    EXPECT_EQ(QString::fromLatin1(lines[149]), "[ 149 ] BRUTING_CYCLE_FILE~System/OrvDefault.CYS");
     ASSERT_TRUE(QFileInfo::exists(cycle));
     const QByteArray rows = ts.ReadFile("System/OrvDefault.CYS");
     EXPECT_TRUE(

@@ -304,6 +304,13 @@ void Auto_Form10::ConnectHandlers() {
     connect(CmbLibrary, &QComboBox::activated, this, &Auto_Form10::CmbLibrary_Click);
     connect(TxtLaboratory, &QComboBox::activated, this, &Auto_Form10::TxtLaboratory_Click);
     connect(TxtCycle, &QLineEdit::textChanged, this, &Auto_Form10::TxtCycle_Change);
+    // A cycle file typed whose path the register cannot hold is refused as the typing ends: the box
+    // shows the file the register keeps again.
+    connect(TxtCycle, &QLineEdit::editingFinished, this, [this] {
+        if (RefuseCycleFilePath(st_, TxtCycle->text()))
+            SetHeldValue(st_, RegisterLine::BrutingCycleFile,
+                         CycleFileOfRegisterText(st_, RegisterValue(st_, RegisterLine::BrutingCycleFile)));
+    });
     connect(TxtMaxOffTime, &QLineEdit::textChanged, this, &Auto_Form10::TxtMaxOffTime_Change);
     connect(TxtMaxZoetTime, &QLineEdit::textChanged, this, &Auto_Form10::TxtMaxZoetTime_Change);
     connect(ScFeedUp, &QScrollBar::valueChanged, this, &Auto_Form10::ScFeedUp_Change);
@@ -565,6 +572,7 @@ void Auto_Form10::UsePickedSettingsFile(int kind, const QString& path) {
     case 1:
         // A running or paused job keeps the cycle its START took.
         if (RefuseMachineCommand(st_, GuardedCommand::CycleLoad)) break;
+        if (RefuseCycleFilePath(st_, path)) break;
         TxtCycle->setText(path);
         LoadCycleFile(st_, path);
         break;

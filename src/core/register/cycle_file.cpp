@@ -87,6 +87,67 @@ QStringList DefaultCycleLines() {
 
 }  // namespace
 
+namespace {
+
+// The path of a whole path inside the program folder ("System/OrvDefault.CYS"), by its names or,
+// where those differ, by the folders their links lead to; empty for a path outside it.
+QString InProgramFolder(const Station& st, const QString& whole) {
+    auto under = [](const QString& folder, const QString& file) {
+        return !folder.isEmpty() && file.startsWith(folder + '/') ? file.mid(folder.size() + 1) : QString();
+    };
+    const QString folder = QDir::cleanPath(st.ProgramFolder());
+    const QString file = QDir::cleanPath(whole);
+    QString inside = under(folder, file);
+    if (inside.isEmpty()) {
+        const QFileInfo fi(file);
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        const QString realParent = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        if (!realFolder.isEmpty() && !realParent.isEmpty())
+            inside = under(realFolder, QDir::cleanPath(realParent + '/' + fi.fileName()));
+    }
+    return inside;
+}
+
+}  // namespace
+
+QString CycleFileOfRegisterText(const Station& st, const QString& text) {
+    if (text.trimmed().isEmpty() || QDir::isAbsolutePath(text)) return text;
+    return QDir::cleanPath(QDir(st.ProgramFolder()).filePath(text));
+}
+
+bool CycleFileRegisterText(const Station& st, const QString& path, QString& text, QString* why) {
+    if (path.trimmed().isEmpty()) {
+        text = path;
+        return true;
+    }
+    const QString whole = CycleFileOfRegisterText(st, path);
+    const QString inside = InProgramFolder(st, whole);
+    const QString kept = inside.isEmpty() ? whole : inside;
+    QString bad = textfile::FirstWithoutCp1252Code(kept);
+    bad = bad.isEmpty() ? QString() : "\"" + bad + "\", a character Windows-1252 has no code for";
+    for (const QChar c : kept)
+        if (bad.isEmpty() && c.unicode() < 0x20) bad = QStringLiteral("a line break or a control character");
+    if (bad.isEmpty()) {
+        text = kept;
+        return true;
+    }
+    if (why)
+        *why = "\"" + QDir::toNativeSeparators(whole) + "\" cannot be the bruting cycle file: the settings register " +
+               (inside.isEmpty() ? QString("keeps a file outside the program folder by its whole path")
+                                 : "keeps it as \"" + inside + "\"") +
+               ", which holds " + bad +
+               ", and the register cannot hold it. The cycle file setting was left as it was. Keep the cycle "
+               "file in the program folder under a name without such a character.";
+    return false;
+}
+
+bool RefuseCycleFilePath(Station& st, const QString& path) {
+    QString text, why;
+    if (CycleFileRegisterText(st, path, text, &why)) return false;
+    st.Ask().Message(why, InformationTitle, PromptIcon::Warning);
+    return true;
+}
+
 bool WriteDefaultCycleRows(Station& st) {
     return reg::TryWrite(DefaultCycleFilePath(st), reg::LinesToBytes(DefaultCycleLines()));
 }
@@ -199,7 +260,8 @@ void LoadCycleFile(Station& st, const QString& path) {
     if (RefuseMachineCommand(st, GuardedCommand::CycleLoad)) return;
     CycleTable& t = st.core.Cycle;
     TakeSpeedLimits(st, t);
-    const QString file = path.isEmpty() ? HeldRegisterText(st, RegisterLine::BrutingCycleFile) : path;
+    const QString file =
+        CycleFileOfRegisterText(st, path.isEmpty() ? HeldRegisterText(st, RegisterLine::BrutingCycleFile) : path);
     QByteArray bytes;
     QString why;
     if (file.trimmed().isEmpty()) {

@@ -63,7 +63,10 @@ QStringList TemplateLines(Station& st) {
     QStringList lines = BaseTemplateLines();
     const QString cycle = DefaultCycleFilePath(st);
     if (!QFileInfo::exists(cycle)) WriteDefaultCycleRows(st);
-    lines[RegisterLine::BrutingCycleFile] += cycle;
+    // In the register's form: its path in the program folder, whatever letters name the folder.
+    QString kept = cycle;
+    CycleFileRegisterText(st, cycle, kept);
+    lines[RegisterLine::BrutingCycleFile] += kept;
     return lines;
 }
 
@@ -330,6 +333,15 @@ void RestoreRegister(Station& st) {
 
 bool SaveRegister(Station& st) {
     auto& c = st.core;
+    // A cycle file typed into TxtCycle whose path the register cannot hold: said, and the line keeps
+    // the file it named, which the box shows again.
+    QString why, kept;
+    if (!CycleFileRegisterText(st, HeldRegisterText(st, RegisterLine::BrutingCycleFile), kept, &why)) {
+        const QString keeps = CycleFileOfRegisterText(st, RegisterValue(st, RegisterLine::BrutingCycleFile));
+        st.Ask().Message(why + " The register keeps \"" + QDir::toNativeSeparators(keeps) + "\".", InformationTitle,
+                         PromptIcon::Warning);
+        SetHeldValue(st, RegisterLine::BrutingCycleFile, keeps);
+    }
     CollectRegisterValues(st);
     const int n = c.RegisterLineCount;
     if (n <= 0) {

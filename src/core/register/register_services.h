@@ -113,6 +113,20 @@ bool SaveRegister(Station& st);
 bool TakeRegisterBackup(Station& st);
 // "\System\OrvDefault.CYS" and the writer of its built-in cycle rows (the file alone).
 QString DefaultCycleFilePath(const Station& st);
+// The bruting cycle file (line 149, TxtCycle) is held by its whole path. The register, a
+// Windows-1252 text, keeps a cycle file inside the program folder by its path relative to the
+// folder ("System/OrvDefault.CYS": a folder named in any letters keeps it, and an earlier version,
+// which runs in its program folder, reads it too) and any other by its whole path. Sets text to the
+// register's text of path (a relative path is the program folder's); false, with why for the
+// operator, when the register cannot hold it (a character Windows-1252 has no code for, a line
+// break): such a path is never turned into another one.
+bool CycleFileRegisterText(const Station& st, const QString& path, QString& text, QString* why = nullptr);
+// The whole path of the cycle file that a register text names (a relative one lies in the program
+// folder); an empty text stays empty.
+QString CycleFileOfRegisterText(const Station& st, const QString& text);
+// Refuses a cycle file chosen whose path the register cannot hold, before anything is written or
+// loaded: the operator is told why and the cycle file setting stays. True when refused.
+bool RefuseCycleFilePath(Station& st, const QString& path);
 bool WriteDefaultCycleRows(Station& st);
 // Makes the cycle file `path` (empty: the one in TxtCycle) the content of the cycle table
 // (st.core.Cycle); a file that cannot be used puts the default cycle in force, tells the operator

@@ -676,7 +676,11 @@ void BindRegisterHolders(Station& st, char holder, QWidget& window) {
 
 void ShowRegisterValues(Station& st) {
     auto& c = st.core;
-    const QStringList values = c.RegisterValues;
+    QStringList values = c.RegisterValues;
+    // The cycle file is held by its whole path (the register keeps one in the program folder by its
+    // path there).
+    if (RegisterLine::BrutingCycleFile < values.size())
+        values[RegisterLine::BrutingCycleFile] = CycleFileOfRegisterText(st, values[RegisterLine::BrutingCycleFile]);
     QStringList problems;
     auto show = [&](const Holder& h) {
         if (h.Line >= values.size()) return;
@@ -739,7 +743,14 @@ void ShowRegisterValues(Station& st) {
 }
 
 void CollectRegisterValues(Station& st) {
-    for (const auto& h : Table) reg::SetRegisterImage(st, h.Line, HolderText(st, h));
+    for (const auto& h : Table) {
+        const QString held = HolderText(st, h);
+        // The cycle file in the register's form; one it cannot hold leaves the line as it stands
+        // (SaveRegister says so).
+        QString text = held;
+        if (h.Line == RegisterLine::BrutingCycleFile && !CycleFileRegisterText(st, held, text)) continue;
+        reg::SetRegisterImage(st, h.Line, text);
+    }
     for (const auto& [line, v] : st.held.Held)
         if (!reg::HolderOfLine(line)) reg::SetRegisterImage(st, line, v.Text);
 }

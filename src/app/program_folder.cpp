@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <unistd.h>
+
+#include "base/text_files.h"
 
 namespace {
 
@@ -16,15 +19,83 @@ QStringList ShareFolderCandidates() {
     return {QDir::cleanPath(programs + "/../share/station"), QDir::cleanPath(programs + "/share/station")};
 }
 
+// A name as bytes, each byte that is not UTF-8 shown as its code ("G\xE4").
+QString BytesShown(QByteArray bytes) {
+    QString shown;
+    for (qsizetype bad; (bad = textfile::FirstNonUtf8Byte(bytes)) >= 0; bytes.remove(0, bad + 1))
+        shown += QString::fromUtf8(bytes.left(bad)) + "\\x" +
+                 QString::number(uchar(bytes[bad]), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    return shown + QString::fromUtf8(bytes);
+}
+
+// "the byte E4 (hex) after "/home/G"" of a name that holds one; empty for a name that is UTF-8.
+QString NonUtf8Byte(const QByteArray& name) {
+    const qsizetype bad = textfile::FirstNonUtf8Byte(name);
+    if (bad < 0) return {};
+    return QString("the byte %1 (hex)%2")
+        .arg(QString::number(uchar(name[bad]), 16).toUpper(),
+             bad == 0 ? QString() : " after \"" + QString::fromUtf8(name.left(bad)) + "\"");
+}
+
+// The station's own program, when its path holds a byte that is not UTF-8: Qt then gives it no
+// folder, and no default files are found beside it.
+QString ProgramPathNotUtf8() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || n >= ssize_t(sizeof path)) return {};
+    const QByteArray program(path, qsizetype(n));
+    const QString byte = NonUtf8Byte(program);
+    if (byte.isEmpty()) return {};
+    return "The station's default files are not found: the path of this program, \"" + BytesShown(program) +
+           "\", holds " + byte +
+           ", which is no UTF-8 text, and the station reads the folders beside it by their UTF-8 names. Install "
+           "the station into a folder whose name is UTF-8 (cmake --install refuses any other).";
+}
+
 }  // namespace
+
+QString NameNotUtf8(int argc, char** argv) {
+    const QByteArray folderOption("--folder");
+    bool folderGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const bool folderValue = i > 1 && QByteArray(argv[i - 1]) == folderOption;
+        const bool folderJoined = argument.startsWith(folderOption + "=");
+        folderGiven = folderGiven || folderValue || folderJoined;
+        const QString byte = NonUtf8Byte(argument);
+        if (byte.isEmpty()) continue;
+        const QString named = folderValue    ? "the program folder \"" + BytesShown(argument) + "\""
+                              : folderJoined ? "the program folder \"" + BytesShown(argument.mid(9)) + "\""
+                                             : "the argument \"" + BytesShown(argument) + "\"";
+        return "The station cannot start: " + named + " holds " + byte +
+               ", which is no UTF-8 text; the station reads its command line as UTF-8 and would take another "
+               "name for it, so nothing was made. Name the folder in UTF-8: rename it (such as with "
+               "convmv -f latin1 -t utf8), or give another.";
+    }
+    if (folderGiven) return {};
+    // The default folder: under XDG_DATA_HOME where it is an absolute path, else under HOME.
+    for (const char* variable : {"XDG_DATA_HOME", "HOME"}) {
+        const QByteArray value = qgetenv(variable);
+        if (QByteArray(variable) == "XDG_DATA_HOME" && !value.startsWith('/')) continue;
+        const QString byte = NonUtf8Byte(value);
+        if (byte.isEmpty()) return {};
+        return QString("The station cannot start: the default program folder lies under %1, \"%2\", which holds %3, "
+                       "which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
+                       "for it, so nothing was made. Give a folder whose name is UTF-8 with --folder DIR.")
+            .arg(QString::fromLatin1(variable), BytesShown(value), byte);
+    }
+    return {};
+}
 
 bool SeedProgramFolder(const QString& folder, const QString& shareFolder, QString* error) {
     if (shareFolder.isEmpty() || !QFileInfo(shareFolder).isDir()) {
-        if (error)
-            *error =
-                "The station's default files are not found: there is no share/station folder in " +
-                ShareFolderCandidates().join(" or ") +
-                ". Install the station with its files (cmake --install), or run it from its build folder.";
+        if (error) {
+            *error = ProgramPathNotUtf8();
+            if (error->isEmpty())
+                *error = "The station's default files are not found: there is no share/station folder in " +
+                         ShareFolderCandidates().join(" or ") +
+                         ". Install the station with its files (cmake --install), or run it from its build folder.";
+        }
         return false;
     }
     QDir dir(folder);

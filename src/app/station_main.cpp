@@ -57,10 +57,11 @@ void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& f
                 "simulated controller, camera and parallel port, the results database and the levels\n"
                 "of the folder's station.log; every key in it is commented out at its default.\n"
                 "\n"
-                "Exit status: 0 after Exit or a signal; 1 when the default files are not found or the\n"
-                "folder cannot be made; 2 when the folder's lock cannot be made; 3 when a station is\n"
-                "already running in the folder; 4 when there is no display (none of DISPLAY,\n"
-                "WAYLAND_DISPLAY or QT_QPA_PLATFORM is set, or the one named cannot be used).")
+                "Exit status: 0 after Exit or a signal; 1 when the default files are not found, the\n"
+                "folder cannot be made or its name is not UTF-8; 2 when the folder's lock cannot be\n"
+                "made; 3 when a station is already running in the folder; 4 when there is no display\n"
+                "(none of DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM is set, or the one named cannot\n"
+                "be used).")
             .arg(QDir::toNativeSeparators(DefaultProgramFolder()),
                  ShareFolder().isEmpty() ? QString("(not found beside this program)")
                                          : QDir::toNativeSeparators(ShareFolder())));
@@ -232,6 +233,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption folderOpt(
         "folder", "The program folder (made and seeded with the default files when new).", "DIR");
     AnswerHelpWithoutDisplay(argc, argv, folderOpt);
+    // A folder named with a byte that is not UTF-8 is refused before anything is made: Qt would
+    // read another name for it.
+    if (const QString word = NameNotUtf8(argc, argv); !word.isEmpty()) {
+        std::fprintf(stderr, "station: %s\n", word.toUtf8().constData());
+        return 1;
+    }
     if (!DisplayNamed(argc, argv)) {
         std::fprintf(stderr, "station: %s\n", NoDisplayText);
         return NoDisplayStatus;

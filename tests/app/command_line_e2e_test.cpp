@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -16,7 +17,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include "app/program_folder.h"
+#include "shell_bytes.h"
 #include "test_paths.h"
+#include "test_support.h"
 
 namespace {
 
@@ -85,7 +91,103 @@ Said RunProgram(const QString& program, const QStringList& args, const QProcessE
     return said;
 }
 
+// The station run with arguments and environment variables given as bytes (a name that is not
+// UTF-8 cannot pass through a QString): bash makes them with printf.
+Said RunWithBytes(const QList<QByteArray>& args, const QMap<QByteArray, QByteArray>& set,
+                  const QProcessEnvironment& env) {
+    QString script = "args=(); ";
+    for (auto it = set.begin(); it != set.end(); ++it)
+        script += ShellBytes(QString::fromLatin1(it.key()), it.value()) + "export " + QString::fromLatin1(it.key()) + "; ";
+    for (const QByteArray& a : args) script += ShellBytes("a", a) + "args+=(\"$a\"); ";
+    script += "exec \"$0\" \"${args[@]}\"";
+    return RunProgram("bash", {"-c", script, STATION_BINARY}, env);
+}
+
 }  // namespace
+
+// A program folder named with a byte that is not UTF-8 (a Latin-1 "G\xE4" as an older tool names
+// it) is refused with the byte named and status 1: Qt would read another name for it, and the
+// station would make, seed and run in a third folder. Nothing is made, the folder named keeps what
+// it holds. So is a default folder under such an XDG_DATA_HOME or HOME.
+TEST(CommandLine, AFolderNamedWithAByteThatIsNotUtf8IsRefusedWithItsByteAndNothingMade) {
+    QTemporaryDir top;
+    const QByteArray base = QFile::encodeName(top.path());
+    const QByteArray named = base + "/G\xe4";
+    ASSERT_EQ(::mkdir(named.constData(), 0777), 0);
+    {
+        QFile stone(QFile::decodeName(base) + "/stone");
+        ASSERT_TRUE(stone.open(QIODevice::WriteOnly));
+        stone.write("a saved stone");
+    }
+    ASSERT_EQ(::rename((base + "/stone").constData(), (named + "/Out.Mdb").constData()), 0);
+    struct Case {
+        const char* Label;
+        QList<QByteArray> Args;
+        QMap<QByteArray, QByteArray> Set;
+        QString Said;
+    };
+    const QString shown = QFile::decodeName(base) + "/G\\xE4";
+    const Case cases[] = {
+        {"--folder DIR", {"--folder", named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex) after \""},
+        {"--folder=DIR", {"--folder=" + named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex)"},
+        {"the default folder under XDG_DATA_HOME", {}, {{"XDG_DATA_HOME", named}},
+         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\", which holds the byte E4 (hex)"},
+        {"the default folder under HOME", {}, {{"HOME", named}, {"XDG_DATA_HOME", ""}},
+         "the default program folder lies under HOME, \"" + shown + "\", which holds the byte E4 (hex)"},
+    };
+    const QList<QByteArray> before = NamesIn(base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QProcessEnvironment env = NoDisplay(top.filePath("home"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const Said said = RunWithBytes(c.Args, c.Set, env);
+        EXPECT_EQ(said.Status, 1) << said.Err.toStdString();
+        EXPECT_TRUE(said.Err.startsWith("station: The station cannot start: ")) << said.Err.toStdString();
+        EXPECT_TRUE(said.Err.contains(c.Said)) << said.Err.toStdString();
+        EXPECT_TRUE(said.Err.contains("nothing was made")) << said.Err.toStdString();
+        EXPECT_EQ(NamesIn(base), before);
+        EXPECT_EQ(NamesIn(named), QList<QByteArray>{"Out.Mdb"});
+    }
+}
+
+// A program folder named beyond Latin-1 ("\u03a9", as a home folder in Greek makes the default one) is
+// the folder used, and keeps its cycle file: no start says the default cycle file is missing.
+TEST(CommandLine, AFolderNamedBeyondLatin1IsUsedAndFindsItsCycleFileAtEveryStart) {
+    QTemporaryDir top;
+    const QString folder = top.filePath("\u03a9");
+    ASSERT_TRUE(SeedProgramFolder(folder, ShareFolder(), nullptr));
+    {
+        QFile ini(folder + "/station.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[platform]\nprompts=scripted\n");
+    }
+    auto logged = [&] {
+        QFile log(folder + "/station.log");
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(STATION_BINARY, {"--folder", folder});
+        ASSERT_TRUE(p.waitForStarted(20000));
+        ASSERT_TRUE(WaitUntil([&] { return logged().count("the station is ready") == start || p.state() != QProcess::Running; }));
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAll().toStdString();
+        ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+    EXPECT_TRUE(logged().contains("starts on the program folder " + folder)) << logged().toStdString();
+    EXPECT_FALSE(logged().contains("OrvDefault.CYS")) << logged().toStdString();
+    QFile reg(folder + "/System/Regis.OVK");
+    ASSERT_TRUE(reg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(reg.readAll().contains("\r\n[ 149 ] BRUTING_CYCLE_FILE~System/OrvDefault.CYS\r\n"));
+    // Only the folder named was made.
+    EXPECT_EQ(QDir(top.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"\u03a9"});
+}
 
 TEST(CommandLine, StationHelpNamesTheDefaultFolderAndStationIniWithoutADisplay) {
     QTemporaryDir home;
@@ -97,7 +199,10 @@ TEST(CommandLine, StationHelpNamesTheDefaultFolderAndStationIniWithoutADisplay) 
             << said.Out.toStdString();
         EXPECT_TRUE(said.Out.contains("station.ini")) << said.Out.toStdString();
         EXPECT_TRUE(said.Out.contains("--folder <DIR>")) << said.Out.toStdString();
-        EXPECT_TRUE(said.Out.contains("3 when a station is\nalready running")) << said.Out.toStdString();
+        EXPECT_TRUE(said.Out.simplified().contains("3 when a station is already running")) << said.Out.toStdString();
+        EXPECT_TRUE(said.Out.simplified().contains("1 when the default files are not found, the folder cannot be "
+                                                   "made or its name is not UTF-8"))
+            << said.Out.toStdString();
         // No argument that start-up would drop: a mesh file named on the command line is not offered.
         EXPECT_FALSE(said.Out.contains("mesh", Qt::CaseInsensitive)) << said.Out.toStdString();
         EXPECT_TRUE(said.Out.startsWith("Usage: " STATION_BINARY " [options]\n")) << said.Out.toStdString();
@@ -113,8 +218,8 @@ TEST(CommandLine, AStartWithoutADisplaySaysSoAndEndsWithAStatusHelpLists) {
     QTemporaryDir home;
     const Said help = RunProgram(STATION_BINARY, {"--help"}, NoDisplay(home.path()));
     ASSERT_EQ(help.Status, 0) << help.Err.toStdString();
-    EXPECT_TRUE(help.Out.contains(
-        "4 when there is no display (none of DISPLAY,\nWAYLAND_DISPLAY or QT_QPA_PLATFORM is set, or the one "
+    EXPECT_TRUE(help.Out.simplified().contains(
+        "4 when there is no display (none of DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM is set, or the one "
         "named cannot be used)"))
         << help.Out.toStdString();
     QTemporaryDir folder;

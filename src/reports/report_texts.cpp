@@ -470,8 +470,12 @@ std::array<QString, 18> SideViewCommon(const Station& st) {
     const double K = st.definitions.PixelsPerMm;
     const double w = sm.Plans.Weight[sm.PlanSlot];
     std::array<QString, 18> L;
-    L[0] = "Wt= " + F(100 * w, u"00.0") + " / " + F(100 * sm.UserWeight, u"00.0") + " Cents" + " = " +
-           (sm.UserWeight != 0 ? F(100 * w / sm.UserWeight, u"00.00") : NotMeasured) + " %";
+    // The plan's weight, as the other headers print it, only once a view or a run measured the
+    // stone; the operator's own weight prints either way.
+    const bool measured = StoneMeasured(st);
+    L[0] = (measured ? "Wt= " + F(100 * w, u"00.0") : "Wt=" + NotMeasured) + " / " + F(100 * sm.UserWeight, u"00.0") +
+           " Cents" + " = " + (measured && sm.UserWeight != 0 ? F(100 * w / sm.UserWeight, u"00.00") : NotMeasured) +
+           " %";
     L[1] = fd.Company + "/" + fd.Operator;
     L[10] = CutText(st, sm.OverallCutClass) + "@" + sm.SizeText;
     L[11] = "Lot=" + sp.Lot;

@@ -163,18 +163,19 @@ TEST(StandardReport, HeaderLine) {
 }
 
 // The header's weight is the plan's once a view or a run measured the stone: before that, on a
-// fresh station, it is only the start-up plan's weight, and the standard and facet reports print
-// "---" there. The operator's own weight prints either way.
+// fresh station, it is only the start-up plan's weight, and the standard, facet and side-view
+// reports print "---" there. The operator's own weight prints either way.
 TEST(StandardReport, TheHeadersWeightPrintsOnlyOnceAViewOrARunMeasuredTheStone) {
     struct Case {
         const char* Label;
         double Height, MeanDiameter;  // what a view (the height) and a run (the mean) leave
         const char* Weight;
+        const char* SideView;  // its weight line: 84.16 of 90 cents is 93.51 %
     };
     const Case cases[] = {
-        {"nothing measured", 0, 0, "Wt=---"},
-        {"one view", 312, 0, "Wt=0.842"},
-        {"a run", 0, 505, "Wt=0.842"},
+        {"nothing measured", 0, 0, "Wt=---", "Wt=--- / 90.0 Cents = --- %"},
+        {"one view", 312, 0, "Wt=0.842", "Wt= 84.2 / 90.0 Cents = 93.51 %"},
+        {"a run", 0, 505, "Wt=0.842", "Wt= 84.2 / 90.0 Cents = 93.51 %"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -190,6 +191,8 @@ TEST(StandardReport, TheHeadersWeightPrintsOnlyOnceAViewOrARunMeasuredTheStone) 
             EXPECT_EQ(header[2], c.Weight);
             EXPECT_EQ(header[3], "U.Wt= 0.9");
         }
+        EXPECT_EQ(ShowFirstSideView(st)[0], c.SideView);
+        EXPECT_EQ(ShowAverageSideView(st)[0], c.SideView);
     }
 }
 

@@ -5,7 +5,8 @@
 # level, no more tests run at once than the cores that other work leaves idle have room for
 # (scripts/test-jobs.sh). The database tests run on SQLite and on a throwaway PostgreSQL server
 # started here; in CI a server that does not start fails the run, elsewhere the PostgreSQL cases
-# are skipped.
+# are skipped. STATION_PRESET names the CMake preset built and tested (default: "default", in
+# build/; CI's .ci/run names "ci", in build-ci/).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --test
@@ -28,6 +29,6 @@ fi
 # cores that other work leaves idle now.
 jobs="$(scripts/test-jobs.sh)"
 echo "Tests run $jobs at once."
-ctest --preset default -j "$jobs" "$@"
+ctest --preset "${STATION_PRESET:-default}" -j "$jobs" "$@"
 # The file loaders under libFuzzer for a few seconds each.
 scripts/fuzz.sh

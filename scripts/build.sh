@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds the default preset: the targets named (such as "station"), or all. The
-# compile jobs are CMAKE_BUILD_PARALLEL_LEVEL when set (a machine that others share), else as many
-# as the machine has cores.
+# Configures and builds the default preset (build/; STATION_PRESET names another, such as CI's
+# "ci" in build-ci/): the targets named (such as "station"), or all. The compile jobs are
+# CMAKE_BUILD_PARALLEL_LEVEL when set (a machine that others share), else as many as the machine
+# has cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Empty, as CMake takes it, is not set.
@@ -12,9 +13,10 @@ elif ! [[ "$CMAKE_BUILD_PARALLEL_LEVEL" =~ ^[1-9][0-9]*$ ]]; then
     "number from 1); nothing was built." >&2
   exit 2
 fi
-cmake --preset default >/dev/null
+preset="${STATION_PRESET:-default}"
+cmake --preset "$preset" >/dev/null
 if [ $# -gt 0 ]; then
-  cmake --build --preset default --target "$@"
+  cmake --build --preset "$preset" --target "$@"
 else
-  cmake --build --preset default
+  cmake --build --preset "$preset"
 fi

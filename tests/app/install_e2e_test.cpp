@@ -1168,8 +1168,9 @@ TEST(InstallE2e, AnInstallRefusedBeforeItsFirstCopyLeavesTheEarlierInstallationT
 }
 
 // An installation that an earlier version made under a prefix holding a byte that is not UTF-8 (a
-// Latin-1 "St\xE4tion") is removed in a UTF-8 locale, where grep would take its manifest for binary:
-// the uninstall reads the manifest, the record and the names it finds byte for byte.
+// Latin-1 "St\xE4tion"): its station says why it finds no files, and it is removed in a UTF-8
+// locale, where grep would take its manifest for binary: the uninstall reads the manifest, the
+// record and the names it finds byte for byte.
 TEST(InstallE2e, AnInstallationUnderAPrefixThatIsNotUtf8IsUninstalledInAUtf8Locale) {
     const InstallTurn turn;
     QFile::remove(TestManifest);
@@ -1185,6 +1186,16 @@ TEST(InstallE2e, AnInstallationUnderAPrefixThatIsNotUtf8IsUninstalledInAUtf8Loca
     made.close();
     ASSERT_TRUE(manifest.contains(latin1 + "/bin/station\n"));
     ASSERT_TRUE(WriteText(top.filePath("manifest.txt"), manifest));
+    // The station there cannot read its own folder's name: it says so, never that its files are
+    // missing from "/../share/station", and makes no program folder.
+    const Ran started = RunToEnd("bash", {"-c", ShellBytes("p", latin1) + "exec \"$p/bin/station\" --folder \"$0\"",
+                                          top.filePath("new")},
+                                 Offscreen());
+    EXPECT_EQ(started.Status, 1) << started.Said.toStdString();
+    EXPECT_TRUE(started.Said.contains("the path of this program, \"" + top.filePath("St") +
+                                      "\\xE4tion/bin/station\", holds the byte E4 (hex)"))
+        << started.Said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(top.filePath("new")));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C.UTF-8");
     env.insert("LANG", "C.UTF-8");

@@ -79,7 +79,7 @@ QString NameNotUtf8(int argc, char** argv) {
         if (QByteArray(variable) == "XDG_DATA_HOME" && !value.startsWith('/')) continue;
         const QString byte = NonUtf8Byte(value);
         if (byte.isEmpty()) return {};
-        return QString("The station cannot start: the default program folder lies under %1, \"%2\", which holds %3, "
+        return QString("The station cannot start: the default program folder lies under %1, \"%2\": it holds %3, "
                        "which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
                        "for it, so nothing was made. Give a folder whose name is UTF-8 with --folder DIR.")
             .arg(QString::fromLatin1(variable), BytesShown(value), byte);

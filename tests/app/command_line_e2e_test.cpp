@@ -131,9 +131,9 @@ TEST(CommandLine, AFolderNamedWithAByteThatIsNotUtf8IsRefusedWithItsByteAndNothi
         {"--folder DIR", {"--folder", named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex) after \""},
         {"--folder=DIR", {"--folder=" + named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex)"},
         {"the default folder under XDG_DATA_HOME", {}, {{"XDG_DATA_HOME", named}},
-         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\", which holds the byte E4 (hex)"},
+         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\": it holds the byte E4 (hex)"},
         {"the default folder under HOME", {}, {{"HOME", named}, {"XDG_DATA_HOME", ""}},
-         "the default program folder lies under HOME, \"" + shown + "\", which holds the byte E4 (hex)"},
+         "the default program folder lies under HOME, \"" + shown + "\": it holds the byte E4 (hex)"},
     };
     const QList<QByteArray> before = NamesIn(base);
     for (const Case& c : cases) {

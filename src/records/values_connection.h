@@ -85,9 +85,10 @@ public:
     // What the operator is told of the station's name, once (empty when nothing, or when it was
     // taken).
     QString TakeStationNameProblem() { return stationName_.TakeProblem(); }
-    // The name station.ini gives is held by a running station of another place: this station's
-    // rows wait (asked again of the server at each call).
-    bool NameHeldElsewhere() { return open_ && stationName_.NameHeldElsewhere(); }
+    // The station's name is held by a running station of another place (a name station.ini gives),
+    // or may be held by a connection of this computer's last start: this station's rows wait (asked
+    // again of the server at each call).
+    bool RowsWaitForName() { return open_ && stationName_.RowsWait(); }
     // The rule a stone's rows are looked for by: the outlines of their keys, unless the table lacks
     // that index, its administrator has yet to add it and an earlier version's index stands.
     records::KeyRule KeyRule() const { return keyRule_; }

@@ -502,9 +502,9 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
         ReportMissingStationColumn(st, c, keptForLater);
         return false;
     }
-    // Another running station holds the name station.ini gives this one (told once): the row
-    // waits in the stone's note.
-    if (c.Link().NameHeldElsewhere()) return false;
+    // Another running station holds the name station.ini gives this one, or a connection of this
+    // computer's last start may hold its name (told once): the row waits in the stone's note.
+    if (c.Link().RowsWaitForName()) return false;
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
@@ -769,7 +769,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         error = c.Config().Describe() + ": " + MissingStationColumnText();
         return false;
     }
-    if (c.Link().NameHeldElsewhere()) {
+    if (c.Link().RowsWaitForName()) {
         error.clear();
         return false;
     }

@@ -138,6 +138,10 @@ QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) 
             "row of its own.");
         break;
     }
+    if (upkeep.FindReadsWholeTable)
+        text += QStringLiteral(
+            "\r\nUntil then a find of the records browser reads every row of the table, a part at a time, which "
+            "takes seconds on a large table.");
     return text;
 }
 
@@ -265,6 +269,7 @@ void ValuesDatabaseLink::Open() {
             indexesChecked_ = !upkeep.TimedOut;
             indexesTimeOutWords_ = upkeep.TimeOutWords;
             keyRule_ = upkeep.Rule;
+            findReadsWholeTable_ = upkeep.FindReadsWholeTable;
             if (!upkeep.LeftToAdministrator.isEmpty()) indexProblem_ = IndexesLeftText(upkeep);
         }
         if (indexesChecked_) {

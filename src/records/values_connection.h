@@ -94,6 +94,8 @@ public:
     records::KeyRule KeyRule() const { return keyRule_; }
     // The database reads a text's bytes, not its characters (SQL_ASCII).
     bool Bytewise() const { return bytewise_; }
+    // A find's index is missing (left to the table's administrator): a find reads the whole table.
+    bool FindReadsWholeTable() const { return findReadsWholeTable_; }
     // An index left to the table's administrator, told once a run (empty when none, or when it was
     // taken).
     QString TakeIndexProblem() { return std::exchange(indexProblem_, QString()); }
@@ -145,6 +147,7 @@ private:
     bool indexesChecked_ = false;
     records::KeyRule keyRule_ = records::KeyRule::Marks;
     bool bytewise_ = false;
+    bool findReadsWholeTable_ = false;
     QString indexProblem_;
     std::function<void(const QString&)> busy_;
     bool stationColumn_ = false;

@@ -249,9 +249,9 @@ void BM_KeyIndexCost(benchmark::State& state) {
     {
         QSqlDatabase bare = db->Bare();
         QSqlQuery q(bare);
-        for (const char* name : {"Values0_KeyMarks", "Values0_KeyStart", "Values0_Kapan", "Values0_Lot",
-                                 "Values0_Serial", "Values0_Station"})
-            q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(name));
+        for (const records::ValuesIndex& index : records::ValuesIndexes(postgres))
+            q.exec(QString("DROP INDEX IF EXISTS \"%1\"").arg(index.Name));
+        q.exec("DROP INDEX IF EXISTS \"Values0_KeyStart\"");
         const QString values =
             "i, 'STONES01', 'K' || (i % 1000) || CASE WHEN i % 5 = 0 THEN 'é' ELSE '' END, "
             "CAST(i % 37 AS TEXT), 'S' || CAST(i / 1000 AS TEXT), 'ACME'";

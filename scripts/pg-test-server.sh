@@ -1,9 +1,12 @@
-# A throwaway PostgreSQL server for the database tests, on 127.0.0.1 only: a free port, a
+# A throwaway PostgreSQL server for the database tests, on 127.0.0.1 (and on ::1 where this machine
+# has it, a second address the tests reach it by, as a computer that started again with a new
+# address reaches its server; only local connections either way): a free port, a
 # temporary data folder, a random password for the superuser "postgres" (named as on a Debian
 # server, so the README's set-up steps can run against it as they stand), the results table loaded
 # into the template database "station_template". Source this file, then:
 #   pg_test_start   starts it and exports STATION_TEST_PG* for the tests (1, with PG_TEST_PROBLEM
-#                   saying why, when it cannot start)
+#                   saying why, when it cannot start); STATION_TEST_PGHOST2 names the second
+#                   address where the server answers on it
 #   pg_test_stop    stops it and removes its folder
 # The server refuses to run as root: under root it runs as the postgres system user.
 
@@ -42,13 +45,21 @@ pg_test_start() {
   fi
   rm -f "$PG_TEST_DIR/pw"
 
+  # The loopback's IPv6 address as a second one, where this machine has it (initdb's pg_hba.conf
+  # lets ::1 in as it lets 127.0.0.1).
+  local listen=127.0.0.1 second=""
+  if ip -6 addr show dev lo 2>/dev/null | grep -q 'inet6 ::1/128'; then
+    second="::1"
+    listen="127.0.0.1,::1"
+  fi
   local attempt port started=""
   for attempt in 1 2 3 4 5; do
     port=$(( 20000 + (RANDOM % 20000) ))
     # Skip a port something already listens on.
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
+    if [ -n "$second" ] && (exec 3<>"/dev/tcp/$second/$port") 2>/dev/null; then continue; fi
     if "${runas[@]}" "$bindir/pg_ctl" -D "$PG_TEST_DIR/data" -l "$PG_TEST_DIR/server.log" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$PG_TEST_DIR/sock -c fsync=off -c synchronous_commit=off -c max_connections=200" \
+        -o "-c listen_addresses=$listen -c port=$port -c unix_socket_directories=$PG_TEST_DIR/sock -c fsync=off -c synchronous_commit=off -c max_connections=200" \
         start >/dev/null 2>&1; then
       started=1
       break
@@ -69,6 +80,13 @@ pg_test_start() {
     return 1
   fi
   export STATION_TEST_PGHOST=127.0.0.1
+  # The second address only where this server answers on it (the server starts without an
+  # address it cannot take).
+  unset STATION_TEST_PGHOST2
+  if [ -n "$second" ] && PGPASSWORD="$password" psql -X -q -h "$second" -p "$port" -U postgres -d postgres \
+        -c 'SELECT 1' >/dev/null 2>&1; then
+    export STATION_TEST_PGHOST2="$second"
+  fi
   export STATION_TEST_PGPORT="$port"
   export STATION_TEST_PGUSER=postgres
   export STATION_TEST_PGPASSFILE="$PG_TEST_DIR/client.pgpass"

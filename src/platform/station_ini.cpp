@@ -141,6 +141,10 @@ struct Taken {
     // For a key whose reader refuses a value it may not take (the shared database's port and
     // password file), what is wrong with this line's value; empty when it is good.
     QString Bad = {};
+    // For such a key, a line not used for its form (a comment mark, a "\" at its end or the line
+    // after one, a byte that is not UTF-8, quotes not closed): what is said of it before and after
+    // what stands for the key. It stays the key's line: on the last one the reader uses no value.
+    QString Unread = {}, UnreadAfter = {};
 };
 using TakenLines = QHash<QString, QList<Taken>>;
 
@@ -154,6 +158,12 @@ QString InForce(const TakenLines& taken, const QString& key, qsizetype refused, 
     if (it == taken.constEnd() || it->isEmpty())
         return subject + " keeps its default, " + stationini::DefaultText(*k);
     const Taken& t = it->last();
+    // The reader refuses the key's last line: no value stands for it.
+    if (!t.Bad.isEmpty() || !t.Unread.isEmpty())
+        return QString("%1 is not taken from line %2, which sets it last: %3")
+            .arg(subject)
+            .arg(t.Line)
+            .arg(QString::fromUtf8(k->IfBad));
     // A value longer than a line of the box is named by its start, as the lines are.
     constexpr qsizetype Shown = 120;
     const QString value = t.Value.size() > Shown
@@ -356,6 +366,17 @@ StationIni StationIni::Read(const QString& programFolder) {
             problems.push_back(
                 {n + 1, [=, &taken] { return before + InForce(taken, key, n + 1, subject) + after; }});
         };
+        // A line of a key not used for its form. The shared database's port and password file keep
+        // it as their line (said below, once every line is read): on the key's last line the
+        // database is not used until it is mended, never reached on the line above or the default.
+        auto refuseForm = [&](QString before, QString key, QString value, QString after) {
+            const stationini::Key* k = stationini::Find(key);
+            if (k && k->IfBad) {
+                taken[key] << Taken{n + 1, value, where, {}, before, after};
+                return;
+            }
+            refuseKey(before, key, QStringLiteral("its key"), after);
+        };
         if (afterBackslash) {
             const QString carried =
                 QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n);
@@ -364,7 +385,7 @@ StationIni StationIni::Read(const QString& programFolder) {
                                                                    !section.isEmpty()) {
                 const QString key = section + "/" + Trimmed(t.left(eq));
                 if (stationini::Find(key)) {
-                    refuseKey(where + " is not used" + carried + "; ", key, QStringLiteral("its key"), QString());
+                    refuseForm(where + " is not used" + carried + "; ", key, Trimmed(t.mid(eq + 1)), QString());
                     continue;
                 }
             }
@@ -417,7 +438,7 @@ StationIni StationIni::Read(const QString& programFolder) {
         // have, that is what is named, beside what its value holds.
         auto refuseWith = [&](const QString& before, const QString& after) {
             if (known) {
-                refuseKey(before, key, QStringLiteral("its key"), after);
+                refuseForm(before, key, value, after);
             } else {
                 const qsizetype at = n + 1;
                 problems.push_back({at, [=, &taken] {
@@ -541,7 +562,13 @@ StationIni StationIni::Read(const QString& programFolder) {
         for (qsizetype i = 0; i < it->size(); ++i) {
             const Taken& t = (*it)[i];
             QString text;
-            if (i + 1 == it->size()) {
+            const bool last = i + 1 == it->size();
+            if (!t.Unread.isEmpty()) {
+                text = t.Unread + (last ? QString::fromUtf8(stationini::Find(it.key())->IfBad)
+                                        : InForce(taken, it.key(), t.Line, "its key")) +
+                       t.UnreadAfter;
+                if (last) ini.unread_.insert(it.key(), text);
+            } else if (last) {
                 if (t.Bad.isEmpty()) continue;
                 text = t.Where + ": " + t.Bad + "; " + stationini::Find(it.key())->IfBad;
             } else if (!t.Bad.isEmpty()) {
@@ -592,6 +619,8 @@ QString StationIni::Value(const QString& key) const {
     const auto it = values_.constFind(key);
     return it == values_.constEnd() ? stationini::Default(key) : *it;
 }
+
+QString StationIni::Unread(const QString& key) const { return unread_.value(key); }
 
 QString StationIni::Value(const QString& key, const QString& byDefault) const {
     const auto it = values_.constFind(key);

@@ -84,6 +84,13 @@ public:
     // A path's value, a relative one in the program folder; empty when the value is empty.
     QString Path(const QString& key) const;
     bool Contains(const QString& key) const { return values_.contains(key); }
+    // Of a key whose reader refuses a bad value (stationini::Key::IfBad: the shared database's port
+    // and password file), what is said of its last line where that line is not used for its form
+    // (a ";" or " #" that may start a comment, a "\" at its end or the line after one, a byte that
+    // is not UTF-8, quotes not closed); empty where the key's last line is read, or no line sets it.
+    // Value then gives that line's value as written, never the line above or the default: the
+    // reader uses none.
+    QString Unread(const QString& key) const;
     // True once Read() has looked at the file (a station made without it reads it itself).
     bool WasRead() const { return read_; }
     // What could not be read or used, in the order of the lines (each starts with "\"station.ini\": ").
@@ -93,6 +100,7 @@ private:
     // A path as written, a relative one in the program folder.
     QString PathOf(const QString& value) const;
     QHash<QString, QString> values_;
+    QHash<QString, QString> unread_;
     QString folder_;
     bool read_ = false;
 };

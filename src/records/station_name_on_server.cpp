@@ -172,11 +172,14 @@ void StationNameOnServer::KeepHeld() {
 }
 
 // station.ini names the station: the administrator's name, as it stands. While another place runs
-// with it this station's rows wait, and the operator is told once.
+// with it, or a connection of this computer's last start may hold it still, this station's rows
+// wait, and the operator is told once.
 void StationNameOnServer::HoldGivenName() {
     const bool before = heldElsewhere_;
-    heldElsewhere_ = ClaimName(config_.StationName) == Claim::HeldElsewhere;
-    if (before && !heldElsewhere_)
+    const Claim claim = ClaimName(config_.StationName);
+    heldElsewhere_ = claim == Claim::HeldElsewhere;
+    WaitForLastStart(claim == Claim::Unsure);
+    if (before && claim == Claim::Ours)
         qCInfo(RecordsLog).noquote() << "results database: no other station runs with the name"
                                      << config_.StationName << "now; this station's rows are written";
     if (!heldElsewhere_ || before) return;
@@ -196,9 +199,12 @@ void StationNameOnServer::HoldGivenName() {
                 .arg(config_.StationName);
 }
 
-// A made name that a running station of another place holds now: this station makes its own.
+// A made name that a running station of another place holds now: this station makes its own. One
+// that a connection of this computer's last start may hold still is kept, and the rows wait.
 void StationNameOnServer::HoldMadeName() {
-    if (ClaimName(config_.StationName) == Claim::HeldElsewhere) {
+    const Claim claim = ClaimName(config_.StationName);
+    WaitForLastStart(claim == Claim::Unsure);
+    if (claim == Claim::HeldElsewhere) {
         const QString held = config_.StationName;
         MakeOwnName(
             heldByTwin_
@@ -215,9 +221,43 @@ void StationNameOnServer::HoldMadeName() {
     }
 }
 
-bool StationNameOnServer::NameHeldElsewhere() {
-    if (heldElsewhere_) HoldGivenName();
-    return heldElsewhere_;
+bool StationNameOnServer::RowsWait() {
+    if (heldElsewhere_ || lastStartMayHold_) {
+        if (config_.StationNameFile.isEmpty())
+            HoldGivenName();
+        else
+            HoldMadeName();
+    }
+    return heldElsewhere_ || lastStartMayHold_;
+}
+
+// A connection that holds the name may be one this computer left open when it last went down
+// (ClaimName cannot tell: lastStartWhy_ says why). A new name kept now would part this station from
+// its rows for good; another station's rows under this name must not be overwritten either. So the
+// name is kept and this station's rows wait in its notes until that connection has ended (the
+// server ends a dead one once TCP's keepalive finds it gone). Said once a run.
+void StationNameOnServer::WaitForLastStart(bool mayHold) {
+    const bool before = std::exchange(lastStartMayHold_, mayHold);
+    if (before && !mayHold)
+        qCInfo(RecordsLog).noquote() << "results database: no connection of this computer's last start holds the name"
+                                     << config_.StationName << "now; this station's rows are written";
+    if (!mayHold || before) return;
+    qCWarning(RecordsLog).noquote()
+        << "results database: a connection that holds the name" << config_.StationName
+        << "may be one this computer left open when it last went down (" + lastStartWhy_ +
+               "); this station keeps the name and its rows wait in its notes until that connection has ended";
+    if (std::exchange(lastStartTold_, true)) return;
+    problem_ =
+        QString(
+            "A connection that holds the name \"%1\" on the results database's server may be one that this "
+            "computer left open when it last went down (the server keeps such a connection until it finds "
+            "it gone, two hours by default), and this station cannot tell: %2.\r\nThis station keeps its "
+            "name, and writes no row while that connection lasts: each stone saved here is kept in the data "
+            "file, and its row is written once the connection has ended (the database's administrator may "
+            "end it sooner).\r\nIf another computer runs with this name (a copy of this computer's disk), "
+            "give one of the two a name of its own: \"station=NAME\" under [database] in its station.ini, "
+            "with a name no other station uses.")
+            .arg(config_.StationName, lastStartWhy_);
 }
 
 // The name where the folder alone cannot tell: none kept yet, a kept file of no use, or a name an
@@ -356,11 +396,18 @@ ColumnIs StationNameOnServer::CarriesRows(const QString& name) {
 // session lock on a number drawn from the name). Ours: this connection holds it now, or a
 // connection of this station does: one of this computer as it runs now, this boot (a connection a
 // failure closed, its server process not ended yet), or one this computer left open when it went
-// down. The latter is known only by what the server shows of it: it comes from this connection's
-// own address and has done nothing since this computer started; a machine id proves nothing here,
-// as a copy of the disk may carry it. A connection of the same place from another computer (a copy
-// of its disk: the same host name, path and inode) is another station's, as is every connection of
-// another place.
+// down, which the server keeps until it finds it gone (two hours by TCP's keepalive by default).
+// The latter is told by what the server shows of it: this place's tag with this computer's machine
+// id (the tag holds it) and another boot, and nothing done since this computer started, whatever
+// address it comes from (a computer that starts again may get a new one). A clone of this disk
+// with a machine id of its own never matches; one that kept the image's id and has done nothing
+// since this computer started cannot be told from this computer's last start (the README says
+// so). Where this place's tag holds no machine id (an id missing or new at each boot), only such a
+// connection from this connection's own address is ours. Where the station cannot tell (that one
+// from another address, or a connection whose times the server does not show this user, or this
+// computer's uptime unknown), Unsure: it may be this computer's own. A connection of the same place
+// that has done something since this computer started is another computer's (a copy of its disk:
+// the same host name, path and inode), as is every connection of another place.
 StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     heldByTwin_ = false;
     const QByteArray digest =
@@ -378,11 +425,11 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     q.finish();
     QSqlQuery holders(Db());
     holders.setForwardOnly(true);
-    // Of a connection of another role the server shows no address and no times: it is never taken
-    // for one of this station's.
+    // Of a connection of another role the server shows no address and no times (NULL): whether it
+    // has been idle since this computer started cannot be told.
     if (!holders.prepare(
             "SELECT a.application_name, coalesce(a.client_addr = inet_client_addr(), false), "
-            "coalesce(a.state_change < now() - make_interval(secs => CAST(? AS double precision)), false) "
+            "a.state_change < now() - make_interval(secs => CAST(? AS double precision)) "
             "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
             "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND "
             "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
@@ -397,6 +444,8 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
     if (!holders.exec()) return Claim::Unknown;
     // A holder gone meanwhile: the name is this station's, and taken at its next use (KeepHeld).
     const QString place = here_.Tag() + "-", running = ConnectionTag();
+    // This place's tag holds this computer's machine id, unless it has none that stays.
+    const bool tagHoldsMachine = !here_.MachineUnsure && !here_.Machine.isEmpty();
     Claim claim = Claim::Ours;
     while (holders.next()) {
         const QString tag = holders.value(0).toString();
@@ -405,7 +454,22 @@ StationNameOnServer::Claim StationNameOnServer::ClaimName(const QString& name) {
         // host name, path and inode, or this one before it started (an earlier version's
         // connection names no running part).
         const bool thisPlace = tag.startsWith(place) || tag == here_.Tag();
-        if (thisPlace && holders.value(1).toBool() && holders.value(2).toBool()) continue;
+        const bool sameAddress = holders.value(1).toBool();
+        const QVariant idle = holders.value(2);
+        if (thisPlace && (idle.isNull() || idle.toBool())) {
+            // Idle since this computer started, or its times unknown.
+            if (!idle.isNull() && (tagHoldsMachine || sameAddress)) continue;
+            if (claim == Claim::Ours) claim = Claim::Unsure;
+            lastStartWhy_ =
+                !up ? QStringLiteral("how long this computer has run (/proc/uptime) cannot be read")
+                : idle.isNull()
+                    ? QStringLiteral("the server does not show this station's user when that connection last did "
+                                     "something (it is another user's)")
+                    : QStringLiteral("it comes from another address than this computer has now, and this "
+                                     "computer has no machine id of its own that stays (/etc/machine-id) to tell "
+                                     "it by");
+            continue;
+        }
         claim = Claim::HeldElsewhere;
         heldByTwin_ = heldByTwin_ || thisPlace;
     }

@@ -40,13 +40,16 @@ public:
     // the name the stations gave before (host and folder) are told of, never taken. A made name that a
     // running station of another place holds makes this station its own. A name that station.ini gives is
     // used as it stands; another running place holding it is told once, and this station's rows wait
-    // (NameHeldElsewhere) until it is settled.
+    // (RowsWait) until it is settled. A name that a connection of this computer's last start may hold
+    // still (ClaimName cannot tell) is kept, told once, and the rows wait until that connection ends.
     void Settle();
 
-    // The name station.ini gives is held by a running station of another place: this station's
-    // rows are not written (they wait in its notes). Asked again of the server at each call, so
-    // the rows go once the other station has ended or taken another name.
-    bool NameHeldElsewhere();
+    // This station's rows are not written (they wait in its notes): the name station.ini gives is
+    // held by a running station of another place, or a connection that may be this computer's
+    // from its last start (left open when it went down) holds the name. Asked again of the server
+    // at each call, so the rows go once the other station has ended or taken another name, or that
+    // connection has ended.
+    bool RowsWait();
 
     // At each use of the connection: the name taken on the server where this connection does not
     // hold it yet (a connection of this place that a failure closed held it a moment longer).
@@ -65,14 +68,17 @@ public:
     QString ConnectionTag() const;
 
 private:
-    enum class Claim { Ours, HeldElsewhere, Unknown };
+    enum class Claim { Ours, HeldElsewhere, Unsure, Unknown };
     // Takes the name's lock for this connection (heldName_ then names it). Ours also where only a
     // connection of this station holds it (one of this computer as it runs now, or one it left
     // open when it went down); HeldElsewhere where one of another place, or of another computer
-    // with this place's host name, path and inode, does (heldByTwin_ then says the latter).
+    // with this place's host name, path and inode, does (heldByTwin_ then says the latter); Unsure
+    // where a connection of this place may be this computer's from its last start, and the station
+    // cannot tell (lastStartWhy_ says why).
     Claim ClaimName(const QString& name);
     void HoldGivenName();
     void HoldMadeName();
+    void WaitForLastStart(bool mayHold);
     void DecideStationName();
     void KeepNameOfUnsureMachine(const KeptStationName& kept);
     void MakeFirstName();
@@ -92,6 +98,9 @@ private:
     QString heldName_;            // the name this connection holds on the server (empty: none)
     bool heldElsewhere_ = false;  // station.ini's name, held by a station of another place
     bool heldElsewhereTold_ = false;
+    bool lastStartMayHold_ = false;  // a connection of this computer's last start may hold the name
+    bool lastStartTold_ = false;
+    QString lastStartWhy_;           // why the station cannot tell that connection from another's
 };
 
 }  // namespace records

@@ -60,7 +60,14 @@ ValuesDatabaseConfig ValuesDatabaseConfig::Load(const Station& st) {
     c.PortText = ok ? QString::number(c.Port) : port;
     const QString file = ini.Value("database/password_file").trimmed();
     if (!file.isEmpty()) c.PasswordFile = QDir::isAbsolutePath(file) ? file : st.FilePath(file);
-    if (!ok || c.Port < 1 || c.Port > 65535)
+    // A port or password file whose last line cannot be read as written (a comment mark, a "\" at
+    // its end) is neither the line above nor the default, which may reach another server or
+    // password: the database is not used until it is mended.
+    const QString unread = ini.Unread("database/port").isEmpty() ? ini.Unread("database/password_file")
+                                                                   : ini.Unread("database/port");
+    if (!unread.isEmpty())
+        c.Problem = unread + ".";
+    else if (!ok || c.Port < 1 || c.Port > 65535)
         c.Problem = "station.ini: [database] port \"" + port + "\" is not a port number.";
     else if (c.Database.isEmpty() || c.User.isEmpty())
         c.Problem = "station.ini: [database] names a host but no database or no user.";
@@ -131,6 +138,10 @@ QString ValuesDatabaseLink::IndexesLeftText(const records::IndexUpkeep& upkeep) 
             "row of its own.");
         break;
     }
+    if (upkeep.FindReadsWholeTable)
+        text += QStringLiteral(
+            "\r\nUntil then a find of the records browser reads every row of the table, a part at a time, which "
+            "takes seconds on a large table.");
     return text;
 }
 
@@ -258,6 +269,7 @@ void ValuesDatabaseLink::Open() {
             indexesChecked_ = !upkeep.TimedOut;
             indexesTimeOutWords_ = upkeep.TimeOutWords;
             keyRule_ = upkeep.Rule;
+            findReadsWholeTable_ = upkeep.FindReadsWholeTable;
             if (!upkeep.LeftToAdministrator.isEmpty()) indexProblem_ = IndexesLeftText(upkeep);
         }
         if (indexesChecked_) {

@@ -85,14 +85,17 @@ public:
     // What the operator is told of the station's name, once (empty when nothing, or when it was
     // taken).
     QString TakeStationNameProblem() { return stationName_.TakeProblem(); }
-    // The name station.ini gives is held by a running station of another place: this station's
-    // rows wait (asked again of the server at each call).
-    bool NameHeldElsewhere() { return open_ && stationName_.NameHeldElsewhere(); }
+    // The station's name is held by a running station of another place (a name station.ini gives),
+    // or may be held by a connection of this computer's last start: this station's rows wait (asked
+    // again of the server at each call).
+    bool RowsWaitForName() { return open_ && stationName_.RowsWait(); }
     // The rule a stone's rows are looked for by: the outlines of their keys, unless the table lacks
     // that index, its administrator has yet to add it and an earlier version's index stands.
     records::KeyRule KeyRule() const { return keyRule_; }
     // The database reads a text's bytes, not its characters (SQL_ASCII).
     bool Bytewise() const { return bytewise_; }
+    // A find's index is missing (left to the table's administrator): a find reads the whole table.
+    bool FindReadsWholeTable() const { return findReadsWholeTable_; }
     // An index left to the table's administrator, told once a run (empty when none, or when it was
     // taken).
     QString TakeIndexProblem() { return std::exchange(indexProblem_, QString()); }
@@ -144,6 +147,7 @@ private:
     bool indexesChecked_ = false;
     records::KeyRule keyRule_ = records::KeyRule::Marks;
     bool bytewise_ = false;
+    bool findReadsWholeTable_ = false;
     QString indexProblem_;
     std::function<void(const QString&)> busy_;
     bool stationColumn_ = false;

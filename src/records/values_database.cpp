@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "base/text_files.h"
 #include "core/core_services.h"
@@ -502,9 +503,9 @@ bool WriteValuesRecord(Station& st, ValuesWindow& window, bool keptForLater) {
         ReportMissingStationColumn(st, c, keptForLater);
         return false;
     }
-    // Another running station holds the name station.ini gives this one (told once): the row
-    // waits in the stone's note.
-    if (c.Link().NameHeldElsewhere()) return false;
+    // Another running station holds the name station.ini gives this one, or a connection of this
+    // computer's last start may hold its name (told once): the row waits in the stone's note.
+    if (c.Link().RowsWaitForName()) return false;
     bool added = false;
     int64_t number = 0;
     const auto& e = window.TxtEntries;
@@ -665,40 +666,71 @@ void NextValuesRecord(Station& st, ValuesWindow& window) {
     ShowTxtRcRec(st, window);
 }
 
+namespace {
+
+// The rows a find reads at a time where it reads the whole table: a part that takes well under a
+// second to read.
+constexpr qint64 FindPartRows = 20000;
+
+}  // namespace
+
 QStringList FindValuesRecords(Station& st, const QString& kapan, const QString& lot, const QString& serial) {
-    // The texts given, as a row holds them; the database looks a field up by its spellings (one
-    // query, a fixed condition for each field given, each value bound), and the station keeps the
-    // rows whose fields its own fold reads as the texts, whatever the database's locale folds.
+    // The texts given, as a row holds them. The database looks each field given up by its key's
+    // outline (one query, a fixed condition for each field, each value bound, by the finds'
+    // indexes), and the station keeps the rows whose texts are the ones given by its own rule,
+    // whatever the database's locale folds.
     QStringList given;
     for (const QString& text : {kapan, lot, serial})
         given << (text.isEmpty() ? QString() : textfile::AsCp1252Text(text));
     if (std::all_of(given.begin(), given.end(), [](const QString& t) { return t.isEmpty(); })) return {};
-    std::array<bool, 3> looked{};
-    QVariantList values;
-    for (int i = 0; i < 3; ++i) {
-        if (given[i].isEmpty()) continue;
-        const QStringList spellings = records::FindSpellings(given[i]);
-        looked[i] = !spellings.isEmpty();
-        for (int k = 0; looked[i] && k < records::FindSpellingsBound; ++k)
-            values << spellings.value(k, spellings[0]);
-    }
     ValuesConnection c(st);
     if (!Opened(st, c)) return {};
-    QString error;
-    QSqlQuery* q = Run(c, FindStatement(looked[0], looked[1], looked[2]), values, error);
-    if (!q) {
-        Report(st, c, "The rows could not be searched in", error);
-        return {};
-    }
+    const records::FindLookUp lookUp = records::FindLookUpOf(c.Config().Postgres, c.Link().Bytewise(), given);
     QStringList numbers;
-    while (q->next()) {
-        bool same = true;
-        for (int i = 0; same && i < 3; ++i)
-            same = given[i].isEmpty() || records::UpperCaseAsStored(q->value(i + 1).toString()) ==
-                                             records::UpperCaseAsStored(given[i]);
-        if (same) numbers << q->value(0).toString();
+    QString error;
+    // The rows a statement gives that are the texts given; their count, or -1 where it failed.
+    const auto take = [&](QSqlQuery* q, qint64& last) {
+        if (!q) return qint64(-1);
+        qint64 read = 0;
+        while (q->next()) {
+            ++read;
+            last = q->value(0).toLongLong();
+            const QStringList stored{q->value(1).toString(), q->value(2).toString(), q->value(3).toString()};
+            if (records::SameFindTexts(stored, given)) numbers << q->value(0).toString();
+        }
+        q->finish();
+        return read;
+    };
+    // Below every row number (a row may be numbered 0 or less).
+    qint64 last = std::numeric_limits<qint64>::min();
+    if (!lookUp.Statement.isEmpty() && !c.Link().FindReadsWholeTable()) {
+        if (take(Run(c, lookUp.Statement, lookUp.Values, error), last) < 0) {
+            Report(st, c, "The rows could not be searched in", error);
+            return {};
+        }
+        return numbers;
     }
-    q->finish();
+    // No field the find's indexes can look up (a find's index missing, or outlines beyond their
+    // bound): the whole table, a part at a time, so that no statement runs into the database's
+    // time-out; the status line says so while it lasts.
+    const QString words = c.Link().FindReadsWholeTable()
+                              ? QStringLiteral("the table lacks a find's index, and the find reads every row")
+                              : QStringLiteral("no text given has an outline the find can look up, and the find "
+                                               "reads every row");
+    qint64 rows = 0;
+    for (qint64 read = FindPartRows; read == FindPartRows;) {
+        st.View().ShowBusy(QString("Finding rows in the results database: %1 (%2 read)...").arg(words).arg(rows));
+        read = take(Run(c, records::FindPartStatement(),
+                        {QVariant::fromValue<qlonglong>(last), QVariant::fromValue<qlonglong>(FindPartRows)}, error),
+                    last);
+        if (read < 0) {
+            st.View().ShowBusy(QString());
+            Report(st, c, "The rows could not be searched in", error);
+            return {};
+        }
+        rows += read;
+    }
+    st.View().ShowBusy(QString());
     return numbers;
 }
 
@@ -769,7 +801,7 @@ bool CatchUpValuesRows(Station& st, QList<QVariantList>& rows, int& written, QSt
         error = c.Config().Describe() + ": " + MissingStationColumnText();
         return false;
     }
-    if (c.Link().NameHeldElsewhere()) {
+    if (c.Link().RowsWaitForName()) {
         error.clear();
         return false;
     }
@@ -870,6 +902,7 @@ QStringList ValuesStatements(const Station& st) {
     QStringList all{RowStatement(),          HighestStatement(),      RangeStatement(), KeyStatement(shared),
                     InsertStatement(shared), UpdateStatement(shared), LockStatement()};
     if (shared) all << OwnHighestStatement();
-    for (int given = 1; given < 8; ++given) all << FindStatement(given & 1, given & 2, given & 4);
+    for (int given = 1; given < 8; ++given) all << FindStatement(shared, {bool(given & 1), bool(given & 2), bool(given & 4)});
+    all << records::FindPartStatement();
     return all;
 }

@@ -99,6 +99,11 @@ IndexUpkeep AddMissingIndexes(QSqlDatabase db, const ValuesDatabaseConfig& confi
         }
         if (busy) busy(QString());
     }
+    // A find's index that is missing still: the finds read the whole table, a part at a time.
+    for (const ValuesIndex& index : missing)
+        if (std::find(std::begin(FindIndexes), std::end(FindIndexes), index.Name) != std::end(FindIndexes) &&
+            IndexStands(db, config.Postgres, index.Name) != Found::Yes)
+            upkeep.FindReadsWholeTable = true;
     // The newest key index that stands, where the station's own is missing.
     const bool keyMarksMissing = std::any_of(
         missing.begin(), missing.end(), [](const ValuesIndex& index) { return index.Name == KeyMarksIndex; });

@@ -31,6 +31,8 @@ struct IndexUpkeep {
     KeyRule Rule = KeyRule::Marks;
     // No key index stands: every look-up of a stone's row reads the whole table.
     bool KeyReadsWholeTable = false;
+    // A find's index is missing: a find of the records browser reads the whole table.
+    bool FindReadsWholeTable = false;
 };
 
 // Adds the indexes of the finds that a table of at most IndexBuiltUpToRows rows lacks, each

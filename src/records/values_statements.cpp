@@ -1,6 +1,7 @@
 #include "records/values_statements.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 
 #include "records/stone_key.h"
@@ -259,39 +260,47 @@ bool SameStone(const QStringList& stored, const QVariantList& typed) {
 
 QString LockStatement() { return "LOCK TABLE " + TableName + " IN SHARE ROW EXCLUSIVE MODE"; }
 
-QString FindStatement(bool kapan, bool lot, bool serial) {
+QString FindStatement(bool postgres, std::array<bool, 3> keyed) {
+    const char* const columns[] = {"\"KAPAN_NO\"", "\"lot_no\"", "\"SERIAL_NO\""};
     QStringList marks;
-    for (int i = 0; i < FindSpellingsBound; ++i) marks << "lower(?)";
-    const QString spellings = " IN (" + marks.join(", ") + ")";
+    for (int k = 0; k < KeyMarksBound; ++k) marks << "?";
     QStringList conditions;
-    if (kapan) conditions << "lower(\"KAPAN_NO\")" + spellings;
-    if (lot) conditions << "lower(\"lot_no\")" + spellings;
-    if (serial) conditions << "lower(\"SERIAL_NO\")" + spellings;
-    return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName +
-           (conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ")) +
-           " ORDER BY \"RECORDNO\"";
+    for (int i = 0; i < 3; ++i)
+        if (keyed[i]) conditions << KeyMarksOf(columns[i], postgres) + " IN (" + marks.join(", ") + ")";
+    return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName + " WHERE " +
+           conditions.join(" AND ") + " ORDER BY \"RECORDNO\"";
 }
 
-QStringList FindSpellings(const QString& text) {
+QString FindPartStatement() {
+    return "SELECT \"RECORDNO\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\" FROM " + TableName +
+           " WHERE \"RECORDNO\" > ? ORDER BY \"RECORDNO\" LIMIT ?";
+}
+
+FindLookUp FindLookUpOf(bool postgres, bool bytewise, const QStringList& given) {
+    QVariantList values;
+    std::array<bool, 3> keyed{};
+    for (int i = 0; i < 3; ++i) {
+        if (given.value(i).isEmpty()) continue;
+        const QStringList marks = KeyMarks(RowKeyText(given[i]), bytewise);
+        keyed[i] = marks.size() <= KeyMarksBound;
+        // As many as the statement names: the first again where it has fewer.
+        for (int k = 0; keyed[i] && k < KeyMarksBound; ++k) values << marks.value(k, marks[0]);
+    }
+    if (std::none_of(keyed.begin(), keyed.end(), [](bool k) { return k; })) return {};
+    return {FindStatement(postgres, keyed), values};
+}
+
+QString FindText(const QString& text) {
     const QString folded = UpperCaseAsStored(text);
-    QStringList all;
-    bool over = false;
-    const std::function<void(qsizetype, const QString&)> spell = [&](qsizetype at, const QString& made) {
-        if (over) return;
-        if (at == folded.size()) {
-            if (!all.contains(made)) all << made;
-            over = all.size() > FindSpellingsBound;
-            return;
-        }
-        const QChar c = folded[at];
-        spell(at + 1, made + c);
-        if (const qsizetype k = FoldedTo.indexOf(c); k >= 0) spell(at + 1, made + FoldedFrom[k]);
-        // A sharp s is "SS" in the fold.
-        if (c == QLatin1Char('S') && at + 1 < folded.size() && folded[at + 1] == QLatin1Char('S'))
-            spell(at + 2, made + QChar(0xDF));
-    };
-    spell(0, QString());
-    return over ? QStringList() : all;
+    qsizetype i = 0;
+    while (i < folded.size() && folded[i] == QLatin1Char(' ')) ++i;
+    return folded.mid(i);
+}
+
+bool SameFindTexts(const QStringList& stored, const QStringList& given) {
+    for (qsizetype i = 0; i < 3; ++i)
+        if (!given.value(i).isEmpty() && FindText(stored.value(i)) != FindText(given[i])) return false;
+    return true;
 }
 
 QString InsertStatement(bool shared) {
@@ -317,9 +326,9 @@ QString UpdateStatement(bool shared) {
 std::vector<ValuesIndex> ValuesIndexes(bool postgres) {
     std::vector<ValuesIndex> indexes{
         {KeyMarksIndex, "(" + KeyColumns([&](const QString& c) { return KeyMarksOf(c, postgres); }) + ")"},
-        {"Values0_Kapan", "(lower(\"KAPAN_NO\"))"},
-        {"Values0_Lot", "(lower(\"lot_no\"), lower(\"SERIAL_NO\"))"},
-        {"Values0_Serial", "(lower(\"SERIAL_NO\"))"},
+        {FindIndexes[0], "(" + KeyMarksOf("\"KAPAN_NO\"", postgres) + ")"},
+        {FindIndexes[1], "(" + KeyMarksOf("\"lot_no\"", postgres) + ", " + KeyMarksOf("\"SERIAL_NO\"", postgres) + ")"},
+        {FindIndexes[2], "(" + KeyMarksOf("\"SERIAL_NO\"", postgres) + ")"},
     };
     // A station's own rows (its newest, where its Entry Window opens) on a shared table.
     if (postgres) indexes.push_back({StationIndex, "(" + StationColumnName + ", \"RECORDNO\")"});

@@ -88,6 +88,9 @@ inline const QString EveryLetterIndex = QStringLiteral("Values0_RowKey");
 inline const QString AsciiKeyIndex = QStringLiteral("Values0_StoneKey");
 // The index of a shared table's rows by their station.
 inline const QString StationIndex = QStringLiteral("Values0_Station");
+// The finds' indexes: the outline of the kapan, of the lot (then the serial's), of the serial.
+inline const QString FindIndexes[] = {QStringLiteral("Values0_KapanMarks"), QStringLiteral("Values0_LotMarks"),
+                                      QStringLiteral("Values0_SerialMarks")};
 
 QString RowStatement();
 QString HighestStatement();
@@ -110,19 +113,32 @@ KeyLookUp KeyLookUpOf(bool postgres, KeyRule rule, bool bytewise, const QVariant
 // KeyLookUpOf takes them) by the key rule.
 bool SameStone(const QStringList& stored, const QVariantList& typed);
 QString LockStatement();
-// The most spellings a field of a find is looked for by (FindSpellings); a field with more is
-// looked for by the station alone.
-constexpr int FindSpellingsBound = 16;
-// The find with a condition for each of kapan, lot and serial that is given: the rows whose field
-// in lower case, as the database makes it, is one of the spellings bound (FindSpellings, each
-// FindSpellingsBound times); each row with its number, kapan, lot and serial, lowest number
-// first. With no condition, every row.
-QString FindStatement(bool kapan, bool lot, bool serial);
-// The spellings a find binds for a text: the texts a row may hold where the station's fold
-// (UpperCaseAsStored) reads it as the text, but for the case of ASCII letters (the database's
-// lower() folds those): each letter beyond ASCII in either case, "SS" also as a sharp s. None when
-// there are more than FindSpellingsBound.
-QStringList FindSpellings(const QString& text);
+// A find of the records browser: the rows whose kapan, lot and serial, each one given, are the
+// texts given by the rule of the key for their blanks and letters (FindText: leading blanks of no
+// account, every letter a record holds in either case, a sharp s as "SS"), whole. The database
+// reads the outline of each field given (KeyMarksOf, by the finds' indexes), as the save's look-up
+// does, and the station keeps the rows whose texts are the ones given (SameFindTexts). A field whose
+// outlines are more than KeyMarksBound (a database that reads bytes) is looked for by the station
+// alone; where no field given is looked for by its outline, or a find's index is missing, the find
+// reads the whole table a part at a time (FindPartStatement).
+struct FindLookUp {
+    QString Statement;  // empty: the find reads the whole table a part at a time
+    QVariantList Values;
+};
+FindLookUp FindLookUpOf(bool postgres, bool bytewise, const QStringList& given);
+// The find's statement with a condition for each of kapan, lot and serial that is `keyed`: the rows
+// whose field's outline is one of KeyMarksBound values; each row with its number, kapan, lot and
+// serial, lowest number first.
+QString FindStatement(bool postgres, std::array<bool, 3> keyed);
+// A part of the whole table for a find: the rows numbered above the number bound first, at most
+// the number bound last, lowest first, each with its number, kapan, lot and serial.
+QString FindPartStatement();
+// A text as a find compares it: its fold (UpperCaseAsStored), leading blanks dropped, as the key
+// of a record and of a row drops them.
+QString FindText(const QString& text);
+// Whether a row's kapan, lot and serial (`stored`) are the texts `given` (an empty one: any) by
+// FindText.
+bool SameFindTexts(const QStringList& stored, const QStringList& given);
 // A new row; on a shared table with the station that writes it last.
 QString InsertStatement(bool shared);
 // The row of a number; on a shared table only if the station given last wrote it.

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/platform_services.h"
@@ -575,6 +576,82 @@ TEST(StationIniFile, OfALinesKeySetSeveralTimesTheLastOneTakenCountsAndEachOther
     QTemporaryDir dir;
     EXPECT_EQ(IniOf(dir, "[database]\nport=6543\nport=5x\n").Value("database/port"), "5x");
     EXPECT_EQ(IniOf(dir, "[database]\nport=5x\nport=6543\n").Value("database/port"), "6543");
+}
+
+// The shared database's port or password file on a line not used for its form: on the key's last
+// line the database is not used until it is mended, never reached on the line above (which may be
+// another cluster's) or on the default; above a line that is read it leaves that line in force.
+TEST(StationIniFile, APortOrPasswordFileRefusedForItsFormOnItsLastLineKeepsTheSharedDatabaseOff) {
+    const QByteArray database = "[database]\nhost=db.example\ndatabase=stations\nuser=station\n";
+    const QString off = "the shared database is not used until it is mended";
+    struct Case {
+        const char* Label;
+        QByteArray Lines;  // after `database`, from line 5
+        const char* Key;
+        int Line;          // the line refused
+        QString Told;      // what is said of it
+        QString Value;     // the key's value as read
+        bool Off;          // the key's last line is not used: the database stays off
+    };
+    const Case cases[] = {
+        {"a comment after the port, a port above",
+         "port=6543\nport=5433 ; the new cluster\n", "database/port", 6,
+         "line 6 \"port=5433 ; the new cluster\" is not used: its value holds \";\", which may be read as the "
+         "start of a comment; " + off + ". Write the whole value in double quotes",
+         "5433 ; the new cluster", true},
+        {"a port that ends in a backslash, no port above", "timeout=7\nport=5433\\\n", "database/port", 6,
+         "line 6 \"port=5433\\\" is not used: its value ends in \"\\\", which may be read as carrying it on "
+         "into the next line; " + off + ". Write the value on one line",
+         "5433\\", true},
+        {"a byte that is not UTF-8 after the port", "port=6543\nport=5433\xa0\n", "database/port", 6,
+         "line 6 \"port=5433\xef\xbf\xbd\" is not used: it holds the byte A0 (hex) after \"port=5433\", which is "
+         "no UTF-8 text; " + off + ". Save station.ini as UTF-8",
+         "5433\xef\xbf\xbd", true},
+        {"a port on the line after a backslash", "timeout=7 \\\nport=5433\n", "database/port", 6,
+         "line 6 \"port=5433\" is not used: line 5 ends in \"\\\", which may carry its value on into this "
+         "line; " + off,
+         "5433", true},
+        {"a comment after the password file", "password_file=values.pgpass\npassword_file=pw #old\n",
+         "database/password_file", 6,
+         "line 6 \"password_file=pw #old\" is not used: its value holds \" #\", which may be read as the start "
+         "of a comment; " + off,
+         "pw #old", true},
+        {"a password file in quotes not closed", "password_file=\"pw\n", "database/password_file", 5,
+         "line 5 \"password_file=\"pw\" is not used: its quotes are not closed; " + off, "\"pw", true},
+        // Above a line that is read, the refused line leaves that line in force.
+        {"a comment after the port, a port below", "port=5433 ; the new cluster\nport=6543\n", "database/port", 5,
+         "line 5 \"port=5433 ; the new cluster\" is not used: its value holds \";\", which may be read as the "
+         "start of a comment; its key is 6543 (line 6)",
+         "6543", false},
+        {"a bad port below a refused one", "port=5433 ; the new cluster\nport=5x\n", "database/port", 5,
+         "line 5 \"port=5433 ; the new cluster\" is not used: its value holds \";\", which may be read as the "
+         "start of a comment; its key is not taken from line 6, which sets it last: " + off,
+         "5x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QTemporaryDir dir;
+        QFile pass(dir.filePath("values.pgpass"));
+        ASSERT_TRUE(pass.open(QIODevice::WriteOnly));
+        pass.close();
+        const StationIni ini = IniOf(dir, database + c.Lines);
+        const QString start = QString("\"station.ini\": line %1 ").arg(c.Line);
+        const auto said = std::find_if(ini.Problems.begin(), ini.Problems.end(),
+                                       [&](const QString& p) { return p.startsWith(start); });
+        ASSERT_NE(said, ini.Problems.end()) << ini.Problems.join('\n').toStdString();
+        EXPECT_TRUE(said->contains(c.Told)) << said->toStdString() << "\n" << c.Told.toStdString();
+        EXPECT_EQ(ini.Value(c.Key), c.Value);
+        // The reader is told the line, never a value of another line or the default.
+        EXPECT_EQ(ini.Unread(c.Key), c.Off ? *said : QString());
+        // A good line above a refused last line is named as one that another line sets again.
+        if (c.Off && c.Lines.count('\n') == 2 && !c.Lines.contains("timeout"))
+            EXPECT_TRUE(ini.Problems.contains(
+                QString("\"station.ini\": line 5 \"%1\" is not used: line 6 sets [%2] %3 again, and the last line "
+                        "counts")
+                    .arg(QString::fromUtf8(c.Lines.left(c.Lines.indexOf('\n'))), "database",
+                         QString(c.Key).section('/', 1))))
+                << ini.Problems.join('\n').toStdString();
+    }
 }
 
 // A value in force longer than a line of the box is named by its start, and a long value that is

@@ -120,30 +120,45 @@ TEST(RowKey, TheOutlinesOfAKeyAreTheOnesItsRowsReadAs) {
     EXPECT_EQ(lookUp.Values.size(), 1 + 2 * records::KeyMarksBound + 0);
 }
 
-// A find is case-blind by the station's own fold, whatever the database's locale: it binds each
-// spelling its fold reads as the text (the database folds ASCII letters itself), worked out by
-// hand, and none where there are more than a find binds.
-TEST(RowKey, AFindBindsEverySpellingTheStationsFoldReadsAsTheText) {
+// A find compares a field by the key's rule for its blanks and letters, worked out by hand: leading
+// blanks of no account (as the data file's Find and the save's look-up take them), every letter a
+// record holds in either case, a sharp s as "SS", the whole text with its blanks at the end.
+TEST(RowKey, AFindComparesTheTextsByTheKeysRuleLeadingBlanksAside) {
     const struct {
-        QString Text;
-        QStringList Spellings;
+        QStringList Stored, Given;
+        bool Same;
     } cases[] = {
-        {"k7", {"K7"}},
-        {"é1", {"É1", "é1"}},
-        {"Ÿ", {"Ÿ", "ÿ"}},
-        {"µƒ", {"µƒ"}},
-        {"straße", {"STRASSE", "STRAßE"}},
-        {"SSS", {"SSS", "Sß", "ßS"}},
-        {"Çé", {"ÇÉ", "Çé", "çÉ", "çé"}},
+        {{"K7", "L1", "5"}, {"k7", "", ""}, true},
+        {{"  K7", "L1", "5"}, {"k7", "", ""}, true},
+        {{"K7", "L1", "5"}, {"   k7", "l1", ""}, true},
+        {{"K7 ", "L1", "5"}, {"k7", "", ""}, false},
+        {{"K 7", "L1", "5"}, {"k7", "", ""}, false},
+        {{"É1", "là", "s"}, {" é1", "LÀ", "S"}, true},
+        {{"straße", "l", "1"}, {"STRASSE", "", ""}, true},
+        {{"Gérôme12", "l", "1"}, {"GÉRÔME1x", "", ""}, false},
+        {{"K7", "L1", "5"}, {"k7", "l2", ""}, false},
+        {{"K7", "L1", "5"}, {"", "", "5"}, true},
     };
-    for (const auto& c : cases) {
-        QStringList spellings = records::FindSpellings(c.Text), want = c.Spellings;
-        spellings.sort();
-        want.sort();
-        EXPECT_EQ(spellings, want) << c.Text.toStdString();
-    }
-    EXPECT_TRUE(records::FindSpellings("ééééé").isEmpty());
-    EXPECT_EQ(records::FindSpellings("éééé").size(), records::FindSpellingsBound);
+    for (const auto& c : cases)
+        EXPECT_EQ(records::SameFindTexts(c.Stored, c.Given), c.Same)
+            << c.Stored.join('|').toStdString() << " / " << c.Given.join('|').toStdString();
+}
+
+// A find looks each field given up by its key's outline, however many spellings its letters have;
+// a field with more outlines than a look-up binds (a database that reads bytes, seven "S") is
+// looked for by the station alone, and a find with no field left to look up reads the table a part
+// at a time (no statement of its own).
+TEST(RowKey, AFindLooksEachFieldUpByItsOutlineAndNoneBeyondTheBound) {
+    const records::FindLookUp accented = records::FindLookUpOf(true, false, {"ééééééé", "", ""});
+    EXPECT_TRUE(accented.Statement.contains("ltrim(\"KAPAN_NO\"")) << accented.Statement.toStdString();
+    EXPECT_FALSE(accented.Statement.contains("\"lot_no\", ' ')")) << accented.Statement.toStdString();
+    ASSERT_EQ(accented.Values.size(), records::KeyMarksBound);
+    EXPECT_EQ(accented.Values[0].toString(), "*******");
+    const records::FindLookUp sharp = records::FindLookUpOf(true, true, {"SSSSSSS", "L1", ""});
+    EXPECT_FALSE(sharp.Statement.contains("ltrim(\"KAPAN_NO\"")) << sharp.Statement.toStdString();
+    EXPECT_TRUE(sharp.Statement.contains("ltrim(\"lot_no\"")) << sharp.Statement.toStdString();
+    EXPECT_EQ(sharp.Values, QVariantList(records::KeyMarksBound, "L1"));
+    EXPECT_TRUE(records::FindLookUpOf(true, true, {"SSSSSSS", "", ""}).Statement.isEmpty());
 }
 
 // The scripts an administrator runs make each index as the station looks a table up by it (an

@@ -105,3 +105,50 @@ TEST(StationIniFolder, TheDatabaseIsTheOneStationIniNamesAndIsNamedAsWritten) {
         EXPECT_FALSE(told[0].Text.contains(":0 ")) << told[0].Text.toStdString();
     }
 }
+
+// A port or password file of [database] whose last line is not used for its form (a comment after
+// it, a "\" at its end, a byte that is not UTF-8) keeps the shared database off, named in the box
+// of its first use: the station reaches no server on the line above (another cluster's, perhaps)
+// or on the default. Above a line that is read, that line counts.
+TEST(StationIniFolder, APortOrPasswordFileNotUsedForItsFormOnItsLastLineKeepsTheDatabaseOff) {
+    const QByteArray database = "[database]\nhost=db.example\ndatabase=stations\nuser=station\n";
+    struct Case {
+        const char* Label;
+        QByteArray Lines;  // from line 5
+        QString Problem;   // the start of why the database is not used ("": it is)
+        int Port;
+    };
+    const QString off = "the shared database is not used until it is mended";
+    const Case cases[] = {
+        {"a comment after the port", "port=6543\nport=5433 ; the new cluster\n",
+         "\"station.ini\": line 6 \"port=5433 ; the new cluster\" is not used: its value holds \";\"", 0},
+        {"a port that ends in a backslash", "port=5433\\\n",
+         "\"station.ini\": line 5 \"port=5433\\\" is not used: its value ends in \"\\\"", 0},
+        {"a byte that is not UTF-8 after the port", "port=5433\xa0\n",
+         "\"station.ini\": line 5 \"port=5433\xef\xbf\xbd\" is not used: it holds the byte A0 (hex)", 0},
+        {"a comment after the password file", "password_file=values.pgpass\npassword_file=pw #old\nport=6543\n",
+         "\"station.ini\": line 6 \"password_file=pw #old\" is not used: its value holds \" #\"", 6543},
+        {"a comment after a port above a good one", "port=5433 ; old\nport=6543\n", "", 6543},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TestStation ts;
+        ts.WriteFile("values.pgpass", "*:*:*:*:pw\n");
+        ts.WriteFile("station.ini", database + c.Lines);
+        Station& st = *ts;
+        const ValuesDatabaseConfig config = ValuesDatabaseConfig::Load(st);
+        EXPECT_TRUE(config.Postgres);
+        if (c.Problem.isEmpty()) {
+            EXPECT_EQ(config.Problem.toStdString(), "");
+            EXPECT_EQ(config.Port, c.Port);
+            continue;
+        }
+        EXPECT_TRUE(config.Problem.startsWith(c.Problem)) << config.Problem.toStdString();
+        EXPECT_TRUE(config.Problem.contains(off)) << config.Problem.toStdString();
+        // The first use names it, and reaches no server.
+        EXPECT_TRUE(FindValuesRecords(st, "K9", "", "").isEmpty());
+        const auto& told = ts.Prompts().History;
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].Text.contains(config.Problem)) << told[0].Text.toStdString();
+    }
+}

@@ -88,6 +88,13 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoneKey, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
+// The main window's view as a find sees it: what it showed while busy.
+struct BusyShown : MainView {
+    std::vector<QString>* shown;
+    explicit BusyShown(std::vector<QString>* s) : shown(s) {}
+    void ShowBusy(const QString& status) override { shown->push_back(status); }
+};
+
 }  // namespace
 
 TEST_P(StoneKey, TheSaveThatReplacesAStonesRecordOverwritesItsRowAndANewRecordGetsANewRow) {
@@ -330,11 +337,14 @@ TEST_P(StoneKey, ATableOfThePreviousVersionKeepsItsSpeedUntilItsIndexIsAdded) {
         }
         ASSERT_EQ(Messages().size(), 1u);
         const QString told = Messages()[0].Text;
-        // (A shared table lacks the index of the stations' rows too.)
-        EXPECT_TRUE(
-            told.contains(pg ? "holds more than 20000 rows and lacks the indexes \"Values0_KeyMarks\", "
-                               "\"Values0_Station\""
-                             : "holds more than 20000 rows and lacks the index \"Values0_KeyMarks\"."))
+        // (A shared table lacks the index of the stations' rows too.) The finds' indexes of the
+        // previous version are not the ones the station finds by: until its own stand, a find reads
+        // the whole table.
+        const QString finds = "\"Values0_KapanMarks\", \"Values0_LotMarks\", \"Values0_SerialMarks\"";
+        EXPECT_TRUE(told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyMarks\", " + finds +
+                                  (pg ? ", \"Values0_Station\"." : ".")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("Until then a find of the records browser reads every row of the table"))
             << told.toStdString();
         EXPECT_EQ(told.contains("every save reads the whole table"), c.ToldWholeTable) << told.toStdString();
     }
@@ -342,7 +352,9 @@ TEST_P(StoneKey, ATableOfThePreviousVersionKeepsItsSpeedUntilItsIndexIsAdded) {
 
 // The records browser's Find is blind to the case of every letter a record holds, by the station's
 // own fold, on every encoding and whatever the database's locale (the README's C locale folds ASCII
-// letters only): a sharp s is "SS", and a field's whole text counts, its blanks included.
+// letters only): a sharp s is "SS", and a field's whole text counts, its blanks at the end included
+// and its leading blanks of no account, as the save's look-up takes them. A text of more spellings
+// than a find could bind ("ééééé") is found as any other.
 TEST_P(StoneKey, AFindIsBlindToTheCaseOfEveryLetterOnEveryEncoding) {
     for (const QString& encoding : Encodings()) {
         SCOPED_TRACE(encoding.toStdString());
@@ -355,14 +367,20 @@ TEST_P(StoneKey, AFindIsBlindToTheCaseOfEveryLetterOnEveryEncoding) {
         PutRow(5, "F", "straße", "L", "1");
         PutRow(6, "F", "Strasse ", "l", "1");
         PutRow(7, "F", "ÿ", "l", "1");
+        PutRow(8, "F", "  é1", " là", "S1");
+        PutRow(9, "F", "ÉÉÉÉÉ", "l", "1");
+        PutRow(10, "F", "ééééé ", "l", "1");
         const struct {
             QString Kapan, Lot, Serial;
             QStringList Rows;
         } cases[] = {
-            {"é1", "", "", {"1", "2"}},
-            {"É1", "là", "", {"1", "2"}},
+            {"é1", "", "", {"1", "2", "8"}},
+            {"É1", "là", "", {"1", "2", "8"}},
+            {"   É1", " LÀ", "", {"1", "2", "8"}},
             {"e1", "", "", {"3"}},
-            {"", "LÀ", "S1", {"1", "2", "3"}},
+            {"", "LÀ", "S1", {"1", "2", "3", "8"}},
+            {"ééééé", "", "", {"9"}},
+            {"ééééé ", "L", "", {"10"}},
             {"strasse", "", "", {"4", "5"}},
             {"STRAßE", "", "", {"4", "5"}},
             {"Ÿ", "", "", {"7"}},
@@ -373,6 +391,74 @@ TEST_P(StoneKey, AFindIsBlindToTheCaseOfEveryLetterOnEveryEncoding) {
                 << c.Kapan.toStdString() << "|" << c.Lot.toStdString() << "|" << c.Serial.toStdString();
         EXPECT_TRUE(Messages().empty());
     }
+}
+
+// Leading blanks count for none of the save's look-up, the data file's Find and the records
+// browser's Find: a stone saved with blanks before its kapan and lot is the stone typed without
+// them, and the other way round, for each of the three.
+TEST_P(StoneKey, LeadingBlanksCountForNoneOfTheSaveTheDataFilesFindAndTheBrowsersFind) {
+    const struct {
+        QString Saved, Typed;  // kapan and lot as saved, then as typed
+    } cases[] = {{"  k7", "K7"}, {"k7", "   K7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Saved.toStdString() + " / " + c.Typed.toStdString());
+        Afresh();
+        Save(c.Saved, c.Saved, "1", "first");
+        // The browser's Find lists its row.
+        EXPECT_EQ(FindValuesRecords(st, c.Typed, c.Typed, "1"), QStringList{"1"});
+        // The data file's Find offers its record.
+        auto& e = st.records.Entry.TxtEntries;
+        e[4] = c.Typed, e[5] = c.Typed, e[6] = "1";
+        ts.Prompts().Answers = {PromptAnswer::No};
+        FindResultRecord(st);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_TRUE(Messages()[0].Text.startsWith("Record_no = 1 of 1")) << Messages()[0].Text.toStdString();
+        // The save's look-up: the same stone, its record and its row replaced.
+        Save(c.Typed, c.Typed, "1", "second");
+        EXPECT_EQ(Records(), 1);
+        EXPECT_EQ(Rows(), ("1 second " + c.Typed + "|" + c.Typed + "|1").toStdString());
+    }
+}
+
+// A find no index can answer (its outlines beyond what a look-up binds, on a database that reads
+// bytes; or the table without a find's index) reads the whole table a part at a time, never in
+// one statement that may run out of the database's time, says so on the status line while it
+// lasts, and finds the rows all the same.
+TEST_P(StoneKey, AFindNoIndexCanAnswerReadsTheTableAPartAtATimeAndSaysSo) {
+    const bool pg = GetParam() == Engine::Postgres;
+    if (pg) On("SQL_ASCII");
+    const qint64 rows = 20001;  // more than one part
+    PutNumberedRows(rows, pg ? "another-host:0123456789ab" : QString());
+    PutRow(rows + 1, "F", "SSSSSSS", "L", "S");
+    PutRow(rows + 2, "F", "sssssss", "L2", "S");
+    PutRow(0, "F", " sssssss", "L2", "S");  // a row numbered 0 is read too
+    std::vector<QString> shown;
+    st.SetView(std::make_unique<BusyShown>(&shown));
+    const auto parts = [&] {
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const QString& s) { return s.startsWith("Finding rows in the results database"); });
+    };
+    if (pg) {
+        // Seven "S", read as bytes: more outlines than a look-up binds.
+        EXPECT_EQ(FindValuesRecords(st, "sssssss", "", ""),
+                  (QStringList{"0", QString::number(rows + 1), QString::number(rows + 2)}));
+        EXPECT_EQ(parts(), 2);
+        EXPECT_TRUE(shown.back().isEmpty());
+        // With a field the index can look up, the find reads through it.
+        shown.clear();
+        EXPECT_EQ(FindValuesRecords(st, "sssssss", "l2", ""), (QStringList{"0", QString::number(rows + 2)}));
+        EXPECT_EQ(parts(), 0);
+    }
+    // The table without a find's index (left to its administrator): the find reads it in parts.
+    st.records.ValuesLink.reset();
+    Connect().Exec("DROP INDEX \"Values0_LotMarks\"");
+    shown.clear();
+    EXPECT_EQ(FindValuesRecords(st, "", "l2", "s"), (QStringList{"0", QString::number(rows + 2)}));
+    EXPECT_EQ(parts(), 2);
+    EXPECT_TRUE(std::any_of(Messages().begin(), Messages().end(), [](const auto& m) {
+        return m.Text.contains("Until then a find of the records browser reads every row of the table");
+    }));
+    st.SetView(std::make_unique<MainView>());
 }
 
 // A database whose server encoding cannot hold every character a record holds (LATIN1 has no "š")

@@ -672,8 +672,15 @@ TEST_P(TwoStations, ABackupFolderBothStationsNameKeepsEachDataFilesCopiesApart) 
 // it went down with its connection left open on the server (its machine id new at each boot, or
 // as it was) keeps its name and overwrites its own row. The test's "computers" share one folder
 // in turn: the second one's files are the image's, put in place of the first one's.
+// Two computers from one disk image never run under one name, whatever address each reaches the
+// server by; a computer that started again, its connection of before left open on the server (as
+// the server keeps a dead one until it finds it gone), keeps its name and its rows, from its old
+// address or a new one (a new lease), where its machine id tells it. Where nothing tells it (its id
+// is new at each start, and it comes from another address), it keeps its name and its rows wait
+// until that connection has ended: one row a stone all the same.
 TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
     if (!Postgres()) GTEST_SKIP() << "a name is carried by the rows of a shared table only";
+    const PgServer& pg = PgServer::Get();
     QTemporaryDir ids, image, diskB;
     ASSERT_TRUE(ids.isValid() && image.isValid() && diskB.isValid());
     const auto idFile = [&](const QString& name, const QByteArray& id) {
@@ -706,13 +713,17 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
         const char* Label;
         bool SecondIsAClone;  // else the first computer started again, its connection left open
         bool KeptImageId;     // both computers run with the image's machine id
+        bool OtherAddress;    // the second reaches the server by another address than the first
         QStringList Rows;     // of the whole table: "name kapan|lot|serial company", name as "N" (the
                               // image's) or "C" (one the second computer made)
         std::vector<QString> ToldSecond;
+        bool Waits = false;   // the second's row waits until the first's connection has ended
     };
+    const QString leftOpen = "may be one that this computer left open when it last went down";
     const Case cases[] = {
         {"a clone runs while the first one does",
          true,
+         false,
          false,
          {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
          {"This computer's machine id (/etc/machine-id) is not the one",
@@ -720,9 +731,17 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
         {"a clone that kept the image's machine id runs while the first one does",
          true,
          true,
+         false,
+         {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
+         {"Another computer with this host name and a program folder of this path, device and inode"}},
+        {"a clone that kept the image's machine id runs on another address while the first one does",
+         true,
+         true,
+         true,
          {"N k7a|l12|5 image", "N k7a|l12|4 B's company", "C k7a|l12|4 C's company"},
          {"Another computer with this host name and a program folder of this path, device and inode"}},
         {"the first computer started again, its machine id new, its connection left open",
+         false,
          false,
          false,
          {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
@@ -730,15 +749,64 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
         {"the first computer started again, its machine id as it was, its connection left open",
          false,
          true,
+         false,
          {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
          {"Already Exists!! Do you want to replace ?"}},
+        {"the first computer started again with another address, its machine id as it was",
+         false,
+         true,
+         true,
+         {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
+         {"Already Exists!! Do you want to replace ?"}},
+        {"the first computer started again with another address, its machine id new",
+         false,
+         false,
+         true,
+         {"N k7a|l12|5 image", "N k7a|l12|4 C's company"},
+         {leftOpen, "Already Exists!! Do you want to replace ?"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
+        if (c.OtherAddress && pg.Host2.isEmpty()) {
+            if (qEnvironmentVariable("CI") == "true") ADD_FAILURE() << "the test server has no second address";
+            continue;
+        }
         Connect().Exec("DELETE FROM \"Values0\"");
         TestStation folder;
         ShareDatabaseWith(folder);
         const QString path = QFileInfo(folder.Folder.path()).canonicalFilePath();
+        // The server as the second computer reaches it: by the second address, its password in a
+        // line for any host.
+        const auto reachBySecondAddress = [&] {
+            folder.WriteFile("station.ini",
+                             QString("[database]\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n"
+                                     "password_file=values.pgpass\n")
+                                 .arg(pg.Host2)
+                                 .arg(pg.Port)
+                                 .arg(pgDatabase, pg.User)
+                                 .toUtf8());
+            folder.WriteFile("values.pgpass",
+                             QString("*:*:%1:%2:%3\n").arg(pgDatabase, pg.User, pg.Password).toUtf8());
+            QFile::setPermissions(QDir(path).filePath("values.pgpass"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        // The whole table: "name kapan|lot|serial company".
+        QString imageName, nameSecond;
+        const auto tableRows = [&] {
+            QStringList rows;
+            const TestConnection db = Connect();
+            QSqlQuery q = db.Exec(
+                "SELECT \"station\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\" FROM \"Values0\" "
+                "ORDER BY \"RECORDNO\"");
+            while (q.next())
+                rows << (q.value(0).toString() == imageName    ? "N"
+                         : q.value(0).toString() == nameSecond ? "C"
+                                                               : q.value(0).toString()) +
+                            " " + q.value(1).toString() + "|" + q.value(2).toString() + "|" +
+                            q.value(3).toString() + " " + q.value(4).toString();
+            return rows.join("; ").toStdString();
+        };
         const auto computer = [&](const QString& id, const QString& uptime = {}) {
             auto s = std::make_unique<Station>(path, Platform::CreateSimulated());
             WireStation(*s);
@@ -762,7 +830,6 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
         };
         const auto nameOf = [](Station& s) { return ValuesLinkConfig(s).StationName; };
         // The image: a station that saved a stone and ended.
-        QString imageName;
         {
             auto m = computer(imageId);
             save(*m, S1, "image");
@@ -782,30 +849,30 @@ TEST_P(TwoStations, TwoComputersClonedFromOneImageNeverRunUnderOneName) {
             ASSERT_NO_FATAL_FAILURE(CopyFolder(path, diskB.path(), true));
             for (const QString& name : QDir(image.path()).entryList(QDir::Files | QDir::Hidden))
                 ASSERT_TRUE(QFile::copy(QDir(image.path()).filePath(name), QDir(path).filePath(name)));
+            if (c.OtherAddress) reachBySecondAddress();
             second = computer(c.KeptImageId ? imageId : idC, bootClone);
         } else {
+            if (c.OtherAddress) reachBySecondAddress();
             second = computer(c.KeptImageId ? imageId : idC, justStarted);
         }
         save(*second, S4, "C's company");
-        const QString nameSecond = nameOf(*second);
+        nameSecond = nameOf(*second);
         if (c.SecondIsAClone)
             EXPECT_NE(nameSecond.toStdString(), imageName.toStdString());
         else
             EXPECT_EQ(nameSecond.toStdString(), imageName.toStdString());
-        QStringList rows;
-        {
-            const TestConnection db = Connect();
-            QSqlQuery q = db.Exec(
-                "SELECT \"station\", \"KAPAN_NO\", \"lot_no\", \"SERIAL_NO\", \"COMPANY\" FROM \"Values0\" "
-                "ORDER BY \"RECORDNO\"");
-            while (q.next())
-                rows << (q.value(0).toString() == imageName    ? "N"
-                         : q.value(0).toString() == nameSecond ? "C"
-                                                               : q.value(0).toString()) +
-                            " " + q.value(1).toString() + "|" + q.value(2).toString() + "|" +
-                            q.value(3).toString() + " " + q.value(4).toString();
+        if (c.Waits) {
+            // The row waits, and no name is made for good meanwhile.
+            EXPECT_EQ(tableRows(), "N k7a|l12|5 image; N k7a|l12|4 B's company");
+            EXPECT_EQ(records::ReadKeptStationName(QDir(path).filePath("station_name.txt")).Name.toStdString(),
+                      imageName.toStdString());
+            // The server ends the first computer's connection: the row goes at the next save or start.
+            b.reset();
+            for (int waited = 0; waited < 100 && AdvisoryLocks() > 0; ++waited) QThread::msleep(50);
+            CatchUpSavedStoneRows(*second);
+            EXPECT_EQ(nameOf(*second).toStdString(), imageName.toStdString());
         }
-        EXPECT_EQ(rows.join("; ").toStdString(), c.Rows.join("; ").toStdString());
+        EXPECT_EQ(tableRows(), c.Rows.join("; ").toStdString());
         const auto& told = static_cast<ScriptedPrompts&>(*second->platform.Ask).History;
         ASSERT_EQ(told.size(), c.ToldSecond.size())
             << (told.empty() ? std::string() : told.back().Text.toStdString());

@@ -204,8 +204,8 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         {
             const TestConnection c = Connect();
             c.Exec("DELETE FROM \"Values0\"");
-            c.Exec("DROP INDEX IF EXISTS \"Values0_Lot\"");
-            c.Exec("DROP INDEX IF EXISTS \"Values0_Serial\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_LotMarks\"");
+            c.Exec("DROP INDEX IF EXISTS \"Values0_SerialMarks\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_KeyMarks\"");
             c.Exec("DROP INDEX IF EXISTS \"Values0_StoneKey\"");
             c.Exec("CREATE INDEX \"Values0_StoneKey\" ON \"Values0\" (lower(\"FILE_NO\"), rtrim(upper(substr("
@@ -236,24 +236,24 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         ASSERT_TRUE(WriteValuesRecord(st, stone));
         const qint64 rows = large ? records::IndexBuiltUpToRows + 2 : 3;
         if (!large) {
-            EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyMarks Values0_Lot Values0_Serial" + station +
-                                     " Values0_StoneKey");
+            EXPECT_EQ(indexes(), "Values0_KapanMarks Values0_KeyMarks Values0_LotMarks Values0_SerialMarks" +
+                                     station + " Values0_StoneKey");
             EXPECT_EQ(shown, (std::vector<QString>{
                                  "Adding the index \"Values0_KeyMarks\" to the results database...", "",
-                                 "Adding the index \"Values0_Lot\" to the results database...", "",
-                                 "Adding the index \"Values0_Serial\" to the results database...", ""}));
+                                 "Adding the index \"Values0_LotMarks\" to the results database...", "",
+                                 "Adding the index \"Values0_SerialMarks\" to the results database...", ""}));
             EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
             EXPECT_EQ(RowCount(), rows);
             continue;
         }
         // Nothing is built; the one message names the indexes and the script that adds them.
-        EXPECT_EQ(indexes(), "Values0_Kapan" + station + " Values0_StoneKey");
+        EXPECT_EQ(indexes(), "Values0_KapanMarks" + station + " Values0_StoneKey");
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(Messages().size(), 1u);
         const QString told = Messages()[0].Text;
         EXPECT_TRUE(
             told.contains("holds more than 20000 rows and lacks the indexes \"Values0_KeyMarks\", "
-                          "\"Values0_Lot\", \"Values0_Serial\""))
+                          "\"Values0_LotMarks\", \"Values0_SerialMarks\""))
             << told.toStdString();
         EXPECT_TRUE(told.contains(pg ? "\"share/station/DBases/Values0_indexes.postgresql.sql\""
                                      : "\"DBases/Values0_indexes.sqlite.sql\""))
@@ -273,7 +273,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
             for (const QByteArray& line : script.readAll().split('\n'))
                 if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
         }
-        EXPECT_EQ(indexes(), "Values0_Kapan Values0_KeyMarks Values0_Lot Values0_Serial" + station);
+        EXPECT_EQ(indexes(), "Values0_KapanMarks Values0_KeyMarks Values0_LotMarks Values0_SerialMarks" + station);
         st.records.ValuesLink.reset();
         ValuesWindow sharp = Stone("F", "STRASSE", "L", "S");
         PutRow(rows + 10, "F", "straße", "L", "S", own());

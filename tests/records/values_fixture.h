@@ -30,6 +30,9 @@ struct PgServer {
     bool Available = false;
     QString Why;
     QString Host, User, PassFile, Template;
+    // A second address the server answers on (empty where this machine has none): a computer that
+    // starts again with a new address reaches the server from it.
+    QString Host2;
     int Port = 0;
     QString Password;
 
@@ -37,6 +40,7 @@ struct PgServer {
         static const PgServer s = [] {
             PgServer p;
             p.Host = qEnvironmentVariable("STATION_TEST_PGHOST");
+            p.Host2 = qEnvironmentVariable("STATION_TEST_PGHOST2");
             p.Port = qEnvironmentVariableIntValue("STATION_TEST_PGPORT");
             p.User = qEnvironmentVariable("STATION_TEST_PGUSER");
             p.PassFile = qEnvironmentVariable("STATION_TEST_PGPASSFILE");

@@ -9,7 +9,9 @@
 -- as SS, leading blanks dropped, the first 7 characters): the index "Values0_KeyMarks" holds the
 -- outline of each key, which names no letter beyond ASCII (its printable ASCII characters in upper
 -- case, a "*" for each other one), and the station keeps the rows whose whole key is the stone's.
--- The finds look through lower(), and the station keeps the rows its own fold finds. Each row
+-- The records browser's finds look a kapan, lot or serial up by its outline too (the indexes
+-- "Values0_KapanMarks", "Values0_LotMarks" and "Values0_SerialMarks"), and the station keeps the
+-- rows whose texts are the ones given, leading blanks and the case of letters aside. Each row
 -- names the station that wrote it ("station": station.ini's [database] station, or the name the
 -- station keeps in station_name.txt of its program folder): a station overwrites only its own
 -- rows, and finds and shows every row; rows without a station are read, never overwritten. The
@@ -101,7 +103,7 @@ CREATE TABLE "Values0" (
     "station" text
 );
 CREATE INDEX "Values0_KeyMarks" ON "Values0" (lower("FILE_NO"), rtrim(upper(regexp_replace(substr(replace(ltrim("KAPAN_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("lot_no", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
-CREATE INDEX "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
-CREATE INDEX "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
-CREATE INDEX "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));
+CREATE INDEX "Values0_KapanMarks" ON "Values0" (rtrim(upper(regexp_replace(substr(replace(ltrim("KAPAN_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
+CREATE INDEX "Values0_LotMarks" ON "Values0" (rtrim(upper(regexp_replace(substr(replace(ltrim("lot_no", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
+CREATE INDEX "Values0_SerialMarks" ON "Values0" (rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
 CREATE INDEX "Values0_Station" ON "Values0" ("station", "RECORDNO");

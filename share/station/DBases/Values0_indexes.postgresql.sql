@@ -7,17 +7,23 @@
 -- Stop every station that uses the table first, and start them again at this version: the
 -- script drops the former key indexes "Values0_KeyStart", "Values0_RowKey" and "Values0_StoneKey",
 -- by which stations of an earlier version look for a stone's row (without them such a station
--- reads the whole table at every save, holding the other stations' saves). It adds the column
--- "station" too where the table was loaded before it.
+-- reads the whole table at every save, holding the other stations' saves), and the former find
+-- indexes "Values0_Kapan", "Values0_Lot" and "Values0_Serial", by which they find rows. It adds the
+-- column "station" too where the table was loaded before it.
 -- "Values0_KeyMarks" finds a stone's rows by the outline of their keys, which names no letter
 -- beyond ASCII; the station keeps the rows whose whole key is the stone's, every letter's case
--- included. "Values0_Station" finds a station's own rows.
+-- included. The records browser's finds look a kapan, lot or serial up by its outline too
+-- ("Values0_KapanMarks", "Values0_LotMarks", "Values0_SerialMarks"). "Values0_Station" finds a
+-- station's own rows.
 ALTER TABLE "Values0" ADD COLUMN IF NOT EXISTS "station" text;
 CREATE INDEX IF NOT EXISTS "Values0_KeyMarks" ON "Values0" (lower("FILE_NO"), rtrim(upper(regexp_replace(substr(replace(ltrim("KAPAN_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("lot_no", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
-CREATE INDEX IF NOT EXISTS "Values0_Kapan" ON "Values0" (lower("KAPAN_NO"));
-CREATE INDEX IF NOT EXISTS "Values0_Lot" ON "Values0" (lower("lot_no"), lower("SERIAL_NO"));
-CREATE INDEX IF NOT EXISTS "Values0_Serial" ON "Values0" (lower("SERIAL_NO"));
+CREATE INDEX IF NOT EXISTS "Values0_KapanMarks" ON "Values0" (rtrim(upper(regexp_replace(substr(replace(ltrim("KAPAN_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
+CREATE INDEX IF NOT EXISTS "Values0_LotMarks" ON "Values0" (rtrim(upper(regexp_replace(substr(replace(ltrim("lot_no", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '), rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
+CREATE INDEX IF NOT EXISTS "Values0_SerialMarks" ON "Values0" (rtrim(upper(regexp_replace(substr(replace(ltrim("SERIAL_NO", ' '), chr(223), 'SS'), 1, 7) COLLATE "C", '[^ -~]', '*', 'g')), ' '));
 CREATE INDEX IF NOT EXISTS "Values0_Station" ON "Values0" ("station", "RECORDNO");
 DROP INDEX IF EXISTS "Values0_KeyStart";
 DROP INDEX IF EXISTS "Values0_RowKey";
 DROP INDEX IF EXISTS "Values0_StoneKey";
+DROP INDEX IF EXISTS "Values0_Kapan";
+DROP INDEX IF EXISTS "Values0_Lot";
+DROP INDEX IF EXISTS "Values0_Serial";

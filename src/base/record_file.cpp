@@ -177,6 +177,18 @@ bool RecordFile::WritePart(int64_t number, int offset, const QByteArray& bytes, 
     return ok;
 }
 
+bool RecordFile::SyncData() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    int r;
+    do {
+        r = ::fdatasync(fd_);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
 bool RecordFile::Truncate(int64_t records, QString* error) {
     if (fd_ < 0 || records < 0) {
         if (error) *error = "Bad record number";

@@ -36,6 +36,9 @@ public:
     // Writes bytes into record `number` from its byte `offset` on (what lies past the record's end
     // is left out), locked as Write is: a part of a record put back as it was.
     bool WritePart(int64_t number, int offset, const QByteArray& bytes, QString* error = nullptr);
+    // Puts what was written into the file on the disk (its data, and its length where that
+    // changed); false when the disk did not take it (errno kept).
+    bool SyncData();
     // Cuts the file back to its first `records` records (a write that failed halfway leaves no
     // part of a record behind); the caller holds the file's lock.
     bool Truncate(int64_t records, QString* error = nullptr);

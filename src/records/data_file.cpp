@@ -18,6 +18,7 @@
 #include "base/record_file.h"
 #include "base/text_files.h"
 #include "definitions/definitions_services.h"
+#include "records/backup_files.h"
 #include "records/backup_places.h"
 #include "records/data_file_backup.h"
 #include "records/data_file_keys.h"
@@ -91,6 +92,13 @@ bool PutRecordBack(RecordFile& file, int64_t number, const QByteArray& before, Q
         if (first == last) return true;
     }
     return file.WritePart(number, first, before.mid(first, last - first), &why);
+}
+
+// The data file's bytes put on the disk, after a replace's write or a put-back. False with why.
+bool SyncDataFile(RecordFile& file, QString& why) {
+    if (file.SyncData()) return true;
+    why = ErrnoText();
+    return false;
 }
 
 // What the save says of a record it could not put back after a failed write, and where the
@@ -324,35 +332,42 @@ bool WriteIntoDataFile(Station& st, const StoneWrite& how, int64_t& number, QStr
             auto& wb = st.records.ResultWriteBuffer;
             wb.SetCut7(92, QString::number(number));
             wb.SetCut7(2, serial);
-            // A record replaced is noted first, where every station that backs the data file up
-            // reads it, so that one this write leaves not whole (a machine stop, a failed put-back)
-            // is found by the next backup, which keeps the copy that holds it as it was.
-            ReplaceNote replacing(st, DataFilePlace::Of(path, st.seams.MachineIdFiles), BackupFolder(st),
-                                  st.records.LockWaitMs);
-            if (QString notNoted;
-                number <= whole && !replacing.Note(number, replaced, wb.Bytes(), notNoted)) {
+            // A record replaced is noted first, beside the data file, where every station that
+            // writes or backs it up reads it, so that one this write leaves not whole (a machine
+            // stop, a power cut before the record is on the disk, a failed put-back) is found by the
+            // next backup, which keeps the copy that holds it as it was.
+            const bool replace = number <= whole;
+            ReplaceNote replacing(st, path, DataFilePlace::Of(path, st.seams.MachineIdFiles));
+            if (QString notNoted; replace && !replacing.Note(number, replaced, wb.Bytes(), notNoted)) {
                 why = QStringLiteral("record ") + QString::number(number) +
                       QStringLiteral(" was not replaced, since the replace could not be noted first ") + notNoted;
                 number = -1;
                 break;
             }
-            if (number <= whole) Tell(st.seams.SaveStepReached, QStringLiteral("replace noted"));
+            if (replace) Tell(st.seams.SaveStepReached, QStringLiteral("replace noted"));
             if (how.NoteRow) note = records::NoteStoneRow(st, rowSerial, path, number, wb.Bytes());
-            if (!file.Write(number, wb.Bytes(), &why)) {
+            // A replaced record is on the disk before its note goes.
+            bool written = file.Write(number, wb.Bytes(), &why);
+            if (written && replace && !SyncDataFile(file, why)) {
+                why = QStringLiteral("the record could not be put on the disk (") + why + QStringLiteral(")");
+                written = false;
+            }
+            if (!written) {
                 if (how.NoteRow) records::DropStoneRowNote(st, note);
                 // What the failed write appended is cut back, and a replaced record put back as it
-                // was, while the lock is held, so that no station (this one included) later finds
-                // part of a record. One that cannot be put back keeps its note.
-                if (number > whole)
+                // was (and on the disk), while the lock is held, so that no station (this one
+                // included) later finds part of a record. One that cannot be put back keeps its note.
+                if (!replace)
                     file.Truncate(whole);
-                else if (QString notBack; !PutRecordBack(file, number, replaced, notBack))
+                else if (QString notBack; !PutRecordBack(file, number, replaced, notBack) ||
+                                          !SyncDataFile(file, notBack))
                     why += DamagedRecordText(st, path, number, notBack);
                 else
                     replacing.PutBack();
                 number = -1;
             } else {
                 Tell(st.seams.SaveStepReached, QStringLiteral("record written"));
-                if (number <= whole) replacing.WrittenWhole();
+                if (replace) replacing.WrittenWhole();
                 RememberWrittenDataFile(st, path, PlaceMark(path, st.seams.MachineIdFiles));
                 keys.Wrote(number, records::DataFileKeys::KeyOfRecord(wb.Bytes()));
                 st.records.DataFilePath = path;

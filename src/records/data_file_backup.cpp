@@ -1,10 +1,11 @@
 #include "records/data_file_backup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 
 #include "base/record_file.h"
 #include "base/text_files.h"
@@ -23,29 +24,16 @@ namespace {
 
 const QString SaveTitle = QStringLiteral("Save");
 
-// The notes of the records not written whole that were just told are dropped from beside the
-// copy, under its owner file's lock (waited for as a backup waits): told once. One that cannot be
-// dropped now is told again by the next backup.
-void DropToldNotes(const Station& st, const BackupOutcome& outcome) {
-    const QString owner = outcome.NotesBase + QStringLiteral(".owner");
-    const int fd = textfile::OpenRegularFile(owner, O_RDWR);
-    if (fd < 0) return;
-    QList<MemoryLine> notes;
-    QString why;
-    const std::optional<DataFilePlace> named =
-        LockWholeFile(fd, st.records.LockWaitMs) ? DataFilePlace::FromOwnerText(OwnerFileText(fd)) : std::nullopt;
-    if (named && outcome.Place.Owns(*named) && ReadNotesBeside(outcome.NotesBase, notes, why)) {
-        const qsizetype before = notes.size();
-        notes.removeIf([&](const MemoryLine& l) {
-            return std::any_of(outcome.TornNotes.cbegin(), outcome.TornNotes.cend(), [&](const MemoryLine& told) {
-                return told.SameReplace(l) && l.Found != TornHeld::NotFound;
-            });
-        });
-        if (notes.size() != before && !WriteNotesBeside(outcome.NotesBase, notes, why))
-            qCWarning(RecordsLog).noquote() << "the notes of replaces told could not be dropped beside"
-                                            << QDir::toNativeSeparators(outcome.NotesBase) + ":" << why;
-    }
-    ::close(fd);
+// Whether nothing stands at `folder` (a link whose target is missing included).
+bool Missing(const QString& folder) {
+    struct stat sb {};
+    return ::stat(QFile::encodeName(folder).constData(), &sb) != 0 && errno == ENOENT;
+}
+
+QList<MemoryLine> LinesOf(const QList<BackupNotes::OpenNote>& open) {
+    QList<MemoryLine> lines;
+    for (const BackupNotes::OpenNote& o : open) lines << o.Line;
+    return lines;
 }
 
 }  // namespace
@@ -53,90 +41,100 @@ void DropToldNotes(const Station& st, const BackupOutcome& outcome) {
 void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& data, BackupOutcome& outcome) {
     auto& done = st.records.BackedUpDataFiles;
     if (dataPath.isEmpty() || done.contains(dataPath)) return;
-    done << dataPath;
     const QString folder = BackupFolder(st);
     QString why;
-    if (const QString live = LiveDataFileIn(folder, data, dataPath); !live.isEmpty()) {
+    outcome.Place = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
+    outcome.DataPath = dataPath;
+    // The notes of the data file's replaces are read, and those of earlier forms put beside it,
+    // whatever becomes of the copy.
+    BackupNotes notes(st, dataPath, outcome.Place);
+    // A share that is away leaves its mount point empty: a backup folder made there would take
+    // the copies and lie hidden under the share once it is back. Tried again at the next save.
+    const bool away = Missing(folder) && BackupFolderUsedBefore(st, folder);
+    if (!away) done << dataPath;
+    if (!notes.Read(why)) {
+        outcome.Failed = why;
+        return;
+    }
+    std::optional<BackupPlace> place;
+    bool kept = false;
+    if (away) {
+        why = QStringLiteral(
+            "it is missing, though this station has backed up into it before. Is the shared folder that holds "
+            "it there? No new one is made, where it would lie hidden under the share once it is back: make the "
+            "folder, or name another one as backup_folder in [records] of \"station.ini\"");
+    } else if (const QString live = LiveDataFileIn(folder, data, dataPath); !live.isEmpty()) {
         why = live + QStringLiteral("; name another folder as backup_folder in [records] of \"station.ini\"");
     } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("the folder cannot be made");
     } else {
-        outcome.Place = DataFilePlace::Of(dataPath, st.seams.MachineIdFiles);
-        BackupPlace place(folder, DataFileName(st), outcome.Place, st.records.LockWaitMs);
-        // Notes an earlier version (or a replace whose data file had no copy) left in the program
-        // folder, and those beside copies this backup leaves as another's: they go beside the copy.
-        const QList<MemoryLine> remembered = RememberedReplaces(st, outcome.Place);
-        QList<MemoryLine> carried;
-        while (place.TakeNext(why)) {
-            const QString base = place.Base();
-            QList<MemoryLine> notes;
-            if (QString notesWhy; !ReadNotesBeside(base, notes, notesWhy)) {
+        notes.TakeOrphans(folder, st.records.LockWaitMs);
+        place.emplace(folder, DataFileName(st), outcome.Place, st.records.LockWaitMs);
+        while (place->TakeNext(why)) {
+            const QString base = place->Base();
+            // An earlier version noted replaces beside the copy (those beside a copy left as
+            // another's name this data file too): they go beside the data file.
+            if (QString notesWhy; !notes.TakeBeside(base, notesWhy)) {
                 why = QStringLiteral("the notes of replaces beside its copy \"") +
                       QDir::toNativeSeparators(base + QStringLiteral(".replacing")) +
                       QStringLiteral("\" cannot be read (") + notesWhy + QStringLiteral(")");
                 break;
             }
-            QList<MemoryLine> open;  // the notes not done with, each once
-            for (const MemoryLine& l : notes + carried + remembered) {
-                const bool twice = std::any_of(open.cbegin(), open.cend(), [&](const MemoryLine& o) {
-                    return o.SameReplace(l) && o.Found == l.Found;
-                });
-                if (!twice && (l.Found != TornHeld::NotFound || !ReplaceDone(l, data))) open << l;
-            }
+            const QList<BackupNotes::OpenNote> open = notes.Open(data);
             QList<TornRecord> torn;
-            for (const MemoryLine& l : open)
-                if (l.Found == TornHeld::NotFound) torn << TornRecord{l.Number, l.Was, TornHeld::NotFound, {}};
+            for (const BackupNotes::OpenNote& o : open)
+                if (o.Torn) torn << TornRecord{o.Line.Number, o.Line.Was, TornHeld::NotFound, {}};
             DataFileBackup backup(st, data, base + QStringLiteral(".dpf"), torn);
             QString cause;
-            if (backup.Judge(place.Named(), cause) == CopyIs::Anothers) {
-                carried += notes;
-                place.LeaveAlone(cause);
+            if (backup.Judge(place->Named(), cause) == CopyIs::Anothers) {
+                place->LeaveAlone(cause);
                 continue;
             }
             outcome.Copy = base + QStringLiteral(".dpf");
-            place.NoteWriting();
+            place->NoteWriting();
             Tell(st.seams.SaveStepReached, QStringLiteral("copy writing"));
             if (!backup.Make()) {
-                place.NoteCopyKept();
+                place->NoteCopyKept();
                 why = backup.Why().isEmpty() ? QStringLiteral("the copy could not be written") : backup.Why();
                 break;
             }
             Tell(st.seams.SaveStepReached, QStringLiteral("copy written"));
-            place.NoteCopyWritten(backup.Content());
-            // The notes left: each record not written whole with what the copy held of it, until
-            // that is told. An earlier version's note, which does not say what the record held, names
-            // no record not written whole where no copy held another form of it.
-            QList<MemoryLine> left;
+            place->NoteCopyWritten(backup.Content());
+            RememberBackupFolder(st, folder);
+            // What this backup found of each record not written whole. A note no backup found is
+            // found now and told by this station (an earlier version's note, which does not say
+            // what the record held, names none where no copy held another form of it); one another
+            // station found is its to tell, and this station tells only the copy it kept for it.
+            QList<MemoryLine> standing;
             qsizetype next = 0;
-            for (MemoryLine l : open) {
+            for (const BackupNotes::OpenNote& o : open) {
+                MemoryLine l = o.Line;
+                const TornRecord* t = o.Torn ? &backup.Torn()[next++] : nullptr;
                 if (l.Found == TornHeld::NotFound) {
-                    const TornRecord& t = backup.Torn()[next++];
-                    if (t.Held == TornHeld::None && l.Was.isEmpty()) continue;
-                    l.Found = t.Held;
-                    l.KeptAs = t.KeptAs;
+                    if (t->Held == TornHeld::None && l.Was.isEmpty()) continue;
+                    notes.NoteFound(l, t->Held, t->KeptAs, data);
                 }
-                left << l;
-                outcome.Torn << TornRecord{l.Number, l.Was, l.Found, l.KeptAs};
+                if (notes.TellsIt(l)) {
+                    outcome.Torn << TornRecord{l.Number, l.Was, l.Found, l.KeptAs};
+                    outcome.TornNotes << l;
+                } else if (t && !t->KeptAs.isEmpty()) {
+                    outcome.Torn << TornRecord{l.Number, l.Was, t->Held, t->KeptAs};
+                }
+                standing << l;
             }
-            if (QString notesWhy; WriteNotesBeside(base, left, notesWhy)) {
-                for (const QString& leftBase : place.LeftBases()) WriteNotesBeside(leftBase, {}, notesWhy);
-                ForgetRememberedReplaces(st, remembered);
-                place.NoteLeft();
-            } else {
-                qCWarning(RecordsLog).noquote() << "the notes of replaces beside" << QDir::toNativeSeparators(base)
-                                                << "could not be written:" << notesWhy;
-            }
-            outcome.TornNotes = left;
-            outcome.NotesBase = base;
+            kept = true;
+            // The copies left as another's keep their notes until those stand beside the data file.
+            if (notes.Keep(standing, data)) place->NoteLeft();
             outcome.KeptAs = backup.KeptAs();
             CopyTwin(TwinDatabasePath(st), base + QStringLiteral(".MDB"), outcome.TwinKeptAs, outcome.TwinFailed);
             break;
         }
-        outcome.LeftAlone = place.LeftAlone();
-        outcome.LeftAloneCause = place.LeftAloneCause();
-        outcome.FormerOwner = place.FormerOwner();
-        outcome.IdUnsure = place.IdUnsureToTell();
+        outcome.LeftAlone = place->LeftAlone();
+        outcome.LeftAloneCause = place->LeftAloneCause();
+        outcome.FormerOwner = place->FormerOwner();
+        outcome.IdUnsure = place->IdUnsureToTell();
     }
+    if (!kept) notes.Keep(LinesOf(notes.Open(data)), data);
     outcome.Failed = why;
 }
 
@@ -232,7 +230,7 @@ void TellBackupOutcome(Station& st, const BackupOutcome& outcome) {
             st.Ask().Message(failed, SaveTitle, PromptIcon::Warning);
         }
     }
-    if (!outcome.Torn.isEmpty()) DropToldNotes(st, outcome);
+    MarkToldNotes(st, outcome.DataPath, outcome.TornNotes);
 }
 
 }  // namespace records

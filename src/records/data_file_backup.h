@@ -19,11 +19,11 @@ struct BackupOutcome {
     QString TwinFailed;  // why the twin's copy was not made (the data file's was)
     QString KeptAs;      // the old copy's dated name, when the file no longer holds what it held
     // The records a replace did not write whole, to be told, with what the copy held of each; the
-    // notes of them (beside the copies under NotesBase, for the data file at Place), dropped once
-    // told.
+    // notes this station found of them (beside the data file at DataPath, for the data file at
+    // Place), marked told once told.
     QList<TornRecord> Torn;
     QList<MemoryLine> TornNotes;
-    QString NotesBase;
+    QString DataPath;
     DataFilePlace Place;
     QString TwinKeptAs;  // the twin's old copy's dated name, when the twin lost rows it held
     QString LeftAlone;   // a file without an owner file, left as it stands
@@ -38,13 +38,15 @@ struct BackupOutcome {
 // before this station first writes into the data file (a copy at every open made each save cost
 // as much as the file). The copies are this data file's own, whoever else backs up into the
 // folder, and locked while they are written. A backup folder that is, or holds, a data file in use
-// takes no copy. The notes of the data file's replaces (beside its copies, and in "data_files.txt"
-// where an earlier version left them) are read under the same locks: a record a replace did not
-// write whole is found, and the copy that holds another form of it kept.
+// takes no copy, and one this station has backed up into before that is missing is not made anew
+// (a share that is away leaves its mount point empty): the backup is tried again at the next save.
+// The notes of the data file's replaces (beside it, and where earlier versions left them) are read
+// under the same locks: a record a replace did not write whole is found, and the copy that holds
+// another form of it kept.
 void BackUpDataFileOnce(Station& st, const QString& dataPath, const RecordFile& data, BackupOutcome& outcome);
 
-// Tells the operator what the backup step came to; the notes of the records not written whole are
-// dropped once that is told.
+// Tells the operator what the backup step came to; the notes of the records not written whole that
+// this station found are marked told once that is told.
 void TellBackupOutcome(Station& st, const BackupOutcome& outcome);
 
 }  // namespace records

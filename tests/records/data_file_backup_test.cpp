@@ -19,15 +19,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <memory>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "app/app_services.h"
@@ -747,6 +750,15 @@ TEST(SharedBackupFolder, FilesARunLeftHalfMadeAreCleanedOwnerFilesToo) {
 
 namespace {
 
+// Whether this process may mount, in a mount namespace of its own (the threads it starts later
+// share it), so that no mount is seen outside it: root only.
+bool InOwnMountNamespace() {
+    if (::geteuid() != 0) return false;
+    static const bool own =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
 // A folder that stands for a share: its files lie in `store`, and in `Mounted` form the share is
 // `store` bind-mounted on the folder (root only, in this process's own mount namespace). Away, it
 // is emptied (its files gone), renamed away (an empty folder in its place) or unmounted (the
@@ -797,12 +809,7 @@ public:
 
 private:
     bool Mount() {
-        if (::geteuid() != 0) return false;
-        // This process's own mount namespace (the threads it starts later share it), so that no
-        // mount is seen outside it.
-        static const bool ownNamespace =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        mounted_ = ownNamespace && QDir().mkpath(path_) &&
+        mounted_ = InOwnMountNamespace() && QDir().mkpath(path_) &&
                    ::mount(QFile::encodeName(store_.path()).constData(), QFile::encodeName(path_).constData(),
                            nullptr, MS_BIND, nullptr) == 0;
         return mounted_;
@@ -1032,32 +1039,69 @@ TEST(BackupStopRole, Run) {
     RunToBeKilled();
 }
 
+namespace {
+
+// Prompts that run `Showing` while a message that starts with `At` stands, as another station
+// saves while this station's operator reads it.
+struct PromptsWhileShown : ScriptedPrompts {
+    QString At;
+    std::function<void()> Showing;
+    PromptAnswer Ask(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                     std::optional<PromptAnswer> defaultButton) override {
+        if (Showing && text.startsWith(At)) std::exchange(Showing, {})();
+        return ScriptedPrompts::Ask(text, title, icon, buttons, defaultButton);
+    }
+};
+
+// The notes of the replaces of the data file at `dataPath` not known written whole, beside it.
+QString NotesOf(const QString& dataPath) { return dataPath + ".replacing"; }
+
+}  // namespace
+
 TEST(SharedBackupFolder, AReplaceCutShortIsToldByTheFirstStationThatBacksItsDataFileUp) {
     // Two program folders, a and b, save into one data file of a shared folder and back it up into
     // one backup folder: a, b and a again save five stones. Then a run of a replaces a record and
     // is killed after the replace was noted, before its record was written whole; a tear changes
     // 8 bytes of the record and keeps its key. The next station to back the data file up,
     // whichever it is, tells that the record was not written whole, keeps the copy that holds
-    // another form of it under a dated name (the torn record never goes over it), and drops the
-    // note once told: the station after it tells nothing more.
-    enum class Stop { ReplaceTorn, AppendedAndReplaceTorn, ReplaceNotBegun, EarlierVersionsNote, CopyTookTheTear };
+    // another form of it under a dated name (the torn record never goes over it), and marks the
+    // note told once it told it: no station tells it again, not even one that backs up while the
+    // first one's message stands. Earlier versions' notes (in a's "data_files.txt", beside the
+    // copy, beside a copy whose owner file an administrator deleted) are read as well.
+    enum class Stop {
+        ReplaceTorn,
+        AppendedAndReplaceTorn,
+        ReplaceNotBegun,
+        EarlierVersionsNote,
+        CopyTookTheTear,
+        NoteBesideTheCopy,
+        NoteBesideACopyWithoutOwner
+    };
     struct Case {
         const char* Name;
         Stop How;
         bool BFirst;  // b backs the data file up first after the stop, else a
         int Record;
         const char* Told;  // how the first backup's message ends; empty: nothing told
+        bool SecondWhileTold = false;  // the other one backs up while that message stands
     };
     const char* kept = ". The backup that holds it as it was is kept as \"";
     const char* none = ", and no backup holds it as it was.";
     const std::vector<Case> cases = {
         {"a's replace torn, b backing up first", Stop::ReplaceTorn, true, 2, kept},
         {"a's replace torn, a backing up next", Stop::ReplaceTorn, false, 2, kept},
+        {"a's replace torn, b backing up while a tells it", Stop::ReplaceTorn, false, 2, kept, true},
+        {"a's replace torn, a backing up while b tells it", Stop::ReplaceTorn, true, 2, kept, true},
         {"a stone appended and replaced in one run, the replace torn", Stop::AppendedAndReplaceTorn, true, 6, none},
         {"a replace killed before its record was written", Stop::ReplaceNotBegun, true, 2, ""},
         // An earlier version noted the replace in a's program folder, which only a reads.
         {"an earlier version's note of a torn replace", Stop::EarlierVersionsNote, false, 2, kept},
         {"an earlier version's backup took the torn record into the copy", Stop::CopyTookTheTear, true, 2, none},
+        {"an earlier version's note beside the copy", Stop::NoteBesideTheCopy, true, 2, kept},
+        // The copy it stands beside, without its owner file, is left as it stands: a copy of its
+        // own is made, which cannot hold the record as it was.
+        {"an earlier version's note beside a copy whose owner file was deleted", Stop::NoteBesideACopyWithoutOwner,
+         true, 2, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1071,17 +1115,24 @@ TEST(SharedBackupFolder, AReplaceCutShortIsToldByTheFirstStationThatBacksItsData
         a.Save("5");
         ASSERT_EQ(a.Data().size(), 5 * RecordLength);
         const QByteArray before = a.Data();
-        const QString copy = backups.filePath("stones.dpf"), notes = backups.filePath("stones.replacing");
+        const QString copy = backups.filePath("stones.dpf"), notes = NotesOf(a.DataPath());
         switch (c.How) {
         case Stop::ReplaceTorn:
         case Stop::CopyTookTheTear:
+        case Stop::NoteBesideTheCopy:
+        case Stop::NoteBesideACopyWithoutOwner:
             ASSERT_NO_FATAL_FAILURE(RunKilledAt(a, "2", "replace noted"));
-            ASSERT_TRUE(QFile::exists(notes));
+            ASSERT_TRUE(ReadAll(notes).startsWith("replacing "));
             ASSERT_NO_FATAL_FAILURE(TearRecord(a.DataPath(), c.Record));
             if (c.How == Stop::CopyTookTheTear) {
                 ASSERT_TRUE(WriteAll(copy, a.Data()));
                 ASSERT_NO_FATAL_FAILURE(AsAnEarlierVersionLeftIt(backups.filePath("stones.owner"), copy));
             }
+            // An earlier version kept the note beside the copy, in the form this one writes.
+            if (c.How == Stop::NoteBesideTheCopy || c.How == Stop::NoteBesideACopyWithoutOwner)
+                ASSERT_TRUE(QFile::rename(notes, backups.filePath("stones.replacing")));
+            if (c.How == Stop::NoteBesideACopyWithoutOwner)
+                ASSERT_TRUE(QFile::remove(backups.filePath("stones.owner")));
             break;
         case Stop::AppendedAndReplaceTorn:
             ASSERT_NO_FATAL_FAILURE(RunKilledAt(a, "6,6", "replace noted"));
@@ -1106,16 +1157,34 @@ TEST(SharedBackupFolder, AReplaceCutShortIsToldByTheFirstStationThatBacksItsData
         BackupStation& first = c.BFirst ? b : a;
         BackupStation& second = c.BFirst ? a : b;
         first.NextRun();
+        QByteArray secondFound;
+        QStringList secondTold;
+        if (c.SecondWhileTold) {
+            auto prompts = std::make_unique<PromptsWhileShown>();
+            prompts->At = "Record ";
+            prompts->Showing = [&] {
+                second.NextRun();
+                secondFound = second.Save("9");
+                secondTold = MessagesOf(second.Prompts());
+            };
+            first.st->platform.Ask = std::move(prompts);
+        }
         const QByteArray found = first.Save("7");
-        const QStringList told = MessagesOf(first.Prompts());
+        QStringList told = MessagesOf(first.Prompts());
         const QStringList dated = DatedCopies(backups.path());
+        const QString torn = "Record " + QString::number(c.Record) +
+                             " of the data file \"stones.dpf\" was not written whole: a replace of it was cut short";
+        if (c.How == Stop::NoteBesideACopyWithoutOwner) {
+            // The copy without its owner file is told as left as it stands.
+            const QStringList left = told.filter("without an owner file naming its data file");
+            EXPECT_EQ(left.size(), 1) << told.join("\n").toStdString();
+            for (const QString& text : left) told.removeOne(text);
+        }
         if (QString(c.Told).isEmpty()) {
             EXPECT_EQ(told, QStringList());
         } else {
             ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
-            const QString start = "Record " + QString::number(c.Record) +
-                                  " of the data file \"stones.dpf\" was not written whole: a replace of it was cut short";
-            EXPECT_TRUE(told[0].startsWith(start + c.Told)) << told[0].toStdString();
+            EXPECT_TRUE(told[0].startsWith(torn + c.Told)) << told[0].toStdString();
         }
         if (QString(c.Told) == kept) {
             ASSERT_EQ(dated.size(), 1);
@@ -1126,13 +1195,28 @@ TEST(SharedBackupFolder, AReplaceCutShortIsToldByTheFirstStationThatBacksItsData
         } else {
             EXPECT_EQ(dated, QStringList());
         }
-        // The copy is the data file as the save found it; the note is gone once told.
-        EXPECT_TRUE(ReadAll(copy) == found);
-        EXPECT_FALSE(QFile::exists(notes));
+        // The copy is the data file as the save found it (and then as the other station's save
+        // found it); the earlier forms of the note are gone.
+        const QString current = c.How == Stop::NoteBesideACopyWithoutOwner ? CopiesByPlace(backups.path()).value(a.Place())
+                                                                              : copy;
+        EXPECT_TRUE(ReadAll(current) == (c.SecondWhileTold ? secondFound : found));
+        EXPECT_FALSE(QFile::exists(backups.filePath("stones.replacing")));
         EXPECT_FALSE(ReadAll(a.ts.Folder.filePath("data_files.txt")).contains("replacing"));
-        second.NextRun();
-        second.Save("8");
-        EXPECT_EQ(MessagesOf(second.Prompts()), QStringList());
+        // A note told stays, marked so, while the record is as it was found: it is told once.
+        if (QString(c.Told).isEmpty())
+            EXPECT_FALSE(QFile::exists(notes));
+        else
+            EXPECT_TRUE(ReadAll(notes).contains(" told=1\n")) << ReadAll(notes).toStdString();
+        if (c.SecondWhileTold) {
+            EXPECT_EQ(secondTold, QStringList());
+        } else {
+            second.NextRun();
+            second.Save("8");
+            EXPECT_EQ(MessagesOf(second.Prompts()), QStringList());
+        }
+        first.NextRun();
+        first.Save("10");
+        EXPECT_EQ(MessagesOf(first.Prompts()), QStringList());
         EXPECT_EQ(DatedCopies(backups.path()), dated);
     }
 }
@@ -1434,30 +1518,33 @@ TEST(SharedBackupFolder, ADataFileNeverRunsOutOfNamesForCopiesOfItsOwn) {
     }
 }
 
-TEST(SharedBackupFolder, AReplaceIsNotedBesideTheCopyWhateverDataFilesTxtIs) {
+TEST(SharedBackupFolder, AReplaceIsNotedBesideTheDataFileWhateverElseStands) {
     // "data_files.txt" of the program folder is a folder, or a file of over 1 MB (the data files of
-    // years). A replace is noted beside the data file's copy, so it goes on; where no copy can be
-    // made (the backup folder holds the data file), it falls back to "data_files.txt", and a folder
-    // there refuses the replace, naming it and why, with the record as it was.
-    enum class Memory { Folder, OverOneMegabyte };
+    // years), or no copy can be made (the backup folder holds the data file): a replace is noted
+    // beside the data file all the same, so it goes on. Where no note can stand there (a folder in
+    // its place), the replace is refused, naming it and why, with the record as it was; a new
+    // stone is still saved.
+    enum class Stands { MemoryFolder, MemoryOverOneMegabyte, NoCopy, NotesFolder };
     struct Case {
         const char* Name;
-        Memory How;
-        bool NoCopy;
+        Stands What;
     };
     const std::vector<Case> cases = {
-        {"a folder", Memory::Folder, false},
-        {"a file of over 1 MB", Memory::OverOneMegabyte, false},
-        {"a folder, and no copy can be made", Memory::Folder, true},
+        {"data_files.txt a folder", Stands::MemoryFolder},
+        {"data_files.txt a file of over 1 MB", Stands::MemoryOverOneMegabyte},
+        {"data_files.txt a folder, and no copy can be made", Stands::NoCopy},
+        {"a folder where the notes stand", Stands::NotesFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        BackupStation s(c.NoCopy ? QString(".") : QString());
+        BackupStation s(c.What == Stands::NoCopy ? QString(".") : QString());
         ASSERT_TRUE(WriteAll(s.DataPath(), StoredRecord("k7a", " l12", "1") + StoredRecord("k7a", " l12", "2")));
-        const QString memory = s.ts.Folder.filePath("data_files.txt");
+        const QString memory = s.ts.Folder.filePath("data_files.txt"), notes = NotesOf(s.DataPath());
         QByteArray lines;
-        if (c.How == Memory::Folder) {
+        if (c.What == Stands::MemoryFolder || c.What == Stands::NoCopy) {
             ASSERT_TRUE(QDir().mkpath(memory));
+        } else if (c.What == Stands::NotesFolder) {
+            ASSERT_TRUE(QDir().mkpath(notes));
         } else {
             for (int i = 0; lines.size() <= 1024 * 1024; ++i)
                 lines += "file host%3Dpc%3A2049%3A" + QByteArray::number(100000 + i) + " %2Fold%2Fdata-" +
@@ -1471,32 +1558,41 @@ TEST(SharedBackupFolder, AReplaceIsNotedBesideTheCopyWhateverDataFilesTxtIs) {
         ASSERT_FALSE(told.isEmpty());
         EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
         const QStringList after = told.mid(1).filter(QRegularExpression("^(?!The data file could not be copied)"));
-        if (c.NoCopy) {
+        if (c.What == Stands::NotesFolder) {
             EXPECT_EQ(after, QStringList{"The stone was not saved in the data file: record 2 was not replaced, since "
                                          "the replace could not be noted first in \"" +
-                                         QDir::toNativeSeparators(memory) + "\" (it is a folder, not a file)"});
+                                         QDir::toNativeSeparators(notes) + "\" (it is a folder, not a file)"});
             EXPECT_TRUE(s.Data() == before);
+            s.Save("3");
+            EXPECT_EQ(MessagesOf(s.Prompts()).size(), told.size());
+            EXPECT_TRUE(s.Data() == before + s.st->records.ResultWriteBuffer.Bytes());
             continue;
         }
         EXPECT_EQ(after, QStringList());
         EXPECT_EQ(s.Data().size(), 2 * RecordLength);
         EXPECT_FALSE(s.Data() == before);
+        EXPECT_FALSE(QFile::exists(notes));
+        EXPECT_TRUE(ReadAll(s.DataPath() + ".replaced").startsWith("replaced "));
         EXPECT_EQ(QDir(s.ts.Folder.filePath("zov")).entryList({"*.replacing"}, QDir::Files), QStringList());
-        // The lines of the file over 1 MB are all read and kept, the data file's own among them.
-        if (c.How == Memory::OverOneMegabyte) {
+        // The lines of the file over 1 MB are all read and kept, with the data file's own and the
+        // backup folder's.
+        if (c.What == Stands::MemoryOverOneMegabyte) {
             const QByteArray now = ReadAll(memory);
             EXPECT_TRUE(now.startsWith(lines));
-            EXPECT_TRUE(now.mid(lines.size()).startsWith("file "));
+            const QByteArray added = now.mid(lines.size());
+            EXPECT_EQ(added.count('\n'), 2) << added.toStdString();
+            EXPECT_TRUE(added.startsWith("backup ") || added.contains("\nbackup ")) << added.toStdString();
+            EXPECT_TRUE(added.startsWith("file ") || added.contains("\nfile ")) << added.toStdString();
         }
     }
 }
 
 TEST(SharedBackupFolder, AReplaceCutShortWhereNoCopyStoodIsToldByTheBackupMadeAfter) {
     // The backup folder takes no file (a read-only mount) while a run saves stones 1 and 2 and
-    // measures stone 2 again: that replace is noted in "data_files.txt", and the run is killed
+    // measures stone 2 again: that replace is noted beside the data file, and the run is killed
     // before its record was written whole. Once the folder takes files, the next run's backup,
     // the first copy of the data file, tells a record the replace left torn (no backup holds it as
-    // it was) and tells nothing of one the replace never reached; the note is gone once told.
+    // it was) and tells nothing of one the replace never reached; told once.
     struct Case {
         const char* Name;
         bool Torn;
@@ -1509,7 +1605,7 @@ TEST(SharedBackupFolder, AReplaceCutShortWhereNoCopyStoodIsToldByTheBackupMadeAf
         ASSERT_TRUE(SetUnwritable(backups.path(), true));
         RunKilledAt(s, "1,2,2", "replace noted");
         ASSERT_TRUE(SetUnwritable(backups.path(), false));
-        ASSERT_TRUE(ReadAll(s.ts.Folder.filePath("data_files.txt")).contains("replacing"));
+        ASSERT_TRUE(ReadAll(NotesOf(s.DataPath())).startsWith("replacing "));
         ASSERT_EQ(s.Data().size(), 2 * RecordLength);
         if (c.Torn) ASSERT_NO_FATAL_FAILURE(TearRecord(s.DataPath(), 2));
         s.NextRun();
@@ -1578,6 +1674,160 @@ TEST(SharedBackupFolder, AnOwnerFileThatNamesNoDataFileIsToldOnceAndItsCopyKept)
                                         "station's data file or copy, whatever it holds. It is left as it stands; "
                                         "the backup of the data file \"stones.dpf\" is \"" +
                                         QDir::toNativeSeparators(now) + "\"."});
+        }
+    }
+}
+
+namespace {
+
+// A small file system (a tmpfs of 256 KB) mounted at `path` in this process's own mount
+// namespace, which a file can fill: root only.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& path) : path_(path) {
+        mounted_ = InOwnMountNamespace() &&
+                   ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    // Fills it with a file of its own; Free removes that file.
+    bool Fill() {
+        QFile filler(path_ + "/filler");
+        if (!filler.open(QIODevice::WriteOnly)) return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+    bool Free() { return QFile::remove(path_ + "/filler"); }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(SharedBackupFolder, AReplaceTornWhileTheBackupFolderIsAwayIsToldOnceByTheStationThatBacksUpFirst) {
+    // Two program folders, a and b, save into one data file of a shared folder. Their backups go
+    // into a folder of each program folder, or into one backup folder on a share that is missing
+    // (unmounted: its mount point empty; or renamed away), full or read-only while a run of a
+    // replaces record 2, is killed after the replace was noted and the record is torn. Then the
+    // backup folder is back, and b backs the data file up first: the note stands beside the data
+    // file, so b finds the record torn, keeps the copy that holds it as it was under a dated name
+    // and names it; a, backing up after it, tells it again only where its own copy was kept. A
+    // backup folder a has used that is missing is not made anew (nothing goes under the empty
+    // mount point), and a save says so.
+    enum class Backups { OwnFolders, Unmounted, RenamedAway, Full, ReadOnly };
+    struct Case {
+        const char* Name;
+        Backups Where;
+    };
+    const std::vector<Case> cases = {
+        {"each program folder with its own backup folder", Backups::OwnFolders},
+        {"one backup folder on a share, unmounted", Backups::Unmounted},
+        {"one backup folder on a share, renamed away", Backups::RenamedAway},
+        {"one backup folder, full", Backups::Full},
+        {"one backup folder, read-only", Backups::ReadOnly},
+    };
+    const QString torn = "Record 2 of the data file \"stones.dpf\" was not written whole: a replace of it was cut "
+                         "short. The backup that holds it as it was is kept as \"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir lan, backupsDir;
+        std::optional<Share> share;
+        std::optional<SmallFileSystem> small;
+        QString backups;
+        switch (c.Where) {
+        case Backups::OwnFolders: break;
+        case Backups::Unmounted:
+        case Backups::RenamedAway:
+            share.emplace(c.Where == Backups::Unmounted ? Share::Away::Unmounted : Share::Away::RenamedAway);
+            if (share->Path().isEmpty()) break;
+            ASSERT_TRUE(QDir().mkpath(share->Path()));
+            backups = share->FilePath("bk");
+            break;
+        case Backups::Full:
+            small.emplace(backupsDir.path());
+            if (small->Mounted()) backups = backupsDir.path();
+            break;
+        case Backups::ReadOnly: backups = backupsDir.path(); break;
+        }
+        if (c.Where != Backups::OwnFolders && backups.isEmpty()) {
+            std::printf("\"%s\" left out: a mount needs root\n", c.Name);
+            continue;
+        }
+        BackupStation a(backups, lan.path()), b(backups, lan.path());
+        auto backupsOf = [&](BackupStation& s) { return backups.isEmpty() ? s.ts.Folder.filePath("zov") : backups; };
+        a.Save("1");
+        a.Save("2");
+        b.Save("3");
+        a.NextRun();
+        a.Save("4");
+        b.Save("5");  // the next backup has a record to add
+        const QByteArray asItWas = a.Data().mid(RecordLength, RecordLength);
+        switch (c.Where) {
+        case Backups::OwnFolders: break;
+        case Backups::Unmounted:
+        case Backups::RenamedAway: {
+            ASSERT_NO_FATAL_FAILURE(share->GoAway());
+            a.NextRun();
+            a.Save("6");
+            const QStringList told = MessagesOf(a.Prompts());
+            ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            EXPECT_TRUE(told[0].startsWith("The data file could not be copied to the backup folder \"" +
+                                           QDir::toNativeSeparators(backups) +
+                                           "\": it is missing, though this station has backed up into it before. "
+                                           "Is the shared folder that holds it there?"))
+                << told[0].toStdString();
+            break;
+        }
+        case Backups::Full: ASSERT_TRUE(small->Fill()); break;
+        case Backups::ReadOnly: ASSERT_TRUE(SetUnwritable(backups, true)); break;
+        }
+        ASSERT_NO_FATAL_FAILURE(RunKilledAt(a, "2", "replace noted"));
+        ASSERT_NO_FATAL_FAILURE(TearRecord(a.DataPath(), 2));
+        ASSERT_TRUE(ReadAll(NotesOf(a.DataPath())).startsWith("replacing "));
+        switch (c.Where) {
+        case Backups::OwnFolders: break;
+        case Backups::Unmounted:
+        case Backups::RenamedAway:
+            EXPECT_EQ(QDir(share->Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList());
+            ASSERT_NO_FATAL_FAILURE(share->ComeBack({}));
+            break;
+        case Backups::Full: ASSERT_TRUE(small->Free()); break;
+        case Backups::ReadOnly: ASSERT_TRUE(SetUnwritable(backups, false)); break;
+        }
+        // b backs up first, then a, then each again. a tells only of a copy of its own that it
+        // kept: one in a backup folder of its own.
+        struct Turn {
+            BackupStation* S;
+            const char* Serial;
+            bool Tells;
+        };
+        const bool own = c.Where == Backups::OwnFolders;
+        for (const Turn& turn : {Turn{&b, "7", true}, Turn{&a, "8", own}, Turn{&b, "9", false}, Turn{&a, "10", false}}) {
+            BackupStation& s = *turn.S;
+            SCOPED_TRACE(std::string(&s == &a ? "a" : "b") + " saving " + turn.Serial);
+            s.NextRun();
+            s.Save(turn.Serial);
+            const QStringList told = MessagesOf(s.Prompts());
+            const QStringList dated = DatedCopies(backupsOf(s));
+            // Each backup folder keeps the one copy that held the record as it was.
+            EXPECT_EQ(dated.size(), 1) << dated.join(" ").toStdString();
+            if (!turn.Tells) {
+                EXPECT_EQ(told, QStringList());
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            if (dated.size() != 1) continue;
+            const QString kept = QDir(backupsOf(s)).filePath(dated[0]);
+            EXPECT_EQ(told[0], torn + QDir::toNativeSeparators(kept) +
+                                   "\", and a new backup of the data file as it stands was made.");
+            EXPECT_TRUE(ReadAll(kept).mid(RecordLength, RecordLength) == asItWas);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/app_services.h"
@@ -82,6 +84,9 @@ struct Faults {
     std::function<ssize_t(const std::string& path, off_t offset, size_t count)> WriteCut;
     // The process ends right after a write cut short, as at a machine stop.
     bool StopAtCut = false;
+    // The errno a sync ("fsync", "fdatasync") of the file or folder at `path` fails with, as a
+    // disk's error fails it; 0 makes it. Called at the sync, before it is made.
+    std::function<int(const std::string& what, const std::string& path)> SyncError;
 };
 Faults& Set() {
     static Faults faults;
@@ -132,16 +137,30 @@ struct BackupStation {
 
 }  // namespace
 
-extern "C" {
-int fsync(int fd) {
-    Note("fsync", PathOf(fd));
-    static const auto next = Next<int (*)(int)>("fsync");
-    return next(fd);
+namespace {
+// A sync, met with the fault set for it.
+int PassSync(const char* what, int fd) {
+    const std::string path = PathOf(fd);
+    Note(what, path);
+    if (Set().SyncError) {
+        if (const int e = Set().SyncError(what, path)) {
+            errno = e;
+            return -1;
+        }
+    }
+    static const auto plain = Next<int (*)(int)>("fsync"), data = Next<int (*)(int)>("fdatasync");
+    return (std::string(what) == "fsync" ? plain : data)(fd);
 }
-int fdatasync(int fd) {
-    Note("fdatasync", PathOf(fd));
-    static const auto next = Next<int (*)(int)>("fdatasync");
-    return next(fd);
+}  // namespace
+
+extern "C" {
+int fsync(int fd) { return PassSync("fsync", fd); }
+int fdatasync(int fd) { return PassSync("fdatasync", fd); }
+int unlink(const char* path) {
+    static const auto next = Next<int (*)(const char*)>("unlink");
+    const int done = next(path);
+    if (done == 0) Note("unlink", path);
+    return done;
 }
 int rename(const char* from, const char* to) {
     if (Set().BeforeRename) Set().BeforeRename(to);
@@ -599,6 +618,156 @@ TEST(FailedWrite, AReplaceCutShortPutsTheRecordBackOrItsCopyIsKept) {
             EXPECT_TRUE(told[0].contains(kept[0])) << told[0].toStdString();
             // The copy made now is the file as this run's save found it.
             EXPECT_TRUE(ReadAll(copy) == now.left(after.size()));
+        }
+    }
+}
+
+TEST(ReplaceSyncs, TheNoteIsOnTheDiskBeforeItsNameAndStandsUntilTheRecordIs) {
+    // Record 3 of five is replaced by the stone of its key. Its note is synced before it takes its
+    // name beside the data file and its folder after; the record is written and the data file
+    // synced; the replace goes among those written whole (synced); only then is the note dropped.
+    // A sync that fails (as a disk's error fails it) keeps the note where what it guards may not
+    // be on the disk, and refuses the replace where the note itself may not be.
+    enum class Then { Replaced, Refused, PutBack, Damaged, Saved };
+    struct Case {
+        const char* Name;
+        // The syncs that fail: "note" (the note before its name), "folder" (its folder after),
+        // "record" (the data file after the write; "record" twice: after the put-back too),
+        // "replaced" (the replaces written whole).
+        std::vector<std::string> Fail;
+        Then Outcome;
+    };
+    const std::vector<Case> cases = {
+        {"every sync made", {}, Then::Replaced},
+        {"the note's sync fails", {"note"}, Then::Refused},
+        {"the sync of the note's folder fails", {"folder"}, Then::Refused},
+        {"the data file's sync fails: the record is put back", {"record"}, Then::PutBack},
+        {"the data file's sync fails, and again after the put-back", {"record", "record"}, Then::Damaged},
+        {"the sync of the replaces written whole fails", {"replaced"}, Then::Saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BackupStation s;
+        const QByteArray stored = fixtures::StoredStones(5);
+        s.ts.WriteFile("stones.dpf", stored);
+        s.st.records.Entry.TxtEntries[6] = "9";
+        SaveResultRecord(s.st);  // the run's backup, and a sixth stone
+        const QByteArray before = s.ts.ReadFile("stones.dpf");
+        ASSERT_EQ(before.size(), 6 * RecordLength);
+        const std::string data = Canonical(s.st.FilePath("stones.dpf").toStdString()),
+                          note = data + ".replacing", replaced = data + ".replaced",
+                          folder = QFileInfo(s.st.ProgramFolder()).canonicalFilePath().toStdString();
+        std::vector<std::string> fail = c.Fail;
+        // At the data file's sync the note stands at its name, naming record 3.
+        std::vector<QByteArray> noteAtRecordSync;
+        std::vector<FileCall> calls;
+        {
+            const Faulting faulting;
+            const Listening listening;
+            bool noted = false;
+            Set().SyncError = [&](const std::string& what, const std::string& path) {
+                std::string step;
+                if (what == "fsync" && path.rfind(note + ".part-", 0) == 0) step = "note";
+                if (what == "fsync" && path == folder && std::exchange(noted, false)) step = "folder";
+                if (what == "fdatasync" && path == data) {
+                    step = "record";
+                    noteAtRecordSync.push_back(ReadAll(QString::fromStdString(note)));
+                }
+                if (what == "fdatasync" && path == replaced) step = "replaced";
+                const auto at = std::find(fail.begin(), fail.end(), step);
+                if (step.empty() || at == fail.end()) {
+                    noted = noted || step == "note";
+                    return 0;
+                }
+                fail.erase(at);
+                return EIO;
+            };
+            ReplaceRecordThree(s.st, [](int) -> ssize_t { return -1; });
+            calls = Noted().Calls;
+        }
+        EXPECT_TRUE(fail.empty()) << "a sync to fail was never made:\n" << Listed(calls);
+        const auto named = [&](const FileCall& f) {
+            return (f.What == "rename" && Canonical(f.To) == note) || (f.What == "unlink" && f.Path == note);
+        };
+        const int noteNamed = Find(calls, 0, named);
+        const int noteSynced = Find(calls, 0, [&](const FileCall& f) {
+            return f.What == "fsync" && f.Path.rfind(note + ".part-", 0) == 0;
+        });
+        const int dataSynced = Find(calls, 0, [&](const FileCall& f) { return f.What == "fdatasync" && f.Path == data; });
+        const QByteArray now = s.ts.ReadFile("stones.dpf");
+        const QByteArray noteNow = ReadAll(QString::fromStdString(note));
+        const QStringList told = MessagesOf(s.ts);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told[0].startsWith("Already Exists!!"));
+        const QString saved = told.size() > 1 ? told.last() : QString();
+        const QString notNoted = "The stone was not saved in the data file: record 3 was not replaced, since the "
+                                 "replace could not be noted first in \"" +
+                                 QString::fromStdString(note) + "\" (Input/output error)";
+        // The note is synced before it takes its name.
+        ASSERT_GE(noteSynced, 0) << Listed(calls);
+        if (c.Outcome != Then::Refused || c.Fail[0] != "note") {
+            ASSERT_GE(noteNamed, 0) << Listed(calls);
+            EXPECT_LT(noteSynced, noteNamed) << Listed(calls);
+            EXPECT_GE(Find(calls, size_t(noteNamed), [&](const FileCall& f) {
+                          return f.What == "fsync" && f.Path == folder;
+                      }),
+                      0)
+                << "its folder was not synced once it took its name:\n" << Listed(calls);
+        }
+        switch (c.Outcome) {
+        case Then::Refused:
+            EXPECT_EQ(saved, notNoted);
+            EXPECT_EQ(dataSynced, -1) << Listed(calls);
+            EXPECT_TRUE(now == before);
+            EXPECT_EQ(QDir(s.st.ProgramFolder()).entryList({"*.part-*"}, QDir::Files), QStringList());
+            break;
+        case Then::Replaced:
+        case Then::Saved: {
+            EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+            EXPECT_TRUE(now.mid(2 * RecordLength, RecordLength) == s.st.records.ResultWriteBuffer.Bytes());
+            ASSERT_EQ(noteAtRecordSync.size(), 1u);
+            EXPECT_TRUE(noteAtRecordSync[0].startsWith("replacing ")) << noteAtRecordSync[0].toStdString();
+            EXPECT_TRUE(noteAtRecordSync[0].contains(" 3 ")) << noteAtRecordSync[0].toStdString();
+            const int replacedSynced = Find(calls, size_t(dataSynced), [&](const FileCall& f) {
+                return f.What == "fdatasync" && f.Path == replaced;
+            });
+            EXPECT_GT(replacedSynced, dataSynced) << Listed(calls);
+            const int dropped = Find(calls, size_t(noteNamed) + 1, named);
+            if (c.Outcome == Then::Saved) {
+                // The note stands: the next run's backup finds the record written whole.
+                EXPECT_EQ(dropped, -1) << Listed(calls);
+                EXPECT_TRUE(noteNow.startsWith("replacing ")) << noteNow.toStdString();
+                auto next = fixtures::NextRun(s.st);
+                next->records.Entry.TxtEntries[6] = "10";
+                SaveResultRecord(*next);
+                EXPECT_EQ(MessagesOf(*next), QStringList());
+            } else {
+                EXPECT_GT(dropped, replacedSynced) << Listed(calls);
+            }
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(note)));
+            const QByteArray whole = ReadAll(QString::fromStdString(replaced));
+            EXPECT_EQ(whole.count("\n"), 1) << whole.toStdString();
+            EXPECT_TRUE(whole.startsWith("replaced ")) << whole.toStdString();
+            break;
+        }
+        case Then::PutBack:
+        case Then::Damaged:
+            EXPECT_TRUE(now == before);
+            EXPECT_EQ(noteAtRecordSync.size(), 2u);
+            EXPECT_TRUE(saved.startsWith("The stone was not saved in the data file: the record could not be put on "
+                                         "the disk (Input/output error)"))
+                << saved.toStdString();
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(replaced)));
+            if (c.Outcome == Then::PutBack) {
+                EXPECT_FALSE(saved.contains("may be damaged")) << saved.toStdString();
+                EXPECT_GT(Find(calls, size_t(noteNamed) + 1, named), dataSynced) << Listed(calls);
+                EXPECT_FALSE(QFile::exists(QString::fromStdString(note)));
+            } else {
+                EXPECT_TRUE(saved.contains("Record 3 of \"" + s.st.FilePath("stones.dpf") + "\" may be damaged"))
+                    << saved.toStdString();
+                EXPECT_TRUE(noteNow.startsWith("replacing ")) << noteNow.toStdString();
+            }
+            break;
         }
     }
 }

@@ -1140,7 +1140,10 @@ TEST_P(PendingRows, AComputerWhoseMachineIdIsMissingOrNewAtEachStartKeepsItsName
         SCOPED_TRACE(c.Name);
         Clear();
         QFile::remove(st.FilePath("station_name.txt"));
+        // A backup folder of its own for each case: the program folder forgets the one it used,
+        // which it would not make anew once missing.
         QDir(st.FilePath("zov")).removeRecursively();
+        QFile::remove(st.FilePath("data_files.txt"));
         st.records.ValuesLink.reset();
         QString name;
         int told = 0, backupTold = 0;

@@ -150,9 +150,13 @@ struct MachineGate {
     // The activity or manual move that holds the machine apart from a bruting job (a job holds it
     // by its run state; while it pauses it lends the machine to one manual feed move at a time).
     MachineActor Holder = MachineActor::Nobody;
-    // The mouse button whose press holds the holder's move (the jog from its press, a repeat of
-    // the feed scroll's held arrow): the move lasts only while the window system says it is down.
+    // The mouse button whose press holds the holder's move (the jog from its press, the feed
+    // scroll's press once it goes on moving): the move lasts only while the window system says it
+    // is down.
     Qt::MouseButtons HolderPress = Qt::NoButton;
+    // The number of the command that press is: whatever its ticks or repeats ask is asked as one
+    // command, so that a refusal is told once a press.
+    uint64_t PressCommand = 0;
     // Who the code now running asks for, innermost last, each with the event depth it asks at and
     // the number of its command (a refusal is told once a command).
     struct Ask {

@@ -58,8 +58,11 @@ bool PressLetGo(const Station& st) {
 MachineActor GateHolder(const Station& st) { return PressLetGo(st) ? MachineActor::Nobody : st.core.Gate.Holder; }
 
 void SetGateHolder(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton) {
-    st.core.Gate.Holder = who;
-    st.core.Gate.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
+    auto& g = st.core.Gate;
+    g.Holder = who;
+    g.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
+    // A held press is one command from here to its release.
+    g.PressCommand = g.HolderPress != Qt::NoButton ? ++g.Commands : 0;
 }
 
 // The move whose press was let go ends: nobody holds the machine any more. The move that ended;
@@ -276,7 +279,9 @@ uint64_t PresentCommand(const Station& st) {
 
 void PushAsk(Station& st, MachineActor who, bool refused) {
     auto& g = st.core.Gate;
-    g.Asking.push_back({who, EventDeliveryDepth(), ++g.Commands, refused});
+    // The ticks and repeats of the held press that holds the machine ask as the press.
+    const bool press = g.PressCommand != 0 && who == g.Holder && IsManualMove(who);
+    g.Asking.push_back({who, EventDeliveryDepth(), press ? g.PressCommand : ++g.Commands, refused});
 }
 
 void PopAsk(Station& st) {
@@ -599,6 +604,11 @@ void FeedMoveEnds(Station& st, uint64_t move) {
 }
 
 bool FeedMoveOnLine(const Station& st) { return !st.core.Gate.Moving.empty(); }
+
+int FeedMovesOnLineOf(const Station& st, MachineActor owner) {
+    return static_cast<int>(std::count_if(st.core.Gate.Moving.begin(), st.core.Gate.Moving.end(),
+                                          [owner](const auto& m) { return !m.Cut && m.Owner == owner; }));
+}
 
 bool FeedDirectionInverted(const Station& st, bool heldLine) {
     return BrutingJobHolds(st) ? st.core.Gate.Job.FeedInverted : heldLine;

@@ -234,12 +234,16 @@ void EndScrollPress(Station& st, bool letGo = true) {
         if (letGo) CutFeedMovesOf(st, MachineActor::ScrollMove);
         ReleaseMachine(st, MachineActor::ScrollMove);
     }
+    MachinePressEnds(st, MachineActor::ScrollMove);
     p = {};
 }
 
 }  // namespace
 
-void FeedScrollPressed(Station& st) { EndScrollPress(st); }
+void FeedScrollPressed(Station& st) {
+    EndScrollPress(st);
+    MachinePressBegins(st, MachineActor::ScrollMove);
+}
 
 void FeedScrollReleased(Station& st) { EndScrollPress(st); }
 
@@ -261,7 +265,7 @@ bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press) {
         const MachineHold move(st, MachineActor::ScrollMove);
         if (moves && RefuseMachineOutput(st, output)) {
             stays();
-            if (press != Qt::NoButton) p = {};
+            if (press != Qt::NoButton) EndScrollPress(st);
             return false;
         }
         FeedScrollMoved(st, value);
@@ -279,7 +283,7 @@ bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press) {
     }
     if (!p.Held) {
         if (!TakeMachine(st, MachineActor::ScrollMove, press)) {
-            p = {};
+            EndScrollPress(st);
             stays();
             return false;
         }

@@ -141,11 +141,15 @@ private:
 // once it goes on moving, to its release): takes the machine for `who` as MachineHold does; false,
 // with the refusal told, when it may not. `press`: the mouse button whose press it lasts for (its
 // release may go to another window: a box that came up meanwhile takes it, and Qt drops it there).
-// What the held press asks for while it holds the machine is asked as one command: a refusal is
-// told once a press.
+// Taken for a press, the press is under way (MachinePressBegins) until the hold is given back.
 bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton);
-// Gives back a hold that TakeMachine took (nothing when `who` does not hold it).
+// Gives back a hold that TakeMachine took (nothing when `who` does not hold it), and ends its press.
 void ReleaseMachine(Station& st, MachineActor who);
+// A mouse press on the control of `who`'s manual move (the jog, the feed scroll) begins or ends:
+// whatever its steps, ticks and repeats ask for meanwhile is asked as one command, so that a
+// refusal is told once a press.
+void MachinePressBegins(Station& st, MachineActor who);
+void MachinePressEnds(Station& st, MachineActor who);
 // Whether the move that holds the machine lasts for a mouse button's press that the window system
 // says is up now (its release may have gone to another window): it ends at the next output it asks
 // for, or sooner where it looks.

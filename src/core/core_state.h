@@ -154,8 +154,10 @@ struct MachineGate {
     // scroll's press once it goes on moving): the move lasts only while the window system says it
     // is down.
     Qt::MouseButtons HolderPress = Qt::NoButton;
-    // The number of the command that press is: whatever its ticks or repeats ask is asked as one
-    // command, so that a refusal is told once a press.
+    // The mouse press of a manual move's control under way (the jog's, the feed scroll's), from
+    // its press to its release, and the number of the command it is: whatever its steps, ticks or
+    // repeats ask is asked as one command, so that a refusal is told once a press.
+    MachineActor PressOf = MachineActor::Nobody;
     uint64_t PressCommand = 0;
     // Who the code now running asks for, innermost last, each with the event depth it asks at and
     // the number of its command (a refusal is told once a command).

@@ -58,11 +58,8 @@ bool PressLetGo(const Station& st) {
 MachineActor GateHolder(const Station& st) { return PressLetGo(st) ? MachineActor::Nobody : st.core.Gate.Holder; }
 
 void SetGateHolder(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton) {
-    auto& g = st.core.Gate;
-    g.Holder = who;
-    g.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
-    // A held press is one command from here to its release.
-    g.PressCommand = g.HolderPress != Qt::NoButton ? ++g.Commands : 0;
+    st.core.Gate.Holder = who;
+    st.core.Gate.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
 }
 
 // The move whose press was let go ends: nobody holds the machine any more. The move that ended;
@@ -279,8 +276,8 @@ uint64_t PresentCommand(const Station& st) {
 
 void PushAsk(Station& st, MachineActor who, bool refused) {
     auto& g = st.core.Gate;
-    // The ticks and repeats of the held press that holds the machine ask as the press.
-    const bool press = g.PressCommand != 0 && who == g.Holder && IsManualMove(who);
+    // The steps, ticks and repeats of a press under way ask as the press.
+    const bool press = g.PressCommand != 0 && who == g.PressOf;
     g.Asking.push_back({who, EventDeliveryDepth(), press ? g.PressCommand : ++g.Commands, refused});
 }
 
@@ -457,6 +454,7 @@ bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press) {
     const bool may = MayTakeNow(st, who, takes);
     if (st.core.Gate.Holder == who || (may && takes)) {
         SetGateHolder(st, who, press);
+        if (press != Qt::NoButton && st.core.Gate.PressOf != who) MachinePressBegins(st, who);
         return true;
     }
     MachineAsk ask(st, who);
@@ -466,6 +464,20 @@ bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press) {
 
 void ReleaseMachine(Station& st, MachineActor who) {
     if (st.core.Gate.Holder == who) SetGateHolder(st, MachineActor::Nobody);
+    MachinePressEnds(st, who);
+}
+
+void MachinePressBegins(Station& st, MachineActor who) {
+    auto& g = st.core.Gate;
+    g.PressOf = who;
+    g.PressCommand = ++g.Commands;
+}
+
+void MachinePressEnds(Station& st, MachineActor who) {
+    auto& g = st.core.Gate;
+    if (g.PressOf != who) return;
+    g.PressOf = MachineActor::Nobody;
+    g.PressCommand = 0;
 }
 
 bool HeldPressLetGo(const Station& st) { return PressLetGo(st); }

@@ -41,18 +41,25 @@ void PanelPicture::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void FeedScrollBar::mousePressEvent(QMouseEvent* e) {
-    pressedBy_ = e->button();
+    // The buttons the bar acts on; a second button pressed during a press is the bar's own affair.
+    if (heldBy_ == Qt::NoButton && (e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton)) {
+        pressedBy_ = e->button();
+        heldBy_ = pressedBy_;
+        emit pressed();
+    }
     QScrollBar::mousePressEvent(e);
 }
 
-void FeedScrollBar::timerEvent(QTimerEvent* e) {
-    // The bar's repeat of its held arrow or page runs from here.
-    repeatingFor_ = pressedBy_;
-    QScrollBar::timerEvent(e);
-    repeatingFor_ = Qt::NoButton;
+void FeedScrollBar::mouseReleaseEvent(QMouseEvent* e) {
+    if (heldBy_ != Qt::NoButton && e->button() == pressedBy_) {
+        heldBy_ = Qt::NoButton;
+        emit released();
+    }
+    QScrollBar::mouseReleaseEvent(e);
 }
 
 void FeedScrollBar::EndPress() {
+    heldBy_ = Qt::NoButton;
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), mapToGlobal(QPointF()), pressedBy_, Qt::NoButton,
                         Qt::NoModifier);
     QScrollBar::mouseReleaseEvent(&release);
@@ -118,9 +125,10 @@ void ShowMotorFrame(Station&, QWidget* w, int frame) {
 Auto_Form5::~Auto_Form5() {
     // A panel released and deleted later may already have a successor that shows the run.
     if (&st_.BrutingPanel() == this) st_.SetBrutingPanel(nullptr);
-    // A jog held as the panel goes holds the machine no longer.
+    // A jog or feed scroll held as the panel goes holds the machine no longer.
     st_.bruting.Look.JogBackOn = st_.bruting.Look.JogForwardOn = false;
     ReleaseMachine(st_, MachineActor::Jog);
+    FeedScrollReleased(st_);
     // The controls are deleted after this window's own part is gone: from now on their events
     // and signals must reach none of its handlers.
     delete findChild<QObject*>("BoxEvents", Qt::FindDirectChildrenOnly);
@@ -368,6 +376,8 @@ void Auto_Form5::ConnectHandlers() {
     connect(MOne, &QScrollBar::valueChanged, this, &Auto_Form5::MOne_Change);
     connect(MTwo, &QScrollBar::valueChanged, this, &Auto_Form5::MTwo_Change);
     connect(FeedCont, &QScrollBar::valueChanged, this, &Auto_Form5::FeedCont_Change);
+    connect(FeedCont, &FeedScrollBar::pressed, this, [this] { FeedScrollPressed(st_); });
+    connect(FeedCont, &FeedScrollBar::released, this, [this] { FeedScrollReleased(st_); });
     // The operator's edits of the boxes are the state's values.
     connect(FeedMotorVal_text, &QLineEdit::textChanged, this,
             [this](const QString& text) { st_.bruting.PanelFeed = num::ReadNumber(text); });

@@ -41,24 +41,30 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
-// The feed scroll: its arrow (or page) held repeats the move from the bar's timer, each repeat a
-// tick of a move the press holds, which goes only while the window system says the button is down.
+// The feed scroll: a mouse press on it (an arrow or its page held, which repeats its step; the
+// slider dragged) is said as it begins and as it is released, before the bar's own handling, so
+// that its moves are cut before anything else the release does.
 class FeedScrollBar : public QScrollBar {
+    Q_OBJECT
 public:
     using QScrollBar::QScrollBar;
-    // The button whose held press the change under way repeats for: none for the press's own first
-    // step, a drag, a key, the wheel or code.
-    Qt::MouseButtons RepeatingFor() const { return repeatingFor_; }
+    // The button of the mouse press under way on the bar, from its press until its release or
+    // EndPress: none for a key, the wheel or code.
+    Qt::MouseButtons HeldBy() const { return heldBy_; }
     // Lets the press go as its release would: the bar stops repeating.
     void EndPress();
 
+signals:
+    void pressed();
+    void released();
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
-    void timerEvent(QTimerEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     Qt::MouseButton pressedBy_ = Qt::NoButton;
-    Qt::MouseButtons repeatingFor_ = Qt::NoButton;
+    Qt::MouseButtons heldBy_ = Qt::NoButton;
 };
 
 class QGridLayout;

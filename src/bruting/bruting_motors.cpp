@@ -222,35 +222,112 @@ void FeedMaxMin(Station& st, int16_t s) {
     SetFeedScroll(st, v);
 }
 
-bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press) {
-    auto& r = st.bruting;
-    const int32_t before = r.FeedScroll;
-    // The operator's move of the feed: a manual move, refused while anyone else holds the machine
-    // (a paused job lends it, within its amount to cut), and a repeat of a held arrow only while
-    // the window system says its button is down; the scroll then stays where it was.
-    const MachineHold move(st, MachineActor::ScrollMove, press);
-    if (r.FeedResetFlag == 0 && value != r.LastHandValue &&
-        RefuseMachineOutput(st, value > r.LastHandValue ? MachineOutput::FeedForward : MachineOutput::FeedBack)) {
-        ShowFeedScroll(st, before);
-        return false;
+namespace {
+
+// The feed scroll's press ends and gives the machine back. Let go (its release, wherever it went),
+// what it moved while held is cut between characters first, before anything else, as a jog's
+// release cuts its own (a click's one step goes whole); ended by a step refused, what was granted
+// before goes whole.
+void EndScrollPress(Station& st, bool letGo = true) {
+    auto& p = st.bruting.ScrollPress;
+    if (p.Held) {
+        if (letGo) CutFeedMovesOf(st, MachineActor::ScrollMove);
+        ReleaseMachine(st, MachineActor::ScrollMove);
     }
-    FeedScrollMoved(st, value);
-    return move.Held();
+    MachinePressEnds(st, MachineActor::ScrollMove);
+    p = {};
 }
 
-void FeedScrollMoved(Station& st, int32_t value) {
+}  // namespace
+
+void FeedScrollPressed(Station& st) {
+    EndScrollPress(st);
+    MachinePressBegins(st, MachineActor::ScrollMove);
+}
+
+void FeedScrollReleased(Station& st) { EndScrollPress(st); }
+
+bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press) {
+    auto& r = st.bruting;
+    auto& p = r.ScrollPress;
+    const int32_t before = r.FeedScroll, lastBefore = r.LastHandValue;
+    const bool moves = r.FeedResetFlag == 0 && value != r.LastHandValue;
+    const MachineOutput output = value > r.LastHandValue ? MachineOutput::FeedForward : MachineOutput::FeedBack;
+    // The scroll stays where it was when its turn moves nothing.
+    const auto stays = [&] {
+        r.LastHandValue = lastBefore;
+        ShowFeedScroll(st, before);
+    };
+    if (press == Qt::NoButton || p.Steps == 0) {
+        // The press's own first step (a click's), a key's or the wheel's: one step, a manual move of
+        // its own, refused while anyone else holds the machine (a paused job lends it, within its
+        // amount to cut).
+        const MachineHold move(st, MachineActor::ScrollMove);
+        if (moves && RefuseMachineOutput(st, output)) {
+            stays();
+            if (press != Qt::NoButton) EndScrollPress(st);
+            return false;
+        }
+        FeedScrollMoved(st, value);
+        if (press != Qt::NoButton) p.Steps = 1;
+        return true;
+    }
+    // A step more of the press (its arrow or page repeating, its slider dragged): the press holds
+    // the machine from here until its release, and no longer than the window system says its button
+    // is down. STOP, PAUSE and Esc take the machine back from it, and a release that went to another
+    // window ends it here: either way it moves no more, its button still down.
+    if (p.Held && (st.core.Gate.Holder != MachineActor::ScrollMove || HeldPressLetGo(st))) {
+        EndScrollPress(st);
+        stays();
+        return false;
+    }
+    if (!p.Held) {
+        if (!TakeMachine(st, MachineActor::ScrollMove, press)) {
+            EndScrollPress(st);
+            stays();
+            return false;
+        }
+        p.Held = true;
+    }
+    const MachineAsk ask(st, MachineActor::ScrollMove);
+    if (!moves) {
+        FeedScrollMoved(st, value);
+        return true;
+    }
+    // No more than one step waits behind the one on the line: a repeat that comes sooner than the
+    // line carries the steps moves nothing (the scroll stays), so the release finds no more than
+    // that to cut.
+    if (FeedMovesOnLineOf(st, MachineActor::ScrollMove) >= 2) {
+        stays();
+        return true;
+    }
+    // A step refused (the job's amount reached, another holder, the line down) ends the press: it
+    // does not run on by itself, and its refusal is told once. A button let go ends it as its
+    // release does.
+    if (RefuseMachineOutput(st, output) || FeedScrollMoved(st, value) <= 0) {
+        EndScrollPress(st, HeldPressLetGo(st) || st.core.Gate.Holder != MachineActor::ScrollMove);
+        stays();
+        return false;
+    }
+    ++p.Steps;
+    return true;
+}
+
+int32_t FeedScrollMoved(Station& st, int32_t value) {
     auto& r = st.bruting;
     r.FeedScroll = value;
     FeedMaxMin(st, num::ToInt16(HeldMoveStep(st)));
     FeedBarFollowsScroll(st);
     st.BrutingPanel().ShowWorkingValues();
-    if (r.FeedResetFlag != 0) return;
+    if (r.FeedResetFlag != 0) return 0;
     const int16_t step = static_cast<int16_t>(num::NearestInt(st.core.MoveStepSize));
+    int32_t sent = 0;
     if (value > r.LastHandValue)
-        FeedForward(st, step, FeedMovePulses(st), false);
+        sent = FeedForward(st, step, FeedMovePulses(st), false);
     else if (value < r.LastHandValue)
-        FeedBack(st, step, false);
+        sent = FeedBack(st, step, false);
     r.LastHandValue = value;
+    return sent;
 }
 
 int32_t RotateM3(Station& st, int16_t moveStep) { return FeedForward(st, moveStep, FeedMovePulses(st)); }

@@ -59,13 +59,22 @@ void SetPanelFeed(Station& st, double feed);
 // the last value set by hand (not while the feed counters are reset). ShowFeedScroll only shows a
 // feed move on the scroll and the bar.
 void SetFeedScroll(Station& st, int32_t value);
-void FeedScrollMoved(Station& st, int32_t value);
+// The pulses handed to the line (0 when the scroll's value moves no step or nothing went).
+int32_t FeedScrollMoved(Station& st, int32_t value);
 // The operator's turn of the feed scroll: FeedScrollMoved as a manual move of the feed (refused,
-// the scroll put back, while anyone else holds the machine). `press`: the mouse button whose held
-// arrow repeats the turn, none for the press's own first step, a key or the wheel. False when the
-// move did not go or its press has ended (the window system says the button is up): the scroll's
-// press then ends.
+// the scroll put back, while anyone else holds the machine). `press`: the mouse button of the press
+// on the scroll under way (FeedScrollPressed to FeedScrollReleased), none for a key, the wheel or
+// code. The press's own first step is one step, as a click's, which goes whole. A press that goes
+// on moving (an arrow or page held, its repeats; the slider dragged) holds the machine from its
+// next step until its release, and no longer than the window system says its button is down; each
+// step more goes only while no more than one step waits behind the one on the line (else the
+// scroll stays), so that the steps go no faster than the line carries them. Its release cuts what
+// it moved (CutFeedMovesOf), STOP, PAUSE and Esc cut it and take the machine back, and a step
+// refused ends it (told once a press). False when the move did not go or the press has ended: the
+// scroll's press then ends.
+void FeedScrollPressed(Station& st);
 bool FeedScrollTurned(Station& st, int32_t value, Qt::MouseButtons press = Qt::NoButton);
+void FeedScrollReleased(Station& st);
 void ShowFeedScroll(Station& st, int32_t value);
 // The side panel's feed bar after a move of the feed scroll: the bruting panel's fed amount, or 0
 // once the bar is nearly full or the amounts lie beyond it.

@@ -179,6 +179,13 @@ struct BrutingState {
     int64_t JogPulsesLeft = 0;
     // A jog or lift press with a step count of 0 has been told in this press.
     bool JogRefusalTold = false;
+    // The feed scroll's mouse press under way: the steps it moved the feed (the first is the press's
+    // own, as a click's; a step more is a move made while it is held), and whether it holds the
+    // machine (from its first step more until its release).
+    struct ScrollPressState {
+        int Steps = 0;
+        bool Held = false;
+    } ScrollPress;
 
     // ---- Side panel ----
     // The bruting panel's target option Option1: -1 none chosen, 0 TABLE, 1 PAVILION, 2 CROWN.

@@ -195,7 +195,7 @@ void Auto_Form5::FeedCont_Change() {
     FeedCont->setSingleStep(std::max<int>(1, num::ToInt16(HeldMoveStep(st_))));
     // A move that does not go, or whose held press has ended, lets the bar's press go: it repeats
     // no more.
-    if (!FeedScrollTurned(st_, FeedCont->value(), FeedCont->RepeatingFor())) FeedCont->EndPress();
+    if (!FeedScrollTurned(st_, FeedCont->value(), FeedCont->HeldBy())) FeedCont->EndPress();
     ShowFeedColours(FeedMotorVal_text, FeedCont->value());
 }
 

@@ -119,8 +119,8 @@ private:
 // Takes the machine for `who` while it lives, and asks for it: when nobody holds it, as a part of
 // the holder's own work when the holder's code takes it, or lent by a paused job to a manual feed
 // move. Otherwise it holds nothing (Held() false) and every output it asks for is refused.
-// `press`: the mouse button whose held press the move is a tick of (a repeat of the feed scroll's
-// held arrow); once the window system says it is up, the hold ends at the move's next output.
+// `press`: the mouse button whose held press the move is a tick of; once the window system says it
+// is up, the hold ends at the move's next output.
 class MachineHold {
 public:
     MachineHold(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton);
@@ -137,13 +137,19 @@ private:
     bool held_ = false;
     MachineAsk ask_;
 };
-// A hold that outlasts one event (the jog, from its press to its release): takes the machine for
-// `who` as MachineHold does; false, with the refusal told, when it may not. `press`: the mouse
-// button whose press it lasts for (its release may go to another window: a box that came up
-// meanwhile takes it, and Qt drops it there).
+// A hold that outlasts one event (the jog, from its press to its release; the feed scroll's press
+// once it goes on moving, to its release): takes the machine for `who` as MachineHold does; false,
+// with the refusal told, when it may not. `press`: the mouse button whose press it lasts for (its
+// release may go to another window: a box that came up meanwhile takes it, and Qt drops it there).
+// Taken for a press, the press is under way (MachinePressBegins) until the hold is given back.
 bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton);
-// Gives back a hold that TakeMachine took (nothing when `who` does not hold it).
+// Gives back a hold that TakeMachine took (nothing when `who` does not hold it), and ends its press.
 void ReleaseMachine(Station& st, MachineActor who);
+// A mouse press on the control of `who`'s manual move (the jog, the feed scroll) begins or ends:
+// whatever its steps, ticks and repeats ask for meanwhile is asked as one command, so that a
+// refusal is told once a press.
+void MachinePressBegins(Station& st, MachineActor who);
+void MachinePressEnds(Station& st, MachineActor who);
 // Whether the move that holds the machine lasts for a mouse button's press that the window system
 // says is up now (its release may have gone to another window): it ends at the next output it asks
 // for, or sooner where it looks.
@@ -196,6 +202,9 @@ void FeedMoveIsCut(Station& st, uint64_t move);
 void FeedMoveEnds(Station& st, uint64_t move);
 // Whether a feed move is on the line, cut or not.
 bool FeedMoveOnLine(const Station& st);
+// The feed moves of `owner` on the line that are not cut: the one the line carries and those that
+// wait behind it.
+int FeedMovesOnLineOf(const Station& st, MachineActor owner);
 
 // ---- The bruting job's feed, fixed at START ----
 // Microns of whole pulses that still fit in `left` microns: floor(left / pulse size), with a
@@ -286,6 +295,25 @@ public:
 void NoteKeyDelivered(const QEvent& e);
 int HeldKeyOf(const QKeyEvent& e);
 std::set<int> KeysHeld();
+// A move of the machine that a key's press makes (a stage key's turn, a marking key's height or
+// focus steps), for as long as the move lasts. The move is made at once, the window's thread
+// reading nothing meanwhile, so a key held through it has its auto-repeats queued behind it, and
+// its release behind them: a repeat that the window system made while the same key's last move
+// still ran comes late and makes no move (Late). The key's release then finds nothing more going
+// than the move it came during. Code that no key press runs is never late.
+class KeyPressMove {
+public:
+    KeyPressMove();
+    ~KeyPressMove();
+    bool Late() const { return late_; }
+    KeyPressMove(const KeyPressMove&) = delete;
+    KeyPressMove& operator=(const KeyPressMove&) = delete;
+
+private:
+    int key_ = 0;
+    bool keys_ = false;  // a key's press makes it
+    bool late_ = false;
+};
 
 // ---- Files that could not be used as they stand ----
 // Tells the operator about a file (problem names it first): during start-up the line joins the

@@ -150,9 +150,15 @@ struct MachineGate {
     // The activity or manual move that holds the machine apart from a bruting job (a job holds it
     // by its run state; while it pauses it lends the machine to one manual feed move at a time).
     MachineActor Holder = MachineActor::Nobody;
-    // The mouse button whose press holds the holder's move (the jog from its press, a repeat of
-    // the feed scroll's held arrow): the move lasts only while the window system says it is down.
+    // The mouse button whose press holds the holder's move (the jog from its press, the feed
+    // scroll's press once it goes on moving): the move lasts only while the window system says it
+    // is down.
     Qt::MouseButtons HolderPress = Qt::NoButton;
+    // The mouse press of a manual move's control under way (the jog's, the feed scroll's), from
+    // its press to its release, and the number of the command it is: whatever its steps, ticks or
+    // repeats ask is asked as one command, so that a refusal is told once a press.
+    MachineActor PressOf = MachineActor::Nobody;
+    uint64_t PressCommand = 0;
     // Who the code now running asks for, innermost last, each with the event depth it asks at and
     // the number of its command (a refusal is told once a command).
     struct Ask {

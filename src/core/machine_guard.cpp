@@ -276,7 +276,9 @@ uint64_t PresentCommand(const Station& st) {
 
 void PushAsk(Station& st, MachineActor who, bool refused) {
     auto& g = st.core.Gate;
-    g.Asking.push_back({who, EventDeliveryDepth(), ++g.Commands, refused});
+    // The steps, ticks and repeats of a press under way ask as the press.
+    const bool press = g.PressCommand != 0 && who == g.PressOf;
+    g.Asking.push_back({who, EventDeliveryDepth(), press ? g.PressCommand : ++g.Commands, refused});
 }
 
 void PopAsk(Station& st) {
@@ -452,6 +454,7 @@ bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press) {
     const bool may = MayTakeNow(st, who, takes);
     if (st.core.Gate.Holder == who || (may && takes)) {
         SetGateHolder(st, who, press);
+        if (press != Qt::NoButton && st.core.Gate.PressOf != who) MachinePressBegins(st, who);
         return true;
     }
     MachineAsk ask(st, who);
@@ -461,6 +464,20 @@ bool TakeMachine(Station& st, MachineActor who, Qt::MouseButtons press) {
 
 void ReleaseMachine(Station& st, MachineActor who) {
     if (st.core.Gate.Holder == who) SetGateHolder(st, MachineActor::Nobody);
+    MachinePressEnds(st, who);
+}
+
+void MachinePressBegins(Station& st, MachineActor who) {
+    auto& g = st.core.Gate;
+    g.PressOf = who;
+    g.PressCommand = ++g.Commands;
+}
+
+void MachinePressEnds(Station& st, MachineActor who) {
+    auto& g = st.core.Gate;
+    if (g.PressOf != who) return;
+    g.PressOf = MachineActor::Nobody;
+    g.PressCommand = 0;
 }
 
 bool HeldPressLetGo(const Station& st) { return PressLetGo(st); }
@@ -599,6 +616,11 @@ void FeedMoveEnds(Station& st, uint64_t move) {
 }
 
 bool FeedMoveOnLine(const Station& st) { return !st.core.Gate.Moving.empty(); }
+
+int FeedMovesOnLineOf(const Station& st, MachineActor owner) {
+    return static_cast<int>(std::count_if(st.core.Gate.Moving.begin(), st.core.Gate.Moving.end(),
+                                          [owner](const auto& m) { return !m.Cut && m.Owner == owner; }));
+}
 
 bool FeedDirectionInverted(const Station& st, bool heldLine) {
     return BrutingJobHolds(st) ? st.core.Gate.Job.FeedInverted : heldLine;

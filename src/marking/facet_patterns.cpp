@@ -320,9 +320,11 @@ bool HandleMarkingTableKey(Station& st, int16_t code) {
     auto& c = st.core;
     auto& m = st.marking;
     if (c.MarkingOption != 1 || c.EditState != EditStates::TwoClickDistance) return false;
-    // 8 x the jog increment steps of the height or focus axis, booked in microns.
+    // 8 x the jog increment steps of the height or focus axis, booked in microns. A held key's
+    // repeat that came while its last steps still ran steps nothing (KeyPressMove).
     auto adjust = [&](int axis, int direction) {
-        if (RefuseMachineOutput(st, MachineOutput::TableStep)) return;
+        const KeyPressMove move;
+        if (move.Late() || RefuseMachineOutput(st, MachineOutput::TableStep)) return;
         const int32_t n = num::NearestInt(8.0 * c.MoveStepSize);
         const double perMicron =
             axis == 2 ? m.Parameters.HeightStepsPerMicron : double(m.Parameters.FocusStepsPerMicron);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,15 @@ protected:
         EXPECT_EQ(st.core.Gate.FeedPlace - at.Station, host.Sim().FeedPlace() - at.Machine) << what << ": " << pulses << " pulses";
         ClearFarEnd();
     }
+    // The pulses `pulse` the far end took from the start of its log whose first edge the line's
+    // writer handed its device after the character numbered `handed`.
+    int FirstEdgesAfter(const QByteArray& pulse, uint64_t handed) {
+        const QByteArray bytes = host.Sim().ReceivedBytes();
+        int n = 0;
+        for (qsizetype i = bytes.indexOf(pulse); i >= 0; i = bytes.indexOf(pulse, i + 4))
+            if (NumberAt(static_cast<size_t>(i + 1)) > handed) ++n;
+        return n;
+    }
     QStringList Refusals() {
         QStringList lines;
         for (const auto& p : ts.Prompts().History)
@@ -269,6 +279,88 @@ TEST_F(PtyLineMoves, InputThatWouldMoveTheMachineDuringALiftIsRefusedAndDoesNoth
         if (!stop) QTest::mouseClick(b->BtnReset, Qt::LeftButton);
         ASSERT_TRUE(Settle()) << what;
         ClearFarEnd();
+    }
+}
+
+// The feed scroll's arrows held and let go, each way: held a second (the press's own step, then
+// ten repeats after the bar's first half second), two seconds (31 steps) and five (91); held, then
+// STOP, PAUSE or Esc with the button still down, the bar still repeating, then let go; and the jogs
+// held. The repeats come once the press's own step has gone, each as soon as the line has carried
+// two pulses more: six times as fast as the bar's timer makes them, eight times as fast as the line
+// carries a step of 16 pulses. Nothing of the
+// press reaches the line after the pulse the line had begun when it ended, the held arrow moved the
+// feed while held, and the station's place and the machine's agree.
+TEST_F(PtyLineMoves, AHeldScrollArrowOrJogEndsWithThePulseOnTheLine) {
+    // A scroll step of 16 pulses, a feed's.
+    SetHeldRegisterText(st, RegisterLine::FeedMSteps, "16");
+    QScrollBar* scroll = b->FeedCont;
+    const QPoint right(scroll->width() - 4, scroll->height() / 2), left(4, scroll->height() / 2);
+    enum class End { Release, Stop, Pause, Esc };
+    const struct {
+        const char* what;
+        QWidget* control;
+        std::optional<QPoint> at;
+        QByteArray pulse;
+        int steps;  // of a scroll arrow: the press's own and its repeats
+        End end;
+    } cases[] = {
+        {"the arrow toward the wheel, 1 s", scroll, right, "4546", 11, End::Release},
+        {"the arrow toward the wheel, 2 s", scroll, right, "4546", 31, End::Release},
+        {"the arrow toward the wheel, 5 s", scroll, right, "4546", 91, End::Release},
+        {"the arrow away from the wheel, 1 s", scroll, left, "3536", 11, End::Release},
+        {"the arrow away from the wheel, 2 s", scroll, left, "3536", 31, End::Release},
+        {"the arrow away from the wheel, 5 s", scroll, left, "3536", 91, End::Release},
+        {"the arrow toward the wheel, STOP", scroll, right, "4546", 31, End::Stop},
+        {"the arrow away from the wheel, PAUSE", scroll, left, "3536", 31, End::Pause},
+        {"the arrow toward the wheel, Esc", scroll, right, "4546", 31, End::Esc},
+        {"the jog R1", b->revr[0], std::nullopt, "4546", 0, End::Release},
+        {"the jog F1", b->forw[0], std::nullopt, "3536", 0, End::Release},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Settle()) << c.what;
+        ClearFarEnd();
+        // The scroll at 0, as the last job's end leaves it: STOP's reset brings it back to 0 with a
+        // step of its own, away from the wheel after the arrow toward it.
+        st.bruting.FeedScroll = st.bruting.LastHandValue = 0;
+        st.BrutingPanel().ShowWorkingValues();
+        const Places at = PlacesNow();
+        const auto pulses = [&] { return static_cast<int>(host.Sim().ReceivedBytes().count(c.pulse)); };
+        PressThroughWindowSystem(c.control, Qt::LeftButton, c.at);
+        const int timer = c.control == scroll ? ptyjob::ScrollRepeatTimer(scroll) : 0;
+        if (c.control == scroll) {
+            ASSERT_NE(timer, 0) << c.what;
+            // The press's own step goes whole before the bar repeats.
+            ASSERT_TRUE(WaitForPulses(c.pulse, 16)) << c.what;
+            for (int step = 1; step < c.steps; ++step) {
+                const int had = pulses();
+                ptyjob::RepeatScroll(scroll, timer);
+                // No more than one step waits behind the one on the line.
+                ASSERT_LE(FeedMovesOnLineOf(st, MachineActor::ScrollMove), 2) << c.what << ": step " << step;
+                ASSERT_TRUE(WaitUntil([&] { return pulses() >= had + 2; }, 30000)) << c.what << ": step " << step;
+            }
+        } else {
+            ASSERT_TRUE(WaitForPulses(c.pulse, 100)) << c.what;
+        }
+        switch (c.end) {
+        case End::Release: ReleaseThroughWindowSystem(c.control, Qt::LeftButton, c.at); break;
+        case End::Stop: Give(Cut::Stop); break;
+        case End::Pause: Give(Cut::Pause); break;
+        case End::Esc: Give(Cut::Esc); break;
+        }
+        // Everything the writer had handed its device once the press had ended.
+        const uint64_t handedThen = Writer().HandedNumber();
+        if (c.end != End::Release) {
+            // The button still down: the bar would repeat its step.
+            for (int repeat = 0; repeat < 5; ++repeat) ptyjob::RepeatScroll(scroll, timer);
+            ReleaseThroughWindowSystem(c.control, Qt::LeftButton, c.at);
+        }
+        ASSERT_TRUE(Settle()) << c.what;
+        const int moved = pulses();
+        EXPECT_LE(FirstEdgesAfter(c.pulse, handedThen), 1) << c.what << ": " << moved << " pulses";
+        // The held arrow moved the feed more than its press's own step of 16 pulses.
+        EXPECT_GT(moved, c.control == scroll ? 16 : 100) << c.what;
+        EXPECT_EQ(st.core.Gate.FeedPlace - at.Station, host.Sim().FeedPlace() - at.Machine) << c.what;
+        EXPECT_EQ(MachineHolder(st), MachineActor::Nobody) << c.what;
     }
 }
 

@@ -130,7 +130,7 @@ protected:
 
 // ---- The operator's manual moves of the feed during a job ----
 
-enum class Move { JogR1Click, FeedScrollArrowTwice, MoveForward, SideMicronMove, TwoClickMove };
+enum class Move { JogR1Click, FeedScrollArrowTwice, FeedScrollArrowHeld, MoveForward, SideMicronMove, TwoClickMove };
 
 struct MoveCase {
     const char* name;
@@ -156,6 +156,19 @@ protected:
                 QTest::mouseClick(b->FeedCont, Qt::LeftButton, {},
                                   QPoint(b->FeedCont->width() - 4, b->FeedCont->height() / 2));
             break;
+        case Move::FeedScrollArrowHeld: {
+            // The scroll's arrow toward the wheel held through twenty repeats, each once the line
+            // carried the step before, then let go.
+            const QPoint arrow(b->FeedCont->width() - 4, b->FeedCont->height() / 2);
+            PressThroughWindowSystem(b->FeedCont, Qt::LeftButton, arrow);
+            const int timer = ptyjob::ScrollRepeatTimer(b->FeedCont);
+            for (int i = 0; i < 20 && timer != 0; ++i) {
+                ptyjob::RepeatScroll(b->FeedCont, timer);
+                ASSERT_TRUE(WaitLineIdle(st));
+            }
+            ReleaseThroughWindowSystem(b->FeedCont, Qt::LeftButton, arrow);
+            break;
+        }
         case Move::MoveForward: QTest::mousePress(b->take_for, Qt::LeftButton); break;
         case Move::SideMicronMove:
             // 0.5 mm at 16 microns a step: 31 steps, on the operator's Yes.
@@ -203,9 +216,10 @@ TEST_P(PtyManualMove, AManualMoveDuringAJobNeverFeedsPastItsAmount) {
     const QStringList refusals = Refusals();
     if (!c.paused) {
         EXPECT_EQ(ForwardPulses(moved) + BackPulses(moved), 0) << moved.toStdString();
-        // Each click told once (the scroll takes none while a job runs when the register editor
-        // keeps it still then).
-        const int told = c.move == Move::FeedScrollArrowTwice ? (b->FeedCont->isEnabled() ? 2 : 0) : 1;
+        // Each click told once, a held press once (the scroll takes none while a job runs when the
+        // register editor keeps it still then).
+        const bool scroll = c.move == Move::FeedScrollArrowTwice || c.move == Move::FeedScrollArrowHeld;
+        const int told = scroll && !b->FeedCont->isEnabled() ? 0 : c.move == Move::FeedScrollArrowTwice ? 2 : 1;
         ASSERT_EQ(refusals.size(), told) << refusals.join('\n').toStdString();
         for (const QString& r : refusals)
             EXPECT_TRUE(r.startsWith("A bruting job is running, so ")) << r.toStdString();
@@ -220,6 +234,11 @@ TEST_P(PtyManualMove, AManualMoveDuringAJobNeverFeedsPastItsAmount) {
             EXPECT_EQ(r.toStdString(),
                       "A bruting job is paused, so the feed goes no further toward the wheel than the job's amount "
                       "to cut; RESET ends the job first.");
+        // The held arrow up to the job's amount, and told so once for the press.
+        if (c.move == Move::FeedScrollArrowHeld) {
+            EXPECT_EQ(before + lent, 71);
+            EXPECT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
+        }
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         if (b->ScAlt3->text() == "RUNNING") sent += ArrivedUpTo("1K");
     }
@@ -242,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"JogR1Click_Paused", Move::JogR1Click, true},
                       MoveCase{"FeedScrollArrowTwice_Running", Move::FeedScrollArrowTwice, false},
                       MoveCase{"FeedScrollArrowTwice_Paused", Move::FeedScrollArrowTwice, true},
+                      MoveCase{"FeedScrollArrowHeld_Running", Move::FeedScrollArrowHeld, false},
+                      MoveCase{"FeedScrollArrowHeld_Paused", Move::FeedScrollArrowHeld, true},
                       MoveCase{"MoveForward_Paused", Move::MoveForward, true},
                       MoveCase{"SideMicronMove_Running", Move::SideMicronMove, false},
                       MoveCase{"SideMicronMove_Paused", Move::SideMicronMove, true},

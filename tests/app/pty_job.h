@@ -1,6 +1,8 @@
 #pragma once
 // A job set on a station whose controller is a pseudo-terminal's far end.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +34,18 @@ inline void SetJob(Station& st, Auto_Form3* side, Auto_Form5* b, int toCut, bool
     } else {
         QTest::mouseClick(b->ModeCut, Qt::LeftButton);
     }
+}
+
+// The repeat timer of a scroll bar whose arrow is held (0 when none runs).
+inline int ScrollRepeatTimer(QScrollBar* bar) {
+    for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(bar)) return t.timerId;
+    return 0;
+}
+
+// One repeat of the held arrow, as the bar's timer makes it (nothing once the bar's press ended).
+inline void RepeatScroll(QScrollBar* bar, int timer) {
+    QTimerEvent repeat(timer);
+    QCoreApplication::sendEvent(bar, &repeat);
 }
 
 }  // namespace ptyjob

@@ -1,6 +1,8 @@
 // The value and stage keys: digits, "+", "-" and "!" by EditState, and the cursor keys that the
 // shortcut keys forward to them.
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "dispatch_fixture.h"
@@ -216,6 +218,76 @@ TEST_F(ValueKeys, StageKeysTurnFourStepsPerMoveStep) {
     Type("2");
     EXPECT_EQ(st().core.StepCounter[0], 0);
     EXPECT_DOUBLE_EQ(st().marking.Position.MarkAngle, 100);
+}
+
+// A stage or marking key held and let go during one of its moves. Each move takes 10 or 20 steps of
+// a millisecond; the window system makes a repeat every 2 ms of its clock while the key is held (held
+// a second, two and five at its usual 660 ms delay and 25 repeats a second: 9, 34 and 109 repeats),
+// whether the station reads or moves, so that the repeats made during a move are queued behind it
+// and the release behind them. The key moved the table more than once while held, each move whole,
+// and after its release nothing but the rest of the move under way then.
+TEST_F(ValueKeys, AHeldStageOrMarkingKeysMovesEndWithTheOneUnderWayAtItsRelease) {
+    Edit(EditStates::TwoClickDistance);
+    SelectMoveStep("2.5");
+    st().marking.Parameters.AdjustEnable = 1;
+    st().core.DelayNanosPerCount = 1000;
+    st().core.StepDelay[0] = 1000;
+    const struct {
+        const char* what;
+        Qt::Key key;
+        const char* text;
+        int16_t marking;
+        int64_t steps;  // of one move
+    } keys[] = {
+        {"'4' turning the stage", Qt::Key_4, "4", 0, 10},
+        {"'6' turning the stage", Qt::Key_6, "6", 0, 10},
+        {"'9' raising the height", Qt::Key_9, "9", 1, 20},
+        {"'1' moving the focus", Qt::Key_1, "1", 1, 20},
+    };
+    // The window system's clock, in milliseconds.
+    QElapsedTimer clock;
+    clock.start();
+    const auto now = [&] { return static_cast<quint64>(1'000'000 + clock.elapsed()); };
+    for (const auto& k : keys) {
+        for (const int repeats : {9, 34, 109}) {
+            const std::string what = std::string(k.what) + ", " + std::to_string(repeats) + " repeats";
+            st().core.MarkingOption = k.marking;
+            int made = 0;
+            quint64 nextRepeat = 0;
+            std::optional<int64_t> stepsAtRelease;
+            const auto post = [&](QEvent::Type type, bool repeat) {
+                auto* e = new QKeyEvent(type, k.key, Qt::NoModifier, k.text, repeat);
+                e->setTimestamp(now());
+                QCoreApplication::postEvent(&w(), e);
+            };
+            // The window system while the key is held: a repeat when one is due, or at once when the
+            // station is idle (the last one always then, so that one comes after a move on a busy
+            // machine too), the release after the last.
+            const auto windowSystem = [&](bool idle) {
+                if (stepsAtRelease || (!idle && (now() < nextRepeat || made + 1 == repeats))) return;
+                post(QEvent::KeyPress, true);
+                nextRepeat = now() + 2;
+                if (++made < repeats) return;
+                post(QEvent::KeyRelease, false);
+                stepsAtRelease = st().core.Steps.Total;
+            };
+            st().seams.DelayAsked = [&](int32_t) { windowSystem(false); };
+            const int64_t start = st().core.Steps.Total;
+            post(QEvent::KeyPress, false);
+            while (!stepsAtRelease) {
+                QCoreApplication::processEvents();
+                // Idle, past the last move's end by the window system's clock.
+                for (const quint64 idle = now() + 3; now() < idle;) {}
+                windowSystem(true);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return !KeysHeld().count(k.key); })) << what;
+            st().seams.DelayAsked = nullptr;
+            const int64_t moved = st().core.Steps.Total - start;
+            EXPECT_EQ(moved % k.steps, 0) << what << ": " << moved << " steps";
+            EXPECT_GE(moved, 2 * k.steps) << what;
+            EXPECT_LE(st().core.Steps.Total - *stepsAtRelease, k.steps) << what << ": " << moved << " steps";
+        }
+    }
 }
 
 TEST_F(ValueKeys, ExclamationTogglesTheLightsBit) {

@@ -12,9 +12,11 @@ namespace {
 using namespace dispatch;
 
 // Turns the stage by 4 x move step steps of axis 1 (none in photo mode, in state 9 or on a fancy
-// stone without the combination option).
+// stone without the combination option). A held key's repeat that came while its last turn still
+// ran turns nothing: the turns end with the one under way at the key's release.
 void StageSteps(Station& st, int direction) {
-    if (RunStartRefused(st) || RefuseMachineOutput(st, MachineOutput::TableStep)) return;
+    const KeyPressMove move;
+    if (move.Late() || RunStartRefused(st) || RefuseMachineOutput(st, MachineOutput::TableStep)) return;
     auto& c = st.core;
     const int16_t stepped = c.AxisOneStepped;
     int32_t count = num::NearestInt(4.0 * c.MoveStepSize);

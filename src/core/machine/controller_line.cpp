@@ -332,9 +332,10 @@ int64_t StartFeedMove(Station& st, LineMove move) {
 }
 
 void CutFeedMoves(Station& st) {
-    // A held jog ends with its tick on the line, its button still down: it gives the machine back,
-    // so that its next tick moves nothing until it is pressed again.
+    // A held jog or feed scroll arrow ends with its tick on the line, its button still down: it
+    // gives the machine back, so that its next tick or repeat moves nothing until it is pressed again.
     ReleaseMachine(st, MachineActor::Jog);
+    ReleaseMachine(st, MachineActor::ScrollMove);
     CutFeedMovesOf(st, MachineActor::Nobody);
 }
 

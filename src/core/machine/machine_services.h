@@ -41,8 +41,9 @@ constexpr std::chrono::milliseconds LineTick{20};
 // Cuts the feed moves on the line between characters: nothing more of them goes but the rest of a
 // pulse whose first edge the line's device already had (a pulse on the line is sent whole; a pulse
 // whose first edge had not gone is not sent). Their count settles from what the writer reports.
-// STOP, PAUSE, Esc and Exit cut every move and end a held jog (its hold goes back, so that its next
-// tick moves nothing); a jog's release cuts its own (CutFeedMovesOf).
+// STOP, PAUSE, Esc and Exit cut every move and end a held jog or feed scroll arrow (its hold goes
+// back, so that its next tick or repeat moves nothing); their release cuts their own
+// (CutFeedMovesOf).
 void CutFeedMoves(Station& st);
 void CutFeedMovesOf(Station& st, MachineActor owner);
 // The station ends (Exit, the close box, a signal, the main window's unload): the feed moves on

@@ -82,11 +82,11 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 using namespace marking;
 
 bool LookDuringWait(Station& st) {
-    // A stop that stands before the look was acted on already: what comes after it (a line's
-    // followers catching up, the way back) keeps the pace of its steps.
-    if (st.marking.HoldDepth == 0 || st.marking.Looking || st.core.CancelFlag == -1) return false;
+    if (st.marking.HoldDepth == 0 || st.marking.Looking) return false;
+    // Once stopped, the activity makes no step more: no wait is left to keep.
+    if (MarkingActivityStopped(st)) return true;
     LetEventsThrough(st);
-    return st.core.CancelFlag == -1;
+    return MarkingActivityStopped(st);
 }
 
 namespace {
@@ -293,6 +293,13 @@ bool WriteLastPositionFile(Station& st) {
     return textfile::WriteLines(st.FilePath("last.txt"), {line});
 }
 
+void HomeTwice(Station& st) {
+    if (RunRefused(st)) return;
+    RunHold hold(st);
+    HomeMarkingAxes(st);
+    HomeMarkingAxes(st);
+}
+
 void HomeMarkingAxes(Station& st) {
     if (RunRefused(st)) return;
     RunScope run(st, MachineActor::Homing);
@@ -309,16 +316,16 @@ void HomeMarkingAxes(Station& st) {
     int heightFound = 0, focusFound = 0;
     c.CancelFlag = 0;
     const int32_t d8 = 8 * BaseDelay(st);
-    // 5. Back off both switches.
+    // 5. Back off both switches. A stop ends the back-off at its next step, and no seek follows.
     for (int i = 0; i < 51; ++i) {
-        StepMotor(st, 2, 0);
+        if (!StepMotor(st, 2, 0)) break;
         Delay(st, d8);
-        StepMotor(st, 3, 1);
+        if (!StepMotor(st, 3, 1)) break;
         Delay(st, d8);
     }
     // 6. Seek. The switches are active low; a flag once set stays set.
     int cycle = 0;
-    while (!(heightFound && focusFound)) {
+    while (!MarkingActivityStopped(st) && !(heightFound && focusFound)) {
         ++cycle;
         uint8_t sensor = 0;
         for (int k = 0; k < 3; ++k) sensor = ReadPortSensorByte(st);
@@ -349,7 +356,7 @@ void HomeMarkingAxes(Station& st) {
     m.StatusShown = true;
     if (c.CancelFlag == -1) LaserOffAtPort(st);
     // 10. Homed when both switches were found and no cancel came, in whatever cycle.
-    const bool homed = heightFound && focusFound && c.CancelFlag == 0;
+    const bool homed = heightFound && focusFound && c.CancelFlag == 0 && !MarkingActivityStopped(st);
     m.HomingState = homed ? HomingStates::Homed : HomingStates::Interrupted;
     ShowMarkingStatus(st, homed ? "Homing Done" : "Homing Interrupted - Stopped");
     // 11.

@@ -165,23 +165,40 @@ std::optional<double> LongestLitWaitCounts(const Station& st) {
     return std::min<double>(counts, INT32_MAX);
 }
 
-QString Seconds(double s) { return QString::number(s, 'g', 3) + " s"; }
+QString Seconds(double s, int digits = 3) { return QString::number(s, 'g', digits) + " s"; }
 
-// An item that times a lit wait is held to its bound: the value and its line are named, with the
-// value used in its place.
+// A wait past `bound` seconds, in three digits unless they read as the bound: then in full
+// (1.000025 s, not 1 s).
+QString SecondsPast(double s, double bound) {
+    const QString boundText = Seconds(bound);
+    for (int digits : {3, 15})
+        if (const QString t = Seconds(s, digits); t != boundText) return t;
+    return "more than " + boundText;
+}
+
+// An item that times a lit wait is held to its bound, and a negative one, which is no wait, to 0:
+// the value and its line are named, with the value used in its place.
 double BoundLitWait(const Station& st, int k, const ParameterItem& item, double v, QStringList& told) {
     for (const LitWaitItem& w : LitWaitItems) {
         if (w.Item != k) continue;
+        const QString named = QString("\"para.txt\": line %1, item %2 \"%3\" (%4")
+                                  .arg(item.Line)
+                                  .arg(k)
+                                  .arg(item.Text.trimmed().left(40), w.What);
+        if (v < 0) {
+            told << named + ") is below 0: 0 is used, no wait";
+            return 0;
+        }
         const std::optional<double> counts = LongestLitWaitCounts(st);
         if (!counts || !(num::Nearest(v * w.CountsPerUnit) > *counts)) return v;
         const double bound = std::floor(*counts / w.CountsPerUnit);
         const double secondsPerUnit = st.core.DelayNanosPerCount * w.CountsPerUnit / 1e9;
-        told << QString("\"para.txt\": line %1, item %2 \"%3\" (%4, %5) would keep the laser lit longer than "
-                        "it may stay without a step: %6 is used, a wait of %7")
-                    .arg(item.Line)
-                    .arg(k)
-                    .arg(item.Text.trimmed().left(40), w.What, Seconds(v * secondsPerUnit))
-                    .arg(num::GeneralText(bound), Seconds(bound * secondsPerUnit));
+        const double boundSeconds = bound * secondsPerUnit;
+        told << named +
+                    QString(", a wait of %1) would keep the laser lit longer than it may stay without a step: "
+                            "%2 is used, a wait of %3")
+                        .arg(SecondsPast(v * secondsPerUnit, boundSeconds), num::GeneralText(bound),
+                             Seconds(boundSeconds));
         return bound;
     }
     return v;
@@ -240,7 +257,11 @@ void LoadMarkingParameters(Station& st) {
     if (!problem.isEmpty())
         told.prepend("The marking parameters were not all read: " + problem +
                      ".\r\nThe parameters it did not give keep their earlier values.");
-    if (!told.isEmpty()) ReportFileProblem(st, told.join("\r\n"), MessageTitle);
+    // Said once a run: every homing reads the file again.
+    const QString text = told.join("\r\n");
+    if (told.isEmpty() || st.marking.ParameterProblemsTold.contains(text)) return;
+    st.marking.ParameterProblemsTold << text;
+    ReportFileProblem(st, text, MessageTitle);
 }
 
 void ShowMarkingPosition(Station& st) {

@@ -83,6 +83,7 @@ void WireStation(Station& st) {
     };
     st.events.ManualMarkingPlace = [&st] { return ManualMarkingWindowPlace(st); };
     st.events.WaitLook = [&st] { return LookDuringWait(st); };
+    st.events.LaserOutBeforeMove = [&st] { ShowLaserOff(st); };
     PlaceShownWindows(st);
     // On the simulated machine the stone turns with the stage's axis 1 and the encoder.
     ConnectSimulatedStoneAngle(st.platform, [&st] {

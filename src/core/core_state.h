@@ -379,6 +379,9 @@ struct CoreState {
     SharedPortByte OutputPortByte{240};
     // 0: the laser is on while bit 64 of OutputPortByte is set; any other value: while it is clear.
     double LaserPolarity = 0;
+    // The laser was switched on while nobody held the machine (the operator's '5'): it goes off
+    // before anything moves the machine.
+    bool LaserLitByOperator = false;
     uint16_t PortBase = 0;
     int16_t PortBaseFileFlag = 0;
     std::array<int, 3> PhaseIndex{};

@@ -144,6 +144,9 @@ struct StationEvents {
     // A long wait of the machine's (Delay) is cut into looks: between its parts the marking activity
     // that holds the station reads its stops. True when the wait ends there (its stop came).
     std::function<bool()> WaitLook;
+    // A laser left on by the operator's '5' was switched off (in the port byte and on the port)
+    // because something is about to move the machine: the marking windows show it off.
+    std::function<void()> LaserOutBeforeMove;
 };
 
 // Where tests stand in for a service, or watch a step; app/ sets none of them.

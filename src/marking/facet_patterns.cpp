@@ -211,13 +211,14 @@ void EightLines(Station& st, int side) {
 
 // ---- Rotate-and-mark ----
 
-// Steps of one axis back by its counter (a positive counter goes back in direction 1).
+// Steps of one axis back by its counter (a positive counter goes back in direction 1), up to a
+// step that is not made (the activity's stop).
 void BackByCounter(Station& st, int axis, int32_t delay) {
     const int32_t c = st.core.StepCounter[axis - 1];
     const int64_t n = c < 0 ? -int64_t(c) : c;
     for (int64_t i = 0; i < n; ++i) {
         Delay(st, delay);
-        StepMotor(st, axis, c > 0 ? 1 : 0);
+        if (!StepMotor(st, axis, c > 0 ? 1 : 0)) return;
     }
 }
 
@@ -298,6 +299,9 @@ void RotateAndMark(Station& st) {
         if (c.StepCounter[0] > 7 * N) c.StepCounter[0] = static_cast<int32_t>(c.StepCounter[0] - 8 * N);
         if (c.StepCounter[0] < -7 * N) c.StepCounter[0] = static_cast<int32_t>(c.StepCounter[0] + 8 * N);
         BackByCounter(st, 1, d1);
+        // A stop ends the way back where it stands: the stone is booked there, as its counter says.
+        if (const int32_t left = c.StepCounter[0]; left != 0 && c.StepsPerDegree != 0)
+            m.Position.MarkAngle = num::RoundTo(m.Position.MarkAngle + left / c.StepsPerDegree, 1);
     }
     ShowMarkingPosition(st);
     m.Labels.Laser = "START LASER";

@@ -94,7 +94,8 @@ bool CancelRequested(Station& st) {
     return st.core.CancelFlag == -1;
 }
 
-// The end of an interrupted sequence: the laser off and the axes homed again.
+// The end of an interrupted sequence: the laser off. The table stands where the stop left it,
+// booked as its steps went: after a stop nothing moves it (no homing follows).
 void Interrupted(Station& st) {
     auto& m = st.marking;
     m.Panel.Message = "Marking Interuppted ... LASER OFF ";
@@ -102,8 +103,6 @@ void Interrupted(Station& st) {
     LaserOff(st);
     WriteMarkingWindowPortBytes(st);
     Refresh(st);
-    HomeMarkingAxes(st);
-    HomeMarkingAxes(st);
 }
 
 // The sequence's groups; false when the cancel request ended it.
@@ -184,13 +183,20 @@ void RunManualMarking(Station& st) {
     EndRefusalLine(st);
 }
 
-void StopManualMarking(Station& st) { st.core.CancelFlag = -1; }
+void StopManualMarking(Station& st) {
+    // The sequence's stop, as Esc stops it: the cancel request, and the laser off at once (on the
+    // port too) before the run that goes on reads it.
+    st.core.CancelFlag = -1;
+    LaserOffOnEscape(st);
+}
 
 void MarkAndInit(Station& st) {
     // One activity from its sequence to its last homing: a deadman's stop of the sequence is told
-    // at its end, not lost under the park's and the homings' lines.
+    // at its end, not lost under the park's and the homings' lines, and a stop of the sequence
+    // ends it all (nothing moves after it).
     RunHold hold(st);
     RunManualMarking(st);
+    if (MarkingActivityStopped(st)) return;
     LoadMarkingParameters(st);
     ParkMotor(st);
     HomeMarkingAxes(st);

@@ -82,11 +82,11 @@ bool ReadPointFile(const QString& path, std::vector<Point3>& points, QString& er
 using namespace marking;
 
 bool LookDuringWait(Station& st) {
-    // A stop that stands before the look was acted on already: what comes after it (a line's
-    // followers catching up, the way back) keeps the pace of its steps.
-    if (st.marking.HoldDepth == 0 || st.marking.Looking || st.core.CancelFlag == -1) return false;
+    if (st.marking.HoldDepth == 0 || st.marking.Looking) return false;
+    // Once stopped, the activity makes no step more: no wait is left to keep.
+    if (MarkingActivityStopped(st)) return true;
     LetEventsThrough(st);
-    return st.core.CancelFlag == -1;
+    return MarkingActivityStopped(st);
 }
 
 namespace {
@@ -165,23 +165,40 @@ std::optional<double> LongestLitWaitCounts(const Station& st) {
     return std::min<double>(counts, INT32_MAX);
 }
 
-QString Seconds(double s) { return QString::number(s, 'g', 3) + " s"; }
+QString Seconds(double s, int digits = 3) { return QString::number(s, 'g', digits) + " s"; }
 
-// An item that times a lit wait is held to its bound: the value and its line are named, with the
-// value used in its place.
+// A wait past `bound` seconds, in three digits unless they read as the bound: then in full
+// (1.000025 s, not 1 s).
+QString SecondsPast(double s, double bound) {
+    const QString boundText = Seconds(bound);
+    for (int digits : {3, 15})
+        if (const QString t = Seconds(s, digits); t != boundText) return t;
+    return "more than " + boundText;
+}
+
+// An item that times a lit wait is held to its bound, and a negative one, which is no wait, to 0:
+// the value and its line are named, with the value used in its place.
 double BoundLitWait(const Station& st, int k, const ParameterItem& item, double v, QStringList& told) {
     for (const LitWaitItem& w : LitWaitItems) {
         if (w.Item != k) continue;
+        const QString named = QString("\"para.txt\": line %1, item %2 \"%3\" (%4")
+                                  .arg(item.Line)
+                                  .arg(k)
+                                  .arg(item.Text.trimmed().left(40), w.What);
+        if (v < 0) {
+            told << named + ") is below 0: 0 is used, no wait";
+            return 0;
+        }
         const std::optional<double> counts = LongestLitWaitCounts(st);
         if (!counts || !(num::Nearest(v * w.CountsPerUnit) > *counts)) return v;
         const double bound = std::floor(*counts / w.CountsPerUnit);
         const double secondsPerUnit = st.core.DelayNanosPerCount * w.CountsPerUnit / 1e9;
-        told << QString("\"para.txt\": line %1, item %2 \"%3\" (%4, %5) would keep the laser lit longer than "
-                        "it may stay without a step: %6 is used, a wait of %7")
-                    .arg(item.Line)
-                    .arg(k)
-                    .arg(item.Text.trimmed().left(40), w.What, Seconds(v * secondsPerUnit))
-                    .arg(num::GeneralText(bound), Seconds(bound * secondsPerUnit));
+        const double boundSeconds = bound * secondsPerUnit;
+        told << named +
+                    QString(", a wait of %1) would keep the laser lit longer than it may stay without a step: "
+                            "%2 is used, a wait of %3")
+                        .arg(SecondsPast(v * secondsPerUnit, boundSeconds), num::GeneralText(bound),
+                             Seconds(boundSeconds));
         return bound;
     }
     return v;
@@ -240,7 +257,11 @@ void LoadMarkingParameters(Station& st) {
     if (!problem.isEmpty())
         told.prepend("The marking parameters were not all read: " + problem +
                      ".\r\nThe parameters it did not give keep their earlier values.");
-    if (!told.isEmpty()) ReportFileProblem(st, told.join("\r\n"), MessageTitle);
+    // Said once a run: every homing reads the file again.
+    const QString text = told.join("\r\n");
+    if (told.isEmpty() || st.marking.ParameterProblemsTold.contains(text)) return;
+    st.marking.ParameterProblemsTold << text;
+    ReportFileProblem(st, text, MessageTitle);
 }
 
 void ShowMarkingPosition(Station& st) {
@@ -293,6 +314,13 @@ bool WriteLastPositionFile(Station& st) {
     return textfile::WriteLines(st.FilePath("last.txt"), {line});
 }
 
+void HomeTwice(Station& st) {
+    if (RunRefused(st)) return;
+    RunHold hold(st);
+    HomeMarkingAxes(st);
+    HomeMarkingAxes(st);
+}
+
 void HomeMarkingAxes(Station& st) {
     if (RunRefused(st)) return;
     RunScope run(st, MachineActor::Homing);
@@ -309,16 +337,16 @@ void HomeMarkingAxes(Station& st) {
     int heightFound = 0, focusFound = 0;
     c.CancelFlag = 0;
     const int32_t d8 = 8 * BaseDelay(st);
-    // 5. Back off both switches.
+    // 5. Back off both switches. A stop ends the back-off at its next step, and no seek follows.
     for (int i = 0; i < 51; ++i) {
-        StepMotor(st, 2, 0);
+        if (!StepMotor(st, 2, 0)) break;
         Delay(st, d8);
-        StepMotor(st, 3, 1);
+        if (!StepMotor(st, 3, 1)) break;
         Delay(st, d8);
     }
     // 6. Seek. The switches are active low; a flag once set stays set.
     int cycle = 0;
-    while (!(heightFound && focusFound)) {
+    while (!MarkingActivityStopped(st) && !(heightFound && focusFound)) {
         ++cycle;
         uint8_t sensor = 0;
         for (int k = 0; k < 3; ++k) sensor = ReadPortSensorByte(st);
@@ -349,7 +377,7 @@ void HomeMarkingAxes(Station& st) {
     m.StatusShown = true;
     if (c.CancelFlag == -1) LaserOffAtPort(st);
     // 10. Homed when both switches were found and no cancel came, in whatever cycle.
-    const bool homed = heightFound && focusFound && c.CancelFlag == 0;
+    const bool homed = heightFound && focusFound && c.CancelFlag == 0 && !MarkingActivityStopped(st);
     m.HomingState = homed ? HomingStates::Homed : HomingStates::Interrupted;
     ShowMarkingStatus(st, homed ? "Homing Done" : "Homing Interrupted - Stopped");
     // 11.

@@ -50,24 +50,30 @@ double TurnDegrees(int64_t s, double spd) { return spd != 0 ? static_cast<double
 // display wraps).
 double SettledAngle(double a) { return std::fabs(a) < 0.2 ? 0.0 : num::RoundTo(a, 1); }
 
-// n steps of one axis in one direction, each with the waits before and after it.
-void MoveSteps(Station& st, int axis, int64_t n, int direction, int32_t before, int32_t after) {
+// n steps of one axis in one direction, each with the waits before and after it. The steps made:
+// a move ends at a step that is not made (the activity's stop, a refusal).
+int64_t MoveSteps(Station& st, int axis, int64_t n, int direction, int32_t before, int32_t after) {
     for (int64_t i = 0; i < n; ++i) {
         Delay(st, before);
-        StepMotor(st, axis, direction);
+        if (!StepMotor(st, axis, direction)) return i;
         Delay(st, after);
     }
+    return std::max<int64_t>(n, 0);
 }
 
 // The same with the step count register holding the move, a chunk at a time.
-void MoveCountedSteps(Station& st, int axis, int64_t n, int direction) {
+int64_t MoveCountedSteps(Station& st, int axis, int64_t n, int direction) {
     st.marking.StepCountRegister = static_cast<int16_t>(std::min(n, RegisterChunk));
     for (int64_t i = 0; i < n; ++i) {
         if (i > 0 && i % RegisterChunk == 0)
             st.marking.StepCountRegister = static_cast<int16_t>(std::min(n - i, RegisterChunk));
-        StepMotor(st, axis, direction);
+        if (!StepMotor(st, axis, direction)) return i;
     }
+    return std::max<int64_t>(n, 0);
 }
+
+// Steps made in `direction` as a signed count: direction 0 counts up.
+int64_t Signed(int64_t made, int direction) { return direction == 0 ? made : -made; }
 
 // How many steps the start offset makes: as many as a count from StartOffset + 1 up to 0.
 int64_t StartOffsetSteps(double startOffset) {
@@ -203,7 +209,7 @@ void MarkAlongFile(Station& st) {
     ShowMarkingStatus(st, "Marking in Progress... Adjusting Initial Position");
     // 3.
     const int64_t offsetSteps = StartOffsetSteps(P.StartOffset);
-    MoveSteps(st, 1, offsetSteps, 1, d1, d1);
+    const int64_t offsetMade = MoveSteps(st, 1, offsetSteps, 1, d1, d1);
     // 4.
     const double A0 = m.Position.MarkAngle;
     // 5. To the first point, with the laser off.
@@ -216,11 +222,17 @@ void MarkAlongFile(Station& st) {
     const int64_t sF = Steps((rp - m.Position.MarkFocus) * spuF);
     const int64_t nF = Steps(std::fabs(rp - m.Position.MarkFocus) * spuF);
     ShowMarkingStatus(st, "Marking in Progress... Adjusting Position");
-    MoveSteps(st, 1, n, Dir(s), d1, d1);
+    const int64_t made = MoveSteps(st, 1, n, Dir(s), d1, d1);
     ShowMarkingStatus(st, "Marking in Progress... Adjusting Height");
-    MoveSteps(st, 2, nH, Dir(sH), d1, d1);
+    const int64_t madeH = MoveSteps(st, 2, nH, Dir(sH), d1, d1);
     ShowMarkingStatus(st, "Marking in Progress... Adjusting Focus");
-    MoveSteps(st, 3, nF, Dir(sF), d1, d1);
+    const int64_t madeF = MoveSteps(st, 3, nF, Dir(sF), d1, d1);
+    // A stop ends the approach where it stands: the table is booked there, as its steps went.
+    if (made != n || madeH != nH || madeF != nF) {
+        a = m.Position.MarkAngle + TurnDegrees(Signed(made, Dir(s)), spd);
+        h = m.Position.MarkHeight + (spuH != 0 ? Signed(madeH, Dir(sH)) / spuH : 0.0);
+        rp = m.Position.MarkFocus + (spuF != 0 ? Signed(madeF, Dir(sF)) / spuF : 0.0);
+    }
     m.Position = {a, h, rp};
     ShowMarkingPosition(st);
     const double firstAngle = a, h0 = h, r0 = rp;
@@ -300,11 +312,15 @@ void MarkAlongFile(Station& st) {
     n = Steps(std::fabs(back) * spd);
     ShortWay(spd, s, n);
     ShowMarkingStatus(st, c.CancelFlag != 0 ? "Marking Interrupted - Stopped" : "Marking OVER");
-    MoveSteps(st, 1, n, Dir(s), d1, d1);
-    m.Position.MarkAngle = SettledAngle(TurnDegrees(s, spd) + m.Position.MarkAngle);
+    const int64_t madeBack = MoveSteps(st, 1, n, Dir(s), d1, d1);
+    m.Position.MarkAngle = SettledAngle(TurnDegrees(Signed(madeBack, Dir(s)), spd) + m.Position.MarkAngle);
     ShowMarkingPosition(st);
-    // 12.
-    MoveSteps(st, 1, offsetSteps, 0, d1, d1);
+    // 12. The start offset undone; what a stop left of it is booked.
+    const int64_t offsetLeft = offsetMade - MoveSteps(st, 1, offsetMade, 0, d1, d1);
+    if (offsetLeft != 0) {
+        m.Position.MarkAngle = SettledAngle(m.Position.MarkAngle - TurnDegrees(offsetLeft, spd));
+        ShowMarkingPosition(st);
+    }
     // 13.
     HideMarkingStatus(st);
     c.StepCounter = {0, 0, 0};
@@ -334,11 +350,13 @@ namespace marking {
 bool StationEnding(const Station& st) { return st.core.End != StationEnd::NotAsked; }
 
 bool RunRefused(Station& st) {
-    if (st.marking.RunActive || StationEnding(st)) return true;
+    if (st.marking.RunActive || StationEnding(st) || MarkingActivityStopped(st)) return true;
     return RefuseMachineCommand(st, GuardedCommand::MarkingTableStart);
 }
 
-bool TableBusy(const Station& st) { return MarkingTableBusy(st) || StationEnding(st); }
+bool TableBusy(const Station& st) {
+    return MarkingTableBusy(st) || StationEnding(st) || MarkingActivityStopped(st);
+}
 
 bool LaserIsOn(const Station& st) { return st.marking.LaserOffFlag == 0 || LaserBitOn(st); }
 
@@ -351,6 +369,8 @@ void LaserOffBeforeMoving(Station& st) {
 bool MarkingTableBusy(const Station& st) { return st.marking.RunActive || st.marking.Panel.Running; }
 
 void LaserOn(Station& st) {
+    // A stopped activity lights nothing more.
+    if (MarkingActivityStopped(st)) return;
     st.marking.LaserOffFlag = 0;
     SetLaserBit(st, true);
     st.marking.DangerShown = true;
@@ -365,6 +385,14 @@ void LaserOff(Station& st) {
     st.marking.DangerShown = false;
     st.marking.Labels.Laser = "START LASER";
     WriteLaserBit(st);
+    Refresh(st);
+}
+
+void ShowLaserOff(Station& st) {
+    auto& m = st.marking;
+    m.LaserOffFlag = 1;
+    m.DangerShown = false;
+    m.Labels.Laser = "START LASER";
     Refresh(st);
 }
 
@@ -404,9 +432,9 @@ void ParkMotor(Station& st) {
     int64_t s = Steps((0 - m.Position.MarkAngle) * spd);
     int64_t n = s < 0 ? -s : s;
     ShortWay(spd, s, n);
-    MoveSteps(st, 1, n, Dir(s), 0, 0);
+    const int64_t made = MoveSteps(st, 1, n, Dir(s), 0, 0);
     Refresh(st);
-    m.Position.MarkAngle = SettledAngle(TurnDegrees(s, spd) + m.Position.MarkAngle);
+    m.Position.MarkAngle = SettledAngle(TurnDegrees(Signed(made, Dir(s)), spd) + m.Position.MarkAngle);
     st.core.ViewAngle = 0;
     st.core.EncoderAngle = 0;
     st.core.ViewTiltX = 0;
@@ -439,12 +467,13 @@ bool MoveToMarkTarget(Station& st) {
     const double ppm = st.definitions.PixelsPerMm;
     if (ppm == 0) return false;
     LaserOffBeforeMoving(st);
+    // Each axis booked by the steps it made: a stop ends the move where it stands.
     auto move = [&](int axis, double target, double& position, double perMicron) {
         const int64_t s = Steps((target - position) * perMicron);
         const int64_t n = s < 0 ? -s : s;
         const int direction = s <= 0 ? 1 : 0;
-        MoveCountedSteps(st, axis, n, direction);
-        if (n > 0) position += (direction == 0 ? n : -n) / perMicron;
+        const int64_t made = MoveCountedSteps(st, axis, n, direction);
+        if (made > 0) position += Signed(made, direction) / perMicron;
     };
     st.View().Update();
     move(2, (centre.y() - click.y()) * 1000 / ppm, m.Position.MarkHeight, m.Parameters.HeightStepsPerMicron);

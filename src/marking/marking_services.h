@@ -21,7 +21,10 @@ void ShowMarkingPosition(Station& st);
 // was ever set.
 bool WriteLastPositionFile(Station& st);
 // Homes the height and focus axes against their switches (HomingState 2 when both were found).
+// A stop ends it at its next step: the back-off ends there and no seek follows.
 void HomeMarkingAxes(Station& st);
+// The Home buttons: the homing twice, as one activity, so that a stop of the first ends both.
+void HomeTwice(Station& st);
 // The marking window's status line (shown with this caption), and hidden.
 void ShowMarkingStatus(Station& st, const QString& text);
 void HideMarkingStatus(Station& st);
@@ -34,8 +37,12 @@ void HideMarkingStatus(Station& st);
 bool OrderMarkPoints(Station& st);
 
 // ---- Laser and marking run ----
+// The laser on (nothing once a marking activity is stopped) and off, with the labels that say so.
 void LaserOn(Station& st);
 void LaserOff(Station& st);
+// The laser was switched off where the machine moves (a laser left on by '5', before a move): the
+// marking windows show it off.
+void ShowLaserOff(Station& st);
 // The laser off (LaserOff, when it is on) and the port byte with the laser off written to the
 // real port where one is configured, as the marking window's close writes it: '5' off, Esc, Exit
 // and the unloads.
@@ -49,13 +56,14 @@ void RunMarking(Station& st);
 void ParkMotor(Station& st);
 // Brings the laser focus onto the first click of the two-click measure. False when it refused
 // (marking off, not the two-click state, a marking run or a homing going on, not homed, a target
-// right of the view centre, no pixel scale): the focus is then not on the target.
+// right of the view centre, no pixel scale): the focus is then not on the target. A stop ends the
+// move where the table stands, booked as its steps went.
 bool MoveToMarkTarget(Station& st);
 // A look in the middle of a long wait of the machine's (Delay): while a marking activity holds the
-// station it lets events through as the activity's looks do, and true when its stop came (the
-// cancel request, as Esc, STOP, Exit or a deadman's stop set it), which ends the wait. Outside an
-// activity, inside one of its looks, and once its stop stands (the steps made after a stop keep
-// their waits), it lets nothing through and ends nothing.
+// station it lets events through as the activity's looks do, and true when the activity is stopped
+// (MarkingActivityStopped: Esc, STOP, Exit, the close box, a signal, a deadman's stop), which ends
+// the wait. Outside an activity and inside one of its looks it lets nothing through and ends
+// nothing.
 bool LookDuringWait(Station& st);
 // A marking run (a rotate-and-mark turn and the strokes included), a homing or the manual marking
 // sequence is going on. Once the station's end is asked for (st.core.End), none of them starts
@@ -96,10 +104,14 @@ void MarkCrown16Lines(Station& st);
 
 // ---- The manual marking window's sequence and settings ----
 // "&START": every checked group in turn brought under the focus and marked its repeat count;
-// while it runs a second click only clears the cancel request. "&STOP" sets it.
+// while it runs a second click only clears the cancel request. A laser left on by '5' goes off
+// first. A stop ends it where the table stands (no homing follows).
 void RunManualMarking(Station& st);
+// "&STOP" (its click, Alt+S, Space or Enter on it): the cancel request, and the laser off at once,
+// as Esc does.
 void StopManualMarking(Station& st);
-// "&Mark and Init": the sequence, then the parameters, park and homing twice.
+// "&Mark and Init": the sequence, then the parameters, park and homing twice; nothing of it after a
+// stop of the sequence.
 void MarkAndInit(Station& st);
 // "&All": the twelve boxes take its state.
 void SetAllManualGroups(Station& st, bool checked);

@@ -1,6 +1,7 @@
 #pragma once
 // Laser marking: the table's parameters, its position and what the marking runs show.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -63,6 +64,9 @@ struct MarkingState {
     std::optional<int32_t> MarkingDelay;
     std::optional<int32_t> MotorDelay;
     int16_t HomingState = HomingStates::Never;
+    // What reading "\para.txt" told the operator in this run (each is said once a run: a homing
+    // reads the file again).
+    QStringList ParameterProblemsTold;
     // 0 after LaserOn, 1 after LaserOff.
     int16_t LaserOffFlag = 1;
     // The step count of the move in progress, as a 16-bit register holds it.

@@ -198,8 +198,7 @@ mark11::mark11(Station& st) : QWidget(nullptr), st_(st) {
         FocusBack();
     });
     connect(Command3, &QPushButton::clicked, this, [this] {
-        HomeMarkingAxes(st_);
-        HomeMarkingAxes(st_);
+        HomeTwice(st_);
         FocusBack();
     });
     connect(Command4, &QPushButton::clicked, this, [this] {
@@ -449,8 +448,7 @@ frmMarkPanel::frmMarkPanel(Station& st) : QWidget(nullptr), st_(st) {
     });
     ConnectDelay(this, Text6, Vscr2, st_.marking.MotorDelay);
     connect(Command1, &QPushButton::clicked, this, [this] {
-        HomeMarkingAxes(st_);
-        HomeMarkingAxes(st_);
+        HomeTwice(st_);
         FocusMain();
     });
     connect(Command2, &QPushButton::clicked, this, [this] {
@@ -1129,7 +1127,16 @@ void TellLaserDeadman(Station& st) {
 namespace marking {
 
 RunHold::RunHold(Station& st) : st_(st) {
-    if (st_.marking.HoldDepth++ > 0) return;
+    if (st_.marking.HoldDepth > 0) {
+        ++st_.marking.HoldDepth;
+        return;
+    }
+    // A laser left on by '5' goes off before the activity does anything.
+    if (LaserIsOn(st_)) LaserOffAtPort(st_);
+    ++st_.marking.HoldDepth;
+    // The activity's stop is its own: a cancel request left from before it (an Esc with no run
+    // going) stops nothing of it.
+    st_.core.CancelFlag = 0;
     // The lines show this activity's state from its start: what an earlier one left there (its
     // end, a deadman's stop) goes.
     if (auto& m = st_.marking; m.StatusShown || !m.StatusText.isEmpty() || !m.Panel.Message.isEmpty()) {

@@ -17,12 +17,14 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
 #include <QUdpSocket>
 
 #include "app/app_services.h"
+#include "app/exit_signals.h"
 #include "app/station_start.h"
 #include "bruting/auto_form11.h"
 #include "bruting/auto_form3.h"
@@ -52,7 +54,7 @@ bool LastPortWriteLaserOn(const Station& st) {
 // operator's input, which the window system hands over while the run lets events through: the Esc
 // key on the main window, a click on the File menu (which opens while the run goes on) followed by
 // the main window's close box or by a click on the menu's Exit, and the close box alone.
-enum class End { Exit, CloseBox, Sigterm, Esc, EscKey, MenuThenCloseBox, MenuExitClicked, CloseBoxClicked };
+enum class End { Exit, CloseBox, Sigterm, SigtermRaised, Esc, EscKey, MenuThenCloseBox, MenuExitClicked, CloseBoxClicked };
 
 bool ByOperator(End end) {
     return end == End::EscKey || end == End::MenuThenCloseBox || end == End::MenuExitClicked ||
@@ -138,6 +140,9 @@ struct EndingStation {
             case End::Exit: MainMenuItem(st, "mnuExit")->trigger(); break;
             case End::CloseBox: st.windows.Find<main1>()->close(); break;
             case End::Sigterm: start->EndBySignal(SIGTERM); break;
+            // The signal itself: the station's handler (which the test puts in place) reads it at
+            // the next look.
+            case End::SigtermRaised: raise(SIGTERM); break;
             case End::Esc: st.core.CancelFlag = -1; break;
             default: break;
             }
@@ -359,10 +364,10 @@ INSTANTIATE_TEST_SUITE_P(MarkingEndToEnd, TheStationsEnd, ::testing::ValuesIn(St
                              return std::string(info.param.name);
                          });
 
-TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain) {
+TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWhereItStands) {
     // The table group's rotate-and-mark turn, the close box before its 27th lit step: the laser goes
-    // off, the turn goes back by its counter, and the sequence's end homes nothing: no height or
-    // focus step after the close box, the stone back where it started, nothing after the unload.
+    // off, and nothing moves after it (no way back, no homing): the stone stands where the turn left
+    // it, booked there, and nothing moves after the unload.
     EndingStation es;
     ASSERT_TRUE(es.started);
     Station& st = es.st;
@@ -382,11 +387,11 @@ TEST(MarkingEndToEnd, TheCloseBoxStopsTheManualMarkingSequenceWithoutHomingAgain
         if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
     }
     // 26 lit steps, one after each of the looks 4 to 29 (the START's, the group's trial look and the
-    // turn's look before it lights first); the turn goes back by as many.
+    // turn's look before it lights first), and none after.
     EXPECT_EQ(lit, 26);
-    EXPECT_EQ(net, 0);
-    const std::vector<StepEntry> after = es.StepsFrom(es.stepsAtEnd);
-    EXPECT_EQ(StepsText(after).toStdString(), QString("1- ").repeated(26).trimmed().toStdString());
+    EXPECT_EQ(net, 26);
+    EXPECT_TRUE(es.StepsFrom(es.stepsAtEnd).empty());
+    EXPECT_NEAR(st.marking.Position.MarkAngle, 26 / st.core.StepsPerDegree, 0.05);
     EXPECT_FALSE(LaserBitOn(st));
 }
 
@@ -433,11 +438,13 @@ struct MarkingWindowsStation : EndingStation {
             if (++looks != at - 1 || !input) return;
             for (int i = 0; i < times; ++i)
                 QTimer::singleShot(0, Main(st), [this, input] {
-                    if (stepsAtEnd == 0) {
+                    const bool first = stepsAtEnd == 0;
+                    if (first) {
                         stepsAtEnd = st.core.Steps.Entries.size();
                         litAtInput = LaserBitOn(st);
                     }
                     input(st);
+                    if (first) litAfterInput = LaserBitOn(st);
                 });
         };
         ranToEnd = RunsToQuit([this, run] {
@@ -445,7 +452,7 @@ struct MarkingWindowsStation : EndingStation {
             QCoreApplication::exit(0);
         });
     }
-    bool litAtInput = false, ranToEnd = false;
+    bool litAtInput = false, litAfterInput = true, ranToEnd = false;
 };
 
 const QString RefusalLine = "Marking table running: only Esc, STOP and Exit act until it stops";
@@ -619,8 +626,8 @@ TEST(MarkingEndToEnd, AtALitLookTheOperatorsInputForOtherWindowsRunsNothing) {
 TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
     // Esc typed on the main window or on a marking window, and the manual window's STOP (clicked,
     // or by its own keys), at look 30 of a lit line of a marking run or of the manual sequence's
-    // turn: the run stops there as the cancel request asked between the looks stops it, and nothing
-    // is told.
+    // turn: the laser goes off as the input comes, the run stops there as the cancel request asked
+    // between the looks stops it, nothing moves after it, and nothing is told.
     struct Case {
         const char* name;
         bool manual;
@@ -678,16 +685,18 @@ TEST(MarkingEndToEnd, EscAndStopReachTheRunWhileTheRestIsRefused) {
         ms.RunWithInput(run, 30, c.input);
         ASSERT_TRUE(ms.ranToEnd);
         EXPECT_TRUE(ms.litAtInput);
+        EXPECT_FALSE(ms.litAfterInput) << "the laser stayed on past the input";
         EXPECT_EQ(StepsText(st.core.Steps.Entries).toStdString(), byCancel(c.manual));
+        EXPECT_TRUE(ms.StepsFrom(ms.stepsAtEnd).empty()) << "a step after the stop";
         int lit = 0;
         for (const auto& s : st.core.Steps.Entries) lit += s.LaserOn;
         if (c.manual) {
             // 26 lit steps, one after each of the looks 4 to 29 (the START's, the group's trial look
-            // and the turn's look before it lights first); the interrupted sequence then homes the
-            // table again.
+            // and the turn's look before it lights first); the interrupted sequence homes nothing.
             EXPECT_EQ(lit, 26);
             EXPECT_FALSE(st.marking.Panel.Running);
-            EXPECT_EQ(st.marking.StatusText, "Homing Done");
+            EXPECT_EQ(st.marking.Panel.Message, "Marking Interuppted ... LASER OFF ");
+            EXPECT_EQ(st.marking.HomingState, HomingStates::Homed);
         } else {
             EXPECT_EQ(st.marking.StatusText, "Marking Interrupted - Stopped");
         }
@@ -915,37 +924,107 @@ TEST(MarkingEndToEnd, AKeyHeldThroughAnActivitysEndDoesNothingUntilItIsReleased)
     }
 }
 
-TEST(MarkingEndToEnd, TheStationsEndWaitsForARunThatTakesLongerThanALookToStop) {
-    // The manual sequence's table group: the close box or SIGTERM at look 30 of its lit turn. From
-    // then on every wait of a step lasts 5 ms a base delay, so the turn back by its counter (26
-    // steps, each after a base delay) takes far longer than one look of the end's wait (20 ms), and
-    // the sequence looks at its
-    // events again after it before it ends. The station's end comes only after the sequence's last
-    // step: nothing is unloaded while the table is busy, and the stone is back where it started.
-    for (End end : {End::CloseBox, End::Sigterm}) {
-        SCOPED_TRACE(end == End::CloseBox ? "close box" : "SIGTERM");
-        EndingStation es;
-        ASSERT_TRUE(es.started);
-        Station& st = es.st;
-        st.core.EditState = EditStates::TwoClickDistance;
-        st.marking.Panel.Upper = 0;
-        st.marking.Panel.Table = 1;
-        es.onEnd = [&st] {
-            st.core.StepDelay[0] = 1;
-            st.core.DelayNanosPerCount = 5e6;
-        };
-        EXPECT_TRUE(es.Run([](Station& s) { RunManualMarking(s); }, 30, end));
-        ASSERT_GT(es.stepsAtEnd, 0u);
-        ASSERT_TRUE(es.unloaded);
-        EXPECT_FALSE(es.busyAtUnload);
-        EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size()) << "no step after the unload";
-        EXPECT_FALSE(st.marking.Panel.Running);
-        int net = 0;
-        for (const auto& s : st.core.Steps.Entries)
-            if (s.Axis == 1) net += s.Direction == 0 ? 1 : -1;
-        EXPECT_EQ(net, 0);
-        EXPECT_EQ(es.StepsFrom(es.stepsAtEnd).size(), 26u);
-        EXPECT_FALSE(LaserBitOn(st));
+namespace {
+
+// The station's log lines of a category while it lives (qInstallMessageHandler, as the station's
+// diagnostic log takes them).
+struct LogLines {
+    static inline std::vector<QString>* lines = nullptr;
+    static inline QtMessageHandler before = nullptr;
+    std::vector<QString> taken;
+    LogLines() {
+        lines = &taken;
+        before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (lines) lines->push_back(QString(context.category) + ": " + text);
+            if (before) before(type, context, text);
+        });
+    }
+    ~LogLines() {
+        qInstallMessageHandler(before);
+        lines = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(MarkingEndToEnd, FiveThenCtrlAPutsTheLaserOutBeforeTheMeasuringRunsFirstStep) {
+    // As the operator types them on the main window, marking on and in the two-click state: '5'
+    // lights the laser; Ctrl+A measures the stone, turning the stage. The laser goes out before the
+    // run's first step (no step had been made when the marking window showed it off), no step is
+    // lit, the port gets the laser-off byte, and the log says why.
+    EndingStation es;
+    ASSERT_TRUE(es.started);
+    Station& st = es.st;
+    st.core.EditState = EditStates::TwoClickDistance;
+    QApplication::setActiveWindow(Main(st));
+    QTest::keyClick(Main(st), Qt::Key_5, Qt::NoModifier);
+    ASSERT_TRUE(LaserBitOn(st)) << "'5' did not light the laser";
+    const size_t steps = st.core.Steps.Entries.size();
+    std::optional<size_t> stepsWhenOff;
+    st.seams.MarkingRefresh = [&] {
+        if (!stepsWhenOff && st.marking.LaserOffFlag == 1) stepsWhenOff = st.core.Steps.Entries.size();
+    };
+    st.platform.SimPort->Writes.clear();
+    LogLines log;
+    QTest::keyClick(Main(st), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(stepsWhenOff) << "the laser stayed on";
+    EXPECT_EQ(*stepsWhenOff, steps) << "a step before the laser went out";
+    ASSERT_GT(st.core.Steps.Entries.size(), steps) << "the measuring run turned nothing";
+    for (size_t i = steps; i < st.core.Steps.Entries.size(); ++i) ASSERT_FALSE(st.core.Steps.Entries[i].LaserOn) << i;
+    EXPECT_FALSE(LaserBitOn(st));
+    EXPECT_EQ(st.marking.Labels.Laser, "START LASER");
+    const auto& latch = st.platform.SimPort->Writes;
+    ASSERT_FALSE(latch.empty());
+    for (const auto& w : latch)
+        if (w.Address == st.core.PortBase) EXPECT_FALSE(PortByteLaserOn(st, w.Value));
+    EXPECT_EQ(std::count(log.taken.begin(), log.taken.end(),
+                         "station.core: the laser left on by '5' goes off before a step of the table or the stage"),
+              1);
+}
+
+TEST(MarkingEndToEnd, AStopInAnUnlitMoveEndsItAtItsNextStepAndSigtermEndsTheStation) {
+    // A homing's back-off and a run's approach to its first point, each height step followed by a
+    // wait of 1 s ("para.txt"'s item 7 at its bound; a millisecond a count), which takes a look
+    // every 10 ms: Esc, the close box, or SIGTERM raised and caught by the station's own handler, at
+    // the 20th look, inside the first wait. The wait ends at the look that reads it, the move ends
+    // there (no step follows, where the back-off would go on for 102 s and the approach for 40 s),
+    // and the station ends on the close box and SIGTERM, nothing moving after the unload.
+    struct Case {
+        const char* name;
+        std::function<void(Station&)> run;
+        const char* status;
+    } cases[] = {
+        {"a homing's back-off", [](Station& s) { HomeMarkingAxes(s); }, "Homing Interrupted - Stopped"},
+        {"a run's approach", [](Station& s) { RunMarking(s); }, "Marking Interrupted - Stopped"},
+    };
+    for (const auto& c : cases) {
+        for (End end : {End::Esc, End::CloseBox, End::SigtermRaised}) {
+            SCOPED_TRACE(std::string(c.name) + (end == End::Esc        ? ", Esc"
+                                                : end == End::CloseBox ? ", the close box"
+                                                                       : ", SIGTERM"));
+            EndingStation es;
+            ASSERT_TRUE(es.started);
+            Station& st = es.st;
+            ExitSignals exitSignals([&es](int signal) { es.start->EndBySignal(signal); });
+            es.ts.WriteFile("para.txt",
+                            "10,0,0,0,0,0,1000,0,1000,0,-6700,0,8700,0,0.4,0,0.2,0,0,0,0,0,0,0,0,0,500,0,0,0,0,0\r\n");
+            LoadMarkingParameters(st);
+            es.ts.WriteFile("abc.txt", "1000 100 0\r\n1000 100 90\r\n");
+            st.core.StepDelay[0] = 0;
+            st.core.DelayNanosPerCount = 1e6;
+            es.prompts->History.clear();
+            EXPECT_TRUE(es.Run(c.run, 20, end));
+            EXPECT_EQ(es.stepsAtEnd, 1u) << "the stop came outside the first wait";
+            EXPECT_EQ(st.core.Steps.Entries.size(), es.stepsAtEnd) << "a step after the stop";
+            EXPECT_LT(es.looks, 30) << "the move went on past its stop";
+            EXPECT_EQ(st.marking.StatusText, c.status);
+            if (end != End::Esc) {
+                ASSERT_TRUE(es.unloaded) << "the station did not end";
+                EXPECT_FALSE(es.busyAtUnload);
+                EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size());
+            }
+            EXPECT_FALSE(LaserBitOn(st));
+        }
     }
 }
 
@@ -966,9 +1045,8 @@ struct PromptsWithAnEvent : ScriptedPrompts {
 TEST(MarkingEndToEnd, ASignalWhileAHomingShowsItsMessageStopsTheHoming) {
     // "para.txt" is missing: the homing's reading of the parameters says so, and SIGTERM comes
     // while that message shows. The homing clears the cancel request after the message, at its
-    // own start, so the end's request must stand at its first look: the seek makes no step (the
-    // switches would close at its fifth look), the table is not homed, and the station ends after
-    // the homing's last step.
+    // own start, yet the end's stop stands: the homing makes no step, the table is not homed, and
+    // the station ends after it.
     EndingStation es;
     ASSERT_TRUE(es.started);
     Station& st = es.st;
@@ -985,9 +1063,7 @@ TEST(MarkingEndToEnd, ASignalWhileAHomingShowsItsMessageStopsTheHoming) {
         << prompts->History[0].Text.toStdString();
     EXPECT_EQ(st.marking.StatusText.toStdString(), "Homing Interrupted - Stopped");
     EXPECT_EQ(st.marking.HomingState, HomingStates::Interrupted);
-    // The 51 backing-off steps of each axis and the one of each in the seek's first cycle, which
-    // ends at its look.
-    EXPECT_EQ(es.stepsAtUnload, 104u);
+    EXPECT_EQ(es.stepsAtUnload, 0u);
     EXPECT_EQ(es.stepsAtUnload, st.core.Steps.Entries.size());
     ASSERT_TRUE(es.unloaded);
     EXPECT_FALSE(es.busyAtUnload);
@@ -1020,8 +1096,8 @@ TEST(MarkingEndToEnd, AtALitLookHeldByALockOrABoxTheLaserGoesOffByItselfAndTheRu
     // Another thread watches the port byte: the laser bit goes off by itself 2 s after the run's
     // last step (the deadman's bound; its watch may wake a little late, never a whole second), and
     // the simulated port gets the laser-off byte. Once the thread goes on, no step is lit any more,
-    // the run stops at its next look as Esc stops it (the interrupted sequence homes the table twice,
-    // as after Esc), and the status line says why.
+    // the run stops at its next look as Esc stops it (nothing moves after it, as after Esc), and the
+    // status line says why.
     enum class Hold { Lock, Box };
     struct Case {
         const char* name;

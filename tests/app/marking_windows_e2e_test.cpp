@@ -133,14 +133,15 @@ TEST(MarkingWindowsEndToEnd, ManualWindowHomesMarksATableGroupAndParksWithTheLas
     EXPECT_FALSE(LaserBitOn(st));
 
     // The main window's close unloads the manual window ("Panel.txt") and puts the laser off on
-    // the port.
+    // the port: before RESET's stop characters, which move the machine, and again as the unload
+    // ends (the byte, then 0 to the control register, twice, each time).
     LaserOn(st);
     st.platform.SimPort->Writes.clear();
     EXPECT_TRUE(RunsToQuit([&] { st.windows.Find<main1>()->close(); }));
     EXPECT_FALSE(LaserBitOn(st));
     EXPECT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries.back().Value));
     const auto& latch = st.platform.SimPort->Writes;
-    ASSERT_EQ(latch.size(), 4u);
+    ASSERT_EQ(latch.size(), 8u);
     for (const auto& w : latch) {
         if (w.Address == st.core.PortBase) {
             EXPECT_FALSE(PortByteLaserOn(st, w.Value));

@@ -119,8 +119,12 @@ TEST_F(MotorFixture, StepsAndPortBytesAreRecorded) {
     c.AxisInversion = {0, 1, 0};
     c.OutputPortByte = 176;
     StepMotor(st(), 2, 0);  // inverted: the phases go as for direction 1
-    SetLaserBit(st(), true);
-    StepMotor(st(), 1, 1);
+    {
+        // Lit by the marking run that steps: its own laser stays on through its step.
+        const MachineHold run(st(), MachineActor::MarkingRun);
+        SetLaserBit(st(), true);
+        StepMotor(st(), 1, 1);
+    }
     ASSERT_EQ(c.Steps.Entries.size(), 2u);
     const StepEntry& h = c.Steps.Entries[0];
     EXPECT_EQ((std::array<int, 4>{h.Axis, h.Direction, h.EffectiveDirection, h.Counter}),

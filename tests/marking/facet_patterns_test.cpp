@@ -263,7 +263,9 @@ TEST(RotateAndMark, ARoundPlanTurnsOnceRoundLitAndOtherShapesInFourQuarters) {
     }
 }
 
-TEST(RotateAndMark, EscEndsTheTurnDarkAndTurnsBack) {
+TEST(RotateAndMark, EscEndsTheTurnDarkWhereItStands) {
+    // Esc after 100 lit steps: nothing turns back, and the stone is booked where the turn left it
+    // (100 steps of 90 a 45 degrees: 50 degrees).
     MarkingStation ms;
     Station& st = ms.st;
     SixMillimetreStone(st);
@@ -275,7 +277,8 @@ TEST(RotateAndMark, EscEndsTheTurnDarkAndTurnsBack) {
     };
     RotateAndMark(st);
     EXPECT_EQ(ms.LaserOnSteps().size(), 100u);
-    EXPECT_EQ(ms.NetRotation(), 0) << "back by the counter";
+    EXPECT_EQ(ms.NetRotation(), 100) << "a step after Esc";
+    EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 50);
     EXPECT_FALSE(LaserBitOn(st));
 }
 

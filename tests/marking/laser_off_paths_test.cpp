@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "bruting/bruting_test_station.h"
 #include "core/core_services.h"
+#include "mapping3d/mapping3d_services.h"
 #include "marking_fixture.h"
+#include "measurement/sim_fixture.h"
 
 namespace {
 
@@ -103,10 +108,11 @@ TEST(LaserOffPaths, AHomingAfterFiveNeverLasesOnTheLatch) {
         EXPECT_TRUE(ls.LaserOnSteps().empty());
         for (size_t i = writesBefore; i < st.core.PortWrites.Entries.size(); ++i)
             ASSERT_FALSE(PortByteLaserOn(st, st.core.PortWrites.Entries[i].Value)) << "record " << i;
-        // Two cycles of three sensor reads, each with 22 writes of the output byte among its 44
-        // data writes: none with the laser on.
-        EXPECT_EQ(ls.DataBytes().size(), 2u * 3 * 44);
-        EXPECT_EQ(ls.OutputLatchBytes().size(), 2u * 3 * 22);
+        // The laser-off write as the homing starts (the byte, then 0 to the control register,
+        // twice), then two cycles of three sensor reads, each with 22 writes of the output byte
+        // among its 44 data writes: none with the laser on.
+        EXPECT_EQ(ls.DataBytes().size(), 2u + 2u * 3 * 44);
+        EXPECT_EQ(ls.OutputLatchBytes().size(), 2u + 2u * 3 * 22);
         EXPECT_EQ(ls.LitOutputBytes(), 0);
         EXPECT_EQ(st.marking.LaserOffFlag, 1);
         EXPECT_EQ(st.marking.Labels.Laser, "START LASER");
@@ -371,4 +377,90 @@ TEST(LaserOffPaths, AManualStartRefusedDuringARunOrAHomingKeepsItsPendingEsc) {
         EXPECT_LT(looks, 200) << "the run stopped at the Esc";
         EXPECT_EQ(ls.LitOutputBytes(), 0);
     }
+}
+
+TEST(LaserOffPaths, ALaserLeftOnByFiveGoesOffBeforeTheFirstStepOfEveryOtherMoveAndRun) {
+    // '5' lights the laser; then a move or a run that is not a marking run. At the moment the laser
+    // goes off (the marking window shows it off) nothing has moved yet: no step made, no character
+    // handed to the controller's line. No step is lit, and the laser-off byte reaches the port.
+    struct Case {
+        const char* name;
+        std::function<void(LatchStation&)> setup;
+        std::function<void(LatchStation&)> move;
+        bool steps;  // the move steps the table or the stage (else it goes to the controller)
+        bool lases = false;  // the sequence's own turn lights the laser later
+    } cases[] = {
+        {"a measuring run (Ctrl+A)",
+         [](LatchStation& ls) {
+             simfix::CalibrateToSimulator(ls.st);
+             simfix::Camera(ls.st).SetStone(SimStone{});
+             ls.st.stonemodel.Plans.ShapeType[0] = Shapes::Brilliant;
+         },
+         [](LatchStation& ls) { ls.st.events.Commands.ShortcutPressed(65, 2); }, true},
+        {"an image-set capture",
+         [](LatchStation& ls) {
+             simfix::CalibrateToSimulator(ls.st);
+             simfix::Camera(ls.st).SetStone(SimStone{});
+         },
+         [](LatchStation& ls) { CaptureImageSet(ls.st); }, true},
+        {"the stage jog '4'", [](LatchStation&) {}, [](LatchStation& ls) { ls.Key('4'); }, true},
+        {"the height key '9'", [](LatchStation&) {}, [](LatchStation& ls) { ls.Key('9'); }, true},
+        {"the focus key '3'", [](LatchStation&) {}, [](LatchStation& ls) { ls.Key('3'); }, true},
+        {"the manual sequence's START",
+         [](LatchStation& ls) {
+             ls.FirstClickLeftOfCentre();
+             auto& p = ls.st.stonemodel.Plans;
+             p.Obj_Pos_x[0] = 300, p.Obj_Pos_y[0] = 250, p.Diameter[0] = 200;
+             ls.st.marking.Panel.Upper = 0;
+             ls.st.marking.Panel.Table = 1;
+         },
+         [](LatchStation& ls) { RunManualMarking(ls.st); }, true, true},
+        {"a bruting START",
+         [](LatchStation& ls) {
+             ASSERT_NO_FATAL_FAILURE(OpenBrutingMachine(ls.st));
+             TypeJobAmount(ls.st.core.Job.Target, "100");
+             TypeJobAmount(ls.st.core.Job.Safety, "0");
+             TypeJobAmount(ls.st.core.Job.Fed, "0");
+         },
+         [](LatchStation& ls) { BtnStart_Click(ls.st); }, false},
+        {"MOVE-FORWARD", [](LatchStation& ls) { ASSERT_NO_FATAL_FAILURE(OpenBrutingMachine(ls.st)); },
+         [](LatchStation& ls) { LiftFeed(ls.st, true); }, false},
+    };
+    for (const auto& c : cases) [&] {
+        SCOPED_TRACE(c.name);
+        LatchStation ls(0, 1);
+        Station& st = ls.st;
+        ls.Homed(0, 0, 1000);
+        ASSERT_NO_FATAL_FAILURE(c.setup(ls));
+        st.core.MarkingOption = 1;
+        st.core.EditState = EditStates::TwoClickDistance;
+        ToggleMarkingLaser(st);
+        ASSERT_TRUE(LaserBitOn(st));
+        const size_t steps = ls.Steps().size();
+        const uint64_t characters = st.core.LineWork.LastChar;
+        std::optional<std::pair<size_t, uint64_t>> movedWhenOff;
+        const auto refresh = st.seams.MarkingRefresh;
+        st.seams.MarkingRefresh = [&] {
+            refresh();
+            if (!movedWhenOff && st.marking.LaserOffFlag == 1)
+                movedWhenOff = {ls.Steps().size() - steps, st.core.LineWork.LastChar - characters};
+        };
+        c.move(ls);
+        ASSERT_TRUE(movedWhenOff) << "the laser stayed on";
+        EXPECT_EQ(movedWhenOff->first, 0u) << "steps made before the laser went off";
+        EXPECT_EQ(movedWhenOff->second, 0u) << "characters handed to the line before the laser went off";
+        if (c.steps) {
+            ASSERT_GT(ls.Steps().size(), steps) << "the move made no step";
+            EXPECT_FALSE(ls.Steps()[steps].LaserOn) << "the first step is lit";
+        } else {
+            EXPECT_TRUE(WaitLineIdle(st));
+            EXPECT_GT(st.core.LineWork.LastChar, characters) << "the move sent nothing";
+        }
+        EXPECT_EQ(ls.LaserOnSteps().empty(), !c.lases);
+        EXPECT_FALSE(LaserBitOn(st));
+        EXPECT_EQ(st.marking.Labels.Laser, "START LASER");
+        EXPECT_EQ(ls.LitOutputBytes(), 0);
+        EXPECT_FALSE(ls.DataBytes().empty()) << "the laser-off byte did not reach the port";
+        EXPECT_FALSE(ls.LastPortWriteLaserOn());
+    }();
 }

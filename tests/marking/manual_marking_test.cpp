@@ -182,7 +182,9 @@ TEST(ManualMarking, NothingFiresWhereTheFocusWasNotBrought) {
     }
 }
 
-TEST(ManualMarking, StopEndsTheRunDarkAndHomesTwice) {
+TEST(ManualMarking, StopEndsTheSequenceDarkWhereTheTableStands) {
+    // STOP in the first turn: the laser goes off at once and nothing moves after it, no homing
+    // either; the table stays homed, booked where the turn left it (2 steps a degree).
     ManualStation ms;
     Station& st = ms.st;
     ms.Homed();
@@ -190,23 +192,31 @@ TEST(ManualMarking, StopEndsTheRunDarkAndHomesTwice) {
     b.Table = b.Tik = 1;
     b.Trial = "3";
     int looks = 0;
+    size_t stepsAtStop = 0;
+    bool litAfterStop = true;
     st.seams.MarkingEventsLetThrough = [&] {
         if (++looks == 300) {
             // A click on "&START" while it runs does not start a second run; "&STOP" stops it.
             RunManualMarking(st);
+            stepsAtStop = ms.Steps().size();
             StopManualMarking(st);
+            litAfterStop = LaserBitOn(st);
         }
     };
     RunManualMarking(st);
+    EXPECT_FALSE(litAfterStop);
     EXPECT_EQ(ms.groups.back(), "Marking Interuppted ... LASER OFF ");
-    EXPECT_EQ(b.Message, "Homing Done") << "the message line repeats the homing's status line";
+    EXPECT_EQ(b.Message, "Marking Interuppted ... LASER OFF ");
     EXPECT_FALSE(b.Running);
     EXPECT_EQ(LaserSwitchOns(st), 1) << "the first turn was cut short and nothing followed";
-    EXPECT_LT(ms.LaserOnSteps().size(), 720u);
+    EXPECT_EQ(ms.Steps().size(), stepsAtStop) << "a step after STOP";
+    EXPECT_GT(ms.StepsOf(1).size(), 0u);
+    EXPECT_LT(ms.StepsOf(1).size(), 720u);
     EXPECT_FALSE(LaserBitOn(st));
     EXPECT_EQ(st.marking.Labels.Laser, "START LASER");
-    EXPECT_EQ(ms.CaptionCount("Pl. Wait. ...  Initialising... "), 2);
+    EXPECT_EQ(ms.CaptionCount("Pl. Wait. ...  Initialising... "), 0);
     EXPECT_EQ(st.marking.HomingState, HomingStates::Homed);
+    EXPECT_NEAR(st.marking.Position.MarkAngle, ms.NetRotation() / 2.0, 0.05);
 }
 
 TEST(PanelFile, AbsentGivesTheStartValues) {

@@ -61,9 +61,10 @@ TEST(MarkingLaser, OnOnlyBetweenTheLaserOnCaptionAndTheFirstLaserOff) {
     }
 }
 
-TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneTurnsBack) {
+TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneStaysWhereItStopped) {
     // The run lets events through before the laser lights, then after each of the first line's 180
-    // rotation steps and after the point: Esc in the middle of the line, and at its end.
+    // rotation steps and after the point: Esc in the middle of the line, and at its end. No step
+    // follows it: the stone stands where the run stopped, booked there (2 steps a degree).
     for (int escAt : {6, 182}) {
         SCOPED_TRACE(escAt);
         MarkingStation ms;
@@ -88,9 +89,9 @@ TEST(MarkingLaser, EscSwitchesItOffAtOnceAndTheStoneTurnsBack) {
             ASSERT_FALSE(PortByteLaserOn(st, writes[i].Value));
         EXPECT_GE(ms.CaptionIndex("Marking Interuppted ... LASER OFF "), 0);
         EXPECT_EQ(st.marking.StatusText, "Marking Interrupted - Stopped");
-        // The stone stands at the angle before the run, as booked.
-        EXPECT_EQ(ms.NetRotation(), 0);
-        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
+        EXPECT_EQ(ms.Steps().size(), stepsAtEsc) << "a step after Esc";
+        EXPECT_EQ(ms.NetRotation(), escAt == 6 ? 5 : 180);
+        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, ms.NetRotation() / 2.0);
         EXPECT_EQ(st.marking.LaserOffFlag, 1);
         EXPECT_TRUE(ms.Messages().empty());
     }
@@ -193,11 +194,12 @@ TEST(MarkingLaser, ARunOrHomingAskedForDuringARunIsIgnored) {
     EXPECT_EQ(st.marking.LaserOffFlag, 1);
 }
 
-TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSay) {
+TEST(MarkingLaser, EscAnywhereInARingLeavesTheStoneWhereTheCountersSay) {
     // Homed at 0; a ring from the first angle F: F, F + 100, F + 200, F + 270, F + 360, lines of
     // 200, 200, 140 and 180 rotation steps (2 steps a degree). The way to F is 0, +200 or -120
     // steps (300 degrees the short way). Esc after K lit rotation steps: the counters say the
-    // stone stands at F + K / 2 degrees, within one turn; the stone then goes back to 0.
+    // stone stands at F + K / 2 degrees, within one turn, and it stays there. A whole line (one
+    // that does not end where it starts) goes back to where the run began.
     const QString stopped = "Marking Interrupted - Stopped";
     struct Case {
         double first;
@@ -251,11 +253,11 @@ TEST(MarkingLaser, EscAnywhereInARingTurnsTheStoneBackAndBooksWhereTheCountersSa
         st.platform.SimPort->Writes.clear();
         RunMarking(st);
         EXPECT_DOUBLE_EQ(booked, c.booked);
-        // The stone ends at its start angle (a whole turn counts as none), booked as 0.
+        // The stone ends where it was booked (a whole turn counts as none).
         const int net = ms.NetRotation();
-        EXPECT_EQ((net % 720 + 720) % 720, 0) << net;
-        EXPECT_LE(std::abs(net), 720);
-        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, 0);
+        const double end = c.escAt < 0 ? 0 : c.booked;
+        EXPECT_EQ(((net - static_cast<int>(end * 2)) % 720 + 720) % 720, 0) << net;
+        EXPECT_DOUBLE_EQ(st.marking.Position.MarkAngle, end);
         EXPECT_EQ(st.marking.StatusText, c.escAt < 0 ? "Marking OVER" : stopped);
         if (c.escAt < 0) continue;
         EXPECT_GT(stepsAtEsc, 0u);
@@ -366,102 +368,5 @@ TEST(MarkingLaser, ADwellMadeByRepeatingAPointIsCutByTheDeadmanPastItsBound) {
         }
         EXPECT_FALSE(LaserBitOn(st));
         EXPECT_EQ(st.marking.LaserOffFlag, 1);
-    }
-}
-
-TEST(MarkingLaser, AStopInTheMiddleOfALongWaitEndsItAtOnceAndTheStepsAfterItKeepTheirWaits) {
-    // A wait of a second or more at a millisecond a count, lit (the laser-on wait of a marking run
-    // and of an '8' turn, the wait after a lit height step) or dark (a homing's back-off): the
-    // wait takes a look every few milliseconds, and the stop that comes at its third look (Esc, as
-    // the station takes it: the cancel request and the laser off) ends it there, and no step is lit
-    // after it. The steps the activity still makes after its stop (a line's height steps catching
-    // up, the rest of a homing's back-off) keep their waits: no wait after the stop ends at a look
-    // (the waits then are made shorter, yet still longer than a look, so that the case is quick).
-    struct Case {
-        const char* name;
-        std::function<void(Station&)> run;
-        bool lit;  // the laser is on at the stop
-        const char* status;
-        double nanosAfterStop;
-        bool longWaitsAfterStop;  // the activity still waits longer than a look after its stop
-    } cases[] = {
-        {"a marking run's laser-on wait",
-         [](Station& st) {
-             st.marking.Parameters.LaserOnDelay = 2;  // 1000 counts
-             RunMarking(st);
-         },
-         true, "Marking Interrupted - Stopped", 2e4, false},
-        {"an '8' turn's laser-on wait",
-         [](Station& st) {
-             st.marking.Parameters.LaserOnDelay = 2;
-             RotateAndMark(st);
-         },
-         true, nullptr, 2e4, false},
-        // 20 ms after each height step once stopped.
-        {"the wait after a lit height step",
-         [](Station& st) {
-             st.marking.Parameters.LaserOnDelay = 0;
-             st.core.StepDelay[1] = 1000;
-             RunMarking(st);
-         },
-         true, "Marking Interrupted - Stopped", 2e4, true},
-        // 16 ms between the back-off steps once stopped.
-        {"a homing's back-off wait",
-         [](Station& st) {
-             st.core.StepDelay[0] = 1000;  // 8000 counts between the back-off steps
-             st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
-             HomeMarkingAxes(st);
-         },
-         false, "Homing Interrupted - Stopped", 2e3, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MarkingStation ms;
-        Station& st = ms.st;
-        st.core.StartupDoneFlag = true;
-        st.core.DelayNanosPerCount = 1e6;
-        st.core.StepDelay[0] = 1;
-        ms.Homed(0, 0, 1000);
-        ms.WriteMarkFile({{1000, 0, 0}, {1000, 50, 90}});
-        // The looks each wait took, in the order of the waits; where the stop came; the waits
-        // that ended at a look.
-        std::vector<int> looks;
-        std::optional<size_t> stoppedIn;
-        size_t stepsAtStop = 0;
-        bool litAtStop = false;
-        int endedAtLook = 0;
-        st.seams.DelayAsked = [&](int32_t) { looks.push_back(0); };
-        // The stop comes inside the look, as the window system hands Esc over there.
-        bool stopHere = false;
-        st.seams.MarkingEventsLetThrough = [&] {
-            if (!std::exchange(stopHere, false)) return;
-            stepsAtStop = ms.Steps().size();
-            litAtStop = LaserBitOn(st);
-            st.core.CancelFlag = -1;
-            LaserOffOnEscape(st);
-            // The wait going on keeps its own length; the later ones are shorter.
-            st.core.DelayNanosPerCount = c.nanosAfterStop;
-        };
-        const auto look = st.events.WaitLook;
-        st.events.WaitLook = [&] {
-            if (++looks.back() == 3 && !stoppedIn) {
-                stoppedIn = looks.size() - 1;
-                stopHere = true;
-            }
-            const bool ends = look();
-            endedAtLook += ends;
-            return ends;
-        };
-        c.run(st);
-        ASSERT_TRUE(stoppedIn);
-        EXPECT_EQ(litAtStop, c.lit);
-        EXPECT_EQ(looks[*stoppedIn], 3) << "the wait went on past its stop";
-        EXPECT_EQ(endedAtLook, 1) << "a wait after the stop was cut short";
-        size_t lookedAfter = 0;
-        for (size_t i = *stoppedIn + 1; i < looks.size(); ++i) lookedAfter += looks[i] > 0;
-        EXPECT_EQ(lookedAfter > 0, c.longWaitsAfterStop);
-        for (size_t i = stepsAtStop; i < ms.Steps().size(); ++i) ASSERT_FALSE(ms.Steps()[i].LaserOn) << i;
-        if (c.status) EXPECT_EQ(st.marking.StatusText, c.status);
-        EXPECT_FALSE(LaserBitOn(st));
     }
 }

@@ -207,24 +207,31 @@ TEST(MarkingParameters, AWaitWithTheLaserLitIsHeldWithinTheDeadmansBoundWhereThe
         // 6 base delays (the laser-on writes and four more), then 40000 x 500.
         {"item 1 at its bound", 1, "40000", false, 40000, 10, 10, 20000030, ""},
         {"item 1 past it", 1, "120000", false, 40000, 10, 10, 20000030,
-         "\"para.txt\": line 1, item 1 \"120000\" (the laser-on wait, 3 s) would keep the laser lit longer "
+         "\"para.txt\": line 1, item 1 \"120000\" (the laser-on wait, a wait of 3 s) would keep the laser lit longer "
          "than it may stay without a step: 40000 is used, a wait of 1 s"},
         {"item 1, the largest number", 1, "1.7e308", false, 40000, 10, 10, 20000030,
-         "\"para.txt\": line 1, item 1 \"1.7e308\" (the laser-on wait, 4.25e+303 s) would keep the laser lit "
+         "\"para.txt\": line 1, item 1 \"1.7e308\" (the laser-on wait, a wait of 4.25e+303 s) would keep the laser lit "
          "longer than it may stay without a step: 40000 is used, a wait of 1 s"},
         // The '8' turn: the laser-on writes (2 base delays), the wait, its first step.
         {"item 1 past it, an '8' turn", 1, "120000", true, 40000, 10, 10, 20000010,
-         "\"para.txt\": line 1, item 1 \"120000\" (the laser-on wait, 3 s) would keep the laser lit longer "
+         "\"para.txt\": line 1, item 1 \"120000\" (the laser-on wait, a wait of 3 s) would keep the laser lit longer "
          "than it may stay without a step: 40000 is used, a wait of 1 s"},
+        // Just past the bound: the value's wait is named with the digits that tell it from the bound's.
+        {"item 1 just past it", 1, "40001", false, 40000, 10, 10, 20000030,
+         "\"para.txt\": line 1, item 1 \"40001\" (the laser-on wait, a wait of 1.000025 s) would keep the laser "
+         "lit longer than it may stay without a step: 40000 is used, a wait of 1 s"},
         // After a height step: its wait, then a base delay before the next step.
         {"item 7 at its bound", 3, "20000000", false, 10, 20000000, 10, 20000005, ""},
         {"item 7 past it", 3, "60000000", false, 10, 20000000, 10, 20000005,
-         "\"para.txt\": line 3, item 7 \"60000000\" (the wait after a height step, 3 s) would keep the laser "
+         "\"para.txt\": line 3, item 7 \"60000000\" (the wait after a height step, a wait of 3 s) would keep the laser "
          "lit longer than it may stay without a step: 20000000 is used, a wait of 1 s"},
+        {"item 7 just past it", 3, "20000001", false, 10, 20000000, 10, 20000005,
+         "\"para.txt\": line 3, item 7 \"20000001\" (the wait after a height step, a wait of 1.00000005 s) would "
+         "keep the laser lit longer than it may stay without a step: 20000000 is used, a wait of 1 s"},
         // After a focus step: its wait alone.
         {"item 9 at its bound", 4, "20000000", false, 10, 10, 20000000, 20000000, ""},
         {"item 9 past it", 4, "2147483647", false, 10, 10, 20000000, 20000000,
-         "\"para.txt\": line 4, item 9 \"2147483647\" (the wait after a focus step, 107 s) would keep the "
+         "\"para.txt\": line 4, item 9 \"2147483647\" (the wait after a focus step, a wait of 107 s) would keep the "
          "laser lit longer than it may stay without a step: 20000000 is used, a wait of 1 s"},
     };
     for (const auto& c : cases) {
@@ -261,4 +268,46 @@ TEST(MarkingParameters, AWaitWithTheLaserLitIsHeldWithinTheDeadmansBoundWhereThe
         EXPECT_FALSE(ms.LaserOnSteps().empty());
         EXPECT_FALSE(LaserBitOn(st));
     }
+}
+
+TEST(MarkingParameters, ANegativeLitWaitIsNamedAndNoWaitIsUsed) {
+    // A wait below 0 is no wait: 0 stands in its place, and the operator is told which line.
+    const std::pair<int, int> items[] = {{1, 1}, {3, 7}, {4, 9}};
+    for (const auto& [line, item] : items) {
+        SCOPED_TRACE(item);
+        MarkingStation ms;
+        Station& st = ms.st;
+        ms.ts.WriteFile("para.txt", SeededParaWith(ms, line, "-0.5"));
+        LoadMarkingParameters(st);
+        const double used = item == 1 ? st.marking.Parameters.LaserOnDelay : st.core.StepDelay[item == 7 ? 1 : 2];
+        EXPECT_EQ(used, 0);
+        const char* what = item == 1 ? "the laser-on wait" : item == 7 ? "the wait after a height step"
+                                                                     : "the wait after a focus step";
+        EXPECT_EQ(ms.Messages(), std::vector<QString>{QString("\"para.txt\": line %1, item %2 \"-0.5\" (%3) is below "
+                                                              "0: 0 is used, no wait")
+                                                          .arg(line)
+                                                          .arg(item)
+                                                          .arg(what)});
+    }
+}
+
+TEST(MarkingParameters, WhatTheFileTellsIsSaidOnceARun) {
+    // Every homing reads "para.txt" again (the Home button twice): a value past its bound is told
+    // at the first reading only; a file that tells something else is told again.
+    MarkingStation ms;
+    Station& st = ms.st;
+    st.core.DelayNanosPerCount = 50;
+    st.platform.SimPort->HeightHome = st.platform.SimPort->FocusHome = true;
+    ms.Homed();
+    ms.ts.WriteFile("para.txt", SeededParaWith(ms, 3, "60000000"));
+    LoadMarkingParameters(st);
+    HomeTwice(st);
+    LoadMarkingParameters(st);
+    EXPECT_EQ(ms.Messages().size(), 1u);
+    EXPECT_EQ(st.core.StepDelay[1], 20000000) << "held to its bound at every reading";
+    ms.ts.WriteFile("para.txt", SeededParaWith(ms, 4, "60000000"));
+    HomeMarkingAxes(st);
+    const auto told = ms.Messages();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[1].contains("item 9")) << told[1].toStdString();
 }

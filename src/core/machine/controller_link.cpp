@@ -147,7 +147,10 @@ bool SendMachineCommand(Station& st, char command) {
     // Every command that moves the machine goes only for the one who holds it; the feed's own
     // characters are granted pulse by pulse (PulseMotorSteps, FeedTenSteps), and the probe and the
     // encoder's reset move nothing.
-    if (CommandCharacter::MovesTheMachine(command) && RefuseMachineOutput(st, MachineOutput::Command)) return false;
+    if (CommandCharacter::MovesTheMachine(command)) {
+        if (RefuseMachineOutput(st, MachineOutput::Command)) return false;
+        LaserOutBeforeMove(st, "a command that moves the machine");
+    }
     return HandCommand(st, command);
 }
 

@@ -18,6 +18,11 @@ int64_t StartFeedMove(Station& st, LineMove move);
 // those that are through and lets the sequences waiting for them go on; hands the writer what waits
 // for it (the line's news, on the user-interface thread).
 void PumpLine(Station& st);
+// A laser left on by the operator's '5' goes off before `move` moves the machine: the bit, the
+// laser-off byte on the configured port and in the record, the windows told
+// (StationEvents::LaserOutBeforeMove) and the log. Nothing when the laser is off or a holder of the
+// machine lit it (a marking run's own steps).
+void LaserOutBeforeMove(Station& st, const char* move);
 // The time `counts` counts of a delay last once start-up is done (Delay's), as a wait between a
 // move's characters.
 std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts);

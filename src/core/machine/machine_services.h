@@ -134,13 +134,22 @@ void ArmLaserDeadman(Station& st);
 void DisarmLaserDeadman(Station& st);
 bool LaserDeadmanTripped(const Station& st);
 
+// ---- A marking activity's stop ----
+// A stop of the marking activity that holds the station (its cancel request, as Esc, the manual
+// window's STOP and the laser deadman's stop set it, or the station's end: Exit, the close box, a
+// signal) ends its moves and stands until the activity ends: no step of the table goes (a move
+// under way ends at its next step, and none starts), the laser does not light, and no wait of the
+// machine's is made, since no step follows to be paced.
+bool MarkingActivityStopped(const Station& st);
+
 // ---- Motor timing, stepper steps and port byte ----
-// A wait of n counts of DelayNanosPerCount (none before start-up is done). A wait longer than a
-// look is cut into looks (StationEvents::WaitLook), where a marking activity's stop that comes
-// during it ends it.
+// A wait of n counts of DelayNanosPerCount (none before start-up is done, none once a marking
+// activity is stopped). A wait longer than a look is cut into looks (StationEvents::WaitLook),
+// where a marking activity's stop that comes during it ends it.
 void Delay(Station& st, int32_t n);
 // One step of axis 1, 2 or 3; every step is kept in the station's step record. A step asked by
-// anyone but the holder of the machine is not made (its refusal told); false then.
+// anyone but the holder of the machine is not made (its refusal told), nor one of a stopped
+// marking activity; false then. A laser left on by '5' goes off before it (LaserLitByOperator).
 bool StepMotor(Station& st, int axis, int direction);
 // The port-output routines write nothing on this station: the byte each would have written is
 // kept in the station's port-write record (WritePortByte: the data register at PortBase).

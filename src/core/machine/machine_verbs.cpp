@@ -38,6 +38,7 @@ int32_t FeedTenSteps(Station& st, int direction, int32_t times) {
     // signal a single pulse that way goes with.
     const int32_t granted = static_cast<int32_t>(GrantFeedPulses(st, int64_t(times) * 10, direction) / 10);
     if (granted <= 0) return 0;
+    LaserOutBeforeMove(st, "a feed move");
     LineMove move;
     move.Owner = MachineAsker(st);
     move.Direction = direction;

@@ -77,8 +77,27 @@ std::chrono::nanoseconds DelayTime(const Station& st, int32_t counts) {
     return std::chrono::nanoseconds(static_cast<int64_t>(std::min(nanos, 1e18)));
 }
 
+bool MarkingActivityStopped(const Station& st) {
+    const auto& c = st.core;
+    return c.CancelOwnedByRun && (c.CancelFlag == -1 || c.End != StationEnd::NotAsked);
+}
+
+void LaserOutBeforeMove(Station& st, const char* move) {
+    auto& c = st.core;
+    if (!c.LaserLitByOperator) return;
+    c.LaserLitByOperator = false;
+    if (!LaserBitOn(st)) return;
+    qCInfo(CoreLog).noquote() << "the laser left on by '5' goes off before" << move;
+    // The bit first, then the byte on the port: the configured port's laser-off write and the record.
+    WriteMarkingWindowPortBytes(st);
+    WritePortByte(st);
+    Tell(st.events.LaserOutBeforeMove);
+}
+
 void Delay(Station& st, int32_t n) {
     if (!st.core.StartupDoneFlag || n <= 0) return;
+    // A stopped marking activity makes no step more: there is nothing left to pace.
+    if (MarkingActivityStopped(st)) return;
     st.core.DelayedCounts += n;
     Tell(st.seams.DelayAsked, n);
     const std::chrono::nanoseconds length = DelayTime(st, n);
@@ -86,8 +105,8 @@ void Delay(Station& st, int32_t n) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + length;
     // A long wait is cut into looks: a marking activity reads its stops between the parts, and a
-    // stop (Esc, STOP, Exit) that comes during the wait ends it at once; the waits after it keep
-    // their length. The laser's deadman counts the wait as any other time lit without a step.
+    // stop (Esc, STOP, Exit, a signal, the deadman's) that comes during the wait ends it at once.
+    // The laser's deadman counts the wait as any other time lit without a step.
     constexpr auto LookEvery = std::chrono::milliseconds(10);
     while (deadline - Clock::now() > LookEvery) {
         if (st.events.WaitLook && st.events.WaitLook()) return;
@@ -104,12 +123,14 @@ void Delay(Station& st, int32_t n) {
 // inverted axis too.
 bool StepMotor(Station& st, int axis, int direction) {
     auto& c = st.core;
-    if (axis >= 1 && axis <= 3 && RefuseMachineOutput(st, MachineOutput::TableStep)) return false;
     if (axis < 1 || axis > 3) {
         WritePortByte(st);
         WritePortByte(st);
         return false;
     }
+    // After its stop a marking activity's move ends here, at its next step, and no other starts.
+    if (MarkingActivityStopped(st) || RefuseMachineOutput(st, MachineOutput::TableStep)) return false;
+    LaserOutBeforeMove(st, "a step of the table or the stage");
     const int d = EffectiveDirection(st, axis, direction);
     int phaseBy = 0, countBy = 0;
     switch (axis) {
@@ -144,9 +165,11 @@ void SetPortBits(Station& st, uint8_t mask, bool on) { st.core.OutputPortByte.Se
 void SetLaserBit(Station& st, bool on) {
     const bool litWhenSet = st.core.LaserPolarity == 0;
     st.core.OutputPortByte.SetLaserLevel(PortBit::Laser, litWhenSet);
-    // Only the holder of the machine lights the laser (nobody holding: the operator's '5').
-    if (on && RefuseMachineOutput(st, MachineOutput::LaserOn)) on = false;
+    // Only the holder of the machine lights the laser (nobody holding: the operator's '5'); a
+    // stopped marking activity lights it no more.
+    if (on && (MarkingActivityStopped(st) || RefuseMachineOutput(st, MachineOutput::LaserOn))) on = false;
     SetPortBits(st, PortBit::Laser, on == litWhenSet);
+    st.core.LaserLitByOperator = on && MachineHolder(st) == MachineActor::Nobody;
 }
 
 void ArmLaserDeadman(Station& st) {
@@ -239,6 +262,7 @@ int32_t PulseMotorSteps(Station& st, int32_t n, int direction, int32_t delay) {
     if (n <= 0 || !FeedLineOpen(st)) return 0;
     const auto granted = static_cast<int32_t>(GrantFeedPulses(st, n, direction));
     if (granted <= 0) return 0;
+    LaserOutBeforeMove(st, "a feed move");
     const char dirChar =
         FeedSignal(st, direction) == 0 ? CommandCharacter::FeedDirection0 : CommandCharacter::FeedDirection1;
     // Each character has its time on the line before its delay, so the delays pace the motor.

@@ -30,8 +30,9 @@ struct PgServer {
     bool Available = false;
     QString Why;
     QString Host, User, PassFile, Template;
-    // A second address the server answers on (empty where this machine has none): a computer that
-    // starts again with a new address reaches the server from it.
+    // A second address the server answers on, else its socket folder (whose connections the server
+    // shows with no address): a computer that starts again with a new address reaches the server
+    // from it. Empty where the server was started without either.
     QString Host2;
     int Port = 0;
     QString Password;

@@ -351,15 +351,8 @@ TEST_P(StoneKey, ATableOfThePreviousVersionKeepsItsSpeedUntilItsIndexIsAdded) {
     // The administrator runs the index script. On a shared table it keeps the previous version's
     // find indexes, which a station of that version still running finds rows by and asks for at
     // each start where they are missing; a station's own file has no such peer.
-    {
-        QFile script(QString(STATION_TEST_DATA "/../../share/station/DBases/Values0_indexes.%1.sql")
-                         .arg(pg ? "postgresql" : "sqlite"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        const TestConnection c = Connect();
-        for (const QByteArray& line : script.readAll().split('\n'))
-            if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
-    }
     const TestConnection c = Connect();
+    ASSERT_NO_FATAL_FAILURE(RunIndexScript(c, GetParam()));
     QStringList indexes;
     QSqlQuery q = c.Exec(pg ? "SELECT indexname FROM pg_indexes WHERE tablename = 'Values0'"
                             : "SELECT name FROM sqlite_master WHERE type = 'index'");

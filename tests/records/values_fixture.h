@@ -113,6 +113,16 @@ private:
     QString name_;
 };
 
+// The shipped index script of the engine run as its administrator runs it (each statement on a line
+// of its own; comment lines skipped).
+inline void RunIndexScript(const TestConnection& c, Engine engine) {
+    QFile script(QString(STATION_TEST_DATA "/../../share/station/DBases/Values0_indexes.%1.sql")
+                     .arg(engine == Engine::Postgres ? "postgresql" : "sqlite"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : script.readAll().split('\n'))
+        if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
+}
+
 // The query plan of a statement, one line a step. PostgreSQL plans it as the station's prepared
 // statement runs, for any values (its generic plan), with a full scan priced out of reach unless
 // nothing else can be done; SQLite plans it with the values given as '1'.

@@ -6,7 +6,7 @@
 # into the template database "station_template". Source this file, then:
 #   pg_test_start   starts it and exports STATION_TEST_PG* for the tests (1, with PG_TEST_PROBLEM
 #                   saying why, when it cannot start); STATION_TEST_PGHOST2 names the second
-#                   address where the server answers on it
+#                   address where the server answers on it, else its socket folder
 #   pg_test_stop    stops it and removes its folder
 # The server refuses to run as root: under root it runs as the postgres system user.
 
@@ -46,9 +46,10 @@ pg_test_start() {
   rm -f "$PG_TEST_DIR/pw"
 
   # The loopback's IPv6 address as a second one, where this machine has it (initdb's pg_hba.conf
-  # lets ::1 in as it lets 127.0.0.1).
+  # lets ::1 in as it lets 127.0.0.1). The kernel lists it in /proc/net/if_inet6, which needs no
+  # iproute2 (a minimal image has no `ip`).
   local listen=127.0.0.1 second=""
-  if ip -6 addr show dev lo 2>/dev/null | grep -q 'inet6 ::1/128'; then
+  if grep -qs '^0\{31\}1 .* lo$' /proc/net/if_inet6; then
     second="::1"
     listen="127.0.0.1,::1"
   fi
@@ -81,11 +82,15 @@ pg_test_start() {
   fi
   export STATION_TEST_PGHOST=127.0.0.1
   # The second address only where this server answers on it (the server starts without an
-  # address it cannot take).
+  # address it cannot take). Else its socket folder: the server shows a connection through it with
+  # no address, which is not 127.0.0.1 either (a container whose loopback has no IPv6).
   unset STATION_TEST_PGHOST2
   if [ -n "$second" ] && PGPASSWORD="$password" psql -X -q -h "$second" -p "$port" -U postgres -d postgres \
         -c 'SELECT 1' >/dev/null 2>&1; then
     export STATION_TEST_PGHOST2="$second"
+  elif PGPASSWORD="$password" psql -X -q -h "$PG_TEST_DIR/sock" -p "$port" -U postgres -d postgres \
+        -c 'SELECT 1' >/dev/null 2>&1; then
+    export STATION_TEST_PGHOST2="$PG_TEST_DIR/sock"
   fi
   export STATION_TEST_PGPORT="$port"
   export STATION_TEST_PGUSER=postgres

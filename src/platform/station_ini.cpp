@@ -240,6 +240,14 @@ QString UnknownKey(const TakenLines& taken, qsizetype line, const QString& secti
     return text;
 }
 
+// The known section a section line names, whether or not the line can be read ("[database] new",
+// "[database"); empty for none.
+QString SectionNamed(const QString& line) {
+    const qsizetype close = line.indexOf(QLatin1Char(']'));
+    const QString name = Trimmed(close < 0 ? line.mid(1) : line.mid(1, close - 1));
+    return SectionNames().contains(name) ? name : QString();
+}
+
 // A section the table does not have, with the key lines below it (none of them is used).
 struct UnknownSection {
     qsizetype Line = 0;
@@ -335,6 +343,10 @@ StationIni StationIni::Read(const QString& programFolder) {
     TakenLines taken;
     QString section;           // the known section the lines below belong to; empty before any
     bool sectionRead = true;   // false after a section line that cannot be read: its keys are not taken
+    // A section line that cannot be read but names a known section ("[database] new", "[database" or
+    // one after a line that ends in "\"): its line, its name. The shared database's port or password
+    // file below it is that key's line all the same, not used for its section line's form.
+    std::optional<std::pair<qsizetype, QString>> unreadSection;
     bool carriedOn = false;    // the line above ends in a backslash
     std::optional<UnknownSection> unknown;       // the section line above, one the table does not have
     std::optional<CommentedSection> commented;   // a section line made a comment since the last section
@@ -377,6 +389,18 @@ StationIni StationIni::Read(const QString& programFolder) {
             }
             refuseKey(before, key, QStringLiteral("its key"), after);
         };
+        // The port or password file of the shared database below a section line that cannot be read:
+        // kept as that key's line, so that on its last line the database stays off (said below).
+        auto keptUnderUnreadSection = [&](const QString& name, const QString& value, const QString& why) {
+            if (sectionRead || !unreadSection) return false;
+            const QString key = unreadSection->second + "/" + name;
+            const stationini::Key* k = stationini::Find(key);
+            if (!k || !k->IfBad) return false;
+            taken[key] << Taken{n + 1, value, where, {}, where + " is not used" + why + "; ", {}};
+            return true;
+        };
+        const QString underUnreadSection =
+            unreadSection ? QString(": its section line %1 is not used").arg(unreadSection->first) : QString();
         if (afterBackslash) {
             const QString carried =
                 QString(": line %1 ends in \"\\\", which may carry its value on into this line").arg(n);
@@ -389,9 +413,16 @@ StationIni StationIni::Read(const QString& programFolder) {
                     continue;
                 }
             }
+            if (const qsizetype eq = t.indexOf(QLatin1Char('=')); !isSection && eq > 0 &&
+                                                                   keptUnderUnreadSection(Trimmed(t.left(eq)),
+                                                                                          Trimmed(t.mid(eq + 1)),
+                                                                                          carried))
+                continue;
             refuse(where + (isSection ? " is not used, nor the keys below it" : QString(" is not used")) + carried);
             if (isSection) {
                 flushUnknown();
+                unreadSection.reset();
+                if (const QString named = SectionNamed(t); !named.isEmpty()) unreadSection = {{n + 1, named}};
                 sectionRead = false;
             }
             continue;
@@ -406,10 +437,13 @@ StationIni StationIni::Read(const QString& programFolder) {
                 refuse(where + " is not used, nor the keys below it: a section's name ends with \"]\", "
                                "and only a comment (\";\" or \"#\") may follow it");
                 sectionRead = false;
+                unreadSection.reset();
+                if (const QString named = SectionNamed(t); !named.isEmpty()) unreadSection = {{n + 1, named}};
                 continue;
             }
             carriedOn = false;
             sectionRead = true;
+            unreadSection.reset();
             section = Trimmed(t.mid(1, close - 1));
             if (!SectionNames().contains(section)) {
                 unknown = UnknownSection{n + 1, where, section, Nearest(section, SectionNames()), {}, {}};
@@ -423,7 +457,10 @@ StationIni StationIni::Read(const QString& programFolder) {
             refuse(where + " is not used: it is no \"key=value\" line");
             continue;
         }
-        if (!sectionRead) continue;
+        if (!sectionRead) {
+            keptUnderUnreadSection(name, Trimmed(t.mid(eq + 1)), underUnreadSection);
+            continue;
+        }
         if (unknown) {
             unknown->KeyLines << n + 1;
             if (!unknown->Nearest.isEmpty() && KeyNames(unknown->Nearest).contains(name) &&

@@ -618,6 +618,18 @@ TEST(StationIniFile, APortOrPasswordFileRefusedForItsFormOnItsLastLineKeepsTheSh
          "pw #old", true},
         {"a password file in quotes not closed", "password_file=\"pw\n", "database/password_file", 5,
          "line 5 \"password_file=\"pw\" is not used: its quotes are not closed; " + off, "\"pw", true},
+        // Below a section line that is not read, the key's line is not used for that line's form.
+        {"a port under a second [database] whose section line is not used",
+         "port=6543\n[database] the new cluster\nport=5433\n", "database/port", 7,
+         "line 7 \"port=5433\" is not used: its section line 6 is not used; " + off, "5433", true},
+        {"a password file under a [database] on the line after a backslash",
+         "password_file=values.pgpass\ntimeout=7 \\\n[database]\npassword_file=pw\n", "database/password_file", 8,
+         "line 8 \"password_file=pw\" is not used: its section line 7 is not used; " + off, "pw", true},
+        {"a port on the line after a backslash under a [database] not closed",
+         "port=6543\n[database\ntimeout=7 \\\nport=5433\n", "database/port", 8,
+         "line 8 \"port=5433\" is not used: line 7 ends in \"\\\", which may carry its value on into this line; " +
+             off,
+         "5433", true},
         // Above a line that is read, the refused line leaves that line in force.
         {"a comment after the port, a port below", "port=5433 ; the new cluster\nport=6543\n", "database/port", 5,
          "line 5 \"port=5433 ; the new cluster\" is not used: its value holds \";\", which may be read as the "

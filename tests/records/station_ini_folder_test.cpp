@@ -128,6 +128,9 @@ TEST(StationIniFolder, APortOrPasswordFileNotUsedForItsFormOnItsLastLineKeepsThe
          "\"station.ini\": line 5 \"port=5433\xef\xbf\xbd\" is not used: it holds the byte A0 (hex)", 0},
         {"a comment after the password file", "password_file=values.pgpass\npassword_file=pw #old\nport=6543\n",
          "\"station.ini\": line 6 \"password_file=pw #old\" is not used: its value holds \" #\"", 6543},
+        {"a port under a second [database] whose section line is not used",
+         "port=6543\n[database] the new cluster\nport=5433\n",
+         "\"station.ini\": line 7 \"port=5433\" is not used: its section line 6 is not used", 0},
         {"a comment after a port above a good one", "port=5433 ; old\nport=6543\n", "", 6543},
     };
     for (const Case& c : cases) {

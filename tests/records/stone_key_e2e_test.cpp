@@ -348,6 +348,26 @@ TEST_P(StoneKey, ATableOfThePreviousVersionKeepsItsSpeedUntilItsIndexIsAdded) {
             << told.toStdString();
         EXPECT_EQ(told.contains("every save reads the whole table"), c.ToldWholeTable) << told.toStdString();
     }
+    // The administrator runs the index script. On a shared table it keeps the previous version's
+    // find indexes, which a station of that version still running finds rows by and asks for at
+    // each start where they are missing; a station's own file has no such peer.
+    const TestConnection c = Connect();
+    ASSERT_NO_FATAL_FAILURE(RunIndexScript(c, GetParam()));
+    QStringList indexes;
+    QSqlQuery q = c.Exec(pg ? "SELECT indexname FROM pg_indexes WHERE tablename = 'Values0'"
+                            : "SELECT name FROM sqlite_master WHERE type = 'index'");
+    while (q.next())
+        if (q.value(0).toString().startsWith("Values0_")) indexes << q.value(0).toString();
+    for (const char* previous : {"Values0_Kapan", "Values0_Lot", "Values0_Serial"})
+        EXPECT_EQ(indexes.contains(previous), pg) << previous << ": " << indexes.join(' ').toStdString();
+    // The next start finds through the station's own index and says nothing more.
+    st.records.ValuesLink.reset();
+    Messages().clear();
+    EXPECT_EQ(FindValuesRecords(st, "kapan É", "", ""), QStringList{QString::number(rows + 1)});
+    EXPECT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
+    const records::FindLookUp find = records::FindLookUpOf(pg, false, {"kapan É", "", ""});
+    const QString plan = Plan(c, GetParam(), find.Statement).join(" | ");
+    EXPECT_TRUE(plan.contains("Values0_KapanMarks")) << plan.toStdString();
 }
 
 // The records browser's Find is blind to the case of every letter a record holds, by the station's

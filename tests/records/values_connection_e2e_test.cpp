@@ -265,14 +265,7 @@ TEST_P(ValuesConnection, AnOlderDatabaseGetsItsIndexesWhereTheBuildIsShortAndIts
         EXPECT_EQ(RowCount(), rows + 1);
         EXPECT_EQ(Messages().size(), 1u);
         // The administrator runs the script; the next start finds the rows by every letter.
-        {
-            QFile script(QString(STATION_TEST_DATA "/../../share/station/DBases/Values0_indexes.%1.sql")
-                             .arg(pg ? "postgresql" : "sqlite"));
-            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-            const TestConnection c = Connect();
-            for (const QByteArray& line : script.readAll().split('\n'))
-                if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
-        }
+        ASSERT_NO_FATAL_FAILURE(RunIndexScript(Connect(), GetParam()));
         EXPECT_EQ(indexes(), "Values0_KapanMarks Values0_KeyMarks Values0_LotMarks Values0_SerialMarks" + station);
         st.records.ValuesLink.reset();
         ValuesWindow sharp = Stone("F", "STRASSE", "L", "S");

@@ -30,8 +30,9 @@ struct PgServer {
     bool Available = false;
     QString Why;
     QString Host, User, PassFile, Template;
-    // A second address the server answers on (empty where this machine has none): a computer that
-    // starts again with a new address reaches the server from it.
+    // A second address the server answers on, else its socket folder (whose connections the server
+    // shows with no address): a computer that starts again with a new address reaches the server
+    // from it. Empty where the server was started without either.
     QString Host2;
     int Port = 0;
     QString Password;
@@ -111,6 +112,16 @@ public:
 private:
     QString name_;
 };
+
+// The shipped index script of the engine run as its administrator runs it (each statement on a line
+// of its own; comment lines skipped).
+inline void RunIndexScript(const TestConnection& c, Engine engine) {
+    QFile script(QString(STATION_TEST_DATA "/../../share/station/DBases/Values0_indexes.%1.sql")
+                     .arg(engine == Engine::Postgres ? "postgresql" : "sqlite"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : script.readAll().split('\n'))
+        if (!line.startsWith("--") && !line.trimmed().isEmpty()) c.Exec(QString::fromUtf8(line));
+}
 
 // The query plan of a statement, one line a step. PostgreSQL plans it as the station's prepared
 // statement runs, for any values (its generic plan), with a full scan priced out of reach unless

@@ -7,9 +7,12 @@
 -- Stop every station that uses the table first, and start them again at this version: the
 -- script drops the former key indexes "Values0_KeyStart", "Values0_RowKey" and "Values0_StoneKey",
 -- by which stations of an earlier version look for a stone's row (without them such a station
--- reads the whole table at every save, holding the other stations' saves), and the former find
--- indexes "Values0_Kapan", "Values0_Lot" and "Values0_Serial", by which they find rows. It adds the
--- column "station" too where the table was loaded before it.
+-- reads the whole table at every save, holding the other stations' saves). It adds the column
+-- "station" too where the table was loaded before it. It keeps the former find indexes
+-- "Values0_Kapan", "Values0_Lot" and "Values0_Serial", by which stations of the previous version
+-- find rows (and which they ask for at each start where they are missing); once every station
+-- runs this version, the owner may drop them:
+--   DROP INDEX IF EXISTS "Values0_Kapan", "Values0_Lot", "Values0_Serial";
 -- "Values0_KeyMarks" finds a stone's rows by the outline of their keys, which names no letter
 -- beyond ASCII; the station keeps the rows whose whole key is the stone's, every letter's case
 -- included. The records browser's finds look a kapan, lot or serial up by its outline too
@@ -24,6 +27,3 @@ CREATE INDEX IF NOT EXISTS "Values0_Station" ON "Values0" ("station", "RECORDNO"
 DROP INDEX IF EXISTS "Values0_KeyStart";
 DROP INDEX IF EXISTS "Values0_RowKey";
 DROP INDEX IF EXISTS "Values0_StoneKey";
-DROP INDEX IF EXISTS "Values0_Kapan";
-DROP INDEX IF EXISTS "Values0_Lot";
-DROP INDEX IF EXISTS "Values0_Serial";

@@ -187,6 +187,7 @@ bool StopRunSteps(Station& st, const QString& state) {
     auto& r = st.bruting;
     const bool pause = state == "PAUSE";
     const bool active = st.bruting.BrutingRunActive();
+    const bool paused = st.bruting.Run == RunState::Paused;
     // The diagnostic log has the pause of a running job and the end of every job, one paused
     // before its RESET too.
     if (pause ? active : active || r.JobOpen)
@@ -196,7 +197,10 @@ bool StopRunSteps(Station& st, const QString& state) {
     // The bruting log: a line for a PAUSE of a running job and one for the RESET that ends a job;
     // a RESET that ends none (no START since the last job's end: start-up's, a second one at
     // Exit) writes none, so a job's end is logged once.
-    if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
+    const bool logged = (pause ? active && r.JobOpen : r.JobOpen) && AppendBrutingLog(st);
+    // The end of a job: its mark goes once that line is on the disk (a START that went no further
+    // logs none), or stays for the next start where the station ends with the job.
+    if (!pause) EndJobMark(st, logged || !r.JobOpen, paused);
     if (!pause) r.JobOpen = false;
     EndJog(st);
     SideRunImages(st, true, state == "PAUSE", false);
@@ -456,6 +460,9 @@ void BtnStart_Click(Station& st) {
                          "Bruting cycle", PromptIcon::Warning);
         return;
     }
+    // A job the last run did not end: its stone may still be on the machine, and the fed counter
+    // then takes what that job may have fed before the amounts are weighed.
+    if (!resume && !AskAboutTheJobNotEnded(st)) return;
     // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
@@ -511,10 +518,13 @@ void BtnStart_Click(Station& st) {
 
     // The run is active from here, and the run buttons show it running.
     const RunState startedFrom = r.Run;
-    if (!resume)
+    if (!resume) {
         FixJobFeed(st, figures);
-    else
+        // The job's mark is on the disk before the job moves the feed.
+        MarkJobUnderWay(st, row.Caption);
+    } else {
         JobCutsAgain(st);
+    }
     EndJog(st);
     ChangeRunState(st, RunEvent::Start);
     k.ScanButtonShown = true;

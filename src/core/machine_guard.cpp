@@ -533,6 +533,20 @@ void NoteFeedMoveWithNoJob(Station& st, int direction) {
     g.JobEnding = false;
     if (direction != 1) g.SinceCut.FeedMovedBack = true;
 }
+
+// Pulses toward the wheel granted while a job holds the machine: the most its fed amount may reach
+// once they and the pulses still reserved for the moves on the line have gone is told first.
+int64_t TellJobFedReach(Station& st, int64_t granted) {
+    const auto& g = st.core.Gate;
+    if (granted <= 0 || !BrutingJobHolds(st)) return granted;
+    int64_t reach = g.FeedPlace + granted;
+    for (const auto& m : g.Moving) reach += m.Reserved;
+    const double fed = g.FedCountedShown == st.core.Job.Fed.Value ? std::max(g.FedCounted, st.core.Job.Fed.Value)
+                                                                  : st.core.Job.Fed.Value;
+    Tell(st.events.JobFedMayReach,
+         fed + static_cast<double>(std::max<int64_t>(0, reach - g.JobDeepestPlace)) * g.Job.PulseMicrons());
+    return granted;
+}
 }  // namespace
 
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
@@ -545,10 +559,11 @@ int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
         for (const auto& m : st.core.Gate.Moving) room -= m.Reserved;
         room = std::max<int64_t>(0, room);
     }
-    if (direction != 1 || room < 0 || n <= room) return n;
+    if (direction != 1) return n;
+    if (room < 0 || n <= room) return TellJobFedReach(st, n);
     TellRefusal(st, Refused(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
                             QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
-    return room;
+    return TellJobFedReach(st, room);
 }
 
 void CountFeedPulses(Station& st, int64_t sent, int direction) {

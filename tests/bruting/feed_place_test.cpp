@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+#include "app/app_services.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "bruting/bruting_test_station.h"
@@ -1198,6 +1199,88 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         EXPECT_EQ(ts.Prompts().StandingNotice, QString("Fed counter")) << e.what;
         EXPECT_FALSE(TakeFeedCountUnsure(st).Any()) << e.what;
     }
+}
+
+// The mark of a job under way: at every moment it says the job may have fed at least as much as the
+// machine was sent toward the wheel past the job's START, written ahead of the feed (the job's own
+// and a paused job's lent moves alike), and never more than two feeds beyond it. The RESET that ends
+// the job removes it once the job's end is in the bruting log; a station that ends with the job
+// keeps it, saying what the fed counter read; a second station's folder has its own.
+TEST_F(FeedPlace, TheMarkOfAJobUnderWayStaysAheadOfTheFeedAndGoesWithTheJobsEnd) {
+    const QString mark = ts.Folder.filePath("job_under_way.txt");
+    const auto said = [&mark](const char* key) {
+        QFile f(mark);
+        if (!f.open(QIODevice::ReadOnly)) return QString();
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.startsWith(QString(key) + "=")) return line.mid(int(qstrlen(key)) + 1);
+        return QString();
+    };
+    const auto upTo = [&] { return said("fed_up_to").toDouble(); };
+    UseMode(Mode::Cut);
+    SetTarget();
+    OperatorDoes(FeedCounterResetClick);
+    st.records.Entry.TxtEntries[4] = "K-12";
+    const int64_t start = sim->FeedPlace();
+    sim->MarkFeedReach();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    SetTarget();
+    ASSERT_TRUE(QFile::exists(mark));
+    EXPECT_EQ(said("stone"), "kapan \"K-12\"");
+    // Read while each feed is on the line, and at rest.
+    const auto ahead = [&](const std::string& what) {
+        const double sent = static_cast<double>(sim->FeedReach() - start) * PulseMicrons;
+        EXPECT_GE(upTo(), sent) << what;
+        EXPECT_GE(upTo(), st.core.Job.Fed.Value) << what;
+        EXPECT_LE(upTo(), sent + 2 * 4 * PulseMicrons) << what;
+    };
+    for (int t = 1; t <= 5; ++t) {
+        AdvanceJobClock(st, 1);
+        ahead("second " + std::to_string(t) + ", the feed on the line");
+        ASSERT_TRUE(WaitLineIdle(st));
+        ahead("second " + std::to_string(t) + ", at rest");
+    }
+    ASSERT_DOUBLE_EQ(Fed(), 100);
+    // A lent MOVE-FORWARD of the paused job: 11 pulses at once, 5 of them past PAUSE's lift of 6.
+    BtnPause_Click(st);
+    OperatorDoes([](Station& st) { LiftFeed(st, true); });
+    ahead("the lent MOVE-FORWARD");
+    ASSERT_DOUBLE_EQ(Fed(), 125);
+    // STOP ends the job: its line in the bruting log, then no mark.
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(LoggedCut().first, "125.0");
+    EXPECT_FALSE(QFile::exists(mark));
+
+    // A job the station ends with (Exit, the close box, a signal): the mark stays, and says so.
+    OperatorDoes(FeedCounterResetClick);
+    BtnStart_Click(st);
+    SetTarget();
+    AdvanceJobClockOnLine(st, 2);
+    ASSERT_DOUBLE_EQ(Fed(), 40);
+    EndFeedMoves(st);
+    BtnReset_Click(st);
+    ASSERT_TRUE(QFile::exists(mark));
+    EXPECT_EQ(said("ended"), "exit");
+    EXPECT_EQ(upTo(), 40);
+    st.core.LineWork.Ending = false;
+
+    // A station of this folder starts: it tells the job. One of another folder tells nothing, and
+    // its own folder holds no mark.
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    TellJobNotEnded(again);
+    const auto& told = static_cast<ScriptedPrompts&>(*again.platform.Ask).History;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Title, "Bruting job not ended");
+    EXPECT_TRUE(told[0].Text.contains("on the stone of kapan \"K-12\" (a CUT job started 02/03/2026 10:00:"))
+        << told[0].Text.toStdString();
+    EXPECT_TRUE(told[0].Text.contains(": its fed counter read 40 microns then. ")) << told[0].Text.toStdString();
+    TestStation other;
+    Station& second = *other;
+    TellJobNotEnded(second);
+    EXPECT_TRUE(other.Prompts().History.empty());
+    EXPECT_FALSE(QFile::exists(other.Folder.filePath("job_under_way.txt")));
 }
 
 }  // namespace

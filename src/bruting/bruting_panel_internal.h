@@ -43,8 +43,9 @@ void FocusMainAfterStartup(Station& st);
 // scroll where it was put.
 int32_t FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll = true);
 int32_t FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
-// The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
-void LiftFeedByMode(Station& st);
+// The feed lift of PAUSE, RESET and the end of a run, by the mode that was running: the pulses it
+// asked for.
+int32_t LiftFeedByMode(Station& st);
 // The feed figures a job of `mode` (1 AUTO, 2 CUT, 3 ZOET) takes at its START, checked for every
 // mode the job can come to run in (a mode box ticked while it runs): false, with the operator told
 // which register line or cycle row stops it, when a pulse or its size is 0, negative or no number,

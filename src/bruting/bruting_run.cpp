@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTime>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
@@ -136,16 +137,16 @@ namespace {
 bool PausingForLostLine = false;
 }  // namespace
 
-void LiftFeedByMode(Station& st) {
+int32_t LiftFeedByMode(Station& st) {
     int line = 0;
     switch (st.bruting.BrutMode) {
     case 1: line = RegisterLine::AutoLift; break;
     case 2: line = RegisterLine::CutLift; break;
     case 3: line = RegisterLine::ZoetLift; break;
-    default: return;
+    default: return 0;
     }
     const int32_t pulses = num::NearestInt(HeldRegisterNumber(st, line));
-    if (pulses <= 0) return;
+    if (pulses <= 0) return 0;
     if (!PausingForLostLine && !ControllerLinkOpen(st) && st.core.LinkLost) {
         // The lift is a move away from the wheel: a line that was lost is tried again for it.
         if (!ControllerLineBack(st)) {
@@ -155,10 +156,10 @@ void LiftFeedByMode(Station& st) {
                                ControllerLineDown(st) + ", so the feed does not lift.\n" +
                                    "Check the line and the controller, then lift the feed with MOVE-BACK.",
                                "Controller link");
-            return;
+            return 0;
         }
     }
-    PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+    return PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
 }
 
 namespace {
@@ -218,7 +219,25 @@ bool StopRunSteps(Station& st, const QString& state) {
     k.LiftEnabled = true;
     ShowRunLook(st);
     if (!st.core.StartupDoneFlag) return false;
-    LiftFeedByMode(st);
+    // STOP leaves the feed a whole lift of its mode back from where the job cut: one that cuts
+    // PAUSE's lift short lifts the rest of it (the feed's place never stands behind the feed, so
+    // the rest is never short); after PAUSE's whole lift it lifts nothing more.
+    if (const auto pauseLiftTo = std::exchange(r.PauseLiftTo, std::nullopt); !pause && pauseLiftTo) {
+        const int64_t rest = st.core.Gate.FeedPlace - *pauseLiftTo;
+        if (rest > 0) {
+            qCInfo(BrutingLog) << "bruting run: STOP cut PAUSE's lift; the feed lifts the rest of it," << rest
+                               << "pulses";
+            PulseMotorSteps(st, static_cast<int32_t>(std::min<int64_t>(rest, INT32_MAX)), 0, FeedPulseDelay(st));
+        }
+        return true;
+    }
+    const int64_t from = st.core.Gate.FeedPlace;
+    const int32_t lifted = LiftFeedByMode(st);
+    if (pause && lifted > 0) {
+        // Until PAUSE's lift has ended, a STOP that cuts it lifts the rest.
+        r.PauseLiftTo = from - lifted;
+        AfterFeedMoves(st, [&st](const FeedMovesEnd&) { st.bruting.PauseLiftTo.reset(); });
+    }
     return true;
 }
 
@@ -460,9 +479,16 @@ void BtnStart_Click(Station& st) {
                          "Bruting cycle", PromptIcon::Warning);
         return;
     }
-    // A job the last run did not end: its stone may still be on the machine, and the fed counter
-    // then takes what that job may have fed before the amounts are weighed.
-    if (!resume && !AskAboutTheJobNotEnded(st)) return;
+    if (!resume) {
+        // What the station told of the last job and of the stone's last count (what a lost line left
+        // unsure: "Measure the stone.") is over once a new job is asked for; what this START tells
+        // stands.
+        EndJobRefusalNotice(st);
+        st.Ask().EndNotice("Fed counter");
+        // A job the last run did not end: its stone may still be on the machine, and the fed counter
+        // then takes what that job may have fed before the amounts are weighed.
+        if (!AskAboutTheJobNotEnded(st)) return;
+    }
     // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
@@ -638,6 +664,17 @@ void BtnPause_Click(Station& st) {
     ShowRunLook(st);
     AppendDailyLog(st);
     SlideSteps(st, false);
+}
+
+void PauseJobOnItsWayBack(Station& st) {
+    auto& r = st.bruting;
+    if (r.JobMove != BrutingState::JobMoveStep::ComingBack || !r.BrutingRunActive()) return;
+    // Cut short, the way back would leave the job feeding the rest of it in air at the feed's pace:
+    // the job pauses where Esc stops the feed, with no lift, and START comes back the rest.
+    qCInfo(BrutingLog) << "bruting run: Esc during the way back to the stone's cut place: the job pauses where "
+                          "the feed stands";
+    r.BrutMode = 0;
+    BtnPause_Click(st);
 }
 
 void PauseBrutingRunForLostLine(Station& st) {

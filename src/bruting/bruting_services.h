@@ -160,6 +160,9 @@ void BtnStart_Click(Station& st);
 void BtnPause_Click(Station& st);
 // A lost controller line pauses a running job as PAUSE does.
 void PauseBrutingRunForLostLine(Station& st);
+// Esc during a job's way back to the stone's cut place pauses the job where the feed stands, with
+// no lift; nothing otherwise.
+void PauseJobOnItsWayBack(Station& st);
 // Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet.
 void ModeAuto_Click(Station& st);
 void ModeCut_Click(Station& st);

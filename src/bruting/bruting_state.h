@@ -259,6 +259,9 @@ struct BrutingState {
     // scans and resets. The tick does not feed while a move is on the line.
     enum class JobMoveStep : int8_t { None, ComingBack, Ending };
     JobMoveStep JobMove = JobMoveStep::None;
+    // While PAUSE's lift is on the line: the feed's place it takes the feed to (a STOP that cuts it
+    // lifts the rest).
+    std::optional<int64_t> PauseLiftTo;
     // "My Auto" (CHKMyAuto): the run ends at the operator's own excess limit MyPixLimit.
     bool MyAutoOn = false;
     // The mark of the job under way (bruting/job_mark.cpp), from its START to its end: whether a

@@ -583,7 +583,10 @@ void TotalTime(Station& st) {
     // cut place cuts nothing: it is one move, as long as the line takes for it.
     QString left = "--:--:--";
     const double feed = FeedSize(st);
-    if (feed != 0) {
+    if (r.JobMove == BrutingState::JobMoveStep::Ending) {
+        // The job is done: its end's lift is on the line, and nothing of it is left.
+        left = HoursMinutesSeconds(0);
+    } else if (feed != 0) {
         const AmountsNow a = Amounts(st);
         const double back =
             std::chrono::duration<double>(FeedMoveTime(st, JobFeedBehind(st), FeedPulseDelay(st))).count();

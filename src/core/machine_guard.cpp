@@ -57,9 +57,12 @@ bool PressLetGo(const Station& st) {
 // Who holds the machine apart from a bruting job: a move whose press was let go holds nothing.
 MachineActor GateHolder(const Station& st) { return PressLetGo(st) ? MachineActor::Nobody : st.core.Gate.Holder; }
 
+void EndNoticesOfWorkGone(Station& st);
+
 void SetGateHolder(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton) {
     st.core.Gate.Holder = who;
     st.core.Gate.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
+    if (who == MachineActor::Nobody) EndNoticesOfWorkGone(st);
 }
 
 // The move whose press was let go ends: nobody holds the machine any more. The move that ended;
@@ -246,6 +249,14 @@ struct Refusal {
 };
 
 Refusal Refused(const Station& st, MachineWork work, const QString& what) { return {RefusalLine(st, work, what), work}; }
+
+// A refusal's notice tells of the work that held the machine then: it goes once that work has
+// ended (a job's goes with the job: EndJobRefusalNotice).
+void EndNoticesOfWorkGone(Station& st) {
+    const MachineWork work = PresentWork(st);
+    if (work != MachineWork::ManualMove && work != MachineWork::FeedMoving) st.Ask().EndNotice(MachineNoticeTitle);
+    if (work != MachineWork::MarkingRun && work != MachineWork::ManualMarking) st.Ask().EndNotice(MarkingNoticeTitle);
+}
 
 // ---- Event delivery ----
 
@@ -611,6 +622,7 @@ void FeedMoveEnds(Station& st, uint64_t move) {
     auto& moving = st.core.Gate.Moving;
     moving.erase(std::remove_if(moving.begin(), moving.end(), [move](const auto& m) { return m.Id == move; }),
                  moving.end());
+    if (moving.empty()) EndNoticesOfWorkGone(st);
 }
 
 bool FeedMoveOnLine(const Station& st) { return !st.core.Gate.Moving.empty(); }

@@ -25,6 +25,7 @@
 #include "definitions/definitions_services.h"
 #include "platform/sim/sim_controller.h"
 #include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
 namespace {
@@ -128,12 +129,17 @@ protected:
         EXPECT_TRUE(WaitLineIdle(st)) << what;
         EXPECT_EQ(st.core.Gate.FeedPlace, sim->FeedPlace()) << what;
     }
-    // The bruting log's last line: Total_Cut and Remain_Cut.
-    std::pair<QByteArray, QByteArray> LoggedCut() {
+    // The fields of the bruting log's last line (none unless it has its 19).
+    QList<QByteArray> LoggedFields() {
         QFile log(ts.Folder.path() + "/20260302.txt");
         if (!log.open(QIODevice::ReadOnly)) return {};
         const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
-        if (fields.size() != 19) return {};
+        return fields.size() == 19 ? fields : QList<QByteArray>{};
+    }
+    // The bruting log's last line: Total_Cut and Remain_Cut.
+    std::pair<QByteArray, QByteArray> LoggedCut() {
+        const QList<QByteArray> fields = LoggedFields();
+        if (fields.isEmpty()) return {};
         return {fields[14], fields[15]};
     }
     // What the operator does, as an event delivers it, once the line is at rest (a move on the line
@@ -483,6 +489,10 @@ TEST_F(FeedPlace, TheWayBackGoesOnItsOwnOnlyOverTheStationsOwnMovesBack) {
         OperatorDoes(
             [](Station& st) { TakePlanRecord(st, "1;2;3;4;5;6;7;8.1;9;10;11;12;13;41;15;3;", "Paste"); });
     };
+    const std::function<void()> newStone = [this] {
+        BtnReset_Click(st);
+        OperatorDoes([](Station& st) { ResetStoneModel(st); });
+    };
     const struct {
         const char* name;
         std::function<void()> between;
@@ -497,6 +507,7 @@ TEST_F(FeedPlace, TheWayBackGoesOnItsOwnOnlyOverTheStationsOwnMovesBack) {
          "the feed was moved back with no job running"},
         {"STOP, then Ctrl+A", measured, 1, 0, "a stone was measured"},
         {"STOP, then a pasted plan record", recordLoaded, 1, 0, "a stone was loaded"},
+        {"STOP, then File > New", newStone, 1, 0, "a stone was loaded"},
     };
     for (const Mode mode : {Mode::Cut, Mode::Auto}) {
         const int lift = mode == Mode::Cut ? CutLift : AutoLift;
@@ -657,9 +668,7 @@ TEST_F(FeedPlace, TheTimeLeftCountsTheWayBackAsOneMoveOnTheLine) {
     EXPECT_EQ(JobFeedBehind(st), 0);
     EXPECT_EQ(st.bruting.TimeLeft, "00:00:13");
     BtnPause_Click(st);
-    QFile log(ts.Folder.path() + "/20260302.txt");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
+    const QList<QByteArray> fields = LoggedFields();
     ASSERT_EQ(fields.size(), 19);
     EXPECT_EQ(fields[5].trimmed(), "00:00:13");  // Time_Remains
 }
@@ -1281,6 +1290,108 @@ TEST_F(FeedPlace, TheMarkOfAJobUnderWayStaysAheadOfTheFeedAndGoesWithTheJobsEnd)
     TellJobNotEnded(second);
     EXPECT_TRUE(other.Prompts().History.empty());
     EXPECT_FALSE(QFile::exists(other.Folder.filePath("job_under_way.txt")));
+}
+
+// A job done by its amount has nothing left: its time left reads 00:00:00 on the panel and in the
+// bruting log's end line, also when a second of its clock passes during its end's lift (1200
+// pulses, some five seconds on the line).
+TEST_F(FeedPlace, AJobDoneByItsAmountShowsAndLogsNoTimeLeft) {
+    SetHeldRegisterText(st, RegisterLine::CutLift, "1200");
+    int64_t startPlace = 0;
+    ASSERT_NO_FATAL_FAILURE(ThreeSecondsOfAFirstJob(Mode::Cut, startPlace));
+    for (int t = 0; t < 20 && Fed() < 200; ++t) AdvanceJobClockOnLine(st, 1);
+    ASSERT_DOUBLE_EQ(Fed(), 200);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    // The second that ends it, and one more during its lift.
+    AdvanceJobClock(st, 1);
+    ASSERT_EQ(st.bruting.JobMove, BrutingState::JobMoveStep::Ending);
+    AdvanceJobClock(st, 1);
+    ASSERT_TRUE(FeedMoveOnLine(st));
+    EXPECT_EQ(st.bruting.TimeLeft, "00:00:00");
+    ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+    const QList<QByteArray> fields = LoggedFields();
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[5].trimmed(), "00:00:00");  // Time_Remains
+    EXPECT_EQ(fields[14].trimmed(), "200.0");
+}
+
+// Notices of a state end with it. The job's end's "Measure the stone." (what a lost line left
+// unsure) and the count's end's "Fed counter" go when the next stone's job starts; a refusal told
+// while the feed moved ("The feed is moving ...") goes when the move has ended.
+TEST_F(FeedPlace, NoticesOfAStateEndWithIt) {
+    HiddenCutLine line(st);
+    CutLine& cut = line.Cut;
+    ASSERT_NO_FATAL_FAILURE(line.Open(40));
+    SetHeldValue(st, RegisterLine::CutLift, "0");
+    JobFeedFigures figures;
+    ASSERT_TRUE(CutJobFigures(figures));
+    // A paused job whose lent move back a lost line leaves unsure by 3 pulses.
+    const auto lostLentMove = [&] {
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Paused;
+        st.bruting.JobOpen = true;
+        st.bruting.BrutMode = 2;
+        cut.Cut(11, CutHow::Handed);
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            PulseMotorSteps(st, 3, 0, 0);
+        }
+        EXPECT_TRUE(WaitLineIdle(st));
+        cut.Cut(-1, CutHow::NotSent);
+    };
+    // Run to its end, which tells it.
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    lostLentMove();
+    st.bruting.Run = RunState::Running;
+    {
+        const MachineAsk job(st, MachineActor::BrutingJob);
+        EndBrutingRun(st, false);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+    ASSERT_EQ(MeasureNoticesTold().size(), 1);
+    ASSERT_EQ(ts.Prompts().StandingNotice, QString("Bruting run"));
+    // "R" for the next stone, and its job: the last stone's notice goes as the job starts.
+    FeedCounterResetClick(st);
+    SetTarget();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(ts.Prompts().StandingNotice, std::nullopt);
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    // Held past a STOP, it is told as "R" ends the stone's count ("Fed counter"); that notice goes
+    // as the next stone's job starts.
+    lostLentMove();
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    FeedCounterResetClick(st);
+    ASSERT_EQ(MeasureNoticesTold().size(), 1);
+    ASSERT_EQ(ts.Prompts().StandingNotice, QString("Fed counter"));
+    SetTarget();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(ts.Prompts().StandingNotice, std::nullopt);
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+
+    // MOVE-FORWARD given while MOVE-BACK moves the feed, with no job: refused, its notice stands
+    // while the move does and goes with it.
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "400");
+    ts.Prompts().History.clear();
+    {
+        const EventDeliveryScope press;
+        LiftFeed(st, false);
+    }
+    {
+        const EventDeliveryScope press;
+        LiftFeed(st, true);
+    }
+    ASSERT_TRUE(FeedMoveOnLine(st));
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.startsWith("The feed is moving (MOVE-FORWARD or MOVE-BACK), so "));
+    EXPECT_EQ(ts.Prompts().StandingNotice, QString("Machine"));
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(ts.Prompts().StandingNotice, std::nullopt);
 }
 
 }  // namespace

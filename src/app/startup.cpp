@@ -159,6 +159,8 @@ bool LoadMainWindow(Station& st, const QString& commandLine) {
     setwindowsize(st);
     PlaceWeightLabel(w, 30);
     RefreshProportions(st);
+    // A job the last run did not end is told before anything can move the feed.
+    TellJobNotEnded(st);
     // The port is not open yet: RESET writes its log lines and sends nothing.
     if (c.MachineModel > 0) {
         BtnReset_Click(st);

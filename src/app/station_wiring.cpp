@@ -27,6 +27,7 @@ void WireRoomEvents(Station& st) {
     h.ReceiveBufferChanged = [&st] { ShowReceiveBuffer(st); };
     h.ControllerLineLost = [&st] { PauseBrutingRunForLostLine(st); };
     h.JobFedCounted = [&st] { ShowJobFed(st); };
+    h.JobFedMayReach = [&st](double fed) { NoteJobFedMayReach(st, fed); };
     h.FeedCountUnsureToTell = [&st](FeedCountUnsureTelling when) { TellFeedCountUnsure(st, when); };
     h.FeedSizeShown = [&st](const QString& text) {
         if (main1* w = st.windows.Find<main1>()) w->label10[1]->setText(text);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -218,11 +219,15 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes, QS
 }
 
 bool AppendRegularFile(const QString& path, const QByteArray& header, const QByteArray& bytes,
-                       QString* error) {
+                       QString* error, bool synced) {
     struct stat sb {};
     QString why;
     const int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT, sb, why);
     bool ok = fd >= 0 && WriteAll(fd, sb.st_size == 0 ? header + bytes : bytes, why);
+    if (ok && synced && ::fdatasync(fd) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         why = QString::fromLocal8Bit(std::strerror(errno));
         ok = false;
@@ -231,19 +236,11 @@ bool AppendRegularFile(const QString& path, const QByteArray& header, const QByt
     return ok;
 }
 
-bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString* error) {
-    // The temporary file is made with mode 0600 before a byte goes into it, then renamed over the
-    // old file: no moment shows the bytes to anyone but the owner.
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    QString why;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    bool ok = fd >= 0;
-    if (!ok) why = QString::fromLocal8Bit(std::strerror(errno));
-    if (ok && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-        ok = false;
-    }
-    ok = ok && WriteAll(fd, bytes, why);
+namespace {
+// The bytes written into `fd` (a file made aside as `aside`; -1 when it could not be made, `why`
+// saying why), synced, and the file renamed over `path`; the file aside goes where any step failed.
+bool PutAsideInPlace(int fd, const QByteArray& aside, const QString& path, const QByteArray& bytes, QString& why) {
+    bool ok = fd >= 0 && WriteAll(fd, bytes, why);
     if (ok && ::fsync(fd) != 0) {
         why = QString::fromLocal8Bit(std::strerror(errno));
         ok = false;
@@ -252,14 +249,66 @@ bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString*
         why = QString::fromLocal8Bit(std::strerror(errno));
         ok = false;
     }
-    if (ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (ok && ::rename(aside.constData(), QFile::encodeName(path).constData()) != 0) {
         why = QString::fromLocal8Bit(std::strerror(errno));
         ok = false;
     }
-    if (!ok) {
-        if (fd >= 0) ::unlink(temporary.constData());
-        if (error) *error = why;
+    if (!ok && fd >= 0) ::unlink(aside.constData());
+    return ok;
+}
+
+// The folder that holds `path`, synced: a name made, renamed or removed in it is on the disk.
+bool SyncFolderOf(const QString& path, QString& why) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok) why = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+}  // namespace
+
+bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    // The temporary file is made with mode 0600 before a byte goes into it, then renamed over the
+    // old file: no moment shows the bytes to anyone but the owner.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    QString why;
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) why = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(temporary.constData());
+        fd = -1;
     }
+    const bool ok = PutAsideInPlace(fd, temporary, path, bytes, why);
+    if (!ok && error) *error = why;
+    return ok;
+}
+
+bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString* error) {
+    QString why, aside;
+    struct stat sb {};
+    // A name of its own beside the file, made new (a file or pipe standing there is never
+    // opened); it takes the rights the umask leaves, as the station's other files do.
+    int fd = -1;
+    for (int tries = 0; tries < 16 && fd < 0; ++tries) {
+        aside = path + QStringLiteral(".part-") +
+                QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+        fd = OpenRegular(aside, O_WRONLY | O_CREAT | O_EXCL, sb, why);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    const bool ok = PutAsideInPlace(fd, QFile::encodeName(aside), path, bytes, why) && SyncFolderOf(path, why);
+    if (!ok && error) *error = why;
+    return ok;
+}
+
+bool RemoveFileDurably(const QString& path, QString* error) {
+    QString why;
+    bool ok = ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+    if (!ok) why = QString::fromLocal8Bit(std::strerror(errno));
+    ok = ok && SyncFolderOf(path, why);
+    if (!ok && error) *error = why;
     return ok;
 }
 

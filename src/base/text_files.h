@@ -43,14 +43,22 @@ int OpenRegularFile(const QString& path, int flags, QString* error = nullptr);
 // Appends bytes to a regular file, made when missing; header goes first when the file is new or
 // empty. A named pipe, a device or a folder in its place is refused without blocking. False with
 // a reason the operator can read.
+// With `synced`, the bytes are on the disk (fdatasync) before it returns true.
 bool AppendRegularFile(const QString& path, const QByteArray& header, const QByteArray& bytes,
-                       QString* error = nullptr);
+                       QString* error = nullptr, bool synced = false);
 // Writes all of bytes to the open file fd, on after a short write; false with the failing write's
 // reason (errno kept) otherwise.
 bool WriteAll(int fd, const QByteArray& bytes, QString& why);
 // Writes a whole file that only its owner may read (mode 0600 from its first byte on), through a
 // temporary file renamed over the old one. False with a reason on any failure.
 bool WriteOwnerOnlyAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Puts a whole file in place so that a kill or a power cut leaves either the old file or the new
+// one, never a part: written aside under a name of its own, synced, renamed over `path`, and the
+// folder synced. False with a reason on any failure (the old file then stands as it was).
+bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Removes a file so that its removal outlasts a power cut (the folder synced); a file that is not
+// there is removed already. False with a reason otherwise.
+bool RemoveFileDurably(const QString& path, QString* error = nullptr);
 
 // Reads the lines of a text file (CR LF, LF or CR ends; the last line may lack one). Empty lines
 // are kept. False when the file cannot be read.

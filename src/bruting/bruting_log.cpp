@@ -48,7 +48,7 @@ QString BrutingLogPath(Station& st, const QDate& day) {
     return QDir(DataFolder(st)).filePath(day.toString("yyyyMMdd") + ".txt");
 }
 
-void AppendBrutingLog(Station& st) {
+bool AppendBrutingLog(Station& st) {
     const QDateTime now = JobClockNow(st);
     const PlanParameters& p = st.stonemodel.Plans;
     const int slot = st.stonemodel.PlanSlot;
@@ -84,11 +84,14 @@ void AppendBrutingLog(Station& st) {
 
     const QString path = BrutingLogPath(st, now.date());
     QString error;
-    textfile::AppendRegularFile(path, textfile::EncodeCp1252(HeaderNames.join(',') + "\r\n"),
-                                textfile::EncodeCp1252(line.join(',') + "\r\n"), &error);
-    if (error.isEmpty() || st.bruting.BrutingLogFailureReported) return;
+    // On the disk before it returns: a job's end recorded here ends the mark of the job under way.
+    if (textfile::AppendRegularFile(path, textfile::EncodeCp1252(HeaderNames.join(',') + "\r\n"),
+                                    textfile::EncodeCp1252(line.join(',') + "\r\n"), &error, true))
+        return true;
+    if (st.bruting.BrutingLogFailureReported) return false;
     st.bruting.BrutingLogFailureReported = true;
     st.Ask().Message("The bruting log " + QDir::toNativeSeparators(path) + " cannot be written (" + error +
                          "). The run goes on; this is not shown again in this run.",
                      "Bruting log", PromptIcon::Warning);
+    return false;
 }

@@ -25,6 +25,15 @@ void ResetMotorIcons(Station& st);
 // box is ticked when it holds 1.
 int HeldChoice(Station& st, int line);
 bool ModeTicked(Station& st, int line);
+// The mark of the job under way (job_mark.cpp): written at a new job's START (its mode's caption);
+// ended with the job's RESET, once its bruting-log line is on the disk (`endLogged`), or kept for
+// the next start where the station ends with the job (`paused`: as the job stood then).
+void MarkJobUnderWay(Station& st, const QString& modeCaption);
+void EndJobMark(Station& st, bool endLogged, bool paused);
+// The first START of a new job after a start that told a job not ended asks whether the same stone
+// is still on the machine (No by default): Yes puts what that job may have fed in the feed counter,
+// No starts as a new stone's job. False when START goes no further.
+bool AskAboutTheJobNotEnded(Station& st);
 // The delay of every feed pulse run: register line 21, held to its bound.
 int32_t FeedPulseDelay(Station& st);
 // Once start-up is done, the main window becomes the active window again and takes the keys.
@@ -34,8 +43,9 @@ void FocusMainAfterStartup(Station& st);
 // scroll where it was put.
 int32_t FeedForward(Station& st, int16_t moveStep, int32_t pulses, bool showOnScroll = true);
 int32_t FeedBack(Station& st, int32_t moveStep, bool showOnScroll);
-// The feed lift of PAUSE, RESET and the end of a run, by the mode that was running.
-void LiftFeedByMode(Station& st);
+// The feed lift of PAUSE, RESET and the end of a run, by the mode that was running: the pulses it
+// asked for.
+int32_t LiftFeedByMode(Station& st);
 // The feed figures a job of `mode` (1 AUTO, 2 CUT, 3 ZOET) takes at its START, checked for every
 // mode the job can come to run in (a mode box ticked while it runs): false, with the operator told
 // which register line or cycle row stops it, when a pulse or its size is 0, negative or no number,

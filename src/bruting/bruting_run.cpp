@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTime>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
@@ -136,16 +137,16 @@ namespace {
 bool PausingForLostLine = false;
 }  // namespace
 
-void LiftFeedByMode(Station& st) {
+int32_t LiftFeedByMode(Station& st) {
     int line = 0;
     switch (st.bruting.BrutMode) {
     case 1: line = RegisterLine::AutoLift; break;
     case 2: line = RegisterLine::CutLift; break;
     case 3: line = RegisterLine::ZoetLift; break;
-    default: return;
+    default: return 0;
     }
     const int32_t pulses = num::NearestInt(HeldRegisterNumber(st, line));
-    if (pulses <= 0) return;
+    if (pulses <= 0) return 0;
     if (!PausingForLostLine && !ControllerLinkOpen(st) && st.core.LinkLost) {
         // The lift is a move away from the wheel: a line that was lost is tried again for it.
         if (!ControllerLineBack(st)) {
@@ -155,10 +156,10 @@ void LiftFeedByMode(Station& st) {
                                ControllerLineDown(st) + ", so the feed does not lift.\n" +
                                    "Check the line and the controller, then lift the feed with MOVE-BACK.",
                                "Controller link");
-            return;
+            return 0;
         }
     }
-    PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
+    return PulseMotorSteps(st, pulses, 0, FeedPulseDelay(st));
 }
 
 namespace {
@@ -187,6 +188,7 @@ bool StopRunSteps(Station& st, const QString& state) {
     auto& r = st.bruting;
     const bool pause = state == "PAUSE";
     const bool active = st.bruting.BrutingRunActive();
+    const bool paused = st.bruting.Run == RunState::Paused;
     // The diagnostic log has the pause of a running job and the end of every job, one paused
     // before its RESET too.
     if (pause ? active : active || r.JobOpen)
@@ -196,7 +198,10 @@ bool StopRunSteps(Station& st, const QString& state) {
     // The bruting log: a line for a PAUSE of a running job and one for the RESET that ends a job;
     // a RESET that ends none (no START since the last job's end: start-up's, a second one at
     // Exit) writes none, so a job's end is logged once.
-    if (pause ? active && r.JobOpen : r.JobOpen) AppendBrutingLog(st);
+    const bool logged = (pause ? active && r.JobOpen : r.JobOpen) && AppendBrutingLog(st);
+    // The end of a job: its mark goes once that line is on the disk (a START that went no further
+    // logs none), or stays for the next start where the station ends with the job.
+    if (!pause) EndJobMark(st, logged || !r.JobOpen, paused);
     if (!pause) r.JobOpen = false;
     EndJog(st);
     SideRunImages(st, true, state == "PAUSE", false);
@@ -214,7 +219,25 @@ bool StopRunSteps(Station& st, const QString& state) {
     k.LiftEnabled = true;
     ShowRunLook(st);
     if (!st.core.StartupDoneFlag) return false;
-    LiftFeedByMode(st);
+    // STOP leaves the feed a whole lift of its mode back from where the job cut: one that cuts
+    // PAUSE's lift short lifts the rest of it (the feed's place never stands behind the feed, so
+    // the rest is never short); after PAUSE's whole lift it lifts nothing more.
+    if (const auto pauseLiftTo = std::exchange(r.PauseLiftTo, std::nullopt); !pause && pauseLiftTo) {
+        const int64_t rest = st.core.Gate.FeedPlace - *pauseLiftTo;
+        if (rest > 0) {
+            qCInfo(BrutingLog) << "bruting run: STOP cut PAUSE's lift; the feed lifts the rest of it," << rest
+                               << "pulses";
+            PulseMotorSteps(st, static_cast<int32_t>(std::min<int64_t>(rest, INT32_MAX)), 0, FeedPulseDelay(st));
+        }
+        return true;
+    }
+    const int64_t from = st.core.Gate.FeedPlace;
+    const int32_t lifted = LiftFeedByMode(st);
+    if (pause && lifted > 0) {
+        // Until PAUSE's lift has ended, a STOP that cuts it lifts the rest.
+        r.PauseLiftTo = from - lifted;
+        AfterFeedMoves(st, [&st](const FeedMovesEnd&) { st.bruting.PauseLiftTo.reset(); });
+    }
     return true;
 }
 
@@ -456,6 +479,16 @@ void BtnStart_Click(Station& st) {
                          "Bruting cycle", PromptIcon::Warning);
         return;
     }
+    if (!resume) {
+        // What the station told of the last job and of the stone's last count (what a lost line left
+        // unsure: "Measure the stone.") is over once a new job is asked for; what this START tells
+        // stands.
+        EndJobRefusalNotice(st);
+        st.Ask().EndNotice("Fed counter");
+        // A job the last run did not end: its stone may still be on the machine, and the fed counter
+        // then takes what that job may have fed before the amounts are weighed.
+        if (!AskAboutTheJobNotEnded(st)) return;
+    }
     // A job of any mode ends once nothing is left of its amount to cut. The fed counter keeps what
     // the last job fed until the feed counters are reset, so a job that starts with nothing left
     // would end at once: it does not start, and the operator is told.
@@ -511,10 +544,13 @@ void BtnStart_Click(Station& st) {
 
     // The run is active from here, and the run buttons show it running.
     const RunState startedFrom = r.Run;
-    if (!resume)
+    if (!resume) {
         FixJobFeed(st, figures);
-    else
+        // The job's mark is on the disk before the job moves the feed.
+        MarkJobUnderWay(st, row.Caption);
+    } else {
         JobCutsAgain(st);
+    }
     EndJog(st);
     ChangeRunState(st, RunEvent::Start);
     k.ScanButtonShown = true;
@@ -628,6 +664,17 @@ void BtnPause_Click(Station& st) {
     ShowRunLook(st);
     AppendDailyLog(st);
     SlideSteps(st, false);
+}
+
+void PauseJobOnItsWayBack(Station& st) {
+    auto& r = st.bruting;
+    if (r.JobMove != BrutingState::JobMoveStep::ComingBack || !r.BrutingRunActive()) return;
+    // Cut short, the way back would leave the job feeding the rest of it in air at the feed's pace:
+    // the job pauses where Esc stops the feed, with no lift, and START comes back the rest.
+    qCInfo(BrutingLog) << "bruting run: Esc during the way back to the stone's cut place: the job pauses where "
+                          "the feed stands";
+    r.BrutMode = 0;
+    BtnPause_Click(st);
 }
 
 void PauseBrutingRunForLostLine(Station& st) {

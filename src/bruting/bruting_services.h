@@ -87,6 +87,18 @@ void EndBrutingRun(Station& st, bool fromAutoStep);
 // What a lost line left unsure of the stone's count, told (notice and bruting log) at the job's end,
 // after it (a loss seen later, told with what the end told) or as the stone's count ends.
 void TellFeedCountUnsure(Station& st, FeedCountUnsureTelling when);
+// ---- The mark of a job under way (job_mark.cpp) ----
+// A job's count outlives the station: from START to its end a mark in the program folder names the
+// stone and the most the job may have fed, written durably ahead of the feeds that pass it.
+// As the station starts, before anything moves the feed: a mark the last run left (Exit, a kill, a
+// power cut during a job) is told in a notice with the stone's key, what the job fed and "Measure
+// the stone.", and the first START of a job asks about it.
+void TellJobNotEnded(Station& st);
+// Exit (or the close box) while a job runs or pauses asks first, No by default, naming the fed
+// amount the station will not know after it: true when the station may end.
+bool ExitAgreedWithJobUnderWay(Station& st);
+// The JobFedMayReach event: the mark is written again before the fed amount may pass what it says.
+void NoteJobFedMayReach(Station& st, double fedMicrons);
 // The photo scan at the end of a run: does nothing.
 void BrutingPhotoScan(Station& st);
 // The time display buttons: TxtTTime shows the bruting time (BtnRealTime) or the total time.
@@ -101,8 +113,9 @@ void UseManualJobClock(Station& st, const QDateTime& start);
 void AdvanceJobClock(Station& st, int seconds);
 // ScStartTime shows the run's start, which the run keeps whole.
 void ShowRunStartTime(Station& st, const QDateTime& start);
-// The bruting log: one line for the run as it is, in the day's file of the data folder.
-void AppendBrutingLog(Station& st);
+// The bruting log: one line for the run as it is, in the day's file of the data folder, on the
+// disk when it answers true.
+bool AppendBrutingLog(Station& st);
 // The day's bruting log file: the data folder (the program folder until "LOAD ZUZ" sets one) and
 // the date as yyyyMMdd with ".txt".
 QString BrutingLogPath(Station& st, const QDate& day);
@@ -147,6 +160,9 @@ void BtnStart_Click(Station& st);
 void BtnPause_Click(Station& st);
 // A lost controller line pauses a running job as PAUSE does.
 void PauseBrutingRunForLostLine(Station& st);
+// Esc during a job's way back to the stone's cut place pauses the job where the feed stands, with
+// no lift; nothing otherwise.
+void PauseJobOnItsWayBack(Station& st);
 // Click handling of the mode boxes ModeAuto, ModeCut, ModeZoet.
 void ModeAuto_Click(Station& st);
 void ModeCut_Click(Station& st);

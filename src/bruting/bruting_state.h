@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The bruting panel as the run reaches it: the panel shows the state's working values through it.
 // This base shows nothing, as while no panel is made; the panel puts itself in place while it
@@ -265,7 +266,34 @@ struct BrutingState {
     // scans and resets. The tick does not feed while a move is on the line.
     enum class JobMoveStep : int8_t { None, ComingBack, Ending };
     JobMoveStep JobMove = JobMoveStep::None;
+    // While PAUSE's lift is on the line: the feed's place it takes the feed to (a STOP that cuts it
+    // lifts the rest).
+    std::optional<int64_t> PauseLiftTo;
     // "My Auto" (CHKMyAuto): the run ends at the operator's own excess limit MyPixLimit.
     bool MyAutoOn = false;
+    // The mark of the job under way (bruting/job_mark.cpp), from its START to its end: whether a
+    // job has one, the stone, mode and START it names, the most it says the job's fed amount may
+    // reach (what the fed counter read when it was written is in the file), and whether a write
+    // that failed was told in this job.
+    struct JobMarkState {
+        bool Active = false;
+        QString Stone, Mode, Started;
+        double FedUpTo = 0;
+        bool FailureTold = false;
+    };
+    JobMarkState Mark;
+    // What the mark a run left said of a job it did not end (Exit, a kill, a power cut): read as
+    // the station starts, told, and asked at the first START of a new job, which ends it.
+    struct JobNotEnded {
+        QString Stone;         // the stone's key as the Entry Window had it
+        QString Mode;          // "CUT", "AUTO", "ZOET"
+        QString Started;       // the job's START, "dd/MM/yyyy HH:mm:ss"
+        double FedRead = 0;    // the fed counter when the mark was last written
+        double FedUpTo = 0;    // the most the job may have fed
+        bool AtExit = false;   // written by the station's end (Exit, the close box, a signal)
+        bool Paused = false;   // the job was paused then
+        QString Unreadable;    // why the mark could not be read (its figures are then unknown)
+    };
+    std::optional<JobNotEnded> NotEnded;
     BrutingPanelLook Look;
 };

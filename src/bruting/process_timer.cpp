@@ -393,7 +393,9 @@ void ProcessTick(Station& st) {
         // The count never says more than the amount to cut (a lent move may have fed part of it).
         const double fed = st.core.Job.Fed.Value;
         const double toCut = st.core.Job.Target.Value - st.core.Job.Safety.Value;
-        SetJobAmount(st, st.core.Job.Fed, std::min(fed + 1, std::max(fed, toCut)), AmountShown::General);
+        const double next = std::min(fed + 1, std::max(fed, toCut));
+        NoteJobFedMayReach(st, next);
+        SetJobAmount(st, st.core.Job.Fed, next, AmountShown::General);
     }
     const AmountsNow a = Amounts(st);
     r.RemainingMicrons = a.Mic11 - a.Zoet - a.Fed;
@@ -581,7 +583,10 @@ void TotalTime(Station& st) {
     // cut place cuts nothing: it is one move, as long as the line takes for it.
     QString left = "--:--:--";
     const double feed = FeedSize(st);
-    if (feed != 0) {
+    if (r.JobMove == BrutingState::JobMoveStep::Ending) {
+        // The job is done: its end's lift is on the line, and nothing of it is left.
+        left = HoursMinutesSeconds(0);
+    } else if (feed != 0) {
         const AmountsNow a = Amounts(st);
         const double back =
             std::chrono::duration<double>(FeedMoveTime(st, JobFeedBehind(st), FeedPulseDelay(st))).count();

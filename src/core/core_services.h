@@ -173,7 +173,9 @@ bool RefuseMachineOutput(Station& st, MachineOutput output);
 // all but those past a holding job's amount to cut. What is held back is told. A move away from the
 // wheel let go while no job holds the machine (other than the lift of the job that has just ended)
 // is noted against the stone's cut place (StoneCutInDoubt), from its grant, so that one the line
-// cuts short counts too.
+// cuts short counts too. A grant toward the wheel while a job holds the machine first tells the most
+// the job's fed amount may reach once every pulse granted to it has gone (JobFedMayReach), so that
+// the mark of the job under way says it before the pulses go.
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction);
 // Counts `sent` feed pulses in `direction`, whoever sent them, as the machine's side of the line
 // has them: the sender counts a pulse toward the wheel once it is handed to the line and a pulse

@@ -57,9 +57,12 @@ bool PressLetGo(const Station& st) {
 // Who holds the machine apart from a bruting job: a move whose press was let go holds nothing.
 MachineActor GateHolder(const Station& st) { return PressLetGo(st) ? MachineActor::Nobody : st.core.Gate.Holder; }
 
+void EndNoticesOfWorkGone(Station& st);
+
 void SetGateHolder(Station& st, MachineActor who, Qt::MouseButtons press = Qt::NoButton) {
     st.core.Gate.Holder = who;
     st.core.Gate.HolderPress = who == MachineActor::Nobody ? Qt::NoButton : press;
+    if (who == MachineActor::Nobody) EndNoticesOfWorkGone(st);
 }
 
 // The move whose press was let go ends: nobody holds the machine any more. The move that ended;
@@ -246,6 +249,14 @@ struct Refusal {
 };
 
 Refusal Refused(const Station& st, MachineWork work, const QString& what) { return {RefusalLine(st, work, what), work}; }
+
+// A refusal's notice tells of the work that held the machine then: it goes once that work has
+// ended (a job's goes with the job: EndJobRefusalNotice).
+void EndNoticesOfWorkGone(Station& st) {
+    const MachineWork work = PresentWork(st);
+    if (work != MachineWork::ManualMove && work != MachineWork::FeedMoving) st.Ask().EndNotice(MachineNoticeTitle);
+    if (work != MachineWork::MarkingRun && work != MachineWork::ManualMarking) st.Ask().EndNotice(MarkingNoticeTitle);
+}
 
 // ---- Event delivery ----
 
@@ -550,6 +561,20 @@ void NoteFeedMoveWithNoJob(Station& st, int direction) {
     g.JobEnding = false;
     if (direction != 1) g.SinceCut.FeedMovedBack = true;
 }
+
+// Pulses toward the wheel granted while a job holds the machine: the most its fed amount may reach
+// once they and the pulses still reserved for the moves on the line have gone is told first.
+int64_t TellJobFedReach(Station& st, int64_t granted) {
+    const auto& g = st.core.Gate;
+    if (granted <= 0 || !BrutingJobHolds(st)) return granted;
+    int64_t reach = g.FeedPlace + granted;
+    for (const auto& m : g.Moving) reach += m.Reserved;
+    const double fed = g.FedCountedShown == st.core.Job.Fed.Value ? std::max(g.FedCounted, st.core.Job.Fed.Value)
+                                                                  : st.core.Job.Fed.Value;
+    Tell(st.events.JobFedMayReach,
+         fed + static_cast<double>(std::max<int64_t>(0, reach - g.JobDeepestPlace)) * g.Job.PulseMicrons());
+    return granted;
+}
 }  // namespace
 
 int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
@@ -562,10 +587,11 @@ int64_t GrantFeedPulses(Station& st, int64_t n, int direction) {
         for (const auto& m : st.core.Gate.Moving) room -= m.Reserved;
         room = std::max<int64_t>(0, room);
     }
-    if (direction != 1 || room < 0 || n <= room) return n;
+    if (direction != 1) return n;
+    if (room < 0 || n <= room) return TellJobFedReach(st, n);
     TellRefusal(st, Refused(st, JobPaused(st) ? MachineWork::BrutingPaused : MachineWork::BrutingRunning,
                             QStringLiteral("the feed goes no further toward the wheel than the job's amount to cut")));
-    return room;
+    return TellJobFedReach(st, room);
 }
 
 void CountFeedPulses(Station& st, int64_t sent, int direction) {
@@ -613,6 +639,7 @@ void FeedMoveEnds(Station& st, uint64_t move) {
     auto& moving = st.core.Gate.Moving;
     moving.erase(std::remove_if(moving.begin(), moving.end(), [move](const auto& m) { return m.Id == move; }),
                  moving.end());
+    if (moving.empty()) EndNoticesOfWorkGone(st);
 }
 
 bool FeedMoveOnLine(const Station& st) { return !st.core.Gate.Moving.empty(); }

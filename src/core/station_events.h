@@ -100,6 +100,10 @@ struct StationEvents {
     // A manual feed move that a paused job lent the machine to changed the job's fed amount: the
     // panels show it and the figures that follow it.
     std::function<void()> JobFedCounted;
+    // Feed pulses toward the wheel were granted while a job holds the machine: once they and every
+    // pulse granted before have gone, the job's fed amount may reach `fedMicrons` at most. The
+    // bruting run's mark of the job under way says so before they go.
+    std::function<void(double fedMicrons)> JobFedMayReach;
     // What a lost line left unsure of the stone's count (MachineGate::UnsurePulses) would go untold
     // by a job's end: it came after the job's end had told its own, before anyone else moved the
     // feed (AfterTheJobsEnd), or the stone's count ends with it held ("R", an edit of the fed

@@ -167,9 +167,11 @@ TEST(BrutingRunE2e, OverTheSerialPortEveryCharacterArrivesInOrderUpToTheLastAtCl
     EXPECT_TRUE(arrives("7J3536222JC"));
     QTest::mouseClick(b.BtnStart, Qt::LeftButton);
     EXPECT_TRUE(arrives(QByteArray("01111") + "4546" + "1K"));
-    // Closing the main window while the run goes on: RESET's characters, then "9" last; the
-    // port closes only once they are on the line. Exit cuts the feed's moves, RESET's lift too, so
-    // that its commands go within the close's bound: the feed stays at the stone's cut place.
+    // Closing the main window while the run goes on (its question answered Yes): RESET's
+    // characters, then "9" last; the port closes only once they are on the line. Exit cuts the
+    // feed's moves, RESET's lift too, so that its commands go within the close's bound: the feed
+    // stays at the stone's cut place.
+    ts.Prompts().Answers = {PromptAnswer::Yes};
     EXPECT_TRUE(RunsToQuit([&] { w.close(); }));
     EXPECT_FALSE(ControllerLinkOpen(st));
     EXPECT_TRUE(arrives("7J222JC9"));

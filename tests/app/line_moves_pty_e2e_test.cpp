@@ -202,7 +202,7 @@ TEST_F(PtyLineMoves, StopPauseAndEscCutMoveForwardAndALiftWithinAPulse) {
 }
 
 // A CUT job's way back to the stone's cut place after STOP's lift of a thousand pulses, cut by
-// Esc (the job runs on from where the feed stands), PAUSE (its lift follows) and STOP.
+// Esc (the job pauses where the feed stands, with no lift), PAUSE (its lift follows) and STOP.
 TEST_F(PtyLineMoves, StopPauseAndEscCutTheWayBackToTheStonesCut) {
     ASSERT_NO_FATAL_FAILURE(ptyjob::SetJob(st, side, b, 1145, false));
     QTest::mouseClick(b->BtnStart, Qt::LeftButton);
@@ -218,21 +218,50 @@ TEST_F(PtyLineMoves, StopPauseAndEscCutTheWayBackToTheStonesCut) {
         const Places at = PlacesNow();
         QTest::mouseClick(b->BtnStart, Qt::LeftButton);
         ASSERT_EQ(b->ScAlt3->text(), "RUNNING") << what;
-        // The lift of a thousand, less at most the one pulse a count takes on the wheel's side: what
-        // is still behind plus what the way back has already counted (a busy machine's click
-        // returns after the line has begun).
-        ASSERT_GE(JobFeedBehind(st) + (st.core.Gate.FeedPlace - at.Station), 999) << what;
+        // At least the most of the lift of a thousand that Esc's cut can have left behind: what is
+        // still behind plus what the way back has already counted (a busy machine's click returns
+        // after the line has begun).
+        ASSERT_GE(JobFeedBehind(st) + (st.core.Gate.FeedPlace - at.Station), 500) << what;
         // START's own characters first.
         ASSERT_TRUE(WaitForPulses("4546", 1)) << what;
         CutAndCheck(what, at, cut, "4546", 240, host.Sim().ReceivedBytes().indexOf("4546"));
         // The way back cuts nothing.
         EXPECT_EQ(st.core.Job.Fed.Value, fed) << what;
         EXPECT_EQ(st.bruting.JobMove, BrutingState::JobMoveStep::None) << what;
-        EXPECT_EQ(b->ScAlt3->text(), cut == Cut::Esc ? "RUNNING" : cut == Cut::Pause ? "PAUSE" : "RESET") << what;
-        // The next START finds the feed behind the cut place again: Esc's job is stopped, a
-        // PAUSE's resumed and stopped, each with its lift.
-        if (cut == Cut::Esc) QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+        EXPECT_EQ(b->ScAlt3->text(), cut == Cut::Stop ? "RESET" : "PAUSE") << what;
+        // The next START finds the feed behind the cut place again: Esc's job and PAUSE's are
+        // stopped (Esc's stands where Esc left it, PAUSE's has lifted).
+        if (cut != Cut::Stop) QTest::mouseClick(b->BtnReset, Qt::LeftButton);
         ASSERT_TRUE(Settle()) << what;
+    }
+}
+
+// STOP given during an AUTO job's PAUSE lift of a thousand pulses, 240 pulses into it, and once it
+// has ended: either way the feed ends a whole lift back from where the job cut, as after STOP alone.
+// STOP that cuts the lift lifts the rest of it, from the station's place, which never stands behind
+// the feed: at most the pulses the line's hidden characters (64 by default) may hold more.
+TEST_F(PtyLineMoves, StopLeavesTheFeedAWholeLiftBackAlsoWhenItCutsPausesLift) {
+    for (const bool cutShort : {true, false}) {
+        const std::string what = cutShort ? "STOP during PAUSE's lift" : "STOP after PAUSE's lift";
+        ASSERT_NO_FATAL_FAILURE(ptyjob::SetJob(st, side, b, 1145, true));
+        QTest::mouseClick(b->BtnStart, Qt::LeftButton);
+        AdvanceJobClockOnLine(st, 1);
+        ASSERT_TRUE(Settle()) << what;
+        ClearFarEnd();
+        const Places at = PlacesNow();
+        QTest::keyClick(&GetMain1(st), ' ');
+        if (cutShort)
+            ASSERT_TRUE(WaitForPulses("3536", 240)) << what;
+        else
+            ASSERT_TRUE(Settle()) << what;
+        QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+        ASSERT_TRUE(Settle()) << what;
+        EXPECT_EQ(b->ScAlt3->text(), "RESET") << what;
+        const int64_t back = at.Machine - host.Sim().FeedPlace();
+        EXPECT_GE(back, 1000) << what;
+        EXPECT_LE(back, cutShort ? 1000 + 64 / 4 + 1 : 1000) << what;
+        EXPECT_EQ(st.core.Gate.FeedPlace - at.Station, host.Sim().FeedPlace() - at.Machine) << what;
+        ClearFarEnd();
     }
 }
 
@@ -267,6 +296,8 @@ TEST_F(PtyLineMoves, InputThatWouldMoveTheMachineDuringALiftIsRefusedAndDoesNoth
                                moving + "MOVE-FORWARD and MOVE-BACK do not move the feed; STOP, PAUSE or Esc stops the move."}))
             << what;
         ASSERT_TRUE(Settle()) << what;
+        // The refusals' notice went with the lift.
+        EXPECT_NE(ts.Prompts().StandingNotice, QString("Machine")) << what;
         // The lift whole, and nothing after it: no run started, no move.
         const QByteArray bytes = host.Sim().ReceivedBytes();
         EXPECT_EQ(bytes.count("3536"), 1000) << what;

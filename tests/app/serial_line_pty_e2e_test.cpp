@@ -299,6 +299,25 @@ TEST_F(SerialLine, ALiftLostWithTheLineIsNotFedAgainPastTheJobsAmount) {
     }
 }
 
+// A line lost during a two-click move (8 mm: 50 ten-step commands) is told, its notice and its log
+// line, before the move's report: the report's box, which waits for the operator, does not hold the
+// loss back until it is closed.
+TEST_F(SerialLine, ALineLostDuringATwoClickMoveIsToldBeforeTheMovesReport) {
+    host.HangUpAfter(20);
+    {
+        const EventDeliveryScope release;
+        ASSERT_TRUE(TwoClickFeedMove(st, "8"));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::any_of(ts.Prompts().History.begin(), ts.Prompts().History.end(),
+                           [](const auto& p) { return p.Title == "Feed Move"; });
+    }));
+    QStringList titles;
+    for (const auto& p : ts.Prompts().History) titles << p.Title;
+    EXPECT_EQ(titles, (QStringList{"Controller link", "Feed Move"}));
+    EXPECT_TRUE(ts.Prompts().History.back().Text.contains("was lost during the move"));
+}
+
 // Behind a queue the station cannot see (the far end takes each character 14 characters' time
 // after the station's clock says it left; with the one on the wire and the one the station writes
 // as the line goes, up to 16 held), each kind of move lost with the line after N characters have

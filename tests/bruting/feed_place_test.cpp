@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+#include "app/app_services.h"
 #include "bruting/bruting_panel_internal.h"
 #include "bruting/bruting_services.h"
 #include "bruting/bruting_test_station.h"
@@ -24,6 +25,7 @@
 #include "definitions/definitions_services.h"
 #include "platform/sim/sim_controller.h"
 #include "records/records_services.h"
+#include "stonemodel/stonemodel_services.h"
 #include "test_support.h"
 
 namespace {
@@ -127,12 +129,17 @@ protected:
         EXPECT_TRUE(WaitLineIdle(st)) << what;
         EXPECT_EQ(st.core.Gate.FeedPlace, sim->FeedPlace()) << what;
     }
-    // The bruting log's last line: Total_Cut and Remain_Cut.
-    std::pair<QByteArray, QByteArray> LoggedCut() {
+    // The fields of the bruting log's last line (none unless it has its 19).
+    QList<QByteArray> LoggedFields() {
         QFile log(ts.Folder.path() + "/20260302.txt");
         if (!log.open(QIODevice::ReadOnly)) return {};
         const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
-        if (fields.size() != 19) return {};
+        return fields.size() == 19 ? fields : QList<QByteArray>{};
+    }
+    // The bruting log's last line: Total_Cut and Remain_Cut.
+    std::pair<QByteArray, QByteArray> LoggedCut() {
+        const QList<QByteArray> fields = LoggedFields();
+        if (fields.isEmpty()) return {};
         return {fields[14], fields[15]};
     }
     // What the operator does, as an event delivers it, once the line is at rest (a move on the line
@@ -482,6 +489,10 @@ TEST_F(FeedPlace, TheWayBackGoesOnItsOwnOnlyOverTheStationsOwnMovesBack) {
         OperatorDoes(
             [](Station& st) { TakePlanRecord(st, "1;2;3;4;5;6;7;8.1;9;10;11;12;13;41;15;3;", "Paste"); });
     };
+    const std::function<void()> newStone = [this] {
+        BtnReset_Click(st);
+        OperatorDoes([](Station& st) { ResetStoneModel(st); });
+    };
     const struct {
         const char* name;
         std::function<void()> between;
@@ -496,6 +507,7 @@ TEST_F(FeedPlace, TheWayBackGoesOnItsOwnOnlyOverTheStationsOwnMovesBack) {
          "the feed was moved back with no job running"},
         {"STOP, then Ctrl+A", measured, 1, 0, "a stone was measured"},
         {"STOP, then a pasted plan record", recordLoaded, 1, 0, "a stone was loaded"},
+        {"STOP, then File > New", newStone, 1, 0, "a stone was loaded"},
     };
     for (const Mode mode : {Mode::Cut, Mode::Auto}) {
         const int lift = mode == Mode::Cut ? CutLift : AutoLift;
@@ -656,9 +668,7 @@ TEST_F(FeedPlace, TheTimeLeftCountsTheWayBackAsOneMoveOnTheLine) {
     EXPECT_EQ(JobFeedBehind(st), 0);
     EXPECT_EQ(st.bruting.TimeLeft, "00:00:13");
     BtnPause_Click(st);
-    QFile log(ts.Folder.path() + "/20260302.txt");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QList<QByteArray> fields = log.readAll().trimmed().split('\n').last().trimmed().split(',');
+    const QList<QByteArray> fields = LoggedFields();
     ASSERT_EQ(fields.size(), 19);
     EXPECT_EQ(fields[5].trimmed(), "00:00:13");  // Time_Remains
 }
@@ -1198,6 +1208,190 @@ TEST_F(FeedPlace, ALostLinesNoteIsToldOnceWhenItComesAfterTheJobsEndOrTheCountEn
         EXPECT_EQ(ts.Prompts().StandingNotice, QString("Fed counter")) << e.what;
         EXPECT_FALSE(TakeFeedCountUnsure(st).Any()) << e.what;
     }
+}
+
+// The mark of a job under way: at every moment it says the job may have fed at least as much as the
+// machine was sent toward the wheel past the job's START, written ahead of the feed (the job's own
+// and a paused job's lent moves alike), and never more than two feeds beyond it. The RESET that ends
+// the job removes it once the job's end is in the bruting log; a station that ends with the job
+// keeps it, saying what the fed counter read; a second station's folder has its own.
+TEST_F(FeedPlace, TheMarkOfAJobUnderWayStaysAheadOfTheFeedAndGoesWithTheJobsEnd) {
+    const QString mark = ts.Folder.filePath("job_under_way.txt");
+    const auto said = [&mark](const char* key) {
+        QFile f(mark);
+        if (!f.open(QIODevice::ReadOnly)) return QString();
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.startsWith(QString(key) + "=")) return line.mid(int(qstrlen(key)) + 1);
+        return QString();
+    };
+    const auto upTo = [&] { return said("fed_up_to").toDouble(); };
+    UseMode(Mode::Cut);
+    SetTarget();
+    OperatorDoes(FeedCounterResetClick);
+    st.records.Entry.TxtEntries[4] = "K-12";
+    const int64_t start = sim->FeedPlace();
+    sim->MarkFeedReach();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    SetTarget();
+    ASSERT_TRUE(QFile::exists(mark));
+    EXPECT_EQ(said("stone"), "kapan \"K-12\"");
+    // Read while each feed is on the line, and at rest.
+    const auto ahead = [&](const std::string& what) {
+        const double sent = static_cast<double>(sim->FeedReach() - start) * PulseMicrons;
+        EXPECT_GE(upTo(), sent) << what;
+        EXPECT_GE(upTo(), st.core.Job.Fed.Value) << what;
+        EXPECT_LE(upTo(), sent + 2 * 4 * PulseMicrons) << what;
+    };
+    for (int t = 1; t <= 5; ++t) {
+        AdvanceJobClock(st, 1);
+        ahead("second " + std::to_string(t) + ", the feed on the line");
+        ASSERT_TRUE(WaitLineIdle(st));
+        ahead("second " + std::to_string(t) + ", at rest");
+    }
+    ASSERT_DOUBLE_EQ(Fed(), 100);
+    // A lent MOVE-FORWARD of the paused job: 11 pulses at once, 5 of them past PAUSE's lift of 6.
+    BtnPause_Click(st);
+    OperatorDoes([](Station& st) { LiftFeed(st, true); });
+    ahead("the lent MOVE-FORWARD");
+    ASSERT_DOUBLE_EQ(Fed(), 125);
+    // STOP ends the job: its line in the bruting log, then no mark.
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(LoggedCut().first, "125.0");
+    EXPECT_FALSE(QFile::exists(mark));
+
+    // A job the station ends with (Exit, the close box, a signal): the mark stays, and says so.
+    OperatorDoes(FeedCounterResetClick);
+    BtnStart_Click(st);
+    SetTarget();
+    AdvanceJobClockOnLine(st, 2);
+    ASSERT_DOUBLE_EQ(Fed(), 40);
+    EndFeedMoves(st);
+    BtnReset_Click(st);
+    ASSERT_TRUE(QFile::exists(mark));
+    EXPECT_EQ(said("ended"), "exit");
+    EXPECT_EQ(upTo(), 40);
+    st.core.LineWork.Ending = false;
+
+    // A station of this folder starts: it tells the job. One of another folder tells nothing, and
+    // its own folder holds no mark.
+    Station again(ts.Folder.path(), Platform::CreateSimulated());
+    WireStation(again);
+    TellJobNotEnded(again);
+    const auto& told = static_cast<ScriptedPrompts&>(*again.platform.Ask).History;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Title, "Bruting job not ended");
+    EXPECT_TRUE(told[0].Text.contains("on the stone of kapan \"K-12\" (a CUT job started 02/03/2026 10:00:"))
+        << told[0].Text.toStdString();
+    EXPECT_TRUE(told[0].Text.contains(": its fed counter read 40 microns then. ")) << told[0].Text.toStdString();
+    TestStation other;
+    Station& second = *other;
+    TellJobNotEnded(second);
+    EXPECT_TRUE(other.Prompts().History.empty());
+    EXPECT_FALSE(QFile::exists(other.Folder.filePath("job_under_way.txt")));
+}
+
+// A job done by its amount has nothing left: its time left reads 00:00:00 on the panel and in the
+// bruting log's end line, also when a second of its clock passes during its end's lift (1200
+// pulses, some five seconds on the line).
+TEST_F(FeedPlace, AJobDoneByItsAmountShowsAndLogsNoTimeLeft) {
+    SetHeldRegisterText(st, RegisterLine::CutLift, "1200");
+    int64_t startPlace = 0;
+    ASSERT_NO_FATAL_FAILURE(ThreeSecondsOfAFirstJob(Mode::Cut, startPlace));
+    for (int t = 0; t < 20 && Fed() < 200; ++t) AdvanceJobClockOnLine(st, 1);
+    ASSERT_DOUBLE_EQ(Fed(), 200);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    // The second that ends it, and one more during its lift.
+    AdvanceJobClock(st, 1);
+    ASSERT_EQ(st.bruting.JobMove, BrutingState::JobMoveStep::Ending);
+    AdvanceJobClock(st, 1);
+    ASSERT_TRUE(FeedMoveOnLine(st));
+    EXPECT_EQ(st.bruting.TimeLeft, "00:00:00");
+    ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+    const QList<QByteArray> fields = LoggedFields();
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields[5].trimmed(), "00:00:00");  // Time_Remains
+    EXPECT_EQ(fields[14].trimmed(), "200.0");
+}
+
+// Notices of a state end with it. The job's end's "Measure the stone." (what a lost line left
+// unsure) and the count's end's "Fed counter" go when the next stone's job starts; a refusal told
+// while the feed moved ("The feed is moving ...") goes when the move has ended.
+TEST_F(FeedPlace, NoticesOfAStateEndWithIt) {
+    HiddenCutLine line(st);
+    CutLine& cut = line.Cut;
+    ASSERT_NO_FATAL_FAILURE(line.Open(40));
+    SetHeldValue(st, RegisterLine::CutLift, "0");
+    JobFeedFigures figures;
+    ASSERT_TRUE(CutJobFigures(figures));
+    // A paused job whose lent move back a lost line leaves unsure by 3 pulses.
+    const auto lostLentMove = [&] {
+        FixJobFeed(st, figures);
+        st.bruting.Run = RunState::Paused;
+        st.bruting.JobOpen = true;
+        st.bruting.BrutMode = 2;
+        cut.Cut(11, CutHow::Handed);
+        {
+            const MachineAsk job(st, MachineActor::BrutingJob);
+            PulseMotorSteps(st, 3, 0, 0);
+        }
+        EXPECT_TRUE(WaitLineIdle(st));
+        cut.Cut(-1, CutHow::NotSent);
+    };
+    // Run to its end, which tells it.
+    TypeJobAmount(st.core.Job.Fed, "0");
+    ForgetStoneCut(st);
+    lostLentMove();
+    st.bruting.Run = RunState::Running;
+    {
+        const MachineAsk job(st, MachineActor::BrutingJob);
+        EndBrutingRun(st, false);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return WaitLineIdle(st) && st.bruting.Run == RunState::Reset; }));
+    ASSERT_EQ(MeasureNoticesTold().size(), 1);
+    ASSERT_EQ(ts.Prompts().StandingNotice, QString("Bruting run"));
+    // "R" for the next stone, and its job: the last stone's notice goes as the job starts.
+    FeedCounterResetClick(st);
+    SetTarget();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(ts.Prompts().StandingNotice, std::nullopt);
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    // Held past a STOP, it is told as "R" ends the stone's count ("Fed counter"); that notice goes
+    // as the next stone's job starts.
+    lostLentMove();
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+    FeedCounterResetClick(st);
+    ASSERT_EQ(MeasureNoticesTold().size(), 1);
+    ASSERT_EQ(ts.Prompts().StandingNotice, QString("Fed counter"));
+    SetTarget();
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(ts.Prompts().StandingNotice, std::nullopt);
+    BtnReset_Click(st);
+    ASSERT_TRUE(WaitLineIdle(st));
+
+    // MOVE-FORWARD given while MOVE-BACK moves the feed, with no job: refused, its notice stands
+    // while the move does and goes with it.
+    SetHeldRegisterText(st, RegisterLine::M4Steps, "400");
+    ts.Prompts().History.clear();
+    {
+        const EventDeliveryScope press;
+        LiftFeed(st, false);
+    }
+    {
+        const EventDeliveryScope press;
+        LiftFeed(st, true);
+    }
+    ASSERT_TRUE(FeedMoveOnLine(st));
+    ASSERT_EQ(ts.Prompts().History.size(), 1u);
+    EXPECT_TRUE(ts.Prompts().History[0].Text.startsWith("The feed is moving (MOVE-FORWARD or MOVE-BACK), so "));
+    EXPECT_EQ(ts.Prompts().StandingNotice, QString("Machine"));
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(ts.Prompts().StandingNotice, std::nullopt);
 }
 
 }  // namespace

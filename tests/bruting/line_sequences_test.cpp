@@ -161,7 +161,8 @@ TEST_F(LineSequences, TheJobsEndResetsAfterItsLiftAndStopPauseAndEscActDuringIt)
 }
 
 // The way back to the stone's cut place is a state of the job: its tick does not feed while it is
-// on the line; Esc cuts it, and the job goes on from where the feed stands.
+// on the line. Esc cuts it and pauses the job where the feed stands, with no lift (it would
+// otherwise feed the rest of the way in air at the feed's pace); START comes back the rest.
 TEST_F(LineSequences, TheJobsTickDoesNotFeedWhileItsWayBackIsOnTheLine) {
     ASSERT_NO_FATAL_FAILURE(StartJob(400));
     AdvanceJobClockOnLine(st, 1);
@@ -187,7 +188,8 @@ TEST_F(LineSequences, TheJobsTickDoesNotFeedWhileItsWayBackIsOnTheLine) {
     AdvanceJobClockOnLine(st, 1);
     EXPECT_EQ(sim->FeedPlace(), cut + 4);
 
-    // Esc cuts the next way back: the job runs on, its feed from where it stopped.
+    // Esc cuts the next way back: the job pauses where the feed stopped, and a second of its clock
+    // feeds nothing.
     BtnPause_Click(st);
     ASSERT_TRUE(WaitLineIdle(st));
     const int64_t paused = sim->FeedPlace();
@@ -195,14 +197,23 @@ TEST_F(LineSequences, TheJobsTickDoesNotFeedWhileItsWayBackIsOnTheLine) {
     ASSERT_TRUE(MovedBy(paused, 100));
     HandleCommandKey(st, 27);
     ASSERT_TRUE(WaitLineIdle(st));
-    EXPECT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    EXPECT_EQ(st.bruting.BrutingRunState(), "PAUSE");
     EXPECT_EQ(st.bruting.JobMove, BrutingState::JobMoveStep::None);
     const int64_t stopped = sim->FeedPlace();
+    EXPECT_GT(stopped, paused);
     EXPECT_LT(stopped, cut + 4);
     AdvanceJobClockOnLine(st, 1);
-    EXPECT_EQ(sim->FeedPlace(), stopped + 4);
-    // The feed back toward the cut place cut nothing.
+    EXPECT_EQ(sim->FeedPlace(), stopped);
+    // START comes back the rest to the cut place in one move, then the job feeds from there; the
+    // way back cut nothing.
+    BtnStart_Click(st);
+    ASSERT_EQ(st.bruting.BrutingRunState(), "RUNNING");
+    ASSERT_TRUE(WaitLineIdle(st));
+    EXPECT_EQ(sim->FeedPlace(), cut + 4);
     EXPECT_EQ(st.core.Job.Fed.Value, 4 * 5 + fed);
+    AdvanceJobClockOnLine(st, 1);
+    EXPECT_EQ(sim->FeedPlace(), cut + 8);
+    EXPECT_EQ(st.core.Job.Fed.Value, 8 * 5 + fed);
 }
 
 // The two-click move says what it moved once the move has ended: all of it, or what went before

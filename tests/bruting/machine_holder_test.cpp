@@ -300,7 +300,8 @@ TEST_F(MachineHolderTable, TheRefusalSaysWhoHoldsTheMachine) {
 
 // A refusal about the paused job is the job's notice ("Bruting run"), also when it is told while a
 // manual move on the job's loan holds the machine, and it goes when the job ends; a refusal about
-// the move itself is the machine's ("Machine") and stands.
+// the move itself is the machine's ("Machine"): it stands while the move holds the machine and goes
+// when the move ends.
 TEST_F(MachineHolderTable, ARefusalAboutThePausedJobToldDuringALentMoveGoesWithTheJob) {
     const struct {
         const char* what;
@@ -336,13 +337,15 @@ TEST_F(MachineHolderTable, ARefusalAboutThePausedJobToldDuringALentMoveGoesWithT
         ASSERT_EQ(prompts.History.size(), 1u) << c.what;
         EXPECT_EQ(prompts.History[0].Text.toStdString(), c.line) << c.what;
         EXPECT_EQ(prompts.History[0].Title.toStdString(), c.title) << c.what;
+        EXPECT_EQ(prompts.StandingNotice, QString(c.title)) << c.what;
         EndJog(st);
+        // The move's notice goes with the move; the job's stands until the job ends.
+        EXPECT_EQ(prompts.StandingNotice, std::string(c.title) == "Machine" ? std::nullopt
+                                                                             : std::optional<QString>(c.title))
+            << c.what;
         BtnReset_Click(st);
         ASSERT_EQ(st.bruting.BrutingRunState(), "RESET") << c.what;
-        // The job's notice goes with the job; the move's stands.
-        EXPECT_EQ(prompts.StandingNotice, std::string(c.title) == "Machine" ? std::optional<QString>("Machine")
-                                                                             : std::nullopt)
-            << c.what;
+        EXPECT_EQ(prompts.StandingNotice, std::nullopt) << c.what;
     }
 }
 

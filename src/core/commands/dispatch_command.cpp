@@ -203,7 +203,9 @@ const CommandRow CommandRows[] = {
 void HandleCommandKey(Station& st, int16_t code) {
     auto& c = st.core;
     // Esc and Space (PAUSE, or the RESET that closes a finished job) stop a feed move on the line
-    // between characters at once, whatever else they do.
+    // between characters at once, whatever else they do; Esc pauses a job on its way back to the
+    // stone's cut place, rather than leave it to feed the rest of the way in air.
+    if (code == 27) PauseJobOnItsWayBack(st);
     if (code == 27 || code == ' ') CutFeedMoves(st);
     if (c.CommandLock) return;
     if (c.PendingShapeApply == 1) {

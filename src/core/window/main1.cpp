@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "bruting/bruting_services.h"
 #include "core/core_services.h"
 #include "core/window/main_menus.h"
 #include "core/window/main_window_services.h"
@@ -54,8 +55,13 @@ main1::main1(Station& st) : st_(st) {
 main1::~main1() = default;
 
 void main1::closeEvent(QCloseEvent* e) {
-    // The close box ends the station as Exit does: a marking run, a homing or the manual marking
-    // sequence stops first, and the window closes once it has.
+    // The close box ends the station as Exit does: a job running or paused is asked about first
+    // (Exit's own close comes after its RESET, when none is), and a marking run, a homing or the
+    // manual marking sequence stops first, and the window closes once it has.
+    if (st_.core.End == StationEnd::NotAsked && !ExitAgreedWithJobUnderWay(st_)) {
+        e->ignore();
+        return;
+    }
     if (EndWaitsForMarkingTable(st_, [this] { close(); })) {
         e->ignore();
         return;

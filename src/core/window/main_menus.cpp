@@ -222,7 +222,10 @@ void BuildFileMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {
     b.Item(m, "mnuPrint", "&Print", [&st] { ShowImageForm(st); });
     b.Item(m, "mnuPrintScreen", "&Print-Screen", [&st] { ShowSingleImagePrint(st); });
     m->addSeparator();
-    b.Item(m, "mnuExit", "E&xit", [&st] { ExitStation(st); });
+    // A job running or paused is asked about first.
+    b.Item(m, "mnuExit", "E&xit", [&st] {
+        if (ExitAgreedWithJobUnderWay(st)) ExitStation(st);
+    });
 }
 
 void BuildSettingsMenu(MenuBuilder& b, QMenuBar* bar, main1& w) {

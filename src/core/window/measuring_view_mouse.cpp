@@ -1,7 +1,10 @@
 #include "core/window/measuring_view_mouse.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "bruting/bruting_services.h"
@@ -158,6 +161,17 @@ void DragSecondPass(Station& st, double u, double v) {
 
 }  // namespace
 
+namespace {
+// `then` once the station has told a lost line (its notice and log line, from the event loop), or
+// after a few turns of the loop where the line is open again meanwhile.
+void AfterTheLossIsTold(Station& st, std::function<void()> then, int turns = 0) {
+    if (st.core.LinkLost || turns >= 20) return then();
+    QObject* context = st.windows.Find<main1>();
+    QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
+                       [&st, then = std::move(then), turns] { AfterTheLossIsTold(st, then, turns + 1); });
+}
+}  // namespace
+
 // The feed move of a two-click measurement: the readout's Y distance in feed steps, tens sent as
 // ten-step moves, the rest as single steps. False when the step box refused the move.
 bool TwoClickFeedMove(Station& st, const QString& yText) {
@@ -225,8 +239,12 @@ bool TwoClickFeedMove(Station& st, const QString& yText) {
         return true;
     }
     // The report comes from the move's end, with what the line carried: of a move a loss cut, the
-    // count its place took.
-    AfterFeedMovesSince(st, wait, [report](const FeedMovesEnd& end) { report(true, end.Pulses, end.Lost); });
+    // count its place took, once the loss itself has been told and logged (from the event loop, after
+    // the line's count): the report's box does not hold it back.
+    AfterFeedMovesSince(st, wait, [&st, report](const FeedMovesEnd& end) {
+        if (!end.Lost) return report(true, end.Pulses, false);
+        AfterTheLossIsTold(st, [report, end] { report(true, end.Pulses, true); });
+    });
     return true;
 }
 

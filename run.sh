@@ -8,6 +8,9 @@ set -euo pipefail
 # The station starts in the folder run.sh was started in: a relative --folder is the caller's.
 here="$PWD"
 cd "$(dirname "$0")"
+# It builds and starts the station of build/ (which `cmake --install build` installs), whatever preset
+# STATION_PRESET names for ./test.sh.
+unset STATION_PRESET
 scripts/install-deps.sh
 scripts/build.sh station station-simcontroller
 station="$PWD/build/station"

@@ -83,27 +83,30 @@ QString NameNotUtf8(int argc, char** argv) {
         if (!::getcwd(current, sizeof current)) return QString();
         const QString byte = NonUtf8Byte(QByteArray(current));
         if (byte.isEmpty()) return QString();
-        return " lies in the current folder \"" + BytesShown(QByteArray(current)) + "\", whose path holds " + byte +
-               ", which is no UTF-8 text; the station reads that path as UTF-8 and would take another name for it, "
-               "so nothing was made. Give the program folder by a whole path that is UTF-8 (--folder /PATH), or "
-               "start the station in another folder.";
+        return " lies in the current folder \"" + BytesShown(QByteArray(current)) + "\", whose path holds " +
+               byte +
+               ", which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
+               "for it, so nothing was made. Give the program folder by a whole path that is UTF-8 (--folder "
+               "/PATH), or start the station in another folder.";
     };
     if (folderGiven) {
         const QString why = inCurrentFolder(folder);
-        return why.isEmpty() ? QString() : "The station cannot start: the program folder \"" + BytesShown(folder) + "\"" + why;
+        if (why.isEmpty()) return {};
+        return "The station cannot start: the program folder \"" + BytesShown(folder) + "\"" + why;
     }
     // The default folder: under XDG_DATA_HOME where the station takes it from there, else under HOME.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    const bool underDataHome = !dataHome.isEmpty() && QDir::cleanPath(DefaultProgramFolder()) ==
-                                                          QDir::cleanPath(QString::fromUtf8(dataHome) + "/station");
+    const bool underDataHome =
+        !dataHome.isEmpty() &&
+        QDir::cleanPath(DefaultProgramFolder()) == QDir::cleanPath(QString::fromUtf8(dataHome) + "/station");
     const char* variable = underDataHome ? "XDG_DATA_HOME" : "HOME";
     const QByteArray value = underDataHome ? dataHome : qgetenv("HOME");
     const QString lies = QString("The station cannot start: the default program folder lies under %1, \"%2\"")
                              .arg(QString::fromLatin1(variable), BytesShown(value));
     if (const QString byte = NonUtf8Byte(value); !byte.isEmpty())
         return lies + ": it holds " + byte +
-               ", which is no UTF-8 text; the station reads that path as UTF-8 and would take another name for it, "
-               "so nothing was made. Give a folder whose name is UTF-8 with --folder DIR.";
+               ", which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
+               "for it, so nothing was made. Give a folder whose name is UTF-8 with --folder DIR.";
     const QString why = inCurrentFolder(value);
     return why.isEmpty() ? QString() : lies + ", which" + why;
 }

@@ -407,7 +407,8 @@ StationIni StationIni::Read(const QString& programFolder) {
             if (!SectionNames().contains(section)) {
                 unknown = UnknownSection{n + 1, where, section, Nearest(section, SectionNames()), {}, {}, {}};
                 // A byte that is not UTF-8 in the name (before its "]"; a comment after it may hold any).
-                if (const qsizetype bad = textfile::FirstNonUtf8Byte(lines[n]); bad >= 0 && bad < lines[n].indexOf(']'))
+                if (const qsizetype bad = textfile::FirstNonUtf8Byte(lines[n]);
+                    bad >= 0 && bad < lines[n].indexOf(']'))
                     unknown->Byte = ByteAt(lines[n], bad);
                 section.clear();
             }

@@ -133,21 +133,27 @@ TEST(CommandLine, AFolderNamedWithAByteThatIsNotUtf8IsRefusedWithItsByteAndNothi
     };
     const QString shown = QFile::decodeName(base) + "/G\\xE4";
     const Case cases[] = {
-        {"--folder DIR", {"--folder", named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex) after \"", {}},
-        {"--folder=DIR", {"--folder=" + named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex)", {}},
+        {"--folder DIR", {"--folder", named}, {},
+         "the program folder \"" + shown + "\" holds the byte E4 (hex) after \"", {}},
+        {"--folder=DIR", {"--folder=" + named}, {},
+         "the program folder \"" + shown + "\" holds the byte E4 (hex)", {}},
         {"the default folder under XDG_DATA_HOME", {}, {{"XDG_DATA_HOME", named}},
-         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\": it holds the byte E4 (hex)", {}},
+         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\": it holds the byte E4 (hex)",
+         {}},
         {"the default folder under HOME", {}, {{"HOME", named}, {"XDG_DATA_HOME", ""}},
          "the default program folder lies under HOME, \"" + shown + "\": it holds the byte E4 (hex)", {}},
         // The station takes a relative XDG_DATA_HOME as it stands, in the current folder.
         {"the default folder under a relative XDG_DATA_HOME", {}, {{"XDG_DATA_HOME", "rel\xe4"}},
-         "the default program folder lies under XDG_DATA_HOME, \"rel\\xE4\": it holds the byte E4 (hex)", base},
+         "the default program folder lies under XDG_DATA_HOME, \"rel\\xE4\": it holds the byte E4 (hex)",
+         base},
         {"a relative --folder in such a current folder", {"--folder", "NEW"}, {},
-         "the program folder \"NEW\" lies in the current folder \"" + shown + "\", whose path holds the byte E4 (hex)",
-         named},
-        {"the default folder under a relative XDG_DATA_HOME in such a current folder", {}, {{"XDG_DATA_HOME", "rel"}},
-         "the default program folder lies under XDG_DATA_HOME, \"rel\", which lies in the current folder \"" + shown +
+         "the program folder \"NEW\" lies in the current folder \"" + shown +
              "\", whose path holds the byte E4 (hex)",
+         named},
+        {"the default folder under a relative XDG_DATA_HOME in such a current folder", {},
+         {{"XDG_DATA_HOME", "rel"}},
+         "the default program folder lies under XDG_DATA_HOME, \"rel\", which lies in the current folder \"" +
+             shown + "\", whose path holds the byte E4 (hex)",
          named},
         {"an empty --folder", {"--folder", ""}, {}, "--folder names no folder (its value is empty)", named},
         {"an empty --folder=", {"--folder="}, {}, "--folder names no folder (its value is empty)", named},

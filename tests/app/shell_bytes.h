@@ -44,8 +44,7 @@ inline QList<QByteArray> NamesIn(const QByteArray& folder) {
 struct RemovedAtEnd {
     QByteArray Folder;
     ~RemovedAtEnd() {
-        ::nftw(
-            Folder.constData(), [](const char* path, const struct stat*, int, FTW*) { return std::remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
+        auto removed = [](const char* path, const struct stat*, int, FTW*) { return std::remove(path); };
+        ::nftw(Folder.constData(), removed, 16, FTW_DEPTH | FTW_PHYS);
     }
 };

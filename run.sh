@@ -5,7 +5,14 @@
 # machine that others share); else every core is used.
 #   ./run.sh [--folder DIR] [other station options]
 set -euo pipefail
+# The station starts in the folder run.sh was started in: a relative --folder is the caller's.
+here="$PWD"
 cd "$(dirname "$0")"
+# It builds and starts the station of build/ (which `cmake --install build` installs), whatever preset
+# STATION_PRESET names for ./test.sh.
+unset STATION_PRESET
 scripts/install-deps.sh
 scripts/build.sh station station-simcontroller
-exec ./build/station "$@"
+station="$PWD/build/station"
+cd "$here"
+exec "$station" "$@"

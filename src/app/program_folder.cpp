@@ -57,34 +57,58 @@ QString ProgramPathNotUtf8() {
 QString NameNotUtf8(int argc, char** argv) {
     const QByteArray folderOption("--folder");
     bool folderGiven = false;
+    QByteArray folder;  // the folder of --folder (the last one given), as bytes
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         const bool folderValue = i > 1 && QByteArray(argv[i - 1]) == folderOption;
         const bool folderJoined = argument.startsWith(folderOption + "=");
-        folderGiven = folderGiven || folderValue || folderJoined;
+        if (folderValue || folderJoined) {
+            folderGiven = true;
+            folder = folderJoined ? argument.mid(folderOption.size() + 1) : argument;
+        }
         const QString byte = NonUtf8Byte(argument);
         if (byte.isEmpty()) continue;
         const QString named = folderValue    ? "the program folder \"" + BytesShown(argument) + "\""
-                              : folderJoined ? "the program folder \"" + BytesShown(argument.mid(9)) + "\""
+                              : folderJoined ? "the program folder \"" + BytesShown(folder) + "\""
                                              : "the argument \"" + BytesShown(argument) + "\"";
         return "The station cannot start: " + named + " holds " + byte +
                ", which is no UTF-8 text; the station reads its command line as UTF-8 and would take another "
                "name for it, so nothing was made. Name the folder in UTF-8: rename it (such as with "
                "convmv -f latin1 -t utf8), or give another.";
     }
-    if (folderGiven) return {};
-    // The default folder: under XDG_DATA_HOME where it is an absolute path, else under HOME.
-    for (const char* variable : {"XDG_DATA_HOME", "HOME"}) {
-        const QByteArray value = qgetenv(variable);
-        if (QByteArray(variable) == "XDG_DATA_HOME" && !value.startsWith('/')) continue;
-        const QString byte = NonUtf8Byte(value);
-        if (byte.isEmpty()) return {};
-        return QString("The station cannot start: the default program folder lies under %1, \"%2\": it holds %3, "
-                       "which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
-                       "for it, so nothing was made. Give a folder whose name is UTF-8 with --folder DIR.")
-            .arg(QString::fromLatin1(variable), BytesShown(value), byte);
+    // A relative folder lies in the current folder, whose path the station reads as UTF-8 too.
+    auto inCurrentFolder = [](const QByteArray& path) {
+        if (path.isEmpty() || path.startsWith('/')) return QString();
+        char current[4096];
+        if (!::getcwd(current, sizeof current)) return QString();
+        const QString byte = NonUtf8Byte(QByteArray(current));
+        if (byte.isEmpty()) return QString();
+        return " lies in the current folder \"" + BytesShown(QByteArray(current)) + "\", whose path holds " +
+               byte +
+               ", which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
+               "for it, so nothing was made. Give the program folder by a whole path that is UTF-8 (--folder "
+               "/PATH), or start the station in another folder.";
+    };
+    if (folderGiven) {
+        const QString why = inCurrentFolder(folder);
+        if (why.isEmpty()) return {};
+        return "The station cannot start: the program folder \"" + BytesShown(folder) + "\"" + why;
     }
-    return {};
+    // The default folder: under XDG_DATA_HOME where the station takes it from there, else under HOME.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool underDataHome =
+        !dataHome.isEmpty() &&
+        QDir::cleanPath(DefaultProgramFolder()) == QDir::cleanPath(QString::fromUtf8(dataHome) + "/station");
+    const char* variable = underDataHome ? "XDG_DATA_HOME" : "HOME";
+    const QByteArray value = underDataHome ? dataHome : qgetenv("HOME");
+    const QString lies = QString("The station cannot start: the default program folder lies under %1, \"%2\"")
+                             .arg(QString::fromLatin1(variable), BytesShown(value));
+    if (const QString byte = NonUtf8Byte(value); !byte.isEmpty())
+        return lies + ": it holds " + byte +
+               ", which is no UTF-8 text; the station reads that path as UTF-8 and would take another name "
+               "for it, so nothing was made. Give a folder whose name is UTF-8 with --folder DIR.";
+    const QString why = inCurrentFolder(value);
+    return why.isEmpty() ? QString() : lies + ", which" + why;
 }
 
 bool SeedProgramFolder(const QString& folder, const QString& shareFolder, QString* error) {

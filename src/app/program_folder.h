@@ -11,9 +11,10 @@ bool SeedProgramFolder(const QString& folder, const QString& shareFolder, QStrin
 // The default program folder under the user's data directory.
 QString DefaultProgramFolder();
 // What stops the station from starting on the folder it is given: an argument of its command line
-// (the folder of --folder above all), or without --folder the environment that names the default
-// folder (XDG_DATA_HOME, else HOME), that holds a byte which is not UTF-8. Qt reads each as UTF-8,
-// with U+FFFD in that byte's place, and the station would make and use a folder of that other name.
+// (the folder of --folder above all), or without --folder the environment variable the default
+// folder is taken from (XDG_DATA_HOME, else HOME), that holds a byte which is not UTF-8; or such a
+// folder that is relative, in a current folder whose path holds one. Qt reads each as UTF-8, with
+// U+FFFD in that byte's place, and the station would make and use a folder of that other name.
 // Empty when there is none.
 QString NameNotUtf8(int argc, char** argv);
 // share/station/ beside the running program: ../share/station of its folder (an installation,

@@ -252,6 +252,14 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     DescribeCommandLine(parser, folderOpt);
     parser.process(app);
+    // An empty --folder (a variable that was not set) names no folder: the current folder would be
+    // taken for it and seeded with the default files.
+    if (parser.isSet(folderOpt) && parser.value(folderOpt).isEmpty()) {
+        std::fprintf(stderr,
+                     "station: The station cannot start: --folder names no folder (its value is empty), so "
+                     "nothing was made. Name the program folder after --folder.\n");
+        return 1;
+    }
 
     const QString folder =
         QDir(parser.isSet(folderOpt) ? parser.value(folderOpt) : DefaultProgramFolder()).absolutePath();

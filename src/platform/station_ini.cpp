@@ -254,22 +254,35 @@ struct UnknownSection {
     QString Where, Name, Nearest;
     QList<qsizetype> KeyLines;
     QStringList NearestKeys;  // keys written below it that the nearest section has
+    QString Byte;             // a byte in its name that is not UTF-8, as ByteAt names it
 
     QString Text(const TakenLines& taken) const {
+        // No section's name holds such a byte: that byte is named, not a misspelt section.
         QString text = Where + " is not used, nor the keys below it" +
                        (KeyLines.isEmpty() ? QString() : " (" + LinesText(KeyLines) + ")") +
-                       QString(": station.ini has no section [%1]").arg(Name);
+                       (Byte.isEmpty() ? QString(": station.ini has no section [%1]").arg(Name)
+                                       : ": its section's name holds " + Byte);
+        const QString save = Byte.isEmpty() ? QString() : QStringLiteral(". Save station.ini as UTF-8");
         if (Nearest.isEmpty()) {
             QStringList sections;
             for (const QString& s : SectionNames()) sections << "[" + s + "]";
-            return text + "; its sections are " + sections.join(QStringLiteral(", "));
+            return text + "; its sections are " + sections.join(QStringLiteral(", ")) + save;
         }
         text += QString(" (did you mean [%1]?)").arg(Nearest);
         QStringList kept;
         for (const QString& name : NearestKeys) kept << KeyInForce(taken, Nearest, name, Line);
-        return text + (kept.isEmpty() ? QString() : "; " + kept.join(QStringLiteral("; ")));
+        return text + (kept.isEmpty() ? QString() : "; " + kept.join(QStringLiteral("; "))) + save;
     }
 };
+
+// "the byte E4 (hex) after "st", which is no UTF-8 text": the byte of a line at bad and where it
+// stands, by the text before it as it reads.
+QString ByteAt(const QByteArray& line, qsizetype bad) {
+    const QString before = Trimmed(QString::fromUtf8(line.left(bad)));
+    return QString("the byte %1 (hex)%2, which is no UTF-8 text")
+        .arg(QString::number(uchar(line[bad]), 16).toUpper(),
+             before.isEmpty() ? QString() : QString(" after \"%1\"").arg(before.right(40)));
+}
 
 // A file saved as UTF-16 without its byte order mark: the letters a station.ini is written in
 // (ASCII) leave a NUL in one of each two bytes, the second (little-endian) or the first.
@@ -334,7 +347,8 @@ StationIni StationIni::Read(const QString& programFolder) {
     // refused, and so is the next line, which may be its value's second half. A backslash that
     // ends a comment after a section's "]" or a closing quote carries nothing on. A key line with
     // a byte that is not UTF-8 in its key or value is refused too: its text cannot be told (a
-    // comment after a closing quote may hold any, as a comment line may).
+    // comment after a closing quote may hold any, as a comment line may); so is a section line with
+    // one in its name, and its keys, the byte named.
     //
     // Of the lines that set one key, the last one taken counts: a line that is not used leaves the
     // key as the other lines set it, and what it says names that value and its line, or the
@@ -446,7 +460,11 @@ StationIni StationIni::Read(const QString& programFolder) {
             unreadSection.reset();
             section = Trimmed(t.mid(1, close - 1));
             if (!SectionNames().contains(section)) {
-                unknown = UnknownSection{n + 1, where, section, Nearest(section, SectionNames()), {}, {}};
+                unknown = UnknownSection{n + 1, where, section, Nearest(section, SectionNames()), {}, {}, {}};
+                // A byte that is not UTF-8 in the name (before its "]"; a comment after it may hold any).
+                if (const qsizetype bad = textfile::FirstNonUtf8Byte(lines[n]);
+                    bad >= 0 && bad < lines[n].indexOf(']'))
+                    unknown->Byte = ByteAt(lines[n], bad);
                 section.clear();
             }
             continue;
@@ -497,14 +515,7 @@ StationIni StationIni::Read(const QString& programFolder) {
             const qsizetype quoteEnds = lead + t.size() - value.size() + close;
             if (QString::fromUtf8(lines[n].left(bad)).size() > quoteEnds) bad = -1;
         }
-        // Where the byte stands: the text before it as it reads.
-        QString byteAt;
-        if (bad >= 0) {
-            const QString before = Trimmed(QString::fromUtf8(lines[n].left(bad)));
-            byteAt = QString("the byte %1 (hex)%2, which is no UTF-8 text")
-                         .arg(QString::number(uchar(lines[n][bad]), 16).toUpper(),
-                              before.isEmpty() ? QString() : QString(" after \"%1\"").arg(before.right(40)));
-        }
+        const QString byteAt = bad >= 0 ? ByteAt(lines[n], bad) : QString();
         // In the key's name (no key's name holds such a byte): the key meant, where one is near.
         if (bad >= 0 && bad < lines[n].indexOf('=')) {
             const QString meant = section.isEmpty() ? QString() : Nearest(name, KeyNames(section));

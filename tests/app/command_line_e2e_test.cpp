@@ -94,8 +94,9 @@ Said RunProgram(const QString& program, const QStringList& args, const QProcessE
 // The station run with arguments and environment variables given as bytes (a name that is not
 // UTF-8 cannot pass through a QString): bash makes them with printf.
 Said RunWithBytes(const QList<QByteArray>& args, const QMap<QByteArray, QByteArray>& set,
-                  const QProcessEnvironment& env) {
+                  const QProcessEnvironment& env, const QByteArray& in = {}) {
     QString script = "args=(); ";
+    if (!in.isEmpty()) script += ShellBytes("d", in) + "cd \"$d\" || exit 99; ";
     for (auto it = set.begin(); it != set.end(); ++it)
         script += ShellBytes(QString::fromLatin1(it.key()), it.value()) + "export " + QString::fromLatin1(it.key()) + "; ";
     for (const QByteArray& a : args) script += ShellBytes("a", a) + "args+=(\"$a\"); ";
@@ -108,12 +109,15 @@ Said RunWithBytes(const QList<QByteArray>& args, const QMap<QByteArray, QByteArr
 // A program folder named with a byte that is not UTF-8 (a Latin-1 "G\xE4" as an older tool names
 // it) is refused with the byte named and status 1: Qt would read another name for it, and the
 // station would make, seed and run in a third folder. Nothing is made, the folder named keeps what
-// it holds. So is a default folder under such an XDG_DATA_HOME or HOME.
+// it holds. So is a default folder under such an XDG_DATA_HOME or HOME, a relative folder (named
+// or the default one) in a current folder whose path holds such a byte, and an empty --folder (which
+// would seed the current folder).
 TEST(CommandLine, AFolderNamedWithAByteThatIsNotUtf8IsRefusedWithItsByteAndNothingMade) {
     QTemporaryDir top;
     const QByteArray base = QFile::encodeName(top.path());
     const QByteArray named = base + "/G\xe4";
     ASSERT_EQ(::mkdir(named.constData(), 0777), 0);
+    const RemovedAtEnd gone{named};
     {
         QFile stone(QFile::decodeName(base) + "/stone");
         ASSERT_TRUE(stone.open(QIODevice::WriteOnly));
@@ -125,22 +129,41 @@ TEST(CommandLine, AFolderNamedWithAByteThatIsNotUtf8IsRefusedWithItsByteAndNothi
         QList<QByteArray> Args;
         QMap<QByteArray, QByteArray> Set;
         QString Said;
+        QByteArray In;  // the current folder; empty: the test's
     };
     const QString shown = QFile::decodeName(base) + "/G\\xE4";
     const Case cases[] = {
-        {"--folder DIR", {"--folder", named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex) after \""},
-        {"--folder=DIR", {"--folder=" + named}, {}, "the program folder \"" + shown + "\" holds the byte E4 (hex)"},
+        {"--folder DIR", {"--folder", named}, {},
+         "the program folder \"" + shown + "\" holds the byte E4 (hex) after \"", {}},
+        {"--folder=DIR", {"--folder=" + named}, {},
+         "the program folder \"" + shown + "\" holds the byte E4 (hex)", {}},
         {"the default folder under XDG_DATA_HOME", {}, {{"XDG_DATA_HOME", named}},
-         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\": it holds the byte E4 (hex)"},
+         "the default program folder lies under XDG_DATA_HOME, \"" + shown + "\": it holds the byte E4 (hex)",
+         {}},
         {"the default folder under HOME", {}, {{"HOME", named}, {"XDG_DATA_HOME", ""}},
-         "the default program folder lies under HOME, \"" + shown + "\": it holds the byte E4 (hex)"},
+         "the default program folder lies under HOME, \"" + shown + "\": it holds the byte E4 (hex)", {}},
+        // The station takes a relative XDG_DATA_HOME as it stands, in the current folder.
+        {"the default folder under a relative XDG_DATA_HOME", {}, {{"XDG_DATA_HOME", "rel\xe4"}},
+         "the default program folder lies under XDG_DATA_HOME, \"rel\\xE4\": it holds the byte E4 (hex)",
+         base},
+        {"a relative --folder in such a current folder", {"--folder", "NEW"}, {},
+         "the program folder \"NEW\" lies in the current folder \"" + shown +
+             "\", whose path holds the byte E4 (hex)",
+         named},
+        {"the default folder under a relative XDG_DATA_HOME in such a current folder", {},
+         {{"XDG_DATA_HOME", "rel"}},
+         "the default program folder lies under XDG_DATA_HOME, \"rel\", which lies in the current folder \"" +
+             shown + "\", whose path holds the byte E4 (hex)",
+         named},
+        {"an empty --folder", {"--folder", ""}, {}, "--folder names no folder (its value is empty)", named},
+        {"an empty --folder=", {"--folder="}, {}, "--folder names no folder (its value is empty)", named},
     };
     const QList<QByteArray> before = NamesIn(base);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         QProcessEnvironment env = NoDisplay(top.filePath("home"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        const Said said = RunWithBytes(c.Args, c.Set, env);
+        const Said said = RunWithBytes(c.Args, c.Set, env, c.In);
         EXPECT_EQ(said.Status, 1) << said.Err.toStdString();
         EXPECT_TRUE(said.Err.startsWith("station: The station cannot start: ")) << said.Err.toStdString();
         EXPECT_TRUE(said.Err.contains(c.Said)) << said.Err.toStdString();

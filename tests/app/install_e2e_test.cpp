@@ -1180,6 +1180,7 @@ TEST(InstallE2e, AnInstallationUnderAPrefixThatIsNotUtf8IsUninstalledInAUtf8Loca
     // The same installation under the Latin-1 name, as such an install left it.
     const QByteArray latin1 = QFile::encodeName(top.filePath("St")) + "\xe4tion";
     ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), latin1.constData()), 0);
+    const RemovedAtEnd gone{latin1};
     QFile made(TestManifest);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly));
     const QByteArray manifest = made.readAll().replace(QFile::encodeName(plain), latin1);

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
+#include <ftw.h>
 
 // Bytes as a shell's printf '%b' gives them back: each byte outside printable ASCII, and "\" and
 // "'", as "\0NNN"; the text goes between single quotes.
@@ -36,3 +38,13 @@ inline QList<QByteArray> NamesIn(const QByteArray& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A folder named by bytes, removed with all it holds as the test ends (QTemporaryDir cannot remove a
+// name that is not UTF-8, which Qt reads with U+FFFD in its place).
+struct RemovedAtEnd {
+    QByteArray Folder;
+    ~RemovedAtEnd() {
+        auto removed = [](const char* path, const struct stat*, int, FTW*) { return std::remove(path); };
+        ::nftw(Folder.constData(), removed, 16, FTW_DEPTH | FTW_PHYS);
+    }
+};

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "app/app_services.h"
@@ -338,11 +339,25 @@ TEST(CycleFile, APathTheRegisterCannotHoldIsRefusedWhenChosenAndNeverTurnedIntoA
     EXPECT_TRUE(PromptsOf(*st).History[0].Text.contains("cannot be the bruting cycle file"));
     EXPECT_EQ(editor.TxtCycle->text(), f.folder + "/System/OrvDefault.CYS");
     EXPECT_EQ(st->core.Cycle.Count, 8);
+    // Typed, the bruting panel names it as the typing goes (its caption also goes into the run's
+    // log); refused as the typing ends, the panel names the file the box shows again.
+    const QString kept = f.folder + "/System/OrvDefault.CYS";
+    editor.TxtCycle->setText(outside);
+    EXPECT_EQ(st->bruting.Look.CycleCaption, "mine");
+    QTest::keyClick(editor.TxtCycle, Qt::Key_Return);
+    ASSERT_EQ(PromptsOf(*st).History.size(), 2u);
+    EXPECT_TRUE(PromptsOf(*st).History[1].Text.contains("cannot be the bruting cycle file"));
+    EXPECT_EQ(editor.TxtCycle->text(), kept);
+    EXPECT_EQ(st->bruting.Look.CycleCaption, "OrvDefault");
+    EXPECT_EQ(st->bruting.Look.CycleTip, kept);
+    // Typed and saved before the typing ended: refused at the save, the same way.
     editor.TxtCycle->setText(outside);
     EXPECT_TRUE(SaveRegister(*st));
-    ASSERT_EQ(PromptsOf(*st).History.size(), 2u);
-    EXPECT_TRUE(PromptsOf(*st).History[1].Text.contains("The register keeps \"" + f.folder + "/System/OrvDefault.CYS\""))
-        << PromptsOf(*st).History[1].Text.toStdString();
-    EXPECT_EQ(editor.TxtCycle->text(), f.folder + "/System/OrvDefault.CYS");
+    ASSERT_EQ(PromptsOf(*st).History.size(), 3u);
+    EXPECT_TRUE(PromptsOf(*st).History[2].Text.contains("The register keeps \"" + kept + "\""))
+        << PromptsOf(*st).History[2].Text.toStdString();
+    EXPECT_EQ(editor.TxtCycle->text(), kept);
+    EXPECT_EQ(st->bruting.Look.CycleCaption, "OrvDefault");
+    EXPECT_EQ(st->bruting.Look.CycleTip, kept);
     EXPECT_EQ(f.RegisterLine149(), line);
 }

@@ -740,6 +740,14 @@ TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
         {"a Latin-1 letter in a key's name before any section", "st\xe4tion=Bay 2\n[database]\n", "-",
          "line 1 \"st\xef\xbf\xbdtion=Bay 2\" is not used: its key's name holds the byte E4 (hex) after \"st\", which "
          "is no UTF-8 text. Save station.ini as UTF-8"},
+        // So in a section's name, where a comment after its "]" may hold any.
+        {"a Latin-1 letter in a section's name", "[d\xe4tabase]\nstation=Bay 2\n", "-",
+         "\"station.ini\": line 1 \"[d\xef\xbf\xbdtabase]\" is not used, nor the keys below it (line 2): its "
+         "section's name holds the byte E4 (hex) after \"[d\", which is no UTF-8 text (did you mean "
+         "[database]?); [database] station keeps its default, empty (a name made once). Save station.ini as "
+         "UTF-8"},
+        {"a Latin-1 letter in a comment after a section's name", "[database] ; B\xe4y\nstation=Bay 2\n",
+         "Bay 2", ""},
         // A NUL (a damaged file) goes into the box and the log as its code.
         {"a NUL in a line", QByteArray("[database]\nstation=Bay 2\nB") + '\0' + "y\n", "Bay 2",
          "\"station.ini\": line 3 \"B\\x00y\" is not used: it is no \"key=value\" line"},
@@ -754,6 +762,7 @@ TEST(StationIniFile, AByteThatIsNotUtf8IsNamedWithItsLineAndTheValueIsNotUsed) {
         for (const QString& p : ini.Problems) {
             EXPECT_FALSE(p.contains(QChar(0))) << p.toStdString();
             EXPECT_FALSE(p.contains("has no key")) << p.toStdString();
+            EXPECT_FALSE(p.contains("has no section")) << p.toStdString();
         }
     }
 }

@@ -30,9 +30,10 @@ public:
         std::lock_guard<std::mutex> g(lock_);
         return holding_ && (number == 0 || static_cast<int>(taken_.size()) + 1 == number);
     }
+    // What it took (a copy of its own: nothing shared with the writer's thread).
     QByteArray Taken() {
         std::lock_guard<std::mutex> g(lock_);
-        return taken_;
+        return QByteArray(taken_.constData(), taken_.size());
     }
 
 protected:

@@ -1,8 +1,10 @@
 #include "platform/line_writer.h"
 
-#include <QMetaObject>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +22,17 @@ constexpr size_t DeviceRoom = 2;
 
 }  // namespace
 
-LineWriter::LineWriter() : newsTo_(new QObject) {
+LineWriter::LineWriter() {
+    newsFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (newsFd_ >= 0) {
+        newsSeen_ = new QSocketNotifier(newsFd_, QSocketNotifier::Read);
+        QObject::connect(newsSeen_, &QSocketNotifier::activated, [this] {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(newsFd_, &count, sizeof count);
+            newsPending_ = false;
+            if (OnNews) OnNews();
+        });
+    }
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -32,7 +44,8 @@ LineWriter::~LineWriter() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    delete newsTo_;
+    delete newsSeen_;
+    if (newsFd_ >= 0) ::close(newsFd_);
 }
 
 void LineWriter::Attach(LineDevice* device, std::chrono::nanoseconds characterTime) {
@@ -204,14 +217,9 @@ bool LineWriter::WaitIdle(Clock::time_point deadline) {
 void LineWriter::Tell() {
     toldAt_ = Clock::now();
     newsDue_.reset();
-    if (newsPending_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        newsTo_,
-        [this] {
-            newsPending_ = false;
-            if (OnNews) OnNews();
-        },
-        Qt::QueuedConnection);
+    if (newsFd_ < 0 || newsPending_.exchange(true)) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(newsFd_, &one, sizeof one);
 }
 
 void LineWriter::Note() {

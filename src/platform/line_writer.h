@@ -15,7 +15,6 @@
 // the device is dropped, except the rest of a pulse whose first edge the device already has (a
 // pulse on the line is sent whole); a command character is never cut.
 #include <QByteArray>
-#include <QObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +26,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+class QSocketNotifier;
 
 // What a cut of the moves does with a character.
 enum class LineCut : uint8_t {
@@ -212,6 +213,10 @@ private:
     std::atomic<bool> newsPending_{false};
     Clock::time_point toldAt_{};
     std::optional<Clock::time_point> newsDue_;  // news held back, to go then
-    QObject* newsTo_ = nullptr;  // on the user-interface thread
+    // The news reach the user-interface thread through an event counter its loop watches: the
+    // writer takes no lock of that thread's (a posted event would take its queue's) and so never
+    // waits for it.
+    int newsFd_ = -1;
+    QSocketNotifier* newsSeen_ = nullptr;  // on the user-interface thread
     std::thread thread_;
 };

@@ -59,11 +59,11 @@ public:
         held = static_cast<int>(held_.size());
         return {};
     }
-    // What it has sent so far.
+    // What it has sent so far (a copy of its own: nothing shared with the writer's thread).
     QByteArray Sent() {
         std::lock_guard<std::mutex> g(lock_);
         SendLocked();
-        return sent_;
+        return QByteArray(sent_.constData(), sent_.size());
     }
     // When each character was handed to it.
     std::vector<Clock::time_point> Puts() {

@@ -14,9 +14,9 @@ namespace {
 
 using std::chrono::nanoseconds;
 
-// With no rate on the line (the in-process controller), at most this many characters go ahead of
-// it.
-constexpr int MaxCharactersAhead = 64;
+// With no rate on the line (the in-process controller), a held move's tick asks for this many
+// characters' pulses.
+constexpr int TickCharactersWithNoRate = 64;
 
 LineWriter* Writer(Station& st) {
     ControllerPort* port = st.platform.Controller.get();
@@ -397,7 +397,7 @@ int64_t PulsesInLineTick(Station& st, int32_t delay) {
     LineWriter* writer = Writer(st);
     const nanoseconds character = writer ? writer->CharacterTime() : nanoseconds(0);
     const nanoseconds pulse = 4 * character + 3 * DelayTime(st, st.core.StepDelay[0]) + DelayTime(st, delay);
-    if (pulse <= nanoseconds(0)) return MaxCharactersAhead / 4;
+    if (pulse <= nanoseconds(0)) return TickCharactersWithNoRate / 4;
     return std::max<int64_t>(1, LineTick / pulse);
 }
 

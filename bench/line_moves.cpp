@@ -3,11 +3,16 @@
 // arrives, and a new folder's register (a pulse's four characters and 50 microseconds of delay
 // after it). For each move of the table (MOVE-FORWARD and MOVE-BACK with no job, an AUTO
 // job's PAUSE lift, START's way back to the stone's cut place after it, an AUTO job's end with its
-// lift and RESET's lift, a PAUSE's lift with START and STOP clicked during it) it reports the window thread's longest stall while the move is on the
-// line ("stall_ms": the longest gap between the ticks of a 1 ms timer of the window's thread,
-// against the line's tick, "tick_ms") and the move's time at the far end against its characters'
-// time on the line with their delays, the anchor ("floor_ms"; "ratio" is time over floor). Moves
-// of 40 pulses; of a thousand, as an operator's, with STATION_BENCH_FULL=1:
+// lift and RESET's lift, a PAUSE's lift with START and STOP clicked during it) it reports the
+// window thread's longest stall while the move is on the line ("stall_ms": the longest gap between
+// the ticks of a 1 ms timer of the window's thread, against the line's tick, "tick_ms"), the
+// move's time at the far end against its characters' time on the line with their delays, the
+// anchor ("floor_ms"; "ratio" is time over floor), and the longest the far end waited between two
+// characters of the move ("line_gap_ms", one character's time when the line never stood idle).
+// Each runs on a quiet machine ("loaded:0") and with every core but two kept busy by threads of
+// the benchmark's own ("loaded:1"), where the window's thread waits for a core while the line goes
+// on. The window's thread sleeps until its next tick or event, as the station's does (it does not
+// spin for them). Moves of 40 pulses; of a thousand, as an operator's, with STATION_BENCH_FULL=1:
 //   STATION_BENCH_FULL=1 build/bench/bench_line_moves
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,9 +22,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <vector>
 
 #include "app/app_services.h"
 #include "app/program_folder.h"
@@ -36,14 +46,47 @@
 namespace {
 
 bool Full() { return !qEnvironmentVariableIsEmpty("STATION_BENCH_FULL"); }
+bool Smoke() { return !qEnvironmentVariableIsEmpty("STATION_BENCH_SMOKE"); }
 int MovePulses() { return Full() ? 1000 : 40; }
 constexpr double CharacterMs = 10.0 * 1000 / 9600;
 
+// Runs the window thread's events until `done`: the thread sleeps until an event comes (a look at
+// `done` every 2 ms at the latest), as the station's own loop does.
 void RunEventsUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer look;
+    look.start(2);
+    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
+
+// Every core but the last two kept busy while it lives (none with `on` false), a thread pinned to
+// each: the station's threads share the two left with whatever else the machine runs, and wait for
+// a core as on a machine that does other work.
+class CoreLoad {
+public:
+    explicit CoreLoad(bool on) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        for (unsigned i = 0; on && i + 2 < cores; ++i) {
+            threads_.emplace_back([this] {
+                uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++x);
+            });
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(i, &one);
+            pthread_setaffinity_np(threads_.back().native_handle(), sizeof one, &one);
+        }
+    }
+    ~CoreLoad() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 // A new folder's station on the line, its moves of MovePulses() pulses.
 struct LineStation {
@@ -115,16 +158,17 @@ struct LineStation {
 };
 
 struct Figures {
-    double StallMs = 0, MoveMs = 0, FloorMs = 0;
+    double StallMs = 0, MoveMs = 0, FloorMs = 0, LineGapMs = 0;
 };
 
 // Runs `start` from the window thread's event loop and the loop on until the line is at rest: the
 // longest gap between the ticks of a 1 ms timer meanwhile, the far end's time from the start of
 // the first character `start` sent to the end of the last, and those characters' time on the line
 // with the delays between them.
-Figures Measure(LineStation& ls, const std::function<void()>& start) {
+Figures Measure(LineStation& ls, const std::function<void()>& start, bool loaded) {
     ls.Settle();
     ls.Clear();
+    const CoreLoad load(loaded);
     Figures f;
     QElapsedTimer clock;
     clock.start();
@@ -146,6 +190,7 @@ Figures Measure(LineStation& ls, const std::function<void()>& start) {
     const auto& log = ls.host.Sim().ReceivedLog();
     if (log.empty()) return f;
     f.MoveMs = log.back().Ms - log.front().Ms + CharacterMs;
+    for (size_t i = 1; i < log.size(); ++i) f.LineGapMs = std::max<double>(f.LineGapMs, log[i].Ms - log[i - 1].Ms);
     const QByteArray bytes = ls.host.Sim().ReceivedBytes();
     const int pulses = static_cast<int>(bytes.count("4546") + bytes.count("3536"));
     const double delayMs = ls.st->core.DelayNanosPerCount / 1e6;
@@ -156,10 +201,11 @@ Figures Measure(LineStation& ls, const std::function<void()>& start) {
 }
 
 void Report(benchmark::State& state, const std::vector<Figures>& all) {
-    double stall = 0, ratio = 0, floor = 0, move = 0;
+    double stall = 0, ratio = 0, floor = 0, move = 0, gap = 0;
     for (const Figures& f : all) {
         stall = std::max(stall, f.StallMs);
         ratio = std::max(ratio, f.FloorMs > 0 ? f.MoveMs / f.FloorMs : 0);
+        gap = std::max(gap, f.LineGapMs);
         floor = f.FloorMs;
         move = f.MoveMs;
     }
@@ -168,6 +214,7 @@ void Report(benchmark::State& state, const std::vector<Figures>& all) {
     state.counters["move_ms"] = move;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = ratio;
+    state.counters["line_gap_ms"] = gap;
     state.counters["pulses"] = MovePulses();
 }
 
@@ -186,7 +233,7 @@ void BM_MoveForwardAndBackWithNoJob(benchmark::State& state) {
     std::vector<Figures> all;
     for (auto _ : state) {
         for (const bool forward : {true, false}) {
-            const Figures f = Measure(*ls, [ls, forward] { LiftFeed(*ls->st, forward); });
+            const Figures f = Measure(*ls, [ls, forward] { LiftFeed(*ls->st, forward); }, state.range(0) != 0);
             all.push_back(f);
             state.SetIterationTime(f.MoveMs / 1000);
         }
@@ -207,7 +254,7 @@ void AutoJobRounds(benchmark::State& state, int toCut, const std::function<void(
         ls.StartAutoJob(toCut);
         if (!ls.problem.isEmpty()) return state.SkipWithError(ls.problem.toStdString().c_str());
         before(ls);
-        const Figures f = Measure(ls, [&ls, &start] { start(ls); });
+        const Figures f = Measure(ls, [&ls, &start] { start(ls); }, state.range(0) != 0);
         all.push_back(f);
         state.SetIterationTime(f.MoveMs / 1000);
         if (const char* problem = after(ls)) state.SkipWithError(problem);
@@ -269,10 +316,15 @@ void BM_PauseLiftWithStartAndStopClickedDuringIt(benchmark::State& state) {
 }
 
 const int Rounds = Full() ? 3 : 1;
-BENCHMARK(BM_MoveForwardAndBackWithNoJob)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
-BENCHMARK(BM_PauseLiftOfAnAutoJob)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
-BENCHMARK(BM_WayBackToTheStonesCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
-BENCHMARK(BM_AutoJobsEndLiftAndResetLift)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
-BENCHMARK(BM_PauseLiftWithStartAndStopClickedDuringIt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+// Quiet, and loaded but for the smoke run (every benchmark once, in the suite).
+void Loads(benchmark::internal::Benchmark* b) {
+    b->ArgName("loaded")->Arg(0);
+    if (!Smoke()) b->Arg(1);
+}
+BENCHMARK(BM_MoveForwardAndBackWithNoJob)->Apply(Loads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+BENCHMARK(BM_PauseLiftOfAnAutoJob)->Apply(Loads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+BENCHMARK(BM_WayBackToTheStonesCut)->Apply(Loads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+BENCHMARK(BM_AutoJobsEndLiftAndResetLift)->Apply(Loads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+BENCHMARK(BM_PauseLiftWithStartAndStopClickedDuringIt)->Apply(Loads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 
 }  // namespace

@@ -1,12 +1,61 @@
 #pragma once
 // A controller port that records what is written and can be fed received bytes by hand.
 #include <QByteArray>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "core/machine/machine_services.h"
 #include "core/station.h"
 #include "platform/controller_port.h"
 #include "test_support.h"
+
+// Characters taken one at a time by a line's device, which stops inside the hand-over of the one
+// the test names until the test lets it go: a cut or a loss comes exactly between the characters it
+// is meant to.
+class HeldCharacters {
+public:
+    // Stops inside the hand-over of the `number`-th character taken (1 for the first) until Go()
+    // or another number.
+    void HoldAt(int number) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            holdAt_ = number;
+        }
+        changed_.notify_all();
+    }
+    void Go() { HoldAt(0); }
+    // Whether it stands in a hand-over (of the `number`-th character, when one is named).
+    bool Holding(int number = 0) {
+        std::lock_guard<std::mutex> g(lock_);
+        return holding_ && (number == 0 || static_cast<int>(taken_.size()) + 1 == number);
+    }
+    // What it took (a copy of its own: nothing shared with the writer's thread).
+    QByteArray Taken() {
+        std::lock_guard<std::mutex> g(lock_);
+        return QByteArray(taken_.constData(), taken_.size());
+    }
+
+protected:
+    // The writer's hand-over of `c`: it stops first where the test asked.
+    void Take(char c) {
+        std::unique_lock<std::mutex> lk(lock_);
+        const int number = static_cast<int>(taken_.size()) + 1;
+        if (number == holdAt_) {
+            holding_ = true;
+            changed_.wait(lk, [&] { return holdAt_ != number; });
+            holding_ = false;
+        }
+        taken_ += c;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    QByteArray taken_;
+    int holdAt_ = 0;
+    bool holding_ = false;
+};
 
 // The line's writer hands it each character at once (the line has no rate); what it wrote is read
 // once the station's line is at rest (WaitLineIdle).

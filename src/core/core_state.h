@@ -257,10 +257,10 @@ struct LineMove {
 };
 
 // The controller line as the user-interface thread keeps it: what waits to be handed to the line's
-// writer (at most one tick of the line's time goes ahead of the line), the feed moves on the line,
-// and the sequences that wait for their end.
+// writer (a move goes to it whole, and the writer makes its characters), the feed moves on the
+// line, and the sequences that wait for their end.
 struct ControllerLineWork {
-    // A command character, or the next commands of the move MoveId, in the order asked.
+    // A command character, or the move MoveId, in the order asked.
     struct Entry {
         char Command = 0;
         uint64_t MoveId = 0;

@@ -7,11 +7,14 @@
 // on the line and no more, whatever a single hand-over costs. A character has left once its time
 // on the line has passed, the device holds it no more and the line is still up.
 //
+// A move is handed whole (its command's characters, how many commands, the waits between them):
+// the writer makes its characters as the line takes them, so the line never waits for the
+// user-interface thread, however long that thread waits for a core.
+//
 // Moves can be cut between characters: every move character handed so far that has not gone to
 // the device is dropped, except the rest of a pulse whose first edge the device already has (a
 // pulse on the line is sent whole); a command character is never cut.
 #include <QByteArray>
-#include <QObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +26,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+class QSocketNotifier;
 
 // What a cut of the moves does with a character.
 enum class LineCut : uint8_t {
@@ -83,6 +88,10 @@ struct LineProgress {
     bool Idle = true;
     // The characters that left since the last look, in order.
     QByteArray LeftBytes;
+    // The last character that left before the last `hidden` that left (Progress's), counted in
+    // characters that went to the device: a cut one has a number but never went. 0 while no more
+    // than `hidden` have left (or `hidden` is more than the writer keeps, LeftKept).
+    uint64_t SureLeft = 0;
 };
 
 class LineWriter {
@@ -107,6 +116,10 @@ public:
     // Hands characters to be written after those handed before; the number of the first (0 when
     // the line is closed or lost: none will go).
     uint64_t Hand(const std::vector<LineCharacter>& characters);
+    // Hands a move whole: `times` commands of the characters `command` (one to four move
+    // characters, none LineCut::Keep), numbered as if handed one by one; the number of the first
+    // (0 as Hand). The writer makes them as they go: no more is asked of the caller.
+    uint64_t HandMove(const std::vector<LineCharacter>& command, int64_t times);
     // Cuts every move character numbered from `from` up to `upTo` that has not gone to the device
     // yet (the rest of a pulse begun aside).
     void Cut(uint64_t from, uint64_t upTo);
@@ -114,11 +127,13 @@ public:
     void Nudge();
     // Nothing waits and nothing is in the device.
     bool Idle() const;
-    // What became of the characters; the cuts are taken.
-    LineProgress Progress();
+    // What became of the characters; the cuts are taken. `hidden`: the characters the line may
+    // hold past what the device says (LineProgress::SureLeft), at most LeftKept - 1.
+    LineProgress Progress(int hidden = 0);
+    static constexpr size_t LeftKept = 8192;
     // The line's time of the characters handed and not yet gone to the device, and their number.
-    std::chrono::nanoseconds Ahead() const { return std::chrono::nanoseconds(aheadNs_.load()); }
-    int AheadCount() const { return aheadCount_.load(); }
+    std::chrono::nanoseconds Ahead() const;
+    int64_t AheadCount() const;
     // The time one character takes on the line of the device attached last.
     std::chrono::nanoseconds CharacterTime() const { return std::chrono::nanoseconds(characterNs_.load()); }
     // The number of the last character handed to the writer, and of the last it handed to the
@@ -131,28 +146,42 @@ public:
     // whether it did. Only where the station ends (its last characters go before the line closes).
     bool WaitIdle(Clock::time_point deadline);
     // Called on the user-interface thread, from its event loop, when the writer has news: characters
-    // handed, left or cut, the line failed. Calls close together come as one.
+    // handed, left or cut, the line failed. Calls close together come as one; while characters flow,
+    // at most one in NewsEvery, but at once when a move or command has left whole, the writer comes
+    // to rest, a cut was made or the line failed.
     std::function<void()> OnNews;
+    static constexpr std::chrono::milliseconds NewsEvery{10};
 
 private:
+    // Characters handed and not yet gone: the numbers Next..Last of `Pattern` repeated from the
+    // number Base on (a command's characters, or a move's command's).
     struct Waiting {
+        uint64_t Base = 0, Next = 0, Last = 0;
+        std::vector<LineCharacter> Pattern;
+        const LineCharacter& At(uint64_t number) const { return Pattern[(number - Base) % Pattern.size()]; }
+    };
+    struct Going {
         uint64_t Number;
         LineCharacter Char;
     };
     struct InDevice {
         uint64_t Number;
         char Byte;
+        bool EndsRun;               // the last of what was handed together (a move, a command)
         Clock::time_point LeftAt;   // when its time on the line has passed
         Clock::time_point DrainBy;  // a device that still holds it then sends nothing
     };
 
     void Run();
     // Under lock_:
+    uint64_t AddLocked(std::vector<LineCharacter> pattern, uint64_t count);
     void Lose(LineFault fault);
     void ApplyCut(uint64_t from, uint64_t upTo);
-    void Drop(const Waiting& w);
-    std::chrono::nanoseconds Cost(const LineCharacter& c) const;
+    // Drops the characters `from`..`upTo` of the waiting run `it` (a cut): the run after them.
+    std::deque<Waiting>::iterator Drop(std::deque<Waiting>::iterator it, uint64_t from, uint64_t upTo);
+    // News at once, or within NewsEvery of the last.
     void Tell();
+    void Note();
     bool IdleLocked() const { return waiting_.empty() && inDevice_.empty() && !handing_; }
 
     // The device, and whether calls into it may be made: under deviceLock_, held only for a call.
@@ -165,6 +194,7 @@ private:
     std::condition_variable idle_;
     std::deque<Waiting> waiting_;
     std::deque<InDevice> inDevice_;
+    std::deque<uint64_t> leftNumbers_;  // the numbers of the last characters that left, LeftKept at most
     std::vector<std::pair<uint64_t, uint64_t>> cuts_;
     QByteArray leftBytes_;
     uint64_t next_ = 1;
@@ -179,10 +209,14 @@ private:
     Clock::time_point due_{};
     Clock::time_point lineFree_{};
     std::chrono::nanoseconds characterTime_{0};
-    std::atomic<int64_t> aheadNs_{0};
-    std::atomic<int> aheadCount_{0};
     std::atomic<int64_t> characterNs_{0};
     std::atomic<bool> newsPending_{false};
-    QObject* newsTo_ = nullptr;  // on the user-interface thread
+    Clock::time_point toldAt_{};
+    std::optional<Clock::time_point> newsDue_;  // news held back, to go then
+    // The news reach the user-interface thread through an event counter its loop watches: the
+    // writer takes no lock of that thread's (a posted event would take its queue's) and so never
+    // waits for it.
+    int newsFd_ = -1;
+    QSocketNotifier* newsSeen_ = nullptr;  // on the user-interface thread
     std::thread thread_;
 };

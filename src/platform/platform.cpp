@@ -1,4 +1,9 @@
-#include <QProcess>
+#include <QFile>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 #include "platform/diagnostic_log.h"
 #include "platform/platform_services.h"
@@ -54,8 +59,42 @@ Platform Platform::CreateSimulated() {
     return Create(c);
 }
 
+extern char** environ;
+
 bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) {
-    return QProcess::startDetached(program, arguments, workingFolder);
+    // The window's thread waits for the program's start only (posix_spawn: no copy of the station's
+    // memory, no helper process to wait for, as QProcess::startDetached has: 50-300 ms on a busy
+    // machine, at every job's end), and its end is collected on a thread of its own.
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& a : arguments) words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray folder = QFile::encodeName(workingFolder);
+    if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    // The program starts with no signal blocked and SIGPIPE at its default, whatever the station's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, pipe;
+    sigemptyset(&none);
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &pipe);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 void ConnectSimulatedStoneAngle(Platform& platform, std::function<double()> stageAngle) {

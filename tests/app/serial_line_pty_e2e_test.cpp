@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "app/app_services.h"
 #include "bruting/auto_form3.h"
@@ -380,7 +381,25 @@ TEST_F(SerialLine, BehindAHiddenQueueALostMoveLeavesTheStationWithinItsBoundOfTh
 // 5 the station may have been ahead, and the fed counter never says more than the machine cut but
 // for what the job's end told the loss left unsure ("Measure the stone.", a notice that stands once
 // the job's RESET is done), itself within those 5.
-enum class JobMove { WayBackAfterStop, WayBackAfterPause, PauseLift, StopLift, AutoEndLift, JogToward, JogAway };
+//
+// STOP that cuts a move away (PAUSE's lift, or a two-click move of 8 mm back lent by the paused
+// job, 50 ten-step commands) is followed at once by its own characters, and the line hangs up K
+// characters after the STOP, while the queue still holds the cut move's last: those count among the
+// hidden ones, not the numbers the cut left unsent. Ten-step commands hidden leave the station up
+// to 18 of them nearer. And PAUSE's lift whose end and loss the station reads in one look (its
+// window thread busy until the line has gone): settled as a loss, not counted whole.
+enum class JobMove {
+    WayBackAfterStop,
+    WayBackAfterPause,
+    PauseLift,
+    StopLift,
+    AutoEndLift,
+    JogToward,
+    JogAway,
+    StopDuringPauseLift,
+    StopDuringLentTwoClickBack,
+    PauseLiftEndingAsTheLossIsSeen,
+};
 
 struct JobMoveRow {
     const char* what;
@@ -398,6 +417,9 @@ const JobMoveRow JobMoveRows[] = {
     {"the AUTO job's end lift", JobMove::AutoEndLift},
     {"the jog toward the wheel lent by the paused job", JobMove::JogToward},
     {"the jog away from it lent by the paused job", JobMove::JogAway},
+    {"STOP during PAUSE's lift", JobMove::StopDuringPauseLift},
+    {"STOP during a two-click move back lent by the paused job", JobMove::StopDuringLentTwoClickBack},
+    {"PAUSE's lift ending as the loss is seen", JobMove::PauseLiftEndingAsTheLossIsSeen},
 };
 
 class SerialLineJobMove : public SerialLine, public ::testing::WithParamInterface<JobMoveRow> {
@@ -409,7 +431,8 @@ protected:
         case JobMove::WayBackAfterStop: QTest::mouseClick(b->BtnReset, Qt::LeftButton); break;
         case JobMove::WayBackAfterPause:
         case JobMove::JogToward:
-        case JobMove::JogAway: Pause(); break;
+        case JobMove::JogAway:
+        case JobMove::StopDuringLentTwoClickBack: Pause(); break;
         case JobMove::AutoEndLift:
             // Fed on to its last feed, which takes it to the 71 pulses: its next second ends it.
             for (int t = 0; t < 10 && st.core.Job.Fed.Value < 71 * 16; ++t) AdvanceJobClockOnLine(st, 1);
@@ -430,7 +453,53 @@ protected:
         }
     }
     static bool Held(JobMove move) { return move == JobMove::JogToward || move == JobMove::JogAway; }
-    void Move(JobMove move) {
+    // The rows whose move hangs the line up itself: K characters after its STOP, or once its end
+    // has left by the station's clock.
+    static bool HangsUpItself(JobMove move) {
+        return move == JobMove::StopDuringPauseLift || move == JobMove::StopDuringLentTwoClickBack ||
+               move == JobMove::PauseLiftEndingAsTheLossIsSeen;
+    }
+    static std::vector<int> Ns(JobMove move) {
+        if (move == JobMove::PauseLiftEndingAsTheLossIsSeen) return {0};
+        if (HangsUpItself(move)) return {1, 6, 12};
+        return Held(move) ? std::vector<int>{6, 22, 41} : std::vector<int>{6, 81, 153};
+    }
+    // Pulses: 16 hidden characters and the two the device may have been handed as the line went,
+    // of pulses or of ten-step commands.
+    static int Bound(JobMove move) { return move == JobMove::StopDuringLentTwoClickBack ? 180 : 5; }
+    // Once `characters` more have reached the far end, the line hangs up `k` characters after STOP.
+    void StopAfter(int64_t characters, int k) {
+        const int64_t from = Arrived();
+        ASSERT_TRUE(WaitUntil([&] { return Arrived() - from >= characters; }));
+        host.HangUpAfter(k);
+        QTest::mouseClick(b->BtnReset, Qt::LeftButton);
+    }
+    // PAUSE's lift with the station's look at the line held (its window thread busy) until the
+    // lift has left by the station's clock and the line has hung up with the queue's last: the
+    // station reads the lift's end and the loss together.
+    void PauseLiftEndingAsTheLossIsSeen() {
+        ControllerPort& port = *st.platform.Controller;
+        const std::function<void()> news = std::exchange(port.OnLineNews, [] {});
+        Pause();
+        ASSERT_TRUE(WaitUntil([&] { return port.Writer().Idle(); }));
+        ASSERT_EQ(port.Writer().HandedNumber(), port.Writer().LastNumber());
+        // The writer's news of the lift's last character, read and put aside.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(st.core.LineWork.Moves.size(), 1u) << "the station saw the lift's end";
+        // The port finds the line gone and closes it; the station's first look after that (the
+        // port's, or the loss's own) finds the lift's end too.
+        host.HangUpAfter(0);
+        port.OnLineNews = [&port, news] {
+            // This function is replaced as it runs: what it needs is taken out first.
+            ControllerPort& line = port;
+            const std::function<void()> look = news;
+            line.OnLineNews = look;
+            look();
+        };
+        ASSERT_TRUE(WaitUntil([&] { return !host.IsOpen() && !port.IsOpen(); }));
+        ASSERT_TRUE(WaitUntil([&] { return st.core.LinkLost; }));
+    }
+    void Move(JobMove move, int n) {
         switch (move) {
         case JobMove::WayBackAfterStop:
         case JobMove::WayBackAfterPause: QTest::mouseClick(b->BtnStart, Qt::LeftButton); break;
@@ -439,6 +508,22 @@ protected:
         case JobMove::AutoEndLift: AdvanceJobClock(st, 1); break;
         case JobMove::JogToward: HoldJogUntilTheLineIsLost(b->revr[0]); break;
         case JobMove::JogAway: HoldJogUntilTheLineIsLost(b->forw[0]); break;
+        case JobMove::StopDuringPauseLift:
+            // Half of the lift's characters in ("7J" first).
+            Pause();
+            StopAfter(2 + 80, n);
+            break;
+        case JobMove::StopDuringLentTwoClickBack: {
+            {
+                const EventDeliveryScope release;
+                ASSERT_TRUE(TwoClickFeedMove(st, "-8"));
+            }
+            ASSERT_EQ(st.core.LineWork.Moves.size(), 1u);
+            ASSERT_TRUE(st.core.LineWork.Moves.front().Tens);
+            StopAfter(20, n);
+            break;
+        }
+        case JobMove::PauseLiftEndingAsTheLossIsSeen: PauseLiftEndingAsTheLossIsSeen(); break;
         }
     }
 };
@@ -448,8 +533,8 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
     ASSERT_NO_FATAL_FAILURE(BehindAHiddenQueue());
     for (int line : {RegisterLine::CutLift, RegisterLine::AutoLift}) SetHeldRegisterText(st, line, "40");
     ts.Prompts().Default = PromptAnswer::Yes;
-    const int bound = 5;  // pulses: 16 hidden characters and the two the device may have been handed
-    for (const int n : Held(row.move) ? std::vector<int>{6, 22, 41} : std::vector<int>{6, 81, 153}) {
+    const int bound = Bound(row.move);
+    for (const int n : Ns(row.move)) {
         const std::string what = std::string(row.what) + ", lost after " + std::to_string(n);
         int64_t hidden = 0;
         int64_t machineStart = 0, machineAt = 0, stationAt = 0;
@@ -475,8 +560,8 @@ TEST_P(SerialLineJobMove, LostBehindAHiddenQueueLeavesTheJobWithinTheStonesAmoun
 
             machineAt = host.Sim().FeedPlace();
             stationAt = st.core.Gate.FeedPlace;
-            ASSERT_NO_FATAL_FAILURE(
-                LoseTheLineIn(Preceding(row.move) + n, [&] { Move(row.move); }, what, hidden));
+            ASSERT_NO_FATAL_FAILURE(LoseTheLineIn(
+                HangsUpItself(row.move) ? 1 << 30 : Preceding(row.move) + n, [&] { Move(row.move, n); }, what, hidden));
             if (hidden <= HiddenAtMost) break;
         }
         ASSERT_LE(hidden, HiddenAtMost) << what << ": the line hid more than its queue in " << Tries << " tries";

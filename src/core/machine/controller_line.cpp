@@ -14,9 +14,9 @@ namespace {
 
 using std::chrono::nanoseconds;
 
-// With no rate on the line (the in-process controller), at most this many characters go ahead of
-// it.
-constexpr int MaxCharactersAhead = 64;
+// With no rate on the line (the in-process controller), a held move's tick asks for this many
+// characters' pulses.
+constexpr int TickCharactersWithNoRate = 64;
 
 LineWriter* Writer(Station& st) {
     ControllerPort* port = st.platform.Controller.get();
@@ -59,41 +59,31 @@ LineMove* FindMove(ControllerLineWork& work, uint64_t id) {
     return nullptr;
 }
 
-// Hands the writer what waits, in order: a command at once, a move no more than one tick of the
-// line's time ahead of the line (the rest as the line takes it).
+// Hands the writer what waits, in order: a command as it stands, a feed move whole (its command's
+// characters, their count and the waits between them), which the writer makes as the line takes
+// it, so that the line never waits for this thread.
 void HandWaiting(Station& st) {
     LineWriter* writer = Writer(st);
     auto& work = st.core.LineWork;
     if (!writer) return;
     while (!work.Waiting.empty()) {
         const ControllerLineWork::Entry e = work.Waiting.front();
+        work.Waiting.pop_front();
         if (e.MoveId == 0) {
             if (const uint64_t n = writer->Hand({{e.Command, LineCut::Keep, nanoseconds(0)}})) work.LastChar = n;
-            work.Waiting.pop_front();
             continue;
         }
         LineMove* m = FindMove(work, e.MoveId);
-        if (!m || m->Cut || m->Handed >= m->Granted) {
-            work.Waiting.pop_front();
-            continue;
-        }
-        const int per = CharactersOf(*m);
-        const nanoseconds room = LineTick - writer->Ahead();
-        const int characterRoom = MaxCharactersAhead - writer->AheadCount();
-        if (room <= nanoseconds(0) || characterRoom < per) return;
-        const nanoseconds one = CommandTime(*m, writer->CharacterTime());
-        int64_t n = std::min<int64_t>(m->Granted - m->Handed, characterRoom / per);
-        if (one > nanoseconds(0)) n = std::min<int64_t>(n, std::max<int64_t>(1, room / one));
-        const uint64_t first = writer->Hand(Characters(*m, n));
+        if (!m || m->Cut || m->Handed >= m->Granted) continue;
+        const int64_t n = m->Granted - m->Handed;
+        const uint64_t first = writer->HandMove(Characters(*m, 1), n);
         // A line closed or lost takes nothing: its news end the move.
-        if (first == 0) return;
-        if (m->FirstChar == 0) m->FirstChar = first;
-        m->Handed += n;
+        if (first == 0) continue;
+        m->FirstChar = first;
+        m->Handed = m->Granted;
         // The waits the line's schedule takes for them, summed as Delay sums its own.
         st.core.DelayedCounts += n * m->DelayCounts;
-        work.LastChar = first + static_cast<uint64_t>(n * per) - 1;
-        if (m->Handed < m->Granted) return;
-        work.Waiting.pop_front();
+        work.LastChar = first + static_cast<uint64_t>(n * CharactersOf(*m)) - 1;
     }
 }
 
@@ -112,13 +102,13 @@ int64_t CommandsMoved(const LineMove& m, int64_t chars) {
     return chars >= 2 ? (chars - 2) / 4 + 1 : 0;
 }
 
-// `hidden`: the characters the line may hold past what the writer sees. Of a move that is still on
-// the line or that the line lost, the machine surely has the commands moved by its characters that
-// left more than `hidden` characters before the last one that left, and at most those moved by
-// every character handed to the device. The count takes the side where the feed's place is never
-// behind the feed: the most toward the wheel, the fewest away from it.
+// Of a move that is still on the line or that the line lost, the machine surely has the commands
+// moved by its characters that left before the last of the line's hidden characters that went to
+// the device and left (the line may hold those past what the writer sees: p.SureLeft), and at
+// most those moved by every character handed to the device. The count takes the side where the
+// feed's place is never behind the feed: the most toward the wheel, the fewest away from it.
 MoveState Settle(const LineMove& m, const LineProgress& p, const std::vector<std::pair<uint64_t, uint64_t>>& cuts,
-                 bool lineDown, int hidden) {
+                 bool lineDown) {
     const bool more = !m.Cut && m.Handed < m.Granted;
     if (m.FirstChar == 0) return {0, 0, m.Cut || lineDown, lineDown && more};
     const int per = CharactersOf(m);
@@ -132,7 +122,7 @@ MoveState Settle(const LineMove& m, const LineProgress& p, const std::vector<std
         return std::clamp<int64_t>(static_cast<int64_t>(upTo) - static_cast<int64_t>(m.FirstChar) + 1, 0, going);
     };
     const int64_t left = within(p.Left);
-    const int64_t sure = within(p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0);
+    const int64_t sure = within(p.SureLeft);
     const int64_t inDevice = within(p.Handed);
     const bool allLeft = left == going;
     MoveState s;
@@ -161,15 +151,16 @@ QString OwnerText(MachineActor owner);
 
 // A move counted whole once its characters left by the writer's clock may still have been in the
 // line's hidden characters: when the loss is seen (however much later), of each such move whose
-// characters lay among the `hidden` before the last that left, the commands whose moving character
-// lay there may not have reached the machine. Those of a move away from the wheel are taken back
-// toward it, so that the place never stands behind the feed; those of either direction are noted
-// against the stone's count (a move toward the wheel counted as fed what it may not have cut).
-// While the line is up, a move whose last character left more than `hidden` characters before the
-// last that left has surely reached the machine.
-void SettleHiddenTail(Station& st, const LineProgress& p, int hidden, bool newlyLost) {
+// characters lay among the last ones that left (after p.SureLeft, counted in characters that went
+// to the device), the commands whose moving character lay there may not have reached the machine.
+// Those of a move away from the wheel are taken back toward it, so that the place never stands
+// behind the feed; those of either direction are noted against the stone's count (a move toward
+// the wheel counted as fed what it may not have cut).
+// While the line is up, a move whose last character left before those has surely reached the
+// machine.
+void SettleHiddenTail(Station& st, const LineProgress& p, bool newlyLost) {
     auto& tail = st.core.LineWork.HiddenTail;
-    const uint64_t sureUpTo = p.Left > static_cast<uint64_t>(hidden) ? p.Left - static_cast<uint64_t>(hidden) : 0;
+    const uint64_t sureUpTo = p.SureLeft;
     auto chars = [](const LineMove& m) { return m.Counted * CharactersOf(m); };
     if (!newlyLost) {
         tail.erase(std::remove_if(tail.begin(), tail.end(),
@@ -223,18 +214,18 @@ void Pump(Station& st, bool runAfters) {
     do {
         work.PumpAgain = false;
         LineWriter* writer = Writer(st);
-        LineProgress p;
-        if (writer) p = writer->Progress();
         const int hidden = HiddenCharacters(st);
+        LineProgress p;
+        if (writer) p = writer->Progress(hidden);
         const bool lineDown = !writer || p.Lost || !ControllerLinkOpen(st);
         const bool newlyLost = p.Lost && !work.LossSeen;
         work.LossSeen = p.Lost;
         if (!p.LeftBytes.isEmpty() || newlyLost) Tell(st.seams.LineCarried, p.LeftBytes, newlyLost);
         work.Cuts.insert(work.Cuts.end(), p.Cuts.begin(), p.Cuts.end());
-        SettleHiddenTail(st, p, hidden, newlyLost);
+        SettleHiddenTail(st, p, newlyLost);
         for (size_t i = 0; i < work.Moves.size();) {
             LineMove& m = work.Moves[i];
-            const MoveState s = Settle(m, p, work.Cuts, lineDown, hidden);
+            const MoveState s = Settle(m, p, work.Cuts, lineDown);
             const int64_t per = PulsesOf(m);
             if (s.Made > m.Counted) {
                 CountFeedPulses(st, (s.Made - m.Counted) * per, m.Direction);
@@ -266,7 +257,9 @@ void Pump(Station& st, bool runAfters) {
                     a.End.Cut = a.End.Cut || m.Cut;
                     a.End.Lost = a.End.Lost || s.LostHere;
                 }
-            if (hidden > 0 && !s.LostHere && m.Counted > 0) work.HiddenTail.push_back(m);
+            // A move that ended whole with the line up may still lie among the hidden characters
+            // (one the loss found whole was settled by the same rule above).
+            if (hidden > 0 && !lineDown && m.Counted > 0) work.HiddenTail.push_back(m);
             FeedMoveEnds(st, m.Id);
             work.Moves.erase(work.Moves.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -405,7 +398,7 @@ int64_t PulsesInLineTick(Station& st, int32_t delay) {
     LineWriter* writer = Writer(st);
     const nanoseconds character = writer ? writer->CharacterTime() : nanoseconds(0);
     const nanoseconds pulse = 4 * character + 3 * DelayTime(st, st.core.StepDelay[0]) + DelayTime(st, delay);
-    if (pulse <= nanoseconds(0)) return MaxCharactersAhead / 4;
+    if (pulse <= nanoseconds(0)) return TickCharactersWithNoRate / 4;
     return std::max<int64_t>(1, LineTick / pulse);
 }
 

@@ -34,9 +34,10 @@ bool SendMachineCommand(Station& st, char command);
 
 // ---- The line's writer and the feed moves on it ----
 // Every character of the line goes through its writer, a thread of its own, in the order asked: a
-// command asked after a move reaches the line after it. A feed move goes to the writer no more
-// than one tick of the line's time ahead of the line, so the window's thread hands it over and
-// never waits on it: the machine moves while the station listens.
+// command asked after a move reaches the line after it. A feed move goes to the writer whole, which
+// makes its characters as the line takes them: the window's thread hands it over and never waits
+// on it, and the line never waits on the window's thread. A held move (a jog) asks for its pulses
+// a tick of the line's time at a time.
 constexpr std::chrono::milliseconds LineTick{20};
 // Cuts the feed moves on the line between characters: nothing more of them goes but the rest of a
 // pulse whose first edge the line's device already had (a pulse on the line is sent whole; a pulse
